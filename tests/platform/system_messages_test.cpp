@@ -28,7 +28,6 @@ TEST(SystemMessages, PostingNeedsAQueueAndKeepsOrder)
         nullptr, 0,
         [](LPVOID p) -> DWORD {
             auto* a = static_cast<Args*>(p);
-            a->id = GetCurrentThreadId();
             WaitForSingleObject(a->go, INFINITE);
             MSG msg;
             PeekMessage(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // makes the queue
@@ -175,6 +174,7 @@ TEST(SystemMessages, PostMessageToAWindowGoesThroughTheWindowLayer)
             return 1;
         }};
     g_windowThread = GetCurrentThreadId();
+    g_windowMessages.clear();
     SetWindowLayerHooks(&hooks);
     EXPECT_TRUE(PostMessage(kWindow, WM_USER + 3, 0, 0));
     EXPECT_FALSE(PostMessage(reinterpret_cast<HWND>(0x99), WM_USER, 0, 0));

@@ -69,3 +69,10 @@ using ThreadMessageHandler = LRESULT (*)(const MSG& msg);
 void SetThreadMessageHandler(UINT message, ThreadMessageHandler handler);
 
 }  // namespace platform_kernel
+
+namespace platform_kernel {
+
+// Gives the calling thread its message queue now (a thread entering a COM apartment).
+void EnsureCurrentThreadQueue();
+
+}  // namespace platform_kernel

@@ -162,6 +162,12 @@ void DestroyCurrentThreadQueue()
     Queues().erase(GetCurrentThreadId());
 }
 
+void EnsureCurrentThreadQueue()
+{
+    std::lock_guard guard(Lock());
+    CurrentQueueLocked();
+}
+
 void SetThreadMessageHandler(UINT message, ThreadMessageHandler handler)
 {
     std::lock_guard guard(Lock());
