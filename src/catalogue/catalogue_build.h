@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "catalogue/catalogue_rows.h"
+#include "catalogue/record_adders.h"
 #include "dataset/data_set.h"
 #include "platform/automation/variant.h"
 
@@ -32,9 +33,6 @@ inline constexpr LONG kInitialLanguage = 1024;
 inline constexpr ULONG kNotifyLanguage = 9984;
 // The state a DTM enters at the end of its construction.
 inline constexpr LONG kStateConstructed = 1;
-
-// A diagnostic text for the DTM's reporter (already formatted; never a format itself).
-using CatalogueReporter = std::function<void(const std::u16string& text)>;
 
 struct CatalogueBuildTarget {
     // Members of the DTM that the build fills. dataSet is required; the others may be null.
