@@ -6,8 +6,6 @@
 
 namespace k7140 {
 
-BlockTable PhysicalBlockTable() { return {kBlockClassPhysical, 1}; }
-BlockTable Transducer1BlockTable() { return {kBlockClassTransducer, 1}; }
 BlockTable Transducer2BlockTable() { return {kBlockClassTransducer, 2}; }
 BlockTable AnalogInput1BlockTable() { return {kBlockClassFunction, 1}; }
 BlockTable AnalogInput2BlockTable() { return {kBlockClassFunction, 2}; }
