@@ -120,11 +120,14 @@ std::span<const ParameterRow> PhysicalParameters()
     return kParameters;
 }
 
+// Catalogue order: ascending ids.
+constexpr IdRun kOrder[] = {{302, 380}};
+
 }  // namespace
 
 BlockTable PhysicalBlockTable()
 {
-    return {kBlockClassPhysical, 1, kRecords, PhysicalParameters(), {}};
+    return {kBlockClassPhysical, 1, kRecords, PhysicalParameters(), kOrder};
 }
 
 }  // namespace k7140
