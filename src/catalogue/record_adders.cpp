@@ -5,19 +5,11 @@
 #include "catalogue/catalogue_text.h"
 #include "platform/automation/bstr.h"
 #include "platform/automation/safearray.h"
+#include "platform/automation/scoped_variant.h"
 
 namespace k7140 {
 
 namespace {
-
-// A VARIANT that is cleared when it goes out of scope.
-struct TempVariant {
-    TempVariant() { VariantInit(&v); }
-    TempVariant(const TempVariant&) = delete;
-    TempVariant& operator=(const TempVariant&) = delete;
-    ~TempVariant() { VariantClear(&v); }
-    VARIANT v;
-};
 
 BSTR AllocUtf8(std::string_view text)
 {
@@ -108,7 +100,7 @@ void MakeEnumerationArray(EnumerationEntries entries, VARIANT* out)
 
 // The parts of a record that differ between the adders, already converted.
 struct RecordParts {
-    TempVariant address, minimum, maximum, defaultValue, value, enumTexts, unit, relation;
+    ScopedVariant address, minimum, maximum, defaultValue, value, enumTexts, unit, relation;
 };
 
 void ReportAddressFailure(const CatalogueReporter& report, std::string_view name, HRESULT hr)
@@ -122,48 +114,47 @@ void ReportAddressFailure(const CatalogueReporter& report, std::string_view name
 void ConvertAddress(std::string_view address, std::string_view name, const CatalogueReporter& report,
                     RecordParts& parts)
 {
-    if (!MakeBstrVariant(address, &parts.address.v)) {
-        VariantClear(&parts.address.v);
+    if (!MakeBstrVariant(address, parts.address.Receive())) {
+        parts.address.Reset();
         ReportAddressFailure(report, name, E_OUTOFMEMORY);
     }
 }
 
 void ConvertAddress(ULONG address, std::string_view, const CatalogueReporter&, RecordParts& parts)
 {
-    MakeUi4Variant(address, &parts.address.v);
+    MakeUi4Variant(address, parts.address.Receive());
 }
 
 void ConvertUnit(const char* unitText, RecordParts& parts)
 {
     if (unitText != nullptr)
-        MakeBstrVariant(unitText, &parts.unit.v);
+        MakeBstrVariant(unitText, parts.unit.Receive());
 }
 
 void ConvertUnit(LONG unitId, RecordParts& parts)
 {
     if (unitId != 0)
-        MakeUi4Variant(static_cast<ULONG>(unitId), &parts.unit.v);
+        MakeUi4Variant(static_cast<ULONG>(unitId), parts.unit.Receive());
 }
 
 void ConvertRelation(const char* relation, RecordParts& parts)
 {
     // No relation: VT_EMPTY, the form every reader of the field tests for.
     if (relation != nullptr)
-        MakeBstrVariant(relation, &parts.relation.v);
+        MakeBstrVariant(relation, parts.relation.Receive());
 }
 
 // Builds the record from the converted parts and the plain fields and appends it.
 template <class Args>
 void AppendRecord(DataSet* dataSet, const Args& args, USHORT valueKind, DWORD stateFlags, RecordParts& parts)
 {
-    ParameterRecord record(args.kind, args.id, parts.address.v, Utf8ToUtf16(args.name), args.nameStringId,
-                           args.vartype, parts.minimum.v, parts.maximum.v, parts.defaultValue.v, parts.value.v,
+    ParameterRecord record(args.kind, args.id, parts.address, Utf8ToUtf16(args.name), args.nameStringId,
+                           args.vartype, parts.minimum, parts.maximum, parts.defaultValue, parts.value,
                            args.savedWithDataSet, stateFlags, args.requiredUserLevel, args.spareNumber,
                            Utf8ToUtf16(args.groupPath), args.exportKind, Utf8ToUtf16(args.description), valueKind,
-                           VARIANT{}, parts.unit.v, parts.relation.v, args.hooks);
+                           VARIANT{}, parts.unit, parts.relation, args.hooks);
     // The enumeration array can be long (521 unit codes): hand it over instead of copying.
-    record.enumTexts = parts.enumTexts.v;
-    VariantInit(&parts.enumTexts.v);
+    record.enumTexts = parts.enumTexts.Release();
     if (dataSet != nullptr)
         dataSet->AddParameterRecord(std::move(record));
 }
@@ -173,10 +164,10 @@ void AddNumber(DataSet* dataSet, const Args& args, const CatalogueReporter& repo
 {
     RecordParts parts;
     ConvertAddress(args.address, args.name, report, parts);
-    bool converted = DoubleToVariant(args.minimum, args.vartype, &parts.minimum.v);
-    converted = DoubleToVariant(args.maximum, args.vartype, &parts.maximum.v) && converted;
-    converted = DoubleToVariant(args.defaultValue, args.vartype, &parts.defaultValue.v) && converted;
-    converted = DoubleToVariant(args.value, args.vartype, &parts.value.v) && converted;
+    bool converted = DoubleToVariant(args.minimum, args.vartype, parts.minimum.Receive());
+    converted = DoubleToVariant(args.maximum, args.vartype, parts.maximum.Receive()) && converted;
+    converted = DoubleToVariant(args.defaultValue, args.vartype, parts.defaultValue.Receive()) && converted;
+    converted = DoubleToVariant(args.value, args.vartype, parts.value.Receive()) && converted;
     DWORD flags = args.stateFlags;
     if (!converted || args.minimum > args.maximum) {
         flags |= kAdderFlagNotAvailable;
@@ -186,7 +177,7 @@ void AddNumber(DataSet* dataSet, const Args& args, const CatalogueReporter& repo
             flags |= kAdderFlagInvalid;
     }
     ConvertUnit(args.unit, parts);
-    MakeEnumerationArray(args.enumeration, &parts.enumTexts.v);
+    MakeEnumerationArray(args.enumeration, parts.enumTexts.Receive());
     ConvertRelation(args.relation, parts);
     AppendRecord(dataSet, args, args.valueKind, flags, parts);
 }
@@ -196,13 +187,13 @@ void AddText(DataSet* dataSet, const Args& args, const CatalogueReporter& report
 {
     RecordParts parts;
     ConvertAddress(args.address, args.name, report, parts);
-    bool converted = TextToVariant(args.minimum, args.vartype, &parts.minimum.v);
-    converted = TextToVariant(args.maximum, args.vartype, &parts.maximum.v) && converted;
-    converted = TextToVariant(args.defaultValue, args.vartype, &parts.defaultValue.v) && converted;
-    converted = TextToVariant(args.value, args.vartype, &parts.value.v) && converted;
+    bool converted = TextToVariant(args.minimum, args.vartype, parts.minimum.Receive());
+    converted = TextToVariant(args.maximum, args.vartype, parts.maximum.Receive()) && converted;
+    converted = TextToVariant(args.defaultValue, args.vartype, parts.defaultValue.Receive()) && converted;
+    converted = TextToVariant(args.value, args.vartype, parts.value.Receive()) && converted;
     const DWORD flags = converted ? args.stateFlags : args.stateFlags | kAdderFlagNotAvailable;
     ConvertUnit(args.unit, parts);
-    MakeEnumerationArray(args.enumeration, &parts.enumTexts.v);
+    MakeEnumerationArray(args.enumeration, parts.enumTexts.Receive());
     ConvertRelation(args.relation, parts);
     AppendRecord(dataSet, args, args.valueKind, flags, parts);
 }
@@ -228,10 +219,10 @@ bool TextToVariant(std::string_view text, VARTYPE vartype, VARIANT* out)
     VariantClear(out);
     if (vartype == (VT_ARRAY | VT_UI1))
         return HexToByteArray(text, out);
-    TempVariant source;
-    if (!MakeBstrVariant(text, &source.v))
+    ScopedVariant source;
+    if (!MakeBstrVariant(text, source.Receive()))
         return false;
-    if (FAILED(VariantChangeType(out, &source.v, 0, vartype)) || out->vt != vartype) {
+    if (FAILED(VariantChangeType(out, source.ptr(), 0, vartype)) || out->vt != vartype) {
         VariantClear(out);
         return false;
     }
@@ -242,10 +233,10 @@ void AddEnumParameter(DataSet* dataSet, const EnumParameterArgs& args, const Cat
 {
     RecordParts parts;
     ConvertAddress(args.address, args.name, report, parts);
-    MakeUi4Variant(args.defaultValue, &parts.defaultValue.v);
-    MakeUi4Variant(args.value, &parts.value.v);
+    MakeUi4Variant(args.defaultValue, parts.defaultValue.Receive());
+    MakeUi4Variant(args.value, parts.value.Receive());
     ConvertUnit(args.unit, parts);
-    MakeEnumerationArray(args.enumeration, &parts.enumTexts.v);
+    MakeEnumerationArray(args.enumeration, parts.enumTexts.Receive());
     ConvertRelation(args.relation, parts);
     AppendRecord(dataSet, args, args.valueKind, args.stateFlags, parts);
 }
