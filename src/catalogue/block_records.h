@@ -21,7 +21,7 @@ std::string WriteRecordAddress(const BlockTable& block, const TransferRecordRow&
 std::string WriteRecordName(const TransferRecordRow& row);
 // "v" r(read) [w(write)] of the record whose element list holds the parameter; empty
 // when no record of the block holds it.
-std::string CarriedAddress(const BlockTable& block, LONG parameterId);
+std::string CarriedAddressText(const BlockTable& block, LONG parameterId);
 // The relation column written out; empty for none.
 std::string RelationText(RelationColumn relation);
 
