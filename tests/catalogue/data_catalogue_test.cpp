@@ -182,6 +182,16 @@ TEST_F(DataCatalogueTest, CountsPerPlace)
                                                     {"trans2_", 359}, {"func1_", 121}, {"func2_", 121}}));
 }
 
+TEST_F(DataCatalogueTest, StateFlagClasses)
+{
+    std::map<DWORD, int> classes;
+    for (const ParameterRecord& record : Catalogue().Records()) {
+        ++classes[record.stateFlags];
+    }
+    EXPECT_EQ(classes, (std::map<DWORD, int>{
+                           {0x31, 299}, {0x10, 187}, {0x50, 225}, {0x61, 167}, {0x71, 7}, {0x80000000, 26}}));
+}
+
 TEST_F(DataCatalogueTest, RecordsNotSavedAndRecordsExported)
 {
     std::set<LONG> notSaved;
