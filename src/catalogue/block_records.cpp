@@ -96,7 +96,10 @@ void AddParameter(DataSet* dataSet, const BlockTable& block, const ParameterRow&
         fill(args);
         args.valueKind = row.values.kind;
         args.enumeration = row.values.entries;
-        args.defaultValue = args.value = static_cast<ULONG>(row.defaultValue.number);
+        // Enumeration values are unsigned 32-bit patterns; a negative number keeps its bits.
+        const double number = row.defaultValue.number;
+        args.defaultValue = args.value =
+            number < 0 ? static_cast<ULONG>(static_cast<LONG>(number)) : static_cast<ULONG>(number);
         args.unit = row.unit.text;
         AddEnumParameter(dataSet, args, report);
     } else if (row.type == VT_BSTR) {
