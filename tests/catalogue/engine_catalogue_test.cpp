@@ -391,7 +391,9 @@ TEST_F(CatalogueTest, DerivedTextsMatchTheDevicesTables)
         {201, "___R_read_trans2_CUSTOM_TC_POLY_1", "drb(1,2)i(13)l(24)vs(200,4,215,4,220,4,228,4,234,4,240,4)", nullptr},
         {287, "___R_read_trans1_SENSOR_CAL_DATE_1", "drb(1,1)i(76)l(7)vs(286,2,289,1,290,1,291,1,292,1,293,1)", nullptr},
         {417, "trans1_PRIMARY_VALUE", "vr(418)", nullptr},
-        {420, "trans1_PRIMARY_VALUE_UNIT", "vr(421)w(422)", nullptr},
+        {420, "trans1_PRIMARY_VALUE_UNIT", "vr(421)w(422)",
+         "relation(16,480,16,483,16,477,16,486,1,477,1,486,1,429,1,432,32,432,64,435,64,438,64,441,64,443,64,457,"
+         "64,460,64,463,64,466,64,474,64,489,64,491)"},
         {477, "trans1_SENSOR_CONNECTION_1", "vr(478)w(479)", "relation(16,480)"},
         {519, "trans1_SENSOR_CAL_METHOD_1", "vr(520)w(521)", "relation(2,507,2,510,2,513,2,516)"},
         {528, "trans1_CAL_POINT_LO_2", "vr(1064)w(1065)", nullptr},
