@@ -166,7 +166,9 @@ std::string WriteRecordName(const TransferRecordRow& row)
     std::string_view rest = row.readName;
     if (rest.starts_with(kReadPrefix))
         rest.remove_prefix(kReadPrefix.size());
-    return std::string(kWritePrefix) + std::string(rest);
+    std::string name(kWritePrefix);
+    name.append(rest);
+    return name;
 }
 
 std::string CarriedAddressText(const BlockTable& block, LONG parameterId)

@@ -107,8 +107,11 @@ void ReportAddressFailure(const CatalogueReporter& report, std::string_view name
 {
     if (!report)
         return;
-    report(u"Init parameter " + Utf8ToUtf16(name) + u": address change type returns " +
-           Utf8ToUtf16(std::to_string(hr)));
+    std::u16string text = u"Init parameter ";
+    text.append(Utf8ToUtf16(name));
+    text.append(u": address change type returns ");
+    text.append(Utf8ToUtf16(std::to_string(hr)));
+    report(text);
 }
 
 void ConvertAddress(std::string_view address, std::string_view name, const CatalogueReporter& report,
