@@ -232,10 +232,12 @@ public:
     IUnknown* Unknown() override { return static_cast<I*>(this); }
 
 protected:
-    // Runs method on the owner's thread with the arguments carried across.
-    template <class... Params, class... Args>
-    HRESULT Forward(HRESULT (I::*method)(Params...), Args... args)
+    // Runs method (of I or of an interface I derives from) on the owner's thread with the
+    // arguments carried across.
+    template <class Base, class... Params, class... Args>
+    HRESULT Forward(HRESULT (Base::*method)(Params...), Args... args)
     {
+        static_assert(std::is_base_of_v<Base, I>);
         std::tuple<proxy_detail::Argument<Params>...> carried{proxy_detail::Argument<Params>(args)...};
         HRESULT hr = std::apply(
             [](auto&... a) {
@@ -251,7 +253,7 @@ protected:
                         HRESULT r = S_OK;
                         ((r = FAILED(r) ? r : a.Arrive()), ...);
                         if (SUCCEEDED(r))
-                            r = (static_cast<I*>(target)->*method)(a.Get()...);
+                            r = (static_cast<Base*>(static_cast<I*>(target))->*method)(a.Get()...);
                         (a.Return(), ...);
                         return r;
                     },
