@@ -117,6 +117,25 @@ HRESULT CallIn(const std::shared_ptr<Apartment>& target, std::function<HRESULT()
     return call->result;
 }
 
+void PostIn(const std::shared_ptr<Apartment>& target, std::function<HRESULT()> work)
+{
+    if (target == nullptr)
+        return;
+    if (target == Current()) {
+        work();
+        return;
+    }
+    auto call = std::make_shared<Call>();
+    call->work = std::move(work);
+    {
+        std::lock_guard guard(platform_kernel::Lock());
+        if (target->closed)
+            return;
+        target->incoming.push_back(call);
+    }
+    PostThreadMessage(target->ThreadId(), kCallWaiting, 0, 0);
+}
+
 }  // namespace com_apartment
 
 HRESULT CoInitializeEx(LPVOID, DWORD coInit)

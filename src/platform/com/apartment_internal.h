@@ -44,4 +44,8 @@ std::shared_ptr<Apartment> Current();
 // thread the work runs at once. RPC_E_DISCONNECTED when target has closed.
 HRESULT CallIn(const std::shared_ptr<Apartment>& target, std::function<HRESULT()> work);
 
+// Hands work to target's thread without waiting for it (on target's own thread it runs at
+// once). Work that a closing apartment never ran is dropped.
+void PostIn(const std::shared_ptr<Apartment>& target, std::function<HRESULT()> work);
+
 }  // namespace com_apartment
