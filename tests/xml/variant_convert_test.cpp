@@ -86,6 +86,14 @@ TEST(ConvertVariantType, ArraysAndScalars)
     ScopedVariant wide;
     wide.Set(static_cast<LONGLONG>(1));
     Convert(wide, VT_ARRAY | VT_I4, DISP_E_BADVARTYPE);  // VT_I8 is outside the conversion matrix
+    // VARIANT elements are outside the conversion matrix; the elements read are freed.
+    SAFEARRAY* variants = SafeArrayCreateVector(VT_VARIANT, 0, 1);
+    LONG first = 0;
+    ScopedVariant text(u"12");
+    SafeArrayPutElement(variants, &first, text.AsInput());
+    const ScopedVariant variantArray(variants);
+    Convert(variantArray, VT_I4, DISP_E_BADVARTYPE);
+    Convert(variantArray, VT_ARRAY | VT_BSTR, DISP_E_BADVARTYPE);
     // An empty array has no first element.
     Convert(R8Array({}), VT_I4, DISP_E_BADINDEX);
 }
