@@ -314,6 +314,23 @@ TEST(VariantChangeType, ObjectsThroughTheirDefaultProperty)
     EXPECT_EQ(1u, object.refs);
 }
 
+TEST(VariantTime, SystemTimeRoundTrip)
+{
+    const SYSTEMTIME noon{2020, 12, 0, 31, 12, 0, 0, 0};
+    DOUBLE date = 0;
+    ASSERT_TRUE(SystemTimeToVariantTime(&noon, &date));
+    EXPECT_EQ(kNoon_2020_12_31, date);
+    SYSTEMTIME back{};
+    ASSERT_TRUE(VariantTimeToSystemTime(date, &back));
+    EXPECT_EQ(2020, back.wYear);
+    EXPECT_EQ(31, back.wDay);
+    EXPECT_EQ(12, back.wHour);
+    EXPECT_EQ(4, back.wDayOfWeek);  // a Thursday
+    const SYSTEMTIME invalid{2021, 2, 0, 29, 0, 0, 0, 0};
+    EXPECT_FALSE(SystemTimeToVariantTime(&invalid, &date));
+    EXPECT_FALSE(VariantTimeToSystemTime(3e6, &back));
+}
+
 // The single-pair conversions follow the same rules.
 TEST(VarConversions, TextAndValues)
 {
