@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include "dataset/parameter_id.h"
+#include "xml/variant_id.h"
 #include "dataset/state_flags.h"
 #include "dataset/validation.h"
 #include "interfaces/IDeviceCommunication.h"
@@ -120,7 +120,7 @@ HRESULT ParameterAccessImpl::NotifyParameterChanged(LONG flag)
 // Each COM form changes its id to VT_UI4 and calls the native form with the number.
 #define K7140_PARAMETER_ID(variant, number)                          \
     ULONG number = 0;                                                \
-    if (const HRESULT idResult = ParameterIdFromVariant(variant, &number); FAILED(idResult)) \
+    if (const HRESULT idResult = VariantToULong(variant, &number); FAILED(idResult)) \
         return idResult
 
 HRESULT ParameterAccessImpl::ReadDeviceParameter(VARIANT id, VARIANT_BOOL* started)
@@ -556,7 +556,7 @@ HRESULT ParameterAccessImpl::GetParameterCount(VARIANT* count)
 HRESULT ParameterAccessImpl::GetParameterIdAt(VARIANT index, VARIANT* id)
 {
     ULONG position = 0;
-    HRESULT hr = ParameterIdFromVariant(index, &position);
+    HRESULT hr = VariantToULong(index, &position);
     if (FAILED(hr))
         return hr;
     if (id == nullptr || position >= static_cast<ULONG>(data_.Count()))
@@ -572,10 +572,10 @@ HRESULT ParameterAccessImpl::GetParameterAttribute(VARIANT id, VARIANT mask, VAR
         return E_INVALIDARG;
     ULONG number = 0;
     ULONG field = 0;
-    HRESULT hr = ParameterIdFromVariant(id, &number);
+    HRESULT hr = VariantToULong(id, &number);
     if (FAILED(hr))
         return hr;
-    hr = ParameterIdFromVariant(mask, &field);
+    hr = VariantToULong(mask, &field);
     if (FAILED(hr))
         return hr;
     if (!IsOneFieldMask(field))
@@ -623,10 +623,10 @@ HRESULT ParameterAccessImpl::SetParameterAttribute(VARIANT id, VARIANT mask, VAR
 {
     ULONG number = 0;
     ULONG field = 0;
-    HRESULT hr = ParameterIdFromVariant(id, &number);
+    HRESULT hr = VariantToULong(id, &number);
     if (FAILED(hr))
         return hr;
-    hr = ParameterIdFromVariant(mask, &field);
+    hr = VariantToULong(mask, &field);
     if (FAILED(hr))
         return hr;
     if (!IsOneFieldMask(field) || field == kFieldVarType)

@@ -1,10 +1,9 @@
 #include "dataset/state_flags.h"
 
 #include "interfaces/IUserInterfaceServices.h"
-#include "platform/automation/safearray.h"
-#include "platform/automation/scoped_safearray.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/com/com_ptr.h"
+#include "xml/notification_array.h"
 
 namespace k7140 {
 
@@ -14,20 +13,12 @@ HRESULT BroadcastParameterNotification(IUnknown* dtm, ULONG code, VARTYPE codeTy
     if (dtm == nullptr || FAILED(dtm->QueryInterface(uuidof<IUserInterfaceServices>(),
                                                      reinterpret_cast<void**>(services.GetAddressOf()))))
         return S_OK;
-    ScopedSafeArray array(SafeArrayCreateVector(VT_VARIANT, 0, 2));
-    if (!array)
-        return E_OUTOFMEMORY;
     ScopedVariant idValue(id);
-    LONG index = 0;
-    HRESULT hr = SafeArrayPutElement(array.Get(), &index, idValue.AsInput());
-    if (FAILED(hr))
-        return hr;
-    index = 1;
-    hr = SafeArrayPutElement(array.Get(), &index, const_cast<VARIANT*>(&value));
+    ScopedVariant data;
+    const HRESULT hr = MakeNotificationArray(idValue.Get(), value, data.Receive());
     if (FAILED(hr))
         return hr;
     ScopedVariant codeValue(static_cast<LONG>(code), codeType);
-    ScopedVariant data(array.Release());
     return services->BroadcastNotification(codeValue.Get(), data.Get());
 }
 

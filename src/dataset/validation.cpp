@@ -4,7 +4,8 @@
 #include <string_view>
 
 #include "dataset/state_flags.h"
-#include "dataset/value_conversion.h"
+#include "xml/variant_convert.h"
+#include "xml/variant_equal.h"
 #include "interfaces/IParameterAccess.h"
 #include "interfaces/IServiceCommand.h"
 #include "interfaces/ITranslationSource.h"
@@ -92,7 +93,7 @@ HRESULT IsValueValid(const ParameterRecord& record, const VARIANT& candidate, bo
             *valid = true;
             return S_OK;
         }
-        if (IsSameValue(record.minimum, record.maximum)) {
+        if (IsVariantEqual(record.minimum, record.maximum)) {
             *valid = true;  // no range
             return S_OK;
         }
@@ -107,8 +108,8 @@ HRESULT IsValueValid(const ParameterRecord& record, const VARIANT& candidate, bo
         if (record.enumTexts.vt != kTextList)
             return E_FAIL;
         ScopedVariant value(candidate);
-        *valid = SUCCEEDED(ConvertToVarType(value.AsInput(), record.vartype)) &&
-                 SUCCEEDED(ConvertToVarType(value.AsInput(), VT_I4)) &&
+        *valid = SUCCEEDED(ConvertVariantType(value.AsInput(), value.AsInput(), record.vartype)) &&
+                 SUCCEEDED(ConvertVariantType(value.AsInput(), value.AsInput(), VT_I4)) &&
                  GetEnumEntryByValue(record.enumTexts.vt, record.enumTexts.parray, value.Get().lVal, nullptr,
                                      nullptr);
         return S_OK;
@@ -230,7 +231,7 @@ HRESULT CheckParameterValue(const DataSet& data, ULONG id, const VARIANT& candid
     if (FAILED(hr))
         return hr;
     word = valid ? (word & ~kFlagInvalid) : (word | kFlagInvalid);
-    if (!IsSameValue(candidate, record->value))
+    if (!IsVariantEqual(candidate, record->value))
         word |= kFlagDiffersFromDevice;
     else if (record->kind == kKindInternal)
         word &= ~kFlagDiffersFromDevice;  // a device parameter keeps 0x02: the device may still differ

@@ -3,7 +3,8 @@
 #include <array>
 
 #include "dataset/state_flags.h"
-#include "dataset/value_conversion.h"
+#include "xml/variant_convert.h"
+#include "xml/variant_equal.h"
 #include "interfaces/IAuditTrail.h"
 #include "interfaces/IDataSetModified.h"
 #include "interfaces/IParameterAccess.h"
@@ -43,7 +44,7 @@ std::u16string_view BstrView(BSTR text)
 std::u16string AuditValueText(const VARIANT& value)
 {
     ScopedVariant text(value);
-    if (FAILED(ConvertToVarType(text.AsInput(), VT_BSTR)) || text.type() != VT_BSTR)
+    if (FAILED(ConvertVariantType(text.AsInput(), text.AsInput(), VT_BSTR)) || text.type() != VT_BSTR)
         return {};
     std::u16string escaped;
     for (char16_t c : BstrView(text.Get().bstrVal)) {
@@ -158,7 +159,7 @@ HRESULT StoreValue(ParameterContext& context, ULONG id, const VARIANT& value, LO
 
     // 3. Conversion to the record's type; a failure leaves everything as it was.
     ScopedVariant converted(value);
-    HRESULT hr = ConvertToVarType(converted.AsInput(), vartype);
+    HRESULT hr = ConvertVariantType(converted.AsInput(), converted.AsInput(), vartype);
     if (FAILED(hr))
         return hr;
 
@@ -166,7 +167,7 @@ HRESULT StoreValue(ParameterContext& context, ULONG id, const VARIANT& value, LO
     RememberPreviousUnit(context.units, id, oldValue.Get());
 
     // 5. An unchanged value is only shown again.
-    if (IsSameValue(converted.Get(), oldValue.Get()))
+    if (IsVariantEqual(converted.Get(), oldValue.Get()))
         return BroadcastParameterNotification(context.dtm, kNotifyRefreshParameter, VT_UI4, id, converted.Get());
 
     // 6. Audit entry; its result is not looked at.
