@@ -3,7 +3,7 @@
 #include "dataset/data_set_section.h"
 #include "dataset/persist_stream_bytes.h"
 #include "dataset/persist_test_data_set.h"
-#include "dtm/persistence_part.h"
+#include "dtm/ole_persistence.h"
 #include "platform/automation/safearray.h"
 #include "platform/com/com_object.h"
 #include "platform/persist/failing_stream.h"
@@ -33,6 +33,10 @@ public:
         changeReports.push_back(flag);
         return S_OK;
     }
+    std::u16string header;
+    std::u16string GetHeaderText() override { return header; }
+    void SetHeaderText(std::u16string text) override { header = std::move(text); }
+    const std::u16string& HeaderText() const { return header; }
     HRESULT InitNewParameterData(VARIANT_BOOL* done) override
     {
         *done = VARIANT_TRUE;
@@ -53,9 +57,9 @@ public:
     HRESULT SaveChannels(IStream*, VARIANT_BOOL*) override { return E_NOINTERFACE; }
 };
 
-class TestDtm : public ComObjectRoot, public PersistHost, public PersistencePart {
+class TestDtm : public ComObjectRoot, public PersistHost, public OlePersistence {
 public:
-    TestDtm() : PersistencePart(static_cast<PersistHost&>(*this))
+    TestDtm() : OlePersistence(static_cast<PersistHost&>(*this))
     {
         set.Add(5, VT_I4, u"a", MakeI4(11));
         set.Add(6, VT_R4, u"b", MakeR4(2.5f));
@@ -97,7 +101,7 @@ std::vector<BYTE> SavedStream(LONG a)
     return BytesOf(stream.Get());
 }
 
-TEST(PersistencePartTest, StatesOfInitNewLoadAndSave)
+TEST(OlePersistenceTest, StatesOfInitNewLoadAndSave)
 {
     Dtm fresh(1);
     EXPECT_EQ(S_OK, fresh.Stream()->InitNew());
@@ -124,7 +128,7 @@ TEST(PersistencePartTest, StatesOfInitNewLoadAndSave)
     EXPECT_EQ(E_NOTIMPL, fresh.Stream()->GetSizeMax(nullptr));
 }
 
-TEST(PersistencePartTest, SavedStreamLoadsIntoANewDtmAndEndsWithTheVersionWord)
+TEST(OlePersistenceTest, SavedStreamLoadsIntoANewDtmAndEndsWithTheVersionWord)
 {
     const std::vector<BYTE> saved = SavedStream(42);
     ASSERT_GE(saved.size(), 4u);
@@ -139,7 +143,7 @@ TEST(PersistencePartTest, SavedStreamLoadsIntoANewDtmAndEndsWithTheVersionWord)
     EXPECT_EQ(std::vector<LONG>{0}, dtm->changeReports);
 }
 
-TEST(PersistencePartTest, AHigherVersionWordRefusesTheLoadAndChangesNothing)
+TEST(OlePersistenceTest, AHigherVersionWordRefusesTheLoadAndChangesNothing)
 {
     std::vector<BYTE> saved = SavedStream(42);
     saved[saved.size() - 4] = 0x01;  // 0x00000301
@@ -156,7 +160,7 @@ TEST(PersistencePartTest, AHigherVersionWordRefusesTheLoadAndChangesNothing)
     EXPECT_EQ(11, dtm->set.ValueAt(0).lVal);
 }
 
-TEST(PersistencePartTest, PropertyBagHoldsTheStreamWithoutItsVersionWord)
+TEST(OlePersistenceTest, PropertyBagHoldsTheStreamWithoutItsVersionWord)
 {
     const std::vector<BYTE> saved = SavedStream(42);
     Dtm dtm(9);
@@ -182,7 +186,7 @@ TEST(PersistencePartTest, PropertyBagHoldsTheStreamWithoutItsVersionWord)
     EXPECT_EQ(42, loaded->set.ValueAt(0).lVal);
 }
 
-TEST(PersistencePartTest, BagsWithoutUsableDataAreRefused)
+TEST(OlePersistenceTest, BagsWithoutUsableDataAreRefused)
 {
     struct Case {
         const char* what;
@@ -215,7 +219,7 @@ TEST(PersistencePartTest, BagsWithoutUsableDataAreRefused)
     }
 }
 
-TEST(PersistencePartTest, SaveToAFailingStreamFailsAndReportsNothing)
+TEST(OlePersistenceTest, SaveToAFailingStreamFailsAndReportsNothing)
 {
     const std::size_t size = SavedStream(42).size();
     for (StreamFault fault : {StreamFault::kWriteError, StreamFault::kShortWrite}) {

@@ -1,4 +1,4 @@
-#include "dtm/persistence_part.h"
+#include "dtm/ole_persistence.h"
 
 #include <cstring>
 
@@ -55,7 +55,7 @@ HRESULT StreamOnBytes(SAFEARRAY* bytes, IStream** stream)
 
 }  // namespace
 
-bool PersistencePart::StateIs(std::initializer_list<LONG> states)
+bool OlePersistence::StateIs(std::initializer_list<LONG> states)
 {
     LONG state = 0;
     if (FAILED(host_.GetState(&state)))
@@ -66,7 +66,7 @@ bool PersistencePart::StateIs(std::initializer_list<LONG> states)
     return false;
 }
 
-HRESULT PersistencePart::GetClassID(CLSID* classId)
+HRESULT OlePersistence::GetClassID(CLSID* classId)
 {
     if (classId == nullptr)
         return E_POINTER;
@@ -74,11 +74,11 @@ HRESULT PersistencePart::GetClassID(CLSID* classId)
     return S_OK;
 }
 
-HRESULT PersistencePart::IsDirty() { return requiresSave_ ? S_OK : S_FALSE; }
+HRESULT OlePersistence::IsDirty() { return requiresSave_ ? S_OK : S_FALSE; }
 
-HRESULT PersistencePart::GetSizeMax(ULARGE_INTEGER*) { return E_NOTIMPL; }
+HRESULT OlePersistence::GetSizeMax(ULARGE_INTEGER*) { return E_NOTIMPL; }
 
-HRESULT PersistencePart::InitNew()
+HRESULT OlePersistence::InitNew()
 {
     if (!StateIs({1, 3}))
         return S_FALSE;
@@ -87,48 +87,51 @@ HRESULT PersistencePart::InitNew()
         return S_FALSE;
     if (FAILED(host_.SetState(4)))
         return S_FALSE;
-    header_.clear();
+    host_.SetHeaderText(std::u16string());
     return S_OK;
 }
 
-HRESULT PersistencePart::InitNewDataSet(VARIANT_BOOL* ok)
+HRESULT OlePersistence::InitNewDataSet(VARIANT_BOOL* ok)
 {
     if (ok == nullptr)
         return E_POINTER;
     *ok = VARIANT_FALSE;
-    header_.clear();
+    host_.SetHeaderText(std::u16string());
     const HRESULT hr = InitNewDtmSection(host_);
     if (hr == S_OK)
         *ok = VARIANT_TRUE;
     return hr;
 }
 
-HRESULT PersistencePart::LoadFromStream(IStream* stream, VARIANT_BOOL* ok)
+HRESULT OlePersistence::LoadFromStream(IStream* stream, VARIANT_BOOL* ok)
 {
     if (stream == nullptr || ok == nullptr)
         return E_POINTER;
     *ok = VARIANT_FALSE;
-    const HRESULT hr = LoadDtmSection(host_, stream, &header_);
+    std::u16string header;
+    const HRESULT hr = LoadDtmSection(host_, stream, &header);
+    if (hr == S_OK) {
+        host_.SetHeaderText(std::move(header));
+        *ok = VARIANT_TRUE;
+    }
+    return hr;
+}
+
+HRESULT OlePersistence::SaveToStream(IStream* stream, VARIANT_BOOL* ok)
+{
+    if (stream == nullptr || ok == nullptr)
+        return E_POINTER;
+    *ok = VARIANT_FALSE;
+    const HRESULT hr = SaveDtmSection(host_, host_.GetHeaderText(), stream);
     if (hr == S_OK)
         *ok = VARIANT_TRUE;
     return hr;
 }
 
-HRESULT PersistencePart::SaveToStream(IStream* stream, VARIANT_BOOL* ok)
-{
-    if (stream == nullptr || ok == nullptr)
-        return E_POINTER;
-    *ok = VARIANT_FALSE;
-    const HRESULT hr = SaveDtmSection(host_, header_, stream);
-    if (hr == S_OK)
-        *ok = VARIANT_TRUE;
-    return hr;
-}
-
-HRESULT PersistencePart::LoadSection(IStream* stream, bool withVersionWord)
+HRESULT OlePersistence::LoadSection(IStream* stream, bool withVersionWord)
 {
     // What the load replaces, to put back when the stream's last part is refused.
-    const std::u16string header = header_;
+    const std::u16string header = host_.GetHeaderText();
     DataSetSnapshot snapshot;
     HRESULT hr = withVersionWord ? snapshot.Take(host_) : S_OK;
     if (FAILED(hr))
@@ -144,7 +147,7 @@ HRESULT PersistencePart::LoadSection(IStream* stream, bool withVersionWord)
             hr = E_FAIL;
         if (FAILED(hr)) {
             snapshot.Restore(host_);
-            header_ = header;
+            host_.SetHeaderText(header);
             return hr;
         }
     }
@@ -152,7 +155,7 @@ HRESULT PersistencePart::LoadSection(IStream* stream, bool withVersionWord)
     return S_OK;
 }
 
-HRESULT PersistencePart::Load(IStream* stream)
+HRESULT OlePersistence::Load(IStream* stream)
 {
     if (stream == nullptr || !StateIs({1, 3}))
         return S_FALSE;
@@ -162,7 +165,7 @@ HRESULT PersistencePart::Load(IStream* stream)
     return Answer(host_.SetState(5));
 }
 
-HRESULT PersistencePart::Save(IStream* stream, BOOL)
+HRESULT OlePersistence::Save(IStream* stream, BOOL)
 {
     if (stream == nullptr || !StateIs({8, 9, 12}))
         return S_FALSE;
@@ -176,7 +179,7 @@ HRESULT PersistencePart::Save(IStream* stream, BOOL)
     return S_OK;
 }
 
-HRESULT PersistencePart::Load(IPropertyBag* bag, IErrorLog* errorLog)
+HRESULT OlePersistence::Load(IPropertyBag* bag, IErrorLog* errorLog)
 {
     if (bag == nullptr || !StateIs({1, 3}))
         return S_FALSE;
@@ -197,7 +200,7 @@ HRESULT PersistencePart::Load(IPropertyBag* bag, IErrorLog* errorLog)
     return Answer(host_.SetState(5));
 }
 
-HRESULT PersistencePart::Save(IPropertyBag* bag, BOOL, BOOL)
+HRESULT OlePersistence::Save(IPropertyBag* bag, BOOL, BOOL)
 {
     if (bag == nullptr || !StateIs({8, 9, 12}))
         return S_FALSE;
@@ -216,7 +219,7 @@ HRESULT PersistencePart::Save(IPropertyBag* bag, BOOL, BOOL)
     return S_OK;
 }
 
-HRESULT PersistencePart::BytesToVariantArray(IStream* stream, VARIANT* out)
+HRESULT OlePersistence::BytesToVariantArray(IStream* stream, VARIANT* out)
 {
     if (stream == nullptr || out == nullptr)
         return E_POINTER;

@@ -1,7 +1,7 @@
 // The DTM's OLE persistence: IPersistStreamInit and IPersistPropertyBag over the DTM
 // section, with the states in which the frame may call them.
 //
-// The DTM class derives from this part and lists its two interfaces in its interface map.
+// The DTM's persistence part derives from this and lists its two interfaces in the DTM's map.
 // Everything the part needs of the rest of the DTM comes through PersistenceHost.
 #pragma once
 
@@ -22,15 +22,14 @@ public:
     // After each successful load or save: reports the change document to the frame
     // (it does nothing outside the configured states).
     virtual HRESULT SendParameterChanged(LONG flag) = 0;
+    // The header text: the frame's device-type element, kept by IDtm::InitNew.
+    virtual std::u16string GetHeaderText() = 0;
+    virtual void SetHeaderText(std::u16string text) = 0;
 };
 
-class PersistencePart : public IPersistStreamInit, public IPersistPropertyBag {
+class OlePersistence : public IPersistStreamInit, public IPersistPropertyBag {
 public:
-    explicit PersistencePart(PersistenceHost& host) : host_(host) {}
-
-    // The header text: the frame's device-type element, set by IDtm::InitNew.
-    const std::u16string& HeaderText() const { return header_; }
-    void SetHeaderText(std::u16string text) { header_ = std::move(text); }
+    explicit OlePersistence(PersistenceHost& host) : host_(host) {}
 
     // IPersist
     HRESULT GetClassID(CLSID* classId) override;
@@ -52,14 +51,13 @@ public:
     static HRESULT BytesToVariantArray(IStream* stream, VARIANT* out);
 
 protected:
-    ~PersistencePart() = default;
+    ~OlePersistence() = default;
 
 private:
     bool StateIs(std::initializer_list<LONG> states);
     HRESULT LoadSection(IStream* stream, bool withVersionWord);
 
     PersistenceHost& host_;
-    std::u16string header_;
     bool requiresSave_ = false;
 };
 
