@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "dataset/data_set_view.h"
 
@@ -31,7 +32,7 @@ public:
 };
 
 // The change document around the PARAMETERS text of the changed records and the channel text.
-std::u16string BuildChangeDocument(const std::u16string& parametersDocument, const std::u16string& channelDocument);
+std::u16string BuildChangeDocument(std::u16string_view parametersDocument, std::u16string_view channelDocument);
 
 class ChangeReport {
 public:

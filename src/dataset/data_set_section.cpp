@@ -4,42 +4,50 @@
 
 #include "dataset/stream_io.h"
 #include "dataset/variant_stream.h"
+#include "platform/automation/scoped_bstr.h"
 
 namespace k7140 {
+namespace {
 
-LoadedValues::LoadedValues(LoadedValues&& other) noexcept
-    : entries_(std::move(other.entries_)), ids_(std::move(other.ids_))
+// Reads one value and converts it to vt; the conversion's failure is answered.
+HRESULT ReadConverted(IStream* stream, VARTYPE vt, ScopedVariant* value)
 {
+    ScopedVariant read;
+    const HRESULT hr = ReadVariantFromStream(stream, read.Receive());
+    if (FAILED(hr))
+        return hr;
+    return VariantChangeType(value->Receive(), read.ptr(), 0, vt);
 }
 
-LoadedValues& LoadedValues::operator=(LoadedValues&& other) noexcept
+// The value as the section holds it for a record of type `type`.
+HRESULT WriteRecordValue(IStream* stream, const VARIANT& value, VARTYPE type)
 {
-    if (this != &other) {
-        Clear();
-        entries_ = std::move(other.entries_);
-        ids_ = std::move(other.ids_);
+    if (value.vt == type)
+        return WriteVariantToStream(stream, &value);
+    if (value.vt == (VT_ARRAY | VT_UI1)) {
+        if (type != VT_BSTR)
+            return WriteVariantToStream(stream, &value);
+        // A byte array of a text record is written as its bytes' hexadecimal text.
+        ScopedBstr hex;
+        HRESULT hr = ByteArrayToHexText(value.parray, hex.Receive());
+        if (FAILED(hr))
+            return hr;
+        ScopedVariant text(static_cast<const OLECHAR*>(hex.Get()));
+        return WriteVariantToStream(stream, text.ptr());
     }
-    return *this;
+    // Any other value goes converted to its record's type, or as it is when it does not convert.
+    ScopedVariant converted;
+    if (SUCCEEDED(VariantChangeType(converted.Receive(), &value, 0, type)))
+        return WriteVariantToStream(stream, converted.ptr());
+    return WriteVariantToStream(stream, &value);
 }
 
-LoadedValues::~LoadedValues() { Clear(); }
+}  // namespace
 
-void LoadedValues::Clear()
+void LoadedValues::Add(ULONG id, ScopedVariant value)
 {
-    for (Entry& entry : entries_)
-        VariantClear(&entry.value);
-    entries_.clear();
-    ids_.clear();
-}
-
-void LoadedValues::Add(ULONG id, VARIANT& value)
-{
-    if (!ids_.insert(id).second) {
-        VariantClear(&value);
-        return;
-    }
-    entries_.push_back({id, value});
-    VariantInit(&value);
+    if (ids_.insert(id).second)
+        entries_.push_back({id, std::move(value)});
 }
 
 HRESULT SaveDataSetSection(const DataSetView& dataSet, IStream* stream)
@@ -51,46 +59,15 @@ HRESULT SaveDataSetSection(const DataSetView& dataSet, IStream* stream)
     for (std::size_t i = 0; i < count; ++i)
         persisted += dataSet.IsPersistedAt(i) ? 1 : 0;
 
-    VARIANT number;
-    VariantInit(&number);
-    number.vt = VT_I4;
-    number.lVal = persisted;
-    HRESULT hr = WriteVariantToStream(stream, &number);
+    const ScopedVariant number(persisted);
+    HRESULT hr = WriteVariantToStream(stream, number.ptr());
     for (std::size_t i = 0; i < count && SUCCEEDED(hr); ++i) {
         if (!dataSet.IsPersistedAt(i))
             continue;
-        number.vt = VT_UI4;
-        number.ulVal = dataSet.IdAt(i);
-        hr = WriteVariantToStream(stream, &number);
-        if (FAILED(hr))
-            break;
-        const VARIANT& value = dataSet.ValueAt(i);
-        const VARTYPE type = dataSet.TypeAt(i);
-        if (value.vt == type || value.vt == (VT_ARRAY | VT_UI1)) {
-            // A byte array of a text record is written as its bytes' hexadecimal text:
-            // the same characters the text record would hold.
-            if (value.vt != type && type == VT_BSTR) {
-                VARIANT text;
-                VariantInit(&text);
-                hr = ByteArrayToHexText(value.parray, &text.bstrVal);
-                if (SUCCEEDED(hr)) {
-                    text.vt = VT_BSTR;
-                    hr = WriteVariantToStream(stream, &text);
-                }
-                VariantClear(&text);
-            } else {
-                hr = WriteVariantToStream(stream, &value);
-            }
-            continue;
-        }
-        // A value not in its record's type is written converted, or as it is when it does not convert.
-        VARIANT converted;
-        VariantInit(&converted);
-        if (SUCCEEDED(VariantChangeType(&converted, &value, 0, type)))
-            hr = WriteVariantToStream(stream, &converted);
-        else
-            hr = WriteVariantToStream(stream, &value);
-        VariantClear(&converted);
+        const ScopedVariant id(dataSet.IdAt(i));
+        hr = WriteVariantToStream(stream, id.ptr());
+        if (SUCCEEDED(hr))
+            hr = WriteRecordValue(stream, dataSet.ValueAt(i), dataSet.TypeAt(i));
     }
     return hr;
 }
@@ -99,37 +76,28 @@ HRESULT ReadDataSetSection(IStream* stream, LoadedValues* values)
 {
     if (stream == nullptr || values == nullptr)
         return E_POINTER;
-    VARIANT item;
-    VariantInit(&item);
-    HRESULT hr = ReadVariantFromStream(stream, &item);
+    ScopedVariant count;
+    HRESULT hr = ReadConverted(stream, VT_I4, &count);
     if (FAILED(hr))
         return hr;
-    VARIANT count;
-    VariantInit(&count);
-    hr = VariantChangeType(&count, &item, 0, VT_I4);
-    VariantClear(&item);
-    if (FAILED(hr))
-        return hr;
-    if (count.lVal < 0)
+    if (count.Get().lVal < 0)
         return E_FAIL;
 
     LoadedValues read;
-    VARIANT id;
-    VariantInit(&id);
-    for (LONG i = 0; i < count.lVal; ++i) {
-        hr = ReadVariantFromStream(stream, &item);
-        if (SUCCEEDED(hr)) {
-            hr = VariantChangeType(&id, &item, 0, VT_UI4);
-            VariantClear(&item);
-            const bool idConverts = SUCCEEDED(hr);
-            hr = ReadVariantFromStream(stream, &item);
-            if (SUCCEEDED(hr) && idConverts)
-                read.Add(id.ulVal, item);
-            VariantClear(&item);
-            VariantClear(&id);
-        }
+    for (LONG i = 0; i < count.Get().lVal; ++i) {
+        ScopedVariant id;
+        hr = ReadVariantFromStream(stream, id.Receive());
         if (FAILED(hr))
             return hr;  // `read` is discarded: nothing was taken over
+        // An id that is not a number names no record: its entry is skipped, never guessed at.
+        ScopedVariant number;
+        const bool idConverts = SUCCEEDED(VariantChangeType(number.Receive(), id.ptr(), 0, VT_UI4));
+        ScopedVariant value;
+        hr = ReadVariantFromStream(stream, value.Receive());
+        if (FAILED(hr))
+            return hr;
+        if (idConverts)
+            read.Add(number.Get().ulVal, std::move(value));
     }
     *values = std::move(read);
     return S_OK;
@@ -142,14 +110,12 @@ HRESULT ApplyLoadedValues(const LoadedValues& values, DataSetView& dataSet)
         if (index < 0)
             continue;
         const auto at = static_cast<std::size_t>(index);
-        VARIANT converted;
-        VariantInit(&converted);
         const VARTYPE type = dataSet.TypeAt(at);
-        const HRESULT hr = entry.value.vt == type ? VariantCopy(&converted, &entry.value)
-                                                  : VariantChangeType(&converted, &entry.value, 0, type);
+        ScopedVariant converted;
+        const HRESULT hr = entry.value.type() == type ? VariantCopy(converted.Receive(), entry.value.ptr())
+                                                      : VariantChangeType(converted.Receive(), entry.value.ptr(), 0, type);
         if (SUCCEEDED(hr))
-            dataSet.PutLoadedValue(at, converted);
-        VariantClear(&converted);
+            dataSet.PutLoadedValue(at, converted.Get());
     }
     return S_OK;
 }

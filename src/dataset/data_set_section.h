@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dataset/data_set_view.h"
+#include "platform/automation/scoped_variant.h"
 #include "platform/persist/stream.h"
 
 namespace k7140 {
@@ -15,23 +16,15 @@ namespace k7140 {
 // The entries of a section as read, before any of them is taken over.
 class LoadedValues {
 public:
-    LoadedValues() = default;
-    LoadedValues(const LoadedValues&) = delete;
-    LoadedValues& operator=(const LoadedValues&) = delete;
-    LoadedValues(LoadedValues&&) noexcept;
-    LoadedValues& operator=(LoadedValues&&) noexcept;
-    ~LoadedValues();
-
     struct Entry {
         ULONG id;
-        VARIANT value;
+        ScopedVariant value;
     };
     // Adds an entry unless the id is already there (the first value of an id counts).
-    void Add(ULONG id, VARIANT& value);  // takes the value over, leaving it VT_EMPTY
+    void Add(ULONG id, ScopedVariant value);
     const std::vector<Entry>& Entries() const { return entries_; }
 
 private:
-    void Clear();
     std::vector<Entry> entries_;
     std::unordered_set<ULONG> ids_;
 };

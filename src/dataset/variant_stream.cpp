@@ -5,6 +5,9 @@
 
 #include "dataset/stream_io.h"
 #include "platform/automation/safearray.h"
+#include "platform/automation/scoped_bstr.h"
+#include "platform/automation/scoped_safearray.h"
+#include "platform/automation/scoped_variant.h"
 
 namespace k7140 {
 namespace {
@@ -76,25 +79,25 @@ HRESULT ByteArrayToHexText(SAFEARRAY* bytes, BSTR* text)
     const ULONG count = bytes->rgsabound[0].cElements;
     if (count > 0x3FFFFFFFu)
         return E_OUTOFMEMORY;
-    BSTR result = SysAllocStringLen(nullptr, 2 * count);
-    if (result == nullptr)
+    ScopedBstr result;
+    result.Reset(SysAllocStringLen(nullptr, 2 * count));
+    if (result.Get() == nullptr)
         return E_OUTOFMEMORY;
     if (count != 0) {
         void* data = nullptr;
         const HRESULT hr = SafeArrayAccessData(bytes, &data);
-        if (FAILED(hr)) {
-            SysFreeString(result);
+        if (FAILED(hr))
             return hr;
-        }
         static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
         const auto* in = static_cast<const BYTE*>(data);
+        BSTR out = result.Get();
         for (ULONG i = 0; i < count; ++i) {
-            result[2 * i] = kDigits[in[i] >> 4];
-            result[2 * i + 1] = kDigits[in[i] & 0xF];
+            out[2 * i] = kDigits[in[i] >> 4];
+            out[2 * i + 1] = kDigits[in[i] & 0xF];
         }
         SafeArrayUnaccessData(bytes);
     }
-    *text = result;
+    *text = result.Release();
     return S_OK;
 }
 
@@ -110,21 +113,19 @@ HRESULT HexTextToByteArray(const OLECHAR* text, UINT length, VARIANT* value)
     for (UINT i = 0; i < length; ++i)
         if (HexValue(text[i]) < 0)
             return E_INVALIDARG;
-    SAFEARRAY* bytes = SafeArrayCreateVector(VT_UI1, 0, length / 2);
-    if (bytes == nullptr)
+    ScopedSafeArray bytes(SafeArrayCreateVector(VT_UI1, 0, length / 2));
+    if (!bytes)
         return E_FAIL;
     void* data = nullptr;
-    HRESULT hr = SafeArrayAccessData(bytes, &data);
-    if (FAILED(hr)) {
-        SafeArrayDestroy(bytes);
+    const HRESULT hr = SafeArrayAccessData(bytes.Get(), &data);
+    if (FAILED(hr))
         return hr;
-    }
     auto* out = static_cast<BYTE*>(data);
     for (UINT i = 0; i < length / 2; ++i)
         out[i] = static_cast<BYTE>(HexValue(text[2 * i]) * 16 + HexValue(text[2 * i + 1]));
-    SafeArrayUnaccessData(bytes);
+    SafeArrayUnaccessData(bytes.Get());
     value->vt = kByteArray;
-    value->parray = bytes;
+    value->parray = bytes.Release();
     return S_OK;
 }
 
@@ -136,13 +137,9 @@ HRESULT WriteVariantToStream(IStream* stream, const VARIANT* value)
     if (IsRefused(vt))
         return DISP_E_BADVARTYPE;
     if (vt == kByteArray) {
-        BSTR text = nullptr;
-        HRESULT hr = ByteArrayToHexText(value->parray, &text);
-        if (FAILED(hr))
-            return hr;
-        hr = WriteText(stream, vt, text);
-        SysFreeString(text);
-        return hr;
+        ScopedBstr text;
+        const HRESULT hr = ByteArrayToHexText(value->parray, text.Receive());
+        return FAILED(hr) ? hr : WriteText(stream, vt, text.Get());
     }
     if (const ULONG size = FixedSize(vt); size != 0) {
         const HRESULT hr = WriteU16(stream, vt);
@@ -152,13 +149,9 @@ HRESULT WriteVariantToStream(IStream* stream, const VARIANT* value)
         return WriteText(stream, vt, value->bstrVal);
     if (vt == VT_EMPTY || vt == VT_NULL)
         return WriteText(stream, vt, nullptr);
-    VARIANT text;
-    VariantInit(&text);
-    HRESULT hr = VariantChangeType(&text, value, VARIANT_NOVALUEPROP, VT_BSTR);
-    if (SUCCEEDED(hr))
-        hr = WriteText(stream, vt, text.bstrVal);
-    VariantClear(&text);
-    return hr;
+    ScopedVariant text;
+    const HRESULT hr = VariantChangeType(text.Receive(), value, VARIANT_NOVALUEPROP, VT_BSTR);
+    return FAILED(hr) ? hr : WriteText(stream, vt, text.Get().bstrVal);
 }
 
 HRESULT ReadVariantFromStream(IStream* stream, VARIANT* value)
@@ -181,35 +174,29 @@ HRESULT ReadVariantFromStream(IStream* stream, VARIANT* value)
         if (FAILED(hr))
             return hr;
         read.vt = vt;
-        *value = read;
+        *value = read;  // a plain number: nothing to own
         return S_OK;
     }
-    BSTR text = nullptr;
-    hr = ReadCountedText(stream, &text);
+    ScopedBstr text;
+    hr = ReadCountedText(stream, text.Receive());
     if (FAILED(hr))
         return hr;
-    if (vt == kByteArray) {
-        hr = HexTextToByteArray(text, SysStringLen(text), value);
-        SysFreeString(text);
-        return hr;
-    }
-    if (vt == VT_BSTR) {
-        value->vt = VT_BSTR;
-        value->bstrVal = text;
-        return S_OK;
-    }
+    if (vt == kByteArray)
+        return HexTextToByteArray(text.Get(), text.Length(), value);
     if (vt == VT_EMPTY || vt == VT_NULL) {
-        SysFreeString(text);
         value->vt = vt;
         return S_OK;
     }
-    VARIANT source;
-    VariantInit(&source);
-    source.vt = VT_BSTR;
-    source.bstrVal = text;
-    hr = VariantChangeType(value, &source, 0, vt);
-    VariantClear(&source);
-    return hr;
+    if (vt == VT_BSTR) {
+        value->vt = VT_BSTR;
+        value->bstrVal = text.Release();
+        return S_OK;
+    }
+    ScopedVariant source;
+    VARIANT* raw = source.Receive();
+    raw->vt = VT_BSTR;
+    raw->bstrVal = text.Release();
+    return VariantChangeType(value, source.ptr(), 0, vt);
 }
 
 }  // namespace k7140

@@ -2,6 +2,8 @@
 
 #include "dataset/stream_io.h"
 #include "dataset/variant_stream.h"
+#include "platform/automation/scoped_bstr.h"
+#include "platform/automation/scoped_variant.h"
 #include "platform/persist/hglobal_stream.h"
 
 namespace k7140 {
@@ -19,25 +21,19 @@ HRESULT PartResult(HRESULT hr, VARIANT_BOOL done)
 
 HRESULT WriteVersionText(IStream* stream, const OLECHAR* text)
 {
-    VARIANT value;
-    VariantInit(&value);
-    value.vt = VT_BSTR;
-    value.bstrVal = SysAllocString(text);
-    if (value.bstrVal == nullptr)
+    const ScopedVariant value(text);
+    if (value.Get().bstrVal == nullptr)
         return E_OUTOFMEMORY;
-    const HRESULT hr = WriteVariantToStream(stream, &value);
-    VariantClear(&value);
-    return hr;
+    return WriteVariantToStream(stream, value.ptr());
 }
 
 HRESULT ReadHeader(IStream* stream, std::u16string* header)
 {
-    BSTR text = nullptr;
-    const HRESULT hr = ReadCountedText(stream, &text);
+    ScopedBstr text;
+    const HRESULT hr = ReadCountedText(stream, text.Receive());
     if (FAILED(hr))
         return hr;
-    header->assign(text != nullptr ? text : u"", SysStringLen(text));
-    SysFreeString(text);
+    header->assign(text.View());
     return S_OK;
 }
 
@@ -48,21 +44,16 @@ HRESULT SkipVersionValues(IStream* stream)
     HRESULT hr = stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_CUR, &start);
     if (FAILED(hr))
         return hr;
-    VARIANT value;
-    VariantInit(&value);
-    hr = ReadVariantFromStream(stream, &value);
-    const VARTYPE first = value.vt;
-    VariantClear(&value);
+    ScopedVariant value;
+    hr = ReadVariantFromStream(stream, value.Receive());
     if (FAILED(hr))
         return hr;
-    if (first == VT_I4) {
+    if (value.type() == VT_I4) {
         LARGE_INTEGER back{};
         back.QuadPart = static_cast<LONGLONG>(start.QuadPart);
         return stream->Seek(back, STREAM_SEEK_SET, nullptr);
     }
-    hr = ReadVariantFromStream(stream, &value);
-    VariantClear(&value);
-    return hr;
+    return ReadVariantFromStream(stream, value.Receive());
 }
 
 }  // namespace
@@ -87,11 +78,10 @@ HRESULT SaveDtmSection(DtmSectionPort& port, const std::u16string& header, IStre
     if (header.empty()) {
         hr = WriteU32(stream, 0);
     } else {
-        BSTR text = SysAllocStringLen(header.data(), static_cast<UINT>(header.size()));
-        if (text == nullptr)
+        const ScopedBstr text(header);
+        if (text.Get() == nullptr)
             return E_OUTOFMEMORY;
-        hr = WriteCountedText(stream, text);
-        SysFreeString(text);
+        hr = WriteCountedText(stream, text.Get());
     }
     if (SUCCEEDED(hr))
         hr = WriteVersionText(stream, u"1.0");
@@ -147,57 +137,45 @@ HRESULT LoadDtmSection(DtmSectionPort& port, IStream* stream, std::u16string* he
 
 HRESULT DataSetSnapshot::Take(DtmSectionPort& port)
 {
-    if (stream_ == nullptr) {
-        const HRESULT created = CreateStreamOnHGlobal(nullptr, TRUE, &stream_);
+    if (!stream_) {
+        const HRESULT created = CreateStreamOnHGlobal(nullptr, TRUE, stream_.GetAddressOf());
         if (FAILED(created))
             return created;
     }
     VARIANT_BOOL done = VARIANT_FALSE;
-    const HRESULT hr = port.SaveParameterData(stream_, &done);
+    const HRESULT hr = port.SaveParameterData(stream_.Get(), &done);
     return PartResult(hr, done) == S_OK ? S_OK : E_FAIL;
 }
 
 HRESULT DataSetSnapshot::Restore(DtmSectionPort& port)
 {
-    if (stream_ == nullptr)
+    if (!stream_)
         return E_UNEXPECTED;
     HRESULT hr = stream_->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr);
     if (FAILED(hr))
         return hr;
     VARIANT_BOOL done = VARIANT_FALSE;
-    hr = port.LoadParameterData(stream_, &done);
+    hr = port.LoadParameterData(stream_.Get(), &done);
     return PartResult(hr, done);
-}
-
-DataSetSnapshot::~DataSetSnapshot()
-{
-    if (stream_ != nullptr)
-        stream_->Release();
 }
 
 HRESULT WriteEmptyChannelSection(IStream* stream)
 {
-    VARIANT count;
-    VariantInit(&count);
-    count.vt = VT_I4;
-    count.lVal = 0;
-    return WriteVariantToStream(stream, &count);
+    const ScopedVariant count(LONG{0});
+    return WriteVariantToStream(stream, count.ptr());
 }
 
 HRESULT ReadEmptyChannelSection(IStream* stream)
 {
-    VARIANT value;
-    VariantInit(&value);
-    HRESULT hr = ReadVariantFromStream(stream, &value);
+    ScopedVariant value;
+    HRESULT hr = ReadVariantFromStream(stream, value.Receive());
     if (FAILED(hr))
         return hr;
-    VARIANT count;
-    VariantInit(&count);
-    hr = VariantChangeType(&count, &value, 0, VT_I4);
-    VariantClear(&value);
+    ScopedVariant count;
+    hr = VariantChangeType(count.Receive(), value.ptr(), 0, VT_I4);
     if (FAILED(hr))
         return hr;
-    return count.lVal <= 0 ? S_OK : E_FAIL;
+    return count.Get().lVal <= 0 ? S_OK : E_FAIL;
 }
 
 }  // namespace k7140

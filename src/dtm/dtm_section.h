@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/automation/bstr.h"
+#include "platform/com/com_ptr.h"
 #include "platform/persist/stream.h"
 
 namespace k7140 {
@@ -44,16 +45,11 @@ HRESULT LoadDtmSection(DtmSectionPort& port, IStream* stream, std::u16string* he
 // A copy of the data set's values, to put back when a load has to be undone.
 class DataSetSnapshot {
 public:
-    DataSetSnapshot() = default;
     HRESULT Take(DtmSectionPort& port);
     HRESULT Restore(DtmSectionPort& port);
 
 private:
-    IStream* stream_ = nullptr;  // owned; released by the destructor
-public:
-    DataSetSnapshot(const DataSetSnapshot&) = delete;
-    DataSetSnapshot& operator=(const DataSetSnapshot&) = delete;
-    ~DataSetSnapshot();
+    ComPtr<IStream> stream_;
 };
 
 // The channel section of a DTM without channels: VT_I4 0. Reading accepts a list of no

@@ -5,6 +5,8 @@
 #include "dataset/stream_io.h"
 #include "platform/com/com_ptr.h"
 #include "platform/automation/safearray.h"
+#include "platform/automation/scoped_safearray.h"
+#include "platform/automation/scoped_variant.h"
 #include "platform/persist/hglobal_stream.h"
 
 namespace k7140 {
@@ -14,18 +16,6 @@ constexpr const OLECHAR* kBagValueName = u"DTM_DATA";
 
 // The OLE persistence methods never hand an error to the frame.
 HRESULT Answer(HRESULT hr) { return hr == S_OK ? S_OK : S_FALSE; }
-
-class VariantHolder {
-public:
-    VariantHolder() { VariantInit(&v_); }
-    VariantHolder(const VariantHolder&) = delete;
-    VariantHolder& operator=(const VariantHolder&) = delete;
-    ~VariantHolder() { VariantClear(&v_); }
-    VARIANT* Get() { return &v_; }
-
-private:
-    VARIANT v_;
-};
 
 // A stream holding a copy of the bytes of a one-dimensional byte array.
 HRESULT StreamOnBytes(SAFEARRAY* bytes, IStream** stream)
@@ -183,17 +173,15 @@ HRESULT OlePersistence::Load(IPropertyBag* bag, IErrorLog* errorLog)
 {
     if (bag == nullptr || !StateIs({1, 3}))
         return S_FALSE;
-    VariantHolder value;
-    if (FAILED(bag->Read(kBagValueName, value.Get(), errorLog)))
+    ScopedVariant value;
+    if (FAILED(bag->Read(kBagValueName, value.Receive(), errorLog)))
         return S_FALSE;
-    if (value.Get()->vt != (VT_ARRAY | VT_UI1) || value.Get()->parray == nullptr ||
-        SafeArrayGetDim(value.Get()->parray) != 1)
-        return S_FALSE;
-    IStream* raw = nullptr;
-    if (FAILED(StreamOnBytes(value.Get()->parray, &raw)))
+    if (value.Get().vt != (VT_ARRAY | VT_UI1) || value.Get().parray == nullptr ||
+        SafeArrayGetDim(value.Get().parray) != 1)
         return S_FALSE;
     ComPtr<IStream> stream;
-    stream.Attach(raw);
+    if (FAILED(StreamOnBytes(value.Get().parray, stream.GetAddressOf())))
+        return S_FALSE;
     if (LoadSection(stream.Get(), false) != S_OK)
         return S_FALSE;
     requiresSave_ = false;
@@ -210,10 +198,10 @@ HRESULT OlePersistence::Save(IPropertyBag* bag, BOOL, BOOL)
     VARIANT_BOOL ok = VARIANT_FALSE;
     if (SaveToStream(stream.Get(), &ok) != S_OK || ok != VARIANT_TRUE)
         return S_FALSE;
-    VariantHolder bytes;
-    if (FAILED(BytesToVariantArray(stream.Get(), bytes.Get())))
+    ScopedVariant bytes;
+    if (FAILED(BytesToVariantArray(stream.Get(), bytes.Receive())))
         return S_FALSE;
-    if (FAILED(bag->Write(kBagValueName, bytes.Get())))
+    if (FAILED(bag->Write(kBagValueName, bytes.AsInput())))
         return S_FALSE;
     host_.SendParameterChanged(0);
     return S_OK;
@@ -237,23 +225,24 @@ HRESULT OlePersistence::BytesToVariantArray(IStream* stream, VARIANT* out)
         return E_NOTIMPL;
     if (size > GlobalSize(memory) || size > 0x7FFFFFFFu)
         return E_UNEXPECTED;
-    SAFEARRAY* bytes = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(size));
-    if (bytes == nullptr)
+    ScopedSafeArray bytes(SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(size)));
+    if (!bytes)
         return E_OUTOFMEMORY;
     const void* source = GlobalLock(memory);
-    void* target = nullptr;
-    if (source == nullptr || FAILED(SafeArrayAccessData(bytes, &target))) {
-        if (source != nullptr)
-            GlobalUnlock(memory);
-        SafeArrayDestroy(bytes);
+    if (source == nullptr)
         return E_FAIL;
+    void* target = nullptr;
+    hr = SafeArrayAccessData(bytes.Get(), &target);
+    if (SUCCEEDED(hr)) {
+        std::memcpy(target, source, static_cast<size_t>(size));
+        SafeArrayUnaccessData(bytes.Get());
     }
-    std::memcpy(target, source, static_cast<size_t>(size));
-    SafeArrayUnaccessData(bytes);
     GlobalUnlock(memory);
+    if (FAILED(hr))
+        return hr;
     VariantClear(out);
     out->vt = VT_ARRAY | VT_UI1;
-    out->parray = bytes;
+    out->parray = bytes.Release();
     return S_OK;
 }
 
