@@ -6,6 +6,11 @@
 static_assert(std::endian::native == std::endian::little, "stream numbers and UTF-16LE texts are copied as they lie in memory");
 
 namespace k7140 {
+namespace {
+
+constexpr ULONGLONG kMaxUnsizedText = 16u * 1024 * 1024;
+
+}  // namespace
 
 HRESULT ReadExact(IStream* stream, void* buffer, ULONG size)
 {
@@ -79,9 +84,8 @@ HRESULT ReadCountedText(IStream* stream, BSTR* text)
     if (bytes % 2 != 0 || bytes < 2)
         return E_FAIL;
     ULONGLONG remaining = 0;
-    hr = RemainingBytes(stream, &remaining);
-    if (FAILED(hr))
-        return hr;
+    if (FAILED(RemainingBytes(stream, &remaining)))
+        remaining = kMaxUnsizedText;  // a stream that cannot tell its size still gets no larger text
     if (bytes > remaining)
         return E_FAIL;
     std::vector<OLECHAR> characters(bytes / 2);
