@@ -30,9 +30,20 @@ public:
             entries_.push_back({row.readId, {nullptr, &row, false}});
             if (row.writeId != kNoWriteRecord)
                 entries_.push_back({row.writeId, {nullptr, &row, true}});
+            for (const ElementEntry& element : row.elements)
+                carriers_.push_back({element.id, &row});
         }
-        std::stable_sort(entries_.begin(), entries_.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        auto byId = [](const auto& a, const auto& b) { return a.first < b.first; };
+        std::stable_sort(entries_.begin(), entries_.end(), byId);
+        std::stable_sort(carriers_.begin(), carriers_.end(), byId);
+    }
+
+    // The first record whose element list holds the parameter, or null.
+    const TransferRecordRow* Carrier(LONG parameterId) const
+    {
+        auto found = std::lower_bound(carriers_.begin(), carriers_.end(), parameterId,
+                                      [](const auto& entry, LONG key) { return entry.first < key; });
+        return found != carriers_.end() && found->first == parameterId ? found->second : nullptr;
     }
 
     const BlockEntry* Find(LONG id) const
@@ -52,7 +63,17 @@ public:
 
 private:
     std::vector<std::pair<LONG, BlockEntry>> entries_;
+    std::vector<std::pair<LONG, const TransferRecordRow*>> carriers_;
 };
+
+std::string CarriedAddressOf(const TransferRecordRow* row)
+{
+    if (row == nullptr)
+        return {};
+    const std::string writeReference =
+        row->writeId == kNoWriteRecord ? std::string() : FormatWriteRecordReference(static_cast<ULONG>(row->writeId));
+    return FormatCarriedAddress(FormatReadRecordReference(static_cast<ULONG>(row->readId)), writeReference);
+}
 
 bool InPlace(std::span<const IdRun> place, LONG id)
 {
@@ -68,9 +89,9 @@ std::string ElementList(const TransferRecordRow& row)
     return FormatElementList("vs", entries);
 }
 
-void AddParameter(DataSet* dataSet, const BlockTable& block, const ParameterRow& row, const CatalogueReporter& report)
+void AddParameter(DataSet* dataSet, const BlockIndex& index, const ParameterRow& row, const CatalogueReporter& report)
 {
-    const std::string address = CarriedAddressText(block, row.id);
+    const std::string address = CarriedAddressOf(index.Carrier(row.id));
     const std::string relation = RelationText(row.relation);
     const char* relationText = relation.empty() ? nullptr : relation.c_str();
     const bool writable = row.access == Access::kReadWrite || row.access == Access::kReadWriteNotSaved;
@@ -96,7 +117,10 @@ void AddParameter(DataSet* dataSet, const BlockTable& block, const ParameterRow&
         fill(args);
         args.valueKind = row.values.kind;
         args.enumeration = row.values.entries;
-        args.defaultValue = args.value = static_cast<ULONG>(row.defaultValue.number);
+        // Enumeration values are unsigned 32-bit patterns; a negative number keeps its bits.
+        const double number = row.defaultValue.number;
+        args.defaultValue = args.value =
+            number < 0 ? static_cast<ULONG>(static_cast<LONG>(number)) : static_cast<ULONG>(number);
         args.unit = row.unit.text;
         AddEnumParameter(dataSet, args, report);
     } else if (row.type == VT_BSTR) {
@@ -163,21 +187,14 @@ std::string WriteRecordName(const TransferRecordRow& row)
     std::string_view rest = row.readName;
     if (rest.starts_with(kReadPrefix))
         rest.remove_prefix(kReadPrefix.size());
-    return std::string(kWritePrefix) + std::string(rest);
+    std::string name(kWritePrefix);
+    name.append(rest);
+    return name;
 }
 
 std::string CarriedAddressText(const BlockTable& block, LONG parameterId)
 {
-    for (const TransferRecordRow& row : block.records) {
-        const bool holds = std::any_of(row.elements.begin(), row.elements.end(),
-                                       [parameterId](const ElementEntry& e) { return e.id == parameterId; });
-        if (!holds)
-            continue;
-        const std::string writeReference =
-            row.writeId == kNoWriteRecord ? std::string() : FormatWriteRecordReference(static_cast<ULONG>(row.writeId));
-        return FormatCarriedAddress(FormatReadRecordReference(static_cast<ULONG>(row.readId)), writeReference);
-    }
-    return {};
+    return CarriedAddressOf(BlockIndex(block).Carrier(parameterId));
 }
 
 std::string RelationText(RelationColumn relation)
@@ -202,7 +219,7 @@ void AddBlockRecords(DataSet* dataSet, const BlockTable& block, std::span<const 
         if (entry == nullptr)
             return;
         if (entry->parameter != nullptr)
-            AddParameter(dataSet, block, *entry->parameter, report);
+            AddParameter(dataSet, index, *entry->parameter, report);
         else
             AddTransferRecord(dataSet, block, *entry->record, entry->write, report);
     };

@@ -16,26 +16,33 @@ std::string Joined(std::string text, std::span<const std::string> items)
     return text;
 }
 
-std::string RecordAddress(char direction, std::string_view location, LONG index, LONG length,
+// Appends the pieces in order (one growing string: no temporaries joined by +).
+template <class... Pieces>
+std::string Concat(const Pieces&... pieces)
+{
+    std::string text;
+    (text.append(pieces), ...);
+    return text;
+}
+
+std::string RecordAddress(std::string_view direction, std::string_view location, LONG index, LONG length,
                           std::string_view elementList)
 {
-    std::string text(1, direction);
-    text += location;
-    text += "i(" + std::to_string(index) + ")l(" + std::to_string(length) + ")";
-    text += elementList;
-    return text;
+    return Concat(direction, location, std::string_view("i("), std::to_string(index), std::string_view(")l("),
+                  std::to_string(length), std::string_view(")"), elementList);
 }
 
 }  // namespace
 
 std::string FormatElementEntry(ULONG id, LONG bytes)
 {
-    return std::to_string(id) + "," + std::to_string(bytes);
+    return Concat(std::to_string(id), std::string_view(","), std::to_string(bytes));
 }
 
 std::string FormatBlockLocation(LONG blockClass, LONG instance)
 {
-    return "b(" + std::to_string(blockClass) + "," + std::to_string(instance) + ")";
+    return Concat(std::string_view("b("), std::to_string(blockClass), std::string_view(","), std::to_string(instance),
+                  std::string_view(")"));
 }
 
 std::string FormatElementList(std::string_view listName, std::span<const std::string> entries)
@@ -45,35 +52,32 @@ std::string FormatElementList(std::string_view listName, std::span<const std::st
 
 std::string FormatReadRecordAddress(std::string_view location, LONG index, LONG length, std::string_view elementList)
 {
-    return RecordAddress('r', location, index, length, elementList);
+    return RecordAddress("r", location, index, length, elementList);
 }
 
 std::string FormatWriteRecordAddress(std::string_view location, LONG index, LONG length, std::string_view elementList)
 {
-    return RecordAddress('w', location, index, length, elementList);
+    return RecordAddress("w", location, index, length, elementList);
 }
 
 std::string FormatDirectAddress(std::string_view recordAddress)
 {
-    return "d" + std::string(recordAddress);
+    return Concat(std::string_view("d"), recordAddress);
 }
 
 std::string FormatReadRecordReference(ULONG readRecordId)
 {
-    return "r(" + std::to_string(readRecordId) + ")";
+    return Concat(std::string_view("r("), std::to_string(readRecordId), std::string_view(")"));
 }
 
 std::string FormatWriteRecordReference(ULONG writeRecordId)
 {
-    return "w(" + std::to_string(writeRecordId) + ")";
+    return Concat(std::string_view("w("), std::to_string(writeRecordId), std::string_view(")"));
 }
 
 std::string FormatCarriedAddress(std::string_view readReference, std::string_view writeReference)
 {
-    std::string text = "v";
-    text += readReference;
-    text += writeReference;
-    return text;
+    return Concat(std::string_view("v"), readReference, writeReference);
 }
 
 std::string FormatRelationExpression(std::span<const UINT> numbers)

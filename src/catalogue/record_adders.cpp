@@ -1,5 +1,6 @@
 #include "catalogue/record_adders.h"
 
+#include <algorithm>
 #include <string>
 
 #include "catalogue/catalogue_text.h"
@@ -13,6 +14,14 @@ namespace {
 
 BSTR AllocUtf8(std::string_view text)
 {
+    // Most catalogue texts are ASCII: widen them straight into the BSTR.
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) {
+        BSTR bstr = SysAllocStringLen(nullptr, static_cast<UINT>(text.size()));
+        if (bstr != nullptr)
+            std::copy(text.begin(), text.end(), bstr);
+        return bstr;
+    }
     const std::u16string wide = Utf8ToUtf16(text);
     return SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
 }
@@ -84,15 +93,22 @@ void MakeEnumerationArray(EnumerationEntries entries, VARIANT* out)
     SAFEARRAY* array = SafeArrayCreateVector(VT_BSTR, 0, count);
     if (array == nullptr)
         return;
-    for (ULONG i = 0; i < count; ++i) {
-        BSTR text = AllocUtf8(entries[i]);
-        LONG index = static_cast<LONG>(i);
-        const HRESULT hr = text == nullptr ? E_OUTOFMEMORY : SafeArrayPutElement(array, &index, text);
-        SysFreeString(text);
-        if (FAILED(hr)) {
-            SafeArrayDestroy(array);
-            return;
-        }
+    // The array owns the BSTRs put into its data; destroying it frees those made so far.
+    void* data = nullptr;
+    if (FAILED(SafeArrayAccessData(array, &data))) {
+        SafeArrayDestroy(array);
+        return;
+    }
+    auto* texts = static_cast<BSTR*>(data);
+    bool complete = true;
+    for (ULONG i = 0; i < count && complete; ++i) {
+        texts[i] = AllocUtf8(entries[i]);
+        complete = texts[i] != nullptr;
+    }
+    SafeArrayUnaccessData(array);
+    if (!complete) {
+        SafeArrayDestroy(array);
+        return;
     }
     out->vt = VT_ARRAY | VT_BSTR;
     out->parray = array;
@@ -107,8 +123,11 @@ void ReportAddressFailure(const CatalogueReporter& report, std::string_view name
 {
     if (!report)
         return;
-    report(u"Init parameter " + Utf8ToUtf16(name) + u": address change type returns " +
-           Utf8ToUtf16(std::to_string(hr)));
+    std::u16string text = u"Init parameter ";
+    text.append(Utf8ToUtf16(name));
+    text.append(u": address change type returns ");
+    text.append(Utf8ToUtf16(std::to_string(hr)));
+    report(text);
 }
 
 void ConvertAddress(std::string_view address, std::string_view name, const CatalogueReporter& report,

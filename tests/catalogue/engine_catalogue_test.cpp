@@ -370,6 +370,66 @@ TEST_F(CatalogueTest, FlagClassesHooksAndRelationsOfTheCompleteCatalogue)
     EXPECT_EQ(relations, 16);
 }
 
+TEST_F(CatalogueTest, DerivedTextsMatchTheDevicesTables)
+{
+    // Rows of the device's record and parameter tables, written out as the records must
+    // carry them; a row whose record is not in the catalogue yet is passed over.
+    struct Expected {
+        LONG id;
+        const char* name;
+        const char* address;
+        const char* relation;  // null: none
+    };
+    const Expected expected[] = {
+        {303, "___R_read_phys_BLOCK",
+         "drb(0,1)i(0)l(20)vs(302,1,304,1,305,1,306,1,307,4,308,2,309,2,310,2,311,1,312,2,313,2,314,1)", nullptr},
+        {302, "phys_BLK_RESERVE", "vr(303)", nullptr},
+        {319, "___W_write_phys_TAG_DESCRIPTION", "dwb(0,1)i(2)l(32)vs(317,32)", nullptr},
+        {344, "phys_DEVICE_ID", "vr(345)", nullptr},
+        {365, "___W_write_phys_FACTORY_RESET", "dwb(0,1)i(19)l(2)vs(363,2)", nullptr},
+        {200, "trans2_CUSTOM_POLY_TC1_OHM", "vr(201)w(202)", nullptr},
+        {201, "___R_read_trans2_CUSTOM_TC_POLY_1", "drb(1,2)i(13)l(24)vs(200,4,215,4,220,4,228,4,234,4,240,4)", nullptr},
+        {287, "___R_read_trans1_SENSOR_CAL_DATE_1", "drb(1,1)i(76)l(7)vs(286,2,289,1,290,1,291,1,292,1,293,1)", nullptr},
+        {417, "trans1_PRIMARY_VALUE", "vr(418)", nullptr},
+        {420, "trans1_PRIMARY_VALUE_UNIT", "vr(421)w(422)",
+         "relation(16,480,16,483,16,477,16,486,1,477,1,486,1,429,1,432,32,432,64,435,64,438,64,441,64,443,64,457,"
+         "64,460,64,463,64,466,64,474,64,489,64,491)"},
+        {477, "trans1_SENSOR_CONNECTION_1", "vr(478)w(479)", "relation(16,480)"},
+        {519, "trans1_SENSOR_CAL_METHOD_1", "vr(520)w(521)", "relation(2,507,2,510,2,513,2,516)"},
+        {528, "trans1_CAL_POINT_LO_2", "vr(1064)w(1065)", nullptr},
+        {1067, "___W_write_trans1_CAL_ACTUAL_LO_2", "dwb(1,1)i(79)l(4)vs(529,4)", nullptr},
+        {626, "trans2_TAB_X1", "vr(627)w(628)", nullptr},
+        {823, "___R_read_trans2_TAB_X_Y_VALUE50", "drb(1,2)i(81)l(8)vs(822,4,825,4)", nullptr},
+        {850, "func1_TARGET_MODE", "vr(851)w(852)",
+         "relation(2,868,2,870,2,871,2,873,2,874,2,876,2,877,2,878,2,882)"},
+        {937, "___R_read_func1_SIMULATE", "drb(2,1)i(34)l(6)vs(939,1,936,4,940,1)", nullptr},
+        {1073, "___W_write_func1_OUTPUT_SCALE_VALUE", "dwb(2,1)i(12)l(11)vs(876,4,874,4,877,2,878,1)", nullptr},
+        {1076, "___W_write_func2_OUTPUT_SCALE_VALUE", "dwb(2,2)i(12)l(11)vs(994,4,992,4,995,2,996,1)", nullptr},
+        {995, "func2_OUTPUT_SCALE_UNIT", "vr(993)w(1076)",
+         "relation(64,992,64,994,64,1011,64,1014,64,1017,64,1020,64,1023)"},
+    };
+    for (const Expected& e : expected) {
+        const ParameterRecord* record = Catalogue().Find(e.id);
+        if (record == nullptr)
+            continue;
+        EXPECT_EQ(record->Name(), U(e.name)) << e.id;
+        EXPECT_EQ(Text(record->address), U(e.address)) << e.id;
+        if (e.relation == nullptr) {
+            EXPECT_EQ(record->relation.vt, VT_EMPTY) << e.id;
+        } else {
+            EXPECT_EQ(Text(record->relation), U(e.relation)) << e.id;
+        }
+    }
+    // The two longest relation expressions hold 430 and 422 numbers.
+    for (auto [id, numbers] : {std::pair{432, 430}, std::pair{493, 422}}) {
+        const ParameterRecord* record = Catalogue().Find(id);
+        if (record == nullptr)
+            continue;
+        const std::u16string relation = Text(record->relation);
+        EXPECT_EQ(std::count(relation.begin(), relation.end(), u',') + 1, numbers) << id;
+    }
+}
+
 // ---------------------------------------------------------------- construction steps
 
 struct Calls {
