@@ -14,7 +14,7 @@ TEST(DataSetSectionCatalogueTest, EveryPersistedValueOfTheCatalogueSurvivesSaveA
     DataSet saved;
     AddCatalogueRecords(&saved);
     const int persisted = ChangeEveryPersistedValue(saved);
-    ASSERT_GT(persisted, 0);
+    EXPECT_EQ(787, persisted);
 
     ComPtr<IStream> stream = StreamOf({});
     DataSetRecordsView savedView(saved);
