@@ -5,8 +5,10 @@
 #include <string>
 
 #include "platform/automation/dispatch.h"
+#include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_safearray.h"
 #include "platform/automation/scoped_variant.h"
+#include "platform/automation/var_convert.h"
 
 namespace {
 
@@ -310,6 +312,25 @@ TEST(VariantChangeType, ObjectsThroughTheirDefaultProperty)
         EXPECT_EQ(static_cast<IUnknown*>(&object), result.Get().punkVal);
     }
     EXPECT_EQ(1u, object.refs);
+}
+
+// The single-pair conversions follow the same rules.
+TEST(VarConversions, TextAndValues)
+{
+    LONG number = 0;
+    EXPECT_EQ(S_OK, VarI4FromStr(u" 1,024 ", LOCALE_EN_US, 0, &number));
+    EXPECT_EQ(1024, number);
+    BYTE byte = 0;
+    EXPECT_EQ(DISP_E_OVERFLOW, VarUI1FromStr(u"256", LOCALE_EN_US, 0, &byte));
+    EXPECT_EQ(E_INVALIDARG, VarI4FromStr(nullptr, LOCALE_EN_US, 0, &number));
+    VARIANT_BOOL flag = VARIANT_FALSE;
+    EXPECT_EQ(S_OK, VarBoolFromStr(u"true", LOCALE_EN_US, 0, &flag));
+    EXPECT_EQ(VARIANT_TRUE, flag);
+    ScopedBstr text;
+    ASSERT_EQ(S_OK, VarBstrFromR8(2.5, LOCALE_EN_US, 0, text.Receive()));
+    EXPECT_EQ(u"2.5", text.View());
+    ASSERT_EQ(S_OK, VarBstrFromBool(VARIANT_TRUE, LOCALE_EN_US, 0, text.Receive()));
+    EXPECT_EQ(u"True", text.View());
 }
 
 }  // namespace
