@@ -5,6 +5,7 @@
 #include "dataset/stream_io.h"
 #include "dataset/variant_stream.h"
 #include "platform/automation/scoped_bstr.h"
+#include "xml/hex_text.h"
 
 namespace k7140 {
 namespace {
@@ -29,7 +30,7 @@ HRESULT WriteRecordValue(IStream* stream, const VARIANT& value, VARTYPE type)
             return WriteVariantToStream(stream, &value);
         // A byte array of a text record is written as its bytes' hexadecimal text.
         ScopedBstr hex;
-        HRESULT hr = ByteArrayToHexText(value.parray, hex.Receive());
+        HRESULT hr = ByteArrayToHexString(&value, hex.Receive());
         if (FAILED(hr))
             return hr;
         ScopedVariant text(static_cast<const OLECHAR*>(hex.Get()));

@@ -7,7 +7,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/automation/safearray.h"
+#include "platform/automation/scoped_bstr.h"
+#include "xml/hex_text.h"
 
 namespace k7140 {
 namespace {
@@ -82,21 +83,11 @@ void AppendFloating(std::u16string& out, Floating value, int roundTripDigits)
     AppendAscii(out, std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer)));
 }
 
-void AppendHexBytes(std::u16string& out, SAFEARRAY* bytes)
+void AppendHexBytes(std::u16string& out, const VARIANT& bytes)
 {
-    if (bytes == nullptr || SafeArrayGetDim(bytes) != 1)
-        return;
-    const ULONG count = bytes->rgsabound[0].cElements;
-    void* data = nullptr;
-    if (count == 0 || FAILED(SafeArrayAccessData(bytes, &data)))
-        return;
-    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
-    const auto* in = static_cast<const BYTE*>(data);
-    for (ULONG i = 0; i < count; ++i) {
-        out.push_back(kDigits[in[i] >> 4]);
-        out.push_back(kDigits[in[i] & 0xF]);
-    }
-    SafeArrayUnaccessData(bytes);
+    ScopedBstr text;
+    if (SUCCEEDED(ByteArrayToHexString(&bytes, text.Receive())))
+        out += text.View();
 }
 
 bool IsSelected(const DataSetView& dataSet, std::size_t index, LONG scope, LONG changedOnly)
@@ -156,7 +147,7 @@ std::u16string ParameterValueText(const VARIANT& value)
         if (value.bstrVal != nullptr)
             text.assign(value.bstrVal, SysStringLen(value.bstrVal));
         break;
-    case VT_ARRAY | VT_UI1: AppendHexBytes(text, value.parray); break;
+    case VT_ARRAY | VT_UI1: AppendHexBytes(text, value); break;
     default: text = u"..."; break;
     }
     return text;

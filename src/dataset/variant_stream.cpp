@@ -6,8 +6,8 @@
 #include "dataset/stream_io.h"
 #include "platform/automation/safearray.h"
 #include "platform/automation/scoped_bstr.h"
-#include "platform/automation/scoped_safearray.h"
 #include "platform/automation/scoped_variant.h"
+#include "xml/hex_text.h"
 
 namespace k7140 {
 namespace {
@@ -51,83 +51,27 @@ bool IsRefused(VARTYPE vt)
     return vt == VT_UNKNOWN || vt == VT_DISPATCH || vt == VT_VARIANT || vt == VT_RECORD;
 }
 
-int HexValue(OLECHAR c)
-{
-    if (c >= u'0' && c <= u'9') return c - u'0';
-    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-    return -1;
-}
-
 HRESULT WriteText(IStream* stream, VARTYPE vt, BSTR text)
 {
     const HRESULT hr = WriteU16(stream, vt);
     return FAILED(hr) ? hr : WriteCountedText(stream, text);
 }
 
-}  // namespace
-
-HRESULT ByteArrayToHexText(SAFEARRAY* bytes, BSTR* text)
+// The text of a byte array's type read from a stream: an empty text is no value.
+HRESULT HexTextToValue(const ScopedBstr& text, VARIANT* value)
 {
-    if (text == nullptr)
-        return E_POINTER;
-    *text = nullptr;
-    if (bytes == nullptr)
-        return E_UNEXPECTED;
-    if (SafeArrayGetDim(bytes) != 1)
-        return E_INVALIDARG;
-    const ULONG count = bytes->rgsabound[0].cElements;
-    if (count > 0x3FFFFFFFu)
-        return E_OUTOFMEMORY;
-    ScopedBstr result;
-    result.Reset(SysAllocStringLen(nullptr, 2 * count));
-    if (result.Get() == nullptr)
-        return E_OUTOFMEMORY;
-    if (count != 0) {
-        void* data = nullptr;
-        const HRESULT hr = SafeArrayAccessData(bytes, &data);
-        if (FAILED(hr))
-            return hr;
-        static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
-        const auto* in = static_cast<const BYTE*>(data);
-        BSTR out = result.Get();
-        for (ULONG i = 0; i < count; ++i) {
-            out[2 * i] = kDigits[in[i] >> 4];
-            out[2 * i + 1] = kDigits[in[i] & 0xF];
-        }
-        SafeArrayUnaccessData(bytes);
-    }
-    *text = result.Release();
-    return S_OK;
-}
-
-HRESULT HexTextToByteArray(const OLECHAR* text, UINT length, VARIANT* value)
-{
-    if (value == nullptr)
-        return E_POINTER;
-    VariantClear(value);
-    if (length == 0)
+    if (text.Length() == 0)
         return S_OK;
-    if (text == nullptr || length % 2 != 0)
-        return E_INVALIDARG;
-    for (UINT i = 0; i < length; ++i)
-        if (HexValue(text[i]) < 0)
-            return E_INVALIDARG;
-    ScopedSafeArray bytes(SafeArrayCreateVector(VT_UI1, 0, length / 2));
-    if (!bytes)
-        return E_FAIL;
-    void* data = nullptr;
-    const HRESULT hr = SafeArrayAccessData(bytes.Get(), &data);
+    SAFEARRAY* bytes = nullptr;
+    const HRESULT hr = HexStringToByteArray(text.Get(), text.Length(), &bytes);
     if (FAILED(hr))
         return hr;
-    auto* out = static_cast<BYTE*>(data);
-    for (UINT i = 0; i < length / 2; ++i)
-        out[i] = static_cast<BYTE>(HexValue(text[2 * i]) * 16 + HexValue(text[2 * i + 1]));
-    SafeArrayUnaccessData(bytes.Get());
     value->vt = kByteArray;
-    value->parray = bytes.Release();
+    value->parray = bytes;
     return S_OK;
 }
+
+}  // namespace
 
 HRESULT WriteVariantToStream(IStream* stream, const VARIANT* value)
 {
@@ -138,7 +82,7 @@ HRESULT WriteVariantToStream(IStream* stream, const VARIANT* value)
         return DISP_E_BADVARTYPE;
     if (vt == kByteArray) {
         ScopedBstr text;
-        const HRESULT hr = ByteArrayToHexText(value->parray, text.Receive());
+        const HRESULT hr = ByteArrayToHexString(value, text.Receive());
         return FAILED(hr) ? hr : WriteText(stream, vt, text.Get());
     }
     if (const ULONG size = FixedSize(vt); size != 0) {
@@ -182,7 +126,7 @@ HRESULT ReadVariantFromStream(IStream* stream, VARIANT* value)
     if (FAILED(hr))
         return hr;
     if (vt == kByteArray)
-        return HexTextToByteArray(text.Get(), text.Length(), value);
+        return HexTextToValue(text, value);
     if (vt == VT_EMPTY || vt == VT_NULL) {
         value->vt = vt;
         return S_OK;

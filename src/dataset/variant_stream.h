@@ -20,10 +20,4 @@ HRESULT WriteVariantToStream(IStream* stream, const VARIANT* value);
 // for a byte array E_INVALIDARG; a text that does not convert to its type the conversion's failure.
 HRESULT ReadVariantFromStream(IStream* stream, VARIANT* value);
 
-// Hexadecimal text of a byte array, upper case, two digits per byte.
-HRESULT ByteArrayToHexText(SAFEARRAY* bytes, BSTR* text);
-// Hexadecimal text (either case) to a one-dimensional VT_ARRAY|VT_UI1 held by *value.
-// An empty text gives VT_EMPTY; an odd length or another character E_INVALIDARG.
-HRESULT HexTextToByteArray(const OLECHAR* text, UINT length, VARIANT* value);
-
 }  // namespace k7140
