@@ -48,12 +48,19 @@ std::size_t ValueSize(VARTYPE vt)
 // Where a value's bytes lie in a VARIANT: at the start for a DECIMAL, else in the union.
 void* DataOf(VARIANT& v, VARTYPE vt) { return vt == VT_DECIMAL ? static_cast<void*>(&v) : static_cast<void*>(&v.llVal); }
 
-// Frees what a raw value owns (a text).
+// Frees what a raw value read from an array owns: a text, a VARIANT's contents, a reference.
 void ReleaseRaw(VARTYPE vt, void* value)
 {
     if (vt == VT_BSTR) {
         SysFreeString(*static_cast<BSTR*>(value));
         *static_cast<BSTR*>(value) = nullptr;
+    } else if (vt == VT_VARIANT) {
+        VariantClear(static_cast<VARIANT*>(value));
+    } else if (vt == VT_UNKNOWN || vt == VT_DISPATCH) {
+        IUnknown*& object = *static_cast<IUnknown**>(value);
+        if (object != nullptr)
+            object->Release();
+        object = nullptr;
     }
 }
 
@@ -130,14 +137,7 @@ HRESULT FirstElementAs(const VARIANT* source, VARTYPE wanted, LCID locale, USHOR
     VARIANT converted;
     VariantInit(&converted);
     hr = ConvertBetweenVarTypes(element, DataOf(converted, wanted), elementType, wanted, locale, flags);
-    if (elementType == VT_VARIANT)
-        VariantClear(reinterpret_cast<VARIANT*>(element));
-    else if (elementType == VT_UNKNOWN || elementType == VT_DISPATCH) {
-        IUnknown* object = *reinterpret_cast<IUnknown**>(element);
-        if (object != nullptr)
-            object->Release();
-    } else
-        ReleaseRaw(elementType, element);
+    ReleaseRaw(elementType, element);
     if (FAILED(hr))
         return hr;
     converted.vt = wanted;
