@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "platform/com/apartment.h"
+#include "platform/com/com_init.h"
 #include "platform/com/com_object.h"
 #include "platform/com/marshal.h"
 #include "platform/com/marshal_proxy.h"

@@ -1,5 +1,3 @@
-#include "platform/com/apartment.h"
-
 #include "platform/com/apartment_internal.h"
 #include "platform/com/marshal_internal.h"
 #include "platform/system/kernel.h"
@@ -11,14 +9,6 @@ namespace {
 // The thread message that tells an apartment's thread that a call waits for it; it is
 // dispatched like any message, so a thread serves calls wherever it dispatches.
 constexpr UINT kCallWaiting = 0xC1A0;
-
-// The per-thread COM state: the apartment and how often CoInitialize was called.
-struct ThreadState {
-    std::shared_ptr<Apartment> apartment;
-    ULONG initCount = 0;
-    ~ThreadState();
-};
-thread_local ThreadState t_state;
 
 void Complete(const std::shared_ptr<Call>& call, HRESULT result)
 {
@@ -56,10 +46,16 @@ const bool g_registered = [] {
     return true;
 }();
 
-void Close(ThreadState& state)
+}  // namespace
+
+std::shared_ptr<Apartment> OpenApartment(DWORD threadId)
 {
-    std::shared_ptr<Apartment> apartment = std::move(state.apartment);
-    state.initCount = 0;
+    platform_kernel::EnsureCurrentThreadQueue();
+    return std::make_shared<Apartment>(threadId);
+}
+
+void CloseApartment(std::shared_ptr<Apartment> apartment)
+{
     std::deque<std::shared_ptr<Call>> pending;
     {
         std::lock_guard guard(platform_kernel::Lock());
@@ -70,16 +66,6 @@ void Close(ThreadState& state)
         Complete(call, RPC_E_DISCONNECTED);
     DisconnectAll(*apartment);
 }
-
-ThreadState::~ThreadState()
-{
-    if (apartment != nullptr)
-        Close(*this);
-}
-
-}  // namespace
-
-std::shared_ptr<Apartment> Current() { return t_state.apartment; }
 
 HRESULT CallIn(const std::shared_ptr<Apartment>& target, std::function<HRESULT()> work)
 {
@@ -137,31 +123,3 @@ void PostIn(const std::shared_ptr<Apartment>& target, std::function<HRESULT()> w
 }
 
 }  // namespace com_apartment
-
-HRESULT CoInitializeEx(LPVOID, DWORD coInit)
-{
-    using namespace com_apartment;
-    ThreadState& state = t_state;
-    if ((coInit & COINIT_APARTMENTTHREADED) == 0)
-        return state.apartment != nullptr ? RPC_E_CHANGED_MODE : E_NOTIMPL;
-    if (state.apartment != nullptr) {
-        ++state.initCount;
-        return S_FALSE;
-    }
-    platform_kernel::EnsureCurrentThreadQueue();
-    state.apartment = std::make_shared<Apartment>(GetCurrentThreadId());
-    state.initCount = 1;
-    return S_OK;
-}
-
-HRESULT CoInitialize(LPVOID reserved) { return CoInitializeEx(reserved, COINIT_APARTMENTTHREADED); }
-
-void CoUninitialize()
-{
-    using namespace com_apartment;
-    ThreadState& state = t_state;
-    if (state.apartment == nullptr)
-        return;
-    if (--state.initCount == 0)
-        Close(state);
-}

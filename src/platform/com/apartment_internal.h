@@ -36,8 +36,13 @@ private:
     DWORD threadId_;
 };
 
-// The calling thread's apartment; null outside CoInitialize/CoUninitialize.
+// The calling thread's apartment; null outside CoInitialize/CoUninitialize (com_init.cpp).
 std::shared_ptr<Apartment> Current();
+
+// A new apartment for the calling thread, which gets its message queue now.
+std::shared_ptr<Apartment> OpenApartment(DWORD threadId);
+// On the apartment's thread: fails the calls still waiting and lets go of what it handed out.
+void CloseApartment(std::shared_ptr<Apartment> apartment);
 
 // Runs work on target's thread and answers its result. The calling thread waits and, when it
 // is in an apartment itself, serves the calls that come in to it meanwhile. On target's own

@@ -1,10 +1,22 @@
 #include "platform/com/com_init.h"
 
+#include "platform/com/apartment_internal.h"
+#include "platform/system/threads.h"
+
 namespace {
 
+// A thread in the single-threaded model has its apartment from its first CoInitialize to
+// its last CoUninitialize (or to its end, when it never balances them).
 struct ThreadComState {
     ULONG joins = 0;
     DWORD model = COINIT_APARTMENTTHREADED;
+    std::shared_ptr<com_apartment::Apartment> apartment;
+
+    ~ThreadComState()
+    {
+        if (apartment != nullptr)
+            com_apartment::CloseApartment(std::move(apartment));
+    }
 };
 
 thread_local ThreadComState threadState;
@@ -24,6 +36,8 @@ HRESULT CoInitializeEx(void*, DWORD coInit)
     }
     threadState.model = model;
     threadState.joins = 1;
+    if (model == COINIT_APARTMENTTHREADED)
+        threadState.apartment = com_apartment::OpenApartment(GetCurrentThreadId());
     return S_OK;
 }
 
@@ -34,8 +48,13 @@ HRESULT CoInitialize(void* reserved)
 
 void CoUninitialize()
 {
-    if (threadState.joins > 0)
-        --threadState.joins;
+    if (threadState.joins > 0 && --threadState.joins == 0 && threadState.apartment != nullptr)
+        com_apartment::CloseApartment(std::move(threadState.apartment));
+}
+
+std::shared_ptr<com_apartment::Apartment> com_apartment::Current()
+{
+    return threadState.apartment;
 }
 
 HRESULT CoGetApartmentType(APTTYPE* type, APTTYPEQUALIFIER* qualifier)

@@ -1,7 +1,11 @@
 // Joining a thread to COM: CoInitialize(Ex) and CoUninitialize, counted per thread.
 //
-// Only the thread's own state lives here (its apartment kind and how often it joined);
-// apartments and marshalling build on it.
+// The thread's own COM state lives here (its apartment kind, how often it joined, and the
+// single-threaded apartment it is in); apartments and marshalling build on it. The last
+// CoUninitialize closes the apartment: calls still waiting for it fail with
+// RPC_E_DISCONNECTED, objects it handed to other apartments are released on this thread,
+// and their proxies answer RPC_E_DISCONNECTED from then on. Threads in the multithreaded
+// model have no apartment here and cannot hand interfaces on.
 #pragma once
 
 #include "platform/com/hresult.h"
