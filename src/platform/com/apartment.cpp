@@ -146,3 +146,16 @@ void CoUninitialize()
     if (--state.initCount == 0)
         Close(state);
 }
+
+HRESULT CoGetApartmentType(APTTYPE* type, APTTYPEQUALIFIER* qualifier)
+{
+    if (type == nullptr || qualifier == nullptr)
+        return E_INVALIDARG;
+    *qualifier = APTTYPEQUALIFIER_NONE;
+    if (com_apartment::t_state.apartment == nullptr) {
+        *type = APTTYPE_CURRENT;
+        return CO_E_NOTINITIALIZED;
+    }
+    *type = APTTYPE_STA;
+    return S_OK;
+}
