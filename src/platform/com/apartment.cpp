@@ -1,3 +1,4 @@
+#include "platform/com/apartment.h"
 #include "platform/com/apartment_internal.h"
 #include "platform/com/marshal_internal.h"
 #include "platform/system/kernel.h"
@@ -123,3 +124,57 @@ void PostIn(const std::shared_ptr<Apartment>& target, std::function<HRESULT()> w
 }
 
 }  // namespace com_apartment
+
+namespace {
+
+// The per-thread COM state: how often the thread joined, and its apartment from the first
+// CoInitialize to the CoUninitialize that balances it (or to the thread's end).
+struct ThreadComState {
+    ULONG joins = 0;
+    std::shared_ptr<com_apartment::Apartment> apartment;
+
+    ~ThreadComState()
+    {
+        if (apartment != nullptr)
+            com_apartment::CloseApartment(std::move(apartment));
+    }
+};
+thread_local ThreadComState t_comState;
+
+}  // namespace
+
+std::shared_ptr<com_apartment::Apartment> com_apartment::Current() { return t_comState.apartment; }
+
+HRESULT CoInitializeEx(void*, DWORD coInit)
+{
+    if ((coInit & COINIT_APARTMENTTHREADED) == 0)
+        return t_comState.joins > 0 ? RPC_E_CHANGED_MODE : E_NOTIMPL;
+    if (t_comState.joins > 0) {
+        ++t_comState.joins;
+        return S_FALSE;
+    }
+    t_comState.apartment = com_apartment::OpenApartment(GetCurrentThreadId());
+    t_comState.joins = 1;
+    return S_OK;
+}
+
+HRESULT CoInitialize(void* reserved) { return CoInitializeEx(reserved, COINIT_APARTMENTTHREADED); }
+
+void CoUninitialize()
+{
+    if (t_comState.joins > 0 && --t_comState.joins == 0 && t_comState.apartment != nullptr)
+        com_apartment::CloseApartment(std::move(t_comState.apartment));
+}
+
+HRESULT CoGetApartmentType(APTTYPE* type, APTTYPEQUALIFIER* qualifier)
+{
+    if (type == nullptr || qualifier == nullptr)
+        return E_INVALIDARG;
+    *qualifier = APTTYPEQUALIFIER_NONE;
+    if (t_comState.apartment == nullptr) {
+        *type = APTTYPE_CURRENT;
+        return CO_E_NOTINITIALIZED;
+    }
+    *type = APTTYPE_STA;
+    return S_OK;
+}

@@ -36,7 +36,7 @@ private:
     DWORD threadId_;
 };
 
-// The calling thread's apartment; null outside CoInitialize/CoUninitialize (com_init.cpp).
+// The calling thread's apartment; null outside CoInitialize/CoUninitialize.
 std::shared_ptr<Apartment> Current();
 
 // A new apartment for the calling thread, which gets its message queue now.

@@ -1,11 +1,5 @@
 // Joining a thread to COM: CoInitialize(Ex) and CoUninitialize, counted per thread.
-//
-// The thread's own COM state lives here (its apartment kind, how often it joined, and the
-// single-threaded apartment it is in); apartments and marshalling build on it. The last
-// CoUninitialize closes the apartment: calls still waiting for it fail with
-// RPC_E_DISCONNECTED, objects it handed to other apartments are released on this thread,
-// and their proxies answer RPC_E_DISCONNECTED from then on. Threads in the multithreaded
-// model have no apartment here and cannot hand interfaces on.
+// Every thread that joins becomes a single-threaded apartment (apartment.h).
 #pragma once
 
 #include "platform/com/hresult.h"
@@ -28,7 +22,8 @@ enum APTTYPEQUALIFIER : int {
 };
 
 // S_OK the first time on a thread, S_FALSE when it has joined already (each call must be
-// matched by CoUninitialize), RPC_E_CHANGED_MODE when it joined in the other model.
+// matched by CoUninitialize). Only single-threaded apartments exist: a request for the
+// multithreaded one answers RPC_E_CHANGED_MODE on a joined thread and E_NOTIMPL otherwise.
 HRESULT CoInitializeEx(void* reserved, DWORD coInit);
 // A single-threaded apartment.
 HRESULT CoInitialize(void* reserved);
