@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "dtm/worker_link.h"
 #include "interfaces/IDtmEvents.h"
 #include "interfaces/IFdtContainer.h"
 #include "platform/com/com_ptr.h"
+#include "platform/system/sync.h"
 
 namespace k7140 {
 
@@ -69,6 +71,12 @@ struct DtmMembers {
     DWORD connectTimeoutMs = kConnectTimeoutMs;
     LONG state = kDtmStateConstructing;
     bool autoConnect = true;
+
+    // The worker thread and its proxy.
+    WorkerLink worker;
+    // Signalled in the settled communication states 9 and 12, reset while going on- or
+    // offline (manual reset, not signalled at start).
+    ScopedHandle stableCommunication{CreateEvent(nullptr, TRUE, FALSE, nullptr)};
 };
 
 }  // namespace k7140

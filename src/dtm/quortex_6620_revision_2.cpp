@@ -43,6 +43,7 @@ std::span<const InterfaceMapEntry> Quortex_6620_Revision_2::InterfaceMap()
         // state and parameter part
         InterfaceEntry<T, IServiceCommand>(),
         InterfaceEntry<T, IDtm>(),
+        InterfaceEntry<T, IStateControl>(),
         InterfaceEntry<T, IDtmInformation>(),
         InterfaceEntry<T, IDtmParameter>(),
         InterfaceEntry<T, IFdtEvents>(),
