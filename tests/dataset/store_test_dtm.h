@@ -117,9 +117,10 @@ protected:
     void TransferFinished(ULONG id) override { finishedTransfers.push_back(id); }
 };
 
-// Creates the object with its data set; the log is emptied.
+// Creates the object with the hand-made data set, or with the real catalogue and the
+// device class's unit parameters 420, 877 and 995; the log is emptied.
 using StoreTestDtmPtr = ComPtr<ComObject<StoreTestDtm>>;
-StoreTestDtmPtr CreateStoreTestDtm();
+StoreTestDtmPtr CreateStoreTestDtm(bool realCatalogue = false);
 
 // An enumeration list of texts "number;text".
 VARIANT MakeEnumTexts(std::initializer_list<const char16_t*> entries, LONG lowerBound = 0);
