@@ -54,6 +54,7 @@ public:
 protected:
     IUnknown* ParameterOwner() override { return static_cast<IParameterAccess2*>(this); }
     LONG ParameterOwnerState() override { return 8; }
+    void RequestTransferStop() override {}
 };
 
 ComPtr<IParameterAccess2> CreateDtm()

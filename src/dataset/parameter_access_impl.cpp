@@ -7,6 +7,7 @@
 #include "dataset/validation.h"
 #include "interfaces/IDeviceCommunication.h"
 #include "interfaces/ISyncDeviceCommunication.h"
+#include "interfaces/IUserLevel.h"
 #include "platform/automation/bstr.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/com/com_ptr.h"
@@ -103,7 +104,7 @@ HRESULT ParameterAccessImpl::VerifyDataSet(VARIANT_BOOL* valid)
     return k7140::VerifyDataSet(context, valid);
 }
 
-HRESULT ParameterAccessImpl::StoreTransferResult(VARIANT_BOOL succeeded, ULONG id, VARIANT value, BSTR errorText)
+HRESULT ParameterAccessImpl::StoreTransferResultInDataSet(VARIANT_BOOL succeeded, ULONG id, VARIANT value, BSTR errorText)
 {
     ParameterContext context = Context();
     return k7140::StoreTransferResult(context, lastTransfer_, succeeded, id, value, errorText);
@@ -255,7 +256,7 @@ HRESULT ParameterAccessImpl::CancelTransfer(VARIANT_BOOL* done)
 {
     if (done == nullptr)
         return E_INVALIDARG;
-    transferStop_ = true;
+    RequestTransferStop();
     *done = VARIANT_TRUE;
     return S_OK;
 }
@@ -421,7 +422,10 @@ HRESULT ParameterAccessImpl::GetParameterInfo(ULONG id, VARIANT* value, BSTR* na
 
 HRESULT ParameterAccessImpl::SetTransferResult(VARIANT_BOOL succeeded, ULONG id, VARIANT value, BSTR errorText)
 {
-    const HRESULT hr = StoreTransferResult(succeeded, id, value, errorText);
+    // The DTM object's StoreTransferResult (behind its primary interface) keeps and stores it.
+    auto owner = QueryOwner<IUserLevel>(ParameterOwner());
+    const HRESULT hr = owner ? owner->StoreTransferResult(succeeded, id, value, errorText)
+                             : StoreTransferResultInDataSet(succeeded, id, value, errorText);
     TransferFinished(id);
     return hr;
 }

@@ -217,7 +217,7 @@ TEST_F(ParameterInterfacesTest, AddressKindAndTransferStop)
     EXPECT_EQ(access2->CancelTransfer(nullptr), E_INVALIDARG);
     EXPECT_EQ(access2->CancelTransfer(&done), S_OK);
     EXPECT_EQ(done, VARIANT_TRUE);
-    EXPECT_TRUE(dtm->TransferStopRequested());
+    EXPECT_TRUE(dtm->transferStopRequested);
 }
 
 TEST_F(ParameterInterfacesTest, OnlineAccessOnlyOnline)

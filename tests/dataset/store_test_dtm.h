@@ -68,6 +68,7 @@ public:
     std::vector<std::u16string> messages;
     std::vector<ULONG> finishedTransfers;
     LONG modifiedCalls = 0;
+    bool transferStopRequested = false;
 
     // ParameterAccessImpl
     HRESULT RunParameterExpressions(ULONG id, ULONG mask) override;
@@ -115,6 +116,7 @@ protected:
     UnitMemory ParameterUnitMemory() override { return {&unitParameters, &previousUnits}; }
     HRESULT NotifyParameterChanged(LONG flag) override;
     void TransferFinished(ULONG id) override { finishedTransfers.push_back(id); }
+    void RequestTransferStop() override { transferStopRequested = true; }
 };
 
 // Creates the object with the hand-made data set, or with the real catalogue and the
