@@ -126,12 +126,16 @@ HRESULT ParameterAccessImpl::NotifyParameterChanged(LONG flag)
 
 HRESULT ParameterAccessImpl::ReadDeviceParameter(VARIANT id, VARIANT_BOOL* started)
 {
+    if (started == nullptr)
+        return E_INVALIDARG;
     K7140_PARAMETER_ID(id, number);
     return ReadDeviceParameter(number, started);
 }
 
 HRESULT ParameterAccessImpl::WriteDeviceParameter(VARIANT id, VARIANT value, VARIANT_BOOL* done)
 {
+    if (done == nullptr)
+        return E_INVALIDARG;
     K7140_PARAMETER_ID(id, number);
     return WriteDeviceParameter(number, value, done);
 }
@@ -160,6 +164,8 @@ HRESULT ParameterAccessImpl::SetTransferResult(VARIANT_BOOL succeeded, VARIANT i
 
 HRESULT ParameterAccessImpl::GetParameterAddress(VARIANT id, VARIANT* address)
 {
+    if (address == nullptr)
+        return E_INVALIDARG;
     K7140_PARAMETER_ID(id, number);
     return GetParameterAddress(number, address);
 }
@@ -180,6 +186,8 @@ HRESULT ParameterAccessImpl::SetParameterValueAndFlags(VARIANT id, VARIANT* valu
 
 HRESULT ParameterAccessImpl::GetParameterValue(VARIANT id, VARIANT* value)
 {
+    if (value == nullptr)
+        return E_INVALIDARG;
     K7140_PARAMETER_ID(id, number);
     return GetParameterValue(number, value);
 }
@@ -198,9 +206,9 @@ HRESULT ParameterAccessImpl::SetParameterAddress(VARIANT id, VARIANT address)
 
 HRESULT ParameterAccessImpl::GetParameterKind(VARIANT id, VARIANT* kind)
 {
-    K7140_PARAMETER_ID(id, number);
     if (kind == nullptr)
         return E_INVALIDARG;
+    K7140_PARAMETER_ID(id, number);
     LONG value = 0;
     const HRESULT hr = GetParameterKind(number, &value);
     if (FAILED(hr))
@@ -263,12 +271,16 @@ HRESULT ParameterAccessImpl::CancelTransfer(VARIANT_BOOL* done)
 
 HRESULT ParameterAccessImpl::ReadDeviceParameterAndWait(VARIANT id, VARIANT_BOOL* done)
 {
+    if (done == nullptr)
+        return E_INVALIDARG;
     K7140_PARAMETER_ID(id, number);
     return ReadDeviceParameterAndWait(number, done);
 }
 
 HRESULT ParameterAccessImpl::ApplyParameterValue(VARIANT id, VARIANT value, VARIANT_BOOL* done)
 {
+    if (done == nullptr)
+        return E_INVALIDARG;
     K7140_PARAMETER_ID(id, number);
     return ApplyParameterValue(number, value, done);
 }
@@ -731,8 +743,10 @@ HRESULT ParameterAccessImpl::OnlineTransfer(VARIANT id, VARIANT* value, const VA
         return E_INVALIDARG;
     // The bracket keeps the device's answer out of the data set.
     record->stateFlags |= kFlagOnlineTransfer;
+    // A result of an earlier transfer must not pass for the answer to this one.
     VariantClear(&lastTransfer_.value);
     lastTransfer_.errorText.clear();
+    lastTransfer_.succeeded = false;
     VARIANT_BOOL done = VARIANT_FALSE;
     const HRESULT transfer = written == nullptr ? ReadDeviceParameterAndWait(number, &done)
                                                 : ApplyParameterValue(number, *written, &done);

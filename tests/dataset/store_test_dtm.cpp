@@ -255,6 +255,10 @@ HRESULT StoreTestDtm::GetLocaleText(BSTR, BSTR* text, VARIANT_BOOL* found)
 HRESULT StoreTestDtm::ReadParameterSync(VARIANT id, VARIANT_BOOL* done)
 {
     EffectLog().push_back("read " + std::to_string(id.ulVal));
+    if (deviceValue >= 0) {
+        ScopedVariant value(deviceValue);
+        SetTransferResult(VARIANT_TRUE, id, value.Get(), nullptr);
+    }
     *done = VARIANT_TRUE;
     return S_OK;
 }

@@ -53,6 +53,7 @@ public:
     std::u16string translation;  // empty: no translation
     bool answerServices = true;
     bool answerAudit = true;
+    LONG deviceValue = -1;  // >= 0: a synchronous read answers this value through SetTransferResult
     std::vector<ULONG> unitParameters{kUnit};
     std::vector<ULONG> previousUnits{0};
 
