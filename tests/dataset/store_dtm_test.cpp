@@ -3,7 +3,9 @@
 
 #include "catalogue/catalogue_build.h"
 #include "dtm/quortex_6620_revision_2.h"
+#include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
+#include "platform/persist/hglobal_stream.h"
 
 namespace k7140 {
 namespace {
@@ -72,6 +74,36 @@ TEST_F(DtmParameterPartTest, TransferResultsGoThroughTheDtmsStoreTransferResult)
     VARIANT_BOOL done = VARIANT_FALSE;
     EXPECT_EQ(access2->CancelTransfer(&done), S_OK);
     EXPECT_TRUE(dtm->State().transferStopRequested);
+}
+
+TEST_F(DtmParameterPartTest, TheDataSetSectionRoundTripsAndTheDocumentListsChangedParameters)
+{
+    ComPtr<IParameterAccess2> access2;
+    access.As(&access2);
+    ScopedVariant id(420u), kelvin(static_cast<LONG>(1000));
+    access->SetParameterValue(id.Get(), kelvin.Get());
+
+    ComPtr<IParameterDocument> documents;
+    ASSERT_EQ(access.As(&documents), S_OK);
+    ScopedBstr document;
+    EXPECT_EQ(documents->GetParameterDocument(document.Receive()), S_OK);
+    const std::u16string text(document.Get(), document.Length());
+    EXPECT_NE(text.find(u"trans1_PRIMARY_VALUE_UNIT"), std::u16string::npos);
+    EXPECT_EQ(text.find(u"trans1_BIAS_1"), std::u16string::npos);
+
+    ComPtr<IStream> stream;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, stream.GetAddressOf()), S_OK);
+    VARIANT_BOOL done = VARIANT_FALSE;
+    EXPECT_EQ(access2->SaveParameterData(stream.Get(), &done), S_OK);
+    EXPECT_EQ(done, VARIANT_TRUE);
+
+    ScopedVariant celsius(static_cast<LONG>(1001)), value;
+    access->SetParameterValue(id.Get(), celsius.Get());
+    LARGE_INTEGER start{};
+    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    EXPECT_EQ(access2->LoadParameterData(stream.Get(), &done), S_OK);
+    access->GetParameterValue(id.Get(), value.Receive());
+    EXPECT_EQ(value.Get().uiVal, 1000);
 }
 
 }  // namespace
