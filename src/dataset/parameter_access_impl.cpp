@@ -2,7 +2,6 @@
 
 #include <bit>
 
-#include "xml/variant_id.h"
 #include "dataset/state_flags.h"
 #include "dataset/validation.h"
 #include "interfaces/IDeviceCommunication.h"
@@ -11,6 +10,7 @@
 #include "platform/automation/bstr.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/com/com_ptr.h"
+#include "xml/variant_id.h"
 
 namespace k7140 {
 
