@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "interfaces/IFdtContainer.h"
 #include "platform/com/com_ptr.h"
 #include "platform/system/sync.h"
+#include "xml/fdt_xml_handler.h"
 
 namespace k7140 {
 
@@ -33,7 +35,8 @@ struct CyclicSubscription {
 };
 
 struct DtmMembers {
-    // The DTM's own XML handler state (the schema cache joins with the XML handler).
+    // The DTM's own XML handler with its schema cache, made by the first Environment.
+    std::unique_ptr<FdtXmlHandlerImpl> xmlHandler;
     std::optional<std::u16string> schemaFolder;
     bool reportParseErrors = true;
 

@@ -67,15 +67,17 @@ public:
     HRESULT OnChannelsReleased() override;
 
 protected:
-    // Steps the life cycle hands to the XML handler, the function list, the user-interface
-    // registry, the relations and the device rules. Until those are built here, each answers
-    // E_NOTIMPL (the documents: nothing loads) and the life cycle goes on as the failure
-    // handling of its step says.
+    // The documents the frame hands over, read with the DTM's XML handler
+    // (state_documents.cpp); a document that does not load fails the step.
     virtual HRESULT InitializeSchemaCache();
     virtual HRESULT SelectDeviceTypeHeader(BSTR deviceType, std::u16string* header);
     virtual HRESULT SelectUserLevel(BSTR userInformation, std::u16string* level);
     virtual HRESULT SelectOperationPhase(BSTR operationState, LONG* phase);
     virtual HRESULT SelectFunctionId(BSTR functionCall, LONG* functionId);
+
+    // Steps the life cycle hands to the function list, the user-interface registry, the
+    // relations, the device rules and the data set. Until those are built here, each answers
+    // E_NOTIMPL and the life cycle goes on as the failure handling of its step says.
     virtual HRESULT BuildFunctions(BSTR* functions);
     virtual HRESULT RunFunction(LONG functionId);
     virtual HRESULT ApplyAllRelations();

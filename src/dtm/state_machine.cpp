@@ -403,11 +403,6 @@ HRESULT DtmStatePart::PrivateDialogEnabled(VARIANT_BOOL enabled, VARIANT_BOOL* r
 
 // ---- steps of other parts, until they are built here ----
 
-HRESULT DtmStatePart::InitializeSchemaCache() { return S_OK; }
-HRESULT DtmStatePart::SelectDeviceTypeHeader(BSTR, std::u16string*) { return E_NOTIMPL; }
-HRESULT DtmStatePart::SelectUserLevel(BSTR, std::u16string*) { return E_NOTIMPL; }
-HRESULT DtmStatePart::SelectOperationPhase(BSTR, LONG*) { return E_NOTIMPL; }
-HRESULT DtmStatePart::SelectFunctionId(BSTR, LONG*) { return E_NOTIMPL; }
 HRESULT DtmStatePart::BuildFunctions(BSTR*) { return E_NOTIMPL; }
 HRESULT DtmStatePart::RunFunction(LONG) { return E_NOTIMPL; }
 HRESULT DtmStatePart::ApplyAllRelations() { return E_NOTIMPL; }
