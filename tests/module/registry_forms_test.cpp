@@ -42,6 +42,11 @@ struct FormCase {
     const char16_t* bitmap;
 };
 
+void PrintTo(const FormCase& c, std::ostream* os)
+{
+    *os << "form " << c.form;
+}
+
 class RegistryFormsTest : public ::testing::TestWithParam<FormCase> {
 protected:
     ScopedRegistryFile file_;
