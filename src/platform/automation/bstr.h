@@ -2,6 +2,7 @@
 // A NULL BSTR is an empty string wherever the platform treats it so.
 #pragma once
 
+#include "platform/com/hresult.h"
 #include "platform/com/wintypes.h"
 
 BSTR SysAllocString(const OLECHAR* text);

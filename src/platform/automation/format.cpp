@@ -99,7 +99,7 @@ void FormatInteger(std::string& body, std::size_t& zeroAt, const Spec& spec, uns
     const long long precision = spec.precision < 0 ? 1 : spec.precision;
     if (static_cast<long long>(digits.size()) < precision)
         digits.insert(0, static_cast<std::size_t>(precision - static_cast<long long>(digits.size())), '0');
-    std::string prefix;
+    std::string_view prefix;
     if (c == 'd' || c == 'i') {
         if (negative) prefix = "-";
         else if (spec.plus) prefix = "+";
@@ -109,7 +109,8 @@ void FormatInteger(std::string& body, std::size_t& zeroAt, const Spec& spec, uns
         if (c == 'X') prefix = "0X";
         if (c == 'o' && (digits.empty() || digits[0] != '0')) prefix = "0";
     }
-    body = prefix + digits;
+    body.assign(prefix.begin(), prefix.end());
+    body.append(digits);
     zeroAt = prefix.size();
 }
 
@@ -121,6 +122,22 @@ std::string SpecialText(long double value, bool& negative)
         return "1.#INF";
     // The indefinite NaN (what an invalid operation yields) has the sign bit set.
     return negative ? "1.#IND" : "1.#QNAN";
+}
+
+// The runtime formats "1.#INF" as if its characters after the point were digits:
+// padded with zeros to the precision, or cut and rounded up when the next character
+// is '5' or above ("%.2f" of infinity is "1.#J", "%.1f" is "1.$").
+std::string FitSpecialToPrecision(const std::string& text, std::size_t precision)
+{
+    const std::string fraction = text.substr(2);  // after "1."
+    if (precision >= fraction.size())
+        return text + std::string(precision - fraction.size(), '0');
+    if (precision == 0)
+        return "1";
+    std::string kept = fraction.substr(0, precision);
+    if (fraction[precision] >= '5')
+        kept.back() = static_cast<char>(kept.back() + 1);
+    return "1." + kept;
 }
 
 // Widens a C-library exponent to the runtime's three digits: "e+05" -> "e+005".
@@ -137,35 +154,31 @@ void WidenExponent(std::string& text)
 void FormatReal(std::string& body, std::size_t& zeroAt, bool& allowZero, const Spec& spec, long double value)
 {
     const char c = spec.conversion;
-    std::string sign;
     if (!std::isfinite(value)) {
         bool negative = false;
         std::string text = SpecialText(value, negative);
-        if (negative) sign = "-";
-        else if (spec.plus) sign = "+";
-        else if (spec.space) sign = " ";
-        const long long precision = spec.precision < 0 ? 6 : spec.precision;
-        const long long fraction = static_cast<long long>(text.size()) - 2;  // after "1."
-        if ((c == 'f' || c == 'F' || c == 'e' || c == 'E') && precision > fraction)
-            text.append(static_cast<std::size_t>(precision - fraction), '0');
+        const char sign = negative ? '-' : spec.plus ? '+' : spec.space ? ' ' : 0;
+        if (c == 'f' || c == 'F' || c == 'e' || c == 'E')
+            text = FitSpecialToPrecision(text, spec.precision < 0 ? 6 : static_cast<std::size_t>(spec.precision));
         if (c == 'e' || c == 'E')
             text += c == 'e' ? "e+000" : "E+000";
-        body = sign + text;
-        zeroAt = sign.size();
+        if (sign != 0)
+            text.insert(text.begin(), sign);
+        body = std::move(text);
+        zeroAt = sign != 0 ? 1 : 0;
         allowZero = false;
         return;
     }
-    std::string format = "%";
-    if (spec.plus) format += '+';
-    if (spec.space) format += ' ';
-    if (spec.alternate) format += '#';
+    // %a without a precision prints the exact value; the others default to 6 digits.
+    char precision[16] = "";
     if (spec.precision >= 0)
-        format += "." + std::to_string(std::min<long long>(spec.precision, 512));
-    format += 'L';
-    format += c;
-    const int length = std::snprintf(nullptr, 0, format.c_str(), value);
+        std::snprintf(precision, sizeof precision, ".%d", static_cast<int>(std::min<long long>(spec.precision, 512)));
+    char format[32];
+    std::snprintf(format, sizeof format, "%%%s%s%s%sL%c", spec.plus ? "+" : "", spec.space ? " " : "",
+                  spec.alternate ? "#" : "", precision, c);
+    const int length = std::snprintf(nullptr, 0, format, value);
     std::vector<char> text(static_cast<std::size_t>(length > 0 ? length : 0) + 1);
-    std::snprintf(text.data(), text.size(), format.c_str(), value);
+    std::snprintf(text.data(), text.size(), format, value);
     body.assign(text.data());
     if (c != 'a' && c != 'A')
         WidenExponent(body);
@@ -327,7 +340,7 @@ void FormatCore(Sink<Char>& out, const Char* format, va_list args)
             break;
         }
         case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A': {
-            const long double value = spec.size == Size::LongDouble ? va_arg(args, long double) : va_arg(args, double);
+            const long double value = va_arg(args, double);  // L means double, as long double is double there
             bool allowZero = true;
             FormatReal(body, zeroAt, allowZero, spec, value);
             Pad(out, spec, body, zeroAt, allowZero);

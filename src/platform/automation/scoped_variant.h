@@ -17,6 +17,7 @@ public:
     explicit ScopedVariant(std::u16string_view text) : ScopedVariant() { Set(text); }
     // An integer of the given integer type (VT_I4 by default), VT_BOOL or VT_ERROR.
     explicit ScopedVariant(LONG value, VARTYPE vt = VT_I4);
+    explicit ScopedVariant(bool value) : ScopedVariant() { Set(value); }  // VT_BOOL
     // VT_UI4, the form in which a parameter id travels.
     explicit ScopedVariant(ULONG value) : ScopedVariant() { Set(value); }
     explicit ScopedVariant(double value, VARTYPE vt = VT_R8);

@@ -1,7 +1,5 @@
 // Joining a thread to COM: CoInitialize(Ex) and CoUninitialize, counted per thread.
-//
-// Only the thread's own state lives here (its apartment kind and how often it joined);
-// apartments and marshalling build on it.
+// Every thread that joins becomes a single-threaded apartment (apartment.h).
 #pragma once
 
 #include "platform/com/hresult.h"
@@ -24,7 +22,8 @@ enum APTTYPEQUALIFIER : int {
 };
 
 // S_OK the first time on a thread, S_FALSE when it has joined already (each call must be
-// matched by CoUninitialize), RPC_E_CHANGED_MODE when it joined in the other model.
+// matched by CoUninitialize). Only single-threaded apartments exist: a request for the
+// multithreaded one answers RPC_E_CHANGED_MODE on a joined thread and E_NOTIMPL otherwise.
 HRESULT CoInitializeEx(void* reserved, DWORD coInit);
 // A single-threaded apartment.
 HRESULT CoInitialize(void* reserved);

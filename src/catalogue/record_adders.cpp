@@ -1,0 +1,297 @@
+#include "catalogue/record_adders.h"
+
+#include <algorithm>
+#include <string>
+
+#include "catalogue/catalogue_text.h"
+#include "platform/automation/bstr.h"
+#include "platform/automation/safearray.h"
+#include "platform/automation/scoped_variant.h"
+
+namespace k7140 {
+
+namespace {
+
+BSTR AllocUtf8(std::string_view text)
+{
+    // Most catalogue texts are ASCII: widen them straight into the BSTR.
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) {
+        BSTR bstr = SysAllocStringLen(nullptr, static_cast<UINT>(text.size()));
+        if (bstr != nullptr)
+            std::copy(text.begin(), text.end(), bstr);
+        return bstr;
+    }
+    const std::u16string wide = Utf8ToUtf16(text);
+    return SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+}
+
+// A text VARIANT; false when the BSTR cannot be made.
+bool MakeBstrVariant(std::string_view text, VARIANT* out)
+{
+    VariantClear(out);
+    BSTR bstr = AllocUtf8(text);
+    if (bstr == nullptr)
+        return false;
+    out->vt = VT_BSTR;
+    out->bstrVal = bstr;
+    return true;
+}
+
+void MakeUi4Variant(ULONG number, VARIANT* out)
+{
+    VariantClear(out);
+    out->vt = VT_UI4;
+    out->ulVal = number;
+}
+
+int HexNibble(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool HexToByteArray(std::string_view text, VARIANT* out)
+{
+    if (text.size() % 2 != 0)
+        return false;
+    for (char c : text)
+        if (HexNibble(c) < 0)
+            return false;
+    const ULONG count = static_cast<ULONG>(text.size() / 2);
+    SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, count);
+    if (array == nullptr)
+        return false;
+    if (count != 0) {
+        void* data = nullptr;
+        if (FAILED(SafeArrayAccessData(array, &data))) {
+            SafeArrayDestroy(array);
+            return false;
+        }
+        auto* bytes = static_cast<BYTE*>(data);
+        for (ULONG i = 0; i < count; ++i)
+            bytes[i] = static_cast<BYTE>(HexNibble(text[2 * i]) * 16 + HexNibble(text[2 * i + 1]));
+        SafeArrayUnaccessData(array);
+    }
+    out->vt = VT_ARRAY | VT_UI1;
+    out->parray = array;
+    return true;
+}
+
+// The enumeration entries up to the first empty one, as VT_ARRAY|VT_BSTR with lower
+// bound 0; VT_EMPTY for no entries or when the array cannot be made.
+void MakeEnumerationArray(EnumerationEntries entries, VARIANT* out)
+{
+    VariantClear(out);
+    ULONG count = 0;
+    while (count < entries.size() && !entries[count].empty())
+        ++count;
+    if (count == 0)
+        return;
+    SAFEARRAY* array = SafeArrayCreateVector(VT_BSTR, 0, count);
+    if (array == nullptr)
+        return;
+    // The array owns the BSTRs put into its data; destroying it frees those made so far.
+    void* data = nullptr;
+    if (FAILED(SafeArrayAccessData(array, &data))) {
+        SafeArrayDestroy(array);
+        return;
+    }
+    auto* texts = static_cast<BSTR*>(data);
+    bool complete = true;
+    for (ULONG i = 0; i < count && complete; ++i) {
+        texts[i] = AllocUtf8(entries[i]);
+        complete = texts[i] != nullptr;
+    }
+    SafeArrayUnaccessData(array);
+    if (!complete) {
+        SafeArrayDestroy(array);
+        return;
+    }
+    out->vt = VT_ARRAY | VT_BSTR;
+    out->parray = array;
+}
+
+// The parts of a record that differ between the adders, already converted.
+struct RecordParts {
+    ScopedVariant address, minimum, maximum, defaultValue, value, enumTexts, unit, relation;
+};
+
+void ReportAddressFailure(const CatalogueReporter& report, std::string_view name, HRESULT hr)
+{
+    if (!report)
+        return;
+    std::u16string text = u"Init parameter ";
+    text.append(Utf8ToUtf16(name));
+    text.append(u": address change type returns ");
+    text.append(Utf8ToUtf16(std::to_string(hr)));
+    report(text);
+}
+
+void ConvertAddress(std::string_view address, std::string_view name, const CatalogueReporter& report,
+                    RecordParts& parts)
+{
+    if (!MakeBstrVariant(address, parts.address.Receive())) {
+        parts.address.Reset();
+        ReportAddressFailure(report, name, E_OUTOFMEMORY);
+    }
+}
+
+void ConvertAddress(ULONG address, std::string_view, const CatalogueReporter&, RecordParts& parts)
+{
+    MakeUi4Variant(address, parts.address.Receive());
+}
+
+void ConvertUnit(const char* unitText, RecordParts& parts)
+{
+    if (unitText != nullptr)
+        MakeBstrVariant(unitText, parts.unit.Receive());
+}
+
+void ConvertUnit(LONG unitId, RecordParts& parts)
+{
+    if (unitId != 0)
+        MakeUi4Variant(static_cast<ULONG>(unitId), parts.unit.Receive());
+}
+
+void ConvertRelation(const char* relation, RecordParts& parts)
+{
+    // No relation: VT_EMPTY, the form every reader of the field tests for.
+    if (relation != nullptr)
+        MakeBstrVariant(relation, parts.relation.Receive());
+}
+
+// Builds the record from the converted parts and the plain fields and appends it.
+template <class Args>
+void AppendRecord(DataSet* dataSet, const Args& args, USHORT valueKind, DWORD stateFlags, RecordParts& parts)
+{
+    ParameterRecord record(args.kind, args.id, parts.address, Utf8ToUtf16(args.name), args.nameStringId,
+                           args.vartype, parts.minimum, parts.maximum, parts.defaultValue, parts.value,
+                           args.savedWithDataSet, stateFlags, args.requiredUserLevel, args.spareNumber,
+                           Utf8ToUtf16(args.groupPath), args.exportKind, Utf8ToUtf16(args.description), valueKind,
+                           VARIANT{}, parts.unit, parts.relation, args.hooks);
+    // The enumeration array can be long (521 unit codes): hand it over instead of copying.
+    record.enumTexts = parts.enumTexts.Release();
+    if (dataSet != nullptr)
+        dataSet->AddParameterRecord(std::move(record));
+}
+
+template <class Args>
+void AddNumber(DataSet* dataSet, const Args& args, const CatalogueReporter& report)
+{
+    RecordParts parts;
+    ConvertAddress(args.address, args.name, report, parts);
+    bool converted = DoubleToVariant(args.minimum, args.vartype, parts.minimum.Receive());
+    converted = DoubleToVariant(args.maximum, args.vartype, parts.maximum.Receive()) && converted;
+    converted = DoubleToVariant(args.defaultValue, args.vartype, parts.defaultValue.Receive()) && converted;
+    converted = DoubleToVariant(args.value, args.vartype, parts.value.Receive()) && converted;
+    DWORD flags = args.stateFlags;
+    if (!converted || args.minimum > args.maximum) {
+        flags |= kAdderFlagNotAvailable;
+    } else if (args.minimum < args.maximum) {
+        auto outside = [&](double v) { return v < args.minimum || v > args.maximum; };
+        if (outside(args.defaultValue) || outside(args.value))
+            flags |= kAdderFlagInvalid;
+    }
+    ConvertUnit(args.unit, parts);
+    MakeEnumerationArray(args.enumeration, parts.enumTexts.Receive());
+    ConvertRelation(args.relation, parts);
+    AppendRecord(dataSet, args, args.valueKind, flags, parts);
+}
+
+template <class Args>
+void AddText(DataSet* dataSet, const Args& args, const CatalogueReporter& report)
+{
+    RecordParts parts;
+    ConvertAddress(args.address, args.name, report, parts);
+    bool converted = TextToVariant(args.minimum, args.vartype, parts.minimum.Receive());
+    converted = TextToVariant(args.maximum, args.vartype, parts.maximum.Receive()) && converted;
+    converted = TextToVariant(args.defaultValue, args.vartype, parts.defaultValue.Receive()) && converted;
+    converted = TextToVariant(args.value, args.vartype, parts.value.Receive()) && converted;
+    const DWORD flags = converted ? args.stateFlags : args.stateFlags | kAdderFlagNotAvailable;
+    ConvertUnit(args.unit, parts);
+    MakeEnumerationArray(args.enumeration, parts.enumTexts.Receive());
+    ConvertRelation(args.relation, parts);
+    AppendRecord(dataSet, args, args.valueKind, flags, parts);
+}
+
+}  // namespace
+
+bool DoubleToVariant(double number, VARTYPE vartype, VARIANT* out)
+{
+    VariantClear(out);
+    VARIANT source;
+    VariantInit(&source);
+    source.vt = VT_R8;
+    source.dblVal = number;
+    if (FAILED(VariantChangeType(out, &source, 0, vartype)) || out->vt != vartype) {
+        VariantClear(out);
+        return false;
+    }
+    return true;
+}
+
+bool TextToVariant(std::string_view text, VARTYPE vartype, VARIANT* out)
+{
+    VariantClear(out);
+    if (vartype == (VT_ARRAY | VT_UI1))
+        return HexToByteArray(text, out);
+    ScopedVariant source;
+    if (!MakeBstrVariant(text, source.Receive()))
+        return false;
+    if (FAILED(VariantChangeType(out, source.ptr(), 0, vartype)) || out->vt != vartype) {
+        VariantClear(out);
+        return false;
+    }
+    return true;
+}
+
+void AddEnumParameter(DataSet* dataSet, const EnumParameterArgs& args, const CatalogueReporter& report)
+{
+    RecordParts parts;
+    ConvertAddress(args.address, args.name, report, parts);
+    MakeUi4Variant(args.defaultValue, parts.defaultValue.Receive());
+    MakeUi4Variant(args.value, parts.value.Receive());
+    ConvertUnit(args.unit, parts);
+    MakeEnumerationArray(args.enumeration, parts.enumTexts.Receive());
+    ConvertRelation(args.relation, parts);
+    AppendRecord(dataSet, args, args.valueKind, args.stateFlags, parts);
+}
+
+void AddNumberParameter(DataSet* dataSet, const NumberParameterArgs& args, const CatalogueReporter& report)
+{
+    AddNumber(dataSet, args, report);
+}
+
+void AddTextParameter(DataSet* dataSet, const TextParameterArgs& args, const CatalogueReporter& report)
+{
+    AddText(dataSet, args, report);
+}
+
+void AddNumberParameterWithUnitId(DataSet* dataSet, const NumberParameterWithUnitIdArgs& args,
+                                  const CatalogueReporter& report)
+{
+    AddNumber(dataSet, args, report);
+}
+
+void AddTextParameterWithUnitId(DataSet* dataSet, const TextParameterWithUnitIdArgs& args,
+                                const CatalogueReporter& report)
+{
+    AddText(dataSet, args, report);
+}
+
+void AddInternalNumberParameter(DataSet* dataSet, const InternalNumberParameterArgs& args,
+                                const CatalogueReporter& report)
+{
+    AddNumber(dataSet, args, report);
+}
+
+void AddInternalTextParameter(DataSet* dataSet, const InternalTextParameterArgs& args,
+                              const CatalogueReporter& report)
+{
+    AddText(dataSet, args, report);
+}
+
+}  // namespace k7140

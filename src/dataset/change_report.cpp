@@ -1,0 +1,83 @@
+#include "dataset/change_report.h"
+
+#include "dataset/parameters_document.h"
+#include "platform/automation/scoped_bstr.h"
+
+namespace k7140 {
+namespace {
+
+bool IsConfiguredState(LONG state) { return state >= 8 && state <= 12; }
+
+}  // namespace
+
+std::u16string BuildChangeDocument(std::u16string_view parametersDocument, std::u16string_view channelDocument)
+{
+    std::u16string document;
+    document.reserve(96 + parametersDocument.size() + channelDocument.size());
+    document += u"<?xml version=\"1.0\"?> \r\n<OnParameterChangedDocument> \r\n\t";
+    document += parametersDocument;
+    document += channelDocument;
+    document += u" \r\n</OnParameterChangedDocument> \r\n";
+    return document;
+}
+
+HRESULT ChangeReport::NotifyParameterChanged(LONG flag)
+{
+    LONG state = 0;
+    const HRESULT hr = port_.GetState(&state);
+    if (FAILED(hr))
+        return hr;
+    if (!IsConfiguredState(state))
+        return S_OK;
+    modified_ = flag == 1;
+    ScopedBstr tag;
+    if (port_.GetSystemTag(tag.Receive()) != S_OK)
+        return S_FALSE;
+    if (flag == 1) {
+        if (!bulk_ && port_.HasContainer())
+            port_.SaveRequest(tag.Get());
+        return S_OK;
+    }
+    if (!port_.HasContainer())
+        return S_OK;
+    return SendChangeDocument(flag == 0);
+}
+
+HRESULT ChangeReport::SendChangeDocument(bool clearMarks)
+{
+    ScopedBstr parameters;
+    HRESULT hr = WriteParametersDocument(dataSet_, nullptr, kScopeAllRecords, 1, parameters.Receive());
+    if (FAILED(hr))
+        return hr;
+    ScopedBstr channels;
+    hr = port_.GetChannelCollection(channels.Receive());
+    if (FAILED(hr))
+        return S_OK;  // no document goes out, and the marks stay for the next report
+    ScopedBstr text(BuildChangeDocument(parameters.View(), channels.View()));
+    if (text.Get() == nullptr)
+        return E_OUTOFMEMORY;
+    // The marks are what tells the next report which parameters changed: they go only
+    // once the frame's copy of the document is on its way.
+    if (FAILED(port_.SendChangeDocument(text.Get())) || !clearMarks)
+        return S_OK;
+    const std::size_t count = dataSet_.RecordCount();
+    for (std::size_t i = 0; i < count; ++i)
+        if ((dataSet_.StateFlagsAt(i) & 0x100) != 0)
+            port_.ClearChangeMark(i);
+    port_.ClearChannelsModified();
+    return S_OK;
+}
+
+HRESULT ChangeReport::SetBulkUpdate(bool bulk)
+{
+    bulk_ = bulk;
+    if (!bulk && modified_ && port_.HasContainer()) {
+        ScopedBstr tag;
+        if (port_.GetSystemTag(tag.Receive()) != S_OK)
+            return S_FALSE;
+        port_.SaveRequest(tag.Get());
+    }
+    return S_OK;
+}
+
+}  // namespace k7140

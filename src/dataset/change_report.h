@@ -1,0 +1,60 @@
+// Telling the frame about changes of the data set: the modified mark and the save request,
+// the bulk update that holds the save request back, and the parameter change document that
+// lists the parameters changed since the last load or save.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "dataset/data_set_view.h"
+
+namespace k7140 {
+
+// What the change report needs of the rest of the DTM; the DTM object answers it through
+// its state, container, channel and worker parts.
+class ChangeReportPort {
+public:
+    virtual ~ChangeReportPort() = default;
+
+    virtual HRESULT GetState(LONG* state) = 0;
+    // A copy of the system tag; a failure or S_FALSE when there is none.
+    virtual HRESULT GetSystemTag(BSTR* tag) = 0;
+    virtual bool HasContainer() = 0;
+    // IFdtContainer::SaveRequest; its answer is not used.
+    virtual void SaveRequest(BSTR systemTag) = 0;
+    // The channel collection document, filled only when the channels changed.
+    virtual HRESULT GetChannelCollection(BSTR* document) = 0;
+    // Hands the change document to the worker as event 16; a failure when there is no worker.
+    virtual HRESULT SendChangeDocument(BSTR document) = 0;
+    // Clears state flag 0x100 of the record at index.
+    virtual HRESULT ClearChangeMark(std::size_t index) = 0;
+    virtual void ClearChannelsModified() = 0;
+};
+
+// The change document around the PARAMETERS text of the changed records and the channel text.
+std::u16string BuildChangeDocument(std::u16string_view parametersDocument, std::u16string_view channelDocument);
+
+class ChangeReport {
+public:
+    ChangeReport(const DataSetView& dataSet, ChangeReportPort& port) : dataSet_(dataSet), port_(port) {}
+
+    // Flag 1: mark the data set modified and ask the frame to save it (unless a bulk update
+    // runs). Flag 0: send the change document and clear the change marks. Other flags: send
+    // the document and clear the modified mark only. Acts only in DTM states 8 to 12.
+    HRESULT NotifyParameterChanged(LONG flag);
+    // While set, no save request is sent; clearing sends the one held back.
+    HRESULT SetBulkUpdate(bool bulk);
+
+    bool Modified() const { return modified_; }
+    bool BulkUpdate() const { return bulk_; }
+
+private:
+    HRESULT SendChangeDocument(bool clearMarks);
+
+    const DataSetView& dataSet_;
+    ChangeReportPort& port_;
+    bool modified_ = false;
+    bool bulk_ = false;
+};
+
+}  // namespace k7140

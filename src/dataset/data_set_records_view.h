@@ -1,0 +1,42 @@
+// The persistence's and the documents' view of the DTM's data set.
+#pragma once
+
+#include <functional>
+
+#include "dataset/data_set.h"
+#include "dataset/data_set_view.h"
+
+namespace k7140 {
+
+class DataSetRecordsView : public DataSetView {
+public:
+    // Stores a value through the value store without the change mark: (id, value) -> HRESULT.
+    using UnmarkedStore = std::function<HRESULT(ULONG id, const VARIANT& value)>;
+
+    // Without a store, imported values are put straight into their records.
+    explicit DataSetRecordsView(DataSet& dataSet, UnmarkedStore store = {})
+        : dataSet_(dataSet), store_(std::move(store))
+    {
+    }
+
+    std::size_t RecordCount() const override { return static_cast<std::size_t>(dataSet_.Count()); }
+    std::ptrdiff_t FindIndex(ULONG id) const override;
+    ULONG IdAt(std::size_t index) const override { return static_cast<ULONG>(Record(index).id); }
+    VARTYPE TypeAt(std::size_t index) const override { return Record(index).vartype; }
+    BSTR NameAt(std::size_t index) const override { return Record(index).name; }
+    bool IsPersistedAt(std::size_t index) const override { return Record(index).savedWithDataSet == 1; }
+    ULONG StateFlagsAt(std::size_t index) const override { return Record(index).stateFlags; }
+    const VARIANT& ValueAt(std::size_t index) const override { return Record(index).value; }
+    HRESULT PutLoadedValue(std::size_t index, const VARIANT& value) override;
+    HRESULT StoreUnmarked(std::size_t index, const VARIANT& value) override;
+    void ResetProgress() const override { dataSet_.ResetProgress(); }
+    void ReportProgress(std::size_t index, std::size_t count, const OLECHAR* text) const override;
+
+private:
+    const ParameterRecord& Record(std::size_t index) const { return dataSet_.At(static_cast<LONG>(index)); }
+
+    DataSet& dataSet_;
+    UnmarkedStore store_;
+};
+
+}  // namespace k7140

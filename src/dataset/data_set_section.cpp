@@ -1,0 +1,133 @@
+#include "dataset/data_set_section.h"
+
+#include <utility>
+
+#include "dataset/stream_io.h"
+#include "dataset/variant_stream.h"
+#include "platform/automation/scoped_bstr.h"
+#include "xml/hex_text.h"
+
+namespace k7140 {
+namespace {
+
+// Reads one value and converts it to vt; the conversion's failure is answered.
+HRESULT ReadConverted(IStream* stream, VARTYPE vt, ScopedVariant* value)
+{
+    ScopedVariant read;
+    const HRESULT hr = ReadVariantFromStream(stream, read.Receive());
+    if (FAILED(hr))
+        return hr;
+    return VariantChangeType(value->Receive(), read.ptr(), 0, vt);
+}
+
+// The value as the section holds it for a record of type `type`.
+HRESULT WriteRecordValue(IStream* stream, const VARIANT& value, VARTYPE type)
+{
+    if (value.vt == type)
+        return WriteVariantToStream(stream, &value);
+    if (value.vt == (VT_ARRAY | VT_UI1)) {
+        if (type != VT_BSTR)
+            return WriteVariantToStream(stream, &value);
+        // A byte array of a text record is written as its bytes' hexadecimal text.
+        ScopedBstr hex;
+        HRESULT hr = ByteArrayToHexString(&value, hex.Receive());
+        if (FAILED(hr))
+            return hr;
+        ScopedVariant text(static_cast<const OLECHAR*>(hex.Get()));
+        return WriteVariantToStream(stream, text.ptr());
+    }
+    // Any other value goes converted to its record's type, or as it is when it does not convert.
+    ScopedVariant converted;
+    if (SUCCEEDED(VariantChangeType(converted.Receive(), &value, 0, type)))
+        return WriteVariantToStream(stream, converted.ptr());
+    return WriteVariantToStream(stream, &value);
+}
+
+}  // namespace
+
+void LoadedValues::Add(ULONG id, ScopedVariant value)
+{
+    if (ids_.insert(id).second)
+        entries_.push_back({id, std::move(value)});
+}
+
+HRESULT SaveDataSetSection(const DataSetView& dataSet, IStream* stream)
+{
+    if (stream == nullptr)
+        return E_POINTER;
+    const std::size_t count = dataSet.RecordCount();
+    LONG persisted = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        persisted += dataSet.IsPersistedAt(i) ? 1 : 0;
+
+    const ScopedVariant number(persisted);
+    HRESULT hr = WriteVariantToStream(stream, number.ptr());
+    for (std::size_t i = 0; i < count && SUCCEEDED(hr); ++i) {
+        if (!dataSet.IsPersistedAt(i))
+            continue;
+        const ScopedVariant id(dataSet.IdAt(i));
+        hr = WriteVariantToStream(stream, id.ptr());
+        if (SUCCEEDED(hr))
+            hr = WriteRecordValue(stream, dataSet.ValueAt(i), dataSet.TypeAt(i));
+    }
+    return hr;
+}
+
+HRESULT ReadDataSetSection(IStream* stream, LoadedValues* values)
+{
+    if (stream == nullptr || values == nullptr)
+        return E_POINTER;
+    ScopedVariant count;
+    HRESULT hr = ReadConverted(stream, VT_I4, &count);
+    if (FAILED(hr))
+        return hr;
+    if (count.Get().lVal < 0)
+        return E_FAIL;
+
+    LoadedValues read;
+    for (LONG i = 0; i < count.Get().lVal; ++i) {
+        ScopedVariant id;
+        hr = ReadVariantFromStream(stream, id.Receive());
+        if (FAILED(hr))
+            return hr;  // `read` is discarded: nothing was taken over
+        // An id that is not a number names no record: its entry is skipped, never guessed at.
+        ScopedVariant number;
+        const bool idConverts = SUCCEEDED(VariantChangeType(number.Receive(), id.ptr(), 0, VT_UI4));
+        ScopedVariant value;
+        hr = ReadVariantFromStream(stream, value.Receive());
+        if (FAILED(hr))
+            return hr;
+        if (idConverts)
+            read.Add(number.Get().ulVal, std::move(value));
+    }
+    *values = std::move(read);
+    return S_OK;
+}
+
+HRESULT ApplyLoadedValues(const LoadedValues& values, DataSetView& dataSet)
+{
+    for (const LoadedValues::Entry& entry : values.Entries()) {
+        const std::ptrdiff_t index = dataSet.FindIndex(entry.id);
+        if (index < 0)
+            continue;
+        const auto at = static_cast<std::size_t>(index);
+        const VARTYPE type = dataSet.TypeAt(at);
+        ScopedVariant converted;
+        const HRESULT hr = entry.value.type() == type ? VariantCopy(converted.Receive(), entry.value.ptr())
+                                                      : VariantChangeType(converted.Receive(), entry.value.ptr(), 0, type);
+        if (SUCCEEDED(hr))
+            dataSet.PutLoadedValue(at, converted.Get());
+    }
+    return S_OK;
+}
+
+HRESULT LoadDataSetSection(IStream* stream, DataSetView& dataSet)
+{
+    LoadedValues values;
+    const HRESULT hr = ReadDataSetSection(stream, &values);
+    if (FAILED(hr))
+        return hr;
+    return ApplyLoadedValues(values, dataSet);
+}
+
+}  // namespace k7140

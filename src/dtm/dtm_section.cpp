@@ -1,0 +1,181 @@
+#include "dtm/dtm_section.h"
+
+#include "dataset/stream_io.h"
+#include "dataset/variant_stream.h"
+#include "platform/automation/scoped_bstr.h"
+#include "platform/automation/scoped_variant.h"
+#include "platform/persist/hglobal_stream.h"
+
+namespace k7140 {
+namespace {
+
+// A part's answer: a failure is answered, done FALSE gives S_FALSE; a part the DTM lacks is skipped.
+HRESULT PartResult(HRESULT hr, VARIANT_BOOL done)
+{
+    if (hr == E_NOINTERFACE)
+        return S_OK;
+    if (FAILED(hr))
+        return hr;
+    return done == VARIANT_FALSE ? S_FALSE : S_OK;
+}
+
+HRESULT WriteVersionText(IStream* stream, const OLECHAR* text)
+{
+    const ScopedVariant value(text);
+    if (value.Get().bstrVal == nullptr)
+        return E_OUTOFMEMORY;
+    return WriteVariantToStream(stream, value.ptr());
+}
+
+HRESULT ReadHeader(IStream* stream, std::u16string* header)
+{
+    ScopedBstr text;
+    const HRESULT hr = ReadCountedText(stream, text.Receive());
+    if (FAILED(hr))
+        return hr;
+    header->assign(text.View());
+    return S_OK;
+}
+
+// Skips the two version values, or none when the data-set section follows at once.
+HRESULT SkipVersionValues(IStream* stream)
+{
+    ULARGE_INTEGER start{};
+    HRESULT hr = stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_CUR, &start);
+    if (FAILED(hr))
+        return hr;
+    ScopedVariant value;
+    hr = ReadVariantFromStream(stream, value.Receive());
+    if (FAILED(hr))
+        return hr;
+    if (value.type() == VT_I4) {
+        LARGE_INTEGER back{};
+        back.QuadPart = static_cast<LONGLONG>(start.QuadPart);
+        return stream->Seek(back, STREAM_SEEK_SET, nullptr);
+    }
+    return ReadVariantFromStream(stream, value.Receive());
+}
+
+}  // namespace
+
+HRESULT InitNewDtmSection(DtmSectionPort& port)
+{
+    VARIANT_BOOL done = VARIANT_FALSE;
+    HRESULT hr = port.InitNewParameterData(&done);
+    hr = PartResult(hr, done);
+    if (hr != S_OK)
+        return hr;
+    done = VARIANT_FALSE;
+    hr = port.InitNewChannels(&done);
+    return PartResult(hr, done);
+}
+
+HRESULT SaveDtmSection(DtmSectionPort& port, const std::u16string& header, IStream* stream)
+{
+    if (stream == nullptr)
+        return E_POINTER;
+    HRESULT hr = S_OK;
+    if (header.empty()) {
+        hr = WriteU32(stream, 0);
+    } else {
+        const ScopedBstr text(header);
+        if (text.Get() == nullptr)
+            return E_OUTOFMEMORY;
+        hr = WriteCountedText(stream, text.Get());
+    }
+    if (SUCCEEDED(hr))
+        hr = WriteVersionText(stream, u"1.0");
+    if (SUCCEEDED(hr))
+        hr = WriteVersionText(stream, u"1");
+    if (FAILED(hr))
+        return hr;
+
+    VARIANT_BOOL done = VARIANT_FALSE;
+    hr = port.SaveParameterData(stream, &done);
+    hr = PartResult(hr, done);
+    if (hr != S_OK)
+        return hr;
+    done = VARIANT_FALSE;
+    hr = port.SaveChannels(stream, &done);
+    if (hr == E_NOINTERFACE)
+        return WriteEmptyChannelSection(stream);
+    return PartResult(hr, done);
+}
+
+HRESULT LoadDtmSection(DtmSectionPort& port, IStream* stream, std::u16string* header)
+{
+    if (stream == nullptr || header == nullptr)
+        return E_POINTER;
+    std::u16string loadedHeader;
+    HRESULT hr = ReadHeader(stream, &loadedHeader);
+    if (SUCCEEDED(hr))
+        hr = SkipVersionValues(stream);
+    if (FAILED(hr))
+        return hr;
+
+    // The data-set section is taken over as soon as it has been read whole; when the
+    // channel section then fails, the values from before the load are put back.
+    DataSetSnapshot snapshot;
+    hr = snapshot.Take(port);
+    if (FAILED(hr))
+        return hr;
+    VARIANT_BOOL done = VARIANT_FALSE;
+    hr = port.LoadParameterData(stream, &done);
+    hr = PartResult(hr, done);
+    if (hr == S_OK) {
+        done = VARIANT_FALSE;
+        hr = port.LoadChannels(stream, &done);
+        hr = hr == E_NOINTERFACE ? ReadEmptyChannelSection(stream) : PartResult(hr, done);
+    }
+    if (hr != S_OK) {
+        snapshot.Restore(port);
+        return hr;
+    }
+    *header = std::move(loadedHeader);
+    return S_OK;
+}
+
+HRESULT DataSetSnapshot::Take(DtmSectionPort& port)
+{
+    if (!stream_) {
+        const HRESULT created = CreateStreamOnHGlobal(nullptr, TRUE, stream_.GetAddressOf());
+        if (FAILED(created))
+            return created;
+    }
+    VARIANT_BOOL done = VARIANT_FALSE;
+    const HRESULT hr = port.SaveParameterData(stream_.Get(), &done);
+    return PartResult(hr, done) == S_OK ? S_OK : E_FAIL;
+}
+
+HRESULT DataSetSnapshot::Restore(DtmSectionPort& port)
+{
+    if (!stream_)
+        return E_UNEXPECTED;
+    HRESULT hr = stream_->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr);
+    if (FAILED(hr))
+        return hr;
+    VARIANT_BOOL done = VARIANT_FALSE;
+    hr = port.LoadParameterData(stream_.Get(), &done);
+    return PartResult(hr, done);
+}
+
+HRESULT WriteEmptyChannelSection(IStream* stream)
+{
+    const ScopedVariant count(LONG{0});
+    return WriteVariantToStream(stream, count.ptr());
+}
+
+HRESULT ReadEmptyChannelSection(IStream* stream)
+{
+    ScopedVariant value;
+    HRESULT hr = ReadVariantFromStream(stream, value.Receive());
+    if (FAILED(hr))
+        return hr;
+    ScopedVariant count;
+    hr = VariantChangeType(count.Receive(), value.ptr(), 0, VT_I4);
+    if (FAILED(hr))
+        return hr;
+    return count.Get().lVal <= 0 ? S_OK : E_FAIL;
+}
+
+}  // namespace k7140

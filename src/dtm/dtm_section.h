@@ -1,0 +1,60 @@
+// The DTM section of the persisted data set, shared by the stream and the property bag:
+//
+//   4 bytes   L: byte length of the header text with its NUL (0: no header text)
+//   L bytes   the header text, UTF-16 with its NUL
+//   VT_BSTR "1.0", VT_BSTR "1"   the two version values in the VARIANT stream form
+//   the data-set section, then the channel section
+//
+// The older layout has no version values: the data-set section, which begins with a VT_I4
+// value, follows the header text directly.
+#pragma once
+
+#include <string>
+
+#include "platform/automation/bstr.h"
+#include "platform/com/com_ptr.h"
+#include "platform/persist/stream.h"
+
+namespace k7140 {
+
+// The stream of IPersistStreamInit ends with this version word; a higher one is refused.
+inline constexpr ULONG kPersistVersionWord = 0x00000300;
+
+// The data set's and the channels' parts of the DTM section. A part the DTM does not
+// have answers E_NOINTERFACE; for the channels the section then holds an empty list.
+class DtmSectionPort {
+public:
+    virtual ~DtmSectionPort() = default;
+    virtual HRESULT InitNewParameterData(VARIANT_BOOL* done) = 0;
+    virtual HRESULT LoadParameterData(IStream* stream, VARIANT_BOOL* done) = 0;
+    virtual HRESULT SaveParameterData(IStream* stream, VARIANT_BOOL* done) = 0;
+    virtual HRESULT InitNewChannels(VARIANT_BOOL* done) = 0;
+    virtual HRESULT LoadChannels(IStream* stream, VARIANT_BOOL* done) = 0;
+    virtual HRESULT SaveChannels(IStream* stream, VARIANT_BOOL* done) = 0;
+};
+
+// A new data set: the data set's and the channels' InitNew.
+HRESULT InitNewDtmSection(DtmSectionPort& port);
+// Writes the whole section; answers the first failure (short writes included).
+HRESULT SaveDtmSection(DtmSectionPort& port, const std::u16string& header, IStream* stream);
+// Reads a section into the DTM. On any failure the header and the data set are as they
+// were before (the data set is restored from a copy taken first) and the stream position
+// is unspecified.
+HRESULT LoadDtmSection(DtmSectionPort& port, IStream* stream, std::u16string* header);
+
+// A copy of the data set's values, to put back when a load has to be undone.
+class DataSetSnapshot {
+public:
+    HRESULT Take(DtmSectionPort& port);
+    HRESULT Restore(DtmSectionPort& port);
+
+private:
+    ComPtr<IStream> stream_;
+};
+
+// The channel section of a DTM without channels: VT_I4 0. Reading accepts a list of no
+// channels only; a section with channels is refused, since nothing here could keep them.
+HRESULT WriteEmptyChannelSection(IStream* stream);
+HRESULT ReadEmptyChannelSection(IStream* stream);
+
+}  // namespace k7140

@@ -1,0 +1,249 @@
+#include "dtm/ole_persistence.h"
+
+#include <cstring>
+
+#include "dataset/stream_io.h"
+#include "platform/com/com_ptr.h"
+#include "platform/automation/safearray.h"
+#include "platform/automation/scoped_safearray.h"
+#include "platform/automation/scoped_variant.h"
+#include "platform/persist/hglobal_stream.h"
+
+namespace k7140 {
+namespace {
+
+constexpr const OLECHAR* kBagValueName = u"DTM_DATA";
+
+// The OLE persistence methods never hand an error to the frame.
+HRESULT Answer(HRESULT hr) { return hr == S_OK ? S_OK : S_FALSE; }
+
+// A stream holding a copy of the bytes of a one-dimensional byte array.
+HRESULT StreamOnBytes(SAFEARRAY* bytes, IStream** stream)
+{
+    const ULONG size = bytes->rgsabound[0].cElements;
+    if (size == 0)
+        return CreateStreamOnHGlobal(nullptr, TRUE, stream);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
+    if (memory == nullptr)
+        return E_OUTOFMEMORY;
+    void* target = GlobalLock(memory);
+    void* source = nullptr;
+    if (target == nullptr || FAILED(SafeArrayAccessData(bytes, &source))) {
+        if (target != nullptr)
+            GlobalUnlock(memory);
+        GlobalFree(memory);
+        return E_FAIL;
+    }
+    std::memcpy(target, source, size);
+    SafeArrayUnaccessData(bytes);
+    GlobalUnlock(memory);
+    const HRESULT hr = CreateStreamOnHGlobal(memory, TRUE, stream);
+    if (FAILED(hr))
+        GlobalFree(memory);
+    return hr;
+}
+
+}  // namespace
+
+bool OlePersistence::StateIs(std::initializer_list<LONG> states)
+{
+    LONG state = 0;
+    if (FAILED(host_.GetState(&state)))
+        return false;
+    for (LONG allowed : states)
+        if (state == allowed)
+            return true;
+    return false;
+}
+
+HRESULT OlePersistence::GetClassID(CLSID* classId)
+{
+    if (classId == nullptr)
+        return E_POINTER;
+    *classId = kDtmClassId;
+    return S_OK;
+}
+
+HRESULT OlePersistence::IsDirty() { return requiresSave_ ? S_OK : S_FALSE; }
+
+HRESULT OlePersistence::GetSizeMax(ULARGE_INTEGER*) { return E_NOTIMPL; }
+
+HRESULT OlePersistence::InitNew()
+{
+    if (!StateIs({1, 3}))
+        return S_FALSE;
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    if (InitNewDataSet(&ok) != S_OK || ok != VARIANT_TRUE)
+        return S_FALSE;
+    if (FAILED(host_.SetState(4)))
+        return S_FALSE;
+    host_.SetHeaderText(std::u16string());
+    return S_OK;
+}
+
+HRESULT OlePersistence::InitNewDataSet(VARIANT_BOOL* ok)
+{
+    if (ok == nullptr)
+        return E_POINTER;
+    *ok = VARIANT_FALSE;
+    host_.SetHeaderText(std::u16string());
+    const HRESULT hr = InitNewDtmSection(host_);
+    if (hr == S_OK)
+        *ok = VARIANT_TRUE;
+    return hr;
+}
+
+HRESULT OlePersistence::LoadFromStream(IStream* stream, VARIANT_BOOL* ok)
+{
+    if (stream == nullptr || ok == nullptr)
+        return E_POINTER;
+    *ok = VARIANT_FALSE;
+    std::u16string header;
+    const HRESULT hr = LoadDtmSection(host_, stream, &header);
+    if (hr == S_OK) {
+        host_.SetHeaderText(std::move(header));
+        *ok = VARIANT_TRUE;
+    }
+    return hr;
+}
+
+HRESULT OlePersistence::SaveToStream(IStream* stream, VARIANT_BOOL* ok)
+{
+    if (stream == nullptr || ok == nullptr)
+        return E_POINTER;
+    *ok = VARIANT_FALSE;
+    const HRESULT hr = SaveDtmSection(host_, host_.GetHeaderText(), stream);
+    if (hr == S_OK)
+        *ok = VARIANT_TRUE;
+    return hr;
+}
+
+HRESULT OlePersistence::LoadSection(IStream* stream, bool withVersionWord)
+{
+    // What the load replaces, to put back when the stream's last part is refused.
+    const std::u16string header = host_.GetHeaderText();
+    DataSetSnapshot snapshot;
+    HRESULT hr = withVersionWord ? snapshot.Take(host_) : S_OK;
+    if (FAILED(hr))
+        return hr;
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    hr = LoadFromStream(stream, &ok);
+    if (hr != S_OK || ok != VARIANT_TRUE)
+        return FAILED(hr) ? hr : E_FAIL;
+    if (withVersionWord) {
+        ULONG version = 0;
+        hr = ReadU32(stream, &version);
+        if (SUCCEEDED(hr) && version > kPersistVersionWord)
+            hr = E_FAIL;
+        if (FAILED(hr)) {
+            snapshot.Restore(host_);
+            host_.SetHeaderText(header);
+            return hr;
+        }
+    }
+    host_.SendParameterChanged(0);
+    return S_OK;
+}
+
+HRESULT OlePersistence::Load(IStream* stream)
+{
+    if (stream == nullptr || !StateIs({1, 3}))
+        return S_FALSE;
+    if (LoadSection(stream, true) != S_OK)
+        return S_FALSE;
+    requiresSave_ = false;
+    return Answer(host_.SetState(5));
+}
+
+HRESULT OlePersistence::Save(IStream* stream, BOOL)
+{
+    if (stream == nullptr || !StateIs({8, 9, 12}))
+        return S_FALSE;
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    if (SaveToStream(stream, &ok) != S_OK || ok != VARIANT_TRUE)
+        return S_FALSE;
+    if (FAILED(WriteU32(stream, kPersistVersionWord)))
+        return S_FALSE;
+    // The frame learns of the save only once the whole stream is written.
+    host_.SendParameterChanged(0);
+    return S_OK;
+}
+
+HRESULT OlePersistence::Load(IPropertyBag* bag, IErrorLog* errorLog)
+{
+    if (bag == nullptr || !StateIs({1, 3}))
+        return S_FALSE;
+    ScopedVariant value;
+    if (FAILED(bag->Read(kBagValueName, value.Receive(), errorLog)))
+        return S_FALSE;
+    if (value.Get().vt != (VT_ARRAY | VT_UI1) || value.Get().parray == nullptr ||
+        SafeArrayGetDim(value.Get().parray) != 1)
+        return S_FALSE;
+    ComPtr<IStream> stream;
+    if (FAILED(StreamOnBytes(value.Get().parray, stream.GetAddressOf())))
+        return S_FALSE;
+    if (LoadSection(stream.Get(), false) != S_OK)
+        return S_FALSE;
+    requiresSave_ = false;
+    return Answer(host_.SetState(5));
+}
+
+HRESULT OlePersistence::Save(IPropertyBag* bag, BOOL, BOOL)
+{
+    if (bag == nullptr || !StateIs({8, 9, 12}))
+        return S_FALSE;
+    ComPtr<IStream> stream;
+    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.GetAddressOf())))
+        return S_FALSE;
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    if (SaveToStream(stream.Get(), &ok) != S_OK || ok != VARIANT_TRUE)
+        return S_FALSE;
+    ScopedVariant bytes;
+    if (FAILED(BytesToVariantArray(stream.Get(), bytes.Receive())))
+        return S_FALSE;
+    if (FAILED(bag->Write(kBagValueName, bytes.AsInput())))
+        return S_FALSE;
+    host_.SendParameterChanged(0);
+    return S_OK;
+}
+
+HRESULT OlePersistence::BytesToVariantArray(IStream* stream, VARIANT* out)
+{
+    if (stream == nullptr || out == nullptr)
+        return E_POINTER;
+    HGLOBAL memory = nullptr;
+    HRESULT hr = GetHGlobalFromStream(stream, &memory);
+    if (FAILED(hr))
+        return hr;
+    STATSTG stat{};
+    hr = stream->Stat(&stat, STATFLAG_NONAME);
+    if (FAILED(hr))
+        return hr;
+    // The stream's logical size: the memory under it may be larger.
+    const ULONGLONG size = stat.cbSize.QuadPart;
+    if (size == 0)
+        return E_NOTIMPL;
+    if (size > GlobalSize(memory) || size > 0x7FFFFFFFu)
+        return E_UNEXPECTED;
+    ScopedSafeArray bytes(SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(size)));
+    if (!bytes)
+        return E_OUTOFMEMORY;
+    const void* source = GlobalLock(memory);
+    if (source == nullptr)
+        return E_FAIL;
+    void* target = nullptr;
+    hr = SafeArrayAccessData(bytes.Get(), &target);
+    if (SUCCEEDED(hr)) {
+        std::memcpy(target, source, static_cast<size_t>(size));
+        SafeArrayUnaccessData(bytes.Get());
+    }
+    GlobalUnlock(memory);
+    if (FAILED(hr))
+        return hr;
+    VariantClear(out);
+    out->vt = VT_ARRAY | VT_UI1;
+    out->parray = bytes.Release();
+    return S_OK;
+}
+
+}  // namespace k7140

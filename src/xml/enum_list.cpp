@@ -1,0 +1,109 @@
+#include "xml/enum_list.h"
+
+#include <string_view>
+
+#include "platform/automation/safearray.h"
+#include "platform/automation/scoped_bstr.h"
+
+namespace k7140 {
+namespace {
+
+HRESULT CheckList(const VARIANT& list, ULONG& count)
+{
+    if (list.vt != (VT_ARRAY | VT_BSTR))
+        return E_INVALIDARG;
+    if (list.parray == nullptr)
+        return E_UNEXPECTED;
+    if (SafeArrayGetDim(list.parray) != 1)
+        return E_INVALIDARG;
+    count = list.parray->rgsabound[0].cElements;
+    return S_OK;
+}
+
+int DigitValue(char16_t c)
+{
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+    return -1;
+}
+
+// The steps of reading one entry: find where the value part starts and its base,
+// read the digits up to the semicolon, the text is what follows the semicolon.
+void ParseEntry(std::u16string_view entry, LONG& value, std::u16string_view& text)
+{
+    unsigned base = 10;
+    std::size_t valueStart = entry.size();
+    for (std::size_t i = 0; i < entry.size(); ++i) {
+        if (entry[i] == u';') {
+            valueStart = 0;
+            break;
+        }
+        if (entry[i] == u'x' || entry[i] == u'X') {
+            base = 16;
+            valueStart = i + 1;
+            break;
+        }
+    }
+    // Accumulated unsigned: "2147483648;..." keeps its 32-bit pattern instead of overflowing.
+    ULONG magnitude = 0;
+    bool negative = false;
+    std::size_t i = valueStart;
+    for (; i < entry.size() && entry[i] != u';'; ++i) {
+        if (entry[i] == u'-') {
+            negative = !negative;
+            continue;
+        }
+        const int digit = DigitValue(entry[i]);
+        if (digit < 0 || static_cast<unsigned>(digit) >= base)
+            continue;  // blanks and other characters are not digits
+        magnitude = magnitude * base + static_cast<ULONG>(digit);
+    }
+    const std::size_t semicolon = entry.find(u';');
+    text = semicolon == std::u16string_view::npos ? std::u16string_view() : entry.substr(semicolon + 1);
+    value = static_cast<LONG>(negative ? 0u - magnitude : magnitude);
+}
+
+}  // namespace
+
+HRESULT GetEnumEntryCount(const VARIANT& list, ULONG* count)
+{
+    if (count == nullptr)
+        return E_POINTER;
+    *count = 0;
+    ULONG n = 0;
+    const HRESULT hr = CheckList(list, n);
+    if (SUCCEEDED(hr))
+        *count = n;
+    return hr;
+}
+
+HRESULT GetEnumEntryAt(const VARIANT& list, ULONG index, LONG* value, BSTR* text)
+{
+    if (value == nullptr || text == nullptr)
+        return E_POINTER;
+    ULONG count = 0;
+    HRESULT hr = CheckList(list, count);
+    if (FAILED(hr))
+        return hr;
+    if (index >= count)
+        return E_UNEXPECTED;
+    void* data = nullptr;
+    if (FAILED(hr = SafeArrayAccessData(list.parray, &data)))
+        return hr;
+    const BSTR element = static_cast<const BSTR*>(data)[index];
+    ScopedBstr entry(std::u16string_view(element == nullptr ? u"" : element, SysStringLen(element)));
+    if (FAILED(hr = SafeArrayUnaccessData(list.parray)))
+        return hr;
+    LONG parsed = 0;
+    std::u16string_view entryText;
+    ParseEntry(entry.View(), parsed, entryText);
+    BSTR result = SysAllocStringLen(entryText.data(), static_cast<UINT>(entryText.size()));
+    if (result == nullptr)
+        return E_OUTOFMEMORY;
+    *value = parsed;
+    *text = result;
+    return S_OK;
+}
+
+}  // namespace k7140

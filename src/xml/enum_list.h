@@ -1,0 +1,17 @@
+// Enumeration lists: a one-dimensional VT_ARRAY|VT_BSTR of entries "value;text",
+// such as "1001;°C". Only the first semicolon separates; an "x" or "X" before it
+// makes the value hexadecimal (the digits after the x).
+#pragma once
+
+#include "platform/automation/variant.h"
+
+namespace k7140 {
+
+// E_INVALIDARG for another type or not one dimension, E_UNEXPECTED for a null array.
+HRESULT GetEnumEntryCount(const VARIANT& list, ULONG* count);
+// Reads entry index: its value (the 32-bit pattern of the number, so values up to
+// 4294967295 are kept) and a new BSTR with its text. The out-arguments are only
+// written on success; an index at or past the end gives E_UNEXPECTED.
+HRESULT GetEnumEntryAt(const VARIANT& list, ULONG index, LONG* value, BSTR* text);
+
+}  // namespace k7140
