@@ -35,10 +35,10 @@ struct DtmMembers {
     std::optional<std::u16string> schemaFolder;
     bool reportParseErrors = true;
 
-    // Throttle of the transfer progress reports, in percent. (The transfer stop flag, the
-    // records and the last transfer result live with the data set's access interfaces.)
+    // Throttle of the transfer progress reports, in percent.
     LONG progressThreshold = 0;
     LONG progressStep = 5;
+    bool transferStopRequested = false;
     LONG dataSetState = 0;
 
     // Comparison partner of IDtmDiagnosis.

@@ -8,6 +8,8 @@ void DeviceClassData::Clear()
 {
     lists = CatalogueLists{};
     names.clear();
+    unitParameters.clear();
+    previousUnits.clear();
 }
 
 std::span<const InterfaceMapEntry> Quortex_6620_Revision_2::InterfaceMap()
@@ -91,7 +93,12 @@ HRESULT Quortex_6620_Revision_2::FinalConstruct()
         VARIANT_BOOL ok = VARIANT_FALSE;
         static_cast<ILanguageSupport*>(this)->ReloadTranslation(&ok);
     };
-    return BuildCatalogue(target);
+    const HRESULT built = BuildCatalogue(target);
+    if (FAILED(built))
+        return built;
+    device_.unitParameters = device_.lists.unitParameters;
+    device_.previousUnits.assign(device_.lists.previousUnits.begin(), device_.lists.previousUnits.end());
+    return S_OK;
 }
 
 void Quortex_6620_Revision_2::FinalRelease()

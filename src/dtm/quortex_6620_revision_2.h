@@ -20,6 +20,10 @@ inline constexpr CLSID CLSID_Quortex_6620_Revision_2 = MakeGuid("{9350914D-42F2-
 struct DeviceClassData {
     CatalogueLists lists;
     std::vector<std::u16string> names;  // the catalogue's names list
+    // The unit parameters and the unit each held before its last change, as the value
+    // store keeps them current (taken from the lists at construction).
+    std::vector<ULONG> unitParameters;
+    std::vector<ULONG> previousUnits;
 
     bool onlineUploadRunning = false;
     bool onlineUploadStopRequested = false;
@@ -42,6 +46,10 @@ public:
 
     // IQuortex_6620_Revision_2
     HRESULT StopOnlineParamUpload() override;
+
+protected:
+    // The unit memory that the value store keeps current for the unit conversion.
+    UnitMemory ParameterUnitMemory() override { return {&device_.unitParameters, &device_.previousUnits}; }
 
 private:
     DeviceClassData device_;
