@@ -33,7 +33,7 @@ const char16_t* NoDescription()
 }
 
 const ObjectMapEntry kStaticEntries[] = {
-    {&CLSID_Quortex_6620_Revision_2, &UpdateDtmRegistry, &CreateObjectOf<Quortex_6620_Revision_2>, &NoDescription,
+    {&CLSID_Quortex_6620_Revision_2, &UpdateDtmRegistry, &CreateAggregatableObjectOf<Quortex_6620_Revision_2>, &NoDescription,
      &DtmCategories, nullptr},
 };
 

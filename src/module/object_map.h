@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 
+#include "platform/com/com_aggregation.h"
 #include "platform/com/com_object.h"
 #include "platform/com/unknown.h"
 
@@ -55,6 +56,7 @@ std::span<const ObjectMapEntry> ObjectMap();
 HRESULT GetModuleClassObject(REFCLSID clsid, REFIID riid, void** object);
 
 // The usual creator: the object, its final construction, then the requested interface.
+// A class that does not support aggregation refuses an outer object.
 template <class T>
 HRESULT CreateObjectOf(IUnknown* outer, REFIID riid, void** object)
 {
@@ -64,6 +66,16 @@ HRESULT CreateObjectOf(IUnknown* outer, REFIID riid, void** object)
     if (outer != nullptr)
         return CLASS_E_NOAGGREGATION;
     return ComObject<T>::CreateInstance(riid, object);
+}
+
+// The creator of a class that may also be aggregated: with an outer object, the
+// aggregatable form (only IUnknown may be asked for).
+template <class T>
+HRESULT CreateAggregatableObjectOf(IUnknown* outer, REFIID riid, void** object)
+{
+    if (outer == nullptr)
+        return CreateObjectOf<T>(nullptr, riid, object);
+    return ComAggObject<T>::CreateInstance(outer, riid, object);
 }
 
 std::span<const CategoryMapEntry> NoCategories();

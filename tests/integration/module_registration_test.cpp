@@ -11,6 +11,7 @@
 #include "interfaces/IDtmApplication.h"
 #include "interfaces/IDtmOnlineDiagnosis.h"
 #include "interfaces/IQuortex_6620_Revision_2.h"
+#include "interfaces/IUserLevel.h"
 #include "platform/automation/code_page.h"
 #include "platform/com/class_creation.h"
 #include "platform/com/class_factory.h"
@@ -200,11 +201,61 @@ TEST_F(ModuleTest, ClassObjectsOfTheMap)
     EXPECT_EQ(nullptr, object);
     EXPECT_EQ(E_POINTER, getClassObject_(kDtmClsid, IID_IClassFactory, nullptr));
 
-    // An aggregating creator is refused for now.
-    ComPtr<IUnknown> outer;
-    EXPECT_EQ(S_OK, first.As(&outer));
-    void* aggregated = nullptr;
-    EXPECT_EQ(CLASS_E_NOAGGREGATION, first->CreateInstance(outer.Get(), IID_IUnknown, &aggregated));
+}
+
+// An object that aggregates the DTM: it keeps the DTM's own IUnknown and lets the DTM
+// answer every interface but IUnknown.
+class Outer final : public IUnknown {
+public:
+    HRESULT QueryInterface(REFIID riid, void** object) override
+    {
+        if (riid == IID_IUnknown) {
+            *object = static_cast<IUnknown*>(this);
+            AddRef();
+            return S_OK;
+        }
+        if (inner == nullptr) {  // still being made: the DTM's own questions go unanswered
+            *object = nullptr;
+            return E_NOINTERFACE;
+        }
+        return inner->QueryInterface(riid, object);
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+
+    ULONG refs = 1;
+    IUnknown* inner = nullptr;
+};
+
+TEST_F(ModuleTest, TheDtmCanBeAggregated)
+{
+    ComPtr<IClassFactory> factory;
+    ASSERT_EQ(S_OK, getClassObject_(kDtmClsid, IID_IClassFactory, reinterpret_cast<void**>(factory.GetAddressOf())));
+    Outer outer;
+    void* refused = reinterpret_cast<void*>(1);
+    EXPECT_EQ(CLASS_E_NOAGGREGATION, factory->CreateInstance(&outer, IID_IDtm, &refused));
+    EXPECT_EQ(nullptr, refused);
+
+    ASSERT_EQ(S_OK, factory->CreateInstance(&outer, IID_IUnknown, reinterpret_cast<void**>(&outer.inner)));
+    EXPECT_EQ(S_FALSE, canUnloadNow_());
+    {
+        ComPtr<IDtm> dtm;
+        ASSERT_EQ(S_OK, outer.QueryInterface(IID_PPV_ARGS(dtm.GetAddressOf())));
+        EXPECT_EQ(2u, outer.refs);  // the DTM's interfaces count on the outer object
+        ComPtr<IUnknown> identity;
+        ASSERT_EQ(S_OK, dtm.As(&identity));
+        EXPECT_EQ(static_cast<IUnknown*>(&outer), identity.Get());
+        ComPtr<IQuortex_6620_Revision_2> own;
+        ASSERT_EQ(S_OK, dtm.As(&own));
+        LONG level = 0;
+        ComPtr<IUserLevel> user;
+        ASSERT_EQ(S_OK, own.As(&user));
+        EXPECT_EQ(S_OK, user->GetUserLevel(&level));
+        EXPECT_EQ(8, level);
+    }
+    EXPECT_EQ(1u, outer.refs);
+    EXPECT_EQ(0u, outer.inner->Release());
+    EXPECT_EQ(S_OK, canUnloadNow_());
 }
 
 TEST_F(ModuleTest, UnregistrationLeavesNoKeyOfTheModule)
