@@ -5,7 +5,12 @@
 // A class file joins the map with one static entry:
 //
 //   namespace {
-//   k7140::SelfRegisteredEntry entry{k7140::MakeObjectMapEntry<IconView>(CLSID_IconView)};
+//   HRESULT UpdateRegistry(BOOL doRegister, const std::u16string& modulePath)
+//   {
+//       return k7140::UpdateRegistryFromClassTable(CLSID_IconView, doRegister, modulePath);
+//   }
+//   k7140::SelfRegisteredEntry entry{{&CLSID_IconView, &UpdateRegistry, &k7140::CreateObjectOf<IconView>,
+//                                     &NoDescription, &k7140::NoCategories, nullptr}};
 //   const bool registered = (k7140::RegisterSelfEntry(&entry), true);
 //   }
 //
