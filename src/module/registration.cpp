@@ -87,7 +87,7 @@ HRESULT RegisterModule()
     for (const ObjectMapEntry& entry : ObjectMap()) {
         if (entry.description != nullptr && entry.description() != nullptr)
             continue;
-        HRESULT result = entry.updateRegistry(TRUE, modulePath);
+        HRESULT result = entry.updateRegistry != nullptr ? entry.updateRegistry(TRUE, modulePath) : S_OK;
         if (FAILED(result))
             return result;
         if (entry.categoryMap != nullptr && FAILED(result = RegisterCategories(*entry.clsid, entry.categoryMap())))
@@ -104,7 +104,8 @@ HRESULT UnregisterModule()
     for (const ObjectMapEntry& entry : ObjectMap()) {
         if (entry.description != nullptr && entry.description() != nullptr)
             continue;
-        entry.updateRegistry(FALSE, modulePath);
+        if (entry.updateRegistry != nullptr)
+            entry.updateRegistry(FALSE, modulePath);
         if (entry.categoryMap != nullptr)
             UnregisterCategories(*entry.clsid, entry.categoryMap());
     }
