@@ -95,11 +95,17 @@ HRESULT OlePersistence::InitNewDataSet(VARIANT_BOOL* ok)
 
 HRESULT OlePersistence::LoadFromStream(IStream* stream, VARIANT_BOOL* ok)
 {
+    DataSetSnapshot snapshot;
+    return LoadFromStream(stream, ok, &snapshot);
+}
+
+HRESULT OlePersistence::LoadFromStream(IStream* stream, VARIANT_BOOL* ok, DataSetSnapshot* snapshot)
+{
     if (stream == nullptr || ok == nullptr)
         return E_POINTER;
     *ok = VARIANT_FALSE;
     std::u16string header;
-    const HRESULT hr = LoadDtmSection(host_, stream, &header);
+    const HRESULT hr = LoadDtmSection(host_, stream, &header, snapshot);
     if (hr == S_OK) {
         host_.SetHeaderText(std::move(header));
         *ok = VARIANT_TRUE;
@@ -120,17 +126,14 @@ HRESULT OlePersistence::SaveToStream(IStream* stream, VARIANT_BOOL* ok)
 
 HRESULT OlePersistence::LoadSection(IStream* stream, bool withVersionWord)
 {
-    // What the load replaces, to put back when the stream's last part is refused.
     const std::u16string header = host_.GetHeaderText();
     DataSetSnapshot snapshot;
-    HRESULT hr = withVersionWord ? snapshot.Take(host_) : S_OK;
-    if (FAILED(hr))
-        return hr;
     VARIANT_BOOL ok = VARIANT_FALSE;
-    hr = LoadFromStream(stream, &ok);
+    HRESULT hr = LoadFromStream(stream, &ok, &snapshot);
     if (hr != S_OK || ok != VARIANT_TRUE)
         return FAILED(hr) ? hr : E_FAIL;
     if (withVersionWord) {
+        // The version word ends the stream: a load it refuses is undone.
         ULONG version = 0;
         hr = ReadU32(stream, &version);
         if (SUCCEEDED(hr) && version > kPersistVersionWord)

@@ -46,6 +46,8 @@ public:
     // The DTM-internal operations behind them; each sets *ok to FALSE before it starts.
     HRESULT InitNewDataSet(VARIANT_BOOL* ok);
     HRESULT LoadFromStream(IStream* stream, VARIANT_BOOL* ok);
+    // The same, keeping the copy of the data set from before the load in *snapshot.
+    HRESULT LoadFromStream(IStream* stream, VARIANT_BOOL* ok, DataSetSnapshot* snapshot);
     HRESULT SaveToStream(IStream* stream, VARIANT_BOOL* ok);
     // The bytes of a stream on global memory as a VT_ARRAY|VT_UI1 of its logical size.
     static HRESULT BytesToVariantArray(IStream* stream, VARIANT* out);
