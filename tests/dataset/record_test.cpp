@@ -7,6 +7,7 @@
 #include "dataset/data_set.h"
 #include "dataset/parameter_record.h"
 #include "platform/automation/bstr.h"
+#include "platform/automation/string_resources.h"
 
 namespace k7140 {
 namespace {
@@ -75,6 +76,22 @@ TEST(ParameterRecordTest, ConstructorConvertsValuesAndDropsWhatDoesNotConvert)
     EXPECT_EQ(record.minimum.vt, VT_UI1);
     EXPECT_EQ(record.minimum.bVal, 0);
     EXPECT_EQ(BstrText(record.address), u"vr(303)");
+}
+
+TEST(ParameterRecordTest, ANameStringIdReplacesTheNameWithTheResource)
+{
+    static const StringTableEntry kTable[] = {{40001, u"Station Address \u00B0"}};
+    const auto module = reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(0x7140));
+    RegisterStringTable(module, kTable);
+    Var address(u"");
+    const ParameterRecord named(kKindInternal, 3, address.v, u"X", 40001, VT_UI1, kEmpty, kEmpty, kEmpty, kEmpty, 1,
+                                0x71, 1, 0, u"", 0, u"", kValuePlain, kEmpty, kEmpty, kEmpty, {});
+    const ParameterRecord missing(kKindInternal, 3, address.v, u"X", 40002, VT_UI1, kEmpty, kEmpty, kEmpty, kEmpty, 1,
+                                  0x71, 1, 0, u"", 0, u"", kValuePlain, kEmpty, kEmpty, kEmpty, {});
+    UnregisterStringTable(module);
+    EXPECT_EQ(named.Name(), u"Station Address \u00B0");  // through the ANSI code page and back
+    EXPECT_EQ(named.nameStringId, 40001);
+    EXPECT_TRUE(missing.Name().empty());
 }
 
 TEST(ParameterRecordTest, CopiesAreDeepAndMovesLeaveTheSourceBlank)

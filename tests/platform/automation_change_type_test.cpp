@@ -129,6 +129,9 @@ const Row kRows[] = {
     {"rounding past the range", R8(2147483647.5), VT_I4, 0, DISP_E_OVERFLOW, None()},
     {"just inside after rounding", R8(-2147483648.4), VT_I4, 0, S_OK, I4(-2147483648.0)},
     {"NaN is no integer", R8(NAN), VT_I4, 0, DISP_E_OVERFLOW, None()},
+    {"R8 at 2^63 overflows I8", R8(9223372036854775808.0), VT_I8, 0, DISP_E_OVERFLOW, None()},
+    {"R8 below 2^63 fits I8", R8(9223372036854774784.0), VT_I8, 0, S_OK, I8(9223372036854774784.0)},
+    {"R8 at 2^64 overflows UI8", R8(18446744073709551616.0), VT_UI8, 0, DISP_E_OVERFLOW, None()},
     {"-0.4 to unsigned is 0", R8(-0.4), VT_UI2, 0, S_OK, UI2(0)},
     {"R8 to R4 overflow", R8(1e39), VT_R4, 0, DISP_E_OVERFLOW, None()},
     {"R4 to R8", R4(0.25f), VT_R8, 0, S_OK, R8(0.25)},
@@ -312,6 +315,54 @@ TEST(VariantChangeType, ObjectsThroughTheirDefaultProperty)
         EXPECT_EQ(static_cast<IUnknown*>(&object), result.Get().punkVal);
     }
     EXPECT_EQ(1u, object.refs);
+}
+
+TEST(VariantChangeType, DecimalsKeepTheirDigits)
+{
+    const struct {
+        VARIANT source;
+        const char16_t* text;
+    } rows[] = {
+        {Make(BSTRv(u"-123.450")), u"-123.45"},
+        {Make(R8(0.1)), u"0.1"},
+        {Make(I8(-9000000000.0)), u"-9000000000"},
+        {Make(CYv(12.5)), u"12.5"},
+    };
+    for (const auto& row : rows) {
+        ScopedVariant source;
+        source.Reset(row.source);
+        ScopedVariant decimal;
+        ASSERT_EQ(S_OK, VariantChangeType(decimal.Receive(), source.ptr(), 0, VT_DECIMAL));
+        ASSERT_EQ(VT_DECIMAL, decimal.type());
+        ScopedVariant text;
+        ASSERT_EQ(S_OK, VariantChangeType(text.Receive(), decimal.ptr(), 0, VT_BSTR));
+        EXPECT_EQ(std::u16string_view(row.text), std::u16string_view(text.Get().bstrVal));
+    }
+    ScopedVariant decimal;
+    ScopedVariant half(u"2.5");
+    ASSERT_EQ(S_OK, VariantChangeType(decimal.Receive(), half.ptr(), 0, VT_DECIMAL));
+    ScopedVariant integer;
+    ASSERT_EQ(S_OK, VariantChangeType(integer.Receive(), decimal.ptr(), 0, VT_I4));
+    EXPECT_EQ(2, integer.Get().lVal);
+    ScopedVariant huge(u"1e30");
+    EXPECT_EQ(DISP_E_OVERFLOW, VariantChangeType(decimal.Receive(), huge.ptr(), 0, VT_DECIMAL));
+}
+
+TEST(VariantTime, SystemTimeRoundTrip)
+{
+    const SYSTEMTIME noon{2020, 12, 0, 31, 12, 0, 0, 0};
+    DOUBLE date = 0;
+    ASSERT_TRUE(SystemTimeToVariantTime(&noon, &date));
+    EXPECT_EQ(kNoon_2020_12_31, date);
+    SYSTEMTIME back{};
+    ASSERT_TRUE(VariantTimeToSystemTime(date, &back));
+    EXPECT_EQ(2020, back.wYear);
+    EXPECT_EQ(31, back.wDay);
+    EXPECT_EQ(12, back.wHour);
+    EXPECT_EQ(4, back.wDayOfWeek);  // a Thursday
+    const SYSTEMTIME invalid{2021, 2, 0, 29, 0, 0, 0, 0};
+    EXPECT_FALSE(SystemTimeToVariantTime(&invalid, &date));
+    EXPECT_FALSE(VariantTimeToSystemTime(3e6, &back));
 }
 
 // The single-pair conversions follow the same rules.

@@ -34,6 +34,9 @@ TEST(Format, RealsWithThreeDigitExponentsAndRuntimeSpecials)
     EXPECT_EQ("1.#INF -1.#INF 1.#INF00 1.#INF00e+000", FormatAnsi("%g %g %f %e", inf, -inf, inf, inf));
     EXPECT_EQ("1.#QNAN -1.#IND", FormatAnsi("%g %g", qnan, -qnan));
     EXPECT_EQ("[  1.#INF]", FormatAnsi("[%8g]", inf));
+    // Below four decimals the special text is cut and rounded like digits.
+    EXPECT_EQ("1.#J -1.#IO 1.$ 1 1.#QO", FormatAnsi("%.2f %.3f %.1f %.0f %.3f", inf, -inf, inf, inf, qnan));
+    EXPECT_EQ("2.50", FormatAnsi("%.2Lf", 2.5));  // L is the same double
 }
 
 TEST(Format, StringWidthsFollowTheFormatWidth)

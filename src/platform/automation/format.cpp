@@ -124,6 +124,22 @@ std::string SpecialText(long double value, bool& negative)
     return negative ? "1.#IND" : "1.#QNAN";
 }
 
+// The runtime formats "1.#INF" as if its characters after the point were digits:
+// padded with zeros to the precision, or cut and rounded up when the next character
+// is '5' or above ("%.2f" of infinity is "1.#J", "%.1f" is "1.$").
+std::string FitSpecialToPrecision(const std::string& text, std::size_t precision)
+{
+    const std::string fraction = text.substr(2);  // after "1."
+    if (precision >= fraction.size())
+        return text + std::string(precision - fraction.size(), '0');
+    if (precision == 0)
+        return "1";
+    std::string kept = fraction.substr(0, precision);
+    if (fraction[precision] >= '5')
+        kept.back() = static_cast<char>(kept.back() + 1);
+    return "1." + kept;
+}
+
 // Widens a C-library exponent to the runtime's three digits: "e+05" -> "e+005".
 void WidenExponent(std::string& text)
 {
@@ -142,10 +158,8 @@ void FormatReal(std::string& body, std::size_t& zeroAt, bool& allowZero, const S
         bool negative = false;
         std::string text = SpecialText(value, negative);
         const char sign = negative ? '-' : spec.plus ? '+' : spec.space ? ' ' : 0;
-        const long long precision = spec.precision < 0 ? 6 : spec.precision;
-        const long long fraction = static_cast<long long>(text.size()) - 2;  // after "1."
-        if ((c == 'f' || c == 'F' || c == 'e' || c == 'E') && precision > fraction)
-            text.append(static_cast<std::size_t>(precision - fraction), '0');
+        if (c == 'f' || c == 'F' || c == 'e' || c == 'E')
+            text = FitSpecialToPrecision(text, spec.precision < 0 ? 6 : static_cast<std::size_t>(spec.precision));
         if (c == 'e' || c == 'E')
             text += c == 'e' ? "e+000" : "E+000";
         if (sign != 0)
@@ -326,7 +340,7 @@ void FormatCore(Sink<Char>& out, const Char* format, va_list args)
             break;
         }
         case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A': {
-            const long double value = spec.size == Size::LongDouble ? va_arg(args, long double) : va_arg(args, double);
+            const long double value = va_arg(args, double);  // L means double, as long double is double there
             bool allowZero = true;
             FormatReal(body, zeroAt, allowZero, spec, value);
             Pad(out, spec, body, zeroAt, allowZero);

@@ -4,8 +4,10 @@
 //     %s is a wide string and %S a narrow one (%hs/%ls/%ws and %hc/%lc/%wc name the
 //     width explicitly); narrow text is Windows-1252;
 //   - the size prefixes h, hh, l (32 bits: LONG/ULONG), ll, I64, I32, I, z, j, t;
+//     L on a real is a plain double (long double is double on that runtime);
 //   - exponents have three digits ("1.000000e+000"); infinity prints "1.#INF",
-//     a quiet NaN "1.#QNAN" and the indefinite NaN (negative) "-1.#IND";
+//     a quiet NaN "1.#QNAN" and the indefinite NaN (negative) "-1.#IND"; with %f/%e
+//     these are padded or cut and rounded to the precision like digits ("1.#J");
 //   - a null string prints "(null)"; %p prints the pointer in upper-case hex digits;
 //   - %n writes nothing (its pointer is consumed and ignored).
 // A va_list is consumed by one call: a caller that formats twice makes a va_copy.

@@ -202,9 +202,9 @@ HRESULT IntegerFromReal(double value, VARTYPE vt, Int& out)
         return DISP_E_OVERFLOW;
     const double rounded = std::nearbyint(value);  // the default rounding mode rounds half to even
     const IntegerRange range = RangeOf(vt);
-    // Bounds are powers of two (or zero), so these comparisons are exact.
+    // The bounds min and max + 1 are zero or powers of two, so these comparisons are exact.
     const double low = static_cast<double>(range.min);
-    const double highExclusive = std::ldexp(1.0, range.max == static_cast<Int>(UINT64_MAX) ? 64 : std::ilogb(static_cast<double>(range.max)) + 1);
+    const double highExclusive = static_cast<double>(range.max + 1);
     if (rounded < low || rounded >= highExclusive)
         return DISP_E_OVERFLOW;
     out = static_cast<Int>(rounded);

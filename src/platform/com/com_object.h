@@ -115,6 +115,7 @@ public:
         object->refs_.fetch_add(1);  // keeps the object alive through FinalConstruct
         const HRESULT hr = object->FinalConstruct();
         if (FAILED(hr)) {
+            object->FinalRelease();  // undoes what the failed final construction did
             object->refs_.fetch_sub(1);
             delete object;
             return hr;

@@ -1,0 +1,777 @@
+#include "dataset/parameter_access_impl.h"
+
+#include <bit>
+
+#include "xml/variant_id.h"
+#include "dataset/state_flags.h"
+#include "dataset/validation.h"
+#include "interfaces/IDeviceCommunication.h"
+#include "interfaces/ISyncDeviceCommunication.h"
+#include "platform/automation/bstr.h"
+#include "platform/automation/scoped_variant.h"
+#include "platform/com/com_ptr.h"
+
+namespace k7140 {
+
+namespace {
+
+// The field masks that name a field of the record, one bit each.
+constexpr DWORD kAllFieldMasks = 0xFFFFF;
+
+template <class Interface>
+ComPtr<Interface> QueryOwner(IUnknown* owner)
+{
+    ComPtr<Interface> result;
+    if (owner != nullptr)
+        owner->QueryInterface(uuidof<Interface>(), reinterpret_cast<void**>(result.GetAddressOf()));
+    return result;
+}
+
+bool IsOneFieldMask(ULONG mask)
+{
+    return std::popcount(mask) == 1 && (mask & kAllFieldMasks) != 0;
+}
+
+bool IsDeviceParameter(const ParameterRecord& record, DWORD accessFlag)
+{
+    return record.kind == kKindDevice && (record.stateFlags & accessFlag) != 0;
+}
+
+// The 32-bit word of an integer VARIANT: the bits of a 32-bit integer type, the value of a
+// narrower one, a 64-bit one converted; any other type is DISP_E_TYPEMISMATCH.
+HRESULT IntegerWord(const VARIANT& value, ULONG* word)
+{
+    switch (value.vt) {
+    case VT_I4: case VT_UI4: case VT_INT: case VT_UINT: *word = value.ulVal; return S_OK;
+    case VT_I2: *word = static_cast<ULONG>(static_cast<LONG>(value.iVal)); return S_OK;
+    case VT_UI2: *word = value.uiVal; return S_OK;
+    case VT_I1: *word = static_cast<ULONG>(static_cast<LONG>(value.cVal)); return S_OK;
+    case VT_UI1: *word = value.bVal; return S_OK;
+    case VT_I8: case VT_UI8: {
+        VARIANT converted;
+        VariantInit(&converted);
+        const HRESULT hr = VariantChangeType(&converted, &value, 0, value.vt == VT_I8 ? VT_I4 : VT_UI4);
+        if (FAILED(hr))
+            return hr;
+        *word = converted.ulVal;
+        return S_OK;
+    }
+    default: return DISP_E_TYPEMISMATCH;
+    }
+}
+
+// The 16-bit fields (saved-with-data-set, value kind): an integer value, or 1/0 for a boolean.
+HRESULT IntegerHalfWord(const VARIANT& value, LONG* field)
+{
+    if (value.vt == VT_BOOL) {
+        *field = value.boolVal != VARIANT_FALSE ? 1 : 0;
+        return S_OK;
+    }
+    ULONG word = 0;
+    const HRESULT hr = IntegerWord(value, &word);
+    if (FAILED(hr))
+        return hr;
+    *field = static_cast<LONG>(word);
+    return S_OK;
+}
+
+}  // namespace
+
+// ============================================================== operations for the other parts
+
+HRESULT ParameterAccessImpl::StoreValue(ULONG id, VARIANT value, LONG markChanged)
+{
+    ParameterContext context = Context();
+    return k7140::StoreValue(context, id, value, markChanged);
+}
+
+HRESULT ParameterAccessImpl::SetParameterStateFlags(ULONG id, DWORD flags)
+{
+    ParameterContext context = Context();
+    return k7140::SetParameterStateFlags(context, id, flags);
+}
+
+HRESULT ParameterAccessImpl::InvokeParameterHook(ULONG id, LONG hookType)
+{
+    ParameterContext context = Context();
+    return k7140::InvokeParameterHook(context, id, hookType);
+}
+
+HRESULT ParameterAccessImpl::VerifyDataSet(VARIANT_BOOL* valid)
+{
+    ParameterContext context = Context();
+    return k7140::VerifyDataSet(context, valid);
+}
+
+HRESULT ParameterAccessImpl::StoreTransferResult(VARIANT_BOOL succeeded, ULONG id, VARIANT value, BSTR errorText)
+{
+    ParameterContext context = Context();
+    return k7140::StoreTransferResult(context, lastTransfer_, succeeded, id, value, errorText);
+}
+
+HRESULT ParameterAccessImpl::NotifyParameterChanged(LONG flag)
+{
+    modified_ = flag == 1;
+    return S_OK;
+}
+
+// ============================================================== IParameterAccess (COM forms)
+
+// Each COM form changes its id to VT_UI4 and calls the native form with the number.
+#define K7140_PARAMETER_ID(variant, number)                          \
+    ULONG number = 0;                                                \
+    if (const HRESULT idResult = VariantToULong(variant, &number); FAILED(idResult)) \
+        return idResult
+
+HRESULT ParameterAccessImpl::ReadDeviceParameter(VARIANT id, VARIANT_BOOL* started)
+{
+    K7140_PARAMETER_ID(id, number);
+    return ReadDeviceParameter(number, started);
+}
+
+HRESULT ParameterAccessImpl::WriteDeviceParameter(VARIANT id, VARIANT value, VARIANT_BOOL* done)
+{
+    K7140_PARAMETER_ID(id, number);
+    return WriteDeviceParameter(number, value, done);
+}
+
+HRESULT ParameterAccessImpl::GetParameterInfo(VARIANT id, VARIANT* value, BSTR* name, VARTYPE* type,
+                                              VARIANT* minimum, VARIANT* maximum, VARIANT* defaultValue,
+                                              VARIANT* stateFlags)
+{
+    K7140_PARAMETER_ID(id, number);
+    if (FindRecord(data_, number) == nullptr)
+        return E_INVALIDARG;
+    LONG flags = 0;
+    const HRESULT hr = GetParameterInfo(number, value, name, type, minimum, maximum, defaultValue, &flags);
+    if (stateFlags != nullptr) {
+        stateFlags->vt = VT_UI4;  // set without clearing: callers pass an empty VARIANT
+        stateFlags->ulVal = static_cast<ULONG>(flags);
+    }
+    return hr;
+}
+
+HRESULT ParameterAccessImpl::SetTransferResult(VARIANT_BOOL succeeded, VARIANT id, VARIANT value, BSTR errorText)
+{
+    K7140_PARAMETER_ID(id, number);
+    return SetTransferResult(succeeded, number, value, errorText);
+}
+
+HRESULT ParameterAccessImpl::GetParameterAddress(VARIANT id, VARIANT* address)
+{
+    K7140_PARAMETER_ID(id, number);
+    return GetParameterAddress(number, address);
+}
+
+HRESULT ParameterAccessImpl::SetParameterValueAndFlags(VARIANT id, VARIANT* value, VARIANT* flags)
+{
+    K7140_PARAMETER_ID(id, number);
+    if (flags == nullptr)
+        return SetParameterValueAndFlags(number, value, nullptr);
+    // The flag word is read only once its type is known to be an integer.
+    ULONG word = 0;
+    const HRESULT hr = IntegerWord(*flags, &word);
+    if (FAILED(hr))
+        return hr;
+    LONG flagWord = static_cast<LONG>(word);
+    return SetParameterValueAndFlags(number, value, &flagWord);
+}
+
+HRESULT ParameterAccessImpl::GetParameterValue(VARIANT id, VARIANT* value)
+{
+    K7140_PARAMETER_ID(id, number);
+    return GetParameterValue(number, value);
+}
+
+HRESULT ParameterAccessImpl::SetParameterValue(VARIANT id, VARIANT value)
+{
+    K7140_PARAMETER_ID(id, number);
+    return SetParameterValue(number, value);
+}
+
+HRESULT ParameterAccessImpl::SetParameterAddress(VARIANT id, VARIANT address)
+{
+    K7140_PARAMETER_ID(id, number);
+    return SetParameterAddress(number, address);
+}
+
+HRESULT ParameterAccessImpl::GetParameterKind(VARIANT id, VARIANT* kind)
+{
+    K7140_PARAMETER_ID(id, number);
+    if (kind == nullptr)
+        return E_INVALIDARG;
+    LONG value = 0;
+    const HRESULT hr = GetParameterKind(number, &value);
+    if (FAILED(hr))
+        return hr;
+    kind->vt = VT_UI4;  // set without clearing: callers pass an empty VARIANT
+    kind->ulVal = static_cast<ULONG>(value);
+    return S_OK;
+}
+
+// ============================================================== IParameterAccess2
+
+HRESULT ParameterAccessImpl::InitNewParameterData(VARIANT_BOOL* done)
+{
+    if (done == nullptr)
+        return E_INVALIDARG;
+    *done = VARIANT_TRUE;  // the catalogue has built the records
+    return S_OK;
+}
+
+HRESULT ParameterAccessImpl::LoadParameterData(IUnknown*, VARIANT_BOOL* done)
+{
+    if (done == nullptr)
+        return E_INVALIDARG;
+    *done = VARIANT_FALSE;
+    return E_NOTIMPL;  // the data-set section of the persistence replaces this
+}
+
+HRESULT ParameterAccessImpl::SaveParameterData(IUnknown*, VARIANT_BOOL* done)
+{
+    if (done == nullptr)
+        return E_INVALIDARG;
+    *done = VARIANT_FALSE;
+    return E_NOTIMPL;  // the data-set section of the persistence replaces this
+}
+
+HRESULT ParameterAccessImpl::UploadDataSet(BSTR, VARIANT_BOOL* done)
+{
+    if (done == nullptr)
+        return E_INVALIDARG;
+    *done = VARIANT_FALSE;
+    return E_NOTIMPL;  // the data-set transfer of the communication replaces this
+}
+
+HRESULT ParameterAccessImpl::DownloadDataSet(BSTR, VARIANT_BOOL* done)
+{
+    if (done == nullptr)
+        return E_INVALIDARG;
+    *done = VARIANT_FALSE;
+    return E_NOTIMPL;  // the data-set transfer of the communication replaces this
+}
+
+HRESULT ParameterAccessImpl::CancelTransfer(VARIANT_BOOL* done)
+{
+    if (done == nullptr)
+        return E_INVALIDARG;
+    transferStop_ = true;
+    *done = VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT ParameterAccessImpl::ReadDeviceParameterAndWait(VARIANT id, VARIANT_BOOL* done)
+{
+    K7140_PARAMETER_ID(id, number);
+    return ReadDeviceParameterAndWait(number, done);
+}
+
+HRESULT ParameterAccessImpl::ApplyParameterValue(VARIANT id, VARIANT value, VARIANT_BOOL* done)
+{
+    K7140_PARAMETER_ID(id, number);
+    return ApplyParameterValue(number, value, done);
+}
+
+
+// ============================================================== native forms
+
+HRESULT ParameterAccessImpl::ReadDeviceParameter(ULONG id, VARIANT_BOOL* started)
+{
+    if (started == nullptr || id == kNoParameterId)
+        return E_INVALIDARG;
+    *started = VARIANT_FALSE;
+    const ParameterRecord* record = FindRecord(data_, id);
+    if (record == nullptr)
+        return E_INVALIDARG;
+    if (!IsDeviceParameter(*record, kFlagDeviceReadable))
+        return S_OK;
+    auto communication = QueryOwner<IDeviceCommunication>(ParameterOwner());
+    if (!communication)
+        return E_FAIL;
+    HRESULT hr = InvokeParameterHook(id, kHookBeforeRead);
+    if (FAILED(hr))
+        return hr;
+    ScopedVariant idValue(id);
+    hr = communication->ReadParameterAsync(idValue.Get(), started);
+    return FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT ParameterAccessImpl::ReadDeviceParameterAndWait(ULONG id, VARIANT_BOOL* done)
+{
+    if (done == nullptr || id == kNoParameterId)
+        return E_INVALIDARG;
+    *done = VARIANT_FALSE;
+    const ParameterRecord* record = FindRecord(data_, id);
+    if (record == nullptr)
+        return E_INVALIDARG;
+    if (!IsDeviceParameter(*record, kFlagDeviceReadable))
+        return S_OK;
+    auto communication = QueryOwner<ISyncDeviceCommunication>(ParameterOwner());
+    if (!communication)
+        return E_FAIL;
+    HRESULT hr = InvokeParameterHook(id, kHookBeforeRead);
+    if (FAILED(hr))
+        return hr;
+    ScopedVariant idValue(id);
+    hr = communication->ReadParameterSync(idValue.Get(), done);
+    return FAILED(hr) ? hr : S_OK;
+}
+
+// The offline and DTM-internal path of a write: store with the check, then set or clear
+// 0x02 in the flags the store left.
+static HRESULT StoreAndMark(ParameterAccessImpl& access, ParameterContext context, ULONG id, const VARIANT& value,
+                            bool toBeDownloaded)
+{
+    VARIANT_BOOL stored = VARIANT_FALSE;
+    const HRESULT hr = StoreParameterValue(context, id, value, &stored);
+    if (FAILED(hr) || stored != VARIANT_TRUE)
+        return E_FAIL;
+    const DWORD flags = FindRecord(context.data, id)->stateFlags;
+    return access.SetParameterStateFlags(
+        id, toBeDownloaded ? (flags | kFlagDiffersFromDevice) : (flags & ~kFlagDiffersFromDevice));
+}
+
+HRESULT ParameterAccessImpl::WriteDeviceParameter(ULONG id, VARIANT value, VARIANT_BOOL* done)
+{
+    if (done == nullptr || id == kNoParameterId)
+        return E_INVALIDARG;
+    *done = VARIANT_FALSE;
+    const ParameterRecord* record = FindRecord(data_, id);
+    if (record == nullptr)
+        return E_INVALIDARG;
+    HRESULT hr = S_OK;
+    if (!IsDeviceParameter(*record, kFlagDeviceWritable)) {
+        hr = StoreAndMark(*this, Context(), id, value, false);
+    } else if (ParameterOwnerState() == kDtmStateOnline) {
+        auto communication = QueryOwner<IDeviceCommunication>(ParameterOwner());
+        if (!communication)
+            return E_FAIL;
+        ScopedVariant idValue(id);
+        hr = communication->WriteParameterAsync(idValue.Get(), value, done);
+        if (FAILED(hr))
+            return hr;
+    } else {
+        hr = StoreAndMark(*this, Context(), id, value, true);
+    }
+    if (FAILED(hr))
+        return hr;
+    *done = VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT ParameterAccessImpl::ApplyParameterValue(ULONG id, VARIANT value, VARIANT_BOOL* done)
+{
+    if (done == nullptr || id == kNoParameterId)
+        return E_INVALIDARG;
+    *done = VARIANT_FALSE;
+    const ParameterRecord* record = FindRecord(data_, id);
+    if (record == nullptr)
+        return E_INVALIDARG;
+    HRESULT hr = S_OK;
+    if (!IsDeviceParameter(*record, kFlagDeviceWritable)) {
+        hr = StoreAndMark(*this, Context(), id, value, false);
+    } else if (ParameterOwnerState() == kDtmStateOnline) {
+        auto communication = QueryOwner<ISyncDeviceCommunication>(ParameterOwner());
+        if (!communication)
+            return E_FAIL;
+        hr = InvokeParameterHook(id, kHookBeforeWrite);
+        if (FAILED(hr))
+            return hr;
+        ScopedVariant idValue(id);
+        hr = communication->WriteParameterSync(idValue.Get(), value, done);
+        if (FAILED(hr))
+            return hr;
+        hr = InvokeParameterHook(id, kHookAfterWrite);
+    } else {
+        hr = StoreAndMark(*this, Context(), id, value, true);
+    }
+    if (FAILED(hr))
+        return hr;
+    *done = VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT ParameterAccessImpl::GetParameterInfo(ULONG id, VARIANT* value, BSTR* name, VARTYPE* type,
+                                              VARIANT* minimum, VARIANT* maximum, VARIANT* defaultValue,
+                                              LONG* stateFlags)
+{
+    const ParameterRecord* record = FindRecord(data_, id);
+    if (record == nullptr)
+        return E_INVALIDARG;
+    HRESULT result = S_OK;
+    auto copy = [&result](VARIANT* out, const VARIANT& field) {
+        if (out == nullptr)
+            return;
+        const HRESULT hr = VariantCopy(out, &field);
+        if (FAILED(hr))
+            result = hr;  // the last failing copy is answered; the others are still set
+    };
+    if (name != nullptr)
+        *name = SysAllocStringLen(record->name, SysStringLen(record->name));
+    if (type != nullptr)
+        *type = record->vartype;
+    copy(value, record->value);
+    copy(minimum, record->minimum);
+    copy(maximum, record->maximum);
+    copy(defaultValue, record->defaultValue);
+    if (stateFlags != nullptr)
+        *stateFlags = static_cast<LONG>(record->stateFlags);
+    return result;
+}
+
+HRESULT ParameterAccessImpl::SetTransferResult(VARIANT_BOOL succeeded, ULONG id, VARIANT value, BSTR errorText)
+{
+    const HRESULT hr = StoreTransferResult(succeeded, id, value, errorText);
+    TransferFinished(id);
+    return hr;
+}
+
+HRESULT ParameterAccessImpl::SetParameterAddress(ULONG id, VARIANT address)
+{
+    if (FindRecord(data_, id) == nullptr)
+        return E_INVALIDARG;
+    ParameterRecord fields;
+    const HRESULT hr = VariantCopy(&fields.address, &address);
+    if (FAILED(hr))
+        return hr;
+    return data_.SetParameterFields(static_cast<LONG>(id), kFieldAddress, fields);
+}
+
+HRESULT ParameterAccessImpl::GetParameterAddress(ULONG id, VARIANT* address)
+{
+    const ParameterRecord* record = FindRecord(data_, id);
+    if (address == nullptr || record == nullptr)
+        return E_INVALIDARG;
+    return VariantCopy(address, &record->address);
+}
+
+HRESULT ParameterAccessImpl::SetParameterValueAndFlags(ULONG id, VARIANT* value, LONG* flags)
+{
+    const ParameterRecord* record = FindRecord(data_, id);
+    if (record == nullptr)
+        return E_INVALIDARG;
+    ParameterRecord fields;
+    DWORD mask = 0;
+    if (value != nullptr) {
+        ScopedVariant converted(*value);
+        const HRESULT hr = VariantChangeType(converted.AsInput(), converted.ptr(), 0, record->vartype);
+        if (FAILED(hr))
+            return hr;  // nothing is written
+        VariantClear(&fields.value);
+        fields.value = converted.Release();
+        mask |= kFieldValue;
+    }
+    if (flags != nullptr) {
+        fields.stateFlags = static_cast<DWORD>(*flags);
+        mask |= kFieldStateFlags;
+    }
+    return data_.SetParameterFields(static_cast<LONG>(id), mask, fields);
+}
+
+HRESULT ParameterAccessImpl::GetParameterValue(ULONG id, VARIANT* value)
+{
+    const ParameterRecord* record = FindRecord(data_, id);
+    if (value == nullptr || record == nullptr)
+        return E_INVALIDARG;
+    return VariantCopy(value, &record->value);
+}
+
+HRESULT ParameterAccessImpl::SetParameterValue(ULONG id, VARIANT value)
+{
+    return StoreValue(id, value, kMarkChanged);
+}
+
+HRESULT ParameterAccessImpl::GetParameterKind(ULONG id, LONG* kind)
+{
+    if (kind == nullptr)
+        return E_POINTER;
+    const ParameterRecord* record = FindRecord(data_, id);
+    if (record == nullptr)
+        return E_INVALIDARG;
+    *kind = record->kind;
+    return S_OK;
+}
+
+HRESULT ParameterAccessImpl::GetRecordCount(LONG* count)
+{
+    return data_.GetRecordCount(count);
+}
+
+HRESULT ParameterAccessImpl::GetRecordIdAt(LONG index, LONG* id)
+{
+    return data_.GetRecordIdAt(index, id);
+}
+
+HRESULT ParameterAccessImpl::RunParameterExpressions(ULONG id, ULONG)
+{
+    // The relation interpreter replaces this; until then a parameter has no consequences.
+    return FindRecord(data_, id) == nullptr ? E_INVALIDARG : S_OK;
+}
+
+HRESULT ParameterAccessImpl::ApplyUpdateExpression(ULONG, BSTR expression)
+{
+    const std::u16string_view text(expression == nullptr ? u"" : expression, SysStringLen(expression));
+    const std::size_t open = text.find(u"update(");
+    if (open == std::u16string_view::npos || text.size() < 8)
+        return E_INVALIDARG;
+    std::u16string_view list = text.substr(open + 7);
+    HRESULT result = S_OK;
+    while (true) {
+        std::size_t end = list.find(u',');
+        if (end == std::u16string_view::npos)
+            end = list.find(u')');
+        const std::u16string_view item = list.substr(0, end);
+        // The item's number as a wide atol reads it: leading blanks, a sign, digits.
+        std::size_t i = 0;
+        while (i < item.size() && (item[i] == u' ' || item[i] == u'\t'))
+            ++i;
+        bool negative = false;
+        if (i < item.size() && (item[i] == u'-' || item[i] == u'+'))
+            negative = item[i++] == u'-';
+        ULONG number = 0;
+        for (; i < item.size() && item[i] >= u'0' && item[i] <= u'9'; ++i)
+            number = number * 10 + static_cast<ULONG>(item[i] - u'0');
+        VARIANT_BOOL done = VARIANT_FALSE;
+        const HRESULT hr = ReadDeviceParameterAndWait(negative ? 0u - number : number, &done);
+        if (FAILED(hr))
+            result = hr;
+        if (end == std::u16string_view::npos || end + 1 >= list.size())
+            break;
+        list = list.substr(end + 1);
+    }
+    return result;
+}
+
+// ============================================================== IParameterAttributes
+
+HRESULT ParameterAccessImpl::GetParameterCount(VARIANT* count)
+{
+    if (count == nullptr)
+        return E_INVALIDARG;
+    count->vt = VT_UI4;  // set without clearing: callers pass an empty VARIANT
+    count->ulVal = static_cast<ULONG>(data_.Count());
+    return S_OK;
+}
+
+HRESULT ParameterAccessImpl::GetParameterIdAt(VARIANT index, VARIANT* id)
+{
+    ULONG position = 0;
+    HRESULT hr = VariantToULong(index, &position);
+    if (FAILED(hr))
+        return hr;
+    if (id == nullptr || position >= static_cast<ULONG>(data_.Count()))
+        return E_INVALIDARG;
+    id->vt = VT_UI4;
+    id->ulVal = static_cast<ULONG>(data_.At(static_cast<LONG>(position)).id);
+    return S_OK;
+}
+
+HRESULT ParameterAccessImpl::GetParameterAttribute(VARIANT id, VARIANT mask, VARIANT* value)
+{
+    if (value == nullptr)
+        return E_INVALIDARG;
+    ULONG number = 0;
+    ULONG field = 0;
+    HRESULT hr = VariantToULong(id, &number);
+    if (FAILED(hr))
+        return hr;
+    hr = VariantToULong(mask, &field);
+    if (FAILED(hr))
+        return hr;
+    if (!IsOneFieldMask(field))
+        return E_FAIL;
+    const ParameterRecord* record = FindRecord(data_, number);
+    if (record == nullptr)
+        return E_INVALIDARG;
+    ScopedVariant answer;
+    switch (field) {
+    case kFieldKind: answer.Set(static_cast<UINT>(record->kind)); break;
+    case kFieldNameStringId: answer.Set(static_cast<UINT>(record->nameStringId)); break;
+    case kFieldUserLevel: answer.Set(static_cast<UINT>(record->requiredUserLevel)); break;
+    case kFieldSpareNumber: answer.Set(static_cast<UINT>(record->spareNumber)); break;
+    case kFieldExportKind: answer.Set(static_cast<UINT>(record->exportKind)); break;
+    case kFieldStateFlags: answer.Set(static_cast<UINT>(record->stateFlags)); break;
+    case kFieldName: answer.Set(record->Name()); break;
+    case kFieldGroupPath: answer.Set(record->GroupPath()); break;
+    case kFieldDescription: answer.Set(record->Description()); break;
+    case kFieldVarType: answer.Set(static_cast<USHORT>(record->vartype)); break;
+    case kFieldValueKind: answer.Set(record->valueKind); break;
+    case kFieldSaved: {
+        VARIANT saved;
+        VariantInit(&saved);
+        saved.vt = VT_BOOL;
+        saved.boolVal = static_cast<VARIANT_BOOL>(record->savedWithDataSet & 0xFFFF);
+        answer.Reset(saved);
+        break;
+    }
+    case kFieldAddress: answer.Set(record->address); break;
+    case kFieldMinimum: answer.Set(record->minimum); break;
+    case kFieldMaximum: answer.Set(record->maximum); break;
+    case kFieldValue: answer.Set(record->value); break;
+    case kFieldDefault: answer.Set(record->defaultValue); break;
+    case kFieldEnumTexts: answer.Set(record->enumTexts); break;
+    case kFieldUnit: answer.Set(record->unit); break;
+    case kFieldRelation: answer.Set(record->relation); break;
+    default: return E_FAIL;
+    }
+    VariantClear(value);
+    *value = answer.Release();
+    return S_OK;
+}
+
+HRESULT ParameterAccessImpl::SetParameterAttribute(VARIANT id, VARIANT mask, VARIANT value)
+{
+    ULONG number = 0;
+    ULONG field = 0;
+    HRESULT hr = VariantToULong(id, &number);
+    if (FAILED(hr))
+        return hr;
+    hr = VariantToULong(mask, &field);
+    if (FAILED(hr))
+        return hr;
+    if (!IsOneFieldMask(field) || field == kFieldVarType)
+        return E_FAIL;
+    // The member is read only once the VARIANT's type is known to carry it.
+    ParameterRecord fields;
+    ULONG word = 0;
+    LONG half = 0;
+    switch (field) {
+    case kFieldKind: case kFieldNameStringId: case kFieldUserLevel: case kFieldSpareNumber:
+    case kFieldExportKind: case kFieldStateFlags:
+        hr = IntegerWord(value, &word);
+        if (FAILED(hr))
+            return hr;
+        fields.kind = fields.nameStringId = fields.requiredUserLevel = fields.spareNumber = fields.exportKind =
+            static_cast<LONG>(word);
+        fields.stateFlags = word;
+        break;
+    case kFieldSaved: case kFieldValueKind:
+        hr = IntegerHalfWord(value, &half);
+        if (FAILED(hr))
+            return hr;
+        fields.savedWithDataSet = half;
+        break;
+    case kFieldName: case kFieldGroupPath: case kFieldDescription: {
+        if (value.vt != VT_BSTR)
+            return DISP_E_TYPEMISMATCH;
+        const std::u16string_view text(value.bstrVal == nullptr ? u"" : value.bstrVal, SysStringLen(value.bstrVal));
+        AssignBstr(&fields.name, text);
+        AssignBstr(&fields.groupPath, text);
+        AssignBstr(&fields.description, text);
+        break;
+    }
+    default: {
+        // The VARIANT fields take a copy of the value as it is, unconverted.
+        VARIANT* target = field == kFieldAddress    ? &fields.address
+                          : field == kFieldMinimum  ? &fields.minimum
+                          : field == kFieldMaximum  ? &fields.maximum
+                          : field == kFieldValue    ? &fields.value
+                          : field == kFieldDefault  ? &fields.defaultValue
+                          : field == kFieldEnumTexts ? &fields.enumTexts
+                          : field == kFieldUnit     ? &fields.unit
+                                                    : &fields.relation;
+        hr = VariantCopy(target, &value);
+        if (FAILED(hr))
+            return hr;
+        break;
+    }
+    }
+    return data_.SetParameterFields(static_cast<LONG>(number), field, fields);
+}
+
+// ============================================================== IParameterValidation
+
+HRESULT ParameterAccessImpl::CheckParameterValue(VARIANT id, VARIANT value, LONG* stateFlags)
+{
+    if (stateFlags == nullptr)
+        return E_INVALIDARG;
+    *stateFlags = static_cast<LONG>(kFlagNotAvailable);
+    K7140_PARAMETER_ID(id, number);
+    return k7140::CheckParameterValue(data_, number, value, stateFlags);
+}
+
+HRESULT ParameterAccessImpl::StoreParameterValue(VARIANT id, VARIANT value, VARIANT_BOOL* stored)
+{
+    if (stored == nullptr)
+        return E_INVALIDARG;
+    *stored = VARIANT_FALSE;
+    K7140_PARAMETER_ID(id, number);
+    ParameterContext context = Context();
+    return k7140::StoreParameterValue(context, number, value, stored);
+}
+
+// ============================================================== IParameterDocument
+
+HRESULT ParameterAccessImpl::GetParameterDocument(BSTR* document)
+{
+    if (document == nullptr)
+        return E_INVALIDARG;
+    *document = nullptr;
+    return E_NOTIMPL;  // the PARAMETERS document replaces this
+}
+
+HRESULT ParameterAccessImpl::SetParameterDocument(BSTR)
+{
+    return E_NOTIMPL;  // the PARAMETERS document replaces this
+}
+
+// ============================================================== IOnlineParameterAccess
+
+HRESULT ParameterAccessImpl::OnlineTransfer(VARIANT id, VARIANT* value, const VARIANT* written)
+{
+    if (ParameterOwnerState() != kDtmStateOnline)
+        return E_FAIL;
+    K7140_PARAMETER_ID(id, number);
+    ParameterRecord* record = FindRecord(data_, number);
+    if (record == nullptr)
+        return E_INVALIDARG;
+    // The bracket keeps the device's answer out of the data set.
+    record->stateFlags |= kFlagOnlineTransfer;
+    VariantClear(&lastTransfer_.value);
+    lastTransfer_.errorText.clear();
+    VARIANT_BOOL done = VARIANT_FALSE;
+    const HRESULT transfer = written == nullptr ? ReadDeviceParameterAndWait(number, &done)
+                                                : ApplyParameterValue(number, *written, &done);
+    FindRecord(data_, number)->stateFlags &= ~kFlagOnlineTransfer;
+    if (FAILED(transfer))
+        return transfer;
+    if (done != VARIANT_TRUE || !lastTransfer_.succeeded || lastTransfer_.id != number)
+        return E_FAIL;
+    if (value != nullptr) {
+        VariantClear(value);
+        *value = lastTransfer_.value;  // moved: the last transfer result no longer holds it
+        VariantInit(&lastTransfer_.value);
+    }
+    return S_OK;
+}
+
+HRESULT ParameterAccessImpl::ReadOnlineValue(VARIANT id, VARIANT* value)
+{
+    if (value == nullptr)
+        return E_INVALIDARG;
+    return OnlineTransfer(id, value, nullptr);
+}
+
+HRESULT ParameterAccessImpl::WriteOnlineValue(VARIANT id, VARIANT value)
+{
+    return OnlineTransfer(id, nullptr, &value);
+}
+
+// ============================================================== IDataSetModified
+
+HRESULT ParameterAccessImpl::SetModified(LONG flag)
+{
+    return NotifyParameterChanged(flag);
+}
+
+HRESULT ParameterAccessImpl::GetModified(LONG* modified)
+{
+    if (modified == nullptr)
+        return E_INVALIDARG;
+    *modified = IsDataSetModified() ? 1 : 0;
+    return S_OK;
+}
+
+#undef K7140_PARAMETER_ID
+
+}  // namespace k7140

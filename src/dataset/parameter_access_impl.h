@@ -1,0 +1,146 @@
+// The DTM's private parameter interfaces over the data set it owns: IParameterAccess with
+// IParameterAccess2 and its native operations, IParameterAttributes, IParameterValidation,
+// IParameterDocument, IOnlineParameterAccess and IDataSetModified.
+//
+// A COM class (the DTM object, or a test object) derives from it, lists the interfaces in
+// its interface map and supplies its identity and DTM state. The operations that belong
+// to other parts of the DTM (device access, transfers, persistence, documents, relations,
+// the change report) are virtual: they do nothing here until their part replaces them.
+#pragma once
+
+#include "dataset/data_set.h"
+#include "dataset/parameter_context.h"
+#include "dataset/value_store.h"
+#include "interfaces/IDataSetModified.h"
+#include "interfaces/IOnlineParameterAccess.h"
+#include "interfaces/IParameterAccess.h"
+#include "interfaces/IParameterAttributes.h"
+#include "interfaces/IParameterDocument.h"
+#include "interfaces/IParameterValidation.h"
+
+namespace k7140 {
+
+// The DTM state in which the DTM is online.
+inline constexpr LONG kDtmStateOnline = 12;
+
+class ParameterAccessImpl : public DispatchImpl<IParameterAccess2>,
+                            public DispatchImpl<IParameterAttributes>,
+                            public DispatchImpl<IParameterValidation>,
+                            public DispatchImpl<IParameterDocument>,
+                            public DispatchImpl<IOnlineParameterAccess>,
+                            public DispatchImpl<IDataSetModified> {
+public:
+    // The data set the interfaces serve; the catalogue fills it at final construction.
+    DataSet& ParameterData() { return data_; }
+    const DataSet& ParameterData() const { return data_; }
+    const LastTransferResult& LastTransfer() const { return lastTransfer_; }
+    bool TransferStopRequested() const { return transferStop_; }
+    void SetTransferStop(bool stop) { transferStop_ = stop; }
+
+    // ------------------------------------------------------ operations for the other parts
+    // The value store (mark-changed 1 from SetParameterValue, 0 from the document reader).
+    HRESULT StoreValue(ULONG id, VARIANT value, LONG markChanged);
+    // Replaces a parameter's flag word and sends notification 9995.
+    HRESULT SetParameterStateFlags(ULONG id, DWORD flags);
+    // Calls a record's hook with the DTM's own IParameterAccess2.
+    HRESULT InvokeParameterHook(ULONG id, LONG hookType);
+    // The check of the whole data set behind IDtmDiagnosis::Verify.
+    HRESULT VerifyDataSet(VARIANT_BOOL* valid);
+    // The result of one device transfer, behind the DTM's StoreTransferResult.
+    HRESULT StoreTransferResult(VARIANT_BOOL succeeded, ULONG id, VARIANT value, BSTR errorText);
+
+    // ------------------------------------------------------ IParameterAccess (COM forms)
+    HRESULT ReadDeviceParameter(VARIANT id, VARIANT_BOOL* started) override;
+    HRESULT WriteDeviceParameter(VARIANT id, VARIANT value, VARIANT_BOOL* done) override;
+    HRESULT GetParameterInfo(VARIANT id, VARIANT* value, BSTR* name, VARTYPE* type, VARIANT* minimum,
+                             VARIANT* maximum, VARIANT* defaultValue, VARIANT* stateFlags) override;
+    HRESULT SetTransferResult(VARIANT_BOOL succeeded, VARIANT id, VARIANT value, BSTR errorText) override;
+    HRESULT GetParameterAddress(VARIANT id, VARIANT* address) override;
+    HRESULT SetParameterValueAndFlags(VARIANT id, VARIANT* value, VARIANT* flags) override;
+    HRESULT GetParameterValue(VARIANT id, VARIANT* value) override;
+    HRESULT SetParameterValue(VARIANT id, VARIANT value) override;
+    HRESULT SetParameterAddress(VARIANT id, VARIANT address) override;
+    HRESULT GetParameterKind(VARIANT id, VARIANT* kind) override;
+
+    // ------------------------------------------------------ IParameterAccess2
+    HRESULT InitNewParameterData(VARIANT_BOOL* done) override;
+    HRESULT LoadParameterData(IUnknown* stream, VARIANT_BOOL* done) override;
+    HRESULT SaveParameterData(IUnknown* stream, VARIANT_BOOL* done) override;
+    HRESULT UploadDataSet(BSTR requestText, VARIANT_BOOL* done) override;
+    HRESULT DownloadDataSet(BSTR requestText, VARIANT_BOOL* done) override;
+    HRESULT CancelTransfer(VARIANT_BOOL* done) override;
+    HRESULT ReadDeviceParameterAndWait(VARIANT id, VARIANT_BOOL* done) override;
+    HRESULT ApplyParameterValue(VARIANT id, VARIANT value, VARIANT_BOOL* done) override;
+
+    // ------------------------------------------------------ native forms
+    HRESULT ReadDeviceParameter(ULONG id, VARIANT_BOOL* started) override;
+    HRESULT WriteDeviceParameter(ULONG id, VARIANT value, VARIANT_BOOL* done) override;
+    HRESULT GetParameterInfo(ULONG id, VARIANT* value, BSTR* name, VARTYPE* type, VARIANT* minimum,
+                             VARIANT* maximum, VARIANT* defaultValue, LONG* stateFlags) override;
+    HRESULT SetTransferResult(VARIANT_BOOL succeeded, ULONG id, VARIANT value, BSTR errorText) override;
+    HRESULT SetParameterAddress(ULONG id, VARIANT address) override;
+    HRESULT GetParameterAddress(ULONG id, VARIANT* address) override;
+    HRESULT SetParameterValueAndFlags(ULONG id, VARIANT* value, LONG* flags) override;
+    HRESULT GetParameterValue(ULONG id, VARIANT* value) override;
+    HRESULT SetParameterValue(ULONG id, VARIANT value) override;
+    HRESULT GetParameterKind(ULONG id, LONG* kind) override;
+    HRESULT ReadDeviceParameterAndWait(ULONG id, VARIANT_BOOL* done) override;
+    HRESULT ApplyParameterValue(ULONG id, VARIANT value, VARIANT_BOOL* done) override;
+    HRESULT GetRecordCount(LONG* count) override;
+    HRESULT GetRecordIdAt(LONG index, LONG* id) override;
+    HRESULT RunParameterExpressions(ULONG id, ULONG mask) override;
+    HRESULT ApplyUpdateExpression(ULONG id, BSTR expression) override;
+
+    // ------------------------------------------------------ IParameterAttributes
+    HRESULT GetParameterCount(VARIANT* count) override;
+    HRESULT GetParameterIdAt(VARIANT index, VARIANT* id) override;
+    HRESULT GetParameterAttribute(VARIANT id, VARIANT mask, VARIANT* value) override;
+    HRESULT SetParameterAttribute(VARIANT id, VARIANT mask, VARIANT value) override;
+
+    // ------------------------------------------------------ IParameterValidation
+    HRESULT CheckParameterValue(VARIANT id, VARIANT value, LONG* stateFlags) override;
+    HRESULT StoreParameterValue(VARIANT id, VARIANT value, VARIANT_BOOL* stored) override;
+
+    // ------------------------------------------------------ IParameterDocument
+    HRESULT GetParameterDocument(BSTR* document) override;
+    HRESULT SetParameterDocument(BSTR document) override;
+
+    // ------------------------------------------------------ IOnlineParameterAccess
+    HRESULT ReadOnlineValue(VARIANT id, VARIANT* value) override;
+    HRESULT WriteOnlineValue(VARIANT id, VARIANT value) override;
+
+    // ------------------------------------------------------ IDataSetModified
+    HRESULT SetModified(LONG flag) override;
+    HRESULT GetModified(LONG* modified) override;
+
+protected:
+    ParameterAccessImpl() = default;
+    ~ParameterAccessImpl() = default;
+
+    // The owning object's identity, through which the operations reach its other parts.
+    virtual IUnknown* ParameterOwner() = 0;
+    // The DTM's FDT life-cycle state (12 = online).
+    virtual LONG ParameterOwnerState() = 0;
+    // The device class's unit memory; none by default.
+    virtual UnitMemory ParameterUnitMemory() { return {}; }
+    // The change report of the data set (flag 1: modified, save request); by default only
+    // the modified mark.
+    virtual HRESULT NotifyParameterChanged(LONG flag);
+    virtual bool IsDataSetModified() { return modified_; }
+    // After every transfer result: the worker's cyclic read of `id` is no longer busy
+    // (worker event 9); nothing without a worker.
+    virtual void TransferFinished(ULONG) {}
+
+    ParameterContext Context() { return ParameterContext{data_, ParameterOwner(), ParameterUnitMemory()}; }
+
+private:
+    // IOnlineParameterAccess: one synchronous read (written null) or write inside the 0x200 bracket.
+    HRESULT OnlineTransfer(VARIANT id, VARIANT* value, const VARIANT* written);
+
+    DataSet data_;
+    LastTransferResult lastTransfer_;
+    bool transferStop_ = false;
+    bool modified_ = false;
+};
+
+}  // namespace k7140

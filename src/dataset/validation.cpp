@@ -1,0 +1,289 @@
+#include "dataset/validation.h"
+
+#include <cmath>
+#include <string_view>
+
+#include "dataset/state_flags.h"
+#include "xml/variant_convert.h"
+#include "xml/variant_equal.h"
+#include "interfaces/IParameterAccess.h"
+#include "interfaces/IServiceCommand.h"
+#include "interfaces/ITranslationSource.h"
+#include "platform/automation/bstr.h"
+#include "platform/automation/safearray.h"
+#include "platform/automation/scoped_bstr.h"
+#include "platform/automation/scoped_variant.h"
+#include "platform/com/com_ptr.h"
+
+namespace k7140 {
+
+namespace {
+
+constexpr VARTYPE kTextList = VT_ARRAY | VT_BSTR;
+
+// The toolkit message that VerifyDataSet reports, and its English text.
+constexpr LONG kInvalidParametersMessage = 2002;
+constexpr std::u16string_view kInvalidParametersText = u"There are invalid parameters in the data set";
+// The diagnostic-reporter command of IServiceCommand: the text is reported unchanged.
+constexpr LONG kCommandReportText = 16;
+
+int DigitValue(char16_t c, ULONG base)
+{
+    int digit = -1;
+    if (c >= u'0' && c <= u'9')
+        digit = c - u'0';
+    else if (c >= u'A' && c <= u'F')
+        digit = c - u'A' + 10;
+    else if (c >= u'a' && c <= u'f')
+        digit = c - u'a' + 10;
+    return digit >= 0 && static_cast<ULONG>(digit) < base ? digit : -1;
+}
+
+// Reads the number of one enumeration entry: decimal from the start up to ";", or
+// hexadecimal after an "x"/"X" that comes before any ";"; an entry with neither gives 0.
+// The number is accumulated unsigned and answered as its 32-bit pattern, so an entry
+// such as "2147483648;..." reads without overflow. Characters that are not digits of the
+// base are skipped; each "-" flips the sign.
+ULONG ParseEntryNumber(std::u16string_view entry, std::u16string_view* text)
+{
+    std::size_t start = std::u16string_view::npos;
+    ULONG base = 10;
+    for (std::size_t i = 0; i < entry.size(); ++i) {
+        if (entry[i] == u';') {
+            start = 0;
+            break;
+        }
+        if (entry[i] == u'x' || entry[i] == u'X') {
+            base = 16;
+            start = i + 1;
+            break;
+        }
+    }
+    const std::size_t semicolon = entry.find(u';');
+    if (text != nullptr)
+        *text = semicolon == std::u16string_view::npos ? std::u16string_view() : entry.substr(semicolon + 1);
+    if (start == std::u16string_view::npos)
+        return 0;
+    ULONG number = 0;
+    bool negative = false;
+    for (std::size_t i = start; i < entry.size() && entry[i] != u';'; ++i) {
+        if (entry[i] == u'-') {
+            negative = !negative;
+            continue;
+        }
+        const int digit = DigitValue(entry[i], base);
+        if (digit >= 0)
+            number = number * base + static_cast<ULONG>(digit);
+    }
+    return negative ? 0u - number : number;
+}
+
+std::u16string_view EntryText(BSTR entry)
+{
+    return entry == nullptr ? std::u16string_view() : std::u16string_view(entry, SysStringLen(entry));
+}
+
+// The validity of a candidate by the record's value kind; a failure for texts or kinds
+// that cannot be judged.
+HRESULT IsValueValid(const ParameterRecord& record, const VARIANT& candidate, bool* valid)
+{
+    switch (record.valueKind) {
+    case kValuePlain: {
+        if (record.vartype == VT_BSTR || record.vartype == VT_BOOL || record.vartype == (VT_ARRAY | VT_UI1)) {
+            *valid = true;
+            return S_OK;
+        }
+        if (IsVariantEqual(record.minimum, record.maximum)) {
+            *valid = true;  // no range
+            return S_OK;
+        }
+        ScopedVariant value, minimum, maximum;
+        *valid = SUCCEEDED(VariantChangeType(value.Receive(), &candidate, 0, VT_R8)) &&
+                 SUCCEEDED(VariantChangeType(minimum.Receive(), &record.minimum, 0, VT_R8)) &&
+                 SUCCEEDED(VariantChangeType(maximum.Receive(), &record.maximum, 0, VT_R8)) &&
+                 minimum.Get().dblVal <= value.Get().dblVal && value.Get().dblVal <= maximum.Get().dblVal;
+        return S_OK;
+    }
+    case kValueEnumeration: {
+        if (record.enumTexts.vt != kTextList)
+            return E_FAIL;
+        ScopedVariant value(candidate);
+        *valid = SUCCEEDED(ConvertVariantType(value.AsInput(), value.AsInput(), record.vartype)) &&
+                 SUCCEEDED(ConvertVariantType(value.AsInput(), value.AsInput(), VT_I4)) &&
+                 GetEnumEntryByValue(record.enumTexts.vt, record.enumTexts.parray, value.Get().lVal, nullptr,
+                                     nullptr);
+        return S_OK;
+    }
+    case kValueBitEnumeration: {
+        BOOL bitsValid = FALSE;
+        const HRESULT hr = IsBitEnumerationValueValid(record, candidate, &bitsValid);
+        if (FAILED(hr))
+            return hr;
+        *valid = bitsValid != FALSE;
+        return S_OK;
+    }
+    default:
+        return E_FAIL;
+    }
+}
+
+template <class Interface>
+ComPtr<Interface> QueryDtm(IUnknown* dtm)
+{
+    ComPtr<Interface> result;
+    if (dtm != nullptr)
+        dtm->QueryInterface(uuidof<Interface>(), reinterpret_cast<void**>(result.GetAddressOf()));
+    return result;
+}
+
+// The translated text of the invalid-data-set message, or the English one.
+std::u16string InvalidParametersText(IUnknown* dtm)
+{
+    if (auto translation = QueryDtm<ITranslationSource>(dtm)) {
+        const std::u16string path = u"localization/ToolkitMessages/Message[@id=\"" +
+                                    std::u16string(u"2002") + u"\"]";
+        static_assert(kInvalidParametersMessage == 2002);
+        ScopedBstr xpath(path);
+        ScopedBstr text;
+        VARIANT_BOOL found = VARIANT_FALSE;
+        if (SUCCEEDED(translation->GetLocaleText(xpath.Get(), text.Receive(), &found)) && found == VARIANT_TRUE)
+            return std::u16string(EntryText(text.Get()));
+    }
+    return std::u16string(kInvalidParametersText);
+}
+
+}  // namespace
+
+bool GetEnumEntryByValue(VARTYPE textsType, SAFEARRAY* texts, LONG value, ULONG* index, std::u16string* text)
+{
+    if (textsType != kTextList || texts == nullptr || SafeArrayGetDim(texts) != 1)
+        return false;
+    LONG lower = 0;
+    if (FAILED(SafeArrayGetLBound(texts, 1, &lower)))
+        return false;
+    const ULONG count = texts->rgsabound[0].cElements;
+    if (count == 0)
+        return false;
+    // Every element, from the lower bound for the element count, whatever the lower bound.
+    for (ULONG i = 0; i < count; ++i) {
+        void* data = nullptr;
+        if (FAILED(SafeArrayAccessData(texts, &data)))
+            return false;
+        ScopedBstr entry(EntryText(static_cast<BSTR*>(data)[i]));
+        if (FAILED(SafeArrayUnaccessData(texts)))
+            return false;
+        std::u16string_view entryText;
+        if (static_cast<LONG>(ParseEntryNumber(EntryText(entry.Get()), &entryText)) == value) {
+            if (index != nullptr)
+                *index = static_cast<ULONG>(lower) + i;
+            if (text != nullptr)
+                *text = entryText;
+            return true;
+        }
+    }
+    return false;
+}
+
+HRESULT IsBitEnumerationValueValid(const ParameterRecord& record, const VARIANT& value, BOOL* valid)
+{
+    ScopedVariant number;
+    HRESULT hr = VariantChangeType(number.Receive(), &value, 0, VT_UI4);
+    if (FAILED(hr))
+        return hr;
+    if (record.enumTexts.vt != kTextList)
+        return E_INVALIDARG;
+    SAFEARRAY* texts = record.enumTexts.parray;
+    if (texts == nullptr)
+        return E_UNEXPECTED;
+    if (SafeArrayGetDim(texts) != 1)
+        return E_INVALIDARG;
+    ULONG mask = 0;
+    const ULONG count = texts->rgsabound[0].cElements;
+    if (count > 0) {
+        void* data = nullptr;
+        hr = SafeArrayAccessData(texts, &data);
+        if (FAILED(hr))
+            return hr;
+        for (ULONG i = 0; i < count; ++i)
+            mask |= ParseEntryNumber(EntryText(static_cast<BSTR*>(data)[i]), nullptr);
+        hr = SafeArrayUnaccessData(texts);
+        if (FAILED(hr))
+            return hr;
+    }
+    *valid = (number.Get().ulVal & ~mask) == 0 ? 1 : 0;
+    return S_OK;
+}
+
+HRESULT CheckParameterValue(const DataSet& data, ULONG id, const VARIANT& candidate, LONG* flags)
+{
+    if (flags == nullptr)
+        return E_INVALIDARG;
+    *flags = static_cast<LONG>(kFlagNotAvailable);
+    const ParameterRecord* record = FindRecord(data, id);
+    if (record == nullptr)
+        return E_INVALIDARG;
+    DWORD word = record->stateFlags;
+    *flags = static_cast<LONG>(word);
+    if ((word & kFlagNotAvailable) != 0)
+        return S_OK;  // exempt from the check
+    bool valid = false;
+    const HRESULT hr = IsValueValid(*record, candidate, &valid);
+    if (FAILED(hr))
+        return hr;
+    word = valid ? (word & ~kFlagInvalid) : (word | kFlagInvalid);
+    if (!IsVariantEqual(candidate, record->value))
+        word |= kFlagDiffersFromDevice;
+    else if (record->kind == kKindInternal)
+        word &= ~kFlagDiffersFromDevice;  // a device parameter keeps 0x02: the device may still differ
+    *flags = static_cast<LONG>(word);
+    return S_OK;
+}
+
+HRESULT StoreParameterValue(ParameterContext& context, ULONG id, const VARIANT& value, VARIANT_BOOL* stored)
+{
+    if (stored == nullptr)
+        return E_INVALIDARG;
+    *stored = VARIANT_FALSE;
+    LONG flags = 0;
+    HRESULT hr = CheckParameterValue(context.data, id, value, &flags);
+    if (FAILED(hr))
+        return hr;
+    ParameterRecord* record = FindRecord(context.data, id);
+    if (record == nullptr)
+        return E_INVALIDARG;
+    record->stateFlags = static_cast<DWORD>(flags);
+    auto access = QueryDtm<IParameterAccess2>(context.dtm);
+    if (!access)
+        return E_POINTER;
+    hr = access->SetParameterValue(id, value);
+    if (FAILED(hr))
+        return hr;  // the flags stay written
+    *stored = VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT VerifyDataSet(ParameterContext& context, VARIANT_BOOL* valid)
+{
+    if (valid == nullptr)
+        return E_INVALIDARG;
+    *valid = VARIANT_FALSE;
+    bool anyInvalid = false;
+    for (LONG i = 0; i < context.data.Count(); ++i) {
+        const ParameterRecord& record = context.data.At(i);
+        LONG flags = 0;
+        CheckParameterValue(context.data, static_cast<ULONG>(record.id), record.value, &flags);
+        if ((static_cast<DWORD>(flags) & kFlagInvalid) == 0 || anyInvalid)
+            continue;
+        anyInvalid = true;
+        // The text goes to the reporter as it is, never as a format.
+        if (auto command = QueryDtm<IServiceCommand>(context.dtm)) {
+            ScopedVariant code(kCommandReportText);
+            ScopedVariant text(InvalidParametersText(context.dtm));
+            command->ExecuteCommand(code.Get(), text.Get());
+        }
+    }
+    *valid = anyInvalid ? VARIANT_FALSE : VARIANT_TRUE;
+    return S_OK;
+}
+
+}  // namespace k7140

@@ -1,0 +1,297 @@
+#include "dataset/value_store.h"
+
+#include <array>
+
+#include "dataset/state_flags.h"
+#include "xml/variant_convert.h"
+#include "xml/variant_equal.h"
+#include "interfaces/IAuditTrail.h"
+#include "interfaces/IDataSetModified.h"
+#include "interfaces/IParameterAccess.h"
+#include "interfaces/IParameterValidation.h"
+#include "interfaces/IServiceCommand.h"
+#include "interfaces/IUserInterfaceServices.h"
+#include "platform/automation/bstr.h"
+#include "platform/automation/scoped_bstr.h"
+#include "platform/automation/scoped_variant.h"
+#include "platform/com/com_ptr.h"
+
+namespace k7140 {
+
+namespace {
+
+// The diagnostic-reporter command of IServiceCommand: the text is reported unchanged.
+constexpr LONG kCommandReportText = 16;
+// RunParameterExpressions mask: the "update(" and the "relation(" expression.
+constexpr ULONG kAllExpressions = 3;
+
+template <class Interface>
+ComPtr<Interface> QueryDtm(IUnknown* dtm)
+{
+    ComPtr<Interface> result;
+    if (dtm != nullptr)
+        dtm->QueryInterface(uuidof<Interface>(), reinterpret_cast<void**>(result.GetAddressOf()));
+    return result;
+}
+
+std::u16string_view BstrView(BSTR text)
+{
+    return text == nullptr ? std::u16string_view() : std::u16string_view(text, SysStringLen(text));
+}
+
+// The XML-escaped text of an audited value: texts as they are, byte arrays as hexadecimal
+// text, everything else converted to text. Empty when the value has no text form.
+std::u16string AuditValueText(const VARIANT& value)
+{
+    ScopedVariant text(value);
+    if (FAILED(ConvertVariantType(text.AsInput(), text.AsInput(), VT_BSTR)) || text.type() != VT_BSTR)
+        return {};
+    std::u16string escaped;
+    for (char16_t c : BstrView(text.Get().bstrVal)) {
+        switch (c) {
+        case u'&': escaped += u"&amp;"; break;
+        case u'<': escaped += u"&lt;"; break;
+        case u'>': escaped += u"&gt;"; break;
+        case u'"': escaped += u"&quot;"; break;
+        case u'\'': escaped += u"&apos;"; break;
+        default: escaped += c; break;
+        }
+    }
+    return escaped;
+}
+
+// Step 4 of the store: the unit a unit parameter held before this change.
+void RememberPreviousUnit(const UnitMemory& units, ULONG id, const VARIANT& oldValue)
+{
+    if (units.unitParameters == nullptr || units.previousUnits == nullptr)
+        return;
+    const auto& parameters = *units.unitParameters;
+    for (std::size_t i = 0; i < parameters.size() && i < units.previousUnits->size(); ++i) {
+        if (parameters[i] == id) {
+            (*units.previousUnits)[i] = oldValue.uiVal;  // the low 16 bits of the data
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+std::u16string VariantTypeName(VARTYPE vt)
+{
+    struct Name {
+        USHORT bits;
+        const char16_t* text;
+    };
+    static constexpr Name kNames[] = {
+        {0, u"VT_EMPTY"},   {1, u"VT_NULL"},      {2, u"VT_I2"},        {3, u"VT_I4"},
+        {4, u"VT_R4"},      {5, u"VT_R8"},        {6, u"VT_CY"},        {7, u"VT_DATE"},
+        {8, u"VT_BSTR"},    {10, u"VT_ERROR"},    {11, u"VT_BOOL"},     {12, u"VT_VARIANT"},
+        {14, u"VT_DECIMAL"}, {16, u"VT_I1"},      {17, u"VT_UI1"},      {18, u"VT_UI2"},
+        {19, u"VT_UI4"},    {20, u"VT_I8"},       {21, u"VT_UI8"},      {22, u"VT_INT"},
+        {23, u"VT_UINT"},   {24, u"VT_VOID"},     {27, u"VT_SAFEARRAY"}, {29, u"VT_USERDEFINED"},
+        {30, u"VT_LPSTR"},  {31, u"VT_LPWSTR"},   {36, u"VT_RECORD"},   {64, u"VT_FILETIME"},
+        {65, u"VT_BLOB"},   {66, u"VT_STREAM"},   {67, u"VT_STORAGE"},  {68, u"VT_STREAMED_OBJECT"},
+        {69, u"VT_BLOB_OBJECT"}, {71, u"VT_CF"},  {72, u"VT_CLSID"},
+    };
+    const USHORT low = vt & VT_TYPEMASK;
+    std::u16string name;
+    for (const Name& entry : kNames) {
+        if (entry.bits == low) {
+            name = entry.text;
+            break;
+        }
+    }
+    if (name.empty()) {
+        name = u"Unknown (";
+        for (char c : std::to_string(low))
+            name += static_cast<char16_t>(c);
+        name += u")";
+    }
+    if ((vt & VT_VECTOR) != 0)
+        name += u" | VT_VECTOR";
+    if ((vt & VT_ARRAY) != 0)
+        name += u" | VT_ARRAY";
+    if ((vt & VT_RESERVED) != 0)
+        name += u" | VT_RESERVED";
+    return name;
+}
+
+HRESULT AuditParameterChange(IUnknown* dtm, const char16_t* name, const VARIANT& oldValue, const VARIANT& newValue,
+                             const char16_t* descriptor)
+{
+    if (name == nullptr || oldValue.vt != newValue.vt)
+        return E_INVALIDARG;
+    auto audit = QueryDtm<IAuditTrail>(dtm);
+    if (!audit)
+        return S_OK;
+    const std::u16string typedName = std::u16string(name) + u" (" + VariantTypeName(oldValue.vt) + u")";
+    ScopedBstr descriptorText;
+    if (descriptor != nullptr)
+        descriptorText.Reset(SysAllocString(descriptor));
+    ScopedBstr typed(typedName);
+    ScopedBstr changedFrom(AuditValueText(oldValue));
+    ScopedBstr changedTo(AuditValueText(newValue));
+    audit->SendParameterEvent(descriptorText.Get(), typed.Get(), changedFrom.Get(), changedTo.Get());
+    return S_OK;
+}
+
+HRESULT InvokeParameterHook(ParameterContext& context, ULONG id, LONG hookType)
+{
+    auto access = QueryDtm<IParameterAccess2>(context.dtm);
+    if (!access)
+        return E_POINTER;
+    if (FindRecord(context.data, id) == nullptr)
+        return E_INVALIDARG;
+    return context.data.InvokeParameterHook(static_cast<LONG>(id), hookType, access.Get());
+}
+
+HRESULT StoreValue(ParameterContext& context, ULONG id, const VARIANT& value, LONG markChanged)
+{
+    // 1-2. The record, and what the store needs of it before anything changes.
+    const ParameterRecord* record = FindRecord(context.data, id);
+    if (record == nullptr)
+        return E_INVALIDARG;
+    const std::u16string name(record->Name());
+    const VARTYPE vartype = record->vartype;
+    const LONG saved = record->savedWithDataSet;
+    const DWORD flags = record->stateFlags;
+    ScopedVariant oldValue(record->value);
+
+    // 3. Conversion to the record's type; a failure leaves everything as it was.
+    ScopedVariant converted(value);
+    HRESULT hr = ConvertVariantType(converted.AsInput(), converted.AsInput(), vartype);
+    if (FAILED(hr))
+        return hr;
+
+    // 4. Unit memory.
+    RememberPreviousUnit(context.units, id, oldValue.Get());
+
+    // 5. An unchanged value is only shown again.
+    if (IsVariantEqual(converted.Get(), oldValue.Get()))
+        return BroadcastParameterNotification(context.dtm, kNotifyRefreshParameter, VT_UI4, id, converted.Get());
+
+    // 6. Audit entry; its result is not looked at.
+    AuditParameterChange(context.dtm, name.c_str(), oldValue.Get(), converted.Get(), nullptr);
+
+    // 7. The record copy that carries the value.
+    ParameterRecord fields;
+    hr = VariantCopy(&fields.value, converted.ptr());
+    if (FAILED(hr))
+        return hr;
+
+    // 8-10. Before-store hook, the store itself, after-store hook.
+    hr = InvokeParameterHook(context, id, kHookBeforeStore);
+    if (FAILED(hr))
+        return hr;
+    hr = context.data.SetParameterFields(static_cast<LONG>(id), kFieldValue, fields);
+    if (FAILED(hr))
+        return hr;
+    hr = InvokeParameterHook(context, id, kHookAfterStore);
+    if (FAILED(hr))
+        return hr;
+
+    // 11-12. Refresh notification; a failing broadcast does not stop the change mark, the
+    // modified report and the relations, and is answered at the end.
+    const HRESULT broadcast =
+        BroadcastParameterNotification(context.dtm, kNotifyRefreshParameter, VT_UI4, id, converted.Get());
+    if (markChanged == kMarkChanged) {
+        fields.stateFlags = flags | kFlagChanged;
+        context.data.SetParameterFields(static_cast<LONG>(id), kFieldStateFlags, fields);
+        if (saved == 1) {
+            if (auto modified = QueryDtm<IDataSetModified>(context.dtm))
+                modified->SetModified(1);
+        }
+    }
+
+    // 13. Relations.
+    if (auto access = QueryDtm<IParameterAccess2>(context.dtm)) {
+        hr = access->RunParameterExpressions(id, kAllExpressions);
+        if (FAILED(hr))
+            return hr;
+    }
+    return FAILED(broadcast) ? broadcast : S_OK;
+}
+
+HRESULT CopyValuesFrom(DataSet& data, const std::vector<ParameterRecord>* source)
+{
+    if (source == nullptr)
+        return E_INVALIDARG;
+    for (LONG i = 0; i < data.Count(); ++i) {
+        ParameterRecord& target = data.At(i);
+        const ParameterRecord* match = nullptr;
+        for (const ParameterRecord& candidate : *source) {
+            if (candidate.id == target.id) {
+                match = &candidate;  // the first one with the id
+                break;
+            }
+        }
+        if (match == nullptr)
+            continue;
+        ScopedVariant copy(match->value);
+        if (FAILED(VariantChangeType(copy.AsInput(), copy.ptr(), 0, target.vartype)))
+            continue;
+        VariantClear(&target.value);
+        if (FAILED(VariantCopy(&target.value, copy.ptr())))
+            continue;
+    }
+    return S_OK;
+}
+
+LastTransferResult::LastTransferResult()
+{
+    VariantInit(&value);
+}
+
+LastTransferResult::~LastTransferResult()
+{
+    VariantClear(&value);
+}
+
+HRESULT StoreTransferResult(ParameterContext& context, LastTransferResult& last, VARIANT_BOOL succeeded, ULONG id,
+                            const VARIANT& value, BSTR errorText)
+{
+    const ParameterRecord* record = FindRecord(context.data, id);
+    if (record == nullptr)
+        return E_INVALIDARG;
+    const bool onlineTransfer = (record->stateFlags & kFlagOnlineTransfer) != 0;
+    last.id = id;
+    last.succeeded = succeeded != VARIANT_FALSE;
+    VariantClear(&last.value);
+    if (last.succeeded) {
+        VariantCopy(&last.value, &value);
+        last.errorText.clear();
+        if (onlineTransfer)
+            return S_OK;  // the value is only for the waiting reader
+        auto validation = QueryDtm<IParameterValidation>(context.dtm);
+        if (!validation)
+            return E_FAIL;
+        ScopedVariant idValue(id);
+        VARIANT_BOOL stored = VARIANT_FALSE;
+        HRESULT hr = validation->StoreParameterValue(idValue.Get(), value, &stored);
+        if (FAILED(hr))
+            return hr;
+        if (stored != VARIANT_TRUE)
+            return E_FAIL;
+        // The flags the store computed (0x04, 0x100), without 0x02: the device now holds it.
+        record = FindRecord(context.data, id);
+        return SetParameterStateFlags(context, id, record->stateFlags & ~kFlagDiffersFromDevice);
+    }
+    last.errorText = BstrView(errorText);
+    if (onlineTransfer)
+        return S_OK;
+    if (auto services = QueryDtm<IUserInterfaceServices>(context.dtm)) {
+        ScopedVariant code(id);
+        HRESULT hr = services->BroadcastMessage(code.Get(), errorText, value);
+        if (FAILED(hr))
+            return hr;
+    }
+    // The text is reported as it is, never as a format.
+    if (auto command = QueryDtm<IServiceCommand>(context.dtm)) {
+        ScopedVariant code(kCommandReportText);
+        ScopedVariant text(BstrView(errorText));
+        command->ExecuteCommand(code.Get(), text.Get());
+    }
+    return S_OK;
+}
+
+}  // namespace k7140

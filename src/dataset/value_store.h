@@ -1,0 +1,59 @@
+// The value store: the one path by which a new value enters the data set with everything
+// that follows from it (conversion, unit memory, audit entry, hooks, refresh notification,
+// change mark, modified report, relations).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "dataset/parameter_context.h"
+
+namespace k7140 {
+
+// The mark-changed flag of StoreValue: 1 marks the change (0x100 and the modified report).
+inline constexpr LONG kMarkChanged = 1;
+inline constexpr LONG kDoNotMarkChanged = 0;
+
+// Stores `value` into the parameter `id` in the value store's order of effects.
+HRESULT StoreValue(ParameterContext& context, ULONG id, const VARIANT& value, LONG markChanged);
+
+// The audit-trail entry of a changed value: "name (type)", old and new value as texts,
+// sent through the DTM's IAuditTrail. E_INVALIDARG for a null name or values of different
+// types; S_OK without an audit trail.
+HRESULT AuditParameterChange(IUnknown* dtm, const char16_t* name, const VARIANT& oldValue, const VARIANT& newValue,
+                             const char16_t* descriptor);
+
+// The name of a VARTYPE as the parameter documents write it ("VT_UI1 | VT_ARRAY").
+std::u16string VariantTypeName(VARTYPE vt);
+
+// Calls the record's hook of `hookType` (1..6) with the DTM's own IParameterAccess2:
+// the hook's result; S_FALSE without such a hook; E_INVALIDARG for an unknown id or type;
+// E_POINTER when the DTM does not answer IParameterAccess2.
+HRESULT InvokeParameterHook(ParameterContext& context, ULONG id, LONG hookType);
+
+// Takes the values of `source` over into the data set by id, each converted to the data-set
+// record's VARTYPE; records missing in the source or with values that do not convert keep
+// theirs. Nothing else changes. E_INVALIDARG for a null source.
+HRESULT CopyValuesFrom(DataSet& data, const std::vector<ParameterRecord>* source);
+
+// The result of the last device transfer, kept for the waiting readers.
+struct LastTransferResult {
+    ULONG id = 0;
+    bool succeeded = false;
+    VARIANT value{};  // owned; cleared on each new result
+    std::u16string errorText;
+
+    LastTransferResult();
+    LastTransferResult(const LastTransferResult&) = delete;
+    LastTransferResult& operator=(const LastTransferResult&) = delete;
+    ~LastTransferResult();
+};
+
+// Stores the result of one device read or write: kept as the last transfer result; unless
+// an online transfer of the parameter is running (0x200), a good value is stored through
+// the DTM's IParameterValidation::StoreParameterValue and 0x02 is cleared from the flags
+// the store left, or an error text goes to the user interfaces and the reporter.
+HRESULT StoreTransferResult(ParameterContext& context, LastTransferResult& last, VARIANT_BOOL succeeded, ULONG id,
+                            const VARIANT& value, BSTR errorText);
+
+}  // namespace k7140

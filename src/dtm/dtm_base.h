@@ -1,0 +1,73 @@
+// The DTM base class: a reusable FDT DTM composed of its base parts, one per group of
+// interfaces, with a default for every operation a device class may replace.
+//
+// The parts, in layout order: the primary interface IUserLevel, the channel part, the
+// error information, the state and parameter part (life cycle, FDT services, parameters,
+// persistence), the audit trail, the communication, functions and user interfaces,
+// localization, the own dispatch interface and the module configuration. The parts share
+// the members of DtmMembers and otherwise reach each other through the object's interfaces.
+#pragma once
+
+#include "dtm/audit_trail_part.h"
+#include "dtm/channel_part.h"
+#include "dtm/communication_part.h"
+#include "dtm/dtm_state_part.h"
+#include "dtm/fdt_services_part.h"
+#include "dtm/localization_part.h"
+#include "dtm/parameter_part.h"
+#include "dtm/persistence_part.h"
+#include "dtm/user_interface_part.h"
+#include "interfaces/IModuleConfiguration.h"
+#include "interfaces/IQuortex_6620_Revision_2.h"
+#include "interfaces/IUserLevel.h"
+#include "platform/com/class_factory.h"
+#include "platform/com/com_object.h"
+
+namespace k7140 {
+
+class DtmBase : public ComObjectRoot,
+                public DispatchImpl<IUserLevel>,
+                public ChannelPart,
+                public ISupportErrorInfo,
+                public DtmStatePart,
+                public FdtServicesPart,
+                public ParameterPart,
+                public PersistencePart,
+                public AuditTrailPart,
+                public CommunicationPart,
+                public UserInterfacePart,
+                public LocalizationPart,
+                public DispatchImpl<IQuortex_6620_Revision_2>,
+                public DispatchImpl<IModuleConfiguration> {
+public:
+    // The members of the state and parameter part, for tests and the device class.
+    const DtmMembers& State() const { return members_; }
+
+    // IUserLevel
+    HRESULT GetUserLevel(LONG* level) override;
+    HRESULT StoreTransferResult(VARIANT_BOOL ok, ULONG id, VARIANT value, BSTR errorText) override;
+
+    // ISupportErrorInfo: only the DTM's own dispatch interface sets error information.
+    HRESULT InterfaceSupportsErrorInfo(REFIID riid) override;
+
+    // IQuortex_6620_Revision_2
+    HRESULT GetLockState(LONG* pbLocked) override;
+    HRESULT OnlineParamUpload() override;
+    HRESULT StopOnlineParamUpload() override;
+
+    // IModuleConfiguration
+    HRESULT GetModuleConfiguration(BSTR* configuration) override;
+    HRESULT SetModuleConfiguration(BSTR configuration) override;
+    HRESULT GetChannelTopology(BSTR* references, BSTR* topology) override;
+
+protected:
+    DtmBase() = default;
+
+    DtmMembers& Members() override { return members_; }
+    IUnknown* Identity() override { return static_cast<IQuortex_6620_Revision_2*>(this); }
+
+private:
+    DtmMembers members_;
+};
+
+}  // namespace k7140

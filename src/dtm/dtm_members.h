@@ -1,0 +1,74 @@
+// The members of the DTM's state and parameter part, with the values a new DTM starts with.
+//
+// The base parts of the DTM object share these through DtmPart::Members(); everything else
+// between the parts goes through the object's interfaces.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "interfaces/IDtmEvents.h"
+#include "interfaces/IFdtContainer.h"
+#include "platform/com/com_ptr.h"
+
+namespace k7140 {
+
+// FDT life-cycle states of the DTM (0 only while the object is being constructed).
+inline constexpr LONG kDtmStateConstructing = 0;
+inline constexpr LONG kDtmStateCreated = 1;
+
+// User roles as numbers: observer 1, operator 2, maintenance 4, planningEngineer 8.
+inline constexpr LONG kUserLevelPlanningEngineer = 8;
+
+inline constexpr DWORD kConnectTimeoutMs = 60000;
+
+// One cyclic-read subscription of a registered user interface.
+struct CyclicSubscription {
+    ULONG parameterId = 0;
+    ULONG periodMs = 0;
+};
+
+struct DtmMembers {
+    // The DTM's own XML handler state (the schema cache joins with the XML handler).
+    std::optional<std::u16string> schemaFolder;
+    bool reportParseErrors = true;
+
+    // Throttle of the transfer progress reports, in percent.
+    LONG progressThreshold = 0;
+    LONG progressStep = 5;
+    bool transferStopRequested = false;
+
+    // Comparison partner of IDtmDiagnosis.
+    bool comparePartnerSet = false;
+    bool compareRunning = false;
+    std::optional<std::u16string> comparePartnerTag;
+    ComPtr<IUnknown> comparePartner;
+
+    LONG userLevel = kUserLevelPlanningEngineer;
+    LONG operationPhase = 0;
+    bool lockHeld = false;       // this DTM holds the frame's lock of the data set
+    bool lockedByFrame = false;  // another holder has the data set locked
+
+    // Cyclic-read registrations by the instance id of a registered user interface.
+    std::map<std::u16string, std::vector<CyclicSubscription>> subscriptions;
+
+    // Diagnostic texts kept back until the DTM first reaches state 7.
+    std::vector<std::u16string> reportBatch;
+    bool batchingReports = true;
+
+    ComPtr<IFdtContainer> container;
+    std::optional<std::u16string> headerText;  // fdt:DtmDeviceType element kept by InitNew
+    std::optional<std::u16string> systemTag;
+    std::optional<std::u16string> userInformation;
+    ComPtr<IDtmEvents> frameEvents;
+
+    LONG language = 0;  // set to 1024 by the final construction
+    LONG privateDialogsEnabled = 0;
+    DWORD connectTimeoutMs = kConnectTimeoutMs;
+    LONG state = kDtmStateConstructing;
+    bool autoConnect = true;
+};
+
+}  // namespace k7140

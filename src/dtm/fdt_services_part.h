@@ -1,0 +1,48 @@
+// The FDT services of the state and parameter part: information, parameter
+// documents, online requests, diagnosis, import and export, and the frame's events.
+//
+// Until its behaviour is built, every operation answers E_NOTIMPL.
+#pragma once
+
+#include "dtm/dtm_part.h"
+#include "interfaces/IDtmInformation.h"
+#include "interfaces/IDtmParameter.h"
+#include "interfaces/IDtmOnlineParameter.h"
+#include "interfaces/IDtmDiagnosis.h"
+#include "interfaces/IDtmImportExport.h"
+#include "interfaces/IDtmOnlineDiagnosis.h"
+#include "interfaces/IFdtEvents.h"
+#include "interfaces/IEventSupport.h"
+
+namespace k7140 {
+
+class FdtServicesPart : public DispatchImpl<IDtmInformation>, public DispatchImpl<IDtmParameter>, public DispatchImpl<IDtmOnlineParameter>, public DispatchImpl<IDtmDiagnosis>, public DispatchImpl<IDtmImportExport>, public DispatchImpl<IDtmOnlineDiagnosis>, public DispatchImpl<IFdtEvents>, public DispatchImpl<IEventSupport>, protected DtmPart {
+public:
+    // IDtmInformation
+    HRESULT GetInformation(BSTR* dtmInformation) override;
+    // IDtmParameter
+    HRESULT GetParameters(BSTR parameterPath, BSTR* document) override;
+    HRESULT SetParameters(BSTR parameterPath, BSTR document, VARIANT_BOOL* result) override;
+    // IDtmOnlineParameter
+    HRESULT CancelAction(BSTR invokeId, VARIANT_BOOL* result) override;
+    HRESULT DownloadRequest(BSTR invokeId, BSTR parameterPath, VARIANT_BOOL* result) override;
+    HRESULT UploadRequest(BSTR invokeId, BSTR parameterPath, VARIANT_BOOL* result) override;
+    // IDtmDiagnosis
+    HRESULT Verify(VARIANT_BOOL* result) override;
+    HRESULT InitCompare(BSTR systemTag, VARIANT_BOOL* result) override;
+    HRESULT Compare(VARIANT_BOOL* result) override;
+    HRESULT ReleaseCompare(VARIANT_BOOL* result) override;
+    // IDtmImportExport
+    HRESULT Export(IStream* stream, VARIANT_BOOL* result) override;
+    HRESULT Import(IStream* stream, VARIANT_BOOL* result) override;
+    // IDtmOnlineDiagnosis
+    HRESULT Compare(BSTR* result) override;
+    HRESULT GetDeviceStatus(BSTR* result) override;
+    // IFdtEvents
+    HRESULT OnChildParameterChanged(BSTR systemTag) override;
+    HRESULT OnParameterChanged(BSTR systemTag, BSTR document) override;
+    HRESULT OnLockDataSet(BSTR systemTag, BSTR holder) override;
+    HRESULT OnUnlockDataSet(BSTR systemTag, BSTR holder, VARIANT_BOOL* result) override;
+};
+
+}  // namespace k7140

@@ -1,0 +1,56 @@
+// The DTM of the Norvel K71.40 PA temperature transmitter: the device class on the DTM
+// base class. It adds the catalogue's lists and three flags of the online upload and the
+// device check, answers QueryInterface through one map, and builds its catalogue in its
+// final construction.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "dtm/dtm_base.h"
+
+namespace k7140 {
+
+inline constexpr CLSID CLSID_Quortex_6620_Revision_2 = MakeGuid("{9350914D-42F2-4F05-97F1-9BA86A57B4EE}");
+
+// The catalogue's lists that belong to the device class (filled by the final construction).
+struct DeviceClassData {
+    std::vector<ULONG> onlineUploadList;
+    std::vector<ULONG> readList;
+    std::vector<ULONG> writeList;
+    std::vector<ULONG> unitParameters;
+    std::vector<ULONG> previousUnits;
+    LONG configuredChannelCount = 0;
+    std::vector<std::u16string> channelNames;
+    std::vector<std::u16string> channelClassIds;
+    std::vector<std::u16string> channelDescriptions;
+    std::vector<std::u16string> names;  // the catalogue's names list
+
+    bool onlineUploadRunning = false;
+    bool onlineUploadStopRequested = false;
+    bool wrongDeviceWarning = false;
+
+    void Clear();
+};
+
+class Quortex_6620_Revision_2 : public DtmBase {
+public:
+    // In the order QueryInterface searches it; IUnknown answers the first entry.
+    static std::span<const InterfaceMapEntry> InterfaceMap();
+
+    // Builds the catalogue into the data set and enters state 1; a failure destroys the object.
+    HRESULT FinalConstruct();
+    // Empties the device class's lists; the base parts are left to their destructors.
+    void FinalRelease();
+
+    const DeviceClassData& DeviceData() const { return device_; }
+
+    // IQuortex_6620_Revision_2
+    HRESULT StopOnlineParamUpload() override;
+
+private:
+    DeviceClassData device_;
+};
+
+}  // namespace k7140

@@ -1,0 +1,47 @@
+// Inside the COM runtime: the per-thread apartment state and the call that carries work
+// from one apartment's thread to another's.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "platform/com/com_ptr.h"
+
+class ProxyManager;
+
+namespace com_apartment {
+
+class Stub;
+
+struct Call {
+    std::function<HRESULT()> work;
+    HRESULT result = S_OK;
+    bool done = false;  // under the kernel lock
+};
+
+class Apartment {
+public:
+    explicit Apartment(DWORD threadId) : threadId_(threadId) {}
+    DWORD ThreadId() const { return threadId_; }
+
+    // Under the kernel lock.
+    bool closed = false;
+    std::deque<std::shared_ptr<Call>> incoming;
+    std::map<IUnknown*, std::shared_ptr<Stub>> exported;  // by identity of the object
+    std::map<Stub*, ::ProxyManager*> imported;              // proxies living in this apartment
+
+private:
+    DWORD threadId_;
+};
+
+// The calling thread's apartment; null outside CoInitialize/CoUninitialize.
+std::shared_ptr<Apartment> Current();
+
+// Runs work on target's thread and answers its result. The calling thread waits and, when it
+// is in an apartment itself, serves the calls that come in to it meanwhile. On target's own
+// thread the work runs at once. RPC_E_DISCONNECTED when target has closed.
+HRESULT CallIn(const std::shared_ptr<Apartment>& target, std::function<HRESULT()> work);
+
+}  // namespace com_apartment

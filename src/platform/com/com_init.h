@@ -1,0 +1,32 @@
+// Joining a thread to COM: CoInitialize(Ex) and CoUninitialize, counted per thread.
+// Every thread that joins becomes a single-threaded apartment (apartment.h).
+#pragma once
+
+#include "platform/com/hresult.h"
+#include "platform/com/wintypes.h"
+
+inline constexpr DWORD COINIT_MULTITHREADED = 0x0;
+inline constexpr DWORD COINIT_APARTMENTTHREADED = 0x2;
+inline constexpr DWORD COINIT_DISABLE_OLE1DDE = 0x4;
+inline constexpr DWORD COINIT_SPEED_OVER_MEMORY = 0x8;
+
+enum APTTYPE : int {
+    APTTYPE_CURRENT = -1,
+    APTTYPE_STA = 0,
+    APTTYPE_MTA = 1,
+    APTTYPE_NA = 2,
+    APTTYPE_MAINSTA = 3,
+};
+enum APTTYPEQUALIFIER : int {
+    APTTYPEQUALIFIER_NONE = 0,
+};
+
+// S_OK the first time on a thread, S_FALSE when it has joined already (each call must be
+// matched by CoUninitialize). Only single-threaded apartments exist: a request for the
+// multithreaded one answers RPC_E_CHANGED_MODE on a joined thread and E_NOTIMPL otherwise.
+HRESULT CoInitializeEx(void* reserved, DWORD coInit);
+// A single-threaded apartment.
+HRESULT CoInitialize(void* reserved);
+void CoUninitialize();
+// CO_E_NOTINITIALIZED on a thread that has not joined.
+HRESULT CoGetApartmentType(APTTYPE* type, APTTYPEQUALIFIER* qualifier);

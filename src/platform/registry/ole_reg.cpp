@@ -1,0 +1,36 @@
+#include "platform/registry/ole_reg.h"
+
+#include <string>
+
+#include "platform/registry/registry.h"
+#include "platform/registry/registry_text.h"
+
+HRESULT OleRegGetUserType(REFCLSID clsid, DWORD form, LPOLESTR* userType)
+{
+    if (userType == nullptr)
+        return E_INVALIDARG;
+    *userType = nullptr;
+    OLECHAR guid[39];
+    StringFromGUID2(clsid, guid, 39);
+    const std::u16string classKey = std::u16string(u"CLSID\\") + guid;
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(HKEY_CLASSES_ROOT, classKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return REGDB_E_CLASSNOTREG;
+    RegCloseKey(key);
+
+    std::u16string name;
+    bool found = false;
+    if (form == USERCLASSTYPE_SHORT || form == USERCLASSTYPE_APPNAME) {
+        const std::u16string aux = classKey + (form == USERCLASSTYPE_SHORT ? u"\\AuxUserType\\2" : u"\\AuxUserType\\3");
+        found = RegReadText(HKEY_CLASSES_ROOT, aux.c_str(), nullptr, name) == ERROR_SUCCESS && !name.empty();
+    }
+    if (!found && (RegReadText(HKEY_CLASSES_ROOT, classKey.c_str(), nullptr, name) != ERROR_SUCCESS || name.empty()))
+        return REGDB_E_READREGDB;
+
+    auto* out = static_cast<LPOLESTR>(CoTaskMemAlloc((name.size() + 1) * sizeof(OLECHAR)));
+    if (out == nullptr)
+        return E_OUTOFMEMORY;
+    std::char_traits<char16_t>::copy(out, name.c_str(), name.size() + 1);
+    *userType = out;
+    return S_OK;
+}

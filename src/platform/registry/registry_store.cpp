@@ -1,0 +1,390 @@
+#include "platform/registry/registry_store.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "platform/com/hresult.h"
+
+namespace registry_detail {
+
+namespace {
+
+char16_t FoldCase(char16_t c)
+{
+    if (c >= u'a' && c <= u'z')
+        return static_cast<char16_t>(c - 32);
+    // Latin-1 small letters à..þ except the division sign.
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
+        return static_cast<char16_t>(c - 32);
+    return c;
+}
+
+constexpr char kHeader[] = "K7140 registry 1";
+
+// Names are kept as printable ASCII; anything else, and the characters the format uses,
+// is written as % followed by four hexadecimal digits of the UTF-16 unit.
+void AppendEscaped(std::string& out, std::u16string_view text)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    for (char16_t c : text) {
+        if (c > 0x20 && c < 0x7F && c != u'%' && c != u'\\') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out.push_back(hex[(c >> shift) & 0xF]);
+        }
+    }
+}
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+bool Unescape(std::string_view text, std::u16string& out)
+{
+    out.clear();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out.push_back(static_cast<char16_t>(static_cast<unsigned char>(text[i])));
+            continue;
+        }
+        if (i + 4 >= text.size())
+            return false;
+        unsigned value = 0;
+        for (int k = 1; k <= 4; ++k) {
+            const int d = HexValue(text[i + k]);
+            if (d < 0)
+                return false;
+            value = value * 16 + static_cast<unsigned>(d);
+        }
+        out.push_back(static_cast<char16_t>(value));
+        i += 4;
+    }
+    return true;
+}
+
+void SerializeNode(const RegNode& node, std::string& pathText, std::string& out)
+{
+    for (const auto& key : node.keys) {
+        const std::size_t mark = pathText.size();
+        if (!pathText.empty())
+            pathText.push_back('\\');
+        AppendEscaped(pathText, key->name);
+        out += "K\t" + pathText + "\n";
+        static constexpr char hex[] = "0123456789ABCDEF";
+        for (const RegValue& value : key->values) {
+            out += "V\t";
+            AppendEscaped(out, value.name);
+            out += "\t" + std::to_string(value.type) + "\t";
+            for (BYTE b : value.data) {
+                out.push_back(hex[b >> 4]);
+                out.push_back(hex[b & 0xF]);
+            }
+            out.push_back('\n');
+        }
+        SerializeNode(*key, pathText, out);
+        pathText.resize(mark);
+    }
+}
+
+std::vector<std::string_view> SplitFields(std::string_view line, char separator)
+{
+    std::vector<std::string_view> fields;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t at = line.find(separator, start);
+        fields.push_back(line.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+        if (at == std::string_view::npos)
+            return fields;
+        start = at + 1;
+    }
+}
+
+// The cache of the tree and what the file looked like when it was loaded or saved.
+struct Cache {
+    std::mutex mutex;
+    std::string path;
+    bool loaded = false;
+    bool present = false;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    RegNode root;
+};
+
+Cache& TheCache()
+{
+    static Cache cache;
+    return cache;
+}
+
+bool SameIdentity(const Cache& cache, const struct stat& st)
+{
+    return cache.present && cache.inode == st.st_ino && cache.size == st.st_size &&
+           cache.modified.tv_sec == st.st_mtim.tv_sec && cache.modified.tv_nsec == st.st_mtim.tv_nsec;
+}
+
+void Remember(Cache& cache, const struct stat& st)
+{
+    cache.present = true;
+    cache.inode = st.st_ino;
+    cache.size = st.st_size;
+    cache.modified = st.st_mtim;
+}
+
+// Brings the cache in line with the file; false when the file exists but cannot be read.
+bool Refresh(Cache& cache)
+{
+    const std::string path = RegistryFilePath();
+    if (path != cache.path) {
+        cache.path = path;
+        cache.loaded = false;
+    }
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        cache.root = RegNode{};
+        cache.present = false;
+        cache.loaded = true;
+        return true;
+    }
+    if (cache.loaded && SameIdentity(cache, st))
+        return true;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::stringstream text;
+    text << in.rdbuf();
+    RegNode root;
+    if (!ParseTree(text.str(), root))
+        return false;
+    cache.root = std::move(root);
+    Remember(cache, st);
+    cache.loaded = true;
+    return true;
+}
+
+// The lock that serialises writers of one registry file across processes.
+class FileLock {
+public:
+    explicit FileLock(const std::string& path)
+    {
+        fd_ = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~FileLock()
+    {
+        if (fd_ >= 0) {
+            ::flock(fd_, LOCK_UN);
+            ::close(fd_);
+        }
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    bool Held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+bool Save(Cache& cache)
+{
+    static std::atomic<unsigned> counter{0};
+    const std::string temporary =
+        cache.path + ".new." + std::to_string(::getpid()) + "." + std::to_string(counter.fetch_add(1));
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return false;
+        const std::string text = SerializeTree(cache.root);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.flush();
+        if (!out) {
+            std::remove(temporary.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temporary.c_str(), cache.path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    struct stat st {};
+    if (::stat(cache.path.c_str(), &st) == 0)
+        Remember(cache, st);
+    else
+        cache.loaded = false;
+    return true;
+}
+
+}  // namespace
+
+bool SameName(std::u16string_view a, std::u16string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (FoldCase(a[i]) != FoldCase(b[i]))
+            return false;
+    return true;
+}
+
+RegNode* RegNode::FindKey(std::u16string_view keyName) const
+{
+    for (const auto& key : keys)
+        if (SameName(key->name, keyName))
+            return key.get();
+    return nullptr;
+}
+
+RegNode* RegNode::AddKey(std::u16string_view keyName, bool* created)
+{
+    if (RegNode* found = FindKey(keyName)) {
+        if (created != nullptr)
+            *created = false;
+        return found;
+    }
+    auto key = std::make_unique<RegNode>();
+    key->name = keyName;
+    keys.push_back(std::move(key));
+    if (created != nullptr)
+        *created = true;
+    return keys.back().get();
+}
+
+bool RegNode::RemoveKey(std::u16string_view keyName)
+{
+    for (auto it = keys.begin(); it != keys.end(); ++it) {
+        if (SameName((*it)->name, keyName)) {
+            keys.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+RegValue* RegNode::FindValue(std::u16string_view valueName)
+{
+    for (RegValue& value : values)
+        if (SameName(value.name, valueName))
+            return &value;
+    return nullptr;
+}
+
+RegNode* FindPath(RegNode& root, const KeyPath& path)
+{
+    RegNode* node = &root;
+    for (const std::u16string& name : path) {
+        node = node->FindKey(name);
+        if (node == nullptr)
+            return nullptr;
+    }
+    return node;
+}
+
+std::string RegistryFilePath()
+{
+    const char* configured = std::getenv("K7140_REGISTRY");
+    if (configured != nullptr && *configured != '\0')
+        return configured;
+    const char* home = std::getenv("HOME");
+    return std::string(home != nullptr && *home != '\0' ? home : ".") + "/.local/share/k7140-dtm/registry";
+}
+
+std::string SerializeTree(const RegNode& root)
+{
+    std::string out = std::string(kHeader) + "\n";
+    std::string path;
+    SerializeNode(root, path, out);
+    return out;
+}
+
+bool ParseTree(std::string_view text, RegNode& root)
+{
+    root = RegNode{};
+    std::vector<std::string_view> lines = SplitFields(text, '\n');
+    if (lines.empty() || lines.front() != kHeader)
+        return text.empty();  // an empty file is an empty registry
+    RegNode* current = nullptr;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::string_view line = lines[i];
+        if (line.empty())
+            continue;
+        const std::vector<std::string_view> fields = SplitFields(line, '\t');
+        if (fields[0] == "K" && fields.size() == 2) {
+            current = &root;
+            for (std::string_view part : SplitFields(fields[1], '\\')) {
+                std::u16string name;
+                if (part.empty() || !Unescape(part, name))
+                    return false;
+                current = current->AddKey(name, nullptr);
+            }
+        } else if (fields[0] == "V" && fields.size() == 4 && current != nullptr) {
+            RegValue value;
+            if (!Unescape(fields[1], value.name))
+                return false;
+            value.type = static_cast<DWORD>(std::strtoul(std::string(fields[2]).c_str(), nullptr, 10));
+            if (fields[3].size() % 2 != 0)
+                return false;
+            for (std::size_t k = 0; k < fields[3].size(); k += 2) {
+                const int high = HexValue(fields[3][k]);
+                const int low = HexValue(fields[3][k + 1]);
+                if (high < 0 || low < 0)
+                    return false;
+                value.data.push_back(static_cast<BYTE>(high * 16 + low));
+            }
+            current->values.push_back(std::move(value));
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+LONG ReadRegistry(const std::function<LONG(RegNode& root)>& operation)
+{
+    Cache& cache = TheCache();
+    std::lock_guard<std::mutex> guard(cache.mutex);
+    if (!Refresh(cache))
+        return ERROR_CANTREAD;
+    return operation(cache.root);
+}
+
+LONG WriteRegistry(const std::function<LONG(RegNode& root, bool& changed)>& operation)
+{
+    Cache& cache = TheCache();
+    std::lock_guard<std::mutex> guard(cache.mutex);
+    const std::string path = RegistryFilePath();
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    FileLock lock(path);
+    if (!lock.Held())
+        return ERROR_CANTWRITE;
+    if (!Refresh(cache))
+        return ERROR_CANTREAD;
+    bool changed = false;
+    const LONG result = operation(cache.root, changed);
+    if (result == ERROR_SUCCESS && changed && !Save(cache)) {
+        cache.loaded = false;  // the tree holds a change the file does not: read it again
+        return ERROR_CANTWRITE;
+    }
+    return result;
+}
+
+}  // namespace registry_detail

@@ -1,0 +1,55 @@
+// The registry's tree and its file: loaded when the file changed since it was last seen,
+// and written to a new file that replaces the old one under a lock all processes share.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/com/wintypes.h"
+
+namespace registry_detail {
+
+struct RegValue {
+    std::u16string name;  // empty for the default value
+    DWORD type = 0;
+    std::vector<BYTE> data;
+};
+
+struct RegNode {
+    std::u16string name;
+    std::vector<std::unique_ptr<RegNode>> keys;  // in creation order
+    std::vector<RegValue> values;
+
+    RegNode* FindKey(std::u16string_view keyName) const;
+    // Finds or appends a subkey; created tells which.
+    RegNode* AddKey(std::u16string_view keyName, bool* created);
+    bool RemoveKey(std::u16string_view keyName);
+    RegValue* FindValue(std::u16string_view valueName);
+};
+
+// Case-insensitive comparison of key and value names (ASCII and Latin-1 letters).
+bool SameName(std::u16string_view a, std::u16string_view b);
+
+using KeyPath = std::vector<std::u16string>;
+
+// Follows a path from the root; null when a key on the way does not exist.
+RegNode* FindPath(RegNode& root, const KeyPath& path);
+
+// The file the registry lives in: K7140_REGISTRY, else ~/.local/share/k7140-dtm/registry.
+std::string RegistryFilePath();
+
+// Runs an operation on the registry's tree, reloaded first when the file changed. A writer
+// holds the file lock from the reload to the save; the tree is saved when the operation
+// succeeds and says it changed something. A file that cannot be written gives
+// ERROR_CANTWRITE; one that cannot be read, ERROR_CANTREAD.
+LONG ReadRegistry(const std::function<LONG(RegNode& root)>& operation);
+LONG WriteRegistry(const std::function<LONG(RegNode& root, bool& changed)>& operation);
+
+// The text form of a tree (used for the file; exposed for tests).
+std::string SerializeTree(const RegNode& root);
+bool ParseTree(std::string_view text, RegNode& root);
+
+}  // namespace registry_detail

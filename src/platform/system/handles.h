@@ -1,0 +1,24 @@
+// Handles of kernel objects (events, threads). A handle is a 32-bit id in one process-wide
+// table; ids are never reused, so a handle may travel as a VT_UI4 number and a stale number
+// never names a later object.
+#pragma once
+
+#include "platform/com/hresult.h"
+#include "platform/com/wintypes.h"
+
+BOOL CloseHandle(HANDLE handle);
+
+inline ULONG HandleToULong(HANDLE handle)
+{
+    return static_cast<ULONG>(reinterpret_cast<std::uintptr_t>(handle));
+}
+inline ULONG HandleToUlong(HANDLE handle) { return HandleToULong(handle); }
+inline HANDLE ULongToHandle(ULONG value)
+{
+    return reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(value));
+}
+inline HANDLE UlongToHandle(ULONG value) { return ULongToHandle(value); }
+
+// The calling thread's last error code.
+DWORD GetLastError();
+void SetLastError(DWORD error);

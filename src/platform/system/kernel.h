@@ -1,0 +1,78 @@
+// Internal to the platform layer: the one lock and condition that every wait, queue and
+// apartment of the process shares, and the kernel objects that handles name.
+//
+// One lock keeps waits on several objects and on the message queue simple and free of
+// lost wake-ups; every change that may end a wait notifies all waiters, which then test
+// their own condition again.
+#pragma once
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+#include "platform/com/wintypes.h"
+
+namespace platform_kernel {
+
+std::mutex& Lock();
+std::condition_variable& Changed();
+
+// Something a handle names. IsSignaled and Acquire run with Lock() held.
+class KernelObject {
+public:
+    virtual ~KernelObject() = default;
+    virtual bool IsSignaled() const = 0;
+    // A satisfied wait takes the object (an auto-reset event resets itself).
+    virtual void Acquire() {}
+};
+
+// Enters obj into the process-wide table under a new id; nullptr when ids are exhausted.
+HANDLE InsertHandle(std::shared_ptr<KernelObject> obj);
+// The object named by h, or nullptr; runs with or without Lock() held as `locked` says.
+std::shared_ptr<KernelObject> FindHandleLocked(HANDLE h);
+std::shared_ptr<KernelObject> FindHandle(HANDLE h);
+
+}  // namespace platform_kernel
+
+#include <chrono>
+#include <functional>
+
+namespace platform_kernel {
+
+using Clock = std::chrono::steady_clock;
+
+// Test for the input part of a wait, run with Lock() held: answers whether input is there,
+// and may move `wakeAt` earlier (a timer that comes due) so that the wait looks again then.
+using InputTest = std::function<bool(Clock::time_point& wakeAt)>;
+
+// The wait behind WaitForMultipleObjects and MsgWaitForMultipleObjects: WAIT_OBJECT_0 + i,
+// WAIT_OBJECT_0 + count for input, WAIT_TIMEOUT or WAIT_FAILED.
+DWORD WaitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseconds, const InputTest& input);
+
+}  // namespace platform_kernel
+
+namespace platform_kernel {
+
+// Removes the calling thread's message queue and its timers (messages.cpp); run when a
+// thread ends, so that posting to it fails from then on.
+void DestroyCurrentThreadQueue();
+
+}  // namespace platform_kernel
+
+struct MSG;
+
+namespace platform_kernel {
+
+// A thread message that DispatchMessage hands to the platform itself (the COM runtime's
+// call delivery); one handler per message number.
+using ThreadMessageHandler = LRESULT (*)(const MSG& msg);
+void SetThreadMessageHandler(UINT message, ThreadMessageHandler handler);
+
+}  // namespace platform_kernel
+
+namespace platform_kernel {
+
+// Gives the calling thread its message queue now (a thread entering a COM apartment).
+void EnsureCurrentThreadQueue();
+
+}  // namespace platform_kernel

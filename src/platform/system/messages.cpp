@@ -1,0 +1,362 @@
+#include "platform/system/messages.h"
+
+#include <algorithm>
+#include <atomic>
+#include <deque>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/com/hresult.h"
+#include "platform/system/kernel.h"
+#include "platform/system/threads.h"
+
+namespace platform_kernel {
+namespace {
+
+// Posted messages beyond this many are refused, as a full queue refuses them.
+constexpr std::size_t kQueueLimit = 10000;
+
+struct Timer {
+    HWND window;
+    UINT_PTR id;
+    std::chrono::milliseconds period;
+    Clock::time_point due;
+    TIMERPROC proc;
+};
+
+struct MessageQueue {
+    std::deque<MSG> posted;
+    std::vector<Timer> timers;
+    bool quitPending = false;
+    int quitCode = 0;
+    bool newInput = false;  // something arrived since the owner last looked at its queue
+};
+
+// All queues, by thread id; guarded by Lock().
+std::unordered_map<DWORD, MessageQueue>& Queues()
+{
+    static auto* queues = new std::unordered_map<DWORD, MessageQueue>;
+    return *queues;
+}
+
+std::atomic<const WindowLayerHooks*> g_windowLayer{nullptr};
+std::atomic<UINT_PTR> g_nextTimerId{1};
+
+std::map<UINT, ThreadMessageHandler>& Handlers()
+{
+    static auto* handlers = new std::map<UINT, ThreadMessageHandler>;
+    return *handlers;
+}
+
+// Removes the thread's queue when a thread that was not started by CreateThread ends.
+struct QueueOwner {
+    DWORD threadId = 0;
+    ~QueueOwner()
+    {
+        if (threadId != 0)
+            DestroyCurrentThreadQueue();
+    }
+};
+thread_local QueueOwner t_queueOwner;
+
+MessageQueue& CurrentQueueLocked()
+{
+    const DWORD id = GetCurrentThreadId();
+    t_queueOwner.threadId = id;
+    return Queues()[id];
+}
+
+bool Matches(const MSG& msg, HWND window, UINT filterMin, UINT filterMax)
+{
+    // A window filter of -1 asks for thread messages only.
+    if (window == reinterpret_cast<HWND>(static_cast<std::intptr_t>(-1))) {
+        if (msg.hwnd != nullptr)
+            return false;
+    } else if (window != nullptr && msg.hwnd != window) {
+        return false;
+    }
+    if (msg.message == WM_QUIT || (filterMin == 0 && filterMax == 0))
+        return true;
+    return msg.message >= filterMin && msg.message <= filterMax;
+}
+
+MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return MSG{window, message, wParam, lParam, GetTickCount(), POINT{0, 0}};
+}
+
+bool PostLocked(DWORD threadId, const MSG& msg)
+{
+    auto& queues = Queues();
+    const auto it = queues.find(threadId);
+    if (it == queues.end()) {
+        SetLastError(static_cast<DWORD>(ERROR_INVALID_THREAD_ID));
+        return false;
+    }
+    if (it->second.posted.size() >= kQueueLimit) {
+        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_QUOTA));
+        return false;
+    }
+    it->second.posted.push_back(msg);
+    it->second.newInput = true;
+    return true;
+}
+
+BOOL Post(DWORD threadId, const MSG& msg)
+{
+    {
+        std::lock_guard guard(Lock());
+        if (!PostLocked(threadId, msg))
+            return FALSE;
+    }
+    Changed().notify_all();
+    return TRUE;
+}
+
+// Finds the next message for the filter, with Lock() held; false when there is none.
+bool TakeLocked(MessageQueue& queue, MSG* msg, HWND window, UINT filterMin, UINT filterMax, bool remove)
+{
+    queue.newInput = false;
+    for (auto it = queue.posted.begin(); it != queue.posted.end(); ++it) {
+        if (Matches(*it, window, filterMin, filterMax)) {
+            *msg = *it;
+            if (remove)
+                queue.posted.erase(it);
+            return true;
+        }
+    }
+    if (queue.quitPending) {
+        *msg = MakeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(queue.quitCode), 0);
+        if (remove)
+            queue.quitPending = false;
+        return true;
+    }
+    const auto now = Clock::now();
+    for (Timer& timer : queue.timers) {
+        MSG tick = MakeMessage(timer.window, WM_TIMER, timer.id, reinterpret_cast<LPARAM>(timer.proc));
+        if (timer.due <= now && Matches(tick, window, filterMin, filterMax)) {
+            *msg = tick;
+            if (remove)
+                timer.due = now + timer.period;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Earliest time a timer of the queue comes due.
+Clock::time_point NextTimerDue(const MessageQueue& queue)
+{
+    auto next = Clock::time_point::max();
+    for (const Timer& timer : queue.timers)
+        next = std::min(next, timer.due);
+    return next;
+}
+
+}  // namespace
+
+void DestroyCurrentThreadQueue()
+{
+    std::lock_guard guard(Lock());
+    Queues().erase(GetCurrentThreadId());
+}
+
+void EnsureCurrentThreadQueue()
+{
+    std::lock_guard guard(Lock());
+    CurrentQueueLocked();
+}
+
+void SetThreadMessageHandler(UINT message, ThreadMessageHandler handler)
+{
+    std::lock_guard guard(Lock());
+    Handlers()[message] = handler;
+}
+
+}  // namespace platform_kernel
+
+using namespace platform_kernel;
+
+BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return Post(threadId, MakeMessage(nullptr, message, wParam, lParam));
+}
+
+BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return PostThreadMessage(threadId, message, wParam, lParam);
+}
+
+BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (window == nullptr)
+        return PostThreadMessage(GetCurrentThreadId(), message, wParam, lParam);
+    const WindowLayerHooks* layer = g_windowLayer.load();
+    const DWORD owner = layer != nullptr ? layer->windowThread(window) : 0;
+    if (owner == 0) {
+        SetLastError(static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+        return FALSE;
+    }
+    return Post(owner, MakeMessage(window, message, wParam, lParam));
+}
+
+BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return PostMessage(window, message, wParam, lParam);
+}
+
+void PostQuitMessage(int exitCode)
+{
+    {
+        std::lock_guard guard(Lock());
+        MessageQueue& queue = CurrentQueueLocked();
+        queue.quitPending = true;
+        queue.quitCode = exitCode;
+        queue.newInput = true;
+    }
+    Changed().notify_all();
+}
+
+BOOL PeekMessage(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags)
+{
+    if (msg == nullptr)
+        return FALSE;
+    std::lock_guard guard(Lock());
+    return TakeLocked(CurrentQueueLocked(), msg, window, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0) ? TRUE
+                                                                                                                : FALSE;
+}
+
+BOOL PeekMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags)
+{
+    return PeekMessage(msg, window, filterMin, filterMax, removeFlags);
+}
+
+BOOL GetMessage(LPMSG msg, HWND window, UINT filterMin, UINT filterMax)
+{
+    if (msg == nullptr) {
+        SetLastError(static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+        return -1;
+    }
+    std::unique_lock guard(Lock());
+    for (;;) {
+        MessageQueue& queue = CurrentQueueLocked();  // looked up again: the map may rehash while waiting
+        if (TakeLocked(queue, msg, window, filterMin, filterMax, true))
+            return msg->message == WM_QUIT ? FALSE : TRUE;
+        const auto due = NextTimerDue(queue);
+        if (due == Clock::time_point::max())
+            Changed().wait(guard);
+        else
+            Changed().wait_until(guard, due);
+    }
+}
+
+BOOL GetMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax)
+{
+    return GetMessage(msg, window, filterMin, filterMax);
+}
+
+BOOL TranslateMessage(const MSG* msg)
+{
+    // Headless: no keyboard layout turns key messages into characters here.
+    return msg != nullptr && (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) ? TRUE : FALSE;
+}
+
+LRESULT DispatchMessage(const MSG* msg)
+{
+    if (msg == nullptr)
+        return 0;
+    if (msg->message == WM_TIMER && msg->lParam != 0) {
+        // Only a timer the thread still has reaches its procedure: a tick taken before
+        // KillTimer calls nothing.
+        auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
+        bool alive = false;
+        {
+            std::lock_guard guard(Lock());
+            for (const Timer& timer : CurrentQueueLocked().timers)
+                alive = alive || (timer.id == msg->wParam && timer.window == msg->hwnd && timer.proc == proc);
+        }
+        if (alive)
+            proc(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
+        return 0;
+    }
+    if (msg->hwnd == nullptr) {
+        ThreadMessageHandler handler = nullptr;
+        {
+            std::lock_guard guard(Lock());
+            const auto it = Handlers().find(msg->message);
+            if (it != Handlers().end())
+                handler = it->second;
+        }
+        return handler != nullptr ? handler(*msg) : 0;
+    }
+    const WindowLayerHooks* layer = g_windowLayer.load();
+    return layer != nullptr ? layer->dispatch(*msg) : 0;
+}
+
+LRESULT DispatchMessageW(const MSG* msg) { return DispatchMessage(msg); }
+
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, DWORD wakeMask)
+{
+    const DWORD threadId = GetCurrentThreadId();
+    {
+        std::lock_guard guard(Lock());
+        CurrentQueueLocked();
+    }
+    const bool wantsPosted = (wakeMask & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE | QS_SENDMESSAGE)) != 0;
+    const bool wantsTimers = (wakeMask & QS_TIMER) != 0;
+    return WaitForObjects(count, handles, waitAll != FALSE, milliseconds, [&](Clock::time_point& wakeAt) {
+        auto& queues = Queues();
+        const auto it = queues.find(threadId);
+        if (it == queues.end())
+            return false;
+        const MessageQueue& queue = it->second;
+        if (wantsPosted && queue.newInput)
+            return true;
+        if (wantsTimers) {
+            const auto due = NextTimerDue(queue);
+            if (due <= Clock::now())
+                return true;
+            wakeAt = std::min(wakeAt, due);
+        }
+        return false;
+    });
+}
+
+UINT_PTR SetTimer(HWND window, UINT_PTR timerId, UINT elapse, TIMERPROC proc)
+{
+    const UINT period = std::clamp(elapse, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM);
+    UINT_PTR id = 0;
+    {
+        std::lock_guard guard(Lock());
+        MessageQueue& queue = CurrentQueueLocked();
+        Timer* existing = nullptr;
+        for (Timer& timer : queue.timers)
+            if (timer.window == window && timer.id == timerId && timerId != 0)
+                existing = &timer;
+        if (existing == nullptr) {
+            // A window timer keeps the caller's id; a thread timer gets a new one.
+            id = window != nullptr && timerId != 0 ? timerId : g_nextTimerId.fetch_add(1);
+            queue.timers.push_back(Timer{window, id, {}, {}, proc});
+            existing = &queue.timers.back();
+        } else {
+            id = existing->id;
+        }
+        existing->period = std::chrono::milliseconds(period);
+        existing->due = Clock::now() + existing->period;
+        existing->proc = proc;
+    }
+    Changed().notify_all();
+    return id;
+}
+
+BOOL KillTimer(HWND window, UINT_PTR timerId)
+{
+    std::lock_guard guard(Lock());
+    auto& timers = CurrentQueueLocked().timers;
+    const auto before = timers.size();
+    std::erase_if(timers, [&](const Timer& timer) { return timer.window == window && timer.id == timerId; });
+    return timers.size() != before ? TRUE : FALSE;
+}
+
+void SetWindowLayerHooks(const WindowLayerHooks* hooks) { g_windowLayer.store(hooks); }

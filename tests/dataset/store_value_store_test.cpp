@@ -1,0 +1,293 @@
+// The value store's effects and their order, the transfer results, the state-flag writes
+// and the device-access paths that end in the store.
+#include <gtest/gtest.h>
+
+#include "dataset/store_test_dtm.h"
+#include "dataset/value_store.h"
+#include "platform/automation/bstr.h"
+#include "platform/automation/safearray.h"
+#include "platform/automation/scoped_bstr.h"
+
+namespace k7140::test {
+namespace {
+
+using Log = std::vector<std::string>;
+
+class ValueStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dtm = CreateStoreTestDtm();
+        ASSERT_EQ(dtm.As(&access), S_OK);
+    }
+
+    HRESULT Set(ULONG id, const ScopedVariant& value)
+    {
+        ScopedVariant idValue(id);
+        return access->SetParameterValue(idValue.Get(), value.Get());
+    }
+    ParameterRecord& Record(ULONG id) { return *dtm->ParameterData().Find(static_cast<LONG>(id)); }
+
+    StoreTestDtmPtr dtm;
+    ComPtr<IParameterAccess2> access;
+};
+
+TEST_F(ValueStoreTest, AChangedValueRunsEveryEffectInOrder)
+{
+    EXPECT_EQ(Set(kByteValue, ScopedVariant(u"7")), S_OK);
+    EXPECT_EQ(EffectLog(), (Log{"audit ByteValue (VT_UI1)", "hook5 10", "hook6 10", "notify 9986 10", "modified 1",
+                                "relations 10 mask 3"}));
+    EXPECT_EQ(Record(kByteValue).value.vt, VT_UI1);
+    EXPECT_EQ(Record(kByteValue).value.bVal, 7);
+    EXPECT_EQ(Record(kByteValue).stateFlags, 0x131u);
+    EXPECT_EQ(dtm->notificationCodeTypes, (std::vector<VARTYPE>{VT_UI4}));
+}
+
+TEST_F(ValueStoreTest, AnUnchangedValueIsOnlyShownAgain)
+{
+    EXPECT_EQ(Set(kByteValue, ScopedVariant(static_cast<LONG>(5))), S_OK);
+    EXPECT_EQ(EffectLog(), (Log{"notify 9986 10"}));
+    EXPECT_EQ(Record(kByteValue).stateFlags, 0x31u);
+}
+
+TEST_F(ValueStoreTest, WithoutTheChangeMarkNoFlagAndNoModifiedReport)
+{
+    ScopedVariant seven(static_cast<LONG>(7));
+    EXPECT_EQ(dtm->StoreValue(kByteValue, seven.Get(), kDoNotMarkChanged), S_OK);
+    EXPECT_EQ(EffectLog(), (Log{"audit ByteValue (VT_UI1)", "hook5 10", "hook6 10", "notify 9986 10",
+                                "relations 10 mask 3"}));
+    EXPECT_EQ(Record(kByteValue).stateFlags, 0x31u);
+}
+
+TEST_F(ValueStoreTest, ALiveValueIsMarkedButDoesNotModifyTheDataSet)
+{
+    EXPECT_EQ(Set(kLive, ScopedVariant(static_cast<LONG>(3))), S_OK);
+    EXPECT_EQ(Record(kLive).stateFlags, 0x131u);
+    EXPECT_EQ(dtm->modifiedCalls, 0);
+}
+
+TEST_F(ValueStoreTest, ValuesAreConvertedToTheRecordTypeOrRefused)
+{
+    struct Row {
+        ULONG id;
+        const char16_t* text;
+        HRESULT expected;
+    };
+    const Row rows[] = {
+        {kByteValue, u"", S_OK},                 // an empty text is 0
+        {kByteValue, u"300", DISP_E_OVERFLOW},   // nothing stored
+        {kBytes, u"0A0B", S_OK},
+        {kBytes, u"0A0", E_INVALIDARG},
+        {kBytes, u"0G", E_INVALIDARG},
+    };
+    for (const Row& row : rows) {
+        EffectLog().clear();
+        EXPECT_EQ(Set(row.id, ScopedVariant(row.text)), row.expected) << std::string(row.text, row.text + 3);
+        if (FAILED(row.expected)) {
+            EXPECT_TRUE(EffectLog().empty());
+        }
+    }
+    EXPECT_EQ(Record(kByteValue).value.bVal, 0);
+    const VARIANT& bytes = Record(kBytes).value;
+    ASSERT_EQ(bytes.vt, VT_ARRAY | VT_UI1);
+    ASSERT_EQ(bytes.parray->rgsabound[0].cElements, 2u);
+    EXPECT_EQ(static_cast<BYTE*>(bytes.parray->pvData)[0], 0x0A);
+    EXPECT_EQ(static_cast<BYTE*>(bytes.parray->pvData)[1], 0x0B);
+}
+
+TEST_F(ValueStoreTest, FailingHooksStopTheStoreWhereTheyStand)
+{
+    Record(kByteValue).hooks.beforeStore = FailingHook;
+    EXPECT_EQ(Set(kByteValue, ScopedVariant(static_cast<LONG>(7))), E_FAIL);
+    EXPECT_EQ(Record(kByteValue).value.bVal, 5);
+
+    Record(kByteValue).hooks.beforeStore = LoggingHook5;
+    Record(kByteValue).hooks.afterStore = FailingHook;
+    EffectLog().clear();
+    EXPECT_EQ(Set(kByteValue, ScopedVariant(static_cast<LONG>(8))), E_FAIL);
+    EXPECT_EQ(Record(kByteValue).value.bVal, 8);  // stored, but not marked or related
+    EXPECT_EQ(EffectLog(), (Log{"audit ByteValue (VT_UI1)", "hook5 10", "failing hook 10"}));
+    EXPECT_EQ(Record(kByteValue).stateFlags, 0x31u);
+}
+
+TEST_F(ValueStoreTest, AFailingBroadcastDoesNotStopTheChangeMarkOrTheRelations)
+{
+    dtm->broadcastResult = E_UNEXPECTED;
+    EXPECT_EQ(Set(kByteValue, ScopedVariant(static_cast<LONG>(7))), E_UNEXPECTED);
+    EXPECT_EQ(EffectLog(), (Log{"audit ByteValue (VT_UI1)", "hook5 10", "hook6 10", "notify 9986 10", "modified 1",
+                                "relations 10 mask 3"}));
+    EXPECT_EQ(Record(kByteValue).stateFlags, 0x131u);
+}
+
+TEST_F(ValueStoreTest, AUnitParameterRemembersItsPreviousUnitBeforeItsAfterStoreHook)
+{
+    EXPECT_EQ(Set(kUnit, ScopedVariant(static_cast<LONG>(1002))), S_OK);
+    EXPECT_EQ(EffectLog()[1], "hook6 20 previous=1001");
+    EXPECT_EQ(dtm->previousUnits[0], 1001u);
+}
+
+TEST_F(ValueStoreTest, TheAuditEntryNamesTheTypeAndEscapesTheTexts)
+{
+    EXPECT_EQ(Set(kTag, ScopedVariant(u"B<&>")), S_OK);
+    ASSERT_EQ(dtm->audits.size(), 1u);
+    EXPECT_TRUE(dtm->audits[0].descriptorNull);
+    EXPECT_EQ(dtm->audits[0].name, u"Tag (VT_BSTR)");
+    EXPECT_EQ(dtm->audits[0].from, u"A");
+    EXPECT_EQ(dtm->audits[0].to, u"B&lt;&amp;&gt;");
+
+    // The first value of an empty parameter has no old value of its type: no entry.
+    EXPECT_EQ(Set(kBytes, ScopedVariant(u"0102")), S_OK);
+    EXPECT_EQ(dtm->audits.size(), 1u);
+    EXPECT_EQ(Set(kBytes, ScopedVariant(u"0A")), S_OK);
+    ASSERT_EQ(dtm->audits.size(), 2u);
+    EXPECT_EQ(dtm->audits[1].name, u"Bytes (VT_UI1 | VT_ARRAY)");
+    EXPECT_EQ(dtm->audits[1].from, u"0102");
+    EXPECT_EQ(dtm->audits[1].to, u"0A");
+}
+
+TEST_F(ValueStoreTest, VariantTypeNames)
+{
+    EXPECT_EQ(VariantTypeName(VT_R4), u"VT_R4");
+    EXPECT_EQ(VariantTypeName(VT_ARRAY | VT_UI1), u"VT_UI1 | VT_ARRAY");
+    EXPECT_EQ(VariantTypeName(VT_BYREF | VT_I4), u"VT_I4");
+    EXPECT_EQ(VariantTypeName(static_cast<VARTYPE>(0x9000 | 9)), u"Unknown (9) | VT_VECTOR | VT_RESERVED");
+}
+
+TEST_F(ValueStoreTest, AGoodTransferResultKeepsTheFlagsTheStoreComputed)
+{
+    Record(kByteValue).stateFlags = 0x33;  // to be downloaded
+    ScopedVariant id(kByteValue), outOfRange(static_cast<LONG>(120), VT_UI1);
+    EXPECT_EQ(access->SetTransferResult(VARIANT_TRUE, id.Get(), outOfRange.Get(), nullptr), S_OK);
+    EXPECT_EQ(Record(kByteValue).value.bVal, 120);
+    // Invalid and changed stay; the device holds the value now.
+    EXPECT_EQ(Record(kByteValue).stateFlags, 0x135u);
+    EXPECT_EQ(dtm->notifications.back(), std::make_pair(ULONG{9995}, kByteValue));
+    EXPECT_EQ(dtm->finishedTransfers, (std::vector<ULONG>{kByteValue}));
+    EXPECT_TRUE(dtm->LastTransfer().succeeded);
+}
+
+TEST_F(ValueStoreTest, ATransferResultDuringAnOnlineReadStaysOutOfTheDataSet)
+{
+    Record(kByteValue).stateFlags |= 0x200;
+    ScopedVariant id(kByteValue), value(static_cast<LONG>(9));
+    EXPECT_EQ(access->SetTransferResult(VARIANT_TRUE, id.Get(), value.Get(), nullptr), S_OK);
+    EXPECT_EQ(Record(kByteValue).value.bVal, 5);
+    EXPECT_EQ(dtm->LastTransfer().value.lVal, 9);
+    EXPECT_TRUE(EffectLog().empty());
+    EXPECT_EQ(dtm->finishedTransfers.size(), 1u);
+}
+
+TEST_F(ValueStoreTest, AFailedTransferIsToldToTheUserInterfacesAndReportedAsItIs)
+{
+    ScopedVariant id(kByteValue), value;
+    ScopedBstr text(u"read failed: 100%s done");
+    EXPECT_EQ(access->SetTransferResult(VARIANT_FALSE, id.Get(), value.Get(), text.Get()), S_OK);
+    EXPECT_EQ(dtm->messages, (std::vector<std::u16string>{u"read failed: 100%s done"}));
+    EXPECT_EQ(dtm->reports, (std::vector<std::u16string>{u"read failed: 100%s done"}));
+    EXPECT_FALSE(dtm->LastTransfer().succeeded);
+    EXPECT_EQ(dtm->finishedTransfers.size(), 1u);
+
+    ScopedVariant missing(kMissing);
+    EXPECT_EQ(access->SetTransferResult(VARIANT_TRUE, missing.Get(), value.Get(), nullptr), E_INVALIDARG);
+    ScopedVariant badId(u"abc");
+    EXPECT_EQ(access->SetTransferResult(VARIANT_TRUE, badId.Get(), value.Get(), nullptr), DISP_E_TYPEMISMATCH);
+}
+
+TEST_F(ValueStoreTest, StateFlagWritesReplaceTheWordAndTellTheUserInterfaces)
+{
+    EXPECT_EQ(dtm->SetParameterStateFlags(kMissing, 0x1), E_INVALIDARG);
+    EXPECT_EQ(dtm->SetParameterStateFlags(kNoParameterId, 0x1), E_INVALIDARG);
+    EXPECT_TRUE(dtm->notifications.empty());
+    EXPECT_EQ(dtm->SetParameterStateFlags(kByteValue, 0x04), S_OK);
+    EXPECT_EQ(Record(kByteValue).stateFlags, 0x04u);
+    EXPECT_EQ(dtm->notifications, (std::vector<std::pair<ULONG, ULONG>>{{9995, kByteValue}}));
+    EXPECT_EQ(dtm->notificationCodeTypes, (std::vector<VARTYPE>{VT_I4}));
+}
+
+TEST_F(ValueStoreTest, ApplyOfflineMarksWritableDeviceParametersForTheDownload)
+{
+    VARIANT_BOOL done = VARIANT_FALSE;
+    ScopedVariant other(static_cast<LONG>(1002)), same(static_cast<LONG>(1001));
+    EXPECT_EQ(access->ApplyParameterValue(kUnit, other.Get(), &done), S_OK);
+    EXPECT_EQ(done, VARIANT_TRUE);
+    EXPECT_EQ(Record(kUnit).stateFlags, 0x133u);
+    EXPECT_EQ(dtm->notifications.back(), std::make_pair(ULONG{9995}, kUnit));
+
+    Record(kUnit).stateFlags = 0x31;
+    EXPECT_EQ(access->ApplyParameterValue(kUnit, other.Get(), &done), S_OK);  // the value it holds
+    EXPECT_EQ(Record(kUnit).stateFlags, 0x33u);
+
+    // A read-only device parameter is stored and never waits for a download.
+    Record(kReadOnly).stateFlags = 0x12;
+    EXPECT_EQ(access->ApplyParameterValue(kReadOnly, other.Get(), &done), E_FAIL);  // 1002 overflows VT_UI1
+    ScopedVariant nine(static_cast<LONG>(9));
+    EXPECT_EQ(access->ApplyParameterValue(kReadOnly, nine.Get(), &done), S_OK);
+    EXPECT_EQ(Record(kReadOnly).stateFlags & 0x02u, 0u);
+    EXPECT_EQ(Record(kReadOnly).value.bVal, 9);
+}
+
+TEST_F(ValueStoreTest, ApplyOnlineWritesThroughTheDeviceBetweenTheWriteHooks)
+{
+    dtm->state = 12;
+    VARIANT_BOOL done = VARIANT_FALSE;
+    ScopedVariant seven(static_cast<LONG>(7));
+    EXPECT_EQ(access->ApplyParameterValue(kByteValue, seven.Get(), &done), S_OK);
+    EXPECT_EQ(done, VARIANT_TRUE);
+    EXPECT_EQ(EffectLog(), (Log{"hook3 10", "write 10", "hook4 10"}));
+    EXPECT_EQ(Record(kByteValue).value.bVal, 5);  // enters with the device's answer
+    EXPECT_EQ(Record(kByteValue).stateFlags, 0x31u);
+}
+
+TEST_F(ValueStoreTest, UpdateExpressionsReadEachListedParameter)
+{
+    ScopedBstr both(u"update(10,70)"), one(u"update(10)"), bare(u"update(");
+    EXPECT_EQ(access->ApplyUpdateExpression(0, both.Get()), S_OK);
+    EXPECT_EQ(access->ApplyUpdateExpression(0, one.Get()), S_OK);
+    EXPECT_EQ(EffectLog(), (Log{"read 10", "read 70", "read 10"}));
+    EXPECT_EQ(access->ApplyUpdateExpression(0, bare.Get()), E_INVALIDARG);
+    ScopedBstr unknown(u"update(999)");
+    EXPECT_EQ(access->ApplyUpdateExpression(0, unknown.Get()), E_INVALIDARG);
+}
+
+TEST_F(ValueStoreTest, HookCallsByType)
+{
+    EXPECT_EQ(dtm->InvokeParameterHook(kByteValue, 7), E_INVALIDARG);
+    EXPECT_EQ(dtm->InvokeParameterHook(kByteValue, 0), E_INVALIDARG);
+    EXPECT_EQ(dtm->InvokeParameterHook(kMissing, 6), E_INVALIDARG);
+    EXPECT_EQ(dtm->InvokeParameterHook(kTag, 6), S_FALSE);
+    EXPECT_EQ(dtm->InvokeParameterHook(kByteValue, 6), S_OK);
+    EXPECT_EQ(EffectLog(), (Log{"hook6 10"}));  // with the DTM's own IParameterAccess2
+}
+
+TEST_F(ValueStoreTest, AUserLevelBelowTheRequiredOneTakesAwayEditing)
+{
+    Record(kByteValue).requiredUserLevel = 4;
+    Record(kTag).requiredUserLevel = 2;
+    EXPECT_EQ(ApplyUserLevelToStateFlags(dtm->ParameterData(), 2), S_OK);
+    EXPECT_EQ(Record(kByteValue).stateFlags, 0x30u);
+    EXPECT_EQ(Record(kTag).stateFlags, 0x71u);
+    EXPECT_EQ(ApplyUserLevelToStateFlags(dtm->ParameterData(), 8), S_OK);
+    EXPECT_EQ(Record(kByteValue).stateFlags, 0x30u);  // never set again here
+}
+
+TEST_F(ValueStoreTest, ValueCopyTakesConvertibleValuesByIdAndNothingElse)
+{
+    std::vector<ParameterRecord> source(3);
+    source[0].id = static_cast<LONG>(kByteValue);
+    source[0].value.vt = VT_BSTR;
+    source[0].value.bstrVal = SysAllocString(u"12");
+    source[1].id = static_cast<LONG>(kUnit);
+    source[1].value.vt = VT_BSTR;
+    source[1].value.bstrVal = SysAllocString(u"abc");
+    source[2].id = 555;
+    EXPECT_EQ(CopyValuesFrom(dtm->ParameterData(), nullptr), E_INVALIDARG);
+    EXPECT_EQ(CopyValuesFrom(dtm->ParameterData(), &source), S_OK);
+    EXPECT_EQ(Record(kByteValue).value.vt, VT_UI1);
+    EXPECT_EQ(Record(kByteValue).value.bVal, 12);
+    EXPECT_EQ(Record(kByteValue).stateFlags, 0x31u);
+    EXPECT_EQ(Record(kUnit).value.uiVal, 1001);
+    EXPECT_TRUE(EffectLog().empty());
+}
+
+}  // namespace
+}  // namespace k7140::test

@@ -1,0 +1,331 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "platform/com/apartment.h"
+#include "platform/com/com_object.h"
+#include "platform/com/marshal.h"
+#include "platform/com/marshal_proxy.h"
+#include "platform/system/system.h"
+#include "platform/system/wait_pumping.h"
+#include "support/pump_until.h"
+
+namespace {
+
+struct ICounter : IUnknown {
+    static constexpr IID kIid = MakeGuid("{5D0C8E51-7A4B-4C0E-9E1F-1B2C3D4E5F60}");
+    virtual HRESULT Add(LONG amount, LONG* total) = 0;
+    virtual HRESULT Where(DWORD* threadId) = 0;
+    // Calls sink->Where and answers the thread it ran on.
+    virtual HRESULT AskBack(ICounter* sink, DWORD* sinkThread) = 0;
+    virtual HRESULT Keep(VARIANT value) = 0;
+    virtual HRESULT Give(VARIANT* value) = 0;
+};
+
+struct INoProxy : IUnknown {
+    static constexpr IID kIid = MakeGuid("{5D0C8E51-7A4B-4C0E-9E1F-1B2C3D4E5F61}");
+};
+
+class CounterProxy : public InterfaceProxy<ICounter> {
+public:
+    using InterfaceProxy::InterfaceProxy;
+    HRESULT Add(LONG amount, LONG* total) override { return Forward(&ICounter::Add, amount, total); }
+    HRESULT Where(DWORD* threadId) override { return Forward(&ICounter::Where, threadId); }
+    HRESULT AskBack(ICounter* sink, DWORD* sinkThread) override
+    {
+        return Forward(&ICounter::AskBack, sink, sinkThread);
+    }
+    HRESULT Keep(VARIANT value) override { return Forward(&ICounter::Keep, value); }
+    HRESULT Give(VARIANT* value) override { return Forward(&ICounter::Give, value); }
+};
+const ProxyRegistration<ICounter, CounterProxy> kCounterProxy;
+
+std::atomic<DWORD> g_destroyedOn{0};
+std::atomic<DWORD> g_lastReleaseOn{0};
+
+class Counter : public ComObjectRoot, public ICounter, public INoProxy {
+public:
+    static std::span<const InterfaceMapEntry> InterfaceMap()
+    {
+        static constexpr InterfaceMapEntry map[] = {InterfaceEntry<Counter, ICounter>(),
+                                                    InterfaceEntry<Counter, INoProxy>()};
+        return map;
+    }
+    ~Counter() override
+    {
+        g_destroyedOn = GetCurrentThreadId();
+        kept_.Reset();
+    }
+    HRESULT Add(LONG amount, LONG* total) override
+    {
+        total_ += amount;
+        *total = total_;
+        return S_OK;
+    }
+    HRESULT Where(DWORD* threadId) override
+    {
+        *threadId = GetCurrentThreadId();
+        return S_OK;
+    }
+    HRESULT AskBack(ICounter* sink, DWORD* sinkThread) override { return sink->Where(sinkThread); }
+    HRESULT Keep(VARIANT value) override
+    {
+        if (value.vt != VT_UNKNOWN)
+            return E_INVALIDARG;
+        kept_ = value.punkVal;
+        return S_OK;
+    }
+    HRESULT Give(VARIANT* value) override
+    {
+        value->vt = VT_UNKNOWN;
+        value->punkVal = kept_.Get();
+        kept_->AddRef();
+        return S_OK;
+    }
+
+private:
+    LONG total_ = 0;
+    ComPtr<IUnknown> kept_;
+};
+
+ComPtr<ICounter> NewCounter()
+{
+    ComPtr<ICounter> counter;
+    ComObject<Counter>::CreateInstance(IID_PPV_ARGS(counter.GetAddressOf()));
+    return counter;
+}
+
+// A thread with its own apartment that owns one Counter, hands it out in a stream and
+// serves calls until it is told to quit.
+class ServerThread {
+public:
+    ServerThread()
+    {
+        ready_ = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+        thread_ = CreateThread(nullptr, 0, Main, this, 0, &threadId_);
+        WaitForSingleObject(ready_, INFINITE);
+    }
+    ~ServerThread()
+    {
+        Quit();
+        CloseHandle(thread_);
+        CloseHandle(ready_);
+    }
+    void Quit()
+    {
+        if (WaitForSingleObject(thread_, 0) == WAIT_OBJECT_0)
+            return;
+        PostThreadMessage(threadId_, WM_QUIT, 0, 0);
+        // Calls from the server while it shuts down are served here.
+        EXPECT_EQ(WaitPumpingMessages(thread_, INFINITE), WAIT_OBJECT_0);
+    }
+    ComPtr<ICounter> Take()
+    {
+        ComPtr<ICounter> proxy;
+        EXPECT_EQ(CoGetInterfaceAndReleaseStream(std::exchange(stream_, nullptr), IID_PPV_ARGS(proxy.GetAddressOf())), S_OK);
+        return proxy;
+    }
+    DWORD Id() const { return threadId_; }
+
+private:
+    static DWORD Main(LPVOID parameter)
+    {
+        auto* self = static_cast<ServerThread*>(parameter);
+        CoInitialize(nullptr);
+        {
+            ComPtr<ICounter> counter = NewCounter();
+            CoMarshalInterThreadInterfaceInStream(ICounter::kIid, counter.Get(), &self->stream_);
+        }
+        SetEvent(self->ready_);
+        MSG msg;
+        while (GetMessage(&msg, nullptr, 0, 0))
+            DispatchMessage(&msg);
+        CoUninitialize();
+        return 0;
+    }
+
+    HANDLE ready_;
+    HANDLE thread_;
+    DWORD threadId_ = 0;
+    LPSTREAM stream_ = nullptr;
+};
+
+class Apartments : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(CoInitialize(nullptr), S_OK); }
+    void TearDown() override { CoUninitialize(); }
+};
+
+TEST_F(Apartments, CallsAndTheLastReleaseRunOnTheOwnersThread)
+{
+    ServerThread server;
+    ComPtr<ICounter> proxy = server.Take();
+    ASSERT_NE(proxy, nullptr);
+    DWORD where = 0;
+    EXPECT_EQ(proxy->Where(&where), S_OK);
+    EXPECT_EQ(where, server.Id());
+    LONG total = 0;
+    proxy->Add(2, &total);
+    proxy->Add(3, &total);
+    EXPECT_EQ(total, 5);
+
+    g_destroyedOn = 0;
+    ComPtr<ICounter> copy = proxy;  // AddRef and Release cross as well
+    copy.Reset();
+    EXPECT_EQ(g_destroyedOn, 0u);
+    proxy.Reset();
+    EXPECT_EQ(g_destroyedOn, server.Id());
+}
+
+TEST_F(Apartments, ACallBackIntoTheWaitingCallersApartmentIsServed)
+{
+    ServerThread server;
+    ComPtr<ICounter> proxy = server.Take();
+    ComPtr<ICounter> local = NewCounter();
+    DWORD sinkThread = 0;
+    EXPECT_EQ(proxy->AskBack(local.Get(), &sinkThread), S_OK);
+    EXPECT_EQ(sinkThread, GetCurrentThreadId());
+}
+
+TEST_F(Apartments, InterfacesInVariantsCrossAsProxiesBothWays)
+{
+    ServerThread server;
+    ComPtr<ICounter> proxy = server.Take();
+    {
+        ComPtr<ICounter> local = NewCounter();
+        VARIANT in{};
+        in.vt = VT_UNKNOWN;
+        in.punkVal = local.Get();
+        ASSERT_EQ(proxy->Keep(in), S_OK);
+        g_destroyedOn = 0;
+    }
+    // The server keeps a proxy to our object; what it gives back is our own object again.
+    VARIANT out{};
+    ASSERT_EQ(proxy->Give(&out), S_OK);
+    ASSERT_EQ(out.vt, VT_UNKNOWN);
+    ComPtr<ICounter> back;
+    ASSERT_EQ(out.punkVal->QueryInterface(IID_PPV_ARGS(back.GetAddressOf())), S_OK);
+    out.punkVal->Release();
+    DWORD where = 0;
+    back->Where(&where);
+    EXPECT_EQ(where, GetCurrentThreadId());
+    back.Reset();
+    EXPECT_EQ(g_destroyedOn, 0u);  // the server still holds it
+    proxy.Reset();  // the server's counter goes, and with it the proxy to ours, released here
+    EXPECT_EQ(g_destroyedOn, GetCurrentThreadId());
+}
+
+TEST_F(Apartments, OneObjectHasOneIdentityAndOnlyProxiedInterfacesCross)
+{
+    ServerThread server;
+    ComPtr<ICounter> proxy = server.Take();
+    ComPtr<IUnknown> first;
+    ComPtr<IUnknown> second;
+    proxy->QueryInterface(IID_PPV_ARGS(first.GetAddressOf()));
+    ComPtr<ICounter> again;
+    first->QueryInterface(IID_PPV_ARGS(again.GetAddressOf()));
+    again->QueryInterface(IID_PPV_ARGS(second.GetAddressOf()));
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(again, proxy);
+    ComPtr<INoProxy> none;
+    EXPECT_EQ(proxy->QueryInterface(IID_PPV_ARGS(none.GetAddressOf())), E_NOINTERFACE);
+}
+
+TEST_F(Apartments, AClosedApartmentReleasesItsObjectsAndItsProxiesFail)
+{
+    ServerThread server;
+    ComPtr<ICounter> proxy = server.Take();
+    g_destroyedOn = 0;
+    server.Quit();
+    EXPECT_EQ(g_destroyedOn, server.Id());
+    DWORD where = 0;
+    EXPECT_EQ(proxy->Where(&where), RPC_E_DISCONNECTED);
+}
+
+TEST_F(Apartments, StreamsInOneApartmentAndStreamsNeverRead)
+{
+    ComPtr<ICounter> counter = NewCounter();
+    LPSTREAM stream = nullptr;
+    ASSERT_EQ(CoMarshalInterThreadInterfaceInStream(ICounter::kIid, counter.Get(), &stream), S_OK);
+    ComPtr<ICounter> same;
+    ASSERT_EQ(CoGetInterfaceAndReleaseStream(stream, IID_PPV_ARGS(same.GetAddressOf())), S_OK);
+    EXPECT_EQ(same, counter);
+
+    // An unread stream gives its reference back when released.
+    ASSERT_EQ(CoMarshalInterThreadInterfaceInStream(ICounter::kIid, counter.Get(), &stream), S_OK);
+    reinterpret_cast<IUnknown*>(stream)->Release();
+    g_destroyedOn = 0;
+    counter.Reset();
+    same.Reset();
+    EXPECT_EQ(g_destroyedOn, GetCurrentThreadId());
+
+    EXPECT_EQ(CoMarshalInterThreadInterfaceInStream(INoProxy::kIid, nullptr, &stream), E_INVALIDARG);
+    EXPECT_EQ(CoGetInterfaceAndReleaseStream(nullptr, IID_IUnknown, reinterpret_cast<void**>(&stream)), E_INVALIDARG);
+}
+
+TEST(ApartmentLife, InitializeCountsAndAThreadOutsideCannotImport)
+{
+    struct Args {
+        LPSTREAM stream;
+        HRESULT result = S_OK;
+    };
+    ASSERT_EQ(CoInitialize(nullptr), S_OK);
+    EXPECT_EQ(CoInitialize(nullptr), S_FALSE);
+    EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), RPC_E_CHANGED_MODE);
+    ComPtr<ICounter> counter = NewCounter();
+    Args args{};
+    ASSERT_EQ(CoMarshalInterThreadInterfaceInStream(ICounter::kIid, counter.Get(), &args.stream), S_OK);
+    HANDLE thread = CreateThread(
+        nullptr, 0,
+        [](LPVOID p) -> DWORD {
+            auto* a = static_cast<Args*>(p);
+            ComPtr<ICounter> proxy;
+            a->result = CoGetInterfaceAndReleaseStream(a->stream, IID_PPV_ARGS(proxy.GetAddressOf()));
+            return 0;
+        },
+        &args, 0, nullptr);
+    // The stream goes back to this apartment when the other thread releases it.
+    EXPECT_EQ(WaitPumpingMessages(thread, INFINITE), WAIT_OBJECT_0);
+    CloseHandle(thread);
+    EXPECT_EQ(args.result, CO_E_NOTINITIALIZED);
+    counter.Reset();
+    CoUninitialize();
+    CoUninitialize();
+}
+
+TEST_F(Apartments, WaitPumpingMessagesServesCallsUntilTheHandleIsSignalled)
+{
+    struct Args {
+        LPSTREAM stream;
+        HANDLE done;
+        DWORD ranOn = 0;
+    };
+    ComPtr<ICounter> counter = NewCounter();
+    Args args{nullptr, CreateEvent(nullptr, TRUE, FALSE, nullptr)};
+    CoMarshalInterThreadInterfaceInStream(ICounter::kIid, counter.Get(), &args.stream);
+    HANDLE thread = CreateThread(
+        nullptr, 0,
+        [](LPVOID p) -> DWORD {
+            auto* a = static_cast<Args*>(p);
+            CoInitialize(nullptr);
+            {
+                ComPtr<ICounter> proxy;
+                CoGetInterfaceAndReleaseStream(a->stream, IID_PPV_ARGS(proxy.GetAddressOf()));
+                proxy->Where(&a->ranOn);
+            }
+            CoUninitialize();
+            SetEvent(a->done);
+            return 0;
+        },
+        &args, 0, nullptr);
+    EXPECT_EQ(WaitPumpingMessages(args.done, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(args.ranOn, GetCurrentThreadId());
+    EXPECT_EQ(WaitPumpingMessages(args.done, 0), WAIT_OBJECT_0);
+    HANDLE never = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    EXPECT_EQ(WaitPumpingMessages(never, 0), WAIT_TIMEOUT);
+    WaitForSingleObject(thread, INFINITE);
+    for (HANDLE h : {thread, args.done, never})
+        CloseHandle(h);
+}
+
+}  // namespace

@@ -1,0 +1,238 @@
+// The registry functions over the registry file: values, case, rights, deletion and
+// writers in several processes.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/registry/registry.h"
+#include "platform/registry/registry_store.h"
+#include "registry_test_file.h"
+
+namespace {
+
+// An open key that is closed on every exit path of a test.
+class Key {
+public:
+    Key() = default;
+    ~Key()
+    {
+        if (key_ != nullptr)
+            RegCloseKey(key_);
+    }
+    Key(const Key&) = delete;
+    Key& operator=(const Key&) = delete;
+    HKEY* Receive() { return &key_; }
+    HKEY Get() const { return key_; }
+
+private:
+    HKEY key_ = nullptr;
+};
+
+LONG SetText(HKEY key, const char16_t* name, const std::u16string& text)
+{
+    return RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                         static_cast<DWORD>((text.size() + 1) * sizeof(char16_t)));
+}
+
+std::u16string GetText(HKEY key, const char16_t* name, LONG* result = nullptr)
+{
+    char16_t buffer[256] = {};
+    DWORD size = sizeof(buffer);
+    DWORD type = 0;
+    const LONG r = RegQueryValueEx(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+    if (result != nullptr)
+        *result = r;
+    return r == ERROR_SUCCESS && type == REG_SZ ? std::u16string(buffer) : std::u16string();
+}
+
+bool KeyExists(HKEY root, const char16_t* path)
+{
+    HKEY key = nullptr;
+    const LONG r = RegOpenKeyEx(root, path, 0, KEY_READ, &key);
+    if (r == ERROR_SUCCESS)
+        RegCloseKey(key);
+    return r == ERROR_SUCCESS;
+}
+
+class RegistryTest : public ::testing::Test {
+protected:
+    ScopedRegistryFile file_;
+};
+
+TEST_F(RegistryTest, ValuesRoundTripThroughTheFile)
+{
+    Key key;
+    DWORD disposition = 0;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyEx(HKEY_LOCAL_MACHINE, u"Software\\Norvel\\K71.40 PA DTM\\Files", 0, nullptr, 0,
+                                            KEY_ALL_ACCESS, nullptr, key.Receive(), &disposition));
+    EXPECT_EQ(REG_CREATED_NEW_KEY, disposition);
+    ASSERT_EQ(ERROR_SUCCESS, SetText(key.Get(), u"TranslationPath", u"C:\\Norvel\\°C µV\\"));
+    ASSERT_EQ(ERROR_SUCCESS, SetText(key.Get(), nullptr, u"the default"));
+    const DWORD number = 0x12345678;
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueEx(key.Get(), u"Count", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4));
+
+    // Another handle, names in another case.
+    Key again;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyEx(HKEY_LOCAL_MACHINE, u"SOFTWARE\\norvel\\k71.40 pa dtm\\FILES", 0, KEY_READ, again.Receive()));
+    EXPECT_EQ(u"C:\\Norvel\\°C µV\\", GetText(again.Get(), u"translationpath"));
+    EXPECT_EQ(u"the default", GetText(again.Get(), u""));
+    DWORD read = 0;
+    DWORD size = sizeof(read);
+    DWORD type = 0;
+    EXPECT_EQ(ERROR_SUCCESS, RegQueryValueEx(again.Get(), u"COUNT", nullptr, &type, reinterpret_cast<BYTE*>(&read), &size));
+    EXPECT_EQ(REG_DWORD, type);
+    EXPECT_EQ(number, read);
+
+    // The size alone, then a buffer that is too small.
+    size = 0;
+    EXPECT_EQ(ERROR_SUCCESS, RegQueryValueEx(again.Get(), u"TranslationPath", nullptr, nullptr, nullptr, &size));
+    EXPECT_EQ((std::u16string(u"C:\\Norvel\\°C µV\\").size() + 1) * 2, size);
+    BYTE small[4];
+    DWORD smallSize = sizeof(small);
+    EXPECT_EQ(ERROR_MORE_DATA, RegQueryValueEx(again.Get(), u"TranslationPath", nullptr, nullptr, small, &smallSize));
+    EXPECT_EQ(size, smallSize);
+    LONG missing = 0;
+    GetText(again.Get(), u"value0", &missing);
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, missing);
+
+    // What the file holds is what another process reads.
+    std::ifstream in(file_.Path());
+    std::stringstream text;
+    text << in.rdbuf();
+    registry_detail::RegNode root;
+    ASSERT_TRUE(registry_detail::ParseTree(text.str(), root));
+    registry_detail::RegNode* files =
+        registry_detail::FindPath(root, {u"HKEY_LOCAL_MACHINE", u"Software", u"Norvel", u"K71.40 PA DTM", u"Files"});
+    ASSERT_NE(nullptr, files);
+    EXPECT_EQ(3u, files->values.size());
+}
+
+TEST_F(RegistryTest, ClassesRootIsTheMachinesClassesKey)
+{
+    Key key;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyEx(HKEY_CLASSES_ROOT, u"NORVEL_K7140.DtmThread.1", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                            nullptr, key.Receive(), nullptr));
+    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Classes\\NORVEL_K7140.DtmThread.1"));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, u"SOFTWARE\\Classes\\NORVEL_K7140.DtmThread.1"));
+}
+
+TEST_F(RegistryTest, AccessRightsOfTheHandleAreEnforced)
+{
+    {
+        Key make;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyEx(HKEY_CURRENT_USER, u"Software\\Test", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                                make.Receive(), nullptr));
+        ASSERT_EQ(ERROR_SUCCESS, SetText(make.Get(), u"a", u"1"));
+    }
+    struct Row {
+        REGSAM access;
+        bool canQuery, canSet, canCreate, canDeleteTree, canEnumerate;
+    };
+    const Row rows[] = {
+        {KEY_READ, true, false, false, false, true},
+        {KEY_WRITE, false, true, true, false, false},
+        {KEY_SET_VALUE, false, true, false, false, false},
+        {KEY_ALL_ACCESS, true, true, true, true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.access);
+        Key key;
+        ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyEx(HKEY_CURRENT_USER, u"Software\\Test", 0, row.access, key.Receive()));
+        LONG query = 0;
+        GetText(key.Get(), u"a", &query);
+        EXPECT_EQ(row.canQuery ? ERROR_SUCCESS : ERROR_ACCESS_DENIED, query);
+        EXPECT_EQ(row.canSet ? ERROR_SUCCESS : ERROR_ACCESS_DENIED, SetText(key.Get(), u"a", u"1"));
+        Key child;
+        EXPECT_EQ(row.canCreate ? ERROR_SUCCESS : ERROR_ACCESS_DENIED,
+                  RegCreateKeyEx(key.Get(), u"child", 0, nullptr, 0, KEY_READ, nullptr, child.Receive(), nullptr));
+        char16_t name[64];
+        DWORD length = 64;
+        const LONG enumerated = RegEnumKeyEx(key.Get(), 0, name, &length, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_EQ(row.canEnumerate, enumerated != ERROR_ACCESS_DENIED);
+        EXPECT_EQ(row.canDeleteTree ? ERROR_SUCCESS : ERROR_ACCESS_DENIED, RegDeleteTree(key.Get(), u"child"));
+    }
+}
+
+TEST_F(RegistryTest, DeletingKeysAndTrees)
+{
+    Key top;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyEx(HKEY_CLASSES_ROOT, u"CLSID\\{X}\\InprocServer32", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                            nullptr, top.Receive(), nullptr));
+    // A key with subkeys is not deleted by RegDeleteKey.
+    EXPECT_EQ(ERROR_ACCESS_DENIED, RegDeleteKey(HKEY_CLASSES_ROOT, u"CLSID\\{X}"));
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegDeleteKey(HKEY_CLASSES_ROOT, u"CLSID\\{Y}"));
+    EXPECT_EQ(ERROR_SUCCESS, RegDeleteTree(HKEY_CLASSES_ROOT, u"clsid\\{x}"));
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, u"CLSID\\{X}"));
+    EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, u"CLSID"));
+    // The handle to a key that is gone says so.
+    EXPECT_EQ(ERROR_KEY_DELETED, SetText(top.Get(), u"ThreadingModel", u"Apartment"));
+    EXPECT_EQ(ERROR_SUCCESS, RegDeleteKey(HKEY_CLASSES_ROOT, u"CLSID"));
+    EXPECT_EQ(ERROR_ACCESS_DENIED, RegDeleteKey(HKEY_LOCAL_MACHINE, u"SOFTWARE"));
+
+    HKEY bogus = reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(0x1234));
+    EXPECT_EQ(ERROR_INVALID_HANDLE, SetText(bogus, u"a", u"1"));
+    EXPECT_EQ(ERROR_INVALID_HANDLE, RegCloseKey(bogus));
+    HKEY once = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyEx(HKEY_LOCAL_MACHINE, u"SOFTWARE", 0, KEY_READ, &once));
+    EXPECT_EQ(ERROR_SUCCESS, RegCloseKey(once));
+    EXPECT_EQ(ERROR_INVALID_HANDLE, RegCloseKey(once));
+}
+
+TEST_F(RegistryTest, WritersInSeveralProcessesKeepEachOthersKeys)
+{
+    constexpr int kWriters = 4;
+    constexpr int kKeysEach = 20;
+    pid_t children[kWriters];
+    for (int w = 0; w < kWriters; ++w) {
+        children[w] = ::fork();
+        ASSERT_GE(children[w], 0);
+        if (children[w] == 0) {
+            int failures = 0;
+            for (int k = 0; k < kKeysEach; ++k) {
+                std::string name = "Software\\Writers\\w" + std::to_string(w) + "k" + std::to_string(k);
+                std::u16string wide(name.begin(), name.end());
+                HKEY key = nullptr;
+                if (RegCreateKeyEx(HKEY_CURRENT_USER, wide.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+                    ERROR_SUCCESS)
+                    ++failures;
+                else
+                    RegCloseKey(key);
+            }
+            ::_exit(failures == 0 ? 0 : 1);
+        }
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(child, ::waitpid(child, &status, 0));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    Key writers;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyEx(HKEY_CURRENT_USER, u"Software\\Writers", 0, KEY_READ, writers.Receive()));
+    DWORD count = 0;
+    ASSERT_EQ(ERROR_SUCCESS, RegQueryInfoKey(writers.Get(), nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr,
+                                             nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(static_cast<DWORD>(kWriters * kKeysEach), count);
+}
+
+TEST(RegistryFileTest, TextFormKeepsOddNamesAndBytes)
+{
+    registry_detail::RegNode root;
+    bool created = false;
+    registry_detail::RegNode* key = root.AddKey(u"HKEY_CURRENT_USER", &created)->AddKey(u"a %b\tc\\d°", &created);
+    key->values.push_back({u"", REG_SZ, {0x41, 0x00, 0x00, 0x00}});
+    key->values.push_back({u"x\ny", REG_DWORD, {1, 2, 3, 4}});
+    key->AddKey(u"empty", &created);
+    registry_detail::RegNode back;
+    ASSERT_TRUE(registry_detail::ParseTree(registry_detail::SerializeTree(root), back));
+    EXPECT_EQ(registry_detail::SerializeTree(root), registry_detail::SerializeTree(back));
+    EXPECT_NE(nullptr, registry_detail::FindPath(back, {u"HKEY_CURRENT_USER", u"A %B\tC\\D°", u"EMPTY"}));
+    EXPECT_FALSE(registry_detail::ParseTree("K7140 registry 1\nV\tx\t4\t00\n", back));
+    EXPECT_FALSE(registry_detail::ParseTree("K7140 registry 1\nK\ta%00\n", back));
+}
+
+}  // namespace

@@ -1,0 +1,15 @@
+// The one way tests wait: dispatch the calling thread's messages until a condition holds.
+#pragma once
+
+#include <functional>
+
+#include "platform/com/wintypes.h"
+
+namespace k7140::test {
+
+// Dispatches every message of the calling thread (so calls into its apartment are served)
+// until condition() is true; false when the time-out passes first. The time-out only stops
+// a test that would otherwise hang: it is never what a test measures.
+bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs = 20000);
+
+}  // namespace k7140::test
