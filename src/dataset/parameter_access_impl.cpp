@@ -3,6 +3,10 @@
 #include <bit>
 
 #include "xml/variant_id.h"
+#include "dataset/data_set_records_view.h"
+#include "dataset/parameter_data_persistence.h"
+#include "dataset/parameters_document.h"
+#include "dataset/parameters_reader.h"
 #include "dataset/state_flags.h"
 #include "dataset/validation.h"
 #include "interfaces/IDeviceCommunication.h"
@@ -219,20 +223,16 @@ HRESULT ParameterAccessImpl::InitNewParameterData(VARIANT_BOOL* done)
     return S_OK;
 }
 
-HRESULT ParameterAccessImpl::LoadParameterData(IUnknown*, VARIANT_BOOL* done)
+HRESULT ParameterAccessImpl::LoadParameterData(IUnknown* stream, VARIANT_BOOL* done)
 {
-    if (done == nullptr)
-        return E_INVALIDARG;
-    *done = VARIANT_FALSE;
-    return E_NOTIMPL;  // the data-set section of the persistence replaces this
+    DataSetRecordsView view(data_);
+    return LoadParameterDataFromStream(view, stream, done);
 }
 
-HRESULT ParameterAccessImpl::SaveParameterData(IUnknown*, VARIANT_BOOL* done)
+HRESULT ParameterAccessImpl::SaveParameterData(IUnknown* stream, VARIANT_BOOL* done)
 {
-    if (done == nullptr)
-        return E_INVALIDARG;
-    *done = VARIANT_FALSE;
-    return E_NOTIMPL;  // the data-set section of the persistence replaces this
+    DataSetRecordsView view(data_);
+    return SaveParameterDataToStream(view, stream, done);
 }
 
 HRESULT ParameterAccessImpl::UploadDataSet(BSTR, VARIANT_BOOL* done)
@@ -707,12 +707,14 @@ HRESULT ParameterAccessImpl::GetParameterDocument(BSTR* document)
     if (document == nullptr)
         return E_INVALIDARG;
     *document = nullptr;
-    return E_NOTIMPL;  // the PARAMETERS document replaces this
+    DataSetRecordsView view(data_);
+    return WriteParametersDocument(view, nullptr, kScopeAllRecords, 1, document);
 }
 
-HRESULT ParameterAccessImpl::SetParameterDocument(BSTR)
+HRESULT ParameterAccessImpl::SetParameterDocument(BSTR document)
 {
-    return E_NOTIMPL;  // the PARAMETERS document replaces this
+    DataSetRecordsView view(data_, [this](ULONG id, const VARIANT& value) { return StoreValue(id, value, 0); });
+    return ReadParameterDocument(view, document, nullptr);
 }
 
 // ============================================================== IOnlineParameterAccess
