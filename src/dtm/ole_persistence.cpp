@@ -48,7 +48,7 @@ HRESULT StreamOnBytes(SAFEARRAY* bytes, IStream** stream)
 bool OlePersistence::StateIs(std::initializer_list<LONG> states)
 {
     LONG state = 0;
-    if (FAILED(host_.GetState(&state)))
+    if (FAILED(Host().GetState(&state)))
         return false;
     for (LONG allowed : states)
         if (state == allowed)
@@ -75,9 +75,9 @@ HRESULT OlePersistence::InitNew()
     VARIANT_BOOL ok = VARIANT_FALSE;
     if (InitNewDataSet(&ok) != S_OK || ok != VARIANT_TRUE)
         return S_FALSE;
-    if (FAILED(host_.SetState(4)))
+    if (FAILED(Host().SetState(4)))
         return S_FALSE;
-    host_.SetHeaderText(std::u16string());
+    Host().SetHeaderText(std::u16string());
     return S_OK;
 }
 
@@ -86,8 +86,8 @@ HRESULT OlePersistence::InitNewDataSet(VARIANT_BOOL* ok)
     if (ok == nullptr)
         return E_POINTER;
     *ok = VARIANT_FALSE;
-    host_.SetHeaderText(std::u16string());
-    const HRESULT hr = InitNewDtmSection(host_);
+    Host().SetHeaderText(std::u16string());
+    const HRESULT hr = InitNewDtmSection(Host());
     if (hr == S_OK)
         *ok = VARIANT_TRUE;
     return hr;
@@ -105,9 +105,9 @@ HRESULT OlePersistence::LoadFromStream(IStream* stream, VARIANT_BOOL* ok, DataSe
         return E_POINTER;
     *ok = VARIANT_FALSE;
     std::u16string header;
-    const HRESULT hr = LoadDtmSection(host_, stream, &header, snapshot);
+    const HRESULT hr = LoadDtmSection(Host(), stream, &header, snapshot);
     if (hr == S_OK) {
-        host_.SetHeaderText(std::move(header));
+        Host().SetHeaderText(std::move(header));
         *ok = VARIANT_TRUE;
     }
     return hr;
@@ -118,7 +118,7 @@ HRESULT OlePersistence::SaveToStream(IStream* stream, VARIANT_BOOL* ok)
     if (stream == nullptr || ok == nullptr)
         return E_POINTER;
     *ok = VARIANT_FALSE;
-    const HRESULT hr = SaveDtmSection(host_, host_.GetHeaderText(), stream);
+    const HRESULT hr = SaveDtmSection(Host(), Host().GetHeaderText(), stream);
     if (hr == S_OK)
         *ok = VARIANT_TRUE;
     return hr;
@@ -126,7 +126,7 @@ HRESULT OlePersistence::SaveToStream(IStream* stream, VARIANT_BOOL* ok)
 
 HRESULT OlePersistence::LoadSection(IStream* stream, bool withVersionWord)
 {
-    const std::u16string header = host_.GetHeaderText();
+    const std::u16string header = Host().GetHeaderText();
     DataSetSnapshot snapshot;
     VARIANT_BOOL ok = VARIANT_FALSE;
     HRESULT hr = LoadFromStream(stream, &ok, &snapshot);
@@ -139,12 +139,12 @@ HRESULT OlePersistence::LoadSection(IStream* stream, bool withVersionWord)
         if (SUCCEEDED(hr) && version > kPersistVersionWord)
             hr = E_FAIL;
         if (FAILED(hr)) {
-            snapshot.Restore(host_);
-            host_.SetHeaderText(header);
+            snapshot.Restore(Host());
+            Host().SetHeaderText(header);
             return hr;
         }
     }
-    host_.SendParameterChanged(0);
+    Host().SendParameterChanged(0);
     return S_OK;
 }
 
@@ -155,7 +155,7 @@ HRESULT OlePersistence::Load(IStream* stream)
     if (LoadSection(stream, true) != S_OK)
         return S_FALSE;
     requiresSave_ = false;
-    return Answer(host_.SetState(5));
+    return Answer(Host().SetState(5));
 }
 
 HRESULT OlePersistence::Save(IStream* stream, BOOL)
@@ -168,7 +168,7 @@ HRESULT OlePersistence::Save(IStream* stream, BOOL)
     if (FAILED(WriteU32(stream, kPersistVersionWord)))
         return S_FALSE;
     // The frame learns of the save only once the whole stream is written.
-    host_.SendParameterChanged(0);
+    Host().SendParameterChanged(0);
     return S_OK;
 }
 
@@ -188,7 +188,7 @@ HRESULT OlePersistence::Load(IPropertyBag* bag, IErrorLog* errorLog)
     if (LoadSection(stream.Get(), false) != S_OK)
         return S_FALSE;
     requiresSave_ = false;
-    return Answer(host_.SetState(5));
+    return Answer(Host().SetState(5));
 }
 
 HRESULT OlePersistence::Save(IPropertyBag* bag, BOOL, BOOL)
@@ -206,7 +206,7 @@ HRESULT OlePersistence::Save(IPropertyBag* bag, BOOL, BOOL)
         return S_FALSE;
     if (FAILED(bag->Write(kBagValueName, bytes.AsInput())))
         return S_FALSE;
-    host_.SendParameterChanged(0);
+    Host().SendParameterChanged(0);
     return S_OK;
 }
 

@@ -29,7 +29,6 @@ public:
 
 class OlePersistence : public IPersistStreamInit, public IPersistPropertyBag {
 public:
-    explicit OlePersistence(PersistenceHost& host) : host_(host) {}
 
     // IPersist
     HRESULT GetClassID(CLSID* classId) override;
@@ -55,11 +54,13 @@ public:
 protected:
     ~OlePersistence() = default;
 
+    // What the persistence needs of the rest of the DTM.
+    virtual PersistenceHost& Host() = 0;
+
 private:
     bool StateIs(std::initializer_list<LONG> states);
     HRESULT LoadSection(IStream* stream, bool withVersionWord);
 
-    PersistenceHost& host_;
     bool requiresSave_ = false;
 };
 

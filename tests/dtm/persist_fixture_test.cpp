@@ -23,7 +23,8 @@ std::vector<BYTE> Fixture()
 // The persistence over the catalogue's data set, without channels.
 class CatalogueDtm : public ComObjectRoot, public PersistenceHost, public OlePersistence {
 public:
-    CatalogueDtm() : OlePersistence(static_cast<PersistenceHost&>(*this)) { AddCatalogueRecords(&dataSet); }
+    CatalogueDtm() { AddCatalogueRecords(&dataSet); }
+    PersistenceHost& Host() override { return *this; }
     static std::span<const InterfaceMapEntry> InterfaceMap()
     {
         static constexpr InterfaceMapEntry map[] = {InterfaceEntry<CatalogueDtm, IPersistStreamInit>()};
