@@ -172,20 +172,51 @@ HRESULT OlePersistence::Save(IStream* stream, BOOL)
     return S_OK;
 }
 
+HRESULT OlePersistence::LoadFromBag(IPropertyBag* bag, IErrorLog* errorLog)
+{
+    if (bag == nullptr)
+        return E_POINTER;
+    ScopedVariant value;
+    HRESULT hr = bag->Read(kBagValueName, value.Receive(), errorLog);
+    if (FAILED(hr))
+        return hr;
+    if (value.Get().vt != (VT_ARRAY | VT_UI1) || value.Get().parray == nullptr ||
+        SafeArrayGetDim(value.Get().parray) != 1)
+        return E_FAIL;
+    ComPtr<IStream> stream;
+    hr = StreamOnBytes(value.Get().parray, stream.GetAddressOf());
+    if (FAILED(hr))
+        return hr;
+    return LoadSection(stream.Get(), false);
+}
+
+HRESULT OlePersistence::SaveToBag(IPropertyBag* bag)
+{
+    if (bag == nullptr)
+        return E_POINTER;
+    ComPtr<IStream> stream;
+    HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, stream.GetAddressOf());
+    if (FAILED(hr))
+        return hr;
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    hr = SaveToStream(stream.Get(), &ok);
+    if (hr != S_OK || ok != VARIANT_TRUE)
+        return FAILED(hr) ? hr : E_FAIL;
+    ScopedVariant bytes;
+    hr = BytesToVariantArray(stream.Get(), bytes.Receive());
+    if (FAILED(hr))
+        return hr;
+    hr = bag->Write(kBagValueName, bytes.AsInput());
+    if (SUCCEEDED(hr))
+        Host().SendParameterChanged(0);
+    return hr;
+}
+
 HRESULT OlePersistence::Load(IPropertyBag* bag, IErrorLog* errorLog)
 {
     if (bag == nullptr || !StateIs({1, 3}))
         return S_FALSE;
-    ScopedVariant value;
-    if (FAILED(bag->Read(kBagValueName, value.Receive(), errorLog)))
-        return S_FALSE;
-    if (value.Get().vt != (VT_ARRAY | VT_UI1) || value.Get().parray == nullptr ||
-        SafeArrayGetDim(value.Get().parray) != 1)
-        return S_FALSE;
-    ComPtr<IStream> stream;
-    if (FAILED(StreamOnBytes(value.Get().parray, stream.GetAddressOf())))
-        return S_FALSE;
-    if (LoadSection(stream.Get(), false) != S_OK)
+    if (LoadFromBag(bag, errorLog) != S_OK)
         return S_FALSE;
     requiresSave_ = false;
     return Answer(Host().SetState(5));
@@ -195,19 +226,7 @@ HRESULT OlePersistence::Save(IPropertyBag* bag, BOOL, BOOL)
 {
     if (bag == nullptr || !StateIs({8, 9, 12}))
         return S_FALSE;
-    ComPtr<IStream> stream;
-    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.GetAddressOf())))
-        return S_FALSE;
-    VARIANT_BOOL ok = VARIANT_FALSE;
-    if (SaveToStream(stream.Get(), &ok) != S_OK || ok != VARIANT_TRUE)
-        return S_FALSE;
-    ScopedVariant bytes;
-    if (FAILED(BytesToVariantArray(stream.Get(), bytes.Receive())))
-        return S_FALSE;
-    if (FAILED(bag->Write(kBagValueName, bytes.AsInput())))
-        return S_FALSE;
-    Host().SendParameterChanged(0);
-    return S_OK;
+    return Answer(SaveToBag(bag));
 }
 
 HRESULT OlePersistence::BytesToVariantArray(IStream* stream, VARIANT* out)

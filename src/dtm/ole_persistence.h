@@ -48,6 +48,11 @@ public:
     // The same, keeping the copy of the data set from before the load in *snapshot.
     HRESULT LoadFromStream(IStream* stream, VARIANT_BOOL* ok, DataSetSnapshot* snapshot);
     HRESULT SaveToStream(IStream* stream, VARIANT_BOOL* ok);
+    // "DTM_DATA" of a property bag: load it, or save the DTM section into it (and report the change).
+    HRESULT LoadFromBag(IPropertyBag* bag, IErrorLog* errorLog);
+    HRESULT SaveToBag(IPropertyBag* bag);
+    // Loads the DTM section and, with the version word, the word behind it; reports the change.
+    HRESULT LoadSection(IStream* stream, bool withVersionWord);
     // The bytes of a stream on global memory as a VT_ARRAY|VT_UI1 of its logical size.
     static HRESULT BytesToVariantArray(IStream* stream, VARIANT* out);
 
@@ -59,7 +64,6 @@ protected:
 
 private:
     bool StateIs(std::initializer_list<LONG> states);
-    HRESULT LoadSection(IStream* stream, bool withVersionWord);
 
     bool requiresSave_ = false;
 };

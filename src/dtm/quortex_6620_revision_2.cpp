@@ -48,6 +48,8 @@ std::span<const InterfaceMapEntry> Quortex_6620_Revision_2::InterfaceMap()
         InterfaceEntry<T, IFdtEvents>(),
         InterfaceEntry<T, IEventSupport>(),
         InterfaceEntry<T, IDataSetPersistence>(),
+        InterfaceEntry<T, IPersistStreamInit>(),
+        InterfaceEntry<T, IPersistPropertyBag>(),
         // function and user-interface part
         InterfaceEntry<T, IDtmActiveXInformation>(),
         InterfaceEntry<T, IUserInterfaceServices>(),
