@@ -4,8 +4,6 @@
 
 #include "xml/variant_id.h"
 #include "dataset/data_set_records_view.h"
-#include "dataset/parameter_data_persistence.h"
-#include "dataset/parameters_document.h"
 #include "dataset/parameters_reader.h"
 #include "dataset/state_flags.h"
 #include "dataset/validation.h"
@@ -223,16 +221,20 @@ HRESULT ParameterAccessImpl::InitNewParameterData(VARIANT_BOOL* done)
     return S_OK;
 }
 
-HRESULT ParameterAccessImpl::LoadParameterData(IUnknown* stream, VARIANT_BOOL* done)
+HRESULT ParameterAccessImpl::LoadParameterData(IUnknown*, VARIANT_BOOL* done)
 {
-    DataSetRecordsView view(data_);
-    return LoadParameterDataFromStream(view, stream, done);
+    if (done == nullptr)
+        return E_INVALIDARG;
+    *done = VARIANT_FALSE;
+    return E_NOTIMPL;  // the data-set section of the persistence replaces this
 }
 
-HRESULT ParameterAccessImpl::SaveParameterData(IUnknown* stream, VARIANT_BOOL* done)
+HRESULT ParameterAccessImpl::SaveParameterData(IUnknown*, VARIANT_BOOL* done)
 {
-    DataSetRecordsView view(data_);
-    return SaveParameterDataToStream(view, stream, done);
+    if (done == nullptr)
+        return E_INVALIDARG;
+    *done = VARIANT_FALSE;
+    return E_NOTIMPL;  // the data-set section of the persistence replaces this
 }
 
 HRESULT ParameterAccessImpl::UploadDataSet(BSTR, VARIANT_BOOL* done)
@@ -707,8 +709,7 @@ HRESULT ParameterAccessImpl::GetParameterDocument(BSTR* document)
     if (document == nullptr)
         return E_INVALIDARG;
     *document = nullptr;
-    DataSetRecordsView view(data_);
-    return WriteParametersDocument(view, nullptr, kScopeAllRecords, 1, document);
+    return E_NOTIMPL;  // the PARAMETERS document replaces this
 }
 
 HRESULT ParameterAccessImpl::SetParameterDocument(BSTR document)
