@@ -50,6 +50,13 @@ std::span<const InterfaceMapEntry> Quortex_6620_Revision_2::InterfaceMap()
         InterfaceEntry<T, IDataSetPersistence>(),
         InterfaceEntry<T, IPersistStreamInit>(),
         InterfaceEntry<T, IPersistPropertyBag>(),
+        InterfaceEntry<T, IParameterAccess2>(),
+        InterfaceEntry<T, IParameterAccess, IParameterAccess2>(),
+        InterfaceEntry<T, IParameterAttributes>(),
+        InterfaceEntry<T, IParameterValidation>(),
+        InterfaceEntry<T, IParameterDocument>(),
+        InterfaceEntry<T, IOnlineParameterAccess>(),
+        InterfaceEntry<T, IDataSetModified>(),
         // function and user-interface part
         InterfaceEntry<T, IDtmActiveXInformation>(),
         InterfaceEntry<T, IUserInterfaceServices>(),

@@ -49,6 +49,10 @@ public:
     // IQuortex_6620_Revision_2
     HRESULT StopOnlineParamUpload() override;
 
+protected:
+    // The unit memory that the value store keeps current for the unit conversion.
+    UnitMemory ParameterUnitMemory() override { return {&device_.unitParameters, &device_.previousUnits}; }
+
 private:
     DeviceClassData device_;
 };
