@@ -1,137 +1,227 @@
 #include "lib/frame_container.h"
 
 #include "platform/automation/bstr.h"
-#include "platform/system/threads.h"
 
 namespace frame {
+
 namespace {
 
-std::u16string Text(BSTR text) { return text == nullptr ? std::u16string() : std::u16string(text, SysStringLen(text)); }
+// A copy of a text for a BSTR out-argument; E_OUTOFMEMORY when it cannot be made.
+HRESULT GiveText(const std::u16string& text, BSTR* out)
+{
+    if (out == nullptr)
+        return E_POINTER;
+    *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    return *out == nullptr ? E_OUTOFMEMORY : S_OK;
+}
 
 }  // namespace
 
-ComPtr<IFdtContainer> FrameContainer::Create(std::u16string schemaFolder)
+FrameContainer::FrameContainer(std::shared_ptr<CallLog> log, FrameSettings settings)
+    : log_(std::move(log)), settings_(std::move(settings))
 {
-    ComObject<FrameContainer>* object = nullptr;
-    ComObject<FrameContainer>::CreateInstance(&object);
-    object->schemaFolder_ = std::move(schemaFolder);
-    object->frameThread_ = GetCurrentThreadId();
-    ComPtr<IFdtContainer> container;
-    container.Attach(static_cast<IFdtContainer*>(object));
-    return container;
 }
 
-FrameContainer& FrameContainer::Of(IFdtContainer* container)
+std::span<const InterfaceMapEntry> FrameContainer::InterfaceMap()
 {
-    return *static_cast<FrameContainer*>(static_cast<DispatchImpl<IFdtContainer>*>(container));
+    using T = FrameContainer;
+    static constexpr InterfaceMapEntry map[] = {
+        InterfaceEntry<T, IFdtContainer>(),
+        InterfaceEntry<T, IDispatch, IFdtContainer>(),
+        InterfaceEntry<T, IDtmEvents>(),
+        InterfaceEntry<T, IFdtDialog>(),
+        InterfaceEntry<T, IFdtActiveX>(),
+        InterfaceEntry<T, IDtmAuditTrailEvents>(),
+        InterfaceEntry<T, IFdtTopology>(),
+    };
+    return map;
 }
 
-std::vector<FrameEvent> FrameContainer::Events() const
+void FrameContainer::Record(const char* interfaceName, const char* method, std::vector<std::string> arguments)
 {
-    std::lock_guard guard(lock_);
-    return events_;
+    log_->Record(interfaceName, method, std::move(arguments));
 }
 
-std::size_t FrameContainer::EventCount() const
+HRESULT FrameContainer::Answer(VARIANT_BOOL* result, bool yes)
 {
-    std::lock_guard guard(lock_);
-    return events_.size();
-}
-
-std::vector<FrameEvent> FrameContainer::EventsOf(const std::string& method) const
-{
-    std::vector<FrameEvent> found;
-    for (const FrameEvent& event : Events())
-        if (event.method == method)
-            found.push_back(event);
-    return found;
-}
-
-std::size_t FrameContainer::OffThreadEvents() const
-{
-    std::size_t count = 0;
-    for (const FrameEvent& event : Events())
-        count += event.threadId != frameThread_ ? 1 : 0;
-    return count;
-}
-
-HRESULT FrameContainer::Record(const char* method, BSTR systemTag, BSTR text, LONG value)
-{
-    FrameEvent event{method, Text(systemTag), Text(text), value, GetCurrentThreadId()};
-    {
-        std::lock_guard guard(lock_);
-        events_.push_back(event);
-    }
-    if (onEvent)
-        onEvent(event);
+    if (result == nullptr)
+        return E_POINTER;
+    *result = yes ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
 }
 
 HRESULT FrameContainer::SaveRequest(BSTR systemTag, VARIANT_BOOL* result)
 {
-    if (result != nullptr)
-        *result = VARIANT_TRUE;
-    return Record("SaveRequest", systemTag, nullptr, 0);
+    Record("IFdtContainer", "SaveRequest", {ArgumentText(systemTag)});
+    return Answer(result, settings_.acceptSaveRequests);
 }
 
 HRESULT FrameContainer::LockDataSet(BSTR systemTag, VARIANT_BOOL* result)
 {
-    if (result != nullptr)
-        *result = VARIANT_TRUE;
-    return Record("LockDataSet", systemTag, nullptr, 0);
+    Record("IFdtContainer", "LockDataSet", {ArgumentText(systemTag)});
+    return Answer(result, settings_.grantLocks);
 }
 
 HRESULT FrameContainer::UnlockDataSet(BSTR systemTag, VARIANT_BOOL* result)
 {
-    if (result != nullptr)
-        *result = VARIANT_TRUE;
-    return Record("UnlockDataSet", systemTag, nullptr, 0);
+    Record("IFdtContainer", "UnlockDataSet", {ArgumentText(systemTag)});
+    return Answer(result, settings_.grantLocks);
 }
 
 HRESULT FrameContainer::GetXmlSchemaPath(BSTR* path)
 {
-    if (path == nullptr)
-        return E_POINTER;
-    *path = SysAllocStringLen(schemaFolder_.data(), static_cast<UINT>(schemaFolder_.size()));
-    return S_OK;
+    Record("IFdtContainer", "GetXmlSchemaPath", {});
+    return GiveText(settings_.schemaPath, path);
 }
 
 HRESULT FrameContainer::OnDownloadFinished(BSTR systemTag, BSTR invokeId, VARIANT_BOOL success)
 {
-    return Record("OnDownloadFinished", systemTag, invokeId, success);
+    Record("IDtmEvents", "OnDownloadFinished", {ArgumentText(systemTag), ArgumentText(invokeId), BoolText(success)});
+    return S_OK;
 }
+
 HRESULT FrameContainer::OnErrorMessage(BSTR systemTag, BSTR message)
 {
-    return Record("OnErrorMessage", systemTag, message, 0);
+    Record("IDtmEvents", "OnErrorMessage", {ArgumentText(systemTag), ArgumentText(message)});
+    return S_OK;
 }
-HRESULT FrameContainer::OnFunctionChanged(BSTR systemTag) { return Record("OnFunctionChanged", systemTag, nullptr, 0); }
+
+HRESULT FrameContainer::OnFunctionChanged(BSTR systemTag)
+{
+    Record("IDtmEvents", "OnFunctionChanged", {ArgumentText(systemTag)});
+    return S_OK;
+}
+
 HRESULT FrameContainer::OnInvokedFunctionFinished(BSTR systemTag, BSTR invokeId, VARIANT_BOOL success)
 {
-    return Record("OnInvokedFunctionFinished", systemTag, invokeId, success);
+    Record("IDtmEvents", "OnInvokedFunctionFinished", {ArgumentText(systemTag), ArgumentText(invokeId), BoolText(success)});
+    return S_OK;
 }
+
 HRESULT FrameContainer::OnOnlineStateChanged(BSTR systemTag, VARIANT_BOOL online)
 {
-    return Record("OnOnlineStateChanged", systemTag, nullptr, online);
+    Record("IDtmEvents", "OnOnlineStateChanged", {ArgumentText(systemTag), BoolText(online)});
+    return S_OK;
 }
+
 HRESULT FrameContainer::OnParameterChanged(BSTR systemTag, BSTR document)
 {
-    return Record("OnParameterChanged", systemTag, document, 0);
+    Record("IDtmEvents", "OnParameterChanged", {ArgumentText(systemTag), ArgumentText(document)});
+    return S_OK;
 }
+
 HRESULT FrameContainer::OnPreparedToRelease(BSTR systemTag)
 {
-    return Record("OnPreparedToRelease", systemTag, nullptr, 0);
+    Record("IDtmEvents", "OnPreparedToRelease", {ArgumentText(systemTag)});
+    return S_OK;
 }
+
 HRESULT FrameContainer::OnPreparedToReleaseCommunication(BSTR systemTag)
 {
-    return Record("OnPreparedToReleaseCommunication", systemTag, nullptr, 0);
+    Record("IDtmEvents", "OnPreparedToReleaseCommunication", {ArgumentText(systemTag)});
+    return S_OK;
 }
-HRESULT FrameContainer::OnProgress(BSTR systemTag, BSTR title, SHORT percentage, VARIANT_BOOL)
+
+HRESULT FrameContainer::OnProgress(BSTR systemTag, BSTR title, SHORT percentage, VARIANT_BOOL show)
 {
-    return Record("OnProgress", systemTag, title, percentage);
+    Record("IDtmEvents", "OnProgress", {ArgumentText(systemTag), ArgumentText(title), ArgumentText(percentage), BoolText(show)});
+    return S_OK;
 }
+
 HRESULT FrameContainer::OnUploadFinished(BSTR systemTag, BSTR invokeId, VARIANT_BOOL success)
 {
-    return Record("OnUploadFinished", systemTag, invokeId, success);
+    Record("IDtmEvents", "OnUploadFinished", {ArgumentText(systemTag), ArgumentText(invokeId), BoolText(success)});
+    return S_OK;
+}
+
+HRESULT FrameContainer::UserDialog(BSTR systemTag, BSTR userMessage, BSTR* answer)
+{
+    Record("IFdtDialog", "UserDialog", {ArgumentText(systemTag), ArgumentText(userMessage)});
+    return GiveText(settings_.dialogAnswer, answer);
+}
+
+HRESULT FrameContainer::OpenActiveXControlRequest(BSTR systemTag, BSTR functionCall, VARIANT_BOOL* result)
+{
+    Record("IFdtActiveX", "OpenActiveXControlRequest", {ArgumentText(systemTag), ArgumentText(functionCall)});
+    return Answer(result, true);
+}
+
+HRESULT FrameContainer::CloseActiveXControlRequest(BSTR invokeId, VARIANT_BOOL* result)
+{
+    Record("IFdtActiveX", "CloseActiveXControlRequest", {ArgumentText(invokeId)});
+    return Answer(result, true);
+}
+
+HRESULT FrameContainer::OnStartTransaction(BSTR systemTag, VARIANT_BOOL* result)
+{
+    Record("IDtmAuditTrailEvents", "OnStartTransaction", {ArgumentText(systemTag)});
+    return Answer(result, true);
+}
+
+HRESULT FrameContainer::OnAuditTrailEvent(BSTR systemTag, BSTR document)
+{
+    Record("IDtmAuditTrailEvents", "OnAuditTrailEvent", {ArgumentText(systemTag), ArgumentText(document)});
+    return S_OK;
+}
+
+HRESULT FrameContainer::OnEndTransaction(BSTR systemTag, VARIANT_BOOL* result)
+{
+    Record("IDtmAuditTrailEvents", "OnEndTransaction", {ArgumentText(systemTag)});
+    return Answer(result, true);
+}
+
+HRESULT FrameContainer::GetChildNodes(BSTR systemTag, BSTR* nodes)
+{
+    Record("IFdtTopology", "GetChildNodes", {ArgumentText(systemTag)});
+    return GiveText(u"", nodes);
+}
+
+HRESULT FrameContainer::GetParentNodes(BSTR systemTag, BSTR* nodes)
+{
+    Record("IFdtTopology", "GetParentNodes", {ArgumentText(systemTag)});
+    return GiveText(u"", nodes);
+}
+
+HRESULT FrameContainer::GetDtmInfoList(BSTR* list)
+{
+    Record("IFdtTopology", "GetDtmInfoList", {});
+    return GiveText(u"", list);
+}
+
+HRESULT FrameContainer::GetChannelNodes(BSTR systemTag, BSTR* nodes)
+{
+    Record("IFdtTopology", "GetChannelNodes", {ArgumentText(systemTag)});
+    return GiveText(u"", nodes);
+}
+
+HRESULT FrameContainer::GetDtmForSystemTag(BSTR systemTag, IUnknown** dtm)
+{
+    Record("IFdtTopology", "GetDtmForSystemTag", {ArgumentText(systemTag)});
+    if (dtm == nullptr)
+        return E_POINTER;
+    *dtm = nullptr;
+    return E_FAIL;
+}
+
+HRESULT FrameContainer::CreateChild(BSTR systemTag, BSTR dtmInfo, BSTR* childTag)
+{
+    Record("IFdtTopology", "CreateChild", {ArgumentText(systemTag), ArgumentText(dtmInfo)});
+    if (childTag == nullptr)
+        return E_POINTER;
+    *childTag = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT FrameContainer::DeleteChild(BSTR systemTag, BSTR childTag, VARIANT_BOOL* result)
+{
+    Record("IFdtTopology", "DeleteChild", {ArgumentText(systemTag), ArgumentText(childTag)});
+    return Answer(result, false);
+}
+
+HRESULT FrameContainer::ReleaseDtmForSystemTag(BSTR systemTag)
+{
+    Record("IFdtTopology", "ReleaseDtmForSystemTag", {ArgumentText(systemTag)});
+    return S_OK;
 }
 
 }  // namespace frame

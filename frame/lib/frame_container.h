@@ -1,54 +1,40 @@
-// The stand-in frame's container of one DTM: the frame object a DTM gets in
-// IDtm::Environment. It answers IFdtContainer (schema folder, save requests, data-set lock)
-// and IDtmEvents, and records every event the DTM sends with the thread it arrived on; an
-// event that arrives off the frame's thread is counted as a fault.
+// The stand-in frame's side of one DTM: its container with the event sink, the user
+// dialog, the ActiveX hosting, the audit trail and the topology. Every call is recorded
+// with its arguments and thread; the answers are the frame's settings below.
 #pragma once
 
-#include <functional>
-#include <mutex>
+#include <memory>
 #include <string>
-#include <vector>
 
+#include "interfaces/IDtmAuditTrailEvents.h"
 #include "interfaces/IDtmEvents.h"
+#include "interfaces/IFdtActiveX.h"
 #include "interfaces/IFdtContainer.h"
+#include "interfaces/IFdtDialog.h"
+#include "interfaces/IFdtTopology.h"
+#include "lib/call_log.h"
 #include "platform/com/com_object.h"
 
 namespace frame {
 
-struct FrameEvent {
-    std::string method;
-    std::u16string systemTag;
-    std::u16string text;      // message, document, invokeId or title
-    LONG value = 0;           // success, online state or percentage
-    DWORD threadId = 0;
+struct FrameSettings {
+    std::u16string schemaPath;                // answered by GetXmlSchemaPath
+    bool grantLocks = true;                   // LockDataSet / UnlockDataSet
+    bool acceptSaveRequests = true;           // SaveRequest
+    std::u16string dialogAnswer;              // the user's answer document of UserDialog
 };
 
-class FrameContainer : public ComObjectRoot, public DispatchImpl<IFdtContainer>, public DispatchImpl<IDtmEvents> {
+class FrameContainer : public ComObjectRoot,
+                       public DispatchImpl<IFdtContainer>,
+                       public DispatchImpl<IDtmEvents>,
+                       public DispatchImpl<IFdtDialog>,
+                       public DispatchImpl<IFdtActiveX>,
+                       public DispatchImpl<IDtmAuditTrailEvents>,
+                       public DispatchImpl<IFdtTopology> {
 public:
-    static std::span<const InterfaceMapEntry> InterfaceMap()
-    {
-        static constexpr InterfaceMapEntry map[] = {
-            InterfaceEntry<FrameContainer, IFdtContainer>(),
-            InterfaceEntry<FrameContainer, IDispatch, IFdtContainer>(),
-            InterfaceEntry<FrameContainer, IDtmEvents>(),
-        };
-        return map;
-    }
+    FrameContainer(std::shared_ptr<CallLog> log, FrameSettings settings);
 
-    // Makes a container on the calling thread, which becomes the frame's thread.
-    static ComPtr<IFdtContainer> Create(std::u16string schemaFolder);
-    // The container behind an interface that Create handed out.
-    static FrameContainer& Of(IFdtContainer* container);
-
-    std::vector<FrameEvent> Events() const;
-    std::size_t EventCount() const;
-    // Events of one method, in arrival order.
-    std::vector<FrameEvent> EventsOf(const std::string& method) const;
-    // Events that arrived on another thread than the frame's.
-    std::size_t OffThreadEvents() const;
-    DWORD FrameThreadId() const { return frameThread_; }
-    // Runs on every event as it arrives (on the frame's thread), after it was recorded.
-    std::function<void(const FrameEvent&)> onEvent;
+    static std::span<const InterfaceMapEntry> InterfaceMap();
 
     // IFdtContainer
     HRESULT SaveRequest(BSTR systemTag, VARIANT_BOOL* result) override;
@@ -68,13 +54,34 @@ public:
     HRESULT OnProgress(BSTR systemTag, BSTR title, SHORT percentage, VARIANT_BOOL show) override;
     HRESULT OnUploadFinished(BSTR systemTag, BSTR invokeId, VARIANT_BOOL success) override;
 
-private:
-    HRESULT Record(const char* method, BSTR systemTag, BSTR text, LONG value);
+    // IFdtDialog
+    HRESULT UserDialog(BSTR systemTag, BSTR userMessage, BSTR* answer) override;
 
-    std::u16string schemaFolder_;
-    DWORD frameThread_ = 0;
-    mutable std::mutex lock_;
-    std::vector<FrameEvent> events_;
+    // IFdtActiveX
+    HRESULT OpenActiveXControlRequest(BSTR systemTag, BSTR functionCall, VARIANT_BOOL* result) override;
+    HRESULT CloseActiveXControlRequest(BSTR invokeId, VARIANT_BOOL* result) override;
+
+    // IDtmAuditTrailEvents
+    HRESULT OnStartTransaction(BSTR systemTag, VARIANT_BOOL* result) override;
+    HRESULT OnAuditTrailEvent(BSTR systemTag, BSTR document) override;
+    HRESULT OnEndTransaction(BSTR systemTag, VARIANT_BOOL* result) override;
+
+    // IFdtTopology: the frame's project holds this one DTM and no other.
+    HRESULT GetChildNodes(BSTR systemTag, BSTR* nodes) override;
+    HRESULT GetParentNodes(BSTR systemTag, BSTR* nodes) override;
+    HRESULT GetDtmInfoList(BSTR* list) override;
+    HRESULT GetChannelNodes(BSTR systemTag, BSTR* nodes) override;
+    HRESULT GetDtmForSystemTag(BSTR systemTag, IUnknown** dtm) override;
+    HRESULT CreateChild(BSTR systemTag, BSTR dtmInfo, BSTR* childTag) override;
+    HRESULT DeleteChild(BSTR systemTag, BSTR childTag, VARIANT_BOOL* result) override;
+    HRESULT ReleaseDtmForSystemTag(BSTR systemTag) override;
+
+private:
+    void Record(const char* interfaceName, const char* method, std::vector<std::string> arguments);
+    static HRESULT Answer(VARIANT_BOOL* result, bool yes);
+
+    std::shared_ptr<CallLog> log_;
+    FrameSettings settings_;
 };
 
 }  // namespace frame

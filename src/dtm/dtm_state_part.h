@@ -32,9 +32,9 @@ enum DtmState : LONG {
     kStateOnline = 12,
 };
 
-class DtmStatePart : public DispatchImpl<IServiceCommand>,
+class DtmStatePart : public DispatchImpl<IStateControl>,
+                     public DispatchImpl<IServiceCommand>,
                      public DispatchImpl<IDtm>,
-                     public DispatchImpl<IStateControl>,
                      protected DtmPart {
 public:
     // IServiceCommand

@@ -4,6 +4,7 @@
 #include "dtm/dtm_state_part.h"
 #include "dtm/worker_events.h"
 #include "interfaces/IChannelControl.h"
+#include "interfaces/IDtmChannel.h"
 #include "interfaces/IUserInterfaceServices.h"
 #include "platform/automation/code_page.h"
 #include "platform/automation/scoped_variant.h"
@@ -103,15 +104,14 @@ HRESULT DtmStatePart::GetSystemTag(BSTR* tag)
 
 HRESULT DtmStatePart::NotifyAll(ULONG code, VARIANT data)
 {
-    ScopedVariant codeValue(code);
     HRESULT first = S_OK;
-    if (auto channels = Query<IChannelControl>()) {
-        const HRESULT hr = channels->NotifyChannels(codeValue, data);
+    if (auto channels = Query<IDtmChannel>()) {
+        const HRESULT hr = channels->NotifyChannels(code, data);
         if (FAILED(hr) && SUCCEEDED(first))
             first = hr;
     }
     if (auto services = Query<IUserInterfaceServices>()) {
-        const HRESULT hr = services->BroadcastNotification(codeValue, data);
+        const HRESULT hr = services->BroadcastNotificationCode(code, data);
         if (FAILED(hr) && SUCCEEDED(first))
             first = hr;
     }

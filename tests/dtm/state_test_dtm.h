@@ -4,7 +4,7 @@
 #include "dtm/quortex_6620_revision_2.h"
 #include "interfaces/IDtm.h"
 #include "interfaces/IStateControl.h"
-#include "lib/frame_container.h"
+#include "lib/event_recorder.h"
 #include "platform/automation/scoped_bstr.h"
 
 namespace k7140::test {
@@ -29,8 +29,8 @@ struct DtmUnderTest {
         dtm.Attach(static_cast<IDtm*>(object));
         self = object;
         dtm->QueryInterface(IID_IStateControl, reinterpret_cast<void**>(state.GetAddressOf()));
-        container = frame::FrameContainer::Create(SchemaFolder());
-        frame = &frame::FrameContainer::Of(container.Get());
+        container = frame::EventRecorder::Create(SchemaFolder());
+        frame = &frame::EventRecorder::Of(container.Get());
     }
     ~DtmUnderTest() { self->M().worker.StopWorkerThread(); }
     LONG State() const { return self->M().state; }
@@ -39,7 +39,7 @@ struct DtmUnderTest {
     ComPtr<IStateControl> state;
     TestDtm* self = nullptr;
     ComPtr<IFdtContainer> container;
-    frame::FrameContainer* frame = nullptr;
+    frame::EventRecorder* frame = nullptr;
 };
 
 inline constexpr const char16_t* kDeviceType =

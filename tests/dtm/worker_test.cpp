@@ -8,7 +8,7 @@
 #include "dtm/worker_request_record.h"
 #include "dtm/worker_timer_table.h"
 #include "dtm/worker_fake_dtm.h"
-#include "lib/frame_container.h"
+#include "lib/event_recorder.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/com/com_init.h"
 #include "platform/system/system.h"
@@ -67,8 +67,8 @@ protected:
         ASSERT_EQ(CoInitialize(nullptr), S_OK);
         g_workers.clear();
         dtm_ = FakeDtm::Create(&fake_);
-        container_ = frame::FrameContainer::Create(u"/schemas");
-        frame_ = &frame::FrameContainer::Of(container_.Get());
+        container_ = frame::EventRecorder::Create(u"/schemas");
+        frame_ = &frame::EventRecorder::Of(container_.Get());
         link_.factory = &MakeTestWorker;
         ASSERT_EQ(link_.Start(dtm_.Get()), S_OK);
         ASSERT_EQ(link_.SendWorkerEventUnknown(2, container_.Get()), S_OK);
@@ -97,7 +97,7 @@ protected:
     FakeDtm* fake_ = nullptr;
     ComPtr<IStateControl> dtm_;
     ComPtr<IFdtContainer> container_;
-    frame::FrameContainer* frame_ = nullptr;
+    frame::EventRecorder* frame_ = nullptr;
 };
 
 TEST_F(Worker, QueuedEventsReachTheFrameInOrderAfterTheCallOnTheFramesThread)
