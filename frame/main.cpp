@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include "lib/dtm_life.h"
 #include "lib/frame_paths.h"
 #include "lib/frame_session.h"
 #include "platform/automation/code_page.h"
@@ -65,7 +66,22 @@ int main()
         Line(text);
     }
 
-    Line("4. The frame releases the DTM.");
+    Line("4. The frame takes a DTM through its life for each user role.");
+    for (const char16_t* role : {u"observer", u"operator", u"maintenance", u"planningEngineer"}) {
+        Line("  as " + WideToUtf8(role) + ":");
+        for (const frame::LifeStep& step : frame::RunDtmLife(session, u"TT 101", role)) {
+            Line("    " + step.call + " -> " + frame::HresultText(step.hr) +
+                 (step.result == VARIANT_TRUE ? ", TRUE" : ", FALSE") + ", state " + std::to_string(step.state));
+            for (const frame::RecordedCall& call : step.told) {
+                std::string text = "      the DTM told the frame " + call.interfaceName + "::" + call.method + "(";
+                for (std::size_t i = 0; i < call.arguments.size(); ++i)
+                    text += (i > 0 ? ", \"" : "\"") + call.arguments[i].substr(0, 60) + "\"";
+                Line(text + ")");
+            }
+        }
+    }
+
+    Line("5. The frame releases the DTM.");
     session.ReleaseDtm();
     Line("  the module may be unloaded now (DllCanUnloadNow: " + frame::HresultText(session.ModuleCanUnloadNow()) + ")");
 
