@@ -81,6 +81,8 @@ struct DtmMembers {
     // Signalled in the settled communication states 9 and 12, reset while going on- or
     // offline (manual reset, not signalled at start).
     ScopedHandle stableCommunication{CreateEvent(nullptr, TRUE, FALSE, nullptr)};
+    // Signalled while no progress report is in flight (manual reset, signalled at start).
+    ScopedHandle reportInFlight{CreateEvent(nullptr, TRUE, TRUE, nullptr)};
 };
 
 }  // namespace k7140

@@ -133,11 +133,17 @@ TEST_F(DtmLife, UserRolesAndRolesTheDtmDoesNotKnow)
         VARIANT_BOOL result = VARIANT_FALSE;
         ASSERT_EQ(Environment(d, u"TT-104", &result), S_OK);
         d.self->M().userLevel = 8;
+        // One record that only maintenance and above may change.
+        ParameterRecord& guarded = d.self->ParameterData().At(0);
+        guarded.requiredUserLevel = 4;
+        guarded.stateFlags |= 0x01u;
         ScopedBstr info(row.document);
         EXPECT_EQ(d.dtm->Config(info.Get(), &result), S_OK);
         EXPECT_EQ(result, row.result);
         EXPECT_EQ(d.self->M().userLevel, row.level);
         EXPECT_EQ(d.State(), row.state);
+        // A record that needs more than the role may no longer be written by the user.
+        EXPECT_EQ(guarded.stateFlags & 0x01u, row.level < 4 ? 0u : 1u);
     }
 }
 
