@@ -12,7 +12,7 @@ HRESULT DtmBase::GetUserLevel(LONG* level)
 
 HRESULT DtmBase::StoreTransferResult(VARIANT_BOOL ok, ULONG id, VARIANT value, BSTR errorText)
 {
-    return ParameterPart::StoreTransferResult(ok, id, value, errorText);
+    return StoreTransferResultInDataSet(ok, id, value, errorText);
 }
 
 HRESULT DtmBase::InterfaceSupportsErrorInfo(REFIID riid)

@@ -1,6 +1,7 @@
 // The parameter part of the DTM object: the data set and its private access interfaces
 // (IParameterAccess/IParameterAccess2, IParameterAttributes, IParameterValidation,
-// IParameterDocument, IOnlineParameterAccess, IDataSetModified), owned by the DTM.
+// IParameterDocument, IOnlineParameterAccess, IDataSetModified), over the DTM's state,
+// with the data-set section of the persistence and the PARAMETERS document.
 #pragma once
 
 #include "dataset/parameter_access_impl.h"
@@ -8,10 +9,16 @@
 
 namespace k7140 {
 
-class ParameterPart : public ParameterAccessImpl, protected DtmPart {
+class ParameterPart : protected DtmPart, public ParameterAccessImpl {
+public:
+    HRESULT LoadParameterData(IUnknown* stream, VARIANT_BOOL* done) override;
+    HRESULT SaveParameterData(IUnknown* stream, VARIANT_BOOL* done) override;
+    HRESULT GetParameterDocument(BSTR* document) override;
+
 protected:
     IUnknown* ParameterOwner() override { return Identity(); }
     LONG ParameterOwnerState() override { return Members().state; }
+    void RequestTransferStop() override { Members().transferStopRequested = true; }
 };
 
 }  // namespace k7140

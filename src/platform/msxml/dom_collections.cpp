@@ -1,0 +1,242 @@
+// Node lists (a snapshot of selected or child nodes), the attribute map of an element,
+// and the parse-error object.
+#include "platform/msxml/dom_internal.h"
+#include "platform/msxml/libxml_session.h"
+#include "platform/msxml/utf_text.h"
+
+namespace msxml {
+namespace {
+
+class DomNodeList : public ComObjectRoot, public DispatchImpl<IXMLDOMNodeList> {
+public:
+    DomNodeList(DomDocument* owner, std::vector<xmlNode*> nodes)
+        : keep_(static_cast<IXMLDOMDocument2*>(owner)), owner_(owner), nodes_(std::move(nodes))
+    {
+        owner_->WrapperCreated();
+    }
+    ~DomNodeList() override { owner_->WrapperDestroyed(); }
+
+    static std::span<const InterfaceMapEntry> InterfaceMap()
+    {
+        static constexpr InterfaceMapEntry map[] = {
+            InterfaceEntry<DomNodeList, IXMLDOMNodeList>(),
+            InterfaceEntry<DomNodeList, IDispatch, IXMLDOMNodeList>(),
+        };
+        return map;
+    }
+
+    HRESULT get_item(LONG index, IXMLDOMNode** node) override
+    {
+        if (node == nullptr)
+            return E_POINTER;
+        *node = nullptr;
+        if (index < 0 || static_cast<std::size_t>(index) >= nodes_.size())
+            return S_FALSE;
+        return WrapNode(owner_, nodes_[static_cast<std::size_t>(index)], node);
+    }
+    HRESULT get_length(LONG* length) override
+    {
+        if (length == nullptr)
+            return E_POINTER;
+        *length = static_cast<LONG>(nodes_.size());
+        return S_OK;
+    }
+    HRESULT nextNode(IXMLDOMNode** node) override
+    {
+        if (node == nullptr)
+            return E_POINTER;
+        *node = nullptr;
+        if (next_ >= nodes_.size())
+            return S_FALSE;
+        return WrapNode(owner_, nodes_[next_++], node);
+    }
+    HRESULT reset() override
+    {
+        next_ = 0;
+        return S_OK;
+    }
+
+private:
+    ComPtr<IXMLDOMDocument2> keep_;
+    DomDocument* owner_;
+    std::vector<xmlNode*> nodes_;
+    std::size_t next_ = 0;
+};
+
+class DomAttributeMap : public ComObjectRoot, public DispatchImpl<IXMLDOMNamedNodeMap> {
+public:
+    DomAttributeMap(DomDocument* owner, xmlNode* element)
+        : keep_(static_cast<IXMLDOMDocument2*>(owner)), owner_(owner), element_(element)
+    {
+        owner_->WrapperCreated();
+    }
+    ~DomAttributeMap() override { owner_->WrapperDestroyed(); }
+
+    static std::span<const InterfaceMapEntry> InterfaceMap()
+    {
+        static constexpr InterfaceMapEntry map[] = {
+            InterfaceEntry<DomAttributeMap, IXMLDOMNamedNodeMap>(),
+            InterfaceEntry<DomAttributeMap, IDispatch, IXMLDOMNamedNodeMap>(),
+        };
+        return map;
+    }
+
+    HRESULT getNamedItem(BSTR name, IXMLDOMNode** item) override
+    {
+        if (item == nullptr)
+            return E_POINTER;
+        *item = nullptr;
+        return WrapNode(owner_, Find(Utf16ToUtf8(BstrView(name))), item);
+    }
+    HRESULT setNamedItem(IXMLDOMNode* item, IXMLDOMNode** replaced) override
+    {
+        if (replaced != nullptr)
+            *replaced = nullptr;
+        xmlNode* attr = nullptr;
+        DomDocument* owner = nullptr;
+        if (item == nullptr || !UnwrapNode(item, &attr, &owner) || owner != owner_ || attr->type != XML_ATTRIBUTE_NODE)
+            return E_INVALIDARG;
+        if (attr->parent == element_)
+            return replaced != nullptr ? item->QueryInterface(IID_PPV_ARGS(replaced)) : S_OK;
+        if (attr->parent != nullptr)
+            return E_FAIL;  // the attribute belongs to another element
+        // An attribute of the same name is replaced; it stays valid as a detached node.
+        if (xmlNode* old = Find(node_ops::QualifiedName(attr))) {
+            Unlink(old);
+            owner_->AddOrphan(old);
+        }
+        auto* a = reinterpret_cast<xmlAttr*>(attr);
+        a->parent = element_;
+        a->next = nullptr;
+        a->prev = nullptr;
+        if (element_->properties == nullptr) {
+            element_->properties = a;
+        } else {
+            xmlAttr* last = element_->properties;
+            while (last->next != nullptr) last = last->next;
+            last->next = a;
+            a->prev = last;
+        }
+        if (replaced != nullptr)
+            return item->QueryInterface(IID_PPV_ARGS(replaced));
+        return S_OK;
+    }
+    HRESULT removeNamedItem(BSTR name, IXMLDOMNode** removed) override
+    {
+        if (removed != nullptr)
+            *removed = nullptr;
+        xmlNode* attr = Find(Utf16ToUtf8(BstrView(name)));
+        if (attr == nullptr)
+            return S_FALSE;
+        Unlink(attr);
+        owner_->AddOrphan(attr);
+        return removed != nullptr ? WrapNode(owner_, attr, removed) : S_OK;
+    }
+    HRESULT get_item(LONG index, IXMLDOMNode** item) override
+    {
+        if (item == nullptr)
+            return E_POINTER;
+        *item = nullptr;
+        xmlAttr* a = element_->properties;
+        for (LONG i = 0; a != nullptr && i < index; ++i) a = a->next;
+        if (index < 0 || a == nullptr)
+            return S_FALSE;
+        return WrapNode(owner_, reinterpret_cast<xmlNode*>(a), item);
+    }
+    HRESULT get_length(LONG* length) override
+    {
+        if (length == nullptr)
+            return E_POINTER;
+        LONG count = 0;
+        for (xmlAttr* a = element_->properties; a != nullptr; a = a->next) ++count;
+        *length = count;
+        return S_OK;
+    }
+
+private:
+    xmlNode* Find(std::string_view qname) const
+    {
+        for (xmlAttr* a = element_->properties; a != nullptr; a = a->next)
+            if (node_ops::QualifiedName(reinterpret_cast<xmlNode*>(a)) == qname)
+                return reinterpret_cast<xmlNode*>(a);
+        return nullptr;
+    }
+    void Unlink(xmlNode* attr)
+    {
+        auto* a = reinterpret_cast<xmlAttr*>(attr);
+        if (a->prev != nullptr)
+            a->prev->next = a->next;
+        else
+            element_->properties = a->next;
+        if (a->next != nullptr)
+            a->next->prev = a->prev;
+        a->parent = nullptr;
+        a->next = a->prev = nullptr;
+    }
+
+    ComPtr<IXMLDOMDocument2> keep_;
+    DomDocument* owner_;
+    xmlNode* element_;
+};
+
+class DomParseError : public ComObjectRoot, public DispatchImpl<IXMLDOMParseError> {
+public:
+    explicit DomParseError(ParseErrorInfo info) : info_(std::move(info)) {}
+
+    static std::span<const InterfaceMapEntry> InterfaceMap()
+    {
+        static constexpr InterfaceMapEntry map[] = {
+            InterfaceEntry<DomParseError, IXMLDOMParseError>(),
+            InterfaceEntry<DomParseError, IDispatch, IXMLDOMParseError>(),
+        };
+        return map;
+    }
+
+    HRESULT get_errorCode(LONG* code) override { return Number(info_.code, code); }
+    HRESULT get_url(BSTR* url) override { return Text(info_.url, url); }
+    HRESULT get_reason(BSTR* reason) override { return Text(info_.reason, reason); }
+    HRESULT get_srcText(BSTR* text) override { return Text(info_.srcText, text); }
+    HRESULT get_line(LONG* line) override { return Number(info_.line, line); }
+    HRESULT get_linepos(LONG* position) override { return Number(info_.linepos, position); }
+    HRESULT get_filepos(LONG* position) override { return Number(info_.filepos, position); }
+
+private:
+    HRESULT Number(LONG value, LONG* out) const
+    {
+        if (out == nullptr)
+            return E_POINTER;
+        *out = value;
+        return info_.code == 0 ? S_FALSE : S_OK;
+    }
+    HRESULT Text(const std::u16string& value, BSTR* out) const
+    {
+        if (out == nullptr)
+            return E_POINTER;
+        *out = nullptr;
+        if (info_.code == 0)
+            return S_FALSE;
+        *out = SysAllocStringLen(value.data(), static_cast<UINT>(value.size()));
+        return *out != nullptr ? S_OK : E_OUTOFMEMORY;
+    }
+
+    ParseErrorInfo info_;
+};
+
+}  // namespace
+
+HRESULT CreateNodeList(DomDocument* owner, std::vector<xmlNode*> nodes, IXMLDOMNodeList** out)
+{
+    return ComObject<DomNodeList>::CreateInstance(IID_PPV_ARGS(out), owner, std::move(nodes));
+}
+
+HRESULT CreateAttributeMap(DomDocument* owner, xmlNode* element, IXMLDOMNamedNodeMap** out)
+{
+    return ComObject<DomAttributeMap>::CreateInstance(IID_PPV_ARGS(out), owner, element);
+}
+
+HRESULT CreateParseError(const ParseErrorInfo& info, IXMLDOMParseError** out)
+{
+    return ComObject<DomParseError>::CreateInstance(IID_PPV_ARGS(out), info);
+}
+
+}  // namespace msxml

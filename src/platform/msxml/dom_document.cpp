@@ -1,0 +1,550 @@
+// The DOM document: parsing (with validation against the schema cache), node creation,
+// properties and serialisation of the whole document.
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include <libxml/parser.h>
+#include <libxml/xmlsave.h>
+
+#include "platform/automation/scoped_variant.h"
+#include "platform/msxml/dom_internal.h"
+#include "platform/msxml/libxml_session.h"
+#include "platform/msxml/utf_text.h"
+
+namespace msxml {
+namespace {
+
+// libxml2's error numbers mapped to the DOM's parse-error codes.
+struct ErrorCodeRow {
+    int libxml;
+    LONG code;
+};
+constexpr ErrorCodeRow kErrorCodes[] = {
+    {XML_ERR_DOCUMENT_EMPTY, XML_E_MISSINGROOT},
+    {XML_ERR_DOCUMENT_END, static_cast<LONG>(0xC00CE556u)},  // only one top-level element
+    {XML_ERR_TAG_NAME_MISMATCH, XML_E_ENDTAGMISMATCH},
+    {XML_ERR_TAG_NOT_FINISHED, XML_E_UNCLOSEDTAG},
+    {XML_ERR_INVALID_CHAR, XML_E_BADCHARINSTRING},
+    {XML_NS_ERR_UNDEFINED_NAMESPACE, XML_E_UNEXPECTED_NAMESPACE},
+};
+
+LONG MapErrorCode(int libxml)
+{
+    for (const ErrorCodeRow& row : kErrorCodes)
+        if (row.libxml == libxml)
+            return row.code;
+    return XML_E_NOTWF_GENERIC;
+}
+
+// The text of line `line` (1-based) of text, for srcText.
+std::string LineOf(const std::string& text, LONG line)
+{
+    std::size_t start = 0;
+    for (LONG l = 1; l < line && start != std::string::npos; ++l) {
+        start = text.find('\n', start);
+        if (start != std::string::npos)
+            ++start;
+    }
+    if (start == std::string::npos || start > text.size())
+        return {};
+    std::size_t end = text.find('\n', start);
+    std::string found = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!found.empty() && found.back() == '\r')
+        found.pop_back();
+    return found;
+}
+
+bool StartsWithDeclaration(const std::string& text)
+{
+    std::string_view view = text;
+    if (view.starts_with("\xEF\xBB\xBF"))
+        view.remove_prefix(3);
+    return view.starts_with("<?xml ") || view.starts_with("<?xml\t") || view.starts_with("<?xml\r") ||
+           view.starts_with("<?xml\n");
+}
+
+void FreeDetached(std::vector<xmlNode*>* orphans)
+{
+    std::set<xmlNode*> roots;
+    for (xmlNode* node : *orphans)
+        if (node->parent == nullptr)
+            roots.insert(node);
+    orphans->clear();
+    for (xmlNode* node : roots) {
+        if (node->type == XML_ATTRIBUTE_NODE)
+            xmlFreeProp(reinterpret_cast<xmlAttr*>(node));
+        else
+            xmlFreeNode(node);
+    }
+}
+
+std::string SplitPrefix(const std::string& qname, std::string* local)
+{
+    const std::size_t colon = qname.find(':');
+    if (colon == std::string::npos) {
+        *local = qname;
+        return {};
+    }
+    *local = qname.substr(colon + 1);
+    return qname.substr(0, colon);
+}
+
+// Keeps the first error of a parse: later ones are consequences of it.
+struct FirstError {
+    bool set = false;
+    int code = 0;
+    int line = 0;
+    int column = 0;
+    std::string message;
+};
+
+void KeepFirstError(void* context, xmlErrorPtr error)
+{
+    auto* first = static_cast<FirstError*>(static_cast<xmlParserCtxt*>(context)->_private);
+    if (first == nullptr || first->set || error == nullptr || error->level < XML_ERR_ERROR)
+        return;
+    first->set = true;
+    first->code = error->code;
+    first->line = error->line;
+    first->column = error->int2;
+    first->message = error->message != nullptr ? error->message : "";
+}
+
+constexpr std::u16string_view kKnownProperties[] = {
+    u"SelectionLanguage", u"SelectionNamespaces", u"ServerHTTPRequest", u"NewParser",
+    u"ProhibitDTD",       u"AllowDocumentFunction", u"AllowXsltScript", u"ResolveExternals",
+    u"ValidateOnParse",   u"MultipleErrorMessages", u"UseInlineSchema", u"MaxElementDepth",
+};
+
+}  // namespace
+
+namespace {
+// Serialisation writes characters outside ASCII as they are only when the tree names
+// its encoding; the DOM's text is Unicode, so every tree is marked UTF-8.
+xmlDoc* MarkUtf8(xmlDoc* doc)
+{
+    if (doc != nullptr && doc->encoding == nullptr)
+        doc->encoding = xmlStrdup(AsXmlChars("UTF-8"));
+    return doc;
+}
+}  // namespace
+
+DomDocument::DomDocument()
+{
+    EnsureLibxml();
+    doc_ = MarkUtf8(xmlNewDoc(AsXmlChars("1.0")));
+}
+
+DomDocument::~DomDocument()
+{
+    FreeDetached(&orphans_);
+    for (xmlDoc* doc : retired_)
+        xmlFreeDoc(doc);
+    xmlFreeDoc(doc_);
+}
+
+std::span<const InterfaceMapEntry> DomDocument::InterfaceMap()
+{
+    static constexpr InterfaceMapEntry map[] = {
+        InterfaceEntry<DomDocument, IXMLDOMDocument2>(),
+        InterfaceEntry<DomDocument, IXMLDOMDocument, IXMLDOMDocument2>(),
+        InterfaceEntry<DomDocument, IXMLDOMNode, IXMLDOMDocument2>(),
+        InterfaceEntry<DomDocument, IDispatch, IXMLDOMDocument2>(),
+        InterfaceEntry<DomDocument, IDomNodeAccess>(),
+    };
+    return map;
+}
+
+void DomDocument::ReplaceTree(xmlDoc* doc)
+{
+    if (wrappers_ == 0) {
+        // No node object can reach the old tree or a detached node any more.
+        FreeDetached(&orphans_);
+        for (xmlDoc* old : retired_)
+            xmlFreeDoc(old);
+        retired_.clear();
+        xmlFreeDoc(doc_);
+    } else {
+        retired_.push_back(doc_);
+    }
+    doc_ = MarkUtf8(doc != nullptr ? doc : xmlNewDoc(AsXmlChars("1.0")));
+}
+
+void DomDocument::SetValidationError(const ValidationError& error, const std::string& text)
+{
+    error_ = {};
+    error_.code = error.code;
+    error_.reason = Utf8ToUtf16(error.reason + "\r\n");
+    if (error.node != nullptr) {
+        error_.line = static_cast<LONG>(xmlGetLineNo(error.node));
+        error_.linepos = 1;
+        error_.srcText = Utf8ToUtf16(LineOf(text, error_.line));
+    }
+}
+
+HRESULT DomDocument::Parse(const std::string& text, bool forceUtf8, const std::u16string& url, VARIANT_BOOL* loaded)
+{
+    EnsureLibxml();
+    error_ = {};
+    *loaded = VARIANT_FALSE;
+    xmlParserCtxt* ctxt = xmlNewParserCtxt();
+    if (ctxt == nullptr)
+        return E_OUTOFMEMORY;
+    FirstError first;
+    ctxt->_private = &first;
+    ctxt->sax->serror = KeepFirstError;
+    int options = XML_PARSE_NONET | XML_PARSE_NOWARNING;
+    if (forceUtf8)
+        options |= XML_PARSE_IGNORE_ENC;
+    if (!preserveWhiteSpace_)
+        options |= XML_PARSE_NOBLANKS;
+    xmlDoc* doc = xmlCtxtReadMemory(ctxt, text.data(), static_cast<int>(text.size()), nullptr,
+                                    forceUtf8 ? "UTF-8" : nullptr, options);
+    if (doc == nullptr || !ctxt->wellFormed || xmlDocGetRootElement(doc) == nullptr) {
+        error_.code = first.set ? MapErrorCode(first.code) : XML_E_MISSINGROOT;
+        std::string message = first.set ? first.message : "XML document must have a top level element.";
+        while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
+        error_.reason = Utf8ToUtf16(message + "\r\n");
+        error_.line = first.line;
+        error_.linepos = first.column;
+        error_.srcText = Utf8ToUtf16(LineOf(text, error_.line));
+        error_.url = url;
+        xmlFreeDoc(doc);
+        xmlFreeParserCtxt(ctxt);
+        ReplaceTree(nullptr);
+        return S_FALSE;
+    }
+    xmlFreeParserCtxt(ctxt);
+    if (validateOnParse_ && schemas_) {
+        ComPtr<ISchemaSetSource> source;
+        if (SUCCEEDED(schemas_->QueryInterface(IID_PPV_ARGS(source.GetAddressOf())))) {
+            const std::shared_ptr<const SchemaSet> set = source->Snapshot();
+            ValidationError invalid;
+            if (!ValidateDocument(doc, *set, &invalid)) {
+                SetValidationError(invalid, text);
+                error_.url = url;
+                xmlFreeDoc(doc);
+                ReplaceTree(nullptr);
+                return S_FALSE;
+            }
+        }
+    }
+    hasDeclaration_ = StartsWithDeclaration(text);
+    ReplaceTree(doc);
+    *loaded = VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT DomDocument::loadXML(BSTR text, VARIANT_BOOL* loaded)
+{
+    VARIANT_BOOL ignored = VARIANT_FALSE;
+    return Parse(Utf16ToUtf8(BstrView(text)), true, u"", loaded != nullptr ? loaded : &ignored);
+}
+
+HRESULT DomDocument::load(VARIANT source, VARIANT_BOOL* loaded)
+{
+    VARIANT_BOOL ignored = VARIANT_FALSE;
+    if (loaded == nullptr)
+        loaded = &ignored;
+    *loaded = VARIANT_FALSE;
+    if (source.vt != VT_BSTR)
+        return E_INVALIDARG;
+    std::string path = Utf16ToUtf8(BstrView(source.bstrVal));
+    std::replace(path.begin(), path.end(), '\\', '/');
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error_ = {};
+        error_.code = XML_E_SCHEMA_NOT_FOUND;
+        error_.reason = u"The system cannot locate the resource specified.\r\n";
+        error_.url = BstrView(source.bstrVal);
+        ReplaceTree(nullptr);
+        return S_FALSE;
+    }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    std::string text = bytes.str();
+    // UTF-16 files are decoded here; other files are read as they declare.
+    if (text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0xFF && static_cast<unsigned char>(text[1]) == 0xFE) {
+        std::u16string wide((text.size() - 2) / 2, u'\0');
+        for (std::size_t k = 0; k < wide.size(); ++k)
+            wide[k] = static_cast<char16_t>(static_cast<unsigned char>(text[2 + 2 * k]) |
+                                            (static_cast<unsigned char>(text[3 + 2 * k]) << 8));
+        return Parse(Utf16ToUtf8(wide), true, std::u16string(BstrView(source.bstrVal)), loaded);
+    }
+    return Parse(text, false, std::u16string(BstrView(source.bstrVal)), loaded);
+}
+
+std::string DomDocument::SerializeDocument() const
+{
+    std::string out;
+    if (hasDeclaration_)
+        out = "<?xml version=\"1.0\"?>\r\n";
+    for (xmlNode* child = doc_->children; child != nullptr; child = child->next) {
+        if (child->type == XML_DTD_NODE)
+            continue;
+        xmlBuffer* buffer = xmlBufferCreate();
+        xmlSaveCtxt* save = xmlSaveToBuffer(buffer, "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_AS_XML);
+        if (save != nullptr) {
+            xmlSaveTree(save, child);
+            xmlSaveClose(save);
+            out.append(AsChars(xmlBufferContent(buffer)), static_cast<std::size_t>(xmlBufferLength(buffer)));
+            out += "\r\n";
+        }
+        xmlBufferFree(buffer);
+    }
+    return out;
+}
+
+HRESULT DomDocument::get_documentElement(IXMLDOMElement** element)
+{
+    return WrapNode(this, xmlDocGetRootElement(doc_), element);
+}
+
+HRESULT DomDocument::putref_documentElement(IXMLDOMElement* element)
+{
+    xmlNode* node = nullptr;
+    DomDocument* owner = nullptr;
+    if (element == nullptr || !UnwrapNode(element, &node, &owner) || owner != this)
+        return E_INVALIDARG;
+    if (xmlNode* old = xmlDocGetRootElement(doc_)) {
+        if (old == node)
+            return S_OK;
+        xmlUnlinkNode(old);
+        AddOrphan(old);
+    }
+    xmlUnlinkNode(node);
+    node_ops::LinkChild(reinterpret_cast<xmlNode*>(doc_), node, nullptr);
+    return S_OK;
+}
+
+HRESULT DomDocument::createElement(BSTR tagName, IXMLDOMElement** element)
+{
+    if (element == nullptr)
+        return E_POINTER;
+    *element = nullptr;
+    const std::string name = Utf16ToUtf8(BstrView(tagName));
+    if (name.empty() || xmlValidateQName(AsXmlChars(name.c_str()), 0) != 0)
+        return E_FAIL;
+    xmlNode* node = xmlNewDocNode(doc_, nullptr, AsXmlChars(name.c_str()), nullptr);
+    if (node == nullptr)
+        return E_OUTOFMEMORY;
+    AddOrphan(node);
+    return WrapNode(this, node, element);
+}
+
+HRESULT DomDocument::createTextNode(BSTR data, IXMLDOMNode** text)
+{
+    if (text == nullptr)
+        return E_POINTER;
+    const std::string utf8 = Utf16ToUtf8(BstrView(data));
+    xmlNode* node = xmlNewDocText(doc_, AsXmlChars(utf8.c_str()));
+    if (node == nullptr)
+        return E_OUTOFMEMORY;
+    AddOrphan(node);
+    return WrapNode(this, node, text);
+}
+
+HRESULT DomDocument::createAttribute(BSTR name, IXMLDOMAttribute** attribute)
+{
+    if (attribute == nullptr)
+        return E_POINTER;
+    *attribute = nullptr;
+    const std::string qname = Utf16ToUtf8(BstrView(name));
+    if (qname.empty() || xmlValidateQName(AsXmlChars(qname.c_str()), 0) != 0)
+        return E_FAIL;
+    xmlAttr* attr = xmlNewDocProp(doc_, AsXmlChars(qname.c_str()), nullptr);
+    if (attr == nullptr)
+        return E_OUTOFMEMORY;
+    AddOrphan(reinterpret_cast<xmlNode*>(attr));
+    return WrapNode(this, reinterpret_cast<xmlNode*>(attr), attribute);
+}
+
+HRESULT DomDocument::createNode(VARIANT type, BSTR name, BSTR namespaceURI, IXMLDOMNode** out)
+{
+    if (out == nullptr)
+        return E_POINTER;
+    *out = nullptr;
+    ScopedVariant number;
+    if (FAILED(VariantChangeType(number.Receive(), &type, 0, VT_I4)))
+        return E_INVALIDARG;
+    const std::string qname = Utf16ToUtf8(BstrView(name));
+    const std::string ns = Utf16ToUtf8(BstrView(namespaceURI));
+    xmlNode* node = nullptr;
+    switch (number.Get().lVal) {
+    case NODE_ELEMENT: {
+        if (qname.empty() || xmlValidateQName(AsXmlChars(qname.c_str()), 0) != 0)
+            return E_FAIL;
+        if (ns.empty()) {
+            node = xmlNewDocNode(doc_, nullptr, AsXmlChars(qname.c_str()), nullptr);
+            break;
+        }
+        std::string local;
+        const std::string prefix = SplitPrefix(qname, &local);
+        node = xmlNewDocNode(doc_, nullptr, AsXmlChars(local.c_str()), nullptr);
+        if (node != nullptr) {
+            xmlNs* declared = xmlNewNs(node, AsXmlChars(ns.c_str()), prefix.empty() ? nullptr : AsXmlChars(prefix.c_str()));
+            xmlSetNs(node, declared);
+        }
+        break;
+    }
+    case NODE_ATTRIBUTE: {
+        ComPtr<IXMLDOMAttribute> attribute;
+        const HRESULT hr = createAttribute(name, attribute.GetAddressOf());
+        if (FAILED(hr))
+            return hr;
+        return attribute->QueryInterface(IID_PPV_ARGS(out));
+    }
+    case NODE_TEXT: node = xmlNewDocText(doc_, AsXmlChars("")); break;
+    case NODE_CDATA_SECTION: node = xmlNewCDataBlock(doc_, AsXmlChars(""), 0); break;
+    case NODE_COMMENT: node = xmlNewDocComment(doc_, AsXmlChars("")); break;
+    case NODE_DOCUMENT_FRAGMENT: node = xmlNewDocFragment(doc_); break;
+    case NODE_PROCESSING_INSTRUCTION: node = xmlNewDocPI(doc_, AsXmlChars(qname.c_str()), nullptr); break;
+    default: return E_INVALIDARG;
+    }
+    if (node == nullptr)
+        return E_OUTOFMEMORY;
+    AddOrphan(node);
+    return WrapNode(this, node, out);
+}
+
+HRESULT DomDocument::get_parseError(IXMLDOMParseError** error)
+{
+    if (error == nullptr)
+        return E_POINTER;
+    return CreateParseError(error_, error);
+}
+
+namespace {
+HRESULT GetFlag(bool value, VARIANT_BOOL* out)
+{
+    if (out == nullptr)
+        return E_POINTER;
+    *out = value ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+}  // namespace
+
+HRESULT DomDocument::get_async(VARIANT_BOOL* async) { return GetFlag(async_, async); }
+HRESULT DomDocument::put_async(VARIANT_BOOL async)
+{
+    async_ = async != VARIANT_FALSE;
+    return S_OK;
+}
+HRESULT DomDocument::get_validateOnParse(VARIANT_BOOL* validate) { return GetFlag(validateOnParse_, validate); }
+HRESULT DomDocument::put_validateOnParse(VARIANT_BOOL validate)
+{
+    validateOnParse_ = validate != VARIANT_FALSE;
+    return S_OK;
+}
+HRESULT DomDocument::get_resolveExternals(VARIANT_BOOL* resolve) { return GetFlag(resolveExternals_, resolve); }
+HRESULT DomDocument::put_resolveExternals(VARIANT_BOOL resolve)
+{
+    resolveExternals_ = resolve != VARIANT_FALSE;
+    return S_OK;
+}
+HRESULT DomDocument::get_preserveWhiteSpace(VARIANT_BOOL* preserve) { return GetFlag(preserveWhiteSpace_, preserve); }
+HRESULT DomDocument::put_preserveWhiteSpace(VARIANT_BOOL preserve)
+{
+    preserveWhiteSpace_ = preserve != VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT DomDocument::get_schemas(VARIANT* schemas)
+{
+    if (schemas == nullptr)
+        return E_POINTER;
+    VariantInit(schemas);
+    if (!schemas_) {
+        schemas->vt = VT_NULL;
+        return S_FALSE;
+    }
+    schemas->vt = VT_UNKNOWN;
+    return schemas_.CopyTo(&schemas->punkVal);
+}
+
+HRESULT DomDocument::putref_schemas(VARIANT schemas)
+{
+    if (schemas.vt == VT_EMPTY || schemas.vt == VT_NULL) {
+        schemas_.Reset();
+        return S_OK;
+    }
+    if ((schemas.vt != VT_UNKNOWN && schemas.vt != VT_DISPATCH) || schemas.punkVal == nullptr)
+        return E_INVALIDARG;
+    ComPtr<ISchemaSetSource> source;
+    if (FAILED(schemas.punkVal->QueryInterface(IID_PPV_ARGS(source.GetAddressOf()))))
+        return E_INVALIDARG;
+    schemas_ = ComPtr<IUnknown>(schemas.punkVal);
+    return S_OK;
+}
+
+HRESULT DomDocument::validate(IXMLDOMParseError** error)
+{
+    ParseErrorInfo info;
+    HRESULT result = S_OK;
+    ComPtr<ISchemaSetSource> source;
+    if (xmlDocGetRootElement(doc_) == nullptr) {
+        info.code = static_cast<LONG>(0xC00CE223u);
+        info.reason = u"Validate failed because the document does not contain exactly one root node.\r\n";
+        result = S_FALSE;
+    } else if (!schemas_ || FAILED(schemas_->QueryInterface(IID_PPV_ARGS(source.GetAddressOf())))) {
+        info.code = static_cast<LONG>(0xC00CE224u);
+        info.reason = u"Validate failed because a DTD or schema was not specified in the document.\r\n";
+        result = S_FALSE;
+    } else {
+        ValidationError invalid;
+        if (!ValidateDocument(doc_, *source->Snapshot(), &invalid)) {
+            const ParseErrorInfo saved = error_;
+            SetValidationError(invalid, SerializeDocument());
+            info = error_;
+            error_ = saved;
+            result = S_FALSE;
+        }
+    }
+    if (error != nullptr) {
+        const HRESULT hr = CreateParseError(info, error);
+        if (FAILED(hr))
+            return hr;
+    }
+    return result;
+}
+
+HRESULT DomDocument::setProperty(BSTR name, VARIANT value)
+{
+    const std::u16string_view key = BstrView(name);
+    if (std::find(std::begin(kKnownProperties), std::end(kKnownProperties), key) == std::end(kKnownProperties))
+        return E_INVALIDARG;
+    if (key == u"SelectionLanguage" || key == u"SelectionNamespaces") {
+        if (value.vt != VT_BSTR)
+            return E_INVALIDARG;
+        const std::u16string_view text = BstrView(value.bstrVal);
+        if (key == u"SelectionLanguage") {
+            if (text != u"XPath" && text != u"XSLPattern")
+                return E_FAIL;
+            selectionLanguage_ = text;
+        } else {
+            selectionNamespaces_ = text;
+        }
+    }
+    return S_OK;
+}
+
+HRESULT DomDocument::getProperty(BSTR name, VARIANT* value)
+{
+    if (value == nullptr)
+        return E_POINTER;
+    VariantInit(value);
+    const std::u16string_view key = BstrView(name);
+    const std::u16string* text = key == u"SelectionLanguage"     ? &selectionLanguage_
+                                 : key == u"SelectionNamespaces" ? &selectionNamespaces_
+                                                                 : nullptr;
+    if (text == nullptr)
+        return E_INVALIDARG;
+    value->vt = VT_BSTR;
+    value->bstrVal = SysAllocStringLen(text->data(), static_cast<UINT>(text->size()));
+    return value->bstrVal != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
+}  // namespace msxml

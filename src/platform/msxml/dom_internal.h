@@ -1,0 +1,239 @@
+// The DOM classes on libxml2: one document object owns the libxml2 tree; node objects
+// are light wrappers that keep their document alive. Internal to the msxml folder.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <libxml/tree.h>
+
+#include "platform/com/com_object.h"
+#include "platform/msxml/msxml.h"
+#include "platform/msxml/xdr_validator.h"
+
+namespace msxml {
+
+class DomDocument;
+
+// Reaches the libxml2 node behind any node object of this DOM.
+struct IDomNodeAccess : IUnknown {
+    static constexpr IID kIid = MakeGuid("{8E0C4F52-7A31-4D6B-9F27-3B5D1E6A9C04}");
+    virtual xmlNode* DomNode() = 0;
+    virtual DomDocument* DomOwner() = 0;
+};
+
+// Hands out the schema snapshot of a schema cache object of this DOM.
+struct ISchemaSetSource : IUnknown {
+    static constexpr IID kIid = MakeGuid("{2F6A9D13-C84E-4B70-A1D5-6E93B07C25F8}");
+    virtual std::shared_ptr<const SchemaSet> Snapshot() = 0;
+};
+
+// The node behind node, and its document; false when node is not of this DOM.
+bool UnwrapNode(IUnknown* node, xmlNode** out, DomDocument** owner);
+
+// A new node object for node (the document object itself for the document node).
+HRESULT WrapNode(DomDocument* owner, xmlNode* node, REFIID iid, void** out);
+template <class I>
+HRESULT WrapNode(DomDocument* owner, xmlNode* node, I** out)
+{
+    if (out == nullptr)
+        return E_POINTER;
+    *out = nullptr;
+    if (node == nullptr)
+        return S_FALSE;
+    return WrapNode(owner, node, uuidof<I>(), reinterpret_cast<void**>(out));
+}
+
+// The IXMLDOMNode members, shared by every node class.
+namespace node_ops {
+HRESULT NodeName(xmlNode* node, BSTR* name);
+HRESULT NodeValue(xmlNode* node, VARIANT* value);
+HRESULT PutNodeValue(DomDocument* owner, xmlNode* node, const VARIANT& value);
+HRESULT NodeType(xmlNode* node, DOMNodeType* type);
+HRESULT ParentNode(DomDocument* owner, xmlNode* node, IXMLDOMNode** parent);
+HRESULT ChildNodes(DomDocument* owner, xmlNode* node, IXMLDOMNodeList** children);
+HRESULT Relative(DomDocument* owner, xmlNode* node, int which, IXMLDOMNode** out);  // 0 first 1 last 2 prev 3 next
+HRESULT Attributes(DomDocument* owner, xmlNode* node, IXMLDOMNamedNodeMap** attributes);
+HRESULT InsertBefore(DomDocument* owner, xmlNode* node, IXMLDOMNode* newChild, xmlNode* before, IXMLDOMNode** out);
+HRESULT RemoveChild(DomDocument* owner, xmlNode* node, IXMLDOMNode* child, IXMLDOMNode** removed);
+HRESULT HasChildNodes(xmlNode* node, VARIANT_BOOL* has);
+HRESULT OwnerDocument(DomDocument* owner, xmlNode* node, IXMLDOMDocument** document);
+HRESULT CloneNode(DomDocument* owner, xmlNode* node, VARIANT_BOOL deep, IXMLDOMNode** clone);
+HRESULT Text(DomDocument* owner, xmlNode* node, BSTR* text);
+HRESULT PutText(DomDocument* owner, xmlNode* node, BSTR text);
+HRESULT TypedValue(DomDocument* owner, xmlNode* node, VARIANT* value);
+HRESULT DataType(xmlNode* node, VARIANT* type);
+HRESULT Xml(DomDocument* owner, xmlNode* node, BSTR* xml);
+HRESULT SelectNodes(DomDocument* owner, xmlNode* node, BSTR query, IXMLDOMNodeList** nodes);
+HRESULT SelectSingleNode(DomDocument* owner, xmlNode* node, BSTR query, IXMLDOMNode** out);
+HRESULT NamespaceUri(xmlNode* node, BSTR* uri);
+HRESULT Prefix(xmlNode* node, BSTR* prefix);
+HRESULT BaseName(xmlNode* node, BSTR* name);
+// The name as written in the document: "prefix:local" or "local".
+std::string QualifiedName(xmlNode* node);
+// Links child under parent before `before` (at the end when before is null).
+void LinkChild(xmlNode* parent, xmlNode* child, xmlNode* before);
+}  // namespace node_ops
+
+// Implements IXMLDOMNode (and IDispatch) for a node class deriving from Base.
+template <class Base>
+class NodeImpl : public DispatchImpl<Base>, public IDomNodeAccess {
+public:
+    HRESULT get_nodeName(BSTR* name) override { return node_ops::NodeName(DomNode(), name); }
+    HRESULT get_nodeValue(VARIANT* value) override { return node_ops::NodeValue(DomNode(), value); }
+    HRESULT put_nodeValue(VARIANT value) override { return node_ops::PutNodeValue(DomOwner(), DomNode(), value); }
+    HRESULT get_nodeType(DOMNodeType* type) override { return node_ops::NodeType(DomNode(), type); }
+    HRESULT get_parentNode(IXMLDOMNode** parent) override { return node_ops::ParentNode(DomOwner(), DomNode(), parent); }
+    HRESULT get_childNodes(IXMLDOMNodeList** children) override
+    {
+        return node_ops::ChildNodes(DomOwner(), DomNode(), children);
+    }
+    HRESULT get_firstChild(IXMLDOMNode** child) override { return node_ops::Relative(DomOwner(), DomNode(), 0, child); }
+    HRESULT get_lastChild(IXMLDOMNode** child) override { return node_ops::Relative(DomOwner(), DomNode(), 1, child); }
+    HRESULT get_previousSibling(IXMLDOMNode** sibling) override
+    {
+        return node_ops::Relative(DomOwner(), DomNode(), 2, sibling);
+    }
+    HRESULT get_nextSibling(IXMLDOMNode** sibling) override
+    {
+        return node_ops::Relative(DomOwner(), DomNode(), 3, sibling);
+    }
+    HRESULT get_attributes(IXMLDOMNamedNodeMap** attributes) override
+    {
+        return node_ops::Attributes(DomOwner(), DomNode(), attributes);
+    }
+    HRESULT insertBefore(IXMLDOMNode* newChild, VARIANT refChild, IXMLDOMNode** inserted) override
+    {
+        xmlNode* before = nullptr;
+        if (refChild.vt == VT_UNKNOWN || refChild.vt == VT_DISPATCH) {
+            DomDocument* owner = nullptr;
+            if (refChild.punkVal != nullptr && !UnwrapNode(refChild.punkVal, &before, &owner))
+                return E_INVALIDARG;
+        } else if (refChild.vt != VT_EMPTY && refChild.vt != VT_NULL) {
+            return E_INVALIDARG;
+        }
+        return node_ops::InsertBefore(DomOwner(), DomNode(), newChild, before, inserted);
+    }
+    HRESULT removeChild(IXMLDOMNode* child, IXMLDOMNode** removed) override
+    {
+        return node_ops::RemoveChild(DomOwner(), DomNode(), child, removed);
+    }
+    HRESULT appendChild(IXMLDOMNode* newChild, IXMLDOMNode** appended) override
+    {
+        return node_ops::InsertBefore(DomOwner(), DomNode(), newChild, nullptr, appended);
+    }
+    HRESULT hasChildNodes(VARIANT_BOOL* has) override { return node_ops::HasChildNodes(DomNode(), has); }
+    HRESULT get_ownerDocument(IXMLDOMDocument** document) override
+    {
+        return node_ops::OwnerDocument(DomOwner(), DomNode(), document);
+    }
+    HRESULT cloneNode(VARIANT_BOOL deep, IXMLDOMNode** clone) override
+    {
+        return node_ops::CloneNode(DomOwner(), DomNode(), deep, clone);
+    }
+    HRESULT get_text(BSTR* text) override { return node_ops::Text(DomOwner(), DomNode(), text); }
+    HRESULT put_text(BSTR text) override { return node_ops::PutText(DomOwner(), DomNode(), text); }
+    HRESULT get_nodeTypedValue(VARIANT* value) override { return node_ops::TypedValue(DomOwner(), DomNode(), value); }
+    HRESULT get_dataType(VARIANT* type) override { return node_ops::DataType(DomNode(), type); }
+    HRESULT get_xml(BSTR* xml) override { return node_ops::Xml(DomOwner(), DomNode(), xml); }
+    HRESULT selectNodes(BSTR query, IXMLDOMNodeList** nodes) override
+    {
+        return node_ops::SelectNodes(DomOwner(), DomNode(), query, nodes);
+    }
+    HRESULT selectSingleNode(BSTR query, IXMLDOMNode** node) override
+    {
+        return node_ops::SelectSingleNode(DomOwner(), DomNode(), query, node);
+    }
+    HRESULT get_namespaceURI(BSTR* uri) override { return node_ops::NamespaceUri(DomNode(), uri); }
+    HRESULT get_prefix(BSTR* prefix) override { return node_ops::Prefix(DomNode(), prefix); }
+    HRESULT get_baseName(BSTR* name) override { return node_ops::BaseName(DomNode(), name); }
+};
+
+// The parse error of a document as its parseError object reports it.
+struct ParseErrorInfo {
+    LONG code = 0;
+    std::u16string url;
+    std::u16string reason;
+    std::u16string srcText;
+    LONG line = 0;
+    LONG linepos = 0;
+    LONG filepos = 0;
+};
+
+HRESULT CreateParseError(const ParseErrorInfo& info, IXMLDOMParseError** out);
+HRESULT CreateNodeList(DomDocument* owner, std::vector<xmlNode*> nodes, IXMLDOMNodeList** out);
+HRESULT CreateAttributeMap(DomDocument* owner, xmlNode* element, IXMLDOMNamedNodeMap** out);
+
+// Runs an XPath-style query with names matched as written in the document.
+HRESULT SelectXmlNodes(xmlNode* context, BSTR query, bool firstOnly, std::vector<xmlNode*>* out);
+
+class DomDocument : public ComObjectRoot, public NodeImpl<IXMLDOMDocument2> {
+public:
+    DomDocument();
+    ~DomDocument() override;
+
+    static std::span<const InterfaceMapEntry> InterfaceMap();
+
+    xmlNode* DomNode() override { return reinterpret_cast<xmlNode*>(doc_); }
+    DomDocument* DomOwner() override { return this; }
+
+    xmlDoc* Doc() const { return doc_; }
+    bool PreserveWhiteSpace() const { return preserveWhiteSpace_; }
+    // A node that is not (or no longer) in the tree; freed with the document if still detached.
+    void AddOrphan(xmlNode* node) { orphans_.push_back(node); }
+    // Node objects alive for this document (a reload frees the old tree only when none is).
+    void WrapperCreated() { ++wrappers_; }
+    void WrapperDestroyed() { --wrappers_; }
+
+    // IXMLDOMDocument
+    HRESULT get_documentElement(IXMLDOMElement** element) override;
+    HRESULT putref_documentElement(IXMLDOMElement* element) override;
+    HRESULT createElement(BSTR tagName, IXMLDOMElement** element) override;
+    HRESULT createTextNode(BSTR data, IXMLDOMNode** text) override;
+    HRESULT createAttribute(BSTR name, IXMLDOMAttribute** attribute) override;
+    HRESULT createNode(VARIANT type, BSTR name, BSTR namespaceURI, IXMLDOMNode** node) override;
+    HRESULT get_parseError(IXMLDOMParseError** error) override;
+    HRESULT get_async(VARIANT_BOOL* async) override;
+    HRESULT put_async(VARIANT_BOOL async) override;
+    HRESULT get_validateOnParse(VARIANT_BOOL* validate) override;
+    HRESULT put_validateOnParse(VARIANT_BOOL validate) override;
+    HRESULT get_resolveExternals(VARIANT_BOOL* resolve) override;
+    HRESULT put_resolveExternals(VARIANT_BOOL resolve) override;
+    HRESULT get_preserveWhiteSpace(VARIANT_BOOL* preserve) override;
+    HRESULT put_preserveWhiteSpace(VARIANT_BOOL preserve) override;
+    HRESULT load(VARIANT source, VARIANT_BOOL* loaded) override;
+    HRESULT loadXML(BSTR text, VARIANT_BOOL* loaded) override;
+    // IXMLDOMDocument2
+    HRESULT get_schemas(VARIANT* schemas) override;
+    HRESULT putref_schemas(VARIANT schemas) override;
+    HRESULT validate(IXMLDOMParseError** error) override;
+    HRESULT setProperty(BSTR name, VARIANT value) override;
+    HRESULT getProperty(BSTR name, VARIANT* value) override;
+
+    // Text of the whole document for get_xml.
+    std::string SerializeDocument() const;
+
+private:
+    // Parses text (UTF-8 when forceUtf8, else as declared) and validates it.
+    HRESULT Parse(const std::string& text, bool forceUtf8, const std::u16string& url, VARIANT_BOOL* loaded);
+    void ReplaceTree(xmlDoc* doc);
+    void SetValidationError(const ValidationError& error, const std::string& text);
+
+    xmlDoc* doc_ = nullptr;
+    std::vector<xmlDoc*> retired_;
+    std::vector<xmlNode*> orphans_;
+    long wrappers_ = 0;
+    bool hasDeclaration_ = false;
+    bool validateOnParse_ = true;
+    bool preserveWhiteSpace_ = false;
+    bool async_ = true;
+    bool resolveExternals_ = true;
+    ComPtr<IUnknown> schemas_;
+    ParseErrorInfo error_;
+    std::u16string selectionLanguage_ = u"XSLPattern";
+    std::u16string selectionNamespaces_;
+};
+
+}  // namespace msxml

@@ -1,0 +1,183 @@
+// Node objects: an element, an attribute, or any other node, each a light wrapper
+// around its libxml2 node that keeps the document alive.
+#include <cstring>
+
+#include "platform/automation/scoped_variant.h"
+#include "platform/msxml/dom_internal.h"
+#include "platform/msxml/libxml_session.h"
+#include "platform/msxml/utf_text.h"
+
+namespace msxml {
+namespace {
+
+xmlAttr* FindAttribute(xmlNode* element, std::string_view qname)
+{
+    for (xmlAttr* a = element->properties; a != nullptr; a = a->next)
+        if (node_ops::QualifiedName(reinterpret_cast<xmlNode*>(a)) == qname)
+            return a;
+    return nullptr;
+}
+
+HRESULT TextOf(const VARIANT& value, std::string* out)
+{
+    ScopedVariant text;
+    const HRESULT hr = VariantChangeType(text.Receive(), &value, 0, VT_BSTR);
+    if (FAILED(hr))
+        return hr;
+    *out = Utf16ToUtf8(BstrView(text.Get().bstrVal));
+    return S_OK;
+}
+
+template <class Base>
+class DomNodeObject : public ComObjectRoot, public NodeImpl<Base> {
+public:
+    DomNodeObject(DomDocument* owner, xmlNode* node) : keep_(static_cast<IXMLDOMDocument2*>(owner)), owner_(owner), node_(node)
+    {
+        owner_->WrapperCreated();
+    }
+    ~DomNodeObject() override { owner_->WrapperDestroyed(); }
+
+    xmlNode* DomNode() override { return node_; }
+    DomDocument* DomOwner() override { return owner_; }
+
+private:
+    ComPtr<IXMLDOMDocument2> keep_;
+    DomDocument* owner_;
+    xmlNode* node_;
+};
+
+class DomPlainNode : public DomNodeObject<IXMLDOMNode> {
+public:
+    using DomNodeObject::DomNodeObject;
+    static std::span<const InterfaceMapEntry> InterfaceMap()
+    {
+        static constexpr InterfaceMapEntry map[] = {
+            InterfaceEntry<DomPlainNode, IXMLDOMNode>(),
+            InterfaceEntry<DomPlainNode, IDispatch, IXMLDOMNode>(),
+            InterfaceEntry<DomPlainNode, IDomNodeAccess>(),
+        };
+        return map;
+    }
+};
+
+class DomElement : public DomNodeObject<IXMLDOMElement> {
+public:
+    using DomNodeObject::DomNodeObject;
+    static std::span<const InterfaceMapEntry> InterfaceMap()
+    {
+        static constexpr InterfaceMapEntry map[] = {
+            InterfaceEntry<DomElement, IXMLDOMElement>(),
+            InterfaceEntry<DomElement, IXMLDOMNode, IXMLDOMElement>(),
+            InterfaceEntry<DomElement, IDispatch, IXMLDOMElement>(),
+            InterfaceEntry<DomElement, IDomNodeAccess>(),
+        };
+        return map;
+    }
+
+    HRESULT get_tagName(BSTR* name) override { return get_nodeName(name); }
+    HRESULT getAttribute(BSTR name, VARIANT* value) override
+    {
+        if (value == nullptr)
+            return E_POINTER;
+        VariantInit(value);
+        xmlAttr* attr = FindAttribute(DomNode(), Utf16ToUtf8(BstrView(name)));
+        if (attr == nullptr) {
+            value->vt = VT_NULL;
+            return S_FALSE;
+        }
+        return node_ops::NodeValue(reinterpret_cast<xmlNode*>(attr), value);
+    }
+    HRESULT setAttribute(BSTR name, VARIANT value) override
+    {
+        const std::string qname = Utf16ToUtf8(BstrView(name));
+        if (qname.empty())
+            return E_INVALIDARG;
+        std::string text;
+        const HRESULT hr = TextOf(value, &text);
+        if (FAILED(hr))
+            return hr;
+        if (xmlAttr* existing = FindAttribute(DomNode(), qname)) {
+            xmlNodeSetContent(reinterpret_cast<xmlNode*>(existing), nullptr);
+            xmlNode* content = xmlNewDocText(DomNode()->doc, AsXmlChars(text.c_str()));
+            node_ops::LinkChild(reinterpret_cast<xmlNode*>(existing), content, nullptr);
+            return S_OK;
+        }
+        return xmlNewProp(DomNode(), AsXmlChars(qname.c_str()), AsXmlChars(text.c_str())) != nullptr ? S_OK : E_OUTOFMEMORY;
+    }
+    HRESULT removeAttribute(BSTR name) override
+    {
+        xmlAttr* attr = FindAttribute(DomNode(), Utf16ToUtf8(BstrView(name)));
+        if (attr == nullptr)
+            return S_FALSE;
+        xmlUnlinkNode(reinterpret_cast<xmlNode*>(attr));
+        DomOwner()->AddOrphan(reinterpret_cast<xmlNode*>(attr));
+        return S_OK;
+    }
+};
+
+class DomAttribute : public DomNodeObject<IXMLDOMAttribute> {
+public:
+    using DomNodeObject::DomNodeObject;
+    static std::span<const InterfaceMapEntry> InterfaceMap()
+    {
+        static constexpr InterfaceMapEntry map[] = {
+            InterfaceEntry<DomAttribute, IXMLDOMAttribute>(),
+            InterfaceEntry<DomAttribute, IXMLDOMNode, IXMLDOMAttribute>(),
+            InterfaceEntry<DomAttribute, IDispatch, IXMLDOMAttribute>(),
+            InterfaceEntry<DomAttribute, IDomNodeAccess>(),
+        };
+        return map;
+    }
+
+    HRESULT get_name(BSTR* name) override { return get_nodeName(name); }
+    HRESULT get_value(VARIANT* value) override { return get_nodeValue(value); }
+    HRESULT put_value(VARIANT value) override { return put_nodeValue(value); }
+};
+
+template <class T>
+HRESULT Create(DomDocument* owner, xmlNode* node, REFIID iid, void** out)
+{
+    ComObject<T>* object = nullptr;
+    const HRESULT hr = ComObject<T>::CreateInstance(&object, owner, node);
+    if (FAILED(hr))
+        return hr;
+    const HRESULT qi = object->QueryInterface(iid, out);
+    object->Release();
+    return qi;
+}
+
+}  // namespace
+
+HRESULT WrapNode(DomDocument* owner, xmlNode* node, REFIID iid, void** out)
+{
+    if (out == nullptr)
+        return E_POINTER;
+    *out = nullptr;
+    if (node == nullptr)
+        return S_FALSE;
+    switch (node->type) {
+    case XML_DOCUMENT_NODE:
+    case XML_HTML_DOCUMENT_NODE:
+        return static_cast<IXMLDOMDocument2*>(owner)->QueryInterface(iid, out);
+    case XML_ELEMENT_NODE:
+        return Create<DomElement>(owner, node, iid, out);
+    case XML_ATTRIBUTE_NODE:
+        return Create<DomAttribute>(owner, node, iid, out);
+    default:
+        return Create<DomPlainNode>(owner, node, iid, out);
+    }
+}
+
+bool UnwrapNode(IUnknown* node, xmlNode** out, DomDocument** owner)
+{
+    if (node == nullptr)
+        return false;
+    ComPtr<IDomNodeAccess> access;
+    if (FAILED(node->QueryInterface(IID_PPV_ARGS(access.GetAddressOf()))))
+        return false;
+    *out = access->DomNode();
+    *owner = access->DomOwner();
+    return true;
+}
+
+}  // namespace msxml

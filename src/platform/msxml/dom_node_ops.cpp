@@ -1,0 +1,437 @@
+// The IXMLDOMNode members over libxml2 nodes.
+#include <cstring>
+
+#include <libxml/xmlsave.h>
+
+#include "platform/automation/scoped_bstr.h"
+#include "platform/automation/scoped_variant.h"
+#include "platform/msxml/dom_internal.h"
+#include "platform/msxml/libxml_session.h"
+#include "platform/msxml/utf_text.h"
+
+namespace msxml::node_ops {
+namespace {
+
+HRESULT PutBstr(std::string_view text, BSTR* out)
+{
+    if (out == nullptr)
+        return E_POINTER;
+    *out = AllocBstrFromUtf8(text);
+    return *out != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
+std::string Content(xmlNode* node)
+{
+    XmlCharHolder text(xmlNodeGetContent(node));
+    return text ? std::string(AsChars(text.get())) : std::string();
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool IsContainer(xmlNode* node)
+{
+    return node->type == XML_ELEMENT_NODE || node->type == XML_DOCUMENT_NODE || node->type == XML_DOCUMENT_FRAG_NODE;
+}
+
+// Every descendant text in document order.
+void CollectText(xmlNode* node, std::string* out)
+{
+    for (xmlNode* child = node->children; child != nullptr; child = child->next) {
+        if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) {
+            if (child->content != nullptr)
+                out->append(AsChars(child->content));
+        } else if (child->type == XML_ELEMENT_NODE || child->type == XML_ENTITY_REF_NODE) {
+            if (child->type == XML_ENTITY_REF_NODE) {
+                out->append(Content(child));
+                continue;
+            }
+            CollectText(child, out);
+        }
+    }
+}
+
+// Detaches every child of node; the detached nodes stay valid until the document goes.
+void DetachChildren(DomDocument* owner, xmlNode* node)
+{
+    while (xmlNode* child = node->children) {
+        xmlUnlinkNode(child);
+        owner->AddOrphan(child);
+    }
+}
+
+bool IsAncestorOrSelf(xmlNode* candidate, xmlNode* node)
+{
+    for (xmlNode* n = node; n != nullptr; n = n->parent)
+        if (n == candidate)
+            return true;
+    return false;
+}
+
+// The data type validation recorded for an element or attribute (null when none).
+const XdrDataType* DataTypeOf(xmlNode* node)
+{
+    if (node->type == XML_ATTRIBUTE_NODE)
+        return static_cast<const XdrDataType*>(reinterpret_cast<xmlAttr*>(node)->psvi);
+    return node->type == XML_ELEMENT_NODE ? static_cast<const XdrDataType*>(node->psvi) : nullptr;
+}
+
+}  // namespace
+
+std::string QualifiedName(xmlNode* node)
+{
+    xmlNs* ns = (node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE) ? node->ns : nullptr;
+    std::string name;
+    if (ns != nullptr && ns->prefix != nullptr) {
+        name = AsChars(ns->prefix);
+        name += ':';
+    }
+    if (node->name != nullptr)
+        name += AsChars(node->name);
+    return name;
+}
+
+void LinkChild(xmlNode* parent, xmlNode* child, xmlNode* before)
+{
+    child->parent = parent;
+    child->next = before;
+    child->prev = before != nullptr ? before->prev : parent->last;
+    if (child->prev != nullptr)
+        child->prev->next = child;
+    else
+        parent->children = child;
+    if (before != nullptr)
+        before->prev = child;
+    else
+        parent->last = child;
+    if (child->doc != parent->doc)
+        xmlSetTreeDoc(child, parent->doc);
+}
+
+HRESULT NodeName(xmlNode* node, BSTR* name)
+{
+    switch (node->type) {
+    case XML_DOCUMENT_NODE: return PutBstr("#document", name);
+    case XML_TEXT_NODE: return PutBstr("#text", name);
+    case XML_CDATA_SECTION_NODE: return PutBstr("#cdata-section", name);
+    case XML_COMMENT_NODE: return PutBstr("#comment", name);
+    case XML_DOCUMENT_FRAG_NODE: return PutBstr("#document-fragment", name);
+    default: return PutBstr(QualifiedName(node), name);
+    }
+}
+
+HRESULT NodeValue(xmlNode* node, VARIANT* value)
+{
+    if (value == nullptr)
+        return E_POINTER;
+    VariantInit(value);
+    if (IsContainer(node)) {
+        value->vt = VT_NULL;
+        return S_FALSE;
+    }
+    value->vt = VT_BSTR;
+    return PutBstr(Content(node), &value->bstrVal);
+}
+
+HRESULT PutNodeValue(DomDocument* owner, xmlNode* node, const VARIANT& value)
+{
+    if (IsContainer(node))
+        return E_FAIL;
+    ScopedVariant text;
+    const HRESULT hr = VariantChangeType(text.Receive(), &value, 0, VT_BSTR);
+    if (FAILED(hr))
+        return hr;
+    const std::string utf8 = Utf16ToUtf8(BstrView(text.Get().bstrVal));
+    if (node->type == XML_ATTRIBUTE_NODE) {
+        DetachChildren(owner, node);
+        LinkChild(node, xmlNewDocText(node->doc, AsXmlChars(utf8.c_str())), nullptr);
+    } else {
+        xmlNodeSetContent(node, nullptr);
+        xmlNodeAddContent(node, AsXmlChars(utf8.c_str()));
+    }
+    return S_OK;
+}
+
+HRESULT NodeType(xmlNode* node, DOMNodeType* type)
+{
+    if (type == nullptr)
+        return E_POINTER;
+    switch (node->type) {
+    case XML_ELEMENT_NODE: *type = NODE_ELEMENT; break;
+    case XML_ATTRIBUTE_NODE: *type = NODE_ATTRIBUTE; break;
+    case XML_TEXT_NODE: *type = NODE_TEXT; break;
+    case XML_CDATA_SECTION_NODE: *type = NODE_CDATA_SECTION; break;
+    case XML_ENTITY_REF_NODE: *type = NODE_ENTITY_REFERENCE; break;
+    case XML_PI_NODE: *type = NODE_PROCESSING_INSTRUCTION; break;
+    case XML_COMMENT_NODE: *type = NODE_COMMENT; break;
+    case XML_DOCUMENT_NODE: *type = NODE_DOCUMENT; break;
+    case XML_DTD_NODE: *type = NODE_DOCUMENT_TYPE; break;
+    case XML_DOCUMENT_FRAG_NODE: *type = NODE_DOCUMENT_FRAGMENT; break;
+    default: *type = NODE_INVALID; break;
+    }
+    return S_OK;
+}
+
+HRESULT ParentNode(DomDocument* owner, xmlNode* node, IXMLDOMNode** parent)
+{
+    if (parent == nullptr)
+        return E_POINTER;
+    *parent = nullptr;
+    if (node->type == XML_ATTRIBUTE_NODE)
+        return S_FALSE;
+    return WrapNode(owner, node->parent, parent);
+}
+
+HRESULT ChildNodes(DomDocument* owner, xmlNode* node, IXMLDOMNodeList** children)
+{
+    if (children == nullptr)
+        return E_POINTER;
+    std::vector<xmlNode*> nodes;
+    for (xmlNode* child = node->children; child != nullptr; child = child->next)
+        if (child->type != XML_DTD_NODE)
+            nodes.push_back(child);
+    return CreateNodeList(owner, std::move(nodes), children);
+}
+
+HRESULT Relative(DomDocument* owner, xmlNode* node, int which, IXMLDOMNode** out)
+{
+    if (out == nullptr)
+        return E_POINTER;
+    xmlNode* target = nullptr;
+    switch (which) {
+    case 0: target = node->children; break;
+    case 1: target = node->last; break;
+    case 2: target = node->type == XML_ATTRIBUTE_NODE ? nullptr : node->prev; break;
+    default: target = node->type == XML_ATTRIBUTE_NODE ? nullptr : node->next; break;
+    }
+    return WrapNode(owner, target, out);
+}
+
+HRESULT Attributes(DomDocument* owner, xmlNode* node, IXMLDOMNamedNodeMap** attributes)
+{
+    if (attributes == nullptr)
+        return E_POINTER;
+    *attributes = nullptr;
+    if (node->type != XML_ELEMENT_NODE)
+        return S_FALSE;
+    return CreateAttributeMap(owner, node, attributes);
+}
+
+HRESULT InsertBefore(DomDocument* owner, xmlNode* node, IXMLDOMNode* newChild, xmlNode* before, IXMLDOMNode** out)
+{
+    if (out != nullptr)
+        *out = nullptr;
+    xmlNode* child = nullptr;
+    DomDocument* childOwner = nullptr;
+    if (newChild == nullptr)
+        return E_INVALIDARG;
+    if (!UnwrapNode(newChild, &child, &childOwner) || childOwner != owner)
+        return E_INVALIDARG;
+    if (!IsContainer(node) || child->type == XML_ATTRIBUTE_NODE || child->type == XML_DOCUMENT_NODE ||
+        IsAncestorOrSelf(child, node) || (before != nullptr && before->parent != node))
+        return E_FAIL;
+    if (node->type == XML_DOCUMENT_NODE && child->type == XML_ELEMENT_NODE && xmlDocGetRootElement(node->doc) != nullptr &&
+        xmlDocGetRootElement(node->doc) != child)
+        return E_FAIL;  // only one top-level element
+    if (child->type == XML_DOCUMENT_FRAG_NODE) {
+        while (xmlNode* part = child->children) {
+            xmlUnlinkNode(part);
+            LinkChild(node, part, before);
+        }
+    } else {
+        if (child == before)
+            return newChild->QueryInterface(IID_PPV_ARGS(out));
+        xmlUnlinkNode(child);
+        LinkChild(node, child, before);
+        if (child->type == XML_ELEMENT_NODE && node->type == XML_ELEMENT_NODE)
+            xmlReconciliateNs(node->doc, child);
+    }
+    if (out == nullptr)
+        return S_OK;
+    return newChild->QueryInterface(IID_PPV_ARGS(out));
+}
+
+HRESULT RemoveChild(DomDocument* owner, xmlNode* node, IXMLDOMNode* oldChild, IXMLDOMNode** removed)
+{
+    if (removed != nullptr)
+        *removed = nullptr;
+    xmlNode* child = nullptr;
+    DomDocument* childOwner = nullptr;
+    if (oldChild == nullptr || !UnwrapNode(oldChild, &child, &childOwner) || childOwner != owner)
+        return E_INVALIDARG;
+    if (child->parent != node || child->type == XML_ATTRIBUTE_NODE)
+        return E_INVALIDARG;
+    xmlUnlinkNode(child);
+    owner->AddOrphan(child);
+    if (removed == nullptr)
+        return S_OK;
+    return oldChild->QueryInterface(IID_PPV_ARGS(removed));
+}
+
+HRESULT HasChildNodes(xmlNode* node, VARIANT_BOOL* has)
+{
+    if (has == nullptr)
+        return E_POINTER;
+    *has = node->children != nullptr ? VARIANT_TRUE : VARIANT_FALSE;
+    return *has ? S_OK : S_FALSE;
+}
+
+HRESULT OwnerDocument(DomDocument* owner, xmlNode* node, IXMLDOMDocument** document)
+{
+    if (document == nullptr)
+        return E_POINTER;
+    *document = nullptr;
+    if (node->type == XML_DOCUMENT_NODE)
+        return S_FALSE;
+    return static_cast<IXMLDOMDocument2*>(owner)->QueryInterface(IID_PPV_ARGS(document));
+}
+
+HRESULT CloneNode(DomDocument* owner, xmlNode* node, VARIANT_BOOL deep, IXMLDOMNode** clone)
+{
+    if (clone == nullptr)
+        return E_POINTER;
+    *clone = nullptr;
+    if (node->type == XML_DOCUMENT_NODE)
+        return E_NOTIMPL;
+    xmlNode* copy = xmlDocCopyNode(node, owner->Doc(), deep ? 1 : 2);
+    if (copy == nullptr)
+        return E_OUTOFMEMORY;
+    owner->AddOrphan(copy);
+    return WrapNode(owner, copy, clone);
+}
+
+HRESULT Text(DomDocument* owner, xmlNode* node, BSTR* text)
+{
+    if (text == nullptr)
+        return E_POINTER;
+    if (!IsContainer(node))
+        return PutBstr(Content(node), text);
+    std::string all;
+    CollectText(node, &all);
+    std::string_view view = all;
+    if (!owner->PreserveWhiteSpace()) {
+        while (!view.empty() && IsBlank(view.front())) view.remove_prefix(1);
+        while (!view.empty() && IsBlank(view.back())) view.remove_suffix(1);
+    }
+    return PutBstr(view, text);
+}
+
+HRESULT PutText(DomDocument* owner, xmlNode* node, BSTR text)
+{
+    const std::string utf8 = Utf16ToUtf8(BstrView(text));
+    if (node->type == XML_DOCUMENT_NODE)
+        return E_FAIL;
+    if (node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE || node->type == XML_DOCUMENT_FRAG_NODE) {
+        DetachChildren(owner, node);
+        if (!utf8.empty() || node->type == XML_ATTRIBUTE_NODE)
+            LinkChild(node, xmlNewDocText(node->doc, AsXmlChars(utf8.c_str())), nullptr);
+        return S_OK;
+    }
+    xmlNodeSetContent(node, nullptr);
+    xmlNodeAddContent(node, AsXmlChars(utf8.c_str()));
+    return S_OK;
+}
+
+HRESULT TypedValue(DomDocument* owner, xmlNode* node, VARIANT* value)
+{
+    if (value == nullptr)
+        return E_POINTER;
+    VariantInit(value);
+    const XdrDataType* type = DataTypeOf(node);
+    if (type != nullptr)
+        return MakeTypedValue(*type, Content(node), value);
+    if (node->type == XML_ELEMENT_NODE || node->type == XML_DOCUMENT_NODE) {
+        value->vt = VT_BSTR;
+        return Text(owner, node, &value->bstrVal);
+    }
+    return NodeValue(node, value);
+}
+
+HRESULT DataType(xmlNode* node, VARIANT* type)
+{
+    if (type == nullptr)
+        return E_POINTER;
+    VariantInit(type);
+    const XdrDataType* dt = DataTypeOf(node);
+    if (dt == nullptr) {
+        type->vt = VT_NULL;
+        return S_FALSE;
+    }
+    type->vt = VT_BSTR;
+    return PutBstr(dt->name, &type->bstrVal);
+}
+
+HRESULT Xml(DomDocument* owner, xmlNode* node, BSTR* xml)
+{
+    if (xml == nullptr)
+        return E_POINTER;
+    if (node->type == XML_DOCUMENT_NODE)
+        return PutBstr(owner->SerializeDocument(), xml);
+    xmlBuffer* buffer = xmlBufferCreate();
+    if (buffer == nullptr)
+        return E_OUTOFMEMORY;
+    xmlSaveCtxt* save = xmlSaveToBuffer(buffer, "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_AS_XML);
+    if (save == nullptr) {
+        xmlBufferFree(buffer);
+        return E_OUTOFMEMORY;
+    }
+    if (node->type == XML_DOCUMENT_FRAG_NODE) {
+        for (xmlNode* child = node->children; child != nullptr; child = child->next)
+            xmlSaveTree(save, child);
+    } else {
+        xmlSaveTree(save, node);
+    }
+    xmlSaveClose(save);
+    std::string_view text(AsChars(xmlBufferContent(buffer)), static_cast<std::size_t>(xmlBufferLength(buffer)));
+    if (node->type == XML_ATTRIBUTE_NODE && !text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    const HRESULT hr = PutBstr(text, xml);
+    xmlBufferFree(buffer);
+    return hr;
+}
+
+HRESULT SelectNodes(DomDocument* owner, xmlNode* node, BSTR query, IXMLDOMNodeList** nodes)
+{
+    if (nodes == nullptr)
+        return E_POINTER;
+    *nodes = nullptr;
+    std::vector<xmlNode*> found;
+    const HRESULT hr = SelectXmlNodes(node, query, false, &found);
+    if (FAILED(hr))
+        return hr;
+    return CreateNodeList(owner, std::move(found), nodes);
+}
+
+HRESULT SelectSingleNode(DomDocument* owner, xmlNode* node, BSTR query, IXMLDOMNode** out)
+{
+    if (out == nullptr)
+        return E_POINTER;
+    *out = nullptr;
+    std::vector<xmlNode*> found;
+    const HRESULT hr = SelectXmlNodes(node, query, true, &found);
+    if (FAILED(hr))
+        return hr;
+    if (found.empty())
+        return S_FALSE;
+    return WrapNode(owner, found.front(), out);
+}
+
+HRESULT NamespaceUri(xmlNode* node, BSTR* uri)
+{
+    xmlNs* ns = (node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE) ? node->ns : nullptr;
+    return PutBstr(ns != nullptr && ns->href != nullptr ? AsChars(ns->href) : "", uri);
+}
+
+HRESULT Prefix(xmlNode* node, BSTR* prefix)
+{
+    xmlNs* ns = (node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE) ? node->ns : nullptr;
+    return PutBstr(ns != nullptr && ns->prefix != nullptr ? AsChars(ns->prefix) : "", prefix);
+}
+
+HRESULT BaseName(xmlNode* node, BSTR* name)
+{
+    if (node->type != XML_ELEMENT_NODE && node->type != XML_ATTRIBUTE_NODE && node->type != XML_PI_NODE)
+        return PutBstr("", name);
+    return PutBstr(node->name != nullptr ? AsChars(node->name) : "", name);
+}
+
+}  // namespace msxml::node_ops

@@ -1,0 +1,160 @@
+// The XMLSchemaCache: XDR schemas by namespace. Adding a namespace again replaces its
+// schema; documents that use the cache validate against a snapshot taken at load.
+#include <mutex>
+
+#include "platform/com/class_factory.h"
+#include "platform/msxml/dom_internal.h"
+#include "platform/msxml/utf_text.h"
+
+namespace msxml {
+namespace {
+
+class SchemaCollection : public ComObjectRoot, public DispatchImpl<IXMLDOMSchemaCollection>, public ISchemaSetSource {
+public:
+    static std::span<const InterfaceMapEntry> InterfaceMap()
+    {
+        static constexpr InterfaceMapEntry map[] = {
+            InterfaceEntry<SchemaCollection, IXMLDOMSchemaCollection>(),
+            InterfaceEntry<SchemaCollection, IDispatch, IXMLDOMSchemaCollection>(),
+            InterfaceEntry<SchemaCollection, ISchemaSetSource>(),
+        };
+        return map;
+    }
+
+    HRESULT add(BSTR namespaceURI, VARIANT location) override
+    {
+        const std::string ns = Utf16ToUtf8(BstrView(namespaceURI));
+        if (location.vt == VT_NULL || location.vt == VT_EMPTY)
+            return Remove(ns) ? S_OK : S_OK;
+        if (location.vt != VT_BSTR)
+            return E_INVALIDARG;
+        XdrLoadError error;
+        std::shared_ptr<const XdrSchema> schema = LoadXdrSchema(Utf16ToUtf8(BstrView(location.bstrVal)), &error);
+        if (schema == nullptr)
+            return FAILED(error.code) ? error.code : E_FAIL;
+        std::lock_guard guard(lock_);
+        auto next = std::make_shared<SchemaSet>(*set_);
+        if (next->find(ns) == next->end())
+            order_.push_back(ns);
+        (*next)[ns] = std::move(schema);
+        set_ = std::move(next);
+        return S_OK;
+    }
+    HRESULT get(BSTR, IXMLDOMNode** schema) override
+    {
+        if (schema == nullptr)
+            return E_POINTER;
+        *schema = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT remove(BSTR namespaceURI) override
+    {
+        Remove(Utf16ToUtf8(BstrView(namespaceURI)));
+        return S_OK;
+    }
+    HRESULT get_length(LONG* length) override
+    {
+        if (length == nullptr)
+            return E_POINTER;
+        std::lock_guard guard(lock_);
+        *length = static_cast<LONG>(order_.size());
+        return S_OK;
+    }
+    HRESULT get_namespaceURI(LONG index, BSTR* uri) override
+    {
+        if (uri == nullptr)
+            return E_POINTER;
+        *uri = nullptr;
+        std::lock_guard guard(lock_);
+        if (index < 0 || static_cast<std::size_t>(index) >= order_.size())
+            return E_INVALIDARG;
+        *uri = AllocBstrFromUtf8(order_[static_cast<std::size_t>(index)]);
+        return *uri != nullptr ? S_OK : E_OUTOFMEMORY;
+    }
+    HRESULT addCollection(IXMLDOMSchemaCollection* other) override
+    {
+        ComPtr<ISchemaSetSource> source;
+        if (other == nullptr || FAILED(other->QueryInterface(IID_PPV_ARGS(source.GetAddressOf()))))
+            return E_INVALIDARG;
+        const std::shared_ptr<const SchemaSet> theirs = source->Snapshot();
+        std::lock_guard guard(lock_);
+        auto next = std::make_shared<SchemaSet>(*set_);
+        for (const auto& [ns, schema] : *theirs) {
+            if (next->find(ns) == next->end())
+                order_.push_back(ns);
+            (*next)[ns] = schema;
+        }
+        set_ = std::move(next);
+        return S_OK;
+    }
+
+    std::shared_ptr<const SchemaSet> Snapshot() override
+    {
+        std::lock_guard guard(lock_);
+        return set_;
+    }
+
+private:
+    bool Remove(const std::string& ns)
+    {
+        std::lock_guard guard(lock_);
+        if (set_->find(ns) == set_->end())
+            return false;
+        auto next = std::make_shared<SchemaSet>(*set_);
+        next->erase(ns);
+        set_ = std::move(next);
+        std::erase(order_, ns);
+        return true;
+    }
+
+    std::mutex lock_;
+    std::shared_ptr<const SchemaSet> set_ = std::make_shared<SchemaSet>();
+    std::vector<std::string> order_;
+};
+
+template <class T>
+class MsxmlClassFactory : public ComObjectRoot, public IClassFactory {
+public:
+    static std::span<const InterfaceMapEntry> InterfaceMap()
+    {
+        static constexpr InterfaceMapEntry map[] = {InterfaceEntry<MsxmlClassFactory, IClassFactory>()};
+        return map;
+    }
+    HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override
+    {
+        if (object == nullptr)
+            return E_POINTER;
+        *object = nullptr;
+        if (outer != nullptr)
+            return CLASS_E_NOAGGREGATION;
+        return ComObject<T>::CreateInstance(iid, object);
+    }
+    HRESULT LockServer(BOOL) override { return S_OK; }
+};
+
+}  // namespace
+}  // namespace msxml
+
+HRESULT MsxmlGetClassObject(REFCLSID clsid, REFIID iid, void** object)
+{
+    if (object == nullptr)
+        return E_POINTER;
+    *object = nullptr;
+    if (clsid == CLSID_DOMDocument)
+        return ComObject<msxml::MsxmlClassFactory<msxml::DomDocument>>::CreateInstance(iid, object);
+    if (clsid == CLSID_XMLSchemaCache)
+        return ComObject<msxml::MsxmlClassFactory<msxml::SchemaCollection>>::CreateInstance(iid, object);
+    return CLASS_E_CLASSNOTAVAILABLE;
+}
+
+HRESULT MsxmlCreateInstance(REFCLSID clsid, REFIID iid, void** object)
+{
+    if (object == nullptr)
+        return E_POINTER;
+    *object = nullptr;
+    if (clsid == CLSID_DOMDocument)
+        return ComObject<msxml::DomDocument>::CreateInstance(iid, object);
+    if (clsid == CLSID_XMLSchemaCache)
+        return ComObject<msxml::SchemaCollection>::CreateInstance(iid, object);
+    return REGDB_E_CLASSNOTREG;
+}

@@ -1,0 +1,24 @@
+// UTF-16 <-> UTF-8 for the text that passes between the DOM's BSTRs and libxml2.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/automation/bstr.h"
+
+namespace msxml {
+
+// Unpaired surrogates become U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view text);
+// Malformed sequences become U+FFFD.
+std::u16string Utf8ToUtf16(std::string_view text);
+// A new BSTR with the UTF-16 form of text (a null text gives an empty BSTR).
+BSTR AllocBstrFromUtf8(const char* text);
+BSTR AllocBstrFromUtf8(std::string_view text);
+// The text of a BSTR (NULL is empty).
+inline std::u16string_view BstrView(BSTR text)
+{
+    return text == nullptr ? std::u16string_view() : std::u16string_view(text, SysStringLen(text));
+}
+
+}  // namespace msxml

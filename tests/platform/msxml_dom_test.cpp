@@ -1,0 +1,279 @@
+// The DOM on libxml2: loading decoded text, parse errors, node values, creation and
+// serialisation, and selection by names as written in the document.
+#include <gtest/gtest.h>
+
+#include "platform/automation/scoped_bstr.h"
+#include "platform/automation/scoped_variant.h"
+#include "platform/msxml/msxml.h"
+
+namespace {
+
+ComPtr<IXMLDOMDocument2> NewDocument()
+{
+    ComPtr<IXMLDOMDocument2> doc;
+    EXPECT_EQ(S_OK, MsxmlCreateInstance(CLSID_DOMDocument, IID_PPV_ARGS(doc.GetAddressOf())));
+    return doc;
+}
+
+ComPtr<IXMLDOMDocument2> Load(std::u16string_view text, HRESULT* result = nullptr)
+{
+    ComPtr<IXMLDOMDocument2> doc = NewDocument();
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    ScopedBstr bstr(text);
+    const HRESULT hr = doc->loadXML(bstr.Get(), &loaded);
+    if (result != nullptr)
+        *result = hr;
+    return doc;
+}
+
+std::u16string Text(IXMLDOMNode* node)
+{
+    ScopedBstr text;
+    EXPECT_EQ(S_OK, node->get_text(text.Receive()));
+    return std::u16string(text.View());
+}
+
+std::u16string Xml(IXMLDOMNode* node)
+{
+    ScopedBstr text;
+    EXPECT_EQ(S_OK, node->get_xml(text.Receive()));
+    return std::u16string(text.View());
+}
+
+ComPtr<IXMLDOMNode> Select(IXMLDOMNode* node, std::u16string_view query)
+{
+    ComPtr<IXMLDOMNode> found;
+    ScopedBstr q(query);
+    node->selectSingleNode(q.Get(), found.GetAddressOf());
+    return found;
+}
+
+LONG Count(IXMLDOMNode* node, std::u16string_view query)
+{
+    ComPtr<IXMLDOMNodeList> list;
+    ScopedBstr q(query);
+    if (FAILED(node->selectNodes(q.Get(), list.GetAddressOf())))
+        return -1;
+    LONG length = 0;
+    list->get_length(&length);
+    return length;
+}
+
+struct ParseErrorValues {
+    LONG code = 0, line = 0, linepos = 0;
+    std::u16string reason;
+};
+
+ParseErrorValues ErrorOf(IXMLDOMDocument2* doc)
+{
+    ComPtr<IXMLDOMParseError> error;
+    EXPECT_EQ(S_OK, doc->get_parseError(error.GetAddressOf()));
+    ParseErrorValues values;
+    ScopedBstr reason;
+    error->get_errorCode(&values.code);
+    error->get_line(&values.line);
+    error->get_linepos(&values.linepos);
+    error->get_reason(reason.Receive());
+    values.reason = reason.View();
+    return values;
+}
+
+TEST(MsxmlDom, LoadXmlTakesDecodedTextWhateverTheDeclaredEncoding)
+{
+    for (std::u16string_view declaration : {u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>",
+                                            u"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", u""}) {
+        HRESULT hr = E_FAIL;
+        auto doc = Load(std::u16string(declaration) + u"<Unit text=\"°C µV\">€ 25°C</Unit>", &hr);
+        ASSERT_EQ(S_OK, hr) << std::string(declaration.begin(), declaration.end());
+        EXPECT_EQ(u"€ 25°C", Text(doc.Get()));
+        ComPtr<IXMLDOMNode> attribute = Select(doc.Get(), u"Unit/@text");
+        ASSERT_TRUE(attribute);
+        EXPECT_EQ(u"°C µV", Text(attribute.Get()));
+    }
+}
+
+TEST(MsxmlDom, MalformedTextFailsWithCodeLineAndReason)
+{
+    struct Row {
+        std::u16string_view text;
+        LONG code;
+        LONG line;
+    };
+    const Row rows[] = {
+        {u"<a>\r\n  <b></c>\r\n</a>", XML_E_ENDTAGMISMATCH, 2},
+        {u"", XML_E_MISSINGROOT, 0},
+        {u"<a></a><b/>", static_cast<LONG>(0xC00CE556u), 1},
+        {u"<a x=\"1></a>", XML_E_NOTWF_GENERIC, 1},
+    };
+    for (const Row& row : rows) {
+        HRESULT hr = E_FAIL;
+        auto doc = Load(row.text, &hr);
+        EXPECT_EQ(S_FALSE, hr);
+        const ParseErrorValues error = ErrorOf(doc.Get());
+        EXPECT_EQ(row.code, error.code) << std::hex << error.code;
+        if (row.line != 0) {
+            EXPECT_EQ(row.line, error.line);
+        }
+        EXPECT_FALSE(error.reason.empty());
+        ComPtr<IXMLDOMElement> root;
+        EXPECT_EQ(S_FALSE, doc->get_documentElement(root.GetAddressOf()));
+    }
+}
+
+TEST(MsxmlDom, ExternalEntitiesAreNotRead)
+{
+    HRESULT hr = E_FAIL;
+    auto doc = Load(u"<!DOCTYPE a [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><a>&x;</a>", &hr);
+    if (hr == S_OK) {
+        EXPECT_EQ(std::u16string::npos, Text(doc.Get()).find(u"root:"));
+    }
+}
+
+TEST(MsxmlDom, NodeValueIsNullForElementsAndTextForOthers)
+{
+    auto doc = Load(u"<a x=\"1\">  hi <b>there</b>  </a>");
+    ComPtr<IXMLDOMNode> element = Select(doc.Get(), u"a");
+    ScopedVariant value;
+    EXPECT_EQ(S_FALSE, element->get_nodeValue(value.Receive()));
+    EXPECT_EQ(VT_NULL, value.type());
+    EXPECT_EQ(u"hi there", Text(element.Get()));
+    ComPtr<IXMLDOMNode> attribute = Select(doc.Get(), u"a/@x");
+    EXPECT_EQ(S_OK, attribute->get_nodeValue(value.Receive()));
+    ASSERT_EQ(VT_BSTR, value.type());
+    EXPECT_EQ(std::u16string_view(u"1"), value.Get().bstrVal);
+    EXPECT_EQ(u"x=\"1\"", Xml(attribute.Get()));
+}
+
+TEST(MsxmlDom, CreatesNamespacedElementsAndAttributesAndSerialises)
+{
+    auto doc = Load(u"<?xml version=\"1.0\"?><FDT xmlns=\"x-schema:A.xml\"/>");
+    ComPtr<IXMLDOMElement> root;
+    ASSERT_EQ(S_OK, doc->get_documentElement(root.GetAddressOf()));
+
+    ComPtr<IXMLDOMNode> created;
+    ScopedVariant type(static_cast<LONG>(NODE_ELEMENT));
+    ScopedBstr name(u"fdt:Item"), ns(u"x-schema:B.xml");
+    ASSERT_EQ(S_OK, doc->createNode(type.Get(), name.Get(), ns.Get(), created.GetAddressOf()));
+    ComPtr<IXMLDOMNode> appended;
+    ASSERT_EQ(S_OK, root->appendChild(created.Get(), appended.GetAddressOf()));
+
+    ComPtr<IXMLDOMAttribute> attribute;
+    ScopedBstr attributeName(u"value");
+    ASSERT_EQ(S_OK, doc->createAttribute(attributeName.Get(), attribute.GetAddressOf()));
+    ScopedVariant text(u"a&b\"c<d");
+    ASSERT_EQ(S_OK, attribute->put_nodeValue(text.Get()));
+    ComPtr<IXMLDOMNamedNodeMap> attributes;
+    ASSERT_EQ(S_OK, appended->get_attributes(attributes.GetAddressOf()));
+    ComPtr<IXMLDOMNode> set;
+    ASSERT_EQ(S_OK, attributes->setNamedItem(attribute.Get(), set.GetAddressOf()));
+
+    BSTR uri = nullptr;
+    ASSERT_EQ(S_OK, appended->get_namespaceURI(&uri));
+    EXPECT_EQ(std::u16string_view(u"x-schema:B.xml"), uri);
+    SysFreeString(uri);
+    EXPECT_EQ(u"<?xml version=\"1.0\"?>\r\n<FDT xmlns=\"x-schema:A.xml\"><fdt:Item xmlns:fdt=\"x-schema:B.xml\" "
+              u"value=\"a&amp;b&quot;c&lt;d\"/></FDT>\r\n",
+              Xml(doc.Get()));
+
+    // A replaced attribute of the same name stays usable after it leaves the element.
+    ComPtr<IXMLDOMAttribute> second;
+    ASSERT_EQ(S_OK, doc->createAttribute(attributeName.Get(), second.GetAddressOf()));
+    ASSERT_EQ(S_OK, attributes->setNamedItem(second.Get(), nullptr));
+    LONG length = 0;
+    attributes->get_length(&length);
+    EXPECT_EQ(1, length);
+    EXPECT_EQ(u"a&b\"c<d", Text(attribute.Get()));
+
+    ComPtr<IXMLDOMNode> clone;
+    ASSERT_EQ(S_OK, root->cloneNode(VARIANT_TRUE, clone.GetAddressOf()));
+    EXPECT_EQ(1, Count(clone.Get(), u"fdt:Item"));
+}
+
+TEST(MsxmlDom, NodesOutliveTheirDocumentReferenceAndReloads)
+{
+    ComPtr<IXMLDOMNode> kept;
+    {
+        auto doc = Load(u"<a><b>one</b></a>");
+        kept = Select(doc.Get(), u"a/b");
+        VARIANT_BOOL loaded = VARIANT_FALSE;
+        ScopedBstr other(u"<c/>");
+        ASSERT_EQ(S_OK, doc->loadXML(other.Get(), &loaded));
+        ComPtr<IXMLDOMNode> removed;
+        ComPtr<IXMLDOMNode> c = Select(doc.Get(), u"c");
+        ComPtr<IXMLDOMElement> extra;
+        ScopedBstr tag(u"d");
+        ASSERT_EQ(S_OK, doc->createElement(tag.Get(), extra.GetAddressOf()));
+        ASSERT_EQ(S_OK, c->appendChild(extra.Get(), nullptr));
+        ASSERT_EQ(S_OK, c->removeChild(extra.Get(), removed.GetAddressOf()));
+    }
+    EXPECT_EQ(u"one", Text(kept.Get()));
+}
+
+// Queries the system's code uses, on documents that put FDT in a default namespace.
+TEST(MsxmlDom, SelectsByNamesAsWrittenWhateverTheNamespace)
+{
+    auto doc = Load(
+        u"<FDT xmlns=\"x-schema:DTMFunctionCallSchema.xml\" xmlns:func=\"x-schema:DTMFunctionsSchema.xml\" "
+        u"xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">"
+        u"<FDTFunctionCall func:functionId=\"7\"/>"
+        u"<fdt:DtmDeviceType fdt:nodeId=\"n1\"/>"
+        u"<ConnectResponse errorCode=\"0\"/>"
+        u"<ModuleList><Module moduleId=\"1\"/><Module moduleId=\"2\"><Module moduleId=\"3\"/></Module></ModuleList>"
+        u"<ChannelCollection><Channel name=\"a b\" clsid=\"{1}\"/><Channel name=\"c\" clsid=\"{2}\"/></ChannelCollection>"
+        u"<localization><UserMessages><Message resId=\"605\"><locale code=\"1033\">Hi</locale></Message>"
+        u"</UserMessages></localization>"
+        u"</FDT>");
+    struct Row {
+        std::u16string_view query;
+        LONG count;
+    };
+    const Row rows[] = {
+        {u"FDT/fdt:DtmDeviceType", 1},
+        {u"*/FDTFunctionCall/@func:functionId", 1},
+        {u"FDT/ConnectResponse/@errorCode", 1},
+        {u"FDT/fdt:DtmDeviceType/@fdt:nodeId", 1},
+        {u"FDT/DtmDeviceType", 0},
+        {u"FDT/FDTFunctionCall/@functionId", 0},
+        {u"//Module", 3},
+        {u"FDT/ModuleList/Module[@moduleId = 2]/Module", 1},
+        {u"FDT/ChannelCollection/Channel[@name=\"a b\" and @clsid=\"{1}\"]", 1},
+        {u"FDT/ChannelCollection/Channel[@name='c' or @clsid='{1}']", 2},
+        {u"FDT/localization/UserMessages/Message[@resId=\"605\"]/locale[@code = \"1033\"]", 1},
+        {u"FDT/*", 6},
+        {u"FDT/fdt:*", 1},
+        {u"FDT/ModuleList/Module[last()]", 1},
+        {u"FDT/ModuleList/Module[2]/@moduleId", 1},
+        {u"FDT/ModuleList/Module/Module/..", 1},
+        {u"FDT/ModuleList/Module[position() div 2 = 1]", 1},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(row.count, Count(doc.Get(), row.query)) << std::string(row.query.begin(), row.query.end());
+
+    ComPtr<IXMLDOMNode> id = Select(doc.Get(), u"*/FDTFunctionCall/@func:functionId");
+    ASSERT_TRUE(id);
+    EXPECT_EQ(u"7", Text(id.Get()));
+    ComPtr<IXMLDOMNode> module = Select(doc.Get(), u"FDT/ModuleList/Module[2]");
+    EXPECT_EQ(1, Count(module.Get(), u"Module"));
+    EXPECT_EQ(u"3", Text(Select(module.Get(), u"Module/@moduleId").Get()));
+
+    ComPtr<IXMLDOMNodeList> list;
+    ScopedBstr bad(u"FDT/[");
+    EXPECT_TRUE(FAILED(doc->selectNodes(bad.Get(), list.GetAddressOf())));
+    ScopedBstr number(u"count(FDT/*)");
+    EXPECT_TRUE(FAILED(doc->selectNodes(number.Get(), list.GetAddressOf())));
+}
+
+TEST(MsxmlDom, SelectionPropertiesAreKept)
+{
+    auto doc = NewDocument();
+    ScopedBstr name(u"SelectionNamespaces");
+    ScopedVariant value(u"xmlns:fdt='x-schema:FDTDataTypesSchema.xml'");
+    EXPECT_EQ(S_OK, doc->setProperty(name.Get(), value.Get()));
+    ScopedVariant read;
+    EXPECT_EQ(S_OK, doc->getProperty(name.Get(), read.Receive()));
+    EXPECT_EQ(std::u16string_view(u"xmlns:fdt='x-schema:FDTDataTypesSchema.xml'"), read.Get().bstrVal);
+    ScopedBstr unknown(u"NoSuchProperty");
+    EXPECT_EQ(E_INVALIDARG, doc->setProperty(unknown.Get(), value.Get()));
+}
+
+}  // namespace
