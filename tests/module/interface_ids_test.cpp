@@ -3,6 +3,8 @@
 
 #include <set>
 
+#include "resources/class_table.h"
+
 #include "interfaces/IAboutInformation.h"
 #include "interfaces/IAuditTrail.h"
 #include "interfaces/IBusInformation.h"
@@ -44,6 +46,7 @@
 #include "interfaces/IFdtEvents.h"
 #include "interfaces/IFdtTopology.h"
 #include "interfaces/IHostedPage.h"
+#include "interfaces/IIconView.h"
 #include "interfaces/ILanguageSupport.h"
 #include "interfaces/IModuleConfiguration.h"
 #include "interfaces/IOnlineParameterAccess.h"
@@ -51,13 +54,16 @@
 #include "interfaces/IPageFramework.h"
 #include "interfaces/IParameterAccess.h"
 #include "interfaces/IParameterAttributes.h"
+#include "interfaces/IParameterControl.h"
 #include "interfaces/IParameterControlEvents.h"
 #include "interfaces/IParameterDocument.h"
 #include "interfaces/IParameterValidation.h"
+#include "interfaces/IParametrization.h"
 #include "interfaces/IQuortex_6620_Revision_2.h"
 #include "interfaces/IServiceCommand.h"
 #include "interfaces/IStateControl.h"
 #include "interfaces/ISyncDeviceCommunication.h"
+#include "interfaces/ITableView.h"
 #include "interfaces/ITranslatable.h"
 #include "interfaces/ITranslationSource.h"
 #include "interfaces/IUserInterfaceRegistry.h"
@@ -112,6 +118,7 @@ TEST(InterfaceIdsTest, EveryInterfaceHasItsOwnId)
         IID_IFdtEvents,
         IID_IFdtTopology,
         IID_IHostedPage,
+        IID_IIconView,
         IID_ILanguageSupport,
         IID_IModuleConfiguration,
         IID_IOnlineParameterAccess,
@@ -120,13 +127,16 @@ TEST(InterfaceIdsTest, EveryInterfaceHasItsOwnId)
         IID_IParameterAccess,
         IID_IParameterAccess2,
         IID_IParameterAttributes,
+        IID_IParameterControl,
         IID_IParameterControlEvents,
         IID_IParameterDocument,
         IID_IParameterValidation,
+        IID_IParametrization,
         IID_IQuortex_6620_Revision_2,
         IID_IServiceCommand,
         IID_IStateControl,
         IID_ISyncDeviceCommunication,
+        IID_ITableView,
         IID_ITranslatable,
         IID_ITranslationSource,
         IID_IUserInterfaceRegistry,
@@ -140,6 +150,31 @@ TEST(InterfaceIdsTest, EveryInterfaceHasItsOwnId)
     // The second ids some interfaces are also answered under are ids of their own too.
     EXPECT_EQ(0u, unique.count(IID_IChannelControlAlias));
     EXPECT_EQ(0u, unique.count(IID_IPageFrameworkAlias));
+}
+
+TEST(InterfaceIdsTest, TheClassTableNamesTheDeclaredDualInterfaces)
+{
+    struct Row {
+        const char16_t* className;
+        IID iid;
+    };
+    const Row rows[] = {
+        {u"Quortex_6620_Revision_2", IID_IQuortex_6620_Revision_2},
+        {u"DtmThread", IID_IDtmThread},
+        {u"IconView", IID_IIconView},
+        {u"Parametrization", IID_IParametrization},
+        {u"TableView", IID_ITableView},
+    };
+    for (const Row& row : rows) {
+        bool found = false;
+        for (const k7140::ClassTableRow& entry : k7140::ClassTable()) {
+            if (std::u16string(entry.className) == row.className) {
+                EXPECT_EQ(row.iid, entry.iid);
+                found = true;
+            }
+        }
+        EXPECT_TRUE(found);
+    }
 }
 
 }  // namespace
