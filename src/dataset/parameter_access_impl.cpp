@@ -2,6 +2,8 @@
 
 #include <bit>
 
+#include "dataset/data_set_records_view.h"
+#include "dataset/parameters_reader.h"
 #include "dataset/state_flags.h"
 #include "dataset/validation.h"
 #include "interfaces/IDeviceCommunication.h"
@@ -726,9 +728,10 @@ HRESULT ParameterAccessImpl::GetParameterDocument(BSTR* document)
     return E_NOTIMPL;  // the PARAMETERS document replaces this
 }
 
-HRESULT ParameterAccessImpl::SetParameterDocument(BSTR)
+HRESULT ParameterAccessImpl::SetParameterDocument(BSTR document)
 {
-    return E_NOTIMPL;  // the PARAMETERS document replaces this
+    DataSetRecordsView view(data_, [this](ULONG id, const VARIANT& value) { return StoreValue(id, value, 0); });
+    return ReadParameterDocument(view, document, nullptr);
 }
 
 // ============================================================== IOnlineParameterAccess

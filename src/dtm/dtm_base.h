@@ -72,6 +72,10 @@ protected:
 
     DtmMembers& Members() override { return members_; }
     IUnknown* Identity() override { return static_cast<IQuortex_6620_Revision_2*>(this); }
+
+    // The data set's modified mark and change report live in the persistence part.
+    HRESULT NotifyParameterChanged(LONG flag) override { return ReportParameterChange(flag); }
+    bool IsDataSetModified() override { return DataSetModified(); }
 };
 
 }  // namespace k7140

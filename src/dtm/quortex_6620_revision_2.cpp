@@ -34,6 +34,8 @@ std::span<const InterfaceMapEntry> Quortex_6620_Revision_2::InterfaceMap()
         InterfaceEntry<T, IParameterValidation>(),
         InterfaceEntry<T, IParameterDocument>(),
         InterfaceEntry<T, IDataSetPersistence>(),
+        InterfaceEntry<T, IPersistStreamInit>(),
+        InterfaceEntry<T, IPersistPropertyBag>(),
         InterfaceEntry<T, IDataSetModified>(),
         // function and user-interface part
         InterfaceEntry<T, IDtmActiveXInformation>(),
