@@ -226,6 +226,8 @@ HRESULT InsertBefore(DomDocument* owner, xmlNode* node, IXMLDOMNode* newChild, x
         return E_INVALIDARG;
     if (!UnwrapNode(newChild, &child, &childOwner) || childOwner != owner)
         return E_INVALIDARG;
+    if (child->doc != node->doc)
+        return E_INVALIDARG;  // a node of the tree before the last load
     if (!IsContainer(node) || child->type == XML_ATTRIBUTE_NODE || child->type == XML_DOCUMENT_NODE ||
         IsAncestorOrSelf(child, node) || (before != nullptr && before->parent != node))
         return E_FAIL;
@@ -374,13 +376,20 @@ HRESULT Xml(DomDocument* owner, xmlNode* node, BSTR* xml)
         xmlBufferFree(buffer);
         return E_OUTOFMEMORY;
     }
+    // An element below the root is written with the namespace declarations it uses
+    // from its ancestors, so that its text stands on its own: a copy carries them.
+    xmlNode* copy = nullptr;
+    if (node->type == XML_ELEMENT_NODE && node->parent != nullptr && node->parent->type == XML_ELEMENT_NODE)
+        copy = xmlDocCopyNode(node, node->doc, 1);
     if (node->type == XML_DOCUMENT_FRAG_NODE) {
         for (xmlNode* child = node->children; child != nullptr; child = child->next)
             xmlSaveTree(save, child);
     } else {
-        xmlSaveTree(save, node);
+        xmlSaveTree(save, copy != nullptr ? copy : node);
     }
     xmlSaveClose(save);
+    if (copy != nullptr)
+        xmlFreeNode(copy);
     std::string_view text(AsChars(xmlBufferContent(buffer)), static_cast<std::size_t>(xmlBufferLength(buffer)));
     if (node->type == XML_ATTRIBUTE_NODE && !text.empty() && text.front() == ' ')
         text.remove_prefix(1);
