@@ -324,7 +324,11 @@ TEST_F(XmlNodeFunctions, BuildElementsAndAttributes)
     EXPECT_EQ(u"<fdt:Display xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" string=\"two\"/>", xml.View());
     ScopedBstr plainXml;
     ASSERT_EQ(S_OK, plain->get_xml(plainXml.Receive()));
-    EXPECT_EQ(u"<Extra/>", plainXml.View());
+    EXPECT_EQ(u"<Extra xmlns=\"\"/>", plainXml.View());
+    // In the whole document the element uses the root's declaration of fdt.
+    ScopedBstr whole;
+    ASSERT_EQ(S_OK, doc_->get_xml(whole.Receive()));
+    EXPECT_NE(std::u16string_view::npos, whole.View().find(u"<Extra xmlns=\"\"/><fdt:Display string=\"two\"/></ReadResponse>"));
 }
 
 TEST(EscapeXmlText, EscapesWhatAnAttributeValueMustEscape)
