@@ -1,6 +1,5 @@
 #include "dataset/change_report.h"
 
-#include "dataset/parameters_document.h"
 #include "platform/automation/scoped_bstr.h"
 
 namespace k7140 {
@@ -46,7 +45,7 @@ HRESULT ChangeReport::NotifyParameterChanged(LONG flag)
 HRESULT ChangeReport::SendChangeDocument(bool clearMarks)
 {
     ScopedBstr parameters;
-    HRESULT hr = WriteParametersDocument(dataSet_, nullptr, kScopeAllRecords, 1, parameters.Receive());
+    HRESULT hr = port_.GetChangedParametersDocument(parameters.Receive());
     if (FAILED(hr))
         return hr;
     ScopedBstr channels;
@@ -60,10 +59,7 @@ HRESULT ChangeReport::SendChangeDocument(bool clearMarks)
     // once the frame's copy of the document is on its way.
     if (FAILED(port_.SendChangeDocument(text.Get())) || !clearMarks)
         return S_OK;
-    const std::size_t count = dataSet_.RecordCount();
-    for (std::size_t i = 0; i < count; ++i)
-        if ((dataSet_.StateFlagsAt(i) & 0x100) != 0)
-            port_.ClearChangeMark(i);
+    port_.ClearChangeMarks();
     port_.ClearChannelsModified();
     return S_OK;
 }

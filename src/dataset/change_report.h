@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "dataset/data_set_view.h"
+#include "platform/automation/bstr.h"
 
 namespace k7140 {
 
@@ -20,14 +20,16 @@ public:
     // A copy of the system tag; a failure or S_FALSE when there is none.
     virtual HRESULT GetSystemTag(BSTR* tag) = 0;
     virtual bool HasContainer() = 0;
+    // The PARAMETERS document of the records changed since the last load or save (state flag 0x100).
+    virtual HRESULT GetChangedParametersDocument(BSTR* document) = 0;
     // IFdtContainer::SaveRequest; its answer is not used.
     virtual void SaveRequest(BSTR systemTag) = 0;
     // The channel collection document, filled only when the channels changed.
     virtual HRESULT GetChannelCollection(BSTR* document) = 0;
     // Hands the change document to the worker as event 16; a failure when there is no worker.
     virtual HRESULT SendChangeDocument(BSTR document) = 0;
-    // Clears state flag 0x100 of the record at index.
-    virtual HRESULT ClearChangeMark(std::size_t index) = 0;
+    // Clears state flag 0x100 of every record.
+    virtual HRESULT ClearChangeMarks() = 0;
     virtual void ClearChannelsModified() = 0;
 };
 
@@ -36,7 +38,7 @@ std::u16string BuildChangeDocument(std::u16string_view parametersDocument, std::
 
 class ChangeReport {
 public:
-    ChangeReport(const DataSetView& dataSet, ChangeReportPort& port) : dataSet_(dataSet), port_(port) {}
+    explicit ChangeReport(ChangeReportPort& port) : port_(port) {}
 
     // Flag 1: mark the data set modified and ask the frame to save it (unless a bulk update
     // runs). Flag 0: send the change document and clear the change marks. Other flags: send
@@ -51,7 +53,6 @@ public:
 private:
     HRESULT SendChangeDocument(bool clearMarks);
 
-    const DataSetView& dataSet_;
     ChangeReportPort& port_;
     bool modified_ = false;
     bool bulk_ = false;

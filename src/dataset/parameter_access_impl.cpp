@@ -2,14 +2,17 @@
 
 #include <bit>
 
-#include "xml/variant_id.h"
+#include "dataset/data_set_records_view.h"
+#include "dataset/parameters_reader.h"
 #include "dataset/state_flags.h"
 #include "dataset/validation.h"
 #include "interfaces/IDeviceCommunication.h"
 #include "interfaces/ISyncDeviceCommunication.h"
+#include "interfaces/IUserLevel.h"
 #include "platform/automation/bstr.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/com/com_ptr.h"
+#include "xml/variant_id.h"
 
 namespace k7140 {
 
@@ -103,7 +106,7 @@ HRESULT ParameterAccessImpl::VerifyDataSet(VARIANT_BOOL* valid)
     return k7140::VerifyDataSet(context, valid);
 }
 
-HRESULT ParameterAccessImpl::StoreTransferResult(VARIANT_BOOL succeeded, ULONG id, VARIANT value, BSTR errorText)
+HRESULT ParameterAccessImpl::StoreTransferResultInDataSet(VARIANT_BOOL succeeded, ULONG id, VARIANT value, BSTR errorText)
 {
     ParameterContext context = Context();
     return k7140::StoreTransferResult(context, lastTransfer_, succeeded, id, value, errorText);
@@ -125,12 +128,16 @@ HRESULT ParameterAccessImpl::NotifyParameterChanged(LONG flag)
 
 HRESULT ParameterAccessImpl::ReadDeviceParameter(VARIANT id, VARIANT_BOOL* started)
 {
+    if (started == nullptr)
+        return E_INVALIDARG;
     K7140_PARAMETER_ID(id, number);
     return ReadDeviceParameter(number, started);
 }
 
 HRESULT ParameterAccessImpl::WriteDeviceParameter(VARIANT id, VARIANT value, VARIANT_BOOL* done)
 {
+    if (done == nullptr)
+        return E_INVALIDARG;
     K7140_PARAMETER_ID(id, number);
     return WriteDeviceParameter(number, value, done);
 }
@@ -159,6 +166,8 @@ HRESULT ParameterAccessImpl::SetTransferResult(VARIANT_BOOL succeeded, VARIANT i
 
 HRESULT ParameterAccessImpl::GetParameterAddress(VARIANT id, VARIANT* address)
 {
+    if (address == nullptr)
+        return E_INVALIDARG;
     K7140_PARAMETER_ID(id, number);
     return GetParameterAddress(number, address);
 }
@@ -179,6 +188,8 @@ HRESULT ParameterAccessImpl::SetParameterValueAndFlags(VARIANT id, VARIANT* valu
 
 HRESULT ParameterAccessImpl::GetParameterValue(VARIANT id, VARIANT* value)
 {
+    if (value == nullptr)
+        return E_INVALIDARG;
     K7140_PARAMETER_ID(id, number);
     return GetParameterValue(number, value);
 }
@@ -197,9 +208,9 @@ HRESULT ParameterAccessImpl::SetParameterAddress(VARIANT id, VARIANT address)
 
 HRESULT ParameterAccessImpl::GetParameterKind(VARIANT id, VARIANT* kind)
 {
-    K7140_PARAMETER_ID(id, number);
     if (kind == nullptr)
         return E_INVALIDARG;
+    K7140_PARAMETER_ID(id, number);
     LONG value = 0;
     const HRESULT hr = GetParameterKind(number, &value);
     if (FAILED(hr))
@@ -255,19 +266,23 @@ HRESULT ParameterAccessImpl::CancelTransfer(VARIANT_BOOL* done)
 {
     if (done == nullptr)
         return E_INVALIDARG;
-    transferStop_ = true;
+    RequestTransferStop();
     *done = VARIANT_TRUE;
     return S_OK;
 }
 
 HRESULT ParameterAccessImpl::ReadDeviceParameterAndWait(VARIANT id, VARIANT_BOOL* done)
 {
+    if (done == nullptr)
+        return E_INVALIDARG;
     K7140_PARAMETER_ID(id, number);
     return ReadDeviceParameterAndWait(number, done);
 }
 
 HRESULT ParameterAccessImpl::ApplyParameterValue(VARIANT id, VARIANT value, VARIANT_BOOL* done)
 {
+    if (done == nullptr)
+        return E_INVALIDARG;
     K7140_PARAMETER_ID(id, number);
     return ApplyParameterValue(number, value, done);
 }
@@ -421,7 +436,10 @@ HRESULT ParameterAccessImpl::GetParameterInfo(ULONG id, VARIANT* value, BSTR* na
 
 HRESULT ParameterAccessImpl::SetTransferResult(VARIANT_BOOL succeeded, ULONG id, VARIANT value, BSTR errorText)
 {
-    const HRESULT hr = StoreTransferResult(succeeded, id, value, errorText);
+    // The DTM object's StoreTransferResult (behind its primary interface) keeps and stores it.
+    auto owner = QueryOwner<IUserLevel>(ParameterOwner());
+    const HRESULT hr = owner ? owner->StoreTransferResult(succeeded, id, value, errorText)
+                             : StoreTransferResultInDataSet(succeeded, id, value, errorText);
     TransferFinished(id);
     return hr;
 }
@@ -710,9 +728,10 @@ HRESULT ParameterAccessImpl::GetParameterDocument(BSTR* document)
     return E_NOTIMPL;  // the PARAMETERS document replaces this
 }
 
-HRESULT ParameterAccessImpl::SetParameterDocument(BSTR)
+HRESULT ParameterAccessImpl::SetParameterDocument(BSTR document)
 {
-    return E_NOTIMPL;  // the PARAMETERS document replaces this
+    DataSetRecordsView view(data_, [this](ULONG id, const VARIANT& value) { return StoreValue(id, value, 0); });
+    return ReadParameterDocument(view, document, nullptr);
 }
 
 // ============================================================== IOnlineParameterAccess
@@ -727,8 +746,10 @@ HRESULT ParameterAccessImpl::OnlineTransfer(VARIANT id, VARIANT* value, const VA
         return E_INVALIDARG;
     // The bracket keeps the device's answer out of the data set.
     record->stateFlags |= kFlagOnlineTransfer;
+    // A result of an earlier transfer must not pass for the answer to this one.
     VariantClear(&lastTransfer_.value);
     lastTransfer_.errorText.clear();
+    lastTransfer_.succeeded = false;
     VARIANT_BOOL done = VARIANT_FALSE;
     const HRESULT transfer = written == nullptr ? ReadDeviceParameterAndWait(number, &done)
                                                 : ApplyParameterValue(number, *written, &done);

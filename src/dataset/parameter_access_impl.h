@@ -34,8 +34,6 @@ public:
     DataSet& ParameterData() { return data_; }
     const DataSet& ParameterData() const { return data_; }
     const LastTransferResult& LastTransfer() const { return lastTransfer_; }
-    bool TransferStopRequested() const { return transferStop_; }
-    void SetTransferStop(bool stop) { transferStop_ = stop; }
 
     // ------------------------------------------------------ operations for the other parts
     // The value store (mark-changed 1 from SetParameterValue, 0 from the document reader).
@@ -47,7 +45,7 @@ public:
     // The check of the whole data set behind IDtmDiagnosis::Verify.
     HRESULT VerifyDataSet(VARIANT_BOOL* valid);
     // The result of one device transfer, behind the DTM's StoreTransferResult.
-    HRESULT StoreTransferResult(VARIANT_BOOL succeeded, ULONG id, VARIANT value, BSTR errorText);
+    HRESULT StoreTransferResultInDataSet(VARIANT_BOOL succeeded, ULONG id, VARIANT value, BSTR errorText);
 
     // ------------------------------------------------------ IParameterAccess (COM forms)
     HRESULT ReadDeviceParameter(VARIANT id, VARIANT_BOOL* started) override;
@@ -127,6 +125,8 @@ protected:
     // the modified mark.
     virtual HRESULT NotifyParameterChanged(LONG flag);
     virtual bool IsDataSetModified() { return modified_; }
+    // Sets the DTM's transfer stop flag, which the data-set transfers and the progress test.
+    virtual void RequestTransferStop() = 0;
     // After every transfer result: the worker's cyclic read of `id` is no longer busy
     // (worker event 9); nothing without a worker.
     virtual void TransferFinished(ULONG) {}
@@ -139,7 +139,6 @@ private:
 
     DataSet data_;
     LastTransferResult lastTransfer_;
-    bool transferStop_ = false;
     bool modified_ = false;
 };
 

@@ -4,8 +4,6 @@
 #include <string_view>
 
 #include "dataset/state_flags.h"
-#include "xml/variant_convert.h"
-#include "xml/variant_equal.h"
 #include "interfaces/IParameterAccess.h"
 #include "interfaces/IServiceCommand.h"
 #include "interfaces/ITranslationSource.h"
@@ -14,6 +12,8 @@
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/com/com_ptr.h"
+#include "xml/variant_convert.h"
+#include "xml/variant_equal.h"
 
 namespace k7140 {
 

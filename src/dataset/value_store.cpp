@@ -1,10 +1,7 @@
 #include "dataset/value_store.h"
 
-#include <array>
-
+#include "dataset/parameters_document.h"
 #include "dataset/state_flags.h"
-#include "xml/variant_convert.h"
-#include "xml/variant_equal.h"
 #include "interfaces/IAuditTrail.h"
 #include "interfaces/IDataSetModified.h"
 #include "interfaces/IParameterAccess.h"
@@ -15,6 +12,8 @@
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/com/com_ptr.h"
+#include "xml/variant_convert.h"
+#include "xml/variant_equal.h"
 
 namespace k7140 {
 
@@ -76,46 +75,6 @@ void RememberPreviousUnit(const UnitMemory& units, ULONG id, const VARIANT& oldV
 
 }  // namespace
 
-std::u16string VariantTypeName(VARTYPE vt)
-{
-    struct Name {
-        USHORT bits;
-        const char16_t* text;
-    };
-    static constexpr Name kNames[] = {
-        {0, u"VT_EMPTY"},   {1, u"VT_NULL"},      {2, u"VT_I2"},        {3, u"VT_I4"},
-        {4, u"VT_R4"},      {5, u"VT_R8"},        {6, u"VT_CY"},        {7, u"VT_DATE"},
-        {8, u"VT_BSTR"},    {10, u"VT_ERROR"},    {11, u"VT_BOOL"},     {12, u"VT_VARIANT"},
-        {14, u"VT_DECIMAL"}, {16, u"VT_I1"},      {17, u"VT_UI1"},      {18, u"VT_UI2"},
-        {19, u"VT_UI4"},    {20, u"VT_I8"},       {21, u"VT_UI8"},      {22, u"VT_INT"},
-        {23, u"VT_UINT"},   {24, u"VT_VOID"},     {27, u"VT_SAFEARRAY"}, {29, u"VT_USERDEFINED"},
-        {30, u"VT_LPSTR"},  {31, u"VT_LPWSTR"},   {36, u"VT_RECORD"},   {64, u"VT_FILETIME"},
-        {65, u"VT_BLOB"},   {66, u"VT_STREAM"},   {67, u"VT_STORAGE"},  {68, u"VT_STREAMED_OBJECT"},
-        {69, u"VT_BLOB_OBJECT"}, {71, u"VT_CF"},  {72, u"VT_CLSID"},
-    };
-    const USHORT low = vt & VT_TYPEMASK;
-    std::u16string name;
-    for (const Name& entry : kNames) {
-        if (entry.bits == low) {
-            name = entry.text;
-            break;
-        }
-    }
-    if (name.empty()) {
-        name = u"Unknown (";
-        for (char c : std::to_string(low))
-            name += static_cast<char16_t>(c);
-        name += u")";
-    }
-    if ((vt & VT_VECTOR) != 0)
-        name += u" | VT_VECTOR";
-    if ((vt & VT_ARRAY) != 0)
-        name += u" | VT_ARRAY";
-    if ((vt & VT_RESERVED) != 0)
-        name += u" | VT_RESERVED";
-    return name;
-}
-
 HRESULT AuditParameterChange(IUnknown* dtm, const char16_t* name, const VARIANT& oldValue, const VARIANT& newValue,
                              const char16_t* descriptor)
 {
@@ -124,7 +83,10 @@ HRESULT AuditParameterChange(IUnknown* dtm, const char16_t* name, const VARIANT&
     auto audit = QueryDtm<IAuditTrail>(dtm);
     if (!audit)
         return S_OK;
-    const std::u16string typedName = std::u16string(name) + u" (" + VariantTypeName(oldValue.vt) + u")";
+    std::u16string typedName = std::u16string(name) + u" (";
+    for (char c : GetVariantTypeName(oldValue.vt))
+        typedName += static_cast<char16_t>(static_cast<unsigned char>(c));
+    typedName += u")";
     ScopedBstr descriptorText;
     if (descriptor != nullptr)
         descriptorText.Reset(SysAllocString(descriptor));

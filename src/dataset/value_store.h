@@ -23,9 +23,6 @@ HRESULT StoreValue(ParameterContext& context, ULONG id, const VARIANT& value, LO
 HRESULT AuditParameterChange(IUnknown* dtm, const char16_t* name, const VARIANT& oldValue, const VARIANT& newValue,
                              const char16_t* descriptor);
 
-// The name of a VARTYPE as the parameter documents write it ("VT_UI1 | VT_ARRAY").
-std::u16string VariantTypeName(VARTYPE vt);
-
 // Calls the record's hook of `hookType` (1..6) with the DTM's own IParameterAccess2:
 // the hook's result; S_FALSE without such a hook; E_INVALIDARG for an unknown id or type;
 // E_POINTER when the DTM does not answer IParameterAccess2.

@@ -10,9 +10,9 @@ HRESULT DtmBase::GetUserLevel(LONG* level)
     return S_OK;
 }
 
-HRESULT DtmBase::StoreTransferResult(VARIANT_BOOL, ULONG, VARIANT, BSTR)
+HRESULT DtmBase::StoreTransferResult(VARIANT_BOOL ok, ULONG id, VARIANT value, BSTR errorText)
 {
-    return E_NOTIMPL;
+    return StoreTransferResultInDataSet(ok, id, value, errorText);
 }
 
 HRESULT DtmBase::InterfaceSupportsErrorInfo(REFIID riid)

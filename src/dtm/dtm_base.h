@@ -25,7 +25,14 @@
 
 namespace k7140 {
 
+// The shared members, a base of their own so that they exist before the first part is
+// constructed and after the last part is destroyed.
+struct DtmMemberBlock {
+    DtmMembers members_;
+};
+
 class DtmBase : public ComObjectRoot,
+                private DtmMemberBlock,
                 public DispatchImpl<IUserLevel>,
                 public ChannelPart,
                 public ISupportErrorInfo,
@@ -66,8 +73,9 @@ protected:
     DtmMembers& Members() override { return members_; }
     IUnknown* Identity() override { return static_cast<IQuortex_6620_Revision_2*>(this); }
 
-private:
-    DtmMembers members_;
+    // The data set's modified mark and change report live in the persistence part.
+    HRESULT NotifyParameterChanged(LONG flag) override { return ReportParameterChange(flag); }
+    bool IsDataSetModified() override { return DataSetModified(); }
 };
 
 }  // namespace k7140

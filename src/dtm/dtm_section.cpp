@@ -102,9 +102,9 @@ HRESULT SaveDtmSection(DtmSectionPort& port, const std::u16string& header, IStre
     return PartResult(hr, done);
 }
 
-HRESULT LoadDtmSection(DtmSectionPort& port, IStream* stream, std::u16string* header)
+HRESULT LoadDtmSection(DtmSectionPort& port, IStream* stream, std::u16string* header, DataSetSnapshot* snapshot)
 {
-    if (stream == nullptr || header == nullptr)
+    if (stream == nullptr || header == nullptr || snapshot == nullptr)
         return E_POINTER;
     std::u16string loadedHeader;
     HRESULT hr = ReadHeader(stream, &loadedHeader);
@@ -113,22 +113,22 @@ HRESULT LoadDtmSection(DtmSectionPort& port, IStream* stream, std::u16string* he
     if (FAILED(hr))
         return hr;
 
-    // The data-set section is taken over as soon as it has been read whole; when the
-    // channel section then fails, the values from before the load are put back.
-    DataSetSnapshot snapshot;
-    hr = snapshot.Take(port);
+    // The data-set section is taken over only once it has been read whole, so a failure
+    // inside it changes nothing; when the channel section fails after it, the values from
+    // before the load are put back.
+    hr = snapshot->Take(port);
     if (FAILED(hr))
         return hr;
     VARIANT_BOOL done = VARIANT_FALSE;
     hr = port.LoadParameterData(stream, &done);
     hr = PartResult(hr, done);
-    if (hr == S_OK) {
-        done = VARIANT_FALSE;
-        hr = port.LoadChannels(stream, &done);
-        hr = hr == E_NOINTERFACE ? ReadEmptyChannelSection(stream) : PartResult(hr, done);
-    }
+    if (hr != S_OK)
+        return hr;
+    done = VARIANT_FALSE;
+    hr = port.LoadChannels(stream, &done);
+    hr = hr == E_NOINTERFACE ? ReadEmptyChannelSection(stream) : PartResult(hr, done);
     if (hr != S_OK) {
-        snapshot.Restore(port);
+        snapshot->Restore(port);
         return hr;
     }
     *header = std::move(loadedHeader);

@@ -37,10 +37,13 @@ public:
 HRESULT InitNewDtmSection(DtmSectionPort& port);
 // Writes the whole section; answers the first failure (short writes included).
 HRESULT SaveDtmSection(DtmSectionPort& port, const std::u16string& header, IStream* stream);
+class DataSetSnapshot;
+
 // Reads a section into the DTM. On any failure the header and the data set are as they
-// were before (the data set is restored from a copy taken first) and the stream position
-// is unspecified.
-HRESULT LoadDtmSection(DtmSectionPort& port, IStream* stream, std::u16string* header);
+// were before (the data set's values are put back from `snapshot`, taken just before the
+// data-set section is read) and the stream position is unspecified. On success the
+// snapshot stays with the caller, to undo the load when what follows the section fails.
+HRESULT LoadDtmSection(DtmSectionPort& port, IStream* stream, std::u16string* header, DataSetSnapshot* snapshot);
 
 // A copy of the data set's values, to put back when a load has to be undone.
 class DataSetSnapshot {

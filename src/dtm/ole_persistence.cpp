@@ -48,7 +48,7 @@ HRESULT StreamOnBytes(SAFEARRAY* bytes, IStream** stream)
 bool OlePersistence::StateIs(std::initializer_list<LONG> states)
 {
     LONG state = 0;
-    if (FAILED(host_.GetState(&state)))
+    if (FAILED(Host().GetState(&state)))
         return false;
     for (LONG allowed : states)
         if (state == allowed)
@@ -75,9 +75,9 @@ HRESULT OlePersistence::InitNew()
     VARIANT_BOOL ok = VARIANT_FALSE;
     if (InitNewDataSet(&ok) != S_OK || ok != VARIANT_TRUE)
         return S_FALSE;
-    if (FAILED(host_.SetState(4)))
+    if (FAILED(Host().SetState(4)))
         return S_FALSE;
-    host_.SetHeaderText(std::u16string());
+    Host().SetHeaderText(std::u16string());
     return S_OK;
 }
 
@@ -86,8 +86,8 @@ HRESULT OlePersistence::InitNewDataSet(VARIANT_BOOL* ok)
     if (ok == nullptr)
         return E_POINTER;
     *ok = VARIANT_FALSE;
-    host_.SetHeaderText(std::u16string());
-    const HRESULT hr = InitNewDtmSection(host_);
+    Host().SetHeaderText(std::u16string());
+    const HRESULT hr = InitNewDtmSection(Host());
     if (hr == S_OK)
         *ok = VARIANT_TRUE;
     return hr;
@@ -95,13 +95,19 @@ HRESULT OlePersistence::InitNewDataSet(VARIANT_BOOL* ok)
 
 HRESULT OlePersistence::LoadFromStream(IStream* stream, VARIANT_BOOL* ok)
 {
+    DataSetSnapshot snapshot;
+    return LoadFromStream(stream, ok, &snapshot);
+}
+
+HRESULT OlePersistence::LoadFromStream(IStream* stream, VARIANT_BOOL* ok, DataSetSnapshot* snapshot)
+{
     if (stream == nullptr || ok == nullptr)
         return E_POINTER;
     *ok = VARIANT_FALSE;
     std::u16string header;
-    const HRESULT hr = LoadDtmSection(host_, stream, &header);
+    const HRESULT hr = LoadDtmSection(Host(), stream, &header, snapshot);
     if (hr == S_OK) {
-        host_.SetHeaderText(std::move(header));
+        Host().SetHeaderText(std::move(header));
         *ok = VARIANT_TRUE;
     }
     return hr;
@@ -112,7 +118,7 @@ HRESULT OlePersistence::SaveToStream(IStream* stream, VARIANT_BOOL* ok)
     if (stream == nullptr || ok == nullptr)
         return E_POINTER;
     *ok = VARIANT_FALSE;
-    const HRESULT hr = SaveDtmSection(host_, host_.GetHeaderText(), stream);
+    const HRESULT hr = SaveDtmSection(Host(), Host().GetHeaderText(), stream);
     if (hr == S_OK)
         *ok = VARIANT_TRUE;
     return hr;
@@ -120,28 +126,25 @@ HRESULT OlePersistence::SaveToStream(IStream* stream, VARIANT_BOOL* ok)
 
 HRESULT OlePersistence::LoadSection(IStream* stream, bool withVersionWord)
 {
-    // What the load replaces, to put back when the stream's last part is refused.
-    const std::u16string header = host_.GetHeaderText();
+    const std::u16string header = Host().GetHeaderText();
     DataSetSnapshot snapshot;
-    HRESULT hr = withVersionWord ? snapshot.Take(host_) : S_OK;
-    if (FAILED(hr))
-        return hr;
     VARIANT_BOOL ok = VARIANT_FALSE;
-    hr = LoadFromStream(stream, &ok);
+    HRESULT hr = LoadFromStream(stream, &ok, &snapshot);
     if (hr != S_OK || ok != VARIANT_TRUE)
         return FAILED(hr) ? hr : E_FAIL;
     if (withVersionWord) {
+        // The version word ends the stream: a load it refuses is undone.
         ULONG version = 0;
         hr = ReadU32(stream, &version);
         if (SUCCEEDED(hr) && version > kPersistVersionWord)
             hr = E_FAIL;
         if (FAILED(hr)) {
-            snapshot.Restore(host_);
-            host_.SetHeaderText(header);
+            snapshot.Restore(Host());
+            Host().SetHeaderText(header);
             return hr;
         }
     }
-    host_.SendParameterChanged(0);
+    Host().SendParameterChanged(0);
     return S_OK;
 }
 
@@ -152,7 +155,7 @@ HRESULT OlePersistence::Load(IStream* stream)
     if (LoadSection(stream, true) != S_OK)
         return S_FALSE;
     requiresSave_ = false;
-    return Answer(host_.SetState(5));
+    return Answer(Host().SetState(5));
 }
 
 HRESULT OlePersistence::Save(IStream* stream, BOOL)
@@ -165,46 +168,65 @@ HRESULT OlePersistence::Save(IStream* stream, BOOL)
     if (FAILED(WriteU32(stream, kPersistVersionWord)))
         return S_FALSE;
     // The frame learns of the save only once the whole stream is written.
-    host_.SendParameterChanged(0);
+    Host().SendParameterChanged(0);
     return S_OK;
+}
+
+HRESULT OlePersistence::LoadFromBag(IPropertyBag* bag, IErrorLog* errorLog)
+{
+    if (bag == nullptr)
+        return E_POINTER;
+    ScopedVariant value;
+    HRESULT hr = bag->Read(kBagValueName, value.Receive(), errorLog);
+    if (FAILED(hr))
+        return hr;
+    if (value.Get().vt != (VT_ARRAY | VT_UI1) || value.Get().parray == nullptr ||
+        SafeArrayGetDim(value.Get().parray) != 1)
+        return E_FAIL;
+    ComPtr<IStream> stream;
+    hr = StreamOnBytes(value.Get().parray, stream.GetAddressOf());
+    if (FAILED(hr))
+        return hr;
+    return LoadSection(stream.Get(), false);
+}
+
+HRESULT OlePersistence::SaveToBag(IPropertyBag* bag)
+{
+    if (bag == nullptr)
+        return E_POINTER;
+    ComPtr<IStream> stream;
+    HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, stream.GetAddressOf());
+    if (FAILED(hr))
+        return hr;
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    hr = SaveToStream(stream.Get(), &ok);
+    if (hr != S_OK || ok != VARIANT_TRUE)
+        return FAILED(hr) ? hr : E_FAIL;
+    ScopedVariant bytes;
+    hr = BytesToVariantArray(stream.Get(), bytes.Receive());
+    if (FAILED(hr))
+        return hr;
+    hr = bag->Write(kBagValueName, bytes.AsInput());
+    if (SUCCEEDED(hr))
+        Host().SendParameterChanged(0);
+    return hr;
 }
 
 HRESULT OlePersistence::Load(IPropertyBag* bag, IErrorLog* errorLog)
 {
     if (bag == nullptr || !StateIs({1, 3}))
         return S_FALSE;
-    ScopedVariant value;
-    if (FAILED(bag->Read(kBagValueName, value.Receive(), errorLog)))
-        return S_FALSE;
-    if (value.Get().vt != (VT_ARRAY | VT_UI1) || value.Get().parray == nullptr ||
-        SafeArrayGetDim(value.Get().parray) != 1)
-        return S_FALSE;
-    ComPtr<IStream> stream;
-    if (FAILED(StreamOnBytes(value.Get().parray, stream.GetAddressOf())))
-        return S_FALSE;
-    if (LoadSection(stream.Get(), false) != S_OK)
+    if (LoadFromBag(bag, errorLog) != S_OK)
         return S_FALSE;
     requiresSave_ = false;
-    return Answer(host_.SetState(5));
+    return Answer(Host().SetState(5));
 }
 
 HRESULT OlePersistence::Save(IPropertyBag* bag, BOOL, BOOL)
 {
     if (bag == nullptr || !StateIs({8, 9, 12}))
         return S_FALSE;
-    ComPtr<IStream> stream;
-    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.GetAddressOf())))
-        return S_FALSE;
-    VARIANT_BOOL ok = VARIANT_FALSE;
-    if (SaveToStream(stream.Get(), &ok) != S_OK || ok != VARIANT_TRUE)
-        return S_FALSE;
-    ScopedVariant bytes;
-    if (FAILED(BytesToVariantArray(stream.Get(), bytes.Receive())))
-        return S_FALSE;
-    if (FAILED(bag->Write(kBagValueName, bytes.AsInput())))
-        return S_FALSE;
-    host_.SendParameterChanged(0);
-    return S_OK;
+    return Answer(SaveToBag(bag));
 }
 
 HRESULT OlePersistence::BytesToVariantArray(IStream* stream, VARIANT* out)

@@ -29,7 +29,6 @@ public:
 
 class OlePersistence : public IPersistStreamInit, public IPersistPropertyBag {
 public:
-    explicit OlePersistence(PersistenceHost& host) : host_(host) {}
 
     // IPersist
     HRESULT GetClassID(CLSID* classId) override;
@@ -46,18 +45,26 @@ public:
     // The DTM-internal operations behind them; each sets *ok to FALSE before it starts.
     HRESULT InitNewDataSet(VARIANT_BOOL* ok);
     HRESULT LoadFromStream(IStream* stream, VARIANT_BOOL* ok);
+    // The same, keeping the copy of the data set from before the load in *snapshot.
+    HRESULT LoadFromStream(IStream* stream, VARIANT_BOOL* ok, DataSetSnapshot* snapshot);
     HRESULT SaveToStream(IStream* stream, VARIANT_BOOL* ok);
+    // "DTM_DATA" of a property bag: load it, or save the DTM section into it (and report the change).
+    HRESULT LoadFromBag(IPropertyBag* bag, IErrorLog* errorLog);
+    HRESULT SaveToBag(IPropertyBag* bag);
+    // Loads the DTM section and, with the version word, the word behind it; reports the change.
+    HRESULT LoadSection(IStream* stream, bool withVersionWord);
     // The bytes of a stream on global memory as a VT_ARRAY|VT_UI1 of its logical size.
     static HRESULT BytesToVariantArray(IStream* stream, VARIANT* out);
 
 protected:
     ~OlePersistence() = default;
 
+    // What the persistence needs of the rest of the DTM.
+    virtual PersistenceHost& Host() = 0;
+
 private:
     bool StateIs(std::initializer_list<LONG> states);
-    HRESULT LoadSection(IStream* stream, bool withVersionWord);
 
-    PersistenceHost& host_;
     bool requiresSave_ = false;
 };
 

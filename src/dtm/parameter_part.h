@@ -1,14 +1,24 @@
 // The parameter part of the DTM object: the data set and its private access interfaces
 // (IParameterAccess/IParameterAccess2, IParameterAttributes, IParameterValidation,
-// IParameterDocument, IOnlineParameterAccess, IDataSetModified). They join this class,
-// and the DTM's interface map, as they are built.
+// IParameterDocument, IOnlineParameterAccess, IDataSetModified), over the DTM's state,
+// with the data-set section of the persistence and the PARAMETERS document.
 #pragma once
 
+#include "dataset/parameter_access_impl.h"
 #include "dtm/dtm_part.h"
 
 namespace k7140 {
 
-class ParameterPart : protected DtmPart {
+class ParameterPart : public ParameterAccessImpl, protected DtmPart {
+public:
+    HRESULT LoadParameterData(IUnknown* stream, VARIANT_BOOL* done) override;
+    HRESULT SaveParameterData(IUnknown* stream, VARIANT_BOOL* done) override;
+    HRESULT GetParameterDocument(BSTR* document) override;
+
+protected:
+    IUnknown* ParameterOwner() override { return Identity(); }
+    LONG ParameterOwnerState() override { return Members().state; }
+    void RequestTransferStop() override { Members().transferStopRequested = true; }
 };
 
 }  // namespace k7140

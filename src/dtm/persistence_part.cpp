@@ -1,25 +1,204 @@
 #include "dtm/persistence_part.h"
 
+#include "interfaces/IChannelCollection.h"
+#include "interfaces/IChannelControl.h"
+#include "interfaces/IParameterAccess.h"
+#include "interfaces/IParameterAttributes.h"
+#include "interfaces/IParameterDocument.h"
+#include "interfaces/IStateControl.h"
+#include "platform/automation/scoped_variant.h"
+
 namespace k7140 {
 
-HRESULT PersistencePart::LoadFromStream(IStream*)
+// The DTM as the persistence and the change report see it.
+class PersistencePart::Ports : public PersistenceHost, public ChangeReportPort {
+public:
+    explicit Ports(PersistencePart& part) : part_(part) {}
+
+    // ------------------------------------------------------------ state
+    HRESULT GetState(LONG* state) override
+    {
+        if (auto control = part_.Query<IStateControl>())
+            return control->GetState(state);
+        *state = part_.Members().state;
+        return S_OK;
+    }
+    HRESULT SetState(LONG state) override
+    {
+        if (auto control = part_.Query<IStateControl>())
+            return control->SetState(static_cast<ULONG>(state));
+        part_.Members().state = state;
+        return S_OK;
+    }
+    HRESULT GetSystemTag(BSTR* tag) override
+    {
+        *tag = nullptr;
+        if (auto control = part_.Query<IStateControl>()) {
+            const HRESULT hr = control->GetSystemTag(tag);
+            return FAILED(hr) ? hr : (*tag != nullptr ? S_OK : S_FALSE);
+        }
+        const auto& systemTag = part_.Members().systemTag;
+        if (!systemTag)
+            return S_FALSE;
+        *tag = SysAllocStringLen(systemTag->data(), static_cast<UINT>(systemTag->size()));
+        return *tag != nullptr ? S_OK : E_OUTOFMEMORY;
+    }
+
+    // ------------------------------------------------------------ persistence
+    HRESULT SendParameterChanged(LONG flag) override { return part_.ReportParameterChange(flag); }
+    std::u16string GetHeaderText() override { return part_.Members().headerText.value_or(std::u16string()); }
+    void SetHeaderText(std::u16string text) override
+    {
+        auto& header = part_.Members().headerText;
+        if (text.empty())
+            header.reset();
+        else
+            header = std::move(text);
+    }
+    HRESULT InitNewParameterData(VARIANT_BOOL* done) override
+    {
+        auto access = part_.Query<IParameterAccess2>();
+        return access ? access->InitNewParameterData(done) : E_NOINTERFACE;
+    }
+    HRESULT LoadParameterData(IStream* stream, VARIANT_BOOL* done) override
+    {
+        auto access = part_.Query<IParameterAccess2>();
+        return access ? access->LoadParameterData(stream, done) : E_NOINTERFACE;
+    }
+    HRESULT SaveParameterData(IStream* stream, VARIANT_BOOL* done) override
+    {
+        auto access = part_.Query<IParameterAccess2>();
+        return access ? access->SaveParameterData(stream, done) : E_NOINTERFACE;
+    }
+    // A channel part that keeps nothing in the stream is one without channels: the section
+    // then holds the empty list.
+    HRESULT InitNewChannels(VARIANT_BOOL* done) override
+    {
+        auto channels = Channels();
+        return channels ? NoChannelsWhenNotImplemented(channels->InitNewChannels(done)) : E_NOINTERFACE;
+    }
+    HRESULT LoadChannels(IStream* stream, VARIANT_BOOL* done) override
+    {
+        auto channels = Channels();
+        return channels ? NoChannelsWhenNotImplemented(channels->LoadChannels(stream, done)) : E_NOINTERFACE;
+    }
+    HRESULT SaveChannels(IStream* stream, VARIANT_BOOL* done) override
+    {
+        auto channels = Channels();
+        return channels ? NoChannelsWhenNotImplemented(channels->SaveChannels(stream, done)) : E_NOINTERFACE;
+    }
+
+    // ------------------------------------------------------------ change report
+    bool HasContainer() override { return static_cast<bool>(part_.Members().container); }
+    void SaveRequest(BSTR systemTag) override
+    {
+        VARIANT_BOOL answer = VARIANT_FALSE;
+        if (auto& container = part_.Members().container)
+            container->SaveRequest(systemTag, &answer);
+    }
+    HRESULT GetChangedParametersDocument(BSTR* document) override
+    {
+        auto parameters = part_.Query<IParameterDocument>();
+        return parameters ? parameters->GetParameterDocument(document) : E_NOINTERFACE;
+    }
+    HRESULT GetChannelCollection(BSTR* document) override
+    {
+        *document = nullptr;
+        auto collection = part_.Query<IChannelCollection>();
+        if (!collection)
+            return S_OK;
+        const HRESULT hr = collection->GetChannelCollection(document);
+        return hr == E_NOTIMPL ? S_OK : hr;  // a channel part without documents has no changes to tell
+    }
+    HRESULT SendChangeDocument(BSTR document) override { return part_.SendChangeDocumentToWorker(document); }
+    HRESULT ClearChangeMarks() override
+    {
+        auto attributes = part_.Query<IParameterAttributes>();
+        if (!attributes)
+            return E_NOINTERFACE;
+        ScopedVariant count;
+        HRESULT hr = attributes->GetParameterCount(count.Receive());
+        if (FAILED(hr))
+            return S_FALSE;
+        ScopedVariant number;
+        if (FAILED(VariantChangeType(number.Receive(), count.ptr(), 0, VT_I4)))
+            return S_FALSE;
+        const ScopedVariant stateFlagsMask(LONG{0x4000});
+        for (LONG i = 0; i < number.Get().lVal; ++i) {
+            ScopedVariant id;
+            ScopedVariant flags;
+            if (FAILED(attributes->GetParameterIdAt(ScopedVariant(i).Get(), id.Receive())) ||
+                FAILED(attributes->GetParameterAttribute(id.Get(), stateFlagsMask.Get(), flags.Receive())))
+                continue;  // a record that cannot be read keeps its mark
+            ScopedVariant word;
+            if (FAILED(VariantChangeType(word.Receive(), flags.ptr(), 0, VT_UI4)) || (word.Get().ulVal & 0x100) == 0)
+                continue;
+            const ScopedVariant cleared(word.Get().ulVal & ~0x100u);
+            attributes->SetParameterAttribute(id.Get(), stateFlagsMask.Get(), cleared.Get());
+        }
+        return S_OK;
+    }
+    void ClearChannelsModified() override
+    {
+        if (auto collection = part_.Query<IChannelCollection>())
+            collection->SetChannelFlag(VARIANT_FALSE);
+    }
+
+private:
+    ComPtr<IChannelControl> Channels()
+    {
+        ComPtr<IChannelControl> channels;
+        part_.Identity()->QueryInterface(IID_IChannelControlAlias, reinterpret_cast<void**>(channels.GetAddressOf()));
+        return channels;
+    }
+    static HRESULT NoChannelsWhenNotImplemented(HRESULT hr) { return hr == E_NOTIMPL ? E_NOINTERFACE : hr; }
+
+    PersistencePart& part_;
+};
+
+PersistencePart::PersistencePart()
+    : ports_(std::make_unique<Ports>(*this)), report_(std::make_unique<ChangeReport>(*ports_))
 {
-    return E_NOTIMPL;
 }
 
-HRESULT PersistencePart::SaveToStream(IStream*)
+PersistencePart::~PersistencePart() = default;
+
+PersistenceHost& PersistencePart::Host() { return *ports_; }
+
+HRESULT PersistencePart::SendChangeDocumentToWorker(BSTR) { return E_FAIL; }
+
+HRESULT PersistencePart::ReportParameterChange(LONG flag) { return report_->NotifyParameterChanged(flag); }
+
+HRESULT PersistencePart::SetBulkUpdate(bool bulk) { return report_->SetBulkUpdate(bulk); }
+
+bool PersistencePart::DataSetModified() const { return report_->Modified(); }
+
+HRESULT PersistencePart::LoadFromStream(IStream* stream)
 {
-    return E_NOTIMPL;
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    const HRESULT hr = OlePersistence::LoadFromStream(stream, &ok);
+    if (FAILED(hr))
+        return hr;
+    if (ok != VARIANT_TRUE)
+        return E_FAIL;
+    ports_->SendParameterChanged(0);
+    return S_OK;
 }
 
-HRESULT PersistencePart::LoadFromPropertyBag(IPropertyBag*, IErrorLog*)
+HRESULT PersistencePart::SaveToStream(IStream* stream)
 {
-    return E_NOTIMPL;
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    const HRESULT hr = OlePersistence::SaveToStream(stream, &ok);
+    if (FAILED(hr))
+        return hr;
+    if (ok != VARIANT_TRUE)
+        return E_FAIL;
+    ports_->SendParameterChanged(0);
+    return S_OK;
 }
 
-HRESULT PersistencePart::SaveToPropertyBag(IPropertyBag*, BOOL, BOOL)
-{
-    return E_NOTIMPL;
-}
+HRESULT PersistencePart::LoadFromPropertyBag(IPropertyBag* bag, IErrorLog* log) { return LoadFromBag(bag, log); }
+
+HRESULT PersistencePart::SaveToPropertyBag(IPropertyBag* bag, BOOL, BOOL) { return SaveToBag(bag); }
 
 }  // namespace k7140

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dataset/change_report.h"
+#include "dataset/parameters_document.h"
 #include "dataset/persist_test_data_set.h"
 
 namespace k7140::testing {
@@ -44,9 +45,14 @@ public:
         documents.emplace_back(document);
         return workerAnswer;
     }
-    HRESULT ClearChangeMark(std::size_t index) override
+    HRESULT GetChangedParametersDocument(BSTR* document) override
     {
-        set_.Record(index).flags &= ~0x100u;
+        return WriteParametersDocument(set_, nullptr, kScopeAllRecords, 1, document);
+    }
+    HRESULT ClearChangeMarks() override
+    {
+        for (std::size_t i = 0; i < set_.RecordCount(); ++i)
+            set_.Record(i).flags &= ~0x100u;
         return S_OK;
     }
     void ClearChannelsModified() override { ++channelFlagClears; }
@@ -58,7 +64,7 @@ private:
 struct Fixture {
     TestDataSet set;
     FakePort port{set};
-    ChangeReport report{set, port};
+    ChangeReport report{port};
     Fixture()
     {
         set.Add(1, VT_I4, u"a", MakeI4(1), true, 0x100);

@@ -217,7 +217,7 @@ TEST_F(ParameterInterfacesTest, AddressKindAndTransferStop)
     EXPECT_EQ(access2->CancelTransfer(nullptr), E_INVALIDARG);
     EXPECT_EQ(access2->CancelTransfer(&done), S_OK);
     EXPECT_EQ(done, VARIANT_TRUE);
-    EXPECT_TRUE(dtm->TransferStopRequested());
+    EXPECT_TRUE(dtm->transferStopRequested);
 }
 
 TEST_F(ParameterInterfacesTest, OnlineAccessOnlyOnline)
@@ -225,6 +225,20 @@ TEST_F(ParameterInterfacesTest, OnlineAccessOnlyOnline)
     ComPtr<IOnlineParameterAccess> online;
     ASSERT_EQ(access.As(&online), S_OK);
     ScopedVariant id(kByteValue), value;
+    EXPECT_EQ(online->ReadOnlineValue(id.Get(), value.Receive()), E_FAIL);
+    EXPECT_EQ(Flags(kByteValue), 0x31u);
+
+    // Online the device's answer comes back to the reader and stays out of the data set.
+    dtm->state = 12;
+    dtm->deviceValue = 42;
+    EXPECT_EQ(online->ReadOnlineValue(id.Get(), value.Receive()), S_OK);
+    EXPECT_EQ(value.Get().lVal, 42);
+    EXPECT_EQ(Value(kByteValue).bVal, 5);
+    EXPECT_EQ(Flags(kByteValue), 0x31u);
+    EXPECT_TRUE(dtm->notifications.empty());
+
+    // Without an answer the read fails and the bracket is still closed.
+    dtm->deviceValue = -1;
     EXPECT_EQ(online->ReadOnlineValue(id.Get(), value.Receive()), E_FAIL);
     EXPECT_EQ(Flags(kByteValue), 0x31u);
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "catalogue/catalogue_build.h"
 #include "platform/automation/bstr.h"
 #include "platform/automation/safearray.h"
 
@@ -10,6 +11,7 @@ namespace k7140::test {
 namespace {
 
 StoreTestDtm* g_current = nullptr;
+bool g_realCatalogue = false;
 
 std::string Narrow(std::u16string_view text)
 {
@@ -134,6 +136,12 @@ std::span<const InterfaceMapEntry> StoreTestDtm::InterfaceMap()
 HRESULT StoreTestDtm::FinalConstruct()
 {
     DataSet& data = ParameterData();
+    if (g_realCatalogue) {
+        AddCatalogueRecords(&data);
+        unitParameters = {420, 877, 995};
+        previousUnits = {1001, 1001, 1001};
+        return S_OK;
+    }
     ScopedVariant text(u"A"), zero(static_cast<LONG>(0), VT_UI1), hundred(static_cast<LONG>(100), VT_UI1),
         five(static_cast<LONG>(5), VT_UI1);
 
@@ -247,6 +255,10 @@ HRESULT StoreTestDtm::GetLocaleText(BSTR, BSTR* text, VARIANT_BOOL* found)
 HRESULT StoreTestDtm::ReadParameterSync(VARIANT id, VARIANT_BOOL* done)
 {
     EffectLog().push_back("read " + std::to_string(id.ulVal));
+    if (deviceValue >= 0) {
+        ScopedVariant value(deviceValue);
+        SetTransferResult(VARIANT_TRUE, id, value.Get(), nullptr);
+    }
     *done = VARIANT_TRUE;
     return S_OK;
 }
@@ -258,8 +270,9 @@ HRESULT StoreTestDtm::WriteParameterSync(VARIANT id, VARIANT, VARIANT_BOOL* done
     return S_OK;
 }
 
-StoreTestDtmPtr CreateStoreTestDtm()
+StoreTestDtmPtr CreateStoreTestDtm(bool realCatalogue)
 {
+    g_realCatalogue = realCatalogue;
     EffectLog().clear();
     ComObject<StoreTestDtm>* object = nullptr;
     ComObject<StoreTestDtm>::CreateInstance(&object);

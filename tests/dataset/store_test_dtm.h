@@ -53,6 +53,7 @@ public:
     std::u16string translation;  // empty: no translation
     bool answerServices = true;
     bool answerAudit = true;
+    LONG deviceValue = -1;  // >= 0: a synchronous read answers this value through SetTransferResult
     std::vector<ULONG> unitParameters{kUnit};
     std::vector<ULONG> previousUnits{0};
 
@@ -68,6 +69,7 @@ public:
     std::vector<std::u16string> messages;
     std::vector<ULONG> finishedTransfers;
     LONG modifiedCalls = 0;
+    bool transferStopRequested = false;
 
     // ParameterAccessImpl
     HRESULT RunParameterExpressions(ULONG id, ULONG mask) override;
@@ -115,11 +117,13 @@ protected:
     UnitMemory ParameterUnitMemory() override { return {&unitParameters, &previousUnits}; }
     HRESULT NotifyParameterChanged(LONG flag) override;
     void TransferFinished(ULONG id) override { finishedTransfers.push_back(id); }
+    void RequestTransferStop() override { transferStopRequested = true; }
 };
 
-// Creates the object with its data set; the log is emptied.
+// Creates the object with the hand-made data set, or with the real catalogue and the
+// device class's unit parameters 420, 877 and 995; the log is emptied.
 using StoreTestDtmPtr = ComPtr<ComObject<StoreTestDtm>>;
-StoreTestDtmPtr CreateStoreTestDtm();
+StoreTestDtmPtr CreateStoreTestDtm(bool realCatalogue = false);
 
 // An enumeration list of texts "number;text".
 VARIANT MakeEnumTexts(std::initializer_list<const char16_t*> entries, LONG lowerBound = 0);

@@ -145,14 +145,6 @@ TEST_F(ValueStoreTest, TheAuditEntryNamesTheTypeAndEscapesTheTexts)
     EXPECT_EQ(dtm->audits[1].to, u"0A");
 }
 
-TEST_F(ValueStoreTest, VariantTypeNames)
-{
-    EXPECT_EQ(VariantTypeName(VT_R4), u"VT_R4");
-    EXPECT_EQ(VariantTypeName(VT_ARRAY | VT_UI1), u"VT_UI1 | VT_ARRAY");
-    EXPECT_EQ(VariantTypeName(VT_BYREF | VT_I4), u"VT_I4");
-    EXPECT_EQ(VariantTypeName(static_cast<VARTYPE>(0x9000 | 9)), u"Unknown (9) | VT_VECTOR | VT_RESERVED");
-}
-
 TEST_F(ValueStoreTest, AGoodTransferResultKeepsTheFlagsTheStoreComputed)
 {
     Record(kByteValue).stateFlags = 0x33;  // to be downloaded

@@ -98,8 +98,9 @@ TEST(DtmSectionTest, OlderLayoutAndOtherVersionTextsLoad)
         TestDataSet set = TwoRecords(0, 0);
         SectionPort port(set);
         std::u16string header = u"old";
+        DataSetSnapshot snapshot;
         ComPtr<IStream> stream = StreamOf(layout.bytes);
-        ASSERT_EQ(S_OK, LoadDtmSection(port, stream.Get(), &header));
+        ASSERT_EQ(S_OK, LoadDtmSection(port, stream.Get(), &header, &snapshot));
         EXPECT_EQ(u"H", header);
         EXPECT_EQ(11, set.ValueAt(0).lVal);
         EXPECT_EQ(12, set.ValueAt(1).lVal);
@@ -119,7 +120,8 @@ TEST(DtmSectionTest, EveryCutAndEveryLengthFlipIsRefusedOrHarmless)
         TestDataSet set = TwoRecords(1, 2);
         SectionPort port(set);
         std::u16string header = u"before";
-        EXPECT_TRUE(FAILED(LoadDtmSection(port, StreamOf(bytes, cut).Get(), &header))) << "cut at " << cut;
+        DataSetSnapshot snapshot;
+        EXPECT_TRUE(FAILED(LoadDtmSection(port, StreamOf(bytes, cut).Get(), &header, &snapshot))) << "cut at " << cut;
         EXPECT_EQ(u"before", header);
         EXPECT_EQ(1, set.ValueAt(0).lVal);
         EXPECT_EQ(2, set.ValueAt(1).lVal);
@@ -132,7 +134,8 @@ TEST(DtmSectionTest, EveryCutAndEveryLengthFlipIsRefusedOrHarmless)
             TestDataSet set = TwoRecords(1, 2);
             SectionPort port(set);
             std::u16string header = u"before";
-            if (FAILED(LoadDtmSection(port, StreamOf(damaged).Get(), &header))) {
+            DataSetSnapshot snapshot;
+            if (FAILED(LoadDtmSection(port, StreamOf(damaged).Get(), &header, &snapshot))) {
                 EXPECT_EQ(u"before", header);
                 EXPECT_EQ(1, set.ValueAt(0).lVal) << "byte " << at;
                 EXPECT_EQ(2, set.ValueAt(1).lVal) << "byte " << at;
@@ -148,15 +151,16 @@ TEST(DtmSectionTest, AChannelSectionThatFailsPutsTheValuesBack)
     port.channels = true;
     port.channelLoadAnswer = E_FAIL;
     std::u16string header;
+    DataSetSnapshot snapshot;
     const Bytes stream = Bytes().U32(0).U16(VT_BSTR).Text(u"1.0").U16(VT_BSTR).Text(u"1").Append(kSection).Append(kNoChannels);
-    EXPECT_EQ(E_FAIL, LoadDtmSection(port, StreamOf(stream.bytes).Get(), &header));
+    EXPECT_EQ(E_FAIL, LoadDtmSection(port, StreamOf(stream.bytes).Get(), &header, &snapshot));
     EXPECT_EQ(1, set.ValueAt(0).lVal);
     EXPECT_EQ(2, set.ValueAt(1).lVal);
 
     // Without a channel part, a section that lists channels cannot be kept and is refused.
     port.channels = false;
     const Bytes withChannel = Bytes().U32(0).Append(kSection).U16(VT_I4).U32(1);
-    EXPECT_EQ(E_FAIL, LoadDtmSection(port, StreamOf(withChannel.bytes).Get(), &header));
+    EXPECT_EQ(E_FAIL, LoadDtmSection(port, StreamOf(withChannel.bytes).Get(), &header, &snapshot));
     EXPECT_EQ(1, set.ValueAt(0).lVal);
 }
 

@@ -23,7 +23,8 @@ std::vector<BYTE> Fixture()
 // The persistence over the catalogue's data set, without channels.
 class CatalogueDtm : public ComObjectRoot, public PersistenceHost, public OlePersistence {
 public:
-    CatalogueDtm() : OlePersistence(static_cast<PersistenceHost&>(*this)) { AddCatalogueRecords(&dataSet); }
+    CatalogueDtm() { AddCatalogueRecords(&dataSet); }
+    PersistenceHost& Host() override { return *this; }
     static std::span<const InterfaceMapEntry> InterfaceMap()
     {
         static constexpr InterfaceMapEntry map[] = {InterfaceEntry<CatalogueDtm, IPersistStreamInit>()};
@@ -74,6 +75,108 @@ TEST(PersistFixtureTest, HandWrittenStreamLoadsAndSavesAgainByteForByte)
     ComPtr<IStream> saved = StreamOf({});
     ASSERT_EQ(S_OK, static_cast<IPersistStreamInit*>(dtm.Get())->Save(saved.Get(), TRUE));
     EXPECT_EQ(fixture, BytesOf(saved.Get()));
+}
+
+// Offsets of the 4-byte length fields of a stream in the fixture's layout.
+std::vector<std::size_t> LengthFields(const std::vector<BYTE>& stream)
+{
+    auto u16 = [&](std::size_t at) { return static_cast<USHORT>(stream[at] | stream[at + 1] << 8); };
+    auto u32 = [&](std::size_t at) {
+        return static_cast<ULONG>(stream[at] | stream[at + 1] << 8 | stream[at + 2] << 16 | stream[at + 3] << 24);
+    };
+    std::vector<std::size_t> fields{0};
+    std::size_t at = 4 + u32(0);
+    for (int version = 0; version < 2; ++version) {  // VT_BSTR, length, text
+        fields.push_back(at + 2);
+        at += 6 + u32(at + 2);
+    }
+    const ULONG count = u32(at + 2);
+    at += 6;
+    for (ULONG i = 0; i < count; ++i) {
+        at += 6;  // VT_UI4 id
+        const USHORT vt = u16(at);
+        at += 2;
+        switch (vt) {
+        case VT_UI1: case VT_I1: at += 1; break;
+        case VT_UI2: case VT_I2: case VT_BOOL: at += 2; break;
+        case VT_UI4: case VT_I4: case VT_R4: at += 4; break;
+        default:
+            fields.push_back(at);
+            at += 4 + u32(at);
+        }
+    }
+    return fields;
+}
+
+class PersistDamageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        stream_ = Fixture();
+        Renew();
+    }
+    void Renew()
+    {
+        dtm_.Reset();
+        ASSERT_EQ(S_OK, ComObject<CatalogueDtm>::CreateInstance(dtm_.GetAddressOf()));
+        dtm_->header = u"before";
+    }
+    // Loads bytes; a refused load must leave the DTM as it was.
+    void LoadOrRefuse(const std::vector<BYTE>& bytes, const std::string& what)
+    {
+        if (static_cast<IPersistStreamInit*>(dtm_.Get())->Load(StreamOf(bytes).Get()) == S_OK) {
+            Renew();
+            return;
+        }
+        EXPECT_EQ(1, dtm_->state) << what;
+        EXPECT_EQ(u"before", dtm_->header) << what;
+        ExpectSamePersistedValues(pristine_, dtm_->dataSet);
+    }
+
+    std::vector<BYTE> stream_;
+    ComPtr<ComObject<CatalogueDtm>> dtm_;
+    DataSet pristine_ = [] {
+        DataSet d;
+        AddCatalogueRecords(&d);
+        return d;
+    }();
+};
+
+TEST_F(PersistDamageTest, CutStreamsAreRefusedAndChangeNothing)
+{
+    // Every offset through the header, the version values and the first entries, then a
+    // spread over the rest (each cut runs a whole load of the catalogue; the data-set
+    // section's own test cuts a small section at every offset).
+    for (std::size_t cut = 0; cut < stream_.size(); cut += cut < 240 ? 1 : 97) {
+        std::vector<BYTE> bytes(stream_.begin(), stream_.begin() + static_cast<std::ptrdiff_t>(cut));
+        ASSERT_NE(S_OK, static_cast<IPersistStreamInit*>(dtm_.Get())->Load(StreamOf(bytes).Get())) << cut;
+        EXPECT_EQ(u"before", dtm_->header);
+        if (cut % 97 == 0)
+            ExpectSamePersistedValues(pristine_, dtm_->dataSet);
+    }
+    ExpectSamePersistedValues(pristine_, dtm_->dataSet);
+}
+
+TEST_F(PersistDamageTest, FlippedLengthBytesLoadOrAreRefusedWithoutHarm)
+{
+    const std::vector<std::size_t> fields = LengthFields(stream_);
+    ASSERT_GT(fields.size(), 400u);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const std::size_t field = fields[i];
+        for (std::size_t byte = 0; byte < 4; ++byte) {
+            for (BYTE mask : {BYTE{0x01}, BYTE{0x80}}) {
+                // The first fields and every 31st get each byte flipped, every fourth its low byte
+                // (each flip runs a whole load of the catalogue; the DTM section's own test flips
+                // every byte of a small stream).
+                const bool everyByte = i < 8 || i % 31 == 0;
+                if (!everyByte && (i % 4 != 0 || byte > 0 || mask != 0x01))
+                    continue;
+                std::vector<BYTE> damaged = stream_;
+                damaged[field + byte] ^= mask;
+                LoadOrRefuse(damaged, "length at " + std::to_string(field) + " byte " + std::to_string(byte));
+            }
+        }
+    }
 }
 
 }  // namespace

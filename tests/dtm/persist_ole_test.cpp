@@ -59,11 +59,12 @@ public:
 
 class TestDtm : public ComObjectRoot, public PersistHost, public OlePersistence {
 public:
-    TestDtm() : OlePersistence(static_cast<PersistHost&>(*this))
+    TestDtm()
     {
         set.Add(5, VT_I4, u"a", MakeI4(11));
         set.Add(6, VT_R4, u"b", MakeR4(2.5f));
     }
+    PersistenceHost& Host() override { return *this; }
     static std::span<const InterfaceMapEntry> InterfaceMap()
     {
         static constexpr InterfaceMapEntry map[] = {

@@ -1,0 +1,142 @@
+#include "dataset/parameters_reader.h"
+
+#include <string>
+#include <unordered_map>
+
+#include "dataset/parameters_document.h"
+#include "platform/automation/scoped_bstr.h"
+#include "platform/automation/scoped_variant.h"
+#include "xml/variant_convert.h"
+
+namespace k7140 {
+namespace {
+
+// The document's Parameter elements by the text of their id attribute; the first of an id counts.
+// One pass over the elements instead of one selection per record.
+HRESULT IndexParameterElements(IXMLDOMNode* document, std::unordered_map<std::u16string, ComPtr<IXMLDOMElement>>* index)
+{
+    ComPtr<IXMLDOMNodeList> nodes;
+    const ScopedBstr query(u"PARAMETERS/Parameter");
+    HRESULT hr = document->selectNodes(query.Get(), nodes.GetAddressOf());
+    if (FAILED(hr) || !nodes)
+        return FAILED(hr) ? hr : E_FAIL;
+    LONG length = 0;
+    hr = nodes->get_length(&length);
+    if (FAILED(hr))
+        return hr;
+    const ScopedBstr idName(u"id");
+    for (LONG i = 0; i < length; ++i) {
+        ComPtr<IXMLDOMNode> node;
+        ComPtr<IXMLDOMElement> element;
+        if (FAILED(nodes->get_item(i, node.GetAddressOf())) || !node || FAILED(node.As(&element)))
+            continue;
+        ScopedVariant id;
+        if (element->getAttribute(idName.Get(), id.Receive()) != S_OK || id.type() != VT_BSTR)
+            continue;
+        const BSTR text = id.Get().bstrVal;
+        index->emplace(std::u16string(text, SysStringLen(text)), std::move(element));
+    }
+    return S_OK;
+}
+
+// The element's value attribute converted to the record's type; a failure skips the record.
+HRESULT ElementValue(IXMLDOMElement* element, VARTYPE type, ScopedVariant* value)
+{
+    ComPtr<IXMLDOMNamedNodeMap> attributes;
+    HRESULT hr = element->get_attributes(attributes.GetAddressOf());
+    if (FAILED(hr) || !attributes)
+        return E_FAIL;
+    ComPtr<IXMLDOMNode> attribute;
+    const ScopedBstr valueName(u"value");
+    if (attributes->getNamedItem(valueName.Get(), attribute.GetAddressOf()) != S_OK || !attribute)
+        return E_FAIL;
+    // The PARAMETERS document names no schema, so an attribute's typed value is its text.
+    ScopedBstr text;
+    hr = attribute->get_text(text.Receive());
+    if (FAILED(hr))
+        return hr;
+    if (type == VT_BSTR) {
+        value->Set(text.View());
+        return S_OK;
+    }
+    // Texts convert to numbers, hexadecimal texts to byte arrays.
+    const ScopedVariant read(text.View());
+    return ConvertVariantType(value->Receive(), read.ptr(), type);
+}
+
+bool TypeNameMatches(IXMLDOMElement* element, VARTYPE type)
+{
+    const ScopedBstr typeName(u"type");
+    ScopedVariant name;
+    if (element->getAttribute(typeName.Get(), name.Receive()) != S_OK || name.type() != VT_BSTR)
+        return false;
+    const std::string expected = GetVariantTypeName(type);
+    const BSTR text = name.Get().bstrVal;
+    if (SysStringLen(text) != expected.size())
+        return false;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        if (text[i] != static_cast<char16_t>(static_cast<unsigned char>(expected[i])))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+HRESULT ReadParametersFromDocument(DataSetView& dataSet, IXMLDOMNode* document, const OLECHAR* progressText)
+{
+    if (document == nullptr)
+        return E_POINTER;
+    dataSet.ResetProgress();
+    std::unordered_map<std::u16string, ComPtr<IXMLDOMElement>> elements;
+    const HRESULT hr = IndexParameterElements(document, &elements);
+    if (FAILED(hr))
+        return hr;
+    const std::size_t count = dataSet.RecordCount();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string id = std::to_string(dataSet.IdAt(i));
+        const auto found = elements.find(std::u16string(id.begin(), id.end()));
+        if (found != elements.end()) {
+            const VARTYPE type = dataSet.TypeAt(i);
+            ScopedVariant value;
+            if (TypeNameMatches(found->second.Get(), type) && SUCCEEDED(ElementValue(found->second.Get(), type, &value)))
+                dataSet.StoreUnmarked(i, value.Get());  // a refused store is not reported; the next record follows
+        }
+        if (progressText != nullptr)
+            dataSet.ReportProgress(i, count, progressText);
+    }
+    if (progressText != nullptr)
+        dataSet.ReportProgress(0, count, u"");
+    return S_OK;
+}
+
+HRESULT LoadPlainXmlDocument(BSTR text, ComPtr<IXMLDOMDocument>* document)
+{
+    if (text == nullptr || document == nullptr)
+        return E_POINTER;
+    ComPtr<IXMLDOMDocument> created;
+    HRESULT hr = MsxmlCreateInstance(CLSID_DOMDocument, IID_PPV_ARGS(created.GetAddressOf()));
+    if (FAILED(hr))
+        return hr;
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    hr = created->loadXML(text, &loaded);
+    if (FAILED(hr) || loaded != VARIANT_TRUE)
+        return E_FAIL;
+    *document = std::move(created);
+    return S_OK;
+}
+
+HRESULT ReadParameterDocument(DataSetView& dataSet, BSTR text, const OLECHAR* progressText,
+                              const XmlDocumentLoader& load)
+{
+    if (text == nullptr)
+        return E_POINTER;
+    ComPtr<IXMLDOMDocument> document;
+    const HRESULT hr = load ? load(text, &document) : LoadPlainXmlDocument(text, &document);
+    if (FAILED(hr))
+        return hr;
+    if (!document)
+        return E_FAIL;
+    return ReadParametersFromDocument(dataSet, document.Get(), progressText);
+}
+
+}  // namespace k7140
