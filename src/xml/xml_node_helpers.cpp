@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
 #include "xml/variant_convert.h"
 
