@@ -186,7 +186,9 @@ TEST(MsxmlSchema, DocumentsOfEachKindValidate)
 
         {"missing required attribute", Dpv1(u"<ReadRequest index=\"16\" communicationReference=\"r\"/>"),
          XML_REQUIRED_ATTRIBUTE_MISSING},
-        {"missing errorCode", Dpv1(u"<WriteResponse communicationReference=\"r\"/>"), XML_REQUIRED_ATTRIBUTE_MISSING},
+        {"write request without its data", Dpv1(u"<WriteRequest slot=\"1\" index=\"2\" communicationReference=\"r\"/>"),
+         XML_ELEMENT_NOT_COMPLETE},
+        {"response without errorCode", Dpv1(u"<WriteResponse communicationReference=\"r\"/>"), 0},
         {"second response in a closed model", Dpv1(u"<WriteResponse errorCode=\"\" communicationReference=\"r\"/>"
                                                    u"<WriteResponse errorCode=\"\" communicationReference=\"r\"/>"),
          XML_INVALID_CONTENT},
