@@ -13,7 +13,7 @@
 
 #include "platform/registry/registry.h"
 #include "platform/registry/registry_store.h"
-#include "registry_test_file.h"
+#include "support/registry_test_file.h"
 
 namespace {
 
