@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "lib/dtm_life.h"
-#include "platform/registry_test_file.h"
+#include "support/registry_test_file.h"
 
 namespace {
 
