@@ -1,12 +1,84 @@
-// The stand-in frame's command-line program: drives the DTM module of this build.
+// The stand-in frame's command-line program: registers the DTM module of this build,
+// creates the DTM the way an FDT frame does and tells what happened in plain words.
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
 
 #include "lib/frame_paths.h"
+#include "lib/frame_session.h"
+#include "platform/automation/code_page.h"
+#include "platform/registry/ole_reg.h"
+#include "platform/registry/registry_store.h"
+
+namespace {
+
+void Line(const std::string& text)
+{
+    std::printf("%s\n", text.c_str());
+}
+
+bool Step(const std::string& what, HRESULT hr)
+{
+    Line((SUCCEEDED(hr) ? "  ok    " : "  FAILED ") + what + ": " + frame::HresultText(hr));
+    return SUCCEEDED(hr);
+}
+
+}  // namespace
 
 int main()
 {
-    std::printf("K71.40 PA DTM stand-in frame\n");
-    std::printf("  DTM module:    %s\n", frame::ModulePath().c_str());
-    std::printf("  schema folder: %s\n", frame::SchemaDirectory().c_str());
-    return 0;
+    frame::FrameSession session;
+    Line("K71.40 PA DTM stand-in frame");
+    Line("  DTM module:    " + session.ModuleFile());
+    Line("  schema folder: " + frame::SchemaDirectory());
+    Line("  registry file: " + registry_detail::RegistryFilePath());
+    Line("");
+
+    Line("1. The frame registers the DTM module (DllRegisterServer).");
+    if (!Step("module registered", session.RegisterModule()))
+        return 1;
+
+    Line("2. The frame creates the DTM by its ProgID through CoCreateInstance.");
+    CLSID clsid{};
+    const HRESULT created = session.CreateDtm(frame::kDtmProgId, &clsid);
+    Line("  ProgID " + WideToUtf8(frame::kDtmProgId) + " names class " + frame::GuidText(clsid));
+    LPOLESTR userType = nullptr;
+    if (SUCCEEDED(OleRegGetUserType(clsid, USERCLASSTYPE_FULL, &userType))) {
+        Line("  registered as \"" + WideToUtf8(userType) + "\"");
+        CoTaskMemFree(userType);
+    }
+    if (!Step("DTM created", created))
+        return 1;
+    Line("  the module is in use now (DllCanUnloadNow: " + frame::HresultText(session.ModuleCanUnloadNow()) + ")");
+
+    Line("3. The frame asks the DTM for each FDT interface.");
+    bool asExpected = true;
+    for (const frame::InterfaceAnswer& answer : session.QueryFdtInterfaces()) {
+        const bool answered = SUCCEEDED(answer.result);
+        const bool right = answered == answer.expected;
+        asExpected = asExpected && right;
+        std::string text = "  " + std::string(right ? "ok    " : "WRONG ") + answer.name + ": ";
+        text += answered ? "answered" : "refused";
+        if (!answer.expected)
+            text += " (a K71.40 DTM keeps this one to itself)";
+        Line(text);
+    }
+
+    Line("4. The frame releases the DTM.");
+    session.ReleaseDtm();
+    Line("  the module may be unloaded now (DllCanUnloadNow: " + frame::HresultText(session.ModuleCanUnloadNow()) + ")");
+
+    const auto calls = session.Log()->Calls();
+    Line("");
+    Line("The DTM called the frame " + std::to_string(calls.size()) + " time(s).");
+    const std::thread::id frameThread = std::this_thread::get_id();
+    for (const frame::RecordedCall& call : calls) {
+        std::string text = "  " + call.interfaceName + "::" + call.method + "(";
+        for (std::size_t i = 0; i < call.arguments.size(); ++i)
+            text += (i > 0 ? ", \"" : "\"") + call.arguments[i] + "\"";
+        text += call.thread == frameThread ? ") on the frame's thread" : ") on another thread";
+        Line(text);
+    }
+    return asExpected ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include "platform/automation/bstr.h"
 #include "platform/automation/safearray.h"
 #include "platform/automation/scoped_variant.h"
+#include "xml/variant_convert.h"
 
 namespace k7140 {
 
@@ -226,7 +227,7 @@ bool DoubleToVariant(double number, VARTYPE vartype, VARIANT* out)
     VariantInit(&source);
     source.vt = VT_R8;
     source.dblVal = number;
-    if (FAILED(VariantChangeType(out, &source, 0, vartype)) || out->vt != vartype) {
+    if (FAILED(ConvertVariantType(out, &source, vartype)) || out->vt != vartype) {
         VariantClear(out);
         return false;
     }
@@ -241,7 +242,7 @@ bool TextToVariant(std::string_view text, VARTYPE vartype, VARIANT* out)
     ScopedVariant source;
     if (!MakeBstrVariant(text, source.Receive()))
         return false;
-    if (FAILED(VariantChangeType(out, source.ptr(), 0, vartype)) || out->vt != vartype) {
+    if (FAILED(ConvertVariantType(out, source.ptr(), vartype)) || out->vt != vartype) {
         VariantClear(out);
         return false;
     }

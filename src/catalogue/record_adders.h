@@ -135,12 +135,13 @@ void AddInternalNumberParameter(DataSet* dataSet, const InternalNumberParameterA
 void AddInternalTextParameter(DataSet* dataSet, const InternalTextParameterArgs& args,
                               const CatalogueReporter& report = {});
 
-// A double as a VARIANT of `vartype` (through VT_R8 and the VARIANT conversion). False,
+// A double as a VARIANT of `vartype` (through VT_R8 and ConvertVariantType). False,
 // with *out empty, when the conversion fails or does not give exactly `vartype`.
 bool DoubleToVariant(double number, VARTYPE vartype, VARIANT* out);
 // A text as a VARIANT of `vartype`. VT_ARRAY|VT_UI1: an even number of hexadecimal digits,
-// two per byte (empty text: no bytes); any other type through VT_BSTR and the VARIANT
-// conversion. False, with *out empty, on failure. *out is cleared first.
+// two per byte (empty text: no bytes); any other type through VT_BSTR and
+// ConvertVariantType (so an empty text is 0 for a number). False, with *out empty, on
+// failure. *out is cleared first.
 bool TextToVariant(std::string_view text, VARTYPE vartype, VARIANT* out);
 
 }  // namespace k7140

@@ -9,7 +9,7 @@ HRESULT ChannelPart::GetChannels(IFdtChannelCollection**)
 
 HRESULT ChannelPart::NotifyChannels(ULONG, VARIANT)
 {
-    return E_NOTIMPL;
+    return S_OK;  // nothing listed to tell yet
 }
 
 HRESULT ChannelPart::GetChannelState(BSTR, LONG*)
@@ -44,7 +44,7 @@ HRESULT ChannelPart::ReleaseChannels(VARIANT_BOOL*)
 
 HRESULT ChannelPart::NotifyChannels(VARIANT, VARIANT)
 {
-    return E_NOTIMPL;
+    return S_OK;  // nothing listed to tell yet
 }
 
 HRESULT ChannelPart::GetChannelObject(VARIANT*, IUnknown**)

@@ -1,6 +1,7 @@
 // The channel part of the DTM object: its channels, their store and the channel documents.
 //
-// Until its behaviour is built, every operation answers E_NOTIMPL.
+// Until its behaviour is built, every operation answers E_NOTIMPL, except the
+// notifications, which have nobody to reach yet and succeed.
 #pragma once
 
 #include "dtm/dtm_part.h"

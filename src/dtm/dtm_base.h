@@ -25,7 +25,14 @@
 
 namespace k7140 {
 
+// The shared members, a base of their own so that they exist before the first part is
+// constructed and after the last part is destroyed.
+struct DtmMemberBlock {
+    DtmMembers members_;
+};
+
 class DtmBase : public ComObjectRoot,
+                private DtmMemberBlock,
                 public DispatchImpl<IUserLevel>,
                 public ChannelPart,
                 public ISupportErrorInfo,
@@ -69,9 +76,6 @@ protected:
     // The data set's modified mark and change report live in the persistence part.
     HRESULT NotifyParameterChanged(LONG flag) override { return ReportParameterChange(flag); }
     bool IsDataSetModified() override { return DataSetModified(); }
-
-private:
-    DtmMembers members_;
 };
 
 }  // namespace k7140

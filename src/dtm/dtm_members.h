@@ -39,6 +39,7 @@ struct DtmMembers {
     LONG progressThreshold = 0;
     LONG progressStep = 5;
     bool transferStopRequested = false;
+    LONG dataSetState = 0;
 
     // Comparison partner of IDtmDiagnosis.
     bool comparePartnerSet = false;

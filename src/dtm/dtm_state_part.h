@@ -1,16 +1,35 @@
-// The FDT life cycle of the DTM object: IDtm and the service commands.
+// The FDT life cycle of the DTM object: its state (IStateControl), IDtm and the service
+// commands.
 //
-// Until its behaviour is built, every operation answers E_NOTIMPL.
+// The state's readers, the store of a new state and the host notifications work; every
+// other operation answers E_NOTIMPL until the life cycle is built.
 #pragma once
 
 #include "dtm/dtm_part.h"
-#include "interfaces/IServiceCommand.h"
 #include "interfaces/IDtm.h"
+#include "interfaces/IServiceCommand.h"
+#include "interfaces/IStateControl.h"
 
 namespace k7140 {
 
-class DtmStatePart : public DispatchImpl<IServiceCommand>, public DispatchImpl<IDtm>, protected DtmPart {
+class DtmStatePart : public DispatchImpl<IStateControl>,
+                     public DispatchImpl<IServiceCommand>,
+                     public DispatchImpl<IDtm>, protected DtmPart {
 public:
+    // IStateControl
+    HRESULT SetState(ULONG state) override;
+    HRESULT GetState(LONG* state) override;
+    HRESULT NotifyAllVariant(VARIANT code, VARIANT data) override;
+    HRESULT GetLanguage(LONG* lcid) override;
+    HRESULT GetSystemTag(BSTR* tag) override;
+    HRESULT NotifyAll(ULONG code, VARIANT data) override;
+    HRESULT LoadResourceText(LPCSTR textOrId, BSTR* text) override;
+    HRESULT PublishState() override;
+    HRESULT InitializeChannels() override;
+    HRESULT ReleaseAllChannels() override;
+    HRESULT OnChannelsInitialized() override;
+    HRESULT OnChannelsReleased() override;
+
     // IServiceCommand
     HRESULT ExecuteCommand(VARIANT command, VARIANT data) override;
     // IDtm

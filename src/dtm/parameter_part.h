@@ -9,7 +9,7 @@
 
 namespace k7140 {
 
-class ParameterPart : protected DtmPart, public ParameterAccessImpl {
+class ParameterPart : public ParameterAccessImpl, protected DtmPart {
 public:
     HRESULT LoadParameterData(IUnknown* stream, VARIANT_BOOL* done) override;
     HRESULT SaveParameterData(IUnknown* stream, VARIANT_BOOL* done) override;

@@ -1,36 +1,15 @@
 #include "dtm/quortex_6620_revision_2.h"
 
+#include "catalogue/catalogue_build.h"
+
 namespace k7140 {
-
-namespace {
-
-// The language a new DTM starts in.
-constexpr LONG kInitialLanguage = 1024;
-
-// Stands in for the catalogue build until the catalogue joins the DTM: the same steps
-// around an empty data set, so that the final construction keeps its shape.
-HRESULT BuildEmptyCatalogue(DtmMembers& members, DeviceClassData& device)
-{
-    members.language = kInitialLanguage;
-    device.Clear();
-    members.state = kDtmStateCreated;
-    return S_OK;
-}
-
-}  // namespace
 
 void DeviceClassData::Clear()
 {
-    onlineUploadList.clear();
-    readList.clear();
-    writeList.clear();
+    lists = CatalogueLists{};
+    names.clear();
     unitParameters.clear();
     previousUnits.clear();
-    configuredChannelCount = 0;
-    channelNames.clear();
-    channelClassIds.clear();
-    channelDescriptions.clear();
-    names.clear();
 }
 
 std::span<const InterfaceMapEntry> Quortex_6620_Revision_2::InterfaceMap()
@@ -41,21 +20,22 @@ std::span<const InterfaceMapEntry> Quortex_6620_Revision_2::InterfaceMap()
         InterfaceEntry<T, IQuortex_6620_Revision_2>(),
         InterfaceEntry<T, IDispatch, IQuortex_6620_Revision_2>(),
         // state and parameter part
+        InterfaceEntry<T, IStateControl>(),
         InterfaceEntry<T, IServiceCommand>(),
         InterfaceEntry<T, IDtm>(),
         InterfaceEntry<T, IDtmInformation>(),
         InterfaceEntry<T, IDtmParameter>(),
         InterfaceEntry<T, IFdtEvents>(),
         InterfaceEntry<T, IEventSupport>(),
-        InterfaceEntry<T, IDataSetPersistence>(),
-        InterfaceEntry<T, IPersistStreamInit>(),
-        InterfaceEntry<T, IPersistPropertyBag>(),
+        InterfaceEntry<T, IParameterAccess, IParameterAccess2>(),  // one pointer for both ids
         InterfaceEntry<T, IParameterAccess2>(),
-        InterfaceEntry<T, IParameterAccess, IParameterAccess2>(),
+        InterfaceEntry<T, IOnlineParameterAccess>(),
         InterfaceEntry<T, IParameterAttributes>(),
         InterfaceEntry<T, IParameterValidation>(),
         InterfaceEntry<T, IParameterDocument>(),
-        InterfaceEntry<T, IOnlineParameterAccess>(),
+        InterfaceEntry<T, IDataSetPersistence>(),
+        InterfaceEntry<T, IPersistStreamInit>(),
+        InterfaceEntry<T, IPersistPropertyBag>(),
         InterfaceEntry<T, IDataSetModified>(),
         // function and user-interface part
         InterfaceEntry<T, IDtmActiveXInformation>(),
@@ -97,7 +77,30 @@ std::span<const InterfaceMapEntry> Quortex_6620_Revision_2::InterfaceMap()
 
 HRESULT Quortex_6620_Revision_2::FinalConstruct()
 {
-    return BuildEmptyCatalogue(Members(), device_);
+    CatalogueBuildTarget target;
+    target.dataSet = &ParameterData();
+    target.names = &device_.names;
+    target.currentLanguage = &Members().language;
+    target.dataSetState = &Members().dataSetState;
+    target.lists = &device_.lists;
+    target.notifyChannels = [this](ULONG code, const VARIANT& data) {
+        return static_cast<IDtmChannel*>(this)->NotifyChannels(code, data);
+    };
+    target.broadcastNotification = [this](ULONG code, const VARIANT& data) {
+        return static_cast<IUserInterfaceServices*>(this)->BroadcastNotificationCode(code, data);
+    };
+    target.setState = [this](LONG state) { return static_cast<IStateControl*>(this)->SetState(static_cast<ULONG>(state)); };
+    target.initCommonControls = [] { return S_OK; };  // the headless controls need no registration
+    target.reloadTranslation = [this] {
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        static_cast<ILanguageSupport*>(this)->ReloadTranslation(&ok);
+    };
+    const HRESULT built = BuildCatalogue(target);
+    if (FAILED(built))
+        return built;
+    device_.unitParameters = device_.lists.unitParameters;
+    device_.previousUnits.assign(device_.lists.previousUnits.begin(), device_.lists.previousUnits.end());
+    return S_OK;
 }
 
 void Quortex_6620_Revision_2::FinalRelease()

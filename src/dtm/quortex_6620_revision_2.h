@@ -8,24 +8,22 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/catalogue_rows.h"
 #include "dtm/dtm_base.h"
 
 namespace k7140 {
 
 inline constexpr CLSID CLSID_Quortex_6620_Revision_2 = MakeGuid("{9350914D-42F2-4F05-97F1-9BA86A57B4EE}");
 
-// The catalogue's lists that belong to the device class (filled by the final construction).
+// The catalogue's lists that belong to the device class (filled by the final construction),
+// and the flags of the online upload and the device check.
 struct DeviceClassData {
-    std::vector<ULONG> onlineUploadList;
-    std::vector<ULONG> readList;
-    std::vector<ULONG> writeList;
+    CatalogueLists lists;
+    std::vector<std::u16string> names;  // the catalogue's names list
+    // The unit parameters and the unit each held before its last change, as the value
+    // store keeps them current (taken from the lists at construction).
     std::vector<ULONG> unitParameters;
     std::vector<ULONG> previousUnits;
-    LONG configuredChannelCount = 0;
-    std::vector<std::u16string> channelNames;
-    std::vector<std::u16string> channelClassIds;
-    std::vector<std::u16string> channelDescriptions;
-    std::vector<std::u16string> names;  // the catalogue's names list
 
     bool onlineUploadRunning = false;
     bool onlineUploadStopRequested = false;

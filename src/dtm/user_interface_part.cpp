@@ -14,17 +14,17 @@ HRESULT UserInterfacePart::RegisterUserInterfaceRequest(BSTR, IUnknown*)
 
 HRESULT UserInterfacePart::SetDtmState(LONG)
 {
-    return E_NOTIMPL;
+    return S_OK;  // nothing listed to tell yet
 }
 
 HRESULT UserInterfacePart::BroadcastMessage(VARIANT, BSTR, VARIANT)
 {
-    return E_NOTIMPL;
+    return S_OK;  // nothing listed to tell yet
 }
 
 HRESULT UserInterfacePart::BroadcastNotification(VARIANT, VARIANT)
 {
-    return E_NOTIMPL;
+    return S_OK;  // nothing listed to tell yet
 }
 
 HRESULT UserInterfacePart::CloseUserInterface(BSTR, VARIANT_BOOL*)
@@ -49,12 +49,12 @@ HRESULT UserInterfacePart::ShowUserMessage(BSTR, BSTR, VARIANT, LONG*)
 
 HRESULT UserInterfacePart::BroadcastMessageCode(ULONG, BSTR, VARIANT)
 {
-    return E_NOTIMPL;
+    return S_OK;  // nothing listed to tell yet
 }
 
 HRESULT UserInterfacePart::BroadcastNotificationCode(ULONG, VARIANT)
 {
-    return E_NOTIMPL;
+    return S_OK;  // nothing listed to tell yet
 }
 
 HRESULT UserInterfacePart::ShowUserMessageStyle(BSTR, BSTR, ULONG, LONG*)

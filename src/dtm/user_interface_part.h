@@ -1,7 +1,8 @@
 // The function and user-interface part of the DTM object: the function list, the
 // registry of open views and pages, broadcasts and user messages.
 //
-// Until its behaviour is built, every operation answers E_NOTIMPL.
+// Until its behaviour is built, every operation answers E_NOTIMPL, except the
+// notifications, which have nobody to reach yet and succeed.
 #pragma once
 
 #include "dtm/dtm_part.h"

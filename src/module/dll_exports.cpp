@@ -1,15 +1,13 @@
 // The module's four entry points, with C linkage as an in-process COM server exports them.
-#include "platform/com/class_factory.h"
+#include "module/object_map.h"
+#include "module/registration.h"
 #include "platform/com/com_object.h"
 
 extern "C" {
 
-HRESULT DllGetClassObject(REFCLSID, REFIID, void** object)
+HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, void** ppv)
 {
-    if (object == nullptr)
-        return E_POINTER;
-    *object = nullptr;
-    return CLASS_E_CLASSNOTAVAILABLE;
+    return k7140::GetModuleClassObject(rclsid, riid, ppv);
 }
 
 HRESULT DllCanUnloadNow()
@@ -19,12 +17,12 @@ HRESULT DllCanUnloadNow()
 
 HRESULT DllRegisterServer()
 {
-    return S_OK;
+    return k7140::RegisterModule();
 }
 
 HRESULT DllUnregisterServer()
 {
-    return S_OK;
+    return k7140::UnregisterModule();
 }
 
 }  // extern "C"

@@ -103,6 +103,7 @@ TEST(RecordAddersTest, TextsConvertToTheirTypeOrMarkTheRecord)
         {VT_BSTR, "Norvel", true, {}},
         {VT_UI2, "2457", true, {}},
         {VT_UI1, "abc", false, {}},
+        {VT_UI2, "", true, {}},  // an empty text is 0 for a number
     };
     for (const Case& c : cases) {
         DataSet dataSet;

@@ -16,13 +16,21 @@ using k7140::Quortex_6620_Revision_2;
 const std::vector<GUID> kMapOrder = {
     MakeGuid("{2A790137-662F-4DA4-A38E-D267D61AD85B}"),  // IQuortex_6620_Revision_2
     MakeGuid("{00020400-0000-0000-C000-000000000046}"),  // IDispatch
+    MakeGuid("{5BB187F0-E852-452E-B82D-2A98B6549F78}"),  // IStateControl
     MakeGuid("{99A15750-EED8-4B97-B8CE-AC4E2DD0CF3B}"),  // IServiceCommand
     MakeGuid("{036D1481-387B-11D4-86E1-00E0987270B9}"),  // IDtm
     MakeGuid("{036D147F-387B-11D4-86E1-00E0987270B9}"),  // IDtmInformation
     MakeGuid("{036D147D-387B-11D4-86E1-00E0987270B9}"),  // IDtmParameter
     MakeGuid("{036D1478-387B-11D4-86E1-00E0987270B9}"),  // IFdtEvents
     MakeGuid("{5BB187F1-E852-452E-B82D-2A98B6549F78}"),  // IEventSupport
+    MakeGuid("{CE6184E4-3487-4976-8772-6CA65AEC8AE7}"),  // IParameterAccess
+    MakeGuid("{CE6184E5-3487-4976-8772-6CA65AEC8AE7}"),  // IParameterAccess2
+    MakeGuid("{5C9064AE-C854-4FD0-9BBE-4FC5E1CCD653}"),  // IOnlineParameterAccess
+    MakeGuid("{CE6184E6-3487-4976-8772-6CA65AEC8AE7}"),  // IParameterAttributes
+    MakeGuid("{FB98A7A0-9CCD-11D8-918F-00105AD83182}"),  // IParameterValidation
+    MakeGuid("{41A61DEC-F2B4-4C75-95E9-01D277E7C9FB}"),  // IParameterDocument
     MakeGuid("{CE6184E7-3487-4976-8772-6CA65AEC8AE7}"),  // IDataSetPersistence
+    MakeGuid("{EE506FD1-EE5F-435A-8DC9-0080F56DB1E7}"),  // IDataSetModified
     MakeGuid("{036D1480-387B-11D4-86E1-00E0987270B9}"),  // IDtmActiveXInformation
     MakeGuid("{5BB187F6-E852-452E-B82D-2A98B6549F78}"),  // IUserInterfaceServices
     MakeGuid("{0599B4C8-561B-4D6A-9F95-A4FD233E0254}"),  // IUserInterfaceRegistry
@@ -53,16 +61,8 @@ const std::vector<GUID> kMapOrder = {
 
 // The interfaces of the parts still to come join the map in their places of this list.
 const std::vector<GUID> kStillToCome = {
-    MakeGuid("{5BB187F0-E852-452E-B82D-2A98B6549F78}"),  // IStateControl, before IServiceCommand
-    MakeGuid("{CE6184E4-3487-4976-8772-6CA65AEC8AE7}"),  // IParameterAccess, after IEventSupport
-    MakeGuid("{CE6184E5-3487-4976-8772-6CA65AEC8AE7}"),  // IParameterAccess2
-    MakeGuid("{5C9064AE-C854-4FD0-9BBE-4FC5E1CCD653}"),  // IOnlineParameterAccess
-    MakeGuid("{CE6184E6-3487-4976-8772-6CA65AEC8AE7}"),  // IParameterAttributes
-    MakeGuid("{FB98A7A0-9CCD-11D8-918F-00105AD83182}"),  // IParameterValidation
-    MakeGuid("{41A61DEC-F2B4-4C75-95E9-01D277E7C9FB}"),  // IParameterDocument
     MakeGuid("{7FD52380-4E07-101B-AE2D-08002B2EC713}"),  // IPersistStreamInit, after IDataSetPersistence
-    MakeGuid("{37D84F60-42CB-11CE-8135-00AA004BB851}"),  // IPersistPropertyBag
-    MakeGuid("{EE506FD1-EE5F-435A-8DC9-0080F56DB1E7}"),  // IDataSetModified
+    MakeGuid("{37D84F60-42CB-11CE-8135-00AA004BB851}"),  // IPersistPropertyBag, before IDataSetModified
 };
 
 TEST(DtmObjectTest, InterfaceMapKeepsTheSearchOrder)
@@ -130,7 +130,17 @@ TEST_F(DtmObjectFixture, ErrorInformationOnlyForTheOwnInterface)
 
 TEST_F(DtmObjectFixture, NewObjectStartsInStateOneAsPlanningEngineer)
 {
+    // The final construction built the catalogue into the data set and entered state 1.
+    EXPECT_EQ(911u, dtm_->ParameterData().Records().size());
+    EXPECT_EQ(911u, dtm_->DeviceData().names.size());
+    EXPECT_FALSE(dtm_->DeviceData().lists.readList.empty());
     EXPECT_EQ(1, dtm_->State().state);
+    LONG state = 0;
+    EXPECT_EQ(S_OK, static_cast<IStateControl*>(dtm_)->GetState(&state));
+    EXPECT_EQ(1, state);
+    BSTR tag = reinterpret_cast<BSTR>(1);
+    EXPECT_EQ(S_OK, static_cast<IStateControl*>(dtm_)->GetSystemTag(&tag));
+    EXPECT_EQ(nullptr, tag);
     EXPECT_EQ(1024, dtm_->State().language);
     EXPECT_FALSE(dtm_->State().systemTag.has_value());
 
@@ -146,21 +156,17 @@ TEST_F(DtmObjectFixture, NewObjectStartsInStateOneAsPlanningEngineer)
     EXPECT_EQ(E_INVALIDARG, static_cast<IQuortex_6620_Revision_2*>(dtm_)->GetLockState(nullptr));
 }
 
-TEST_F(DtmObjectFixture, ParameterAccessAndItsExtensionShareOnePointerOnceThere)
+TEST_F(DtmObjectFixture, ParameterAccessAndItsExtensionShareOnePointer)
 {
-    // Both ids are answered together or not at all.
     const GUID access = MakeGuid("{CE6184E4-3487-4976-8772-6CA65AEC8AE7}");
     const GUID access2 = MakeGuid("{CE6184E5-3487-4976-8772-6CA65AEC8AE7}");
     void* first = nullptr;
     void* second = nullptr;
-    const HRESULT a = dtm_->QueryInterface(access, &first);
-    const HRESULT b = dtm_->QueryInterface(access2, &second);
-    EXPECT_EQ(a, b);
+    ASSERT_EQ(S_OK, dtm_->QueryInterface(access, &first));
+    ASSERT_EQ(S_OK, dtm_->QueryInterface(access2, &second));
     EXPECT_EQ(first, second);
-    if (first != nullptr) {
-        static_cast<IUnknown*>(first)->Release();
-        static_cast<IUnknown*>(second)->Release();
-    }
+    static_cast<IUnknown*>(first)->Release();
+    static_cast<IUnknown*>(second)->Release();
 }
 
 }  // namespace

@@ -179,6 +179,8 @@ std::optional<unsigned __int128> RoundToInteger(const ParsedNumber& number)
     const long long length = static_cast<long long>(d.size());
     if (length + number.exponent > 38)
         return std::nullopt;
+    if (length + number.exponent < 0)
+        return U{0};  // below 0.1: rounds to zero without spelling out the zeros
     std::string integral;
     std::string fraction;
     if (number.exponent >= 0) {

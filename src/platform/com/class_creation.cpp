@@ -12,6 +12,7 @@
 #include "platform/com/class_factory.h"
 #include "platform/com/com_init.h"
 #include "platform/com/com_ptr.h"
+#include "platform/msxml/msxml.h"
 #include "platform/registry/component_categories.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/registry_text.h"
@@ -28,6 +29,8 @@ struct BuiltinClass {
 };
 constexpr BuiltinClass kBuiltinClasses[] = {
     {&CLSID_StdComponentCategoriesMgr, &CreateStdComponentCategoriesMgr},
+    {&CLSID_DOMDocument, &CreateDOMDocument},
+    {&CLSID_XMLSchemaCache, &CreateXMLSchemaCache},
 };
 
 // The class object of a built-in class: creates its objects, refuses aggregation.

@@ -121,10 +121,21 @@ constexpr std::u16string_view kKnownProperties[] = {
 
 }  // namespace
 
+namespace {
+// Serialisation writes characters outside ASCII as they are only when the tree names
+// its encoding; the DOM's text is Unicode, so every tree is marked UTF-8.
+xmlDoc* MarkUtf8(xmlDoc* doc)
+{
+    if (doc != nullptr && doc->encoding == nullptr)
+        doc->encoding = xmlStrdup(AsXmlChars("UTF-8"));
+    return doc;
+}
+}  // namespace
+
 DomDocument::DomDocument()
 {
     EnsureLibxml();
-    doc_ = xmlNewDoc(AsXmlChars("1.0"));
+    doc_ = MarkUtf8(xmlNewDoc(AsXmlChars("1.0")));
 }
 
 DomDocument::~DomDocument()
@@ -159,7 +170,7 @@ void DomDocument::ReplaceTree(xmlDoc* doc)
     } else {
         retired_.push_back(doc_);
     }
-    doc_ = doc != nullptr ? doc : xmlNewDoc(AsXmlChars("1.0"));
+    doc_ = MarkUtf8(doc != nullptr ? doc : xmlNewDoc(AsXmlChars("1.0")));
 }
 
 void DomDocument::SetValidationError(const ValidationError& error, const std::string& text)

@@ -67,6 +67,14 @@ bool IsAncestorOrSelf(xmlNode* candidate, xmlNode* node)
     return false;
 }
 
+// The data type validation recorded for an element or attribute (null when none).
+const XdrDataType* DataTypeOf(xmlNode* node)
+{
+    if (node->type == XML_ATTRIBUTE_NODE)
+        return static_cast<const XdrDataType*>(reinterpret_cast<xmlAttr*>(node)->psvi);
+    return node->type == XML_ELEMENT_NODE ? static_cast<const XdrDataType*>(node->psvi) : nullptr;
+}
+
 }  // namespace
 
 std::string QualifiedName(xmlNode* node)
@@ -328,9 +336,7 @@ HRESULT TypedValue(DomDocument* owner, xmlNode* node, VARIANT* value)
     if (value == nullptr)
         return E_POINTER;
     VariantInit(value);
-    const auto* type = (node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE)
-                           ? static_cast<const XdrDataType*>(node->psvi)
-                           : nullptr;
+    const XdrDataType* type = DataTypeOf(node);
     if (type != nullptr)
         return MakeTypedValue(*type, Content(node), value);
     if (node->type == XML_ELEMENT_NODE || node->type == XML_DOCUMENT_NODE) {
@@ -345,9 +351,7 @@ HRESULT DataType(xmlNode* node, VARIANT* type)
     if (type == nullptr)
         return E_POINTER;
     VariantInit(type);
-    const auto* dt = (node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE)
-                         ? static_cast<const XdrDataType*>(node->psvi)
-                         : nullptr;
+    const XdrDataType* dt = DataTypeOf(node);
     if (dt == nullptr) {
         type->vt = VT_NULL;
         return S_FALSE;

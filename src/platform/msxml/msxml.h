@@ -206,3 +206,9 @@ inline constexpr LONG XML_E_SCHEMA_NOT_FOUND = static_cast<LONG>(0x800C0006u);
 HRESULT MsxmlGetClassObject(REFCLSID clsid, REFIID iid, void** object);
 // Creates a DOMDocument or an XMLSchemaCache and asks it for iid.
 HRESULT MsxmlCreateInstance(REFCLSID clsid, REFIID iid, void** object);
+// The two classes as the platform's class creation offers them (CoCreateInstance).
+inline HRESULT CreateDOMDocument(REFIID iid, void** object) { return MsxmlCreateInstance(CLSID_DOMDocument, iid, object); }
+inline HRESULT CreateXMLSchemaCache(REFIID iid, void** object)
+{
+    return MsxmlCreateInstance(CLSID_XMLSchemaCache, iid, object);
+}

@@ -405,12 +405,23 @@ private:
         if (std::binary_search(ends.begin(), ends.end(), children.size()))
             return true;
         const std::size_t stop = std::max(furthest_, ends.empty() ? 0 : ends.back());
+        if (stop < children.size() && Undeclared(children[stop]))
+            return Fail(XML_ELEMENT_UNDECLARED, children[stop].node,
+                        "The element '" + QualifiedName(children[stop].node->name, children[stop].node->ns) +
+                            "' is used but not declared in the DTD/Schema.");
         if (stop < children.size())
             return Fail(XML_INVALID_CONTENT, children[stop].node,
                         "Element '" + QualifiedName(children[stop].node->name, children[stop].node->ns) +
                             "' is unexpected according to content model of parent element '" + name + "'.");
         return Fail(XML_ELEMENT_NOT_COMPLETE, element,
                     "Element content is incomplete according to the DTD/Schema: '" + name + "'.");
+    }
+
+    // An element in a namespace the cache holds whose schema does not declare it.
+    bool Undeclared(const ChildRef& child) const
+    {
+        const XdrSchema* schema = Find(child.ns);
+        return schema != nullptr && schema->elements.find(std::string(child.local)) == schema->elements.end();
     }
 
     const SchemaSet& schemas_;

@@ -367,6 +367,8 @@ HRESULT CRegObject::Run(LPCOLESTR script, bool doRegister)
     Parser parser(std::move(tokens), replacements_);
     if (!parser.ParseScript(roots))
         return DISP_E_EXCEPTION;
+    // One script is one change of the registry file.
+    RegistryTransaction transaction;
     for (const ScriptRoot& root : roots) {
         for (const ScriptKey& key : root.keys) {
             if (!doRegister) {

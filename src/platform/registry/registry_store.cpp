@@ -31,6 +31,33 @@ char16_t FoldCase(char16_t c)
 
 constexpr char kHeader[] = "K7140 registry 1";
 
+// The lock that serialises writers of one registry file across processes.
+class FileLock {
+public:
+    explicit FileLock(const std::string& path)
+    {
+        fd_ = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~FileLock()
+    {
+        if (fd_ >= 0) {
+            ::flock(fd_, LOCK_UN);
+            ::close(fd_);
+        }
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    bool Held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+
 // Names are kept as printable ASCII; anything else, and the characters the format uses,
 // is written as % followed by four hexadecimal digits of the UTF-16 unit.
 void AppendEscaped(std::string& out, std::u16string_view text)
@@ -117,7 +144,7 @@ std::vector<std::string_view> SplitFields(std::string_view line, char separator)
 
 // The cache of the tree and what the file looked like when it was loaded or saved.
 struct Cache {
-    std::mutex mutex;
+    std::recursive_mutex mutex;
     std::string path;
     bool loaded = false;
     bool present = false;
@@ -125,6 +152,10 @@ struct Cache {
     off_t size = 0;
     timespec modified{};
     RegNode root;
+    // An open transaction holds the mutex and the file lock and saves once at its end.
+    int transactionDepth = 0;
+    bool transactionDirty = false;
+    std::unique_ptr<FileLock> transactionLock;
 };
 
 Cache& TheCache()
@@ -177,32 +208,6 @@ bool Refresh(Cache& cache)
     cache.loaded = true;
     return true;
 }
-
-// The lock that serialises writers of one registry file across processes.
-class FileLock {
-public:
-    explicit FileLock(const std::string& path)
-    {
-        fd_ = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-    ~FileLock()
-    {
-        if (fd_ >= 0) {
-            ::flock(fd_, LOCK_UN);
-            ::close(fd_);
-        }
-    }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-    bool Held() const { return fd_ >= 0; }
-
-private:
-    int fd_ = -1;
-};
 
 bool Save(Cache& cache)
 {
@@ -360,7 +365,7 @@ bool ParseTree(std::string_view text, RegNode& root)
 LONG ReadRegistry(const std::function<LONG(RegNode& root)>& operation)
 {
     Cache& cache = TheCache();
-    std::lock_guard<std::mutex> guard(cache.mutex);
+    std::lock_guard<std::recursive_mutex> guard(cache.mutex);
     if (!Refresh(cache))
         return ERROR_CANTREAD;
     return operation(cache.root);
@@ -369,7 +374,15 @@ LONG ReadRegistry(const std::function<LONG(RegNode& root)>& operation)
 LONG WriteRegistry(const std::function<LONG(RegNode& root, bool& changed)>& operation)
 {
     Cache& cache = TheCache();
-    std::lock_guard<std::mutex> guard(cache.mutex);
+    std::lock_guard<std::recursive_mutex> guard(cache.mutex);
+    if (cache.transactionDepth > 0) {
+        if (!cache.transactionLock)
+            return ERROR_CANTWRITE;
+        bool changed = false;
+        const LONG result = operation(cache.root, changed);
+        cache.transactionDirty = cache.transactionDirty || (result == ERROR_SUCCESS && changed);
+        return result;
+    }
     const std::string path = RegistryFilePath();
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
@@ -388,3 +401,32 @@ LONG WriteRegistry(const std::function<LONG(RegNode& root, bool& changed)>& oper
 }
 
 }  // namespace registry_detail
+
+RegistryTransaction::RegistryTransaction()
+{
+    using namespace registry_detail;
+    Cache& cache = TheCache();
+    cache.mutex.lock();
+    if (cache.transactionDepth++ > 0)
+        return;
+    const std::string path = RegistryFilePath();
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    auto lock = std::make_unique<FileLock>(path);
+    if (lock->Held() && Refresh(cache))
+        cache.transactionLock = std::move(lock);
+    cache.transactionDirty = false;
+}
+
+RegistryTransaction::~RegistryTransaction()
+{
+    using namespace registry_detail;
+    Cache& cache = TheCache();
+    if (--cache.transactionDepth == 0) {
+        if (cache.transactionDirty && cache.transactionLock && !Save(cache))
+            cache.loaded = false;
+        cache.transactionDirty = false;
+        cache.transactionLock.reset();
+    }
+    cache.mutex.unlock();
+}

@@ -53,3 +53,14 @@ std::string SerializeTree(const RegNode& root);
 bool ParseTree(std::string_view text, RegNode& root);
 
 }  // namespace registry_detail
+
+// Makes the registry changes of one thread's scope one change of the file: the file is
+// locked from the start of the outermost transaction and written once at its end. Other
+// threads of the process wait for it. Used by the registrar for a whole script.
+class RegistryTransaction {
+public:
+    RegistryTransaction();
+    ~RegistryTransaction();
+    RegistryTransaction(const RegistryTransaction&) = delete;
+    RegistryTransaction& operator=(const RegistryTransaction&) = delete;
+};

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/registry/registry.h"
+#include "platform/registry/registry_store.h"
 #include "platform/registry/registry_text.h"
 
 namespace {
@@ -62,6 +63,7 @@ HRESULT RegisterTypeLibRecord(const TypeLibRecord& library, LPCOLESTR path, LPCO
         entries.push_back({key + u"\\TypeLib", nullptr, libid});
         entries.push_back({key + u"\\TypeLib", u"Version", VersionText(library)});
     }
+    RegistryTransaction transaction;
     for (const Entry& entry : entries) {
         const LONG result = RegWriteText(HKEY_CLASSES_ROOT, entry.key.c_str(), entry.name, entry.text);
         if (result != ERROR_SUCCESS)
@@ -72,6 +74,7 @@ HRESULT RegisterTypeLibRecord(const TypeLibRecord& library, LPCOLESTR path, LPCO
 
 HRESULT UnRegisterTypeLibRecord(const TypeLibRecord& library)
 {
+    RegistryTransaction transaction;
     for (const TypeLibInterface& itf : library.interfaces)
         RegDeleteTree(HKEY_CLASSES_ROOT, (u"Interface\\" + GuidText(itf.iid)).c_str());
     const std::u16string libraryKey = u"TypeLib\\" + GuidText(library.libid);

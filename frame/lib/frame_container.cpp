@@ -1,0 +1,227 @@
+#include "lib/frame_container.h"
+
+#include "platform/automation/bstr.h"
+
+namespace frame {
+
+namespace {
+
+// A copy of a text for a BSTR out-argument; E_OUTOFMEMORY when it cannot be made.
+HRESULT GiveText(const std::u16string& text, BSTR* out)
+{
+    if (out == nullptr)
+        return E_POINTER;
+    *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    return *out == nullptr ? E_OUTOFMEMORY : S_OK;
+}
+
+}  // namespace
+
+FrameContainer::FrameContainer(std::shared_ptr<CallLog> log, FrameSettings settings)
+    : log_(std::move(log)), settings_(std::move(settings))
+{
+}
+
+std::span<const InterfaceMapEntry> FrameContainer::InterfaceMap()
+{
+    using T = FrameContainer;
+    static constexpr InterfaceMapEntry map[] = {
+        InterfaceEntry<T, IFdtContainer>(),
+        InterfaceEntry<T, IDispatch, IFdtContainer>(),
+        InterfaceEntry<T, IDtmEvents>(),
+        InterfaceEntry<T, IFdtDialog>(),
+        InterfaceEntry<T, IFdtActiveX>(),
+        InterfaceEntry<T, IDtmAuditTrailEvents>(),
+        InterfaceEntry<T, IFdtTopology>(),
+    };
+    return map;
+}
+
+void FrameContainer::Record(const char* interfaceName, const char* method, std::vector<std::string> arguments)
+{
+    log_->Record(interfaceName, method, std::move(arguments));
+}
+
+HRESULT FrameContainer::Answer(VARIANT_BOOL* result, bool yes)
+{
+    if (result == nullptr)
+        return E_POINTER;
+    *result = yes ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT FrameContainer::SaveRequest(BSTR systemTag, VARIANT_BOOL* result)
+{
+    Record("IFdtContainer", "SaveRequest", {ArgumentText(systemTag)});
+    return Answer(result, settings_.acceptSaveRequests);
+}
+
+HRESULT FrameContainer::LockDataSet(BSTR systemTag, VARIANT_BOOL* result)
+{
+    Record("IFdtContainer", "LockDataSet", {ArgumentText(systemTag)});
+    return Answer(result, settings_.grantLocks);
+}
+
+HRESULT FrameContainer::UnlockDataSet(BSTR systemTag, VARIANT_BOOL* result)
+{
+    Record("IFdtContainer", "UnlockDataSet", {ArgumentText(systemTag)});
+    return Answer(result, settings_.grantLocks);
+}
+
+HRESULT FrameContainer::GetXmlSchemaPath(BSTR* path)
+{
+    Record("IFdtContainer", "GetXmlSchemaPath", {});
+    return GiveText(settings_.schemaPath, path);
+}
+
+HRESULT FrameContainer::OnDownloadFinished(BSTR systemTag, BSTR invokeId, VARIANT_BOOL success)
+{
+    Record("IDtmEvents", "OnDownloadFinished", {ArgumentText(systemTag), ArgumentText(invokeId), BoolText(success)});
+    return S_OK;
+}
+
+HRESULT FrameContainer::OnErrorMessage(BSTR systemTag, BSTR message)
+{
+    Record("IDtmEvents", "OnErrorMessage", {ArgumentText(systemTag), ArgumentText(message)});
+    return S_OK;
+}
+
+HRESULT FrameContainer::OnFunctionChanged(BSTR systemTag)
+{
+    Record("IDtmEvents", "OnFunctionChanged", {ArgumentText(systemTag)});
+    return S_OK;
+}
+
+HRESULT FrameContainer::OnInvokedFunctionFinished(BSTR systemTag, BSTR invokeId, VARIANT_BOOL success)
+{
+    Record("IDtmEvents", "OnInvokedFunctionFinished", {ArgumentText(systemTag), ArgumentText(invokeId), BoolText(success)});
+    return S_OK;
+}
+
+HRESULT FrameContainer::OnOnlineStateChanged(BSTR systemTag, VARIANT_BOOL online)
+{
+    Record("IDtmEvents", "OnOnlineStateChanged", {ArgumentText(systemTag), BoolText(online)});
+    return S_OK;
+}
+
+HRESULT FrameContainer::OnParameterChanged(BSTR systemTag, BSTR document)
+{
+    Record("IDtmEvents", "OnParameterChanged", {ArgumentText(systemTag), ArgumentText(document)});
+    return S_OK;
+}
+
+HRESULT FrameContainer::OnPreparedToRelease(BSTR systemTag)
+{
+    Record("IDtmEvents", "OnPreparedToRelease", {ArgumentText(systemTag)});
+    return S_OK;
+}
+
+HRESULT FrameContainer::OnPreparedToReleaseCommunication(BSTR systemTag)
+{
+    Record("IDtmEvents", "OnPreparedToReleaseCommunication", {ArgumentText(systemTag)});
+    return S_OK;
+}
+
+HRESULT FrameContainer::OnProgress(BSTR systemTag, BSTR title, SHORT percentage, VARIANT_BOOL show)
+{
+    Record("IDtmEvents", "OnProgress", {ArgumentText(systemTag), ArgumentText(title), ArgumentText(percentage), BoolText(show)});
+    return S_OK;
+}
+
+HRESULT FrameContainer::OnUploadFinished(BSTR systemTag, BSTR invokeId, VARIANT_BOOL success)
+{
+    Record("IDtmEvents", "OnUploadFinished", {ArgumentText(systemTag), ArgumentText(invokeId), BoolText(success)});
+    return S_OK;
+}
+
+HRESULT FrameContainer::UserDialog(BSTR systemTag, BSTR userMessage, BSTR* answer)
+{
+    Record("IFdtDialog", "UserDialog", {ArgumentText(systemTag), ArgumentText(userMessage)});
+    return GiveText(settings_.dialogAnswer, answer);
+}
+
+HRESULT FrameContainer::OpenActiveXControlRequest(BSTR systemTag, BSTR functionCall, VARIANT_BOOL* result)
+{
+    Record("IFdtActiveX", "OpenActiveXControlRequest", {ArgumentText(systemTag), ArgumentText(functionCall)});
+    return Answer(result, true);
+}
+
+HRESULT FrameContainer::CloseActiveXControlRequest(BSTR invokeId, VARIANT_BOOL* result)
+{
+    Record("IFdtActiveX", "CloseActiveXControlRequest", {ArgumentText(invokeId)});
+    return Answer(result, true);
+}
+
+HRESULT FrameContainer::OnStartTransaction(BSTR systemTag, VARIANT_BOOL* result)
+{
+    Record("IDtmAuditTrailEvents", "OnStartTransaction", {ArgumentText(systemTag)});
+    return Answer(result, true);
+}
+
+HRESULT FrameContainer::OnAuditTrailEvent(BSTR systemTag, BSTR document)
+{
+    Record("IDtmAuditTrailEvents", "OnAuditTrailEvent", {ArgumentText(systemTag), ArgumentText(document)});
+    return S_OK;
+}
+
+HRESULT FrameContainer::OnEndTransaction(BSTR systemTag, VARIANT_BOOL* result)
+{
+    Record("IDtmAuditTrailEvents", "OnEndTransaction", {ArgumentText(systemTag)});
+    return Answer(result, true);
+}
+
+HRESULT FrameContainer::GetChildNodes(BSTR systemTag, BSTR* nodes)
+{
+    Record("IFdtTopology", "GetChildNodes", {ArgumentText(systemTag)});
+    return GiveText(u"", nodes);
+}
+
+HRESULT FrameContainer::GetParentNodes(BSTR systemTag, BSTR* nodes)
+{
+    Record("IFdtTopology", "GetParentNodes", {ArgumentText(systemTag)});
+    return GiveText(u"", nodes);
+}
+
+HRESULT FrameContainer::GetDtmInfoList(BSTR* list)
+{
+    Record("IFdtTopology", "GetDtmInfoList", {});
+    return GiveText(u"", list);
+}
+
+HRESULT FrameContainer::GetChannelNodes(BSTR systemTag, BSTR* nodes)
+{
+    Record("IFdtTopology", "GetChannelNodes", {ArgumentText(systemTag)});
+    return GiveText(u"", nodes);
+}
+
+HRESULT FrameContainer::GetDtmForSystemTag(BSTR systemTag, IUnknown** dtm)
+{
+    Record("IFdtTopology", "GetDtmForSystemTag", {ArgumentText(systemTag)});
+    if (dtm == nullptr)
+        return E_POINTER;
+    *dtm = nullptr;
+    return E_FAIL;
+}
+
+HRESULT FrameContainer::CreateChild(BSTR systemTag, BSTR dtmInfo, BSTR* childTag)
+{
+    Record("IFdtTopology", "CreateChild", {ArgumentText(systemTag), ArgumentText(dtmInfo)});
+    if (childTag == nullptr)
+        return E_POINTER;
+    *childTag = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT FrameContainer::DeleteChild(BSTR systemTag, BSTR childTag, VARIANT_BOOL* result)
+{
+    Record("IFdtTopology", "DeleteChild", {ArgumentText(systemTag), ArgumentText(childTag)});
+    return Answer(result, false);
+}
+
+HRESULT FrameContainer::ReleaseDtmForSystemTag(BSTR systemTag)
+{
+    Record("IFdtTopology", "ReleaseDtmForSystemTag", {ArgumentText(systemTag)});
+    return S_OK;
+}
+
+}  // namespace frame

@@ -1,0 +1,87 @@
+// The stand-in frame's side of one DTM: its container with the event sink, the user
+// dialog, the ActiveX hosting, the audit trail and the topology. Every call is recorded
+// with its arguments and thread; the answers are the frame's settings below.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "interfaces/IDtmAuditTrailEvents.h"
+#include "interfaces/IDtmEvents.h"
+#include "interfaces/IFdtActiveX.h"
+#include "interfaces/IFdtContainer.h"
+#include "interfaces/IFdtDialog.h"
+#include "interfaces/IFdtTopology.h"
+#include "lib/call_log.h"
+#include "platform/com/com_object.h"
+
+namespace frame {
+
+struct FrameSettings {
+    std::u16string schemaPath;                // answered by GetXmlSchemaPath
+    bool grantLocks = true;                   // LockDataSet / UnlockDataSet
+    bool acceptSaveRequests = true;           // SaveRequest
+    std::u16string dialogAnswer;              // the user's answer document of UserDialog
+};
+
+class FrameContainer : public ComObjectRoot,
+                       public DispatchImpl<IFdtContainer>,
+                       public DispatchImpl<IDtmEvents>,
+                       public DispatchImpl<IFdtDialog>,
+                       public DispatchImpl<IFdtActiveX>,
+                       public DispatchImpl<IDtmAuditTrailEvents>,
+                       public DispatchImpl<IFdtTopology> {
+public:
+    FrameContainer(std::shared_ptr<CallLog> log, FrameSettings settings);
+
+    static std::span<const InterfaceMapEntry> InterfaceMap();
+
+    // IFdtContainer
+    HRESULT SaveRequest(BSTR systemTag, VARIANT_BOOL* result) override;
+    HRESULT LockDataSet(BSTR systemTag, VARIANT_BOOL* result) override;
+    HRESULT UnlockDataSet(BSTR systemTag, VARIANT_BOOL* result) override;
+    HRESULT GetXmlSchemaPath(BSTR* path) override;
+
+    // IDtmEvents
+    HRESULT OnDownloadFinished(BSTR systemTag, BSTR invokeId, VARIANT_BOOL success) override;
+    HRESULT OnErrorMessage(BSTR systemTag, BSTR message) override;
+    HRESULT OnFunctionChanged(BSTR systemTag) override;
+    HRESULT OnInvokedFunctionFinished(BSTR systemTag, BSTR invokeId, VARIANT_BOOL success) override;
+    HRESULT OnOnlineStateChanged(BSTR systemTag, VARIANT_BOOL online) override;
+    HRESULT OnParameterChanged(BSTR systemTag, BSTR document) override;
+    HRESULT OnPreparedToRelease(BSTR systemTag) override;
+    HRESULT OnPreparedToReleaseCommunication(BSTR systemTag) override;
+    HRESULT OnProgress(BSTR systemTag, BSTR title, SHORT percentage, VARIANT_BOOL show) override;
+    HRESULT OnUploadFinished(BSTR systemTag, BSTR invokeId, VARIANT_BOOL success) override;
+
+    // IFdtDialog
+    HRESULT UserDialog(BSTR systemTag, BSTR userMessage, BSTR* answer) override;
+
+    // IFdtActiveX
+    HRESULT OpenActiveXControlRequest(BSTR systemTag, BSTR functionCall, VARIANT_BOOL* result) override;
+    HRESULT CloseActiveXControlRequest(BSTR invokeId, VARIANT_BOOL* result) override;
+
+    // IDtmAuditTrailEvents
+    HRESULT OnStartTransaction(BSTR systemTag, VARIANT_BOOL* result) override;
+    HRESULT OnAuditTrailEvent(BSTR systemTag, BSTR document) override;
+    HRESULT OnEndTransaction(BSTR systemTag, VARIANT_BOOL* result) override;
+
+    // IFdtTopology: the frame's project holds this one DTM and no other.
+    HRESULT GetChildNodes(BSTR systemTag, BSTR* nodes) override;
+    HRESULT GetParentNodes(BSTR systemTag, BSTR* nodes) override;
+    HRESULT GetDtmInfoList(BSTR* list) override;
+    HRESULT GetChannelNodes(BSTR systemTag, BSTR* nodes) override;
+    HRESULT GetDtmForSystemTag(BSTR systemTag, IUnknown** dtm) override;
+    HRESULT CreateChild(BSTR systemTag, BSTR dtmInfo, BSTR* childTag) override;
+    HRESULT DeleteChild(BSTR systemTag, BSTR childTag, VARIANT_BOOL* result) override;
+    HRESULT ReleaseDtmForSystemTag(BSTR systemTag) override;
+
+private:
+    void Record(const char* interfaceName, const char* method, std::vector<std::string> arguments);
+    static HRESULT Answer(VARIANT_BOOL* result, bool yes);
+
+    std::shared_ptr<CallLog> log_;
+    FrameSettings settings_;
+};
+
+}  // namespace frame

@@ -1,0 +1,73 @@
+// The stand-in frame's handling of one DTM module: it registers the module as a frame's
+// installer does (loading it and calling DllRegisterServer), creates the DTM by ProgID
+// through CoCreateInstance, asks it for its FDT interfaces and releases it. The frame's
+// container records what the DTM calls.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lib/call_log.h"
+#include "lib/frame_container.h"
+#include "lib/frame_paths.h"
+#include "platform/com/com_ptr.h"
+
+namespace frame {
+
+// The ProgID under which the K71.40 DTM registers itself.
+inline constexpr char16_t kDtmProgId[] = u"NORVEL_K7140.NORVEL_K7140_Rev001.1";
+
+struct InterfaceAnswer {
+    const char* name;
+    IID iid;
+    bool expected;   // whether an FDT frame may count on the DTM answering it
+    HRESULT result;  // what QueryInterface answered
+};
+
+class FrameSession {
+public:
+    // Joins the calling thread to COM as a single-threaded apartment for the session's life.
+    explicit FrameSession(std::string modulePath = ModulePath(), FrameSettings settings = DefaultSettings());
+    ~FrameSession();
+    FrameSession(const FrameSession&) = delete;
+    FrameSession& operator=(const FrameSession&) = delete;
+
+    static FrameSettings DefaultSettings();
+
+    const std::string& ModuleFile() const { return modulePath_; }
+
+    // The module's DllRegisterServer / DllUnregisterServer; CO_E_DLLNOTFOUND when it does
+    // not load, CO_E_ERRORINDLL when it lacks the entry point.
+    HRESULT RegisterModule();
+    HRESULT UnregisterModule();
+    // The module's DllCanUnloadNow (S_FALSE while the frame holds any of its objects).
+    HRESULT ModuleCanUnloadNow();
+
+    // CLSIDFromProgID, then CoCreateInstance; keeps the DTM's IUnknown.
+    HRESULT CreateDtm(const std::u16string& progId, CLSID* clsid = nullptr);
+    IUnknown* Dtm() const { return dtm_.Get(); }
+    // QueryInterface for each FDT interface of a DTM, and for the two it must refuse.
+    std::vector<InterfaceAnswer> QueryFdtInterfaces();
+    void ReleaseDtm();
+
+    // The frame's container of the DTM (with its event sink and dialog).
+    IFdtContainer* Container() const { return container_.Get(); }
+    const std::shared_ptr<CallLog>& Log() const { return log_; }
+
+private:
+    HRESULT CallModule(const char* entryPoint);
+
+    std::string modulePath_;
+    HRESULT joined_ = E_FAIL;
+    void* module_ = nullptr;
+    std::shared_ptr<CallLog> log_;
+    ComPtr<IFdtContainer> container_;
+    ComPtr<IUnknown> dtm_;
+};
+
+// "0x80004002" and, for the codes a frame meets, their names.
+std::string HresultText(HRESULT hr);
+std::string GuidText(REFGUID guid);
+
+}  // namespace frame

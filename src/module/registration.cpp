@@ -1,0 +1,116 @@
+#include "module/registration.h"
+
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "platform/automation/code_page.h"
+#include "platform/com/class_creation.h"
+#include "platform/com/com_ptr.h"
+#include "platform/registry/component_categories.h"
+#include "platform/registry/registry_store.h"
+#include "resources/type_library.h"
+
+namespace k7140 {
+
+namespace {
+
+ComPtr<ICatRegister> CategoryManager(HRESULT& result)
+{
+    ComPtr<ICatRegister> manager;
+    result = CoCreateInstance(CLSID_StdComponentCategoriesMgr, nullptr, CLSCTX_INPROC_SERVER,
+                              IID_PPV_ARGS(manager.GetAddressOf()));
+    if (SUCCEEDED(result) && !manager)
+        result = E_FAIL;
+    return manager;
+}
+
+HRESULT ForEachCategory(std::span<const CategoryMapEntry> categories,
+                        const std::function<HRESULT(CategoryMapEntry::Kind, CATID&)>& action)
+{
+    for (const CategoryMapEntry& entry : categories) {
+        CATID catid = *entry.catid;
+        const HRESULT result = action(entry.kind, catid);
+        if (FAILED(result))
+            return result;
+    }
+    return S_OK;
+}
+
+}  // namespace
+
+std::u16string ModuleFilePath()
+{
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(&ModuleFilePath), &info) == 0 || info.dli_fname == nullptr)
+        return {};
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(info.dli_fname, error);
+    return Utf8ToWide(error ? std::string(info.dli_fname) : absolute.string());
+}
+
+HRESULT RegisterCategories(REFCLSID clsid, std::span<const CategoryMapEntry> categories)
+{
+    if (categories.empty())
+        return S_OK;
+    HRESULT created = S_OK;
+    ComPtr<ICatRegister> manager = CategoryManager(created);
+    if (FAILED(created))
+        return created;
+    return ForEachCategory(categories, [&](CategoryMapEntry::Kind kind, CATID& catid) {
+        return kind == CategoryMapEntry::Kind::Implemented ? manager->RegisterClassImplCategories(clsid, 1, &catid)
+                                                           : manager->RegisterClassReqCategories(clsid, 1, &catid);
+    });
+}
+
+HRESULT UnregisterCategories(REFCLSID clsid, std::span<const CategoryMapEntry> categories)
+{
+    if (categories.empty())
+        return S_OK;
+    HRESULT created = S_OK;
+    ComPtr<ICatRegister> manager = CategoryManager(created);
+    if (FAILED(created))
+        return created;
+    return ForEachCategory(categories, [&](CategoryMapEntry::Kind kind, CATID& catid) {
+        return kind == CategoryMapEntry::Kind::Implemented ? manager->UnRegisterClassImplCategories(clsid, 1, &catid)
+                                                           : manager->UnRegisterClassReqCategories(clsid, 1, &catid);
+    });
+}
+
+HRESULT RegisterModule()
+{
+    const std::u16string modulePath = ModuleFilePath();
+    if (modulePath.empty())
+        return SELFREG_E_CLASS;
+    RegistryTransaction transaction;  // the registry file changes once, with everything
+    for (const ObjectMapEntry& entry : ObjectMap()) {
+        if (entry.description != nullptr && entry.description() != nullptr)
+            continue;
+        HRESULT result = entry.updateRegistry != nullptr ? entry.updateRegistry(TRUE, modulePath) : S_OK;
+        if (FAILED(result))
+            return result;
+        if (entry.categoryMap != nullptr && FAILED(result = RegisterCategories(*entry.clsid, entry.categoryMap())))
+            return result;
+    }
+    const std::u16string folder = Utf8ToWide(std::filesystem::path(WideToUtf8(modulePath)).parent_path().string());
+    return RegisterTypeLibRecord(ModuleTypeLibrary(), modulePath.c_str(), folder.c_str());
+}
+
+HRESULT UnregisterModule()
+{
+    const std::u16string modulePath = ModuleFilePath();
+    RegistryTransaction transaction;
+    for (const ObjectMapEntry& entry : ObjectMap()) {
+        if (entry.description != nullptr && entry.description() != nullptr)
+            continue;
+        if (entry.updateRegistry != nullptr)
+            entry.updateRegistry(FALSE, modulePath);
+        if (entry.categoryMap != nullptr)
+            UnregisterCategories(*entry.clsid, entry.categoryMap());
+    }
+    UnRegisterTypeLibRecord(ModuleTypeLibrary());
+    return S_OK;
+}
+
+}  // namespace k7140

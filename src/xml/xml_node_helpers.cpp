@@ -1,0 +1,160 @@
+#include "xml/xml_node_helpers.h"
+
+#include "platform/automation/scoped_bstr.h"
+#include "platform/automation/scoped_variant.h"
+#include "xml/variant_convert.h"
+
+namespace k7140 {
+namespace {
+
+bool IsEmpty(BSTR text) { return text == nullptr || SysStringLen(text) == 0; }
+
+}  // namespace
+
+HRESULT GetXmlNodeValue(IXMLDOMNode* node, BSTR xpath, VARIANT* value, VARTYPE wanted)
+{
+    if (node == nullptr || value == nullptr)
+        return E_POINTER;
+    if (IsEmpty(xpath))
+        return E_INVALIDARG;
+    ComPtr<IXMLDOMNode> found;
+    const HRESULT selected = node->selectSingleNode(xpath, found.GetAddressOf());
+    if (FAILED(selected))
+        return selected;
+    if (!found)
+        return E_FAIL;
+    VariantClear(value);
+    HRESULT hr = S_OK;
+    if (wanted == VT_BSTR) {
+        BSTR text = nullptr;
+        hr = found->get_text(&text);
+        if (SUCCEEDED(hr)) {
+            value->vt = VT_BSTR;
+            value->bstrVal = text;
+        }
+    } else {
+        hr = found->get_nodeTypedValue(value);
+    }
+    if (FAILED(hr))
+        return hr;
+    return ConvertVariantType(value, value, wanted);
+}
+
+int HasXmlNode(IXMLDOMNode* node, BSTR xpath)
+{
+    if (node == nullptr)
+        return E_POINTER;
+    if (IsEmpty(xpath))
+        return E_INVALIDARG;
+    ComPtr<IXMLDOMNode> found;
+    if (FAILED(node->selectSingleNode(xpath, found.GetAddressOf())))
+        return 0;
+    return found ? 1 : 0;
+}
+
+HRESULT GetXmlNodeInt(LONG* value, IXMLDOMNode* node, BSTR xpath)
+{
+    if (value == nullptr)
+        return E_POINTER;
+    ScopedVariant read;
+    const HRESULT hr = GetXmlNodeValue(node, xpath, read.Receive(), VT_I4);
+    if (FAILED(hr))
+        return hr;
+    *value = read.Get().lVal;
+    return S_OK;
+}
+
+HRESULT GetXmlNodeText(BSTR* text, IXMLDOMNode* node, BSTR xpath)
+{
+    if (text == nullptr)
+        return E_POINTER;
+    ScopedVariant read;
+    const HRESULT hr = GetXmlNodeValue(node, xpath, read.Receive(), VT_BSTR);
+    if (FAILED(hr))
+        return hr;
+    VARIANT owned = read.Release();
+    *text = owned.bstrVal;
+    return S_OK;
+}
+
+HRESULT SetXmlAttribute(IXMLDOMDocument* document, IXMLDOMNode* element, BSTR name, VARIANT value)
+{
+    if (document == nullptr || element == nullptr)
+        return E_POINTER;
+    ComPtr<IXMLDOMNamedNodeMap> attributes;
+    HRESULT hr = element->get_attributes(attributes.GetAddressOf());
+    if (FAILED(hr))
+        return hr;
+    if (!attributes)
+        return E_FAIL;
+    ComPtr<IXMLDOMAttribute> attribute;
+    hr = document->createAttribute(name, attribute.GetAddressOf());
+    if (FAILED(hr))
+        return hr;
+    if (!attribute)
+        return E_FAIL;
+    hr = attribute->put_nodeValue(value);
+    if (FAILED(hr))
+        return hr;
+    ComPtr<IXMLDOMNode> set;
+    return attributes->setNamedItem(attribute.Get(), set.GetAddressOf());
+}
+
+HRESULT AppendXmlElement(IXMLDOMDocument* document, IXMLDOMNode* parent, BSTR name, BSTR namespaceUri,
+                         IXMLDOMNode** appended)
+{
+    if (appended == nullptr)
+        return E_POINTER;
+    *appended = nullptr;
+    if (document == nullptr || parent == nullptr)
+        return E_POINTER;
+    if (IsEmpty(name) || namespaceUri == nullptr)
+        return E_INVALIDARG;
+    ScopedVariant type(static_cast<LONG>(NODE_ELEMENT));
+    ComPtr<IXMLDOMNode> created;
+    const HRESULT hr = document->createNode(type.Get(), name, namespaceUri, created.GetAddressOf());
+    if (FAILED(hr))
+        return hr;
+    if (!created)
+        return E_FAIL;
+    return parent->appendChild(created.Get(), appended);
+}
+
+HRESULT EscapeXmlText(BSTR text, BSTR* escaped)
+{
+    if (escaped == nullptr)
+        return E_POINTER;
+    ComPtr<IXMLDOMDocument> scratch;
+    HRESULT hr = CreateDOMDocument(IID_PPV_ARGS(scratch.GetAddressOf()));
+    if (FAILED(hr))
+        return hr;
+    ComPtr<IXMLDOMAttribute> attribute;
+    ScopedBstr name(u"test");
+    hr = scratch->createAttribute(name.Get(), attribute.GetAddressOf());
+    if (FAILED(hr))
+        return hr;
+    if (!attribute)
+        return E_FAIL;
+    ScopedVariant value;
+    value.Set(text == nullptr ? std::u16string_view() : std::u16string_view(text, SysStringLen(text)));
+    hr = attribute->put_nodeValue(value.Get());
+    if (FAILED(hr))
+        return hr;
+    ScopedBstr xml;
+    hr = attribute->get_xml(xml.Receive());
+    if (FAILED(hr))
+        return hr;
+    // test="..." : the characters between the first and the second double quote.
+    const std::u16string_view written = xml.View();
+    const std::size_t open = written.find(u'"');
+    const std::size_t close = open == std::u16string_view::npos ? open : written.find(u'"', open + 1);
+    if (close == std::u16string_view::npos)
+        return E_FAIL;
+    BSTR result = SysAllocStringLen(written.data() + open + 1, static_cast<UINT>(close - open - 1));
+    if (result == nullptr)
+        return E_OUTOFMEMORY;
+    *escaped = result;
+    return S_OK;
+}
+
+}  // namespace k7140

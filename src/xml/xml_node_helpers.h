@@ -1,0 +1,30 @@
+// Small operations on DOM nodes that the readers and writers of the FDT documents share.
+// A null node or out-argument gives E_POINTER, an empty XPath E_INVALIDARG.
+#pragma once
+
+#include "platform/msxml/msxml.h"
+
+namespace k7140 {
+
+// Selects the first node of xpath and gives its value converted to wanted: the node's
+// text for VT_BSTR, its typed value for every other type. E_FAIL when nothing matches;
+// the selection's and the conversion's failures are returned.
+HRESULT GetXmlNodeValue(IXMLDOMNode* node, BSTR xpath, VARIANT* value, VARTYPE wanted);
+// 1 when xpath selects a node, 0 when it selects none or the selection fails;
+// E_POINTER or E_INVALIDARG for bad arguments.
+int HasXmlNode(IXMLDOMNode* node, BSTR xpath);
+// As GetXmlNodeValue with VT_I4; *value is written only on success.
+HRESULT GetXmlNodeInt(LONG* value, IXMLDOMNode* node, BSTR xpath);
+// As GetXmlNodeValue with VT_BSTR; *text receives a new copy only on success.
+HRESULT GetXmlNodeText(BSTR* text, IXMLDOMNode* node, BSTR xpath);
+// Creates the attribute name through document, gives it value and puts it into the
+// element's attribute map (replacing one of that name). E_FAIL without a map or attribute.
+HRESULT SetXmlAttribute(IXMLDOMDocument* document, IXMLDOMNode* element, BSTR name, VARIANT value);
+// Creates an element name in namespaceUri (empty: no namespace; NULL: E_INVALIDARG) and
+// appends it as the last child of parent; *appended receives it.
+HRESULT AppendXmlElement(IXMLDOMDocument* document, IXMLDOMNode* parent, BSTR name, BSTR namespaceUri,
+                         IXMLDOMNode** appended);
+// The text as it stands between the double quotes of an attribute when the DOM writes it.
+HRESULT EscapeXmlText(BSTR text, BSTR* escaped);
+
+}  // namespace k7140

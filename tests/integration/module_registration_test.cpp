@@ -1,0 +1,311 @@
+// The built module as a frame meets it: loaded with dlopen, registered into a fresh
+// registry, the DTM created by ProgID through CoCreateInstance, released, unregistered.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <set>
+#include <string>
+
+#include "interfaces/IDtm.h"
+#include "interfaces/IDtmApplication.h"
+#include "interfaces/IDtmOnlineDiagnosis.h"
+#include "interfaces/IQuortex_6620_Revision_2.h"
+#include "interfaces/IUserLevel.h"
+#include "platform/automation/code_page.h"
+#include "platform/com/class_creation.h"
+#include "platform/com/class_factory.h"
+#include "platform/com/com_init.h"
+#include "platform/com/com_ptr.h"
+#include "platform/registry/ole_reg.h"
+#include "platform/registry/registry.h"
+#include "platform/registry/registry_text.h"
+#include "platform/registry_test_file.h"
+
+namespace {
+
+using DllFunction = HRESULT (*)();
+using GetClassObjectFunction = HRESULT (*)(REFCLSID, REFIID, void**);
+
+const CLSID kDtmClsid = MakeGuid("{9350914D-42F2-4F05-97F1-9BA86A57B4EE}");
+
+std::u16string Text(const std::u16string& key, const char16_t* name = nullptr)
+{
+    std::u16string text;
+    return RegReadText(HKEY_CLASSES_ROOT, key.c_str(), name, text) == ERROR_SUCCESS ? text : u"<none>";
+}
+
+bool Exists(const std::u16string& key)
+{
+    HKEY opened = nullptr;
+    if (RegOpenKeyEx(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(opened);
+    return true;
+}
+
+// Every key below HKEY_CLASSES_ROOT, as paths.
+void CollectKeys(HKEY key, const std::u16string& path, std::set<std::u16string>& keys)
+{
+    for (DWORD index = 0;; ++index) {
+        char16_t name[256];
+        DWORD length = 256;
+        if (RegEnumKeyEx(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            return;
+        const std::u16string child = path.empty() ? std::u16string(name) : path + u"\\" + name;
+        keys.insert(child);
+        HKEY opened = nullptr;
+        if (RegOpenKeyEx(key, name, 0, KEY_READ, &opened) == ERROR_SUCCESS) {
+            CollectKeys(opened, child, keys);
+            RegCloseKey(opened);
+        }
+    }
+}
+
+class ModuleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(S_OK, CoInitialize(nullptr));
+        module_ = ::dlopen(K7140_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(nullptr, module_) << ::dlerror();
+        registerServer_ = reinterpret_cast<DllFunction>(::dlsym(module_, "DllRegisterServer"));
+        unregisterServer_ = reinterpret_cast<DllFunction>(::dlsym(module_, "DllUnregisterServer"));
+        canUnloadNow_ = reinterpret_cast<DllFunction>(::dlsym(module_, "DllCanUnloadNow"));
+        getClassObject_ = reinterpret_cast<GetClassObjectFunction>(::dlsym(module_, "DllGetClassObject"));
+        ASSERT_TRUE(registerServer_ && unregisterServer_ && canUnloadNow_ && getClassObject_);
+    }
+    void TearDown() override
+    {
+        if (module_ != nullptr)
+            ::dlclose(module_);
+        CoFreeUnusedLibraries();
+        CoUninitialize();
+    }
+
+    ScopedRegistryFile file_;
+    void* module_ = nullptr;
+    DllFunction registerServer_ = nullptr;
+    DllFunction unregisterServer_ = nullptr;
+    DllFunction canUnloadNow_ = nullptr;
+    GetClassObjectFunction getClassObject_ = nullptr;
+};
+
+TEST_F(ModuleTest, RegistersTheDtmAsItsScriptSays)
+{
+    ASSERT_EQ(S_OK, registerServer_());
+    const std::u16string clsidKey = u"CLSID\\{9350914D-42F2-4F05-97F1-9BA86A57B4EE}";
+    const std::u16string description = u"NORVEL_K7140_Revision_1 DTM";
+    struct Row {
+        std::u16string key;
+        const char16_t* value;
+        std::u16string expected;
+    };
+    const Row rows[] = {
+        {u"NORVEL_K7140.NORVEL_K7140_Rev001.1", nullptr, description},
+        {u"NORVEL_K7140.NORVEL_K7140_Rev001.1\\CLSID", nullptr, u"{9350914D-42F2-4F05-97F1-9BA86A57B4EE}"},
+        {u"NORVEL_K7140.NORVEL_K7140_Rev001", nullptr, description},
+        {u"NORVEL_K7140.NORVEL_K7140_Rev001\\CLSID", nullptr, u"{9350914D-42F2-4F05-97F1-9BA86A57B4EE}"},
+        {u"NORVEL_K7140.NORVEL_K7140_Rev001\\CurVer", nullptr, u"NORVEL_K7140.NORVEL_K7140_Rev001.1"},
+        {clsidKey, nullptr, description},
+        {clsidKey + u"\\ProgID", nullptr, u"NORVEL_K7140.NORVEL_K7140_Rev001.1"},
+        {clsidKey + u"\\VersionIndependentProgID", nullptr, u"NORVEL_K7140.NORVEL_K7140_Rev001"},
+        {clsidKey + u"\\InprocServer32", nullptr, Utf8ToWide(K7140_MODULE_PATH)},
+        {clsidKey + u"\\InprocServer32", u"ThreadingModel", u"Apartment"},
+        {clsidKey + u"\\TypeLib", nullptr, u"{C38FA574-EDEA-46B9-80B7-D0413FFA71EF}"},
+        {u"TypeLib\\{C38FA574-EDEA-46B9-80B7-D0413FFA71EF}\\1.0", nullptr, u"NORVEL_K7140 1.0 type library"},
+        {u"Interface\\{2A790137-662F-4DA4-A38E-D267D61AD85B}", nullptr, u"IQuortex_6620_Revision_2"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(row.expected, Text(row.key, row.value)) << WideToUtf8(row.key);
+    EXPECT_TRUE(Exists(clsidKey + u"\\Programmable"));
+    for (const char16_t* category : {u"{036D1490-387B-11D4-86E1-00E0987270B9}", u"{036D1491-387B-11D4-86E1-00E0987270B9}",
+                                     u"{036D1499-387B-11D4-86E1-00E0987270B9}"})
+        EXPECT_TRUE(Exists(clsidKey + u"\\Implemented Categories\\" + category));
+
+    LPOLESTR userType = nullptr;
+    ASSERT_EQ(S_OK, OleRegGetUserType(kDtmClsid, USERCLASSTYPE_FULL, &userType));
+    EXPECT_EQ(description, std::u16string(userType));
+    CoTaskMemFree(userType);
+}
+
+TEST_F(ModuleTest, CreatesTheDtmByProgIdAndLetsTheModuleGo)
+{
+    ASSERT_EQ(S_OK, registerServer_());
+    for (const char16_t* progId : {u"NORVEL_K7140.NORVEL_K7140_Rev001.1", u"NORVEL_K7140.NORVEL_K7140_Rev001"}) {
+        CLSID clsid{};
+        ASSERT_EQ(S_OK, CLSIDFromProgID(progId, &clsid));
+        EXPECT_EQ(kDtmClsid, clsid);
+    }
+    {
+        ComPtr<IUnknown> dtm;
+        ASSERT_EQ(S_OK, CoCreateInstance(kDtmClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                         reinterpret_cast<void**>(dtm.GetAddressOf())));
+        EXPECT_EQ(S_FALSE, canUnloadNow_());
+
+        // One identity, the own dispatch interface; IDispatch is that same pointer.
+        ComPtr<IQuortex_6620_Revision_2> own;
+        ASSERT_EQ(S_OK, dtm.As(&own));
+        EXPECT_EQ(static_cast<void*>(dtm.Get()), static_cast<void*>(own.Get()));
+        void* dispatch = nullptr;
+        ASSERT_EQ(S_OK, dtm->QueryInterface(IID_IDispatch, &dispatch));
+        EXPECT_EQ(static_cast<void*>(own.Get()), dispatch);
+        static_cast<IUnknown*>(dispatch)->Release();
+
+        ComPtr<IDtm> fdt;
+        ASSERT_EQ(S_OK, dtm.As(&fdt));
+        ComPtr<IUnknown> back;
+        ASSERT_EQ(S_OK, fdt.As(&back));
+        EXPECT_EQ(dtm.Get(), back.Get());
+
+        ComPtr<IDtmOnlineDiagnosis> diagnosis;
+        EXPECT_EQ(E_NOINTERFACE, dtm.As(&diagnosis));
+        ComPtr<IDtmApplication> application;
+        EXPECT_EQ(E_NOINTERFACE, dtm.As(&application));
+
+        ComPtr<ISupportErrorInfo> errorInfo;
+        ASSERT_EQ(S_OK, dtm.As(&errorInfo));
+        EXPECT_EQ(S_OK, errorInfo->InterfaceSupportsErrorInfo(IID_IQuortex_6620_Revision_2));
+        EXPECT_EQ(S_FALSE, errorInfo->InterfaceSupportsErrorInfo(IID_IDtm));
+
+        LONG locked = -5;
+        EXPECT_EQ(S_OK, own->GetLockState(&locked));
+        EXPECT_EQ(0, locked);
+    }
+    EXPECT_EQ(S_OK, canUnloadNow_());
+
+    // Once the frame's own handle is gone, the COM runtime unloads the unused module.
+    ::dlclose(module_);
+    module_ = nullptr;
+    CoFreeUnusedLibraries();
+    EXPECT_EQ(nullptr, ::dlopen(K7140_MODULE_PATH, RTLD_NOW | RTLD_NOLOAD));
+}
+
+TEST_F(ModuleTest, ClassObjectsOfTheMap)
+{
+    ComPtr<IClassFactory> first;
+    ComPtr<IClassFactory> second;
+    ASSERT_EQ(S_OK, getClassObject_(kDtmClsid, IID_IClassFactory, reinterpret_cast<void**>(first.GetAddressOf())));
+    ASSERT_EQ(S_OK, getClassObject_(kDtmClsid, IID_IUnknown, reinterpret_cast<void**>(second.GetAddressOf())));
+    EXPECT_EQ(static_cast<IUnknown*>(first.Get()), static_cast<IUnknown*>(second.Get()));
+    // A cached class object does not hold the module; a lock through it does.
+    EXPECT_EQ(S_OK, canUnloadNow_());
+    EXPECT_EQ(S_OK, first->LockServer(TRUE));
+    EXPECT_EQ(S_FALSE, canUnloadNow_());
+    EXPECT_EQ(S_OK, first->LockServer(FALSE));
+    EXPECT_EQ(S_OK, canUnloadNow_());
+
+    void* object = reinterpret_cast<void*>(1);
+    EXPECT_EQ(CLASS_E_CLASSNOTAVAILABLE,
+              getClassObject_(MakeGuid("{11111111-2222-3333-4444-555555555555}"), IID_IClassFactory, &object));
+    EXPECT_EQ(nullptr, object);
+    EXPECT_EQ(E_POINTER, getClassObject_(kDtmClsid, IID_IClassFactory, nullptr));
+
+}
+
+// An object that aggregates the DTM: it keeps the DTM's own IUnknown and lets the DTM
+// answer every interface but IUnknown.
+class Outer final : public IUnknown {
+public:
+    HRESULT QueryInterface(REFIID riid, void** object) override
+    {
+        if (riid == IID_IUnknown) {
+            *object = static_cast<IUnknown*>(this);
+            AddRef();
+            return S_OK;
+        }
+        if (inner == nullptr) {  // still being made: the DTM's own questions go unanswered
+            *object = nullptr;
+            return E_NOINTERFACE;
+        }
+        return inner->QueryInterface(riid, object);
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+
+    ULONG refs = 1;
+    IUnknown* inner = nullptr;
+};
+
+TEST_F(ModuleTest, TheDtmCanBeAggregated)
+{
+    ComPtr<IClassFactory> factory;
+    ASSERT_EQ(S_OK, getClassObject_(kDtmClsid, IID_IClassFactory, reinterpret_cast<void**>(factory.GetAddressOf())));
+    Outer outer;
+    void* refused = reinterpret_cast<void*>(1);
+    EXPECT_EQ(CLASS_E_NOAGGREGATION, factory->CreateInstance(&outer, IID_IDtm, &refused));
+    EXPECT_EQ(nullptr, refused);
+
+    ASSERT_EQ(S_OK, factory->CreateInstance(&outer, IID_IUnknown, reinterpret_cast<void**>(&outer.inner)));
+    EXPECT_EQ(S_FALSE, canUnloadNow_());
+    {
+        ComPtr<IDtm> dtm;
+        ASSERT_EQ(S_OK, outer.QueryInterface(IID_PPV_ARGS(dtm.GetAddressOf())));
+        EXPECT_EQ(2u, outer.refs);  // the DTM's interfaces count on the outer object
+        ComPtr<IUnknown> identity;
+        ASSERT_EQ(S_OK, dtm.As(&identity));
+        EXPECT_EQ(static_cast<IUnknown*>(&outer), identity.Get());
+        ComPtr<IQuortex_6620_Revision_2> own;
+        ASSERT_EQ(S_OK, dtm.As(&own));
+        LONG level = 0;
+        ComPtr<IUserLevel> user;
+        ASSERT_EQ(S_OK, own.As(&user));
+        EXPECT_EQ(S_OK, user->GetUserLevel(&level));
+        EXPECT_EQ(8, level);
+    }
+    EXPECT_EQ(1u, outer.refs);
+    EXPECT_EQ(0u, outer.inner->Release());
+    EXPECT_EQ(S_OK, canUnloadNow_());
+}
+
+TEST_F(ModuleTest, UnregistrationLeavesNoKeyOfTheModule)
+{
+    std::set<std::u16string> before;
+    CollectKeys(HKEY_CLASSES_ROOT, u"", before);
+    ASSERT_EQ(S_OK, registerServer_());
+    ASSERT_EQ(S_OK, registerServer_());  // registering twice changes nothing
+    ASSERT_EQ(S_OK, unregisterServer_());
+    EXPECT_EQ(S_OK, unregisterServer_());
+    std::set<std::u16string> after;
+    CollectKeys(HKEY_CLASSES_ROOT, u"", after);
+    // What stays are the shared parents the registration found or made: CLSID (never
+    // removed), and the empty Interface and TypeLib keys.
+    for (const std::u16string& key : after) {
+        if (before.count(key) != 0)
+            continue;
+        EXPECT_TRUE(key == u"CLSID" || key == u"Interface" || key == u"TypeLib") << WideToUtf8(key);
+    }
+}
+
+TEST_F(ModuleTest, ACategoryManagerThatCannotBeCreatedFailsTheRegistration)
+{
+    // A stand-in manager whose objects cannot be made takes the manager's place.
+    struct BrokenFactory final : IClassFactory {
+        HRESULT QueryInterface(REFIID riid, void** object) override
+        {
+            if (riid == IID_IUnknown || riid == IID_IClassFactory) {
+                *object = this;
+                return S_OK;
+            }
+            *object = nullptr;
+            return E_NOINTERFACE;
+        }
+        ULONG AddRef() override { return 2; }
+        ULONG Release() override { return 1; }
+        HRESULT CreateInstance(IUnknown*, REFIID, void** object) override
+        {
+            *object = nullptr;
+            return E_OUTOFMEMORY;
+        }
+        HRESULT LockServer(BOOL) override { return S_OK; }
+    } broken;
+    DWORD cookie = 0;
+    ASSERT_EQ(S_OK, CoRegisterClassObject(MakeGuid("{0002E005-0000-0000-C000-000000000046}"), &broken,
+                                          CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie));
+    EXPECT_EQ(E_OUTOFMEMORY, registerServer_());
+    EXPECT_EQ(S_OK, CoRevokeClassObject(cookie));
+    EXPECT_EQ(S_OK, registerServer_());
+    EXPECT_EQ(S_OK, unregisterServer_());
+}
+
+}  // namespace
