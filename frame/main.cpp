@@ -7,6 +7,7 @@
 
 #include "lib/frame_paths.h"
 #include "lib/frame_session.h"
+#include "lib/project_demo.h"
 #include "platform/automation/code_page.h"
 #include "platform/registry/ole_reg.h"
 #include "platform/registry/registry_store.h"
@@ -65,6 +66,9 @@ int main()
         Line(text);
     }
 
+    Line("3b. The frame keeps a DTM's data set in a project file and loads it into a new DTM.");
+    const bool projectAgrees = frame::ShowProjectRoundTrip(session, frame::DefaultProjectPath());
+
     Line("4. The frame releases the DTM.");
     session.ReleaseDtm();
     Line("  the module may be unloaded now (DllCanUnloadNow: " + frame::HresultText(session.ModuleCanUnloadNow()) + ")");
@@ -80,5 +84,5 @@ int main()
         text += call.thread == frameThread ? ") on the frame's thread" : ") on another thread";
         Line(text);
     }
-    return asExpected ? 0 : 1;
+    return asExpected && projectAgrees ? 0 : 1;
 }
