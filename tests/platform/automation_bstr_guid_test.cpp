@@ -86,6 +86,8 @@ TEST(Guid, MalformedTextIsRefused)
     }
     IID iid{};
     EXPECT_EQ(CO_E_CLASSSTRING, IIDFromString(nullptr, &iid));
+    CLSID clsid{};
+    EXPECT_EQ(CO_E_CLASSSTRING, CLSIDFromString(u"NORVEL_K7140.NotRegistered.1", &clsid));  // an unknown ProgID
 }
 
 TEST(Guid, CreatedGuidsAreVersion4AndDistinctAndOrdered)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/automation/code_page.h"
+#include "platform/system/handles.h"
 
 namespace {
 
@@ -44,7 +45,9 @@ TEST(CodePage, CountsAndBufferRules)
     EXPECT_EQ(3, MultiByteToWideChar(CP_ACP, 0, "abc", 3, nullptr, 0));
     char16_t small[2];
     EXPECT_EQ(0, MultiByteToWideChar(CP_ACP, 0, "abc", 3, small, 2));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER), GetLastError());
     EXPECT_EQ(0, MultiByteToWideChar(12345, 0, "abc", 3, nullptr, 0));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_PARAMETER), GetLastError());
     char out[4];
     EXPECT_EQ(0, WideCharToMultiByte(CP_UTF8, 0, u"x", 1, out, 4, "?", nullptr));  // no default char for UTF-8
 }
@@ -57,6 +60,7 @@ TEST(CodePage, Utf8)
     EXPECT_EQ(u"a\uFFFDb", Utf8ToWide("a\xC3" "b"));
     EXPECT_EQ(u"\uFFFD\uFFFD", Utf8ToWide("\xC0\xAF"));  // overlong
     EXPECT_EQ(0, MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, "a\xC3", 2, nullptr, 0));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION), GetLastError());
     EXPECT_EQ("\xEF\xBF\xBD", WideToUtf8(std::u16string(1, char16_t(0xD800))));  // lone surrogate
 }
 

@@ -1,5 +1,7 @@
 #include "platform/automation/code_page.h"
 
+#include "platform/system/handles.h"
+
 #include <array>
 #include <optional>
 #include <vector>
@@ -104,17 +106,25 @@ void AppendUtf8(std::string& out, char32_t code)
     }
 }
 
+int Fail(LONG error)
+{
+    SetLastError(static_cast<DWORD>(error));
+    return 0;
+}
+
 // Copies a converted string to the caller's buffer with the Windows counting rules.
 template <class Char>
 int Deliver(const std::basic_string<Char>& converted, Char* out, int outCount)
 {
     if (converted.size() > static_cast<std::size_t>(INT32_MAX))
-        return 0;
+        return Fail(ERROR_INSUFFICIENT_BUFFER);
     const int needed = static_cast<int>(converted.size());
     if (outCount == 0)
         return needed;
-    if (out == nullptr || outCount < needed)
-        return 0;
+    if (out == nullptr)
+        return Fail(ERROR_INVALID_PARAMETER);
+    if (outCount < needed)
+        return Fail(ERROR_INSUFFICIENT_BUFFER);
     for (int i = 0; i < needed; ++i)
         out[i] = converted[static_cast<std::size_t>(i)];
     return needed;
@@ -137,7 +147,7 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int multiB
                         int wideCount)
 {
     if (multiByte == nullptr || multiByteCount == 0 || wideCount < 0)
-        return 0;
+        return Fail(ERROR_INVALID_PARAMETER);
     const std::size_t size = InputLength(multiByte, multiByteCount);
     const auto* bytes = reinterpret_cast<const unsigned char*>(multiByte);
     std::u16string converted;
@@ -149,11 +159,11 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int multiB
         for (std::size_t i = 0; i < size;) {
             const auto code = DecodeUtf8(bytes, size, i);
             if (!code && (flags & MB_ERR_INVALID_CHARS) != 0)
-                return 0;
+                return Fail(ERROR_NO_UNICODE_TRANSLATION);
             AppendUtf16(converted, code.value_or(kReplacement));
         }
     } else {
-        return 0;
+        return Fail(ERROR_INVALID_PARAMETER);  // a code page the system does not have
     }
     return Deliver(converted, wide, wideCount);
 }
@@ -162,7 +172,7 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount,
                         int multiByteCount, LPCSTR defaultChar, BOOL* usedDefaultChar)
 {
     if (wide == nullptr || wideCount == 0 || multiByteCount < 0)
-        return 0;
+        return Fail(ERROR_INVALID_PARAMETER);
     const std::size_t size = InputLength(wide, wideCount);
     std::string converted;
     converted.reserve(size);
@@ -185,7 +195,7 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount,
             *usedDefaultChar = used ? TRUE : FALSE;
     } else if (codePage == CP_UTF8) {
         if (defaultChar != nullptr || usedDefaultChar != nullptr)
-            return 0;
+            return Fail(ERROR_INVALID_PARAMETER);
         for (std::size_t i = 0; i < size; ++i) {
             char32_t code = wide[i];
             if (code >= 0xD800 && code <= 0xDBFF && i + 1 < size && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF) {
@@ -193,13 +203,13 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount,
                 ++i;
             } else if (code >= 0xD800 && code <= 0xDFFF) {
                 if ((flags & WC_ERR_INVALID_CHARS) != 0)
-                    return 0;
+                    return Fail(ERROR_NO_UNICODE_TRANSLATION);
                 code = kReplacement;
             }
             AppendUtf8(converted, code);
         }
     } else {
-        return 0;
+        return Fail(ERROR_INVALID_PARAMETER);  // a code page the system does not have
     }
     return Deliver(converted, multiByte, multiByteCount);
 }

@@ -21,7 +21,8 @@ inline constexpr DWORD WC_ERR_INVALID_CHARS = 0x00000080;
 // Counts: a length of -1 means "NUL-terminated, and the NUL is converted too".
 // With a zero output size the functions return the size needed. They return 0
 // when the output is too small, the code page is unknown, or (with the
-// *_ERR_INVALID_CHARS flags) the input is malformed.
+// *_ERR_INVALID_CHARS flags) the input is malformed, and then set the thread's last
+// error (ERROR_INSUFFICIENT_BUFFER, ERROR_INVALID_PARAMETER, ERROR_NO_UNICODE_TRANSLATION).
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int multiByteCount, LPWSTR wide,
                         int wideCount);
 // Characters without a Windows-1252 form become defaultChar (or "?"); usedDefaultChar

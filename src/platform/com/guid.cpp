@@ -1,6 +1,8 @@
 // GUID text in braces, ordering, creation, and the task memory allocator.
 #include "platform/com/guid.h"
 
+#include "platform/com/class_creation.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -110,6 +112,9 @@ HRESULT CLSIDFromString(LPCOLESTR text, CLSID* clsid)
 {
     if (clsid == nullptr)
         return E_INVALIDARG;
+    // Text that does not begin with a brace names the class by its ProgID.
+    if (text != nullptr && text[0] != 0 && text[0] != u'{')
+        return CLSIDFromProgID(text, clsid);
     return ParseBracedGuid(text, *clsid) ? S_OK : CO_E_CLASSSTRING;
 }
 

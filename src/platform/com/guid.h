@@ -86,6 +86,7 @@ bool operator<(const GUID& a, const GUID& b);
 int StringFromGUID2(REFGUID guid, LPOLESTR buffer, int cchMax);
 // Parses the braced form; CO_E_CLASSSTRING when it is malformed.
 HRESULT IIDFromString(LPCOLESTR text, IID* iid);
+// As IIDFromString; text without a leading brace is looked up as a ProgID.
 HRESULT CLSIDFromString(LPCOLESTR text, CLSID* clsid);
 // Allocates the braced text with CoTaskMemAlloc.
 HRESULT StringFromCLSID(REFCLSID clsid, LPOLESTR* text);
