@@ -415,15 +415,9 @@ int SafeFormat(Char* buffer, std::size_t size, std::size_t count, const Char* fo
     FormatCore(sink, format, args);
     const std::size_t total = sink.Total();
     if (total > room) {
-        if (count != _TRUNCATE && count < size - 1) {
-            buffer[room] = 0;  // cut at count characters, as asked
-            return -1;
-        }
-        if (count != _TRUNCATE) {
-            buffer[0] = 0;  // does not fit the buffer and truncation was not allowed
-            return -1;
-        }
-        buffer[room] = 0;
+        // Cut at count characters (or at the buffer with _TRUNCATE) when that leaves room for
+        // the terminator; otherwise the output does not fit the buffer and it is emptied.
+        buffer[count == _TRUNCATE || count < size ? room : 0] = 0;
         return -1;
     }
     buffer[total] = 0;
