@@ -12,6 +12,7 @@
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/com/com_ptr.h"
+#include "xml/enum_list.h"
 #include "xml/variant_convert.h"
 #include "xml/variant_equal.h"
 
@@ -26,57 +27,6 @@ constexpr LONG kInvalidParametersMessage = 2002;
 constexpr std::u16string_view kInvalidParametersText = u"There are invalid parameters in the data set";
 // The diagnostic-reporter command of IServiceCommand: the text is reported unchanged.
 constexpr LONG kCommandReportText = 16;
-
-int DigitValue(char16_t c, ULONG base)
-{
-    int digit = -1;
-    if (c >= u'0' && c <= u'9')
-        digit = c - u'0';
-    else if (c >= u'A' && c <= u'F')
-        digit = c - u'A' + 10;
-    else if (c >= u'a' && c <= u'f')
-        digit = c - u'a' + 10;
-    return digit >= 0 && static_cast<ULONG>(digit) < base ? digit : -1;
-}
-
-// Reads the number of one enumeration entry: decimal from the start up to ";", or
-// hexadecimal after an "x"/"X" that comes before any ";"; an entry with neither gives 0.
-// The number is accumulated unsigned and answered as its 32-bit pattern, so an entry
-// such as "2147483648;..." reads without overflow. Characters that are not digits of the
-// base are skipped; each "-" flips the sign.
-ULONG ParseEntryNumber(std::u16string_view entry, std::u16string_view* text)
-{
-    std::size_t start = std::u16string_view::npos;
-    ULONG base = 10;
-    for (std::size_t i = 0; i < entry.size(); ++i) {
-        if (entry[i] == u';') {
-            start = 0;
-            break;
-        }
-        if (entry[i] == u'x' || entry[i] == u'X') {
-            base = 16;
-            start = i + 1;
-            break;
-        }
-    }
-    const std::size_t semicolon = entry.find(u';');
-    if (text != nullptr)
-        *text = semicolon == std::u16string_view::npos ? std::u16string_view() : entry.substr(semicolon + 1);
-    if (start == std::u16string_view::npos)
-        return 0;
-    ULONG number = 0;
-    bool negative = false;
-    for (std::size_t i = start; i < entry.size() && entry[i] != u';'; ++i) {
-        if (entry[i] == u'-') {
-            negative = !negative;
-            continue;
-        }
-        const int digit = DigitValue(entry[i], base);
-        if (digit >= 0)
-            number = number * base + static_cast<ULONG>(digit);
-    }
-    return negative ? 0u - number : number;
-}
 
 std::u16string_view EntryText(BSTR entry)
 {
@@ -147,7 +97,7 @@ std::u16string InvalidParametersText(IUnknown* dtm)
         ScopedBstr text;
         VARIANT_BOOL found = VARIANT_FALSE;
         if (SUCCEEDED(translation->GetLocaleText(xpath.Get(), text.Receive(), &found)) && found == VARIANT_TRUE)
-            return std::u16string(EntryText(text.Get()));
+            return std::u16string(text.View());
     }
     return std::u16string(kInvalidParametersText);
 }
@@ -173,7 +123,7 @@ bool GetEnumEntryByValue(VARTYPE textsType, SAFEARRAY* texts, LONG value, ULONG*
         if (FAILED(SafeArrayUnaccessData(texts)))
             return false;
         std::u16string_view entryText;
-        if (static_cast<LONG>(ParseEntryNumber(EntryText(entry.Get()), &entryText)) == value) {
+        if (ParseEnumEntry(entry.View(), &entryText) == value) {
             if (index != nullptr)
                 *index = static_cast<ULONG>(lower) + i;
             if (text != nullptr)
@@ -205,7 +155,7 @@ HRESULT IsBitEnumerationValueValid(const ParameterRecord& record, const VARIANT&
         if (FAILED(hr))
             return hr;
         for (ULONG i = 0; i < count; ++i)
-            mask |= ParseEntryNumber(EntryText(static_cast<BSTR*>(data)[i]), nullptr);
+            mask |= static_cast<ULONG>(ParseEnumEntry(EntryText(static_cast<BSTR*>(data)[i]), nullptr));
         hr = SafeArrayUnaccessData(texts);
         if (FAILED(hr))
             return hr;
