@@ -21,15 +21,6 @@ namespace {
 // The field masks that name a field of the record, one bit each.
 constexpr DWORD kAllFieldMasks = 0xFFFFF;
 
-template <class Interface>
-ComPtr<Interface> QueryOwner(IUnknown* owner)
-{
-    ComPtr<Interface> result;
-    if (owner != nullptr)
-        owner->QueryInterface(uuidof<Interface>(), reinterpret_cast<void**>(result.GetAddressOf()));
-    return result;
-}
-
 bool IsOneFieldMask(ULONG mask)
 {
     return std::popcount(mask) == 1 && (mask & kAllFieldMasks) != 0;
@@ -300,7 +291,7 @@ HRESULT ParameterAccessImpl::ReadDeviceParameter(ULONG id, VARIANT_BOOL* started
         return E_INVALIDARG;
     if (!IsDeviceParameter(*record, kFlagDeviceReadable))
         return S_OK;
-    auto communication = QueryOwner<IDeviceCommunication>(ParameterOwner());
+    auto communication = QueryDtm<IDeviceCommunication>(ParameterOwner());
     if (!communication)
         return E_FAIL;
     HRESULT hr = InvokeParameterHook(id, kHookBeforeRead);
@@ -321,7 +312,7 @@ HRESULT ParameterAccessImpl::ReadDeviceParameterAndWait(ULONG id, VARIANT_BOOL* 
         return E_INVALIDARG;
     if (!IsDeviceParameter(*record, kFlagDeviceReadable))
         return S_OK;
-    auto communication = QueryOwner<ISyncDeviceCommunication>(ParameterOwner());
+    auto communication = QueryDtm<ISyncDeviceCommunication>(ParameterOwner());
     if (!communication)
         return E_FAIL;
     HRESULT hr = InvokeParameterHook(id, kHookBeforeRead);
@@ -358,7 +349,7 @@ HRESULT ParameterAccessImpl::WriteDeviceParameter(ULONG id, VARIANT value, VARIA
     if (!IsDeviceParameter(*record, kFlagDeviceWritable)) {
         hr = StoreAndMark(*this, Context(), id, value, false);
     } else if (ParameterOwnerState() == kDtmStateOnline) {
-        auto communication = QueryOwner<IDeviceCommunication>(ParameterOwner());
+        auto communication = QueryDtm<IDeviceCommunication>(ParameterOwner());
         if (!communication)
             return E_FAIL;
         ScopedVariant idValue(id);
@@ -386,7 +377,7 @@ HRESULT ParameterAccessImpl::ApplyParameterValue(ULONG id, VARIANT value, VARIAN
     if (!IsDeviceParameter(*record, kFlagDeviceWritable)) {
         hr = StoreAndMark(*this, Context(), id, value, false);
     } else if (ParameterOwnerState() == kDtmStateOnline) {
-        auto communication = QueryOwner<ISyncDeviceCommunication>(ParameterOwner());
+        auto communication = QueryDtm<ISyncDeviceCommunication>(ParameterOwner());
         if (!communication)
             return E_FAIL;
         hr = InvokeParameterHook(id, kHookBeforeWrite);
@@ -437,7 +428,7 @@ HRESULT ParameterAccessImpl::GetParameterInfo(ULONG id, VARIANT* value, BSTR* na
 HRESULT ParameterAccessImpl::SetTransferResult(VARIANT_BOOL succeeded, ULONG id, VARIANT value, BSTR errorText)
 {
     // The DTM object's StoreTransferResult (behind its primary interface) keeps and stores it.
-    auto owner = QueryOwner<IUserLevel>(ParameterOwner());
+    auto owner = QueryDtm<IUserLevel>(ParameterOwner());
     const HRESULT hr = owner ? owner->StoreTransferResult(succeeded, id, value, errorText)
                              : StoreTransferResultInDataSet(succeeded, id, value, errorText);
     TransferFinished(id);

@@ -5,7 +5,6 @@
 
 #include "dataset/state_flags.h"
 #include "interfaces/IParameterAccess.h"
-#include "interfaces/IServiceCommand.h"
 #include "interfaces/ITranslationSource.h"
 #include "platform/automation/bstr.h"
 #include "platform/automation/safearray.h"
@@ -25,8 +24,6 @@ constexpr VARTYPE kTextList = VT_ARRAY | VT_BSTR;
 // The toolkit message that VerifyDataSet reports, and its English text.
 constexpr LONG kInvalidParametersMessage = 2002;
 constexpr std::u16string_view kInvalidParametersText = u"There are invalid parameters in the data set";
-// The diagnostic-reporter command of IServiceCommand: the text is reported unchanged.
-constexpr LONG kCommandReportText = 16;
 
 std::u16string_view EntryText(BSTR entry)
 {
@@ -75,15 +72,6 @@ HRESULT IsValueValid(const ParameterRecord& record, const VARIANT& candidate, bo
     default:
         return E_FAIL;
     }
-}
-
-template <class Interface>
-ComPtr<Interface> QueryDtm(IUnknown* dtm)
-{
-    ComPtr<Interface> result;
-    if (dtm != nullptr)
-        dtm->QueryInterface(uuidof<Interface>(), reinterpret_cast<void**>(result.GetAddressOf()));
-    return result;
 }
 
 // The translated text of the invalid-data-set message, or the English one.
@@ -225,12 +213,7 @@ HRESULT VerifyDataSet(ParameterContext& context, VARIANT_BOOL* valid)
         if ((static_cast<DWORD>(flags) & kFlagInvalid) == 0 || anyInvalid)
             continue;
         anyInvalid = true;
-        // The text goes to the reporter as it is, never as a format.
-        if (auto command = QueryDtm<IServiceCommand>(context.dtm)) {
-            ScopedVariant code(kCommandReportText);
-            ScopedVariant text(InvalidParametersText(context.dtm));
-            command->ExecuteCommand(code.Get(), text.Get());
-        }
+        ReportTextToDtm(context.dtm, InvalidParametersText(context.dtm));
     }
     *valid = anyInvalid ? VARIANT_FALSE : VARIANT_TRUE;
     return S_OK;

@@ -6,7 +6,6 @@
 #include "interfaces/IDataSetModified.h"
 #include "interfaces/IParameterAccess.h"
 #include "interfaces/IParameterValidation.h"
-#include "interfaces/IServiceCommand.h"
 #include "interfaces/IUserInterfaceServices.h"
 #include "platform/automation/bstr.h"
 #include "platform/automation/scoped_bstr.h"
@@ -19,19 +18,8 @@ namespace k7140 {
 
 namespace {
 
-// The diagnostic-reporter command of IServiceCommand: the text is reported unchanged.
-constexpr LONG kCommandReportText = 16;
 // RunParameterExpressions mask: the "update(" and the "relation(" expression.
 constexpr ULONG kAllExpressions = 3;
-
-template <class Interface>
-ComPtr<Interface> QueryDtm(IUnknown* dtm)
-{
-    ComPtr<Interface> result;
-    if (dtm != nullptr)
-        dtm->QueryInterface(uuidof<Interface>(), reinterpret_cast<void**>(result.GetAddressOf()));
-    return result;
-}
 
 std::u16string_view BstrView(BSTR text)
 {
@@ -247,12 +235,7 @@ HRESULT StoreTransferResult(ParameterContext& context, LastTransferResult& last,
         if (FAILED(hr))
             return hr;
     }
-    // The text is reported as it is, never as a format.
-    if (auto command = QueryDtm<IServiceCommand>(context.dtm)) {
-        ScopedVariant code(kCommandReportText);
-        ScopedVariant text(BstrView(errorText));
-        command->ExecuteCommand(code.Get(), text.Get());
-    }
+    ReportTextToDtm(context.dtm, BstrView(errorText));
     return S_OK;
 }
 
