@@ -281,46 +281,45 @@ HRESULT ParameterAccessImpl::ApplyParameterValue(VARIANT id, VARIANT value, VARI
 
 // ============================================================== native forms
 
-HRESULT ParameterAccessImpl::ReadDeviceParameter(ULONG id, VARIANT_BOOL* started)
+// The steps a device read shares with its synchronous form: only a readable device parameter
+// is read; the communication part is asked first, then the before-read hook runs, then `send`
+// sends the request.
+template <class Communication, class Send>
+HRESULT ParameterAccessImpl::ReadFromDevice(ULONG id, VARIANT_BOOL* flag, Send send)
 {
-    if (started == nullptr || id == kNoParameterId)
+    if (flag == nullptr || id == kNoParameterId)
         return E_INVALIDARG;
-    *started = VARIANT_FALSE;
+    *flag = VARIANT_FALSE;
     const ParameterRecord* record = FindRecord(data_, id);
     if (record == nullptr)
         return E_INVALIDARG;
     if (!IsDeviceParameter(*record, kFlagDeviceReadable))
         return S_OK;
-    auto communication = QueryDtm<IDeviceCommunication>(ParameterOwner());
+    auto communication = QueryDtm<Communication>(ParameterOwner());
     if (!communication)
         return E_FAIL;
     HRESULT hr = InvokeParameterHook(id, kHookBeforeRead);
     if (FAILED(hr))
         return hr;
     ScopedVariant idValue(id);
-    hr = communication->ReadParameterAsync(idValue.Get(), started);
+    hr = send(*communication.Get(), idValue.Get(), flag);
     return FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT ParameterAccessImpl::ReadDeviceParameter(ULONG id, VARIANT_BOOL* started)
+{
+    return ReadFromDevice<IDeviceCommunication>(
+        id, started, [](IDeviceCommunication& device, const VARIANT& idValue, VARIANT_BOOL* flag) {
+            return device.ReadParameterAsync(idValue, flag);
+        });
 }
 
 HRESULT ParameterAccessImpl::ReadDeviceParameterAndWait(ULONG id, VARIANT_BOOL* done)
 {
-    if (done == nullptr || id == kNoParameterId)
-        return E_INVALIDARG;
-    *done = VARIANT_FALSE;
-    const ParameterRecord* record = FindRecord(data_, id);
-    if (record == nullptr)
-        return E_INVALIDARG;
-    if (!IsDeviceParameter(*record, kFlagDeviceReadable))
-        return S_OK;
-    auto communication = QueryDtm<ISyncDeviceCommunication>(ParameterOwner());
-    if (!communication)
-        return E_FAIL;
-    HRESULT hr = InvokeParameterHook(id, kHookBeforeRead);
-    if (FAILED(hr))
-        return hr;
-    ScopedVariant idValue(id);
-    hr = communication->ReadParameterSync(idValue.Get(), done);
-    return FAILED(hr) ? hr : S_OK;
+    return ReadFromDevice<ISyncDeviceCommunication>(
+        id, done, [](ISyncDeviceCommunication& device, const VARIANT& idValue, VARIANT_BOOL* flag) {
+            return device.ReadParameterSync(idValue, flag);
+        });
 }
 
 // The offline and DTM-internal path of a write: store with the check, then set or clear
@@ -337,7 +336,11 @@ static HRESULT StoreAndMark(ParameterAccessImpl& access, ParameterContext contex
         id, toBeDownloaded ? (flags | kFlagDiffersFromDevice) : (flags & ~kFlagDiffersFromDevice));
 }
 
-HRESULT ParameterAccessImpl::WriteDeviceParameter(ULONG id, VARIANT value, VARIANT_BOOL* done)
+// The steps a device write shares with the Apply of a page: a writable device parameter goes
+// to the device through `send` while online and is stored marked 0x02 offline; any other
+// parameter is stored with 0x02 cleared.
+template <class Communication, class Send>
+HRESULT ParameterAccessImpl::WriteToDeviceOrStore(ULONG id, const VARIANT& value, VARIANT_BOOL* done, Send send)
 {
     if (done == nullptr || id == kNoParameterId)
         return E_INVALIDARG;
@@ -349,13 +352,11 @@ HRESULT ParameterAccessImpl::WriteDeviceParameter(ULONG id, VARIANT value, VARIA
     if (!IsDeviceParameter(*record, kFlagDeviceWritable)) {
         hr = StoreAndMark(*this, Context(), id, value, false);
     } else if (ParameterOwnerState() == kDtmStateOnline) {
-        auto communication = QueryDtm<IDeviceCommunication>(ParameterOwner());
+        auto communication = QueryDtm<Communication>(ParameterOwner());
         if (!communication)
             return E_FAIL;
         ScopedVariant idValue(id);
-        hr = communication->WriteParameterAsync(idValue.Get(), value, done);
-        if (FAILED(hr))
-            return hr;
+        hr = send(*communication.Get(), idValue.Get(), done);
     } else {
         hr = StoreAndMark(*this, Context(), id, value, true);
     }
@@ -365,36 +366,27 @@ HRESULT ParameterAccessImpl::WriteDeviceParameter(ULONG id, VARIANT value, VARIA
     return S_OK;
 }
 
+HRESULT ParameterAccessImpl::WriteDeviceParameter(ULONG id, VARIANT value, VARIANT_BOOL* done)
+{
+    return WriteToDeviceOrStore<IDeviceCommunication>(
+        id, value, done, [&value](IDeviceCommunication& device, const VARIANT& idValue, VARIANT_BOOL* flag) {
+            return device.WriteParameterAsync(idValue, value, flag);
+        });
+}
+
 HRESULT ParameterAccessImpl::ApplyParameterValue(ULONG id, VARIANT value, VARIANT_BOOL* done)
 {
-    if (done == nullptr || id == kNoParameterId)
-        return E_INVALIDARG;
-    *done = VARIANT_FALSE;
-    const ParameterRecord* record = FindRecord(data_, id);
-    if (record == nullptr)
-        return E_INVALIDARG;
-    HRESULT hr = S_OK;
-    if (!IsDeviceParameter(*record, kFlagDeviceWritable)) {
-        hr = StoreAndMark(*this, Context(), id, value, false);
-    } else if (ParameterOwnerState() == kDtmStateOnline) {
-        auto communication = QueryDtm<ISyncDeviceCommunication>(ParameterOwner());
-        if (!communication)
-            return E_FAIL;
-        hr = InvokeParameterHook(id, kHookBeforeWrite);
-        if (FAILED(hr))
-            return hr;
-        ScopedVariant idValue(id);
-        hr = communication->WriteParameterSync(idValue.Get(), value, done);
-        if (FAILED(hr))
-            return hr;
-        hr = InvokeParameterHook(id, kHookAfterWrite);
-    } else {
-        hr = StoreAndMark(*this, Context(), id, value, true);
-    }
-    if (FAILED(hr))
-        return hr;
-    *done = VARIANT_TRUE;
-    return S_OK;
+    // Online the write is synchronous and hooked: before-write hook, write, after-write hook.
+    return WriteToDeviceOrStore<ISyncDeviceCommunication>(
+        id, value, done, [this, id, &value](ISyncDeviceCommunication& device, const VARIANT& idValue, VARIANT_BOOL* flag) {
+            HRESULT hr = InvokeParameterHook(id, kHookBeforeWrite);
+            if (FAILED(hr))
+                return hr;
+            hr = device.WriteParameterSync(idValue, value, flag);
+            if (FAILED(hr))
+                return hr;
+            return InvokeParameterHook(id, kHookAfterWrite);
+        });
 }
 
 HRESULT ParameterAccessImpl::GetParameterInfo(ULONG id, VARIANT* value, BSTR* name, VARTYPE* type,
