@@ -26,6 +26,13 @@ bool IsOneFieldMask(ULONG mask)
     return std::popcount(mask) == 1 && (mask & kAllFieldMasks) != 0;
 }
 
+// The id and the field mask of an attribute access, both converted like an id.
+HRESULT AttributeIdAndMask(const VARIANT& id, const VARIANT& mask, ULONG* number, ULONG* field)
+{
+    const HRESULT hr = VariantToULong(id, number);
+    return FAILED(hr) ? hr : VariantToULong(mask, field);
+}
+
 bool IsDeviceParameter(const ParameterRecord& record, DWORD accessFlag)
 {
     return record.kind == kKindDevice && (record.stateFlags & accessFlag) != 0;
@@ -573,11 +580,7 @@ HRESULT ParameterAccessImpl::GetParameterAttribute(VARIANT id, VARIANT mask, VAR
         return E_INVALIDARG;
     ULONG number = 0;
     ULONG field = 0;
-    HRESULT hr = VariantToULong(id, &number);
-    if (FAILED(hr))
-        return hr;
-    hr = VariantToULong(mask, &field);
-    if (FAILED(hr))
+    if (const HRESULT hr = AttributeIdAndMask(id, mask, &number, &field); FAILED(hr))
         return hr;
     if (!IsOneFieldMask(field))
         return E_FAIL;
@@ -624,10 +627,7 @@ HRESULT ParameterAccessImpl::SetParameterAttribute(VARIANT id, VARIANT mask, VAR
 {
     ULONG number = 0;
     ULONG field = 0;
-    HRESULT hr = VariantToULong(id, &number);
-    if (FAILED(hr))
-        return hr;
-    hr = VariantToULong(mask, &field);
+    HRESULT hr = AttributeIdAndMask(id, mask, &number, &field);
     if (FAILED(hr))
         return hr;
     if (!IsOneFieldMask(field) || field == kFieldVarType)
