@@ -11,13 +11,12 @@
 #include <limits>
 
 #include "platform/automation/dispatch.h"
+#include "platform/automation/vartype_size.h"
 #include "platform/com/unknown.h"
 
-namespace {
+namespace automation_detail {
 
-constexpr std::size_t kHeader = 16;
-
-ULONG ElementSize(VARTYPE vt)
+ULONG ValueSizeOf(VARTYPE vt)
 {
     switch (vt) {
     case VT_I1: case VT_UI1:
@@ -38,6 +37,14 @@ ULONG ElementSize(VARTYPE vt)
         return 0;
     }
 }
+
+}  // namespace automation_detail
+
+namespace {
+
+using automation_detail::ValueSizeOf;
+
+constexpr std::size_t kHeader = 16;
 
 USHORT FeaturesOf(VARTYPE vt)
 {
@@ -177,7 +184,7 @@ HRESULT OffsetOf(SAFEARRAY* array, const LONG* indices, std::size_t& offset)
 
 SAFEARRAY* CreateArray(VARTYPE vt, UINT dims, const SAFEARRAYBOUND* boundsLeftFirst)
 {
-    const ULONG size = ElementSize(vt);
+    const ULONG size = ValueSizeOf(vt);
     if (size == 0 || dims == 0 || dims > 0xFFFF || boundsLeftFirst == nullptr)
         return nullptr;
     SAFEARRAY* array = AllocateDescriptor(dims);
