@@ -392,6 +392,14 @@ std::size_t Measure(const Char* format, va_list args)
     return sink.Total();
 }
 
+// The output's length as an int, -1 when it is longer than an int can say.
+template <class Char>
+int MeasuredLength(const Char* format, va_list args)
+{
+    const std::size_t n = Measure(format, args);
+    return n > static_cast<std::size_t>(INT_MAX) ? -1 : static_cast<int>(n);
+}
+
 template <class Char>
 int CountedFormat(Char* buffer, std::size_t count, const Char* format, va_list args)
 {
@@ -495,17 +503,9 @@ int _snwprintf_s(WCHAR* buffer, std::size_t size, std::size_t count, const WCHAR
     return result;
 }
 
-int _vscprintf(const char* format, va_list args)
-{
-    const std::size_t n = Measure(format, args);
-    return n > static_cast<std::size_t>(INT_MAX) ? -1 : static_cast<int>(n);
-}
+int _vscprintf(const char* format, va_list args) { return MeasuredLength(format, args); }
 
-int _vscwprintf(const WCHAR* format, va_list args)
-{
-    const std::size_t n = Measure(format, args);
-    return n > static_cast<std::size_t>(INT_MAX) ? -1 : static_cast<int>(n);
-}
+int _vscwprintf(const WCHAR* format, va_list args) { return MeasuredLength(format, args); }
 
 std::string FormatAnsiV(const char* format, va_list args) { return FormatWhole(format, args); }
 
