@@ -13,6 +13,7 @@
 #include "platform/com/com_ptr.h"
 #include "xml/variant_convert.h"
 #include "xml/variant_equal.h"
+#include "xml/xml_node_helpers.h"
 
 namespace k7140 {
 
@@ -33,18 +34,10 @@ std::u16string AuditValueText(const VARIANT& value)
     ScopedVariant text(value);
     if (FAILED(ConvertVariantType(text.AsInput(), text.AsInput(), VT_BSTR)) || text.type() != VT_BSTR)
         return {};
-    std::u16string escaped;
-    for (char16_t c : BstrView(text.Get().bstrVal)) {
-        switch (c) {
-        case u'&': escaped += u"&amp;"; break;
-        case u'<': escaped += u"&lt;"; break;
-        case u'>': escaped += u"&gt;"; break;
-        case u'"': escaped += u"&quot;"; break;
-        case u'\'': escaped += u"&apos;"; break;
-        default: escaped += c; break;
-        }
-    }
-    return escaped;
+    ScopedBstr escaped;
+    if (FAILED(EscapeXmlText(text.Get().bstrVal, escaped.Receive())))
+        return {};
+    return std::u16string(escaped.View());
 }
 
 // Step 4 of the store: the unit a unit parameter held before this change.
