@@ -43,7 +43,7 @@ HRESULT NewDtm(ComPtr<IUnknown>* dtm)
 }
 
 // What a frame does with a new DTM before the user works with it.
-bool Configure(FrameSession& session, IUnknown* dtm)
+bool Configure(IFdtContainer* container, IUnknown* dtm)
 {
     ComPtr<IPersistStreamInit> persist;
     ComPtr<IDtm> fdt;
@@ -54,7 +54,7 @@ bool Configure(FrameSession& session, IUnknown* dtm)
         return false;
     VARIANT_BOOL ok = VARIANT_FALSE;
     const ScopedBstr tag(kSystemTag);
-    HRESULT hr = fdt->Environment(tag.Get(), session.Container(), &ok);
+    HRESULT hr = fdt->Environment(tag.Get(), container, &ok);
     if (!Step("environment (IDtm::Environment)", hr, ok == VARIANT_TRUE))
         return false;
     const ScopedBstr deviceType(kDeviceType);
@@ -82,12 +82,19 @@ std::string DefaultProjectPath()
     return (registry.parent_path() / "k7140-demo-project.dtmdata").string();
 }
 
-bool ShowProjectRoundTrip(FrameSession& session, const std::string& projectPath)
+bool ShowProjectRoundTrip(FrameSession&, const std::string& projectPath)
 {
+    // The project's own container, so that its calls are told here in short.
+    auto log = std::make_shared<CallLog>();
+    ComPtr<IFdtContainer> container;
+    if (!Step("project container made",
+               ComObject<FrameContainer>::CreateInstance(IID_PPV_ARGS(container.GetAddressOf()), log,
+                                                         FrameSession::DefaultSettings())))
+        return false;
     ComPtr<IUnknown> first;
     if (!Step("first DTM created", NewDtm(&first)))
         return false;
-    const bool configured = Configure(session, first.Get());
+    const bool configured = Configure(container.Get(), first.Get());
     if (configured) {
         ULONG changed = 0;
         Step("parameters changed as a user would", ChangePersistedValues(first.Get(), &changed));
@@ -116,6 +123,12 @@ bool ShowProjectRoundTrip(FrameSession& session, const std::string& projectPath)
             Release(second.Get());
     }
     Release(first.Get());
+    const auto changes = log->CallsOf("OnParameterChanged");
+    Say("  the DTM asked the frame to save its data set " + std::to_string(log->CallsOf("SaveRequest").size()) +
+        " time(s) and sent " + std::to_string(changes.size()) + " change document(s)");
+    for (const RecordedCall& change : changes)
+        if (change.arguments.size() > 1)
+            Say("    a change document of " + std::to_string(change.arguments[1].size()) + " characters");
     return agree;
 }
 
