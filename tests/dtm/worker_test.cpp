@@ -278,6 +278,34 @@ TEST_F(Worker, OneTimerPerWorkerTicksOnlyItsOwnWorker)
     EXPECT_TRUE(TheWorkerTimerTable().timers.empty());
 }
 
+TEST_F(Worker, EventsQueuedBehindTheQuitAreFreedNotCarriedOut)
+{
+    frame_->onEvent = [&](const frame::FrameEvent& event) {
+        if (event.text == u"first") {
+            PostThreadMessage(link_.ThreadId(), WM_QUIT, 0, 0);
+            EXPECT_EQ(Send(17, u"behind"), S_OK);
+        }
+    };
+    ASSERT_EQ(Send(17, u"first"), S_OK);
+    ASSERT_TRUE(PumpUntil([] { return g_liveWorkers == 0; }));
+    ASSERT_EQ(frame_->EventsOf("OnErrorMessage").size(), 1u);
+}
+
+TEST_F(Worker, AWorkerThatDoesNotStopInTimeIsLeftRunning)
+{
+    link_.stopTimeoutMs = 20;
+    frame_->onEvent = [&](const frame::FrameEvent& event) {
+        // The worker waits for this very call: it cannot end while the frame is in here.
+        if (event.text == u"stop now") {
+            EXPECT_TRUE(link_.StopWorkerThread());
+        }
+    };
+    ASSERT_EQ(Send(17, u"stop now"), S_OK);
+    ASSERT_TRUE(PumpUntil([&] { return !link_.HasThread(); }));
+    // Once the frame lets it go, the worker ends by itself.
+    ASSERT_TRUE(PumpUntil([] { return g_liveWorkers == 0; }));
+}
+
 TEST(WorkerStart, AWorkerWithoutItsObjectLeavesNoWorker)
 {
     ASSERT_EQ(CoInitialize(nullptr), S_OK);
