@@ -158,6 +158,7 @@ TEST_F(DtmLife, GoingOnlineAndOfflineTellsTheFrameAndRunsTheTickOnlyOnline)
         CriticalSectionLock lock(TheWorkerTimerTable().lock);
         return TheWorkerTimerTable().timers.size();
     };
+    d.state->SetState(kStateConfigured);
     d.state->SetState(kStateGoingOnline);
     EXPECT_EQ(WaitForSingleObject(stable, 0), WAIT_TIMEOUT);
     d.state->SetState(kStateOnline);
@@ -166,6 +167,9 @@ TEST_F(DtmLife, GoingOnlineAndOfflineTellsTheFrameAndRunsTheTickOnlyOnline)
     d.state->SetState(kStateGoingOffline);
     EXPECT_EQ(WaitForSingleObject(stable, 0), WAIT_TIMEOUT);
     EXPECT_EQ(timers(), 0u);
+    // The parameterization view's function is offered only online.
+    using Switch = std::pair<LONG, BOOL>;
+    EXPECT_EQ(d.self->functionSwitches, (std::vector<Switch>{{149, FALSE}, {149, TRUE}, {149, FALSE}}));
     ASSERT_TRUE(PumpUntil([&] { return d.frame->EventsOf("OnOnlineStateChanged").size() == 2; }));
     const auto online = d.frame->EventsOf("OnOnlineStateChanged");
     EXPECT_EQ(online[0].value, VARIANT_TRUE);

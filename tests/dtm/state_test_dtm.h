@@ -1,6 +1,9 @@
 // The DTM under test with its members in reach, and the documents a frame hands it.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "dtm/quortex_6620_revision_2.h"
 #include "interfaces/IDtm.h"
 #include "interfaces/IStateControl.h"
@@ -18,6 +21,14 @@ inline std::u16string SchemaFolder()
 class TestDtm : public Quortex_6620_Revision_2 {
 public:
     DtmMembers& M() { return Members(); }
+
+    // The function switches the state changes make, in order.
+    std::vector<std::pair<LONG, BOOL>> functionSwitches;
+    HRESULT EnableFunction(LONG functionId, BOOL enable) override
+    {
+        functionSwitches.emplace_back(functionId, enable);
+        return S_OK;
+    }
 };
 
 // One DTM with the frame's container; the worker is stopped before the DTM goes.
