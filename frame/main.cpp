@@ -8,6 +8,7 @@
 #include "lib/dtm_life.h"
 #include "lib/frame_paths.h"
 #include "lib/frame_session.h"
+#include "lib/project_demo.h"
 #include "platform/automation/code_page.h"
 #include "platform/registry/ole_reg.h"
 #include "platform/registry/registry_store.h"
@@ -81,7 +82,10 @@ int main()
         }
     }
 
-    Line("5. The frame releases the DTM.");
+    Line("5. The frame keeps a DTM's data set in a project file and loads it into a new DTM.");
+    const bool projectAgrees = frame::ShowProjectRoundTrip(session, frame::DefaultProjectPath());
+
+    Line("6. The frame releases the DTM.");
     session.ReleaseDtm();
     Line("  the module may be unloaded now (DllCanUnloadNow: " + frame::HresultText(session.ModuleCanUnloadNow()) + ")");
 
@@ -96,5 +100,5 @@ int main()
         text += call.thread == frameThread ? ") on the frame's thread" : ") on another thread";
         Line(text);
     }
-    return asExpected ? 0 : 1;
+    return asExpected && projectAgrees ? 0 : 1;
 }

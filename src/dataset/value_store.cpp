@@ -6,7 +6,6 @@
 #include "interfaces/IDataSetModified.h"
 #include "interfaces/IParameterAccess.h"
 #include "interfaces/IParameterValidation.h"
-#include "interfaces/IServiceCommand.h"
 #include "interfaces/IUserInterfaceServices.h"
 #include "platform/automation/bstr.h"
 #include "platform/automation/scoped_bstr.h"
@@ -14,24 +13,14 @@
 #include "platform/com/com_ptr.h"
 #include "xml/variant_convert.h"
 #include "xml/variant_equal.h"
+#include "xml/xml_node_helpers.h"
 
 namespace k7140 {
 
 namespace {
 
-// The diagnostic-reporter command of IServiceCommand: the text is reported unchanged.
-constexpr LONG kCommandReportText = 16;
 // RunParameterExpressions mask: the "update(" and the "relation(" expression.
 constexpr ULONG kAllExpressions = 3;
-
-template <class Interface>
-ComPtr<Interface> QueryDtm(IUnknown* dtm)
-{
-    ComPtr<Interface> result;
-    if (dtm != nullptr)
-        dtm->QueryInterface(uuidof<Interface>(), reinterpret_cast<void**>(result.GetAddressOf()));
-    return result;
-}
 
 std::u16string_view BstrView(BSTR text)
 {
@@ -45,18 +34,10 @@ std::u16string AuditValueText(const VARIANT& value)
     ScopedVariant text(value);
     if (FAILED(ConvertVariantType(text.AsInput(), text.AsInput(), VT_BSTR)) || text.type() != VT_BSTR)
         return {};
-    std::u16string escaped;
-    for (char16_t c : BstrView(text.Get().bstrVal)) {
-        switch (c) {
-        case u'&': escaped += u"&amp;"; break;
-        case u'<': escaped += u"&lt;"; break;
-        case u'>': escaped += u"&gt;"; break;
-        case u'"': escaped += u"&quot;"; break;
-        case u'\'': escaped += u"&apos;"; break;
-        default: escaped += c; break;
-        }
-    }
-    return escaped;
+    ScopedBstr escaped;
+    if (FAILED(EscapeXmlText(text.Get().bstrVal, escaped.Receive())))
+        return {};
+    return std::u16string(escaped.View());
 }
 
 // Step 4 of the store: the unit a unit parameter held before this change.
@@ -247,12 +228,7 @@ HRESULT StoreTransferResult(ParameterContext& context, LastTransferResult& last,
         if (FAILED(hr))
             return hr;
     }
-    // The text is reported as it is, never as a format.
-    if (auto command = QueryDtm<IServiceCommand>(context.dtm)) {
-        ScopedVariant code(kCommandReportText);
-        ScopedVariant text(BstrView(errorText));
-        command->ExecuteCommand(code.Get(), text.Get());
-    }
+    ReportTextToDtm(context.dtm, BstrView(errorText));
     return S_OK;
 }
 

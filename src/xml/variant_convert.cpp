@@ -64,6 +64,13 @@ void ReleaseRaw(VARTYPE vt, void* value)
     }
 }
 
+// What SafeArrayPutElement takes for an element of vt held at value: a text or an object
+// as itself, any other value by its address.
+void* PutArgument(VARTYPE vt, void* value)
+{
+    return vt == VT_BSTR || vt == VT_DISPATCH || vt == VT_UNKNOWN ? *static_cast<void**>(value) : value;
+}
+
 // Converts a scalar VARIANT of a matrix type into a new VARIANT of vt.
 HRESULT ConvertScalarTo(const VARIANT& source, VARTYPE vt, LCID locale, ULONG flags, VARIANT& result)
 {
@@ -172,9 +179,7 @@ HRESULT ArrayOf(const VARIANT* source, VARTYPE wanted, LCID locale, USHORT flags
         ScopedVariant owned;
         owned.Reset(element);
         LONG index = 0;
-        // BSTRs and interfaces are put as themselves, other values by address.
-        void* put = elementType == VT_BSTR ? static_cast<void*>(owned.Get().bstrVal) : DataOf(*owned.AsInput(), elementType);
-        if (FAILED(hr = SafeArrayPutElement(array.Get(), &index, put)))
+        if (FAILED(hr = SafeArrayPutElement(array.Get(), &index, PutArgument(elementType, DataOf(*owned.AsInput(), elementType)))))
             return hr;
         value.parray = array.Release();
     } else {
@@ -198,6 +203,14 @@ HRESULT ConvertBetweenVarTypes(const void* from, void* to, VARTYPE fromType, VAR
             if (text != nullptr && copy == nullptr)
                 return E_OUTOFMEMORY;
             *static_cast<BSTR*>(to) = copy;
+            return S_OK;
+        }
+        if (fromType == VT_DISPATCH) {
+            // The copy is a reference of its own, released like the element it came from.
+            IDispatch* object = *static_cast<IDispatch* const*>(from);
+            if (object != nullptr)
+                object->AddRef();
+            *static_cast<IDispatch**>(to) = object;
             return S_OK;
         }
         const std::size_t size = ValueSize(fromType);
@@ -278,8 +291,7 @@ HRESULT ConvertSafeArray(SAFEARRAY* source, VARTYPE elementType, SAFEARRAY** res
         ReleaseRaw(sourceType, element);
         if (FAILED(hr))
             return hr;
-        void* put = elementType == VT_BSTR ? static_cast<void*>(*reinterpret_cast<BSTR*>(value)) : static_cast<void*>(value);
-        hr = SafeArrayPutElement(converted.Get(), indices.data(), put);
+        hr = SafeArrayPutElement(converted.Get(), indices.data(), PutArgument(elementType, value));
         ReleaseRaw(elementType, value);
         if (FAILED(hr))
             return hr;
