@@ -147,6 +147,39 @@ TEST_F(DtmLife, UserRolesAndRolesTheDtmDoesNotKnow)
     }
 }
 
+TEST_F(DtmLife, OpenUserInterfacesAreClosedOnlyWhenTheUserAgrees)
+{
+    for (const LONG answer : {7L, 6L}) {  // No, then Yes
+        DtmUnderTest d;
+        d.state->SetState(kStateLoaded);
+        VARIANT_BOOL result = VARIANT_FALSE;
+        ASSERT_EQ(Environment(d, u"TT-106", &result), S_OK);
+        d.state->SetState(kStateConfigured);
+        d.self->openUserInterfaces = true;
+        d.self->userAnswer = answer;
+        // Deleting is refused while user interfaces are open, without a question.
+        EXPECT_EQ(d.dtm->PrepareToDelete(&result), S_FALSE);
+        EXPECT_TRUE(d.self->questions.empty());
+
+        const HRESULT hr = d.dtm->PrepareToRelease(&result);
+        ASSERT_EQ(d.self->questions.size(), 2u);
+        EXPECT_EQ(d.self->questions[0], u"DTM is forced to shutdown. There are ActiveX open. Discard all changes?");
+        EXPECT_EQ(d.self->questions[1], u"Release DTM");
+        EXPECT_EQ(d.self->questionStyle, 36u);
+        if (answer == 7) {
+            EXPECT_EQ(hr, S_FALSE);
+            EXPECT_EQ(result, VARIANT_FALSE);
+            EXPECT_EQ(d.State(), kStateConfigured);
+            EXPECT_FALSE(d.self->closedUserInterfaces);
+        } else {
+            EXPECT_EQ(hr, S_OK);
+            EXPECT_EQ(result, VARIANT_TRUE);
+            EXPECT_EQ(d.State(), kStateReleased);
+            EXPECT_TRUE(d.self->closedUserInterfaces);
+        }
+    }
+}
+
 TEST_F(DtmLife, GoingOnlineAndOfflineTellsTheFrameAndRunsTheTickOnlyOnline)
 {
     DtmUnderTest d;

@@ -1,6 +1,7 @@
 // The DTM under test with its members in reach, and the documents a frame hands it.
 #pragma once
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,31 @@ public:
     HRESULT EnableFunction(LONG functionId, BOOL enable) override
     {
         functionSwitches.emplace_back(functionId, enable);
+        return S_OK;
+    }
+
+    // Open user interfaces and the user's answer to the question about them.
+    bool openUserInterfaces = false;
+    LONG userAnswer = 6;  // Yes
+    std::vector<std::u16string> questions;  // text and title of each question
+    ULONG questionStyle = 0;
+    bool closedUserInterfaces = false;
+    HRESULT ShowUserMessage(BSTR text, BSTR title, VARIANT style, LONG* button) override
+    {
+        questions.emplace_back(text);
+        questions.emplace_back(title);
+        questionStyle = style.vt == VT_UI4 ? style.ulVal : 0;
+        *button = userAnswer;
+        return S_OK;
+    }
+
+protected:
+    bool HasOpenUserInterfaces() override { return openUserInterfaces; }
+    HRESULT CloseAllUserInterfaces(VARIANT_BOOL* closed) override
+    {
+        closedUserInterfaces = true;
+        openUserInterfaces = false;
+        *closed = VARIANT_TRUE;
         return S_OK;
     }
 };
