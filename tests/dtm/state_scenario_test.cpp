@@ -81,6 +81,17 @@ TEST_F(DtmLife, DiagnosticsBeforeTheDataReachTheFrameInOrderOnce)
     EXPECT_EQ(d.frame->OffThreadEvents(), 0u);
 }
 
+TEST_F(DtmLife, ReportsAreCutToTheirBufferAndOutsideTextsAreNoFormat)
+{
+    DtmUnderTest d;
+    const std::string longText(5000, 'a');
+    ReportMessage(d.self->M(), "%s", longText.c_str());
+    ReportText(d.self->M(), u"100%s done %n");
+    ASSERT_EQ(d.self->M().reportBatch.size(), 2u);
+    EXPECT_EQ(d.self->M().reportBatch[0], std::u16string(kReportBufferBytes - 1, u'a'));
+    EXPECT_EQ(d.self->M().reportBatch[1], u"100%s done %n");
+}
+
 TEST_F(DtmLife, TwoDtmsEachHaveTheirOwnWorker)
 {
     DtmUnderTest first;
