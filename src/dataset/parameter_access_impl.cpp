@@ -730,7 +730,7 @@ HRESULT ParameterAccessImpl::OnlineTransfer(VARIANT id, VARIANT* value, const VA
     // The bracket keeps the device's answer out of the data set.
     record->stateFlags |= kFlagOnlineTransfer;
     // A result of an earlier transfer must not pass for the answer to this one.
-    VariantClear(&lastTransfer_.value);
+    lastTransfer_.value.Reset();
     lastTransfer_.errorText.clear();
     lastTransfer_.succeeded = false;
     VARIANT_BOOL done = VARIANT_FALSE;
@@ -743,8 +743,7 @@ HRESULT ParameterAccessImpl::OnlineTransfer(VARIANT id, VARIANT* value, const VA
         return E_FAIL;
     if (value != nullptr) {
         VariantClear(value);
-        *value = lastTransfer_.value;  // moved: the last transfer result no longer holds it
-        VariantInit(&lastTransfer_.value);
+        *value = lastTransfer_.value.Release();  // moved: the last transfer result no longer holds it
     }
     return S_OK;
 }
