@@ -61,7 +61,8 @@ HRESULT IntegerWord(const VARIANT& value, ULONG* word)
     }
 }
 
-// The 16-bit fields (saved-with-data-set, value kind): an integer value, or 1/0 for a boolean.
+// The 16-bit fields (saved-with-data-set, value kind): the low 16 bits of an integer value,
+// as the value's 16-bit member holds them, or 1/0 for a boolean.
 HRESULT IntegerHalfWord(const VARIANT& value, LONG* field)
 {
     if (value.vt == VT_BOOL) {
@@ -72,7 +73,7 @@ HRESULT IntegerHalfWord(const VARIANT& value, LONG* field)
     const HRESULT hr = IntegerWord(value, &word);
     if (FAILED(hr))
         return hr;
-    *field = static_cast<LONG>(word);
+    *field = static_cast<SHORT>(word & 0xFFFF);
     return S_OK;
 }
 
