@@ -5,8 +5,10 @@
 #include <string>
 #include <thread>
 
+#include "lib/dtm_life.h"
 #include "lib/frame_paths.h"
 #include "lib/frame_session.h"
+#include "lib/project_demo.h"
 #include "platform/automation/code_page.h"
 #include "platform/registry/ole_reg.h"
 #include "platform/registry/registry_store.h"
@@ -65,7 +67,25 @@ int main()
         Line(text);
     }
 
-    Line("4. The frame releases the DTM.");
+    Line("4. The frame takes a DTM through its life for each user role.");
+    for (const char16_t* role : {u"observer", u"operator", u"maintenance", u"planningEngineer"}) {
+        Line("  as " + WideToUtf8(role) + ":");
+        for (const frame::LifeStep& step : frame::RunDtmLife(session, u"TT 101", role)) {
+            Line("    " + step.call + " -> " + frame::HresultText(step.hr) +
+                 (step.result == VARIANT_TRUE ? ", TRUE" : ", FALSE") + ", state " + std::to_string(step.state));
+            for (const frame::RecordedCall& call : step.told) {
+                std::string text = "      the DTM told the frame " + call.interfaceName + "::" + call.method + "(";
+                for (std::size_t i = 0; i < call.arguments.size(); ++i)
+                    text += (i > 0 ? ", \"" : "\"") + call.arguments[i].substr(0, 60) + "\"";
+                Line(text + ")");
+            }
+        }
+    }
+
+    Line("5. The frame keeps a DTM's data set in a project file and loads it into a new DTM.");
+    const bool projectAgrees = frame::ShowProjectRoundTrip(session, frame::DefaultProjectPath());
+
+    Line("6. The frame releases the DTM.");
     session.ReleaseDtm();
     Line("  the module may be unloaded now (DllCanUnloadNow: " + frame::HresultText(session.ModuleCanUnloadNow()) + ")");
 
@@ -80,5 +100,5 @@ int main()
         text += call.thread == frameThread ? ") on the frame's thread" : ") on another thread";
         Line(text);
     }
-    return asExpected ? 0 : 1;
+    return asExpected && projectAgrees ? 0 : 1;
 }

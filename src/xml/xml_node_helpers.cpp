@@ -1,6 +1,7 @@
 #include "xml/xml_node_helpers.h"
 
-#include "platform/automation/scoped_bstr.h"
+#include <string>
+
 #include "platform/automation/scoped_variant.h"
 #include "xml/variant_convert.h"
 
@@ -124,33 +125,25 @@ HRESULT EscapeXmlText(BSTR text, BSTR* escaped)
 {
     if (escaped == nullptr)
         return E_POINTER;
-    ComPtr<IXMLDOMDocument> scratch;
-    HRESULT hr = CreateDOMDocument(IID_PPV_ARGS(scratch.GetAddressOf()));
-    if (FAILED(hr))
-        return hr;
-    ComPtr<IXMLDOMAttribute> attribute;
-    ScopedBstr name(u"test");
-    hr = scratch->createAttribute(name.Get(), attribute.GetAddressOf());
-    if (FAILED(hr))
-        return hr;
-    if (!attribute)
-        return E_FAIL;
-    ScopedVariant value;
-    value.Set(text == nullptr ? std::u16string_view() : std::u16string_view(text, SysStringLen(text)));
-    hr = attribute->put_nodeValue(value.Get());
-    if (FAILED(hr))
-        return hr;
-    ScopedBstr xml;
-    hr = attribute->get_xml(xml.Receive());
-    if (FAILED(hr))
-        return hr;
-    // test="..." : the characters between the first and the second double quote.
-    const std::u16string_view written = xml.View();
-    const std::size_t open = written.find(u'"');
-    const std::size_t close = open == std::u16string_view::npos ? open : written.find(u'"', open + 1);
-    if (close == std::u16string_view::npos)
-        return E_FAIL;
-    BSTR result = SysAllocStringLen(written.data() + open + 1, static_cast<UINT>(close - open - 1));
+    // The DOM writes an attribute value with these references (test="..."); the writers
+    // call this once per parameter, so the text is escaped here the same way rather than
+    // through a scratch document each time.
+    std::u16string out;
+    const std::u16string_view view = text == nullptr ? std::u16string_view() : std::u16string_view(text, SysStringLen(text));
+    out.reserve(view.size() + 16);
+    for (char16_t c : view) {
+        switch (c) {
+        case u'&': out += u"&amp;"; break;
+        case u'<': out += u"&lt;"; break;
+        case u'>': out += u"&gt;"; break;
+        case u'"': out += u"&quot;"; break;
+        case u'\r': out += u"&#13;"; break;
+        case u'\n': out += u"&#10;"; break;
+        case u'\t': out += u"&#9;"; break;
+        default: out += c; break;
+        }
+    }
+    BSTR result = SysAllocStringLen(out.data(), static_cast<UINT>(out.size()));
     if (result == nullptr)
         return E_OUTOFMEMORY;
     *escaped = result;

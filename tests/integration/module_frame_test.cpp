@@ -6,7 +6,7 @@
 #include "lib/frame_session.h"
 #include "platform/automation/bstr.h"
 #include "platform/automation/scoped_bstr.h"
-#include "platform/registry_test_file.h"
+#include "support/registry_test_file.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "platform/registry/ole_reg.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/registry_text.h"
-#include "platform/registry_test_file.h"
+#include "support/registry_test_file.h"
 
 namespace {
 

@@ -30,6 +30,8 @@ const std::vector<GUID> kMapOrder = {
     MakeGuid("{FB98A7A0-9CCD-11D8-918F-00105AD83182}"),  // IParameterValidation
     MakeGuid("{41A61DEC-F2B4-4C75-95E9-01D277E7C9FB}"),  // IParameterDocument
     MakeGuid("{CE6184E7-3487-4976-8772-6CA65AEC8AE7}"),  // IDataSetPersistence
+    MakeGuid("{7FD52380-4E07-101B-AE2D-08002B2EC713}"),  // IPersistStreamInit
+    MakeGuid("{37D84F60-42CB-11CE-8135-00AA004BB851}"),  // IPersistPropertyBag
     MakeGuid("{EE506FD1-EE5F-435A-8DC9-0080F56DB1E7}"),  // IDataSetModified
     MakeGuid("{036D1480-387B-11D4-86E1-00E0987270B9}"),  // IDtmActiveXInformation
     MakeGuid("{5BB187F6-E852-452E-B82D-2A98B6549F78}"),  // IUserInterfaceServices
@@ -59,18 +61,11 @@ const std::vector<GUID> kMapOrder = {
     MakeGuid("{35EEB492-A12D-458E-9821-E4FAC87CD347}"),  // IModuleConfiguration
 };
 
-// The interfaces of the parts still to come join the map in their places of this list.
-const std::vector<GUID> kStillToCome = {
-    MakeGuid("{7FD52380-4E07-101B-AE2D-08002B2EC713}"),  // IPersistStreamInit, after IDataSetPersistence
-    MakeGuid("{37D84F60-42CB-11CE-8135-00AA004BB851}"),  // IPersistPropertyBag, before IDataSetModified
-};
-
 TEST(DtmObjectTest, InterfaceMapKeepsTheSearchOrder)
 {
     std::vector<GUID> listed;
     for (const InterfaceMapEntry& entry : Quortex_6620_Revision_2::InterfaceMap())
-        if (std::find(kStillToCome.begin(), kStillToCome.end(), *entry.iid) == kStillToCome.end())
-            listed.push_back(*entry.iid);
+        listed.push_back(*entry.iid);
     EXPECT_EQ(kMapOrder, listed);
 }
 

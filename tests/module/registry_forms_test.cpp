@@ -7,7 +7,7 @@
 #include "platform/automation/code_page.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/registry_text.h"
-#include "platform/registry_test_file.h"
+#include "support/registry_test_file.h"
 #include "resources/class_table.h"
 #include "resources/registry_scripts.h"
 

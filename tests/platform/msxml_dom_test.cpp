@@ -189,6 +189,25 @@ TEST(MsxmlDom, CreatesNamespacedElementsAndAttributesAndSerialises)
     EXPECT_EQ(1, Count(clone.Get(), u"fdt:Item"));
 }
 
+TEST(MsxmlDom, XmlOfAnInnerElementCarriesTheNamespacesItUses)
+{
+    auto doc = Load(u"<FDT xmlns=\"x-schema:A.xml\" xmlns:fdt=\"x-schema:B.xml\"><Dev><fdt:DtmDeviceType "
+                    u"deviceTypeId=\"28992\"><fdt:VersionInformation name=\"K\"/></fdt:DtmDeviceType></Dev></FDT>");
+    ComPtr<IXMLDOMNode> type = Select(doc.Get(), u"FDT/Dev/fdt:DtmDeviceType");
+    ASSERT_TRUE(type);
+    const std::u16string text = Xml(type.Get());
+    EXPECT_EQ(u"<fdt:DtmDeviceType xmlns:fdt=\"x-schema:B.xml\" deviceTypeId=\"28992\"><fdt:VersionInformation "
+              u"name=\"K\"/></fdt:DtmDeviceType>",
+              text);
+    // The text loads on its own.
+    HRESULT hr = E_FAIL;
+    Load(text, &hr);
+    EXPECT_EQ(S_OK, hr);
+    EXPECT_EQ(u"<Dev xmlns=\"x-schema:A.xml\" xmlns:fdt=\"x-schema:B.xml\"><fdt:DtmDeviceType deviceTypeId=\"28992\">"
+              u"<fdt:VersionInformation name=\"K\"/></fdt:DtmDeviceType></Dev>",
+              Xml(Select(doc.Get(), u"FDT/Dev").Get()));
+}
+
 TEST(MsxmlDom, NodesOutliveTheirDocumentReferenceAndReloads)
 {
     ComPtr<IXMLDOMNode> kept;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/msxml/msxml.h"
@@ -160,7 +162,13 @@ TEST(MsxmlSchema, DocumentsOfEachKindValidate)
                        u"<fdt:Value readAccess=\"1\" writeAccess=\"1\"><fdt:Display string=\"x\"/></fdt:Value>"
                        u"</fdt:DtmVariable></fdt:DtmVariables><fdt:DtmVariable name=\"PV\"><fdt:Value readAccess=\"1\" "
                        u"writeAccess=\"0\"><fdt:Variant dataType=\"float\"> <fdt:NumberData number=\"21.5\" /></fdt:Variant>"
-                       u"</fdt:Value></fdt:DtmVariable></fdt:DtmVariables></ExportedVariables>\t</DtmDevice> </FDT> ", 0},
+                       u"</fdt:Value></fdt:DtmVariable></fdt:DtmVariables></ExportedVariables>"
+                       u"\t<InternalTopology fdt:readAccess=\"1\" fdt:writeAccess=\"0\">\n\t<InternalChannel "
+                       u"fdt:readAccess=\"1\" fdt:writeAccess=\"0\">\n\t\t<Module moduleId=\"0\" moduleTypeId=\"1\" "
+                       u"slot=\"1\" configurationData=\"94\">\n\t\t\t<fdt:VersionInformation\n\t\t\t  name=\"AI\"\n"
+                       u"\t\t\t  vendor=\"Norvel\"\n\t\t\t/>\n\t\t\t\t<fdt:ChannelReferences>\n<fdt:ChannelReference "
+                       u"idref = \"c1\" />\n\t\t\t\t</fdt:ChannelReferences>\n\t\t</Module>\n\t</InternalChannel>\n"
+                       u"\t</InternalTopology>\n\t</DtmDevice> </FDT> ", 0},
         {"documentation", u"<?xml version=\"1.0\"?> <FDT \txmlns=\"x-schema:DTMDocumentationSchema.xml\" "
                           u"\txmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" \txmlns:dtmi=\"x-schema:DTMInformationSchema.xml\" "
                           u"\ttitle=\"Documentation\" \tfdt:classificationId=\"dtmSpecific\" fdt:manufacturerId=\"0\" "
@@ -180,7 +188,9 @@ TEST(MsxmlSchema, DocumentsOfEachKindValidate)
 
         {"missing required attribute", Dpv1(u"<ReadRequest index=\"16\" communicationReference=\"r\"/>"),
          XML_REQUIRED_ATTRIBUTE_MISSING},
-        {"missing errorCode", Dpv1(u"<WriteResponse communicationReference=\"r\"/>"), XML_REQUIRED_ATTRIBUTE_MISSING},
+        {"write request without its data", Dpv1(u"<WriteRequest slot=\"1\" index=\"2\" communicationReference=\"r\"/>"),
+         XML_ELEMENT_NOT_COMPLETE},
+        {"response without errorCode", Dpv1(u"<WriteResponse communicationReference=\"r\"/>"), 0},
         {"second response in a closed model", Dpv1(u"<WriteResponse errorCode=\"\" communicationReference=\"r\"/>"
                                                    u"<WriteResponse errorCode=\"\" communicationReference=\"r\"/>"),
          XML_INVALID_CONTENT},
@@ -270,7 +280,9 @@ TEST(MsxmlSchema, TypedValuesFollowTheSchemaTypes)
 
 TEST(MsxmlSchema, AddingANamespaceAgainReplacesItsSchema)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "k7140_msxml_replace";
+    // A folder of this process's own: test programs of other builds may run at the same time.
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("k7140_msxml_replace." + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     auto write = [&](const char* file, const char* attribute) {
         std::ofstream(folder / file) << "<Schema xmlns=\"urn:schemas-microsoft-com:xml-data\">"

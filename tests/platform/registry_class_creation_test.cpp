@@ -10,7 +10,7 @@
 #include "platform/com/com_object.h"
 #include "platform/registry/component_categories.h"
 #include "platform/registry/registry_text.h"
-#include "registry_test_file.h"
+#include "support/registry_test_file.h"
 
 namespace {
 

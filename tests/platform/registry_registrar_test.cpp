@@ -13,7 +13,7 @@
 #include "platform/registry/registry.h"
 #include "platform/registry/registry_text.h"
 #include "platform/registry/type_library.h"
-#include "registry_test_file.h"
+#include "support/registry_test_file.h"
 
 namespace {
 

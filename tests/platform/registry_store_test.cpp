@@ -2,6 +2,8 @@
 // writers in several processes.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,7 +13,7 @@
 
 #include "platform/registry/registry.h"
 #include "platform/registry/registry_store.h"
-#include "registry_test_file.h"
+#include "support/registry_test_file.h"
 
 namespace {
 
@@ -48,6 +50,23 @@ std::u16string GetText(HKEY key, const char16_t* name, LONG* result = nullptr)
     if (result != nullptr)
         *result = r;
     return r == ERROR_SUCCESS && type == REG_SZ ? std::u16string(buffer) : std::u16string();
+}
+
+std::string FileText(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+LONG SetTextAt(const char16_t* path)
+{
+    HKEY key = nullptr;
+    LONG result = RegCreateKeyEx(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    if (result == ERROR_SUCCESS)
+        RegCloseKey(key);
+    return result;
 }
 
 bool KeyExists(HKEY root, const char16_t* path)
@@ -217,6 +236,53 @@ TEST_F(RegistryTest, WritersInSeveralProcessesKeepEachOthersKeys)
     ASSERT_EQ(ERROR_SUCCESS, RegQueryInfoKey(writers.Get(), nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr,
                                              nullptr, nullptr, nullptr, nullptr));
     EXPECT_EQ(static_cast<DWORD>(kWriters * kKeysEach), count);
+}
+
+TEST_F(RegistryTest, ATransactionReachesTheFileOnceAtItsEnd)
+{
+    const std::string before = FileText(file_.Path());
+    {
+        RegistryTransaction transaction;
+        {
+            RegistryTransaction nested;
+            Key key;
+            ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyEx(HKEY_CLASSES_ROOT, u"Batch\\One", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                                    key.Receive(), nullptr));
+            ASSERT_EQ(ERROR_SUCCESS, SetText(key.Get(), u"v", u"1"));
+        }
+        // Its own changes are visible inside it, but the file has not changed yet.
+        EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, u"Batch\\One"));
+        EXPECT_EQ(before, FileText(file_.Path()));
+    }
+    registry_detail::RegNode root;
+    ASSERT_TRUE(registry_detail::ParseTree(FileText(file_.Path()), root));
+    EXPECT_NE(nullptr,
+              registry_detail::FindPath(root, {u"HKEY_LOCAL_MACHINE", u"SOFTWARE", u"Classes", u"Batch", u"One"}));
+}
+
+// Another process's file can look like the one read before (same inode, size and time);
+// its contents must still be read.
+TEST_F(RegistryTest, AnotherWritersFileIsReadEvenWhenItLooksTheSame)
+{
+    ASSERT_EQ(ERROR_SUCCESS, SetTextAt(u"Software\\AAAA"));
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, u"Software\\AAAA"));
+    struct stat before {};
+    ASSERT_EQ(0, ::stat(file_.Path().c_str(), &before));
+
+    registry_detail::RegNode root;
+    ASSERT_TRUE(registry_detail::ParseTree(FileText(file_.Path()), root));
+    registry_detail::FindPath(root, {u"HKEY_CURRENT_USER", u"Software", u"AAAA"})->name = u"BBBB";
+    const std::string text = registry_detail::SerializeTree(root, 0x1234567890ABCDEFull);
+    ASSERT_EQ(static_cast<std::size_t>(before.st_size), text.size());
+    {
+        std::ofstream out(file_.Path(), std::ios::binary | std::ios::in | std::ios::out);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, file_.Path().c_str(), times, 0));
+
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, u"Software\\BBBB"));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, u"Software\\AAAA"));
 }
 
 TEST(RegistryFileTest, TextFormKeepsOddNamesAndBytes)

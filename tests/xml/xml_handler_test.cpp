@@ -324,7 +324,11 @@ TEST_F(XmlNodeFunctions, BuildElementsAndAttributes)
     EXPECT_EQ(u"<fdt:Display xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" string=\"two\"/>", xml.View());
     ScopedBstr plainXml;
     ASSERT_EQ(S_OK, plain->get_xml(plainXml.Receive()));
-    EXPECT_EQ(u"<Extra/>", plainXml.View());
+    EXPECT_EQ(u"<Extra xmlns=\"\"/>", plainXml.View());
+    // In the whole document the element uses the root's declaration of fdt.
+    ScopedBstr whole;
+    ASSERT_EQ(S_OK, doc_->get_xml(whole.Receive()));
+    EXPECT_NE(std::u16string_view::npos, whole.View().find(u"<Extra xmlns=\"\"/><fdt:Display string=\"two\"/></ReadResponse>"));
 }
 
 TEST(EscapeXmlText, EscapesWhatAnAttributeValueMustEscape)
@@ -343,6 +347,19 @@ TEST(EscapeXmlText, EscapesWhatAnAttributeValueMustEscape)
         ScopedBstr text(row.text), escaped;
         ASSERT_EQ(S_OK, EscapeXmlText(text.Get(), escaped.Receive()));
         EXPECT_EQ(row.escaped, escaped.View());
+    }
+    // The same text as the DOM writes between the quotes of an attribute named test.
+    ComPtr<IXMLDOMDocument> scratch;
+    ASSERT_EQ(S_OK, CreateDOMDocument(IID_PPV_ARGS(scratch.GetAddressOf())));
+    for (std::u16string_view sample : {u"a\r\nb\tc 'q' \"d\" <e> & f", u"µV °C € \U0001F600", u"&amp;", u"x>y"}) {
+        ComPtr<IXMLDOMAttribute> attribute;
+        ScopedBstr name(u"test"), text(sample), escaped, xml;
+        ASSERT_EQ(S_OK, scratch->createAttribute(name.Get(), attribute.GetAddressOf()));
+        ScopedVariant value(sample);
+        ASSERT_EQ(S_OK, attribute->put_nodeValue(value.Get()));
+        ASSERT_EQ(S_OK, attribute->get_xml(xml.Receive()));
+        ASSERT_EQ(S_OK, EscapeXmlText(text.Get(), escaped.Receive()));
+        EXPECT_EQ(u"test=\"" + std::u16string(escaped.View()) + u"\"", xml.View());
     }
     ScopedBstr text(u"x");
     EXPECT_EQ(E_POINTER, EscapeXmlText(text.Get(), nullptr));

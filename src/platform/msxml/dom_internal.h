@@ -224,7 +224,7 @@ private:
     xmlDoc* doc_ = nullptr;
     std::vector<xmlDoc*> retired_;
     std::vector<xmlNode*> orphans_;
-    long wrappers_ = 0;
+    int wrappers_ = 0;
     bool hasDeclaration_ = false;
     bool validateOnParse_ = true;
     bool preserveWhiteSpace_ = false;

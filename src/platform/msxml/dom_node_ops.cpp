@@ -59,6 +59,52 @@ void DetachChildren(DomDocument* owner, xmlNode* node)
     }
 }
 
+// Points every use of `from` in the subtree at `to`.
+void RepointNamespace(xmlNode* node, xmlNs* from, xmlNs* to)
+{
+    if (node->ns == from)
+        node->ns = to;
+    for (xmlAttr* a = node->properties; a != nullptr; a = a->next)
+        if (a->ns == from)
+            a->ns = to;
+    for (xmlNode* child = node->children; child != nullptr; child = child->next)
+        if (child->type == XML_ELEMENT_NODE)
+            RepointNamespace(child, from, to);
+}
+
+// A created element declares its own namespace; once it is in the tree, a declaration
+// that repeats the binding its new parent has in scope is dropped, as the DOM writes
+// no redundant xmlns attributes.
+void DropRedundantNamespaces(xmlNode* element)
+{
+    xmlNs** link = &element->nsDef;
+    while (xmlNs* declared = *link) {
+        xmlNs* inScope = xmlSearchNs(element->doc, element->parent, declared->prefix);
+        if (inScope != nullptr && xmlStrEqual(inScope->href, declared->href)) {
+            RepointNamespace(element, declared, inScope);
+            *link = declared->next;
+            declared->next = nullptr;
+            xmlFreeNs(declared);
+        } else {
+            link = &declared->next;
+        }
+    }
+}
+
+// An element without a namespace placed where a default namespace applies declares
+// xmlns="", so that its text keeps it out of that namespace.
+void KeepOutOfDefaultNamespace(xmlNode* element)
+{
+    if (element->ns != nullptr || std::strchr(AsChars(element->name), ':') != nullptr)
+        return;
+    for (xmlNs* declared = element->nsDef; declared != nullptr; declared = declared->next)
+        if (declared->prefix == nullptr)
+            return;
+    xmlNs* inherited = xmlSearchNs(element->doc, element->parent, nullptr);
+    if (inherited != nullptr && inherited->href != nullptr && inherited->href[0] != 0)
+        xmlNewNs(element, AsXmlChars(""), nullptr);
+}
+
 bool IsAncestorOrSelf(xmlNode* candidate, xmlNode* node)
 {
     for (xmlNode* n = node; n != nullptr; n = n->parent)
@@ -226,6 +272,8 @@ HRESULT InsertBefore(DomDocument* owner, xmlNode* node, IXMLDOMNode* newChild, x
         return E_INVALIDARG;
     if (!UnwrapNode(newChild, &child, &childOwner) || childOwner != owner)
         return E_INVALIDARG;
+    if (child->doc != node->doc)
+        return E_INVALIDARG;  // a node of the tree before the last load
     if (!IsContainer(node) || child->type == XML_ATTRIBUTE_NODE || child->type == XML_DOCUMENT_NODE ||
         IsAncestorOrSelf(child, node) || (before != nullptr && before->parent != node))
         return E_FAIL;
@@ -242,8 +290,11 @@ HRESULT InsertBefore(DomDocument* owner, xmlNode* node, IXMLDOMNode* newChild, x
             return newChild->QueryInterface(IID_PPV_ARGS(out));
         xmlUnlinkNode(child);
         LinkChild(node, child, before);
-        if (child->type == XML_ELEMENT_NODE && node->type == XML_ELEMENT_NODE)
+        if (child->type == XML_ELEMENT_NODE && node->type == XML_ELEMENT_NODE) {
             xmlReconciliateNs(node->doc, child);
+            DropRedundantNamespaces(child);
+            KeepOutOfDefaultNamespace(child);
+        }
     }
     if (out == nullptr)
         return S_OK;
@@ -374,13 +425,20 @@ HRESULT Xml(DomDocument* owner, xmlNode* node, BSTR* xml)
         xmlBufferFree(buffer);
         return E_OUTOFMEMORY;
     }
+    // An element below the root is written with the namespace declarations it uses
+    // from its ancestors, so that its text stands on its own: a copy carries them.
+    xmlNode* copy = nullptr;
+    if (node->type == XML_ELEMENT_NODE && (node->parent == nullptr || node->parent->type == XML_ELEMENT_NODE))
+        copy = xmlDocCopyNode(node, node->doc, 1);
     if (node->type == XML_DOCUMENT_FRAG_NODE) {
         for (xmlNode* child = node->children; child != nullptr; child = child->next)
             xmlSaveTree(save, child);
     } else {
-        xmlSaveTree(save, node);
+        xmlSaveTree(save, copy != nullptr ? copy : node);
     }
     xmlSaveClose(save);
+    if (copy != nullptr)
+        xmlFreeNode(copy);
     std::string_view text(AsChars(xmlBufferContent(buffer)), static_cast<std::size_t>(xmlBufferLength(buffer)));
     if (node->type == XML_ATTRIBUTE_NODE && !text.empty() && text.front() == ' ')
         text.remove_prefix(1);

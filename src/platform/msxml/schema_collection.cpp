@@ -24,8 +24,10 @@ public:
     HRESULT add(BSTR namespaceURI, VARIANT location) override
     {
         const std::string ns = Utf16ToUtf8(BstrView(namespaceURI));
-        if (location.vt == VT_NULL || location.vt == VT_EMPTY)
-            return Remove(ns) ? S_OK : S_OK;
+        if (location.vt == VT_NULL || location.vt == VT_EMPTY) {
+            Remove(ns);
+            return S_OK;
+        }
         if (location.vt != VT_BSTR)
             return E_INVALIDARG;
         XdrLoadError error;

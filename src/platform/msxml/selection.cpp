@@ -34,7 +34,6 @@ bool RewriteQuery(std::string_view q, std::string* out)
     // What the previous token was decides whether a name or "*" is an operator (XPath's
     // disambiguation rule) or a name test.
     Token previous = Token::None;
-    bool attributeAxis = false;
     std::size_t i = 0;
     while (i < q.size()) {
         const char c = q[i];
@@ -62,7 +61,6 @@ bool RewriteQuery(std::string_view q, std::string* out)
             out->push_back('*');
             ++i;
             previous = Token::Operand;
-            attributeAxis = false;
             continue;
         }
         if (c == '$') {
@@ -109,12 +107,10 @@ bool RewriteQuery(std::string_view q, std::string* out)
             if (after + 1 < q.size() && q[after] == ':' && q[after + 1] == ':') {
                 out->append(written);
                 out->append("::");
-                attributeAxis = written == "attribute";
                 previous = Token::Axis;
                 i = after + 2;
                 continue;
             }
-            (void)attributeAxis;
             if (anyLocal) {
                 out->append("*[starts-with(name(),'");
                 out->append(prefix);
@@ -124,7 +120,6 @@ bool RewriteQuery(std::string_view q, std::string* out)
                 out->append(written);
                 out->append("']");
             }
-            attributeAxis = false;
             previous = Token::Operand;
             i = end;
             continue;

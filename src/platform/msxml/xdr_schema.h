@@ -18,6 +18,14 @@ namespace msxml {
 inline constexpr std::string_view kXdrNamespace = "urn:schemas-microsoft-com:xml-data";
 inline constexpr std::string_view kDatatypeNamespace = "urn:schemas-microsoft-com:datatypes";
 
+// Hashing that lets maps keyed by std::string be searched with a string_view.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+template <class T>
+using TextMap = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
+
 struct XdrName {
     std::string ns;  // empty: the schema's own namespace
     std::string local;
@@ -56,7 +64,7 @@ struct XdrElementType {
     XdrContent content = XdrContent::Mixed;
     bool open = true;
     XdrParticle model;  // a group holding the element's content
-    std::unordered_map<std::string, XdrAttributeType> localAttributes;
+    TextMap<XdrAttributeType> localAttributes;
     std::vector<XdrAttributeUse> attributes;
     const XdrDataType* type = nullptr;
     std::vector<std::string> values;
@@ -64,8 +72,8 @@ struct XdrElementType {
 
 struct XdrSchema {
     std::string path;
-    std::unordered_map<std::string, XdrElementType> elements;
-    std::unordered_map<std::string, XdrAttributeType> attributes;  // declared at schema level
+    TextMap<XdrElementType> elements;
+    TextMap<XdrAttributeType> attributes;  // declared at schema level
 };
 
 struct XdrLoadError {

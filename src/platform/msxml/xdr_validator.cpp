@@ -30,6 +30,28 @@ bool IsBlankText(const xmlChar* text)
 
 using Positions = std::vector<std::size_t>;
 
+// The value of an attribute; a value of one text node is read in place.
+class AttributeValue {
+public:
+    explicit AttributeValue(xmlAttr* attr)
+    {
+        xmlNode* child = attr->children;
+        if (child == nullptr) {
+            view_ = "";
+        } else if (child->next == nullptr && child->type == XML_TEXT_NODE && child->content != nullptr) {
+            view_ = AsChars(child->content);
+        } else {
+            owned_.reset(xmlNodeGetContent(reinterpret_cast<xmlNode*>(attr)));
+            view_ = owned_ ? AsChars(owned_.get()) : "";
+        }
+    }
+    std::string_view View() const { return view_; }
+
+private:
+    XmlCharHolder owned_;
+    std::string_view view_;
+};
+
 class Validator {
 public:
     Validator(const SchemaSet& schemas, ValidationError* error) : schemas_(schemas), error_(error) {}
@@ -41,12 +63,12 @@ public:
         const std::string_view ns = NsOf(element);
         const XdrSchema* schema = Find(ns);
         if (schema != nullptr) {
-            auto it = schema->elements.find(AsChars(element->name));
+            auto it = schema->elements.find(std::string_view(AsChars(element->name)));
             if (it == schema->elements.end())
                 return Fail(XML_ELEMENT_UNDECLARED, element,
                             "The element '" + QualifiedName(element->name, element->ns) +
                                 "' is used but not declared in the DTD/Schema.");
-            if (!Check(element, std::string(ns), it->second))
+            if (!Check(element, ns, it->second))
                 return false;
         } else {
             CheckInstanceType(element);
@@ -62,7 +84,7 @@ private:
     {
         if (ns.empty())
             return nullptr;
-        auto it = schemas_.find(std::string(ns));
+        auto it = schemas_.find(ns);
         return it == schemas_.end() ? nullptr : it->second.get();
     }
 
@@ -108,7 +130,7 @@ private:
             }
     }
 
-    bool Check(xmlNode* element, const std::string& ns, const XdrElementType& decl)
+    bool Check(xmlNode* element, std::string_view ns, const XdrElementType& decl)
     {
         return Attributes(element, ns, decl) && Content(element, ns, decl);
     }
@@ -121,7 +143,7 @@ private:
         std::string_view ns;
     };
 
-    bool ResolveUse(xmlNode* element, const std::string& ns, const XdrElementType& decl, const XdrAttributeUse& use,
+    bool ResolveUse(xmlNode* element, std::string_view ns, const XdrElementType& decl, const XdrAttributeUse& use,
                     ResolvedUse* out)
     {
         const std::string_view targetNs = Absolute(use.ref, ns);
@@ -149,8 +171,8 @@ private:
         attr->psvi = const_cast<XdrDataType*>(type.type);
         if (type.type == nullptr)
             return true;
-        XmlCharHolder value(xmlNodeGetContent(reinterpret_cast<xmlNode*>(attr)));
-        const std::string_view text = value ? AsChars(value.get()) : "";
+        const AttributeValue value(attr);
+        const std::string_view text = value.View();
         if (IsValidValue(*type.type, text, type.values))
             return true;
         return Fail(XML_ATTRIBUTE_VALUE, element,
@@ -158,7 +180,7 @@ private:
                         std::string(text) + "' according to the DTD/Schema (data type " + type.type->name + ").");
     }
 
-    bool Attributes(xmlNode* element, const std::string& ns, const XdrElementType& decl)
+    bool Attributes(xmlNode* element, std::string_view ns, const XdrElementType& decl)
     {
         std::vector<ResolvedUse> uses;
         uses.reserve(decl.attributes.size() + decl.localAttributes.size());
@@ -195,7 +217,7 @@ private:
                 continue;
             // A type declared inside the element without an <attribute> reference.
             if (attrNs.empty()) {
-                auto local = decl.localAttributes.find(std::string(name));
+                auto local = decl.localAttributes.find(name);
                 if (local != decl.localAttributes.end()) {
                     if (!CheckValue(element, attr, local->second))
                         return false;
@@ -207,7 +229,7 @@ private:
                             "The attribute '" + QualifiedName(attr->name, attr->ns) +
                                 "' on this element is not defined in the DTD/Schema.");
             if (const XdrSchema* other = Find(attrNs)) {
-                auto global = other->attributes.find(std::string(name));
+                auto global = other->attributes.find(name);
                 if (global != other->attributes.end() && !CheckValue(element, attr, global->second))
                     return false;
             }
@@ -239,7 +261,7 @@ private:
         return true;
     }
 
-    void AddDefault(xmlNode* element, const ResolvedUse& use, const std::string& value, const std::string& ns)
+    void AddDefault(xmlNode* element, const ResolvedUse& use, const std::string& value, std::string_view ns)
     {
         xmlNs* attrNs = nullptr;
         if (use.ns != ns || !use.use->ref.ns.empty()) {
@@ -359,9 +381,8 @@ private:
         positions->erase(std::unique(positions->begin(), positions->end()), positions->end());
     }
 
-    bool Content(xmlNode* element, const std::string& ns, const XdrElementType& decl)
+    bool Content(xmlNode* element, std::string_view ns, const XdrElementType& decl)
     {
-        const std::string name = QualifiedName(element->name, element->ns);
         std::vector<ChildRef> children;
         bool hasText = false;
         for (xmlNode* child = element->children; child != nullptr; child = child->next) {
@@ -375,16 +396,17 @@ private:
                 hasText = true;
             }
         }
+        const auto name = [element] { return QualifiedName(element->name, element->ns); };
         if (decl.content == XdrContent::Empty && (hasText || !children.empty()))
             return Fail(XML_EMPTY_NOT_ALLOWED, element,
-                        "Element '" + name + "' has content but is declared empty in the DTD/Schema.");
+                        "Element '" + name() + "' has content but is declared empty in the DTD/Schema.");
         if (decl.content == XdrContent::EltOnly && hasText)
             return Fail(XML_ILLEGAL_TEXT, element,
-                        "Text is not allowed in the context of element '" + name + "' according to DTD/Schema.");
+                        "Text is not allowed in the context of element '" + name() + "' according to DTD/Schema.");
         if (decl.content == XdrContent::TextOnly && !children.empty())
             return Fail(XML_INVALID_CONTENT, children.front().node,
                         "Element '" + QualifiedName(children.front().node->name, children.front().node->ns) +
-                            "' is unexpected according to content model of parent element '" + name + "'.");
+                            "' is unexpected according to content model of parent element '" + name() + "'.");
         if (decl.type != nullptr) {
             element->psvi = const_cast<XdrDataType*>(decl.type);
             XmlCharHolder text(xmlNodeGetContent(element));
@@ -412,16 +434,16 @@ private:
         if (stop < children.size())
             return Fail(XML_INVALID_CONTENT, children[stop].node,
                         "Element '" + QualifiedName(children[stop].node->name, children[stop].node->ns) +
-                            "' is unexpected according to content model of parent element '" + name + "'.");
+                            "' is unexpected according to content model of parent element '" + name() + "'.");
         return Fail(XML_ELEMENT_NOT_COMPLETE, element,
-                    "Element content is incomplete according to the DTD/Schema: '" + name + "'.");
+                    "Element content is incomplete according to the DTD/Schema: '" + name() + "'.");
     }
 
     // An element in a namespace the cache holds whose schema does not declare it.
     bool Undeclared(const ChildRef& child) const
     {
         const XdrSchema* schema = Find(child.ns);
-        return schema != nullptr && schema->elements.find(std::string(child.local)) == schema->elements.end();
+        return schema != nullptr && schema->elements.find(child.local) == schema->elements.end();
     }
 
     const SchemaSet& schemas_;

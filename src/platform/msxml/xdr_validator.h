@@ -14,7 +14,7 @@
 namespace msxml {
 
 // The schemas of one cache by namespace (an immutable snapshot).
-using SchemaSet = std::unordered_map<std::string, std::shared_ptr<const XdrSchema>>;
+using SchemaSet = TextMap<std::shared_ptr<const XdrSchema>>;
 
 struct ValidationError {
     LONG code = 0;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <random>
 #include <sstream>
 
 #include "platform/com/hresult.h"
@@ -147,10 +148,9 @@ struct Cache {
     std::recursive_mutex mutex;
     std::string path;
     bool loaded = false;
-    bool present = false;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{};
+    // The generation written into the file by its last save: a file's inode, size and time
+    // can come back alike for other contents, its generation does not.
+    std::uint64_t generation = 0;
     RegNode root;
     // An open transaction holds the mutex and the file lock and saves once at its end.
     int transactionDepth = 0;
@@ -164,21 +164,41 @@ Cache& TheCache()
     return cache;
 }
 
-bool SameIdentity(const Cache& cache, const struct stat& st)
+// The generation on the second line of a registry file ("G", tab, 16 hex digits); 0 when
+// the file has none.
+std::uint64_t ReadGeneration(std::string_view text)
 {
-    return cache.present && cache.inode == st.st_ino && cache.size == st.st_size &&
-           cache.modified.tv_sec == st.st_mtim.tv_sec && cache.modified.tv_nsec == st.st_mtim.tv_nsec;
+    const std::size_t first = text.find('\n');
+    if (first == std::string_view::npos || text.substr(first + 1, 2) != "G\t")
+        return 0;
+    std::uint64_t value = 0;
+    for (std::size_t i = first + 3; i < text.size() && text[i] != '\n'; ++i) {
+        const int d = HexValue(text[i]);
+        if (d < 0)
+            return 0;
+        value = value * 16 + static_cast<unsigned>(d);
+    }
+    return value;
 }
 
-void Remember(Cache& cache, const struct stat& st)
+std::uint64_t NewGeneration()
 {
-    cache.present = true;
-    cache.inode = st.st_ino;
-    cache.size = st.st_size;
-    cache.modified = st.st_mtim;
+    // Seeded again in a forked child: it must not repeat its parent's numbers, or two
+    // writers would stamp different contents with one generation and lose each other's keys.
+    static std::mt19937_64 random;
+    static pid_t seededFor = 0;
+    if (seededFor != ::getpid()) {
+        seededFor = ::getpid();
+        random.seed(std::random_device{}() ^ (static_cast<std::uint64_t>(seededFor) << 32));
+    }
+    std::uint64_t value = 0;
+    while (value == 0)
+        value = random();
+    return value;
 }
 
 // Brings the cache in line with the file; false when the file exists but cannot be read.
+// Only the head of the file is read while its generation is the one the cache holds.
 bool Refresh(Cache& cache)
 {
     const std::string path = RegistryFilePath();
@@ -186,25 +206,30 @@ bool Refresh(Cache& cache)
         cache.path = path;
         cache.loaded = false;
     }
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0)
+            return false;  // there, but not readable
         cache.root = RegNode{};
-        cache.present = false;
+        cache.generation = 0;
         cache.loaded = true;
         return true;
     }
-    if (cache.loaded && SameIdentity(cache, st))
+    char head[64];
+    in.read(head, sizeof(head));
+    const std::uint64_t generation = ReadGeneration(std::string_view(head, static_cast<std::size_t>(in.gcount())));
+    if (cache.loaded && generation != 0 && generation == cache.generation)
         return true;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
+    in.clear();
+    in.seekg(0);
     std::stringstream text;
     text << in.rdbuf();
     RegNode root;
     if (!ParseTree(text.str(), root))
         return false;
     cache.root = std::move(root);
-    Remember(cache, st);
+    cache.generation = generation;
     cache.loaded = true;
     return true;
 }
@@ -214,11 +239,12 @@ bool Save(Cache& cache)
     static std::atomic<unsigned> counter{0};
     const std::string temporary =
         cache.path + ".new." + std::to_string(::getpid()) + "." + std::to_string(counter.fetch_add(1));
+    const std::uint64_t generation = NewGeneration();
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out)
             return false;
-        const std::string text = SerializeTree(cache.root);
+        const std::string text = SerializeTree(cache.root, generation);
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
         out.flush();
         if (!out) {
@@ -230,11 +256,7 @@ bool Save(Cache& cache)
         std::remove(temporary.c_str());
         return false;
     }
-    struct stat st {};
-    if (::stat(cache.path.c_str(), &st) == 0)
-        Remember(cache, st);
-    else
-        cache.loaded = false;
+    cache.generation = generation;
     return true;
 }
 
@@ -312,9 +334,14 @@ std::string RegistryFilePath()
     return std::string(home != nullptr && *home != '\0' ? home : ".") + "/.local/share/k7140-dtm/registry";
 }
 
-std::string SerializeTree(const RegNode& root)
+std::string SerializeTree(const RegNode& root, std::uint64_t generation)
 {
     std::string out = std::string(kHeader) + "\n";
+    if (generation != 0) {
+        char line[32];
+        std::snprintf(line, sizeof(line), "G\t%016llx\n", static_cast<unsigned long long>(generation));
+        out += line;
+    }
     std::string path;
     SerializeNode(root, path, out);
     return out;
@@ -332,6 +359,8 @@ bool ParseTree(std::string_view text, RegNode& root)
         if (line.empty())
             continue;
         const std::vector<std::string_view> fields = SplitFields(line, '\t');
+        if (fields[0] == "G" && fields.size() == 2 && i == 1)
+            continue;  // the generation, see Refresh
         if (fields[0] == "K" && fields.size() == 2) {
             current = &root;
             for (std::string_view part : SplitFields(fields[1], '\\')) {
@@ -366,7 +395,10 @@ LONG ReadRegistry(const std::function<LONG(RegNode& root)>& operation)
 {
     Cache& cache = TheCache();
     std::lock_guard<std::recursive_mutex> guard(cache.mutex);
-    if (!Refresh(cache))
+    // Inside a transaction the tree holds changes the file does not have yet; the lock
+    // keeps every other writer out, so the tree is the registry.
+    const bool inTransaction = cache.transactionDepth > 0 && cache.transactionLock;
+    if (!inTransaction && !Refresh(cache))
         return ERROR_CANTREAD;
     return operation(cache.root);
 }

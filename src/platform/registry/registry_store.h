@@ -2,6 +2,7 @@
 // and written to a new file that replaces the old one under a lock all processes share.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -49,7 +50,7 @@ LONG ReadRegistry(const std::function<LONG(RegNode& root)>& operation);
 LONG WriteRegistry(const std::function<LONG(RegNode& root, bool& changed)>& operation);
 
 // The text form of a tree (used for the file; exposed for tests).
-std::string SerializeTree(const RegNode& root);
+std::string SerializeTree(const RegNode& root, std::uint64_t generation = 0);
 bool ParseTree(std::string_view text, RegNode& root);
 
 }  // namespace registry_detail
