@@ -1,9 +1,12 @@
 // The stand-in frame's command-line program: registers the DTM module of this build,
 // creates the DTM the way an FDT frame does and tells what happened in plain words.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "lib/dtm_life.h"
 #include "lib/frame_paths.h"
@@ -89,16 +92,31 @@ int main()
     session.ReleaseDtm();
     Line("  the module may be unloaded now (DllCanUnloadNow: " + frame::HresultText(session.ModuleCanUnloadNow()) + ")");
 
+    // What the DTM told the frame, one line per distinct call in order of first appearance.
     const auto calls = session.Log()->Calls();
-    Line("");
-    Line("The DTM called the frame " + std::to_string(calls.size()) + " time(s).");
     const std::thread::id frameThread = std::this_thread::get_id();
+    std::vector<std::pair<std::string, std::size_t>> distinct;
+    std::size_t offThread = 0;
     for (const frame::RecordedCall& call : calls) {
-        std::string text = "  " + call.interfaceName + "::" + call.method + "(";
+        std::string text = call.interfaceName + "::" + call.method + "(";
         for (std::size_t i = 0; i < call.arguments.size(); ++i)
-            text += (i > 0 ? ", \"" : "\"") + call.arguments[i] + "\"";
-        text += call.thread == frameThread ? ") on the frame's thread" : ") on another thread";
-        Line(text);
+            text += (i > 0 ? ", \"" : "\"") + call.arguments[i].substr(0, 60) + "\"";
+        text += ")";
+        if (call.thread != frameThread) {
+            text += " on another thread";
+            ++offThread;
+        }
+        auto found = std::find_if(distinct.begin(), distinct.end(), [&](const auto& entry) { return entry.first == text; });
+        if (found == distinct.end())
+            distinct.emplace_back(text, 1);
+        else
+            ++found->second;
     }
+    Line("");
+    Line("The DTM called the frame " + std::to_string(calls.size()) + " time(s), " +
+         (offThread == 0 ? std::string("every time on the frame's thread:")
+                         : std::to_string(offThread) + " time(s) off the frame's thread:"));
+    for (const auto& [text, count] : distinct)
+        Line("  " + std::to_string(count) + " x " + text);
     return asExpected && projectAgrees ? 0 : 1;
 }

@@ -96,26 +96,37 @@ HRESULT EventRecorder::GetXmlSchemaPath(BSTR* path)
     return S_OK;
 }
 
-HRESULT EventRecorder::OnDownloadFinished(BSTR systemTag, BSTR invokeId, VARIANT_BOOL success)
+HRESULT EventRecorder::OnParameterChanged(BSTR systemTag, BSTR document)
 {
-    return Record("OnDownloadFinished", systemTag, invokeId, success);
+    return Record("OnParameterChanged", systemTag, document, 0);
 }
 HRESULT EventRecorder::OnErrorMessage(BSTR systemTag, BSTR message)
 {
     return Record("OnErrorMessage", systemTag, message, 0);
 }
-HRESULT EventRecorder::OnFunctionChanged(BSTR systemTag) { return Record("OnFunctionChanged", systemTag, nullptr, 0); }
-HRESULT EventRecorder::OnInvokedFunctionFinished(BSTR systemTag, BSTR invokeId, VARIANT_BOOL success)
+HRESULT EventRecorder::OnProgress(BSTR systemTag, BSTR title, SHORT percentage, VARIANT_BOOL)
 {
-    return Record("OnInvokedFunctionFinished", systemTag, invokeId, success);
+    return Record("OnProgress", systemTag, title, percentage);
 }
+HRESULT EventRecorder::OnUploadFinished(BSTR invokeId, VARIANT_BOOL success)
+{
+    return Record("OnUploadFinished", nullptr, invokeId, success);
+}
+HRESULT EventRecorder::OnDownloadFinished(BSTR invokeId, VARIANT_BOOL success)
+{
+    return Record("OnDownloadFinished", nullptr, invokeId, success);
+}
+HRESULT EventRecorder::OnApplicationClosed(BSTR invokeId) { return Record("OnApplicationClosed", nullptr, invokeId, 0); }
+HRESULT EventRecorder::OnFunctionChanged(BSTR systemTag) { return Record("OnFunctionChanged", systemTag, nullptr, 0); }
+HRESULT EventRecorder::OnChannelFunctionChanged(BSTR systemTag, BSTR text)
+{
+    return Record("OnChannelFunctionChanged", systemTag, text, 0);
+}
+HRESULT EventRecorder::OnNavigation(BSTR systemTag, BSTR text) { return Record("OnNavigation", systemTag, text, 0); }
+HRESULT EventRecorder::OnStatusChanged(BSTR systemTag) { return Record("OnStatusChanged", systemTag, nullptr, 0); }
 HRESULT EventRecorder::OnOnlineStateChanged(BSTR systemTag, VARIANT_BOOL online)
 {
     return Record("OnOnlineStateChanged", systemTag, nullptr, online);
-}
-HRESULT EventRecorder::OnParameterChanged(BSTR systemTag, BSTR document)
-{
-    return Record("OnParameterChanged", systemTag, document, 0);
 }
 HRESULT EventRecorder::OnPreparedToRelease(BSTR systemTag)
 {
@@ -125,13 +136,9 @@ HRESULT EventRecorder::OnPreparedToReleaseCommunication(BSTR systemTag)
 {
     return Record("OnPreparedToReleaseCommunication", systemTag, nullptr, 0);
 }
-HRESULT EventRecorder::OnProgress(BSTR systemTag, BSTR title, SHORT percentage, VARIANT_BOOL)
+HRESULT EventRecorder::OnInvokedFunctionFinished(BSTR invokeId, VARIANT_BOOL success)
 {
-    return Record("OnProgress", systemTag, title, percentage);
-}
-HRESULT EventRecorder::OnUploadFinished(BSTR systemTag, BSTR invokeId, VARIANT_BOOL success)
-{
-    return Record("OnUploadFinished", systemTag, invokeId, success);
+    return Record("OnInvokedFunctionFinished", nullptr, invokeId, success);
 }
 
 }  // namespace frame

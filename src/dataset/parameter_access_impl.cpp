@@ -61,7 +61,8 @@ HRESULT IntegerWord(const VARIANT& value, ULONG* word)
     }
 }
 
-// The 16-bit fields (saved-with-data-set, value kind): an integer value, or 1/0 for a boolean.
+// The 16-bit fields (saved-with-data-set, value kind): the low 16 bits of an integer value,
+// as the value's 16-bit member holds them, or 1/0 for a boolean.
 HRESULT IntegerHalfWord(const VARIANT& value, LONG* field)
 {
     if (value.vt == VT_BOOL) {
@@ -72,7 +73,7 @@ HRESULT IntegerHalfWord(const VARIANT& value, LONG* field)
     const HRESULT hr = IntegerWord(value, &word);
     if (FAILED(hr))
         return hr;
-    *field = static_cast<LONG>(word);
+    *field = static_cast<SHORT>(word & 0xFFFF);
     return S_OK;
 }
 
@@ -730,7 +731,7 @@ HRESULT ParameterAccessImpl::OnlineTransfer(VARIANT id, VARIANT* value, const VA
     // The bracket keeps the device's answer out of the data set.
     record->stateFlags |= kFlagOnlineTransfer;
     // A result of an earlier transfer must not pass for the answer to this one.
-    VariantClear(&lastTransfer_.value);
+    lastTransfer_.value.Reset();
     lastTransfer_.errorText.clear();
     lastTransfer_.succeeded = false;
     VARIANT_BOOL done = VARIANT_FALSE;
@@ -743,8 +744,7 @@ HRESULT ParameterAccessImpl::OnlineTransfer(VARIANT id, VARIANT* value, const VA
         return E_FAIL;
     if (value != nullptr) {
         VariantClear(value);
-        *value = lastTransfer_.value;  // moved: the last transfer result no longer holds it
-        VariantInit(&lastTransfer_.value);
+        *value = lastTransfer_.value.Release();  // moved: the last transfer result no longer holds it
     }
     return S_OK;
 }

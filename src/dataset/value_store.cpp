@@ -174,20 +174,9 @@ HRESULT CopyValuesFrom(DataSet& data, const std::vector<ParameterRecord>* source
         if (FAILED(VariantChangeType(copy.AsInput(), copy.ptr(), 0, target.vartype)))
             continue;
         VariantClear(&target.value);
-        if (FAILED(VariantCopy(&target.value, copy.ptr())))
-            continue;
+        target.value = copy.Release();
     }
     return S_OK;
-}
-
-LastTransferResult::LastTransferResult()
-{
-    VariantInit(&value);
-}
-
-LastTransferResult::~LastTransferResult()
-{
-    VariantClear(&value);
 }
 
 HRESULT StoreTransferResult(ParameterContext& context, LastTransferResult& last, VARIANT_BOOL succeeded, ULONG id,
@@ -199,9 +188,9 @@ HRESULT StoreTransferResult(ParameterContext& context, LastTransferResult& last,
     const bool onlineTransfer = (record->stateFlags & kFlagOnlineTransfer) != 0;
     last.id = id;
     last.succeeded = succeeded != VARIANT_FALSE;
-    VariantClear(&last.value);
+    last.value.Reset();
     if (last.succeeded) {
-        VariantCopy(&last.value, &value);
+        last.value.Set(value);
         last.errorText.clear();
         if (onlineTransfer)
             return S_OK;  // the value is only for the waiting reader

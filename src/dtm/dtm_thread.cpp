@@ -349,12 +349,14 @@ HRESULT DtmThread::DispatchWorkerEvent(const VARIANT& codeArgument, const VARIAN
         return CallFrameEventWithText(data, &IDtmEvents::OnErrorMessage);
     case kEventOnlineStateChanged:
         return ReportOnlineState(data);
-    case kEvent13:
-    case kEvent18:
-    case kEvent19:
+    case kEventStatusChanged:
+        return CallFrameEvent(&IDtmEvents::OnStatusChanged);
+    case kEventChannelFunctionChanged:
+        return CallFrameEventWithText(data, &IDtmEvents::OnChannelFunctionChanged);
+    case kEventNavigation:
+        return CallFrameEventWithText(data, &IDtmEvents::OnNavigation);
     case kEventUserInterfaceClosed:
-        // The frame's event interface as declared has no method at these positions yet.
-        return E_NOTIMPL;
+        return ReportApplicationClosed(data);
     default:
         return S_FALSE;  // 5 to 9 are never queued; 20 does nothing
     }
@@ -395,14 +397,24 @@ HRESULT DtmThread::FinishTransfer(ULONG code, const VARIANT& data)
     }
     if (invokeId.empty())
         return S_OK;
-    ScopedBstr tag;
-    if (dtm_ != nullptr)
-        dtm_->GetSystemTag(tag.Receive());
     ScopedBstr id(std::u16string_view{invokeId});
     if (code == kEventUpload)
-        events->OnUploadFinished(tag.Get(), id.Get(), success);
+        events->OnUploadFinished(id.Get(), success);
     else
-        events->OnDownloadFinished(tag.Get(), id.Get(), success);
+        events->OnDownloadFinished(id.Get(), success);
+    return S_OK;
+}
+
+// Tells the frame that a user interface it invoked has closed; needs no DTM, and the
+// frame's answer changes nothing.
+HRESULT DtmThread::ReportApplicationClosed(const VARIANT& data)
+{
+    ScopedBstr invokeId;
+    const HRESULT hr = VariantToBstr(&data, invokeId.Receive());
+    if (FAILED(hr))
+        return hr;
+    if (auto events = FrameEvents())
+        events->OnApplicationClosed(invokeId.Get());
     return S_OK;
 }
 

@@ -78,6 +78,7 @@ private:
     HRESULT CallFrameEvent(FrameEvent method);
     HRESULT CallFrameEventWithText(const VARIANT& data, FrameEventWithText method);
     HRESULT ReportOnlineState(const VARIANT& data);
+    HRESULT ReportApplicationClosed(const VARIANT& data);
     HRESULT SetInterface(ULONG code, const VARIANT& data);
     ComPtr<IDtmEvents> FrameEvents() const;
     void StopTimer();

@@ -225,36 +225,43 @@ class DtmEventsProxy : public DualInterfaceProxy<IDtmEvents> {
 
 public:
     using DualInterfaceProxy::DualInterfaceProxy;
-    HRESULT OnDownloadFinished(BSTR tag, BSTR invokeId, VARIANT_BOOL success) override
-    {
-        return Forward(&E::OnDownloadFinished, tag, invokeId, success);
-    }
-    HRESULT OnErrorMessage(BSTR tag, BSTR message) override { return Forward(&E::OnErrorMessage, tag, message); }
-    HRESULT OnFunctionChanged(BSTR tag) override { return Forward(&E::OnFunctionChanged, tag); }
-    HRESULT OnInvokedFunctionFinished(BSTR tag, BSTR invokeId, VARIANT_BOOL success) override
-    {
-        return Forward(&E::OnInvokedFunctionFinished, tag, invokeId, success);
-    }
-    HRESULT OnOnlineStateChanged(BSTR tag, VARIANT_BOOL online) override
-    {
-        return Forward(&E::OnOnlineStateChanged, tag, online);
-    }
     HRESULT OnParameterChanged(BSTR tag, BSTR document) override
     {
         return Forward(&E::OnParameterChanged, tag, document);
+    }
+    HRESULT OnErrorMessage(BSTR tag, BSTR message) override { return Forward(&E::OnErrorMessage, tag, message); }
+    HRESULT OnProgress(BSTR tag, BSTR title, SHORT percentage, VARIANT_BOOL show) override
+    {
+        return Forward(&E::OnProgress, tag, title, percentage, show);
+    }
+    HRESULT OnUploadFinished(BSTR invokeId, VARIANT_BOOL success) override
+    {
+        return Forward(&E::OnUploadFinished, invokeId, success);
+    }
+    HRESULT OnDownloadFinished(BSTR invokeId, VARIANT_BOOL success) override
+    {
+        return Forward(&E::OnDownloadFinished, invokeId, success);
+    }
+    HRESULT OnApplicationClosed(BSTR invokeId) override { return Forward(&E::OnApplicationClosed, invokeId); }
+    HRESULT OnFunctionChanged(BSTR tag) override { return Forward(&E::OnFunctionChanged, tag); }
+    HRESULT OnChannelFunctionChanged(BSTR tag, BSTR text) override
+    {
+        return Forward(&E::OnChannelFunctionChanged, tag, text);
+    }
+    HRESULT OnNavigation(BSTR tag, BSTR text) override { return Forward(&E::OnNavigation, tag, text); }
+    HRESULT OnStatusChanged(BSTR tag) override { return Forward(&E::OnStatusChanged, tag); }
+    HRESULT OnOnlineStateChanged(BSTR tag, VARIANT_BOOL online) override
+    {
+        return Forward(&E::OnOnlineStateChanged, tag, online);
     }
     HRESULT OnPreparedToRelease(BSTR tag) override { return Forward(&E::OnPreparedToRelease, tag); }
     HRESULT OnPreparedToReleaseCommunication(BSTR tag) override
     {
         return Forward(&E::OnPreparedToReleaseCommunication, tag);
     }
-    HRESULT OnProgress(BSTR tag, BSTR title, SHORT percentage, VARIANT_BOOL show) override
+    HRESULT OnInvokedFunctionFinished(BSTR invokeId, VARIANT_BOOL success) override
     {
-        return Forward(&E::OnProgress, tag, title, percentage, show);
-    }
-    HRESULT OnUploadFinished(BSTR tag, BSTR invokeId, VARIANT_BOOL success) override
-    {
-        return Forward(&E::OnUploadFinished, tag, invokeId, success);
+        return Forward(&E::OnInvokedFunctionFinished, invokeId, success);
     }
 };
 

@@ -379,11 +379,8 @@ HRESULT DtmStatePart::InvokeFunctionRequest(BSTR invokeId, BSTR functionCall, VA
     const HRESULT ran = RunFunction(functionId);
     if (ran == E_NOTIMPL)
         return S_FALSE;  // no entry, or an entry without handler
-    if (m.frameEvents != nullptr) {
-        ScopedBstr tag;
-        GetSystemTag(tag.Receive());
-        m.frameEvents->OnInvokedFunctionFinished(tag.Get(), invokeId, SUCCEEDED(ran) ? VARIANT_TRUE : VARIANT_FALSE);
-    }
+    if (m.frameEvents != nullptr)
+        m.frameEvents->OnInvokedFunctionFinished(invokeId, SUCCEEDED(ran) ? VARIANT_TRUE : VARIANT_FALSE);
     *result = VARIANT_TRUE;
     return S_OK;
 }

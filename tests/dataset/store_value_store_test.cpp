@@ -169,7 +169,7 @@ TEST_F(ValueStoreTest, ATransferResultDuringAnOnlineReadStaysOutOfTheDataSet)
     ScopedVariant id(kByteValue), value(static_cast<LONG>(9));
     EXPECT_EQ(access->SetTransferResult(VARIANT_TRUE, id.Get(), value.Get(), nullptr), S_OK);
     EXPECT_EQ(Record(kByteValue).value.bVal, 5);
-    EXPECT_EQ(dtm->LastTransfer().value.lVal, 9);
+    EXPECT_EQ(dtm->LastTransfer().value.Get().lVal, 9);
     EXPECT_TRUE(EffectLog().empty());
     EXPECT_EQ(dtm->finishedTransfers.size(), 1u);
 }

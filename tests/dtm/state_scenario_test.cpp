@@ -81,6 +81,17 @@ TEST_F(DtmLife, DiagnosticsBeforeTheDataReachTheFrameInOrderOnce)
     EXPECT_EQ(d.frame->OffThreadEvents(), 0u);
 }
 
+TEST_F(DtmLife, ReportsAreCutToTheirBufferAndOutsideTextsAreNoFormat)
+{
+    DtmUnderTest d;
+    const std::string longText(5000, 'a');
+    ReportMessage(d.self->M(), "%s", longText.c_str());
+    ReportText(d.self->M(), u"100%s done %n");
+    ASSERT_EQ(d.self->M().reportBatch.size(), 2u);
+    EXPECT_EQ(d.self->M().reportBatch[0], std::u16string(kReportBufferBytes - 1, u'a'));
+    EXPECT_EQ(d.self->M().reportBatch[1], u"100%s done %n");
+}
+
 TEST_F(DtmLife, TwoDtmsEachHaveTheirOwnWorker)
 {
     DtmUnderTest first;
@@ -147,6 +158,39 @@ TEST_F(DtmLife, UserRolesAndRolesTheDtmDoesNotKnow)
     }
 }
 
+TEST_F(DtmLife, OpenUserInterfacesAreClosedOnlyWhenTheUserAgrees)
+{
+    for (const LONG answer : {7L, 6L}) {  // No, then Yes
+        DtmUnderTest d;
+        d.state->SetState(kStateLoaded);
+        VARIANT_BOOL result = VARIANT_FALSE;
+        ASSERT_EQ(Environment(d, u"TT-106", &result), S_OK);
+        d.state->SetState(kStateConfigured);
+        d.self->openUserInterfaces = true;
+        d.self->userAnswer = answer;
+        // Deleting is refused while user interfaces are open, without a question.
+        EXPECT_EQ(d.dtm->PrepareToDelete(&result), S_FALSE);
+        EXPECT_TRUE(d.self->questions.empty());
+
+        const HRESULT hr = d.dtm->PrepareToRelease(&result);
+        ASSERT_EQ(d.self->questions.size(), 2u);
+        EXPECT_EQ(d.self->questions[0], u"DTM is forced to shutdown. There are ActiveX open. Discard all changes?");
+        EXPECT_EQ(d.self->questions[1], u"Release DTM");
+        EXPECT_EQ(d.self->questionStyle, 36u);
+        if (answer == 7) {
+            EXPECT_EQ(hr, S_FALSE);
+            EXPECT_EQ(result, VARIANT_FALSE);
+            EXPECT_EQ(d.State(), kStateConfigured);
+            EXPECT_FALSE(d.self->closedUserInterfaces);
+        } else {
+            EXPECT_EQ(hr, S_OK);
+            EXPECT_EQ(result, VARIANT_TRUE);
+            EXPECT_EQ(d.State(), kStateReleased);
+            EXPECT_TRUE(d.self->closedUserInterfaces);
+        }
+    }
+}
+
 TEST_F(DtmLife, GoingOnlineAndOfflineTellsTheFrameAndRunsTheTickOnlyOnline)
 {
     DtmUnderTest d;
@@ -158,6 +202,7 @@ TEST_F(DtmLife, GoingOnlineAndOfflineTellsTheFrameAndRunsTheTickOnlyOnline)
         CriticalSectionLock lock(TheWorkerTimerTable().lock);
         return TheWorkerTimerTable().timers.size();
     };
+    d.state->SetState(kStateConfigured);
     d.state->SetState(kStateGoingOnline);
     EXPECT_EQ(WaitForSingleObject(stable, 0), WAIT_TIMEOUT);
     d.state->SetState(kStateOnline);
@@ -166,6 +211,9 @@ TEST_F(DtmLife, GoingOnlineAndOfflineTellsTheFrameAndRunsTheTickOnlyOnline)
     d.state->SetState(kStateGoingOffline);
     EXPECT_EQ(WaitForSingleObject(stable, 0), WAIT_TIMEOUT);
     EXPECT_EQ(timers(), 0u);
+    // The parameterization view's function is offered only online.
+    using Switch = std::pair<LONG, BOOL>;
+    EXPECT_EQ(d.self->functionSwitches, (std::vector<Switch>{{149, FALSE}, {149, TRUE}, {149, FALSE}}));
     ASSERT_TRUE(PumpUntil([&] { return d.frame->EventsOf("OnOnlineStateChanged").size() == 2; }));
     const auto online = d.frame->EventsOf("OnOnlineStateChanged");
     EXPECT_EQ(online[0].value, VARIANT_TRUE);

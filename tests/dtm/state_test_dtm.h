@@ -1,6 +1,10 @@
 // The DTM under test with its members in reach, and the documents a frame hands it.
 #pragma once
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "dtm/quortex_6620_revision_2.h"
 #include "interfaces/IDtm.h"
 #include "interfaces/IStateControl.h"
@@ -18,6 +22,39 @@ inline std::u16string SchemaFolder()
 class TestDtm : public Quortex_6620_Revision_2 {
 public:
     DtmMembers& M() { return Members(); }
+
+    // The function switches the state changes make, in order.
+    std::vector<std::pair<LONG, BOOL>> functionSwitches;
+    HRESULT EnableFunction(LONG functionId, BOOL enable) override
+    {
+        functionSwitches.emplace_back(functionId, enable);
+        return S_OK;
+    }
+
+    // Open user interfaces and the user's answer to the question about them.
+    bool openUserInterfaces = false;
+    LONG userAnswer = 6;  // Yes
+    std::vector<std::u16string> questions;  // text and title of each question
+    ULONG questionStyle = 0;
+    bool closedUserInterfaces = false;
+    HRESULT ShowUserMessage(BSTR text, BSTR title, VARIANT style, LONG* button) override
+    {
+        questions.emplace_back(text);
+        questions.emplace_back(title);
+        questionStyle = style.vt == VT_UI4 ? style.ulVal : 0;
+        *button = userAnswer;
+        return S_OK;
+    }
+
+protected:
+    bool HasOpenUserInterfaces() override { return openUserInterfaces; }
+    HRESULT CloseAllUserInterfaces(VARIANT_BOOL* closed) override
+    {
+        closedUserInterfaces = true;
+        openUserInterfaces = false;
+        *closed = VARIANT_TRUE;
+        return S_OK;
+    }
 };
 
 // One DTM with the frame's container; the worker is stopped before the DTM goes.

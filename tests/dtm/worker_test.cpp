@@ -141,6 +141,30 @@ TEST_F(Worker, CodesOutsideTheTableAndTheOnlineState)
     EXPECT_EQ(online[0].value, VARIANT_TRUE);
 }
 
+TEST_F(Worker, FrameEventsKnownOnlyByTheirPlaceReachTheirMethods)
+{
+    struct Row {
+        ULONG code;
+        const OLECHAR* data;
+        const char* method;
+        const char16_t* systemTag;
+        const char16_t* text;
+    };
+    const Row rows[] = {
+        {13, nullptr, "OnStatusChanged", u"TT-101", u""},
+        {18, u"first text", "OnChannelFunctionChanged", u"TT-101", u"first text"},
+        {19, u"second text", "OnNavigation", u"TT-101", u"second text"},
+        {22, u"ui-7", "OnApplicationClosed", u"", u"ui-7"},
+    };
+    for (const Row& row : rows) {
+        ASSERT_EQ(row.data != nullptr ? Send(row.code, row.data) : Send(row.code, ScopedVariant()), S_OK) << row.code;
+        ASSERT_TRUE(PumpUntil([&] { return frame_->EventsOf(row.method).size() == 1; })) << row.method;
+        const auto event = frame_->EventsOf(row.method)[0];
+        EXPECT_EQ(event.systemTag, row.systemTag) << row.method;
+        EXPECT_EQ(event.text, row.text) << row.method;
+    }
+}
+
 TEST_F(Worker, ATransferReportsOnceUnderItsInvokeIdAndRefusesASecondMeanwhile)
 {
     EXPECT_EQ(Send(3, ScopedVariant(static_cast<LONG>(5))), E_FAIL);  // not a request record
@@ -276,6 +300,34 @@ TEST_F(Worker, OneTimerPerWorkerTicksOnlyItsOwnWorker)
     second.StopWorkerThread();
     CriticalSectionLock lock(TheWorkerTimerTable().lock);
     EXPECT_TRUE(TheWorkerTimerTable().timers.empty());
+}
+
+TEST_F(Worker, EventsQueuedBehindTheQuitAreFreedNotCarriedOut)
+{
+    frame_->onEvent = [&](const frame::FrameEvent& event) {
+        if (event.text == u"first") {
+            PostThreadMessage(link_.ThreadId(), WM_QUIT, 0, 0);
+            EXPECT_EQ(Send(17, u"behind"), S_OK);
+        }
+    };
+    ASSERT_EQ(Send(17, u"first"), S_OK);
+    ASSERT_TRUE(PumpUntil([] { return g_liveWorkers == 0; }));
+    ASSERT_EQ(frame_->EventsOf("OnErrorMessage").size(), 1u);
+}
+
+TEST_F(Worker, AWorkerThatDoesNotStopInTimeIsLeftRunning)
+{
+    link_.stopTimeoutMs = 20;
+    frame_->onEvent = [&](const frame::FrameEvent& event) {
+        // The worker waits for this very call: it cannot end while the frame is in here.
+        if (event.text == u"stop now") {
+            EXPECT_TRUE(link_.StopWorkerThread());
+        }
+    };
+    ASSERT_EQ(Send(17, u"stop now"), S_OK);
+    ASSERT_TRUE(PumpUntil([&] { return !link_.HasThread(); }));
+    // Once the frame lets it go, the worker ends by itself.
+    ASSERT_TRUE(PumpUntil([] { return g_liveWorkers == 0; }));
 }
 
 TEST(WorkerStart, AWorkerWithoutItsObjectLeavesNoWorker)

@@ -10,7 +10,9 @@
 
 #include "platform/automation/dispatch.h"
 #include "platform/automation/number_text.h"
+#include "platform/automation/scoped_variant.h"
 #include "platform/automation/variant.h"
+#include "platform/com/com_ptr.h"
 
 namespace {
 
@@ -540,22 +542,16 @@ HRESULT ConvertObject(VARIANT& value, VARIANT& result, LCID lcid, USHORT flags, 
     }
     if ((flags & VARIANT_NOVALUEPROP) != 0 || object == nullptr)
         return DISP_E_TYPEMISMATCH;
-    IDispatch* dispatch = nullptr;
-    if (FAILED(object->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch))) || dispatch == nullptr)
+    ComPtr<IDispatch> dispatch;
+    if (FAILED(object->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(dispatch.GetAddressOf()))) || !dispatch)
         return DISP_E_TYPEMISMATCH;
     DISPPARAMS none{nullptr, nullptr, 0, 0};
-    VARIANT property;
-    VariantInit(&property);
-    HRESULT hr = dispatch->Invoke(DISPID_VALUE, GUID_NULL, lcid, DISPATCH_PROPERTYGET, &none, &property, nullptr, nullptr);
-    dispatch->Release();
-    if (FAILED(hr)) {
-        VariantClear(&property);
+    ScopedVariant property;
+    if (FAILED(dispatch->Invoke(DISPID_VALUE, GUID_NULL, lcid, DISPATCH_PROPERTYGET, &none, property.Receive(), nullptr,
+                                nullptr)))
         return DISP_E_TYPEMISMATCH;
-    }
     // The default property's value converts as a value; an object there is not followed again.
-    hr = Convert(property, result, lcid, static_cast<USHORT>(flags | VARIANT_NOVALUEPROP), vt);
-    VariantClear(&property);
-    return hr;
+    return Convert(*property.AsInput(), result, lcid, static_cast<USHORT>(flags | VARIANT_NOVALUEPROP), vt);
 }
 
 }  // namespace
@@ -567,25 +563,18 @@ HRESULT VariantChangeTypeEx(VARIANTARG* dest, const VARIANTARG* source, LCID lci
     if (!IsConvertibleTarget(vt))
         return DISP_E_BADVARTYPE;
     // Work on a dereferenced copy so that dest may be source.
-    VARIANT value;
-    VariantInit(&value);
-    HRESULT hr = VariantCopyInd(&value, source);
+    ScopedVariant value;
+    HRESULT hr = VariantCopyInd(value.Receive(), source);
     if (FAILED(hr))
         return hr;
-    VARIANT result;
-    VariantInit(&result);
-    hr = Convert(value, result, lcid, flags, vt);
-    VariantClear(&value);
-    if (FAILED(hr)) {
-        VariantClear(&result);
+    ScopedVariant result;
+    hr = Convert(*value.AsInput(), *result.Receive(), lcid, flags, vt);
+    if (FAILED(hr))
         return hr;
-    }
     hr = VariantClear(dest);
-    if (FAILED(hr)) {
-        VariantClear(&result);
+    if (FAILED(hr))
         return hr;
-    }
-    *dest = result;
+    *dest = result.Release();
     return S_OK;
 }
 
