@@ -15,12 +15,24 @@
 #include "platform/automation/code_page.h"
 #include "platform/registry/ole_reg.h"
 #include "platform/registry/registry_store.h"
+#include "platform/system/messages.h"
 
 namespace {
 
 void Line(const std::string& text)
 {
     std::printf("%s\n", text.c_str());
+}
+
+// Carries out what other threads have posted to the frame's thread, as a frame's message
+// loop does between user actions: a worker's last release of a DTM arrives this way.
+void DispatchPendingMessages()
+{
+    MSG msg{};
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
 }
 
 bool Step(const std::string& what, HRESULT hr)
@@ -90,7 +102,10 @@ int main()
 
     Line("6. The frame releases the DTM.");
     session.ReleaseDtm();
-    Line("  the module may be unloaded now (DllCanUnloadNow: " + frame::HresultText(session.ModuleCanUnloadNow()) + ")");
+    DispatchPendingMessages();
+    const HRESULT canUnload = session.ModuleCanUnloadNow();
+    Line(std::string(canUnload == S_OK ? "  the module may be unloaded now" : "  the module is still in use") +
+         " (DllCanUnloadNow: " + frame::HresultText(canUnload) + ")");
 
     // What the DTM told the frame, one line per distinct call in order of first appearance.
     const auto calls = session.Log()->Calls();
