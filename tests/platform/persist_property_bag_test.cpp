@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/automation/safearray.h"
+#include "platform/automation/scoped_bstr.h"
 #include "platform/com/com_ptr.h"
 #include "platform/persist/property_bag.h"
 
@@ -80,6 +81,34 @@ TEST(PropertyBagTest, MissingOrUnconvertibleValuesAreLogged)
     EXPECT_EQ(DISP_E_TYPEMISMATCH, entry.scode);
     EXPECT_EQ(E_INVALIDARG, b.entries->Entry(2, &entry));
     EXPECT_EQ(E_POINTER, b.bag->Read(nullptr, &read, nullptr));
+}
+
+// A caller sets only the type it asks for; whatever its value field holds is not the bag's to free.
+TEST(PropertyBagTest, ReadLeavesWhatTheCallersValueFieldHeld)
+{
+    Bag b;
+    VARIANT number;
+    VariantInit(&number);
+    number.vt = VT_I4;
+    number.lVal = 7;
+    ASSERT_EQ(S_OK, b.bag->Write(u"Count", &number));
+
+    const ScopedBstr callers(u"still mine");
+    for (const VARTYPE wanted : {VARTYPE{VT_BSTR}, VARTYPE{VT_DISPATCH}}) {
+        VARIANT read;
+        read.vt = wanted;
+        read.bstrVal = callers.Get();  // left over, as an uninitialised VARIANT may hold anything
+        const HRESULT hr = b.bag->Read(u"Count", &read, nullptr);
+        if (wanted == VT_BSTR) {
+            ASSERT_EQ(S_OK, hr);
+            EXPECT_EQ(std::u16string(u"7"), std::u16string(read.bstrVal));
+            VariantClear(&read);
+        } else {
+            EXPECT_TRUE(FAILED(hr));
+            EXPECT_EQ(VT_EMPTY, read.vt);
+        }
+    }
+    EXPECT_EQ(std::u16string(u"still mine"), std::u16string(callers.View()));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/automation/scoped_variant.h"
 #include "platform/com/com_object.h"
 
 namespace {
@@ -36,24 +37,20 @@ public:
         return map;
     }
 
-    ~MemoryPropertyBag() override
-    {
-        for (auto& [name, value] : values_)
-            VariantClear(&value);
-    }
-
     HRESULT Read(LPCOLESTR name, VARIANT* value, IErrorLog* log) override
     {
         if (name == nullptr || value == nullptr)
             return E_POINTER;
-        VARIANT* stored = Find(name);
+        const ScopedVariant* stored = Find(name);
         if (stored == nullptr) {
             LogError(log, name, E_INVALIDARG);
             return E_INVALIDARG;
         }
+        // The caller sets only the type it asks for: the value field holds nothing to free.
         const VARTYPE wanted = value->vt;
-        VariantClear(value);
-        const HRESULT hr = wanted == VT_EMPTY ? VariantCopy(value, stored) : VariantChangeType(value, stored, 0, wanted);
+        VariantInit(value);
+        const HRESULT hr =
+            wanted == VT_EMPTY ? VariantCopy(value, stored->ptr()) : VariantChangeType(value, stored->ptr(), 0, wanted);
         if (FAILED(hr))
             LogError(log, name, hr);
         return hr;
@@ -63,22 +60,19 @@ public:
     {
         if (name == nullptr || value == nullptr)
             return E_POINTER;
-        VARIANT copy;
-        VariantInit(&copy);
-        const HRESULT hr = VariantCopy(&copy, value);
+        ScopedVariant copy;
+        const HRESULT hr = VariantCopy(copy.Receive(), value);
         if (FAILED(hr))
             return hr;
-        if (VARIANT* stored = Find(name)) {
-            VariantClear(stored);
-            *stored = copy;
-            return S_OK;
-        }
-        values_.emplace_back(std::u16string(name), copy);
+        if (ScopedVariant* stored = Find(name))
+            *stored = std::move(copy);
+        else
+            values_.emplace_back(std::u16string(name), std::move(copy));
         return S_OK;
     }
 
 private:
-    VARIANT* Find(LPCOLESTR name)
+    ScopedVariant* Find(LPCOLESTR name)
     {
         for (auto& [key, value] : values_)
             if (SameName(key, name))
@@ -86,7 +80,7 @@ private:
         return nullptr;
     }
 
-    std::vector<std::pair<std::u16string, VARIANT>> values_;
+    std::vector<std::pair<std::u16string, ScopedVariant>> values_;
 };
 
 class MemoryErrorLog : public ComObjectRoot, public IErrorLog, public IErrorLogEntries {
