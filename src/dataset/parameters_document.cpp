@@ -10,6 +10,7 @@
 #include "platform/automation/scoped_bstr.h"
 #include "xml/format_bstr.h"
 #include "xml/hex_text.h"
+#include "xml/xml_node_helpers.h"
 
 namespace k7140 {
 namespace {
@@ -92,6 +93,16 @@ void AppendHexBytes(std::u16string& out, const VARIANT& bytes)
         out += text.View();
 }
 
+// Appends text escaped for a double-quoted attribute value, as every document of the DTM escapes it.
+HRESULT AppendEscaped(std::u16string& out, BSTR text)
+{
+    ScopedBstr escaped;
+    const HRESULT hr = EscapeXmlText(text, escaped.Receive());
+    if (SUCCEEDED(hr))
+        out += escaped.View();
+    return hr;
+}
+
 bool IsSelected(const DataSetView& dataSet, std::size_t index, LONG scope, LONG changedOnly)
 {
     if (scope != kScopeAllRecords && scope != kScopePersistedRecords)
@@ -155,23 +166,6 @@ std::u16string ParameterValueText(const VARIANT& value)
     return text;
 }
 
-void AppendAttributeEscaped(std::u16string& out, const OLECHAR* text, std::size_t length)
-{
-    for (std::size_t i = 0; i < length; ++i) {
-        switch (text[i]) {
-        case u'&': out += u"&amp;"; break;
-        case u'<': out += u"&lt;"; break;
-        case u'>': out += u"&gt;"; break;
-        case u'"': out += u"&quot;"; break;
-        // White space other than the blank would be normalised away by a reader.
-        case u'\t': out += u"&#9;"; break;
-        case u'\n': out += u"&#10;"; break;
-        case u'\r': out += u"&#13;"; break;
-        default: out.push_back(text[i]); break;
-        }
-    }
-}
-
 HRESULT WriteParametersDocument(const DataSetView& dataSet, const OLECHAR* progressText, LONG scope, LONG changedOnly,
                                 BSTR* document)
 {
@@ -189,13 +183,19 @@ HRESULT WriteParametersDocument(const DataSetView& dataSet, const OLECHAR* progr
             text += u"<Parameter \r\n\tid    =\"";
             AppendInteger(text, dataSet.IdAt(i));
             text += u"\" \r\n\tname  =\"";
-            const BSTR name = dataSet.NameAt(i);
-            AppendAttributeEscaped(text, name, name != nullptr ? SysStringLen(name) : 0);
+            HRESULT hr = AppendEscaped(text, dataSet.NameAt(i));
+            if (FAILED(hr))
+                return hr;
             text += u"\" \r\n\ttype  =\"";
             AppendAscii(text, GetVariantTypeName(value.vt));
             text += u"\" \r\n\tvalue =\"";
-            const std::u16string valueText = ParameterValueText(value);
-            AppendAttributeEscaped(text, valueText.data(), valueText.size());
+            // Only a text can hold markup; the other value texts are digits, letters and signs.
+            if (value.vt == VT_BSTR)
+                hr = AppendEscaped(text, value.bstrVal);
+            else
+                text += ParameterValueText(value);
+            if (FAILED(hr))
+                return hr;
             text += u"\" \r\n/> \r\n";
         }
         if (progressText != nullptr)

@@ -21,9 +21,6 @@ std::string GetVariantTypeName(VARTYPE vt);
 // 9 (VT_R4) or 17 (VT_R8) significant digits, so that every value survives a round trip.
 std::u16string ParameterValueText(const VARIANT& value);
 
-// Appends text escaped for a double-quoted attribute value.
-void AppendAttributeEscaped(std::u16string& out, const OLECHAR* text, std::size_t length);
-
 // Writes the document of the records selected by scope (0 all, 1 saved with the data set,
 // any other none) and changedOnly (1: only records with state flag 0x100). With a progress
 // text, progress is reported through the data set as the document is built.
