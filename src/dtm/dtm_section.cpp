@@ -19,6 +19,20 @@ HRESULT PartResult(HRESULT hr, VARIANT_BOOL done)
     return done == VARIANT_FALSE ? S_FALSE : S_OK;
 }
 
+// The data set's part, then the channels' part; a DTM without a channel part gets `withoutChannels`.
+template <class DataSetPart, class ChannelPart, class WithoutChannels>
+HRESULT DataSetThenChannels(DataSetPart dataSetPart, ChannelPart channelPart, WithoutChannels withoutChannels)
+{
+    VARIANT_BOOL done = VARIANT_FALSE;
+    HRESULT hr = dataSetPart(&done);
+    hr = PartResult(hr, done);
+    if (hr != S_OK)
+        return hr;
+    done = VARIANT_FALSE;
+    hr = channelPart(&done);
+    return hr == E_NOINTERFACE ? withoutChannels() : PartResult(hr, done);
+}
+
 HRESULT WriteVersionText(IStream* stream, const OLECHAR* text)
 {
     const ScopedVariant value(text);
@@ -60,14 +74,9 @@ HRESULT SkipVersionValues(IStream* stream)
 
 HRESULT InitNewDtmSection(DtmSectionPort& port)
 {
-    VARIANT_BOOL done = VARIANT_FALSE;
-    HRESULT hr = port.InitNewParameterData(&done);
-    hr = PartResult(hr, done);
-    if (hr != S_OK)
-        return hr;
-    done = VARIANT_FALSE;
-    hr = port.InitNewChannels(&done);
-    return PartResult(hr, done);
+    return DataSetThenChannels([&](VARIANT_BOOL* done) { return port.InitNewParameterData(done); },
+                               [&](VARIANT_BOOL* done) { return port.InitNewChannels(done); },
+                               [] { return S_OK; });
 }
 
 HRESULT SaveDtmSection(DtmSectionPort& port, const std::u16string& header, IStream* stream)
@@ -89,17 +98,9 @@ HRESULT SaveDtmSection(DtmSectionPort& port, const std::u16string& header, IStre
         hr = WriteVersionText(stream, u"1");
     if (FAILED(hr))
         return hr;
-
-    VARIANT_BOOL done = VARIANT_FALSE;
-    hr = port.SaveParameterData(stream, &done);
-    hr = PartResult(hr, done);
-    if (hr != S_OK)
-        return hr;
-    done = VARIANT_FALSE;
-    hr = port.SaveChannels(stream, &done);
-    if (hr == E_NOINTERFACE)
-        return WriteEmptyChannelSection(stream);
-    return PartResult(hr, done);
+    return DataSetThenChannels([&](VARIANT_BOOL* done) { return port.SaveParameterData(stream, done); },
+                               [&](VARIANT_BOOL* done) { return port.SaveChannels(stream, done); },
+                               [&] { return WriteEmptyChannelSection(stream); });
 }
 
 HRESULT LoadDtmSection(DtmSectionPort& port, IStream* stream, std::u16string* header, DataSetSnapshot* snapshot)
@@ -119,16 +120,18 @@ HRESULT LoadDtmSection(DtmSectionPort& port, IStream* stream, std::u16string* he
     hr = snapshot->Take(port);
     if (FAILED(hr))
         return hr;
-    VARIANT_BOOL done = VARIANT_FALSE;
-    hr = port.LoadParameterData(stream, &done);
-    hr = PartResult(hr, done);
-    if (hr != S_OK)
-        return hr;
-    done = VARIANT_FALSE;
-    hr = port.LoadChannels(stream, &done);
-    hr = hr == E_NOINTERFACE ? ReadEmptyChannelSection(stream) : PartResult(hr, done);
+    bool dataSetTaken = false;
+    hr = DataSetThenChannels(
+        [&](VARIANT_BOOL* done) {
+            const HRESULT loaded = port.LoadParameterData(stream, done);
+            dataSetTaken = PartResult(loaded, *done) == S_OK;
+            return loaded;
+        },
+        [&](VARIANT_BOOL* done) { return port.LoadChannels(stream, done); },
+        [&] { return ReadEmptyChannelSection(stream); });
     if (hr != S_OK) {
-        snapshot->Restore(port);
+        if (dataSetTaken)
+            snapshot->Restore(port);
         return hr;
     }
     *header = std::move(loadedHeader);
