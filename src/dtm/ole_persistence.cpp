@@ -130,8 +130,9 @@ HRESULT OlePersistence::LoadSection(IStream* stream, bool withVersionWord)
     DataSetSnapshot snapshot;
     VARIANT_BOOL ok = VARIANT_FALSE;
     HRESULT hr = LoadFromStream(stream, &ok, &snapshot);
-    if (hr != S_OK || ok != VARIANT_TRUE)
-        return FAILED(hr) ? hr : E_FAIL;
+    hr = Outcome(hr, ok);
+    if (hr != S_OK)
+        return hr;
     if (withVersionWord) {
         // The version word ends the stream: a load it refuses is undone.
         ULONG version = 0;
@@ -163,7 +164,8 @@ HRESULT OlePersistence::Save(IStream* stream, BOOL)
     if (stream == nullptr || !StateIs({8, 9, 12}))
         return S_FALSE;
     VARIANT_BOOL ok = VARIANT_FALSE;
-    if (SaveToStream(stream, &ok) != S_OK || ok != VARIANT_TRUE)
+    const HRESULT hr = SaveToStream(stream, &ok);
+    if (Outcome(hr, ok) != S_OK)
         return S_FALSE;
     if (FAILED(WriteU32(stream, kPersistVersionWord)))
         return S_FALSE;
@@ -200,8 +202,9 @@ HRESULT OlePersistence::SaveToBag(IPropertyBag* bag)
         return hr;
     VARIANT_BOOL ok = VARIANT_FALSE;
     hr = SaveToStream(stream.Get(), &ok);
-    if (hr != S_OK || ok != VARIANT_TRUE)
-        return FAILED(hr) ? hr : E_FAIL;
+    hr = Outcome(hr, ok);
+    if (hr != S_OK)
+        return hr;
     ScopedVariant bytes;
     hr = BytesToVariantArray(stream.Get(), bytes.Receive());
     if (FAILED(hr))

@@ -59,6 +59,9 @@ public:
 protected:
     ~OlePersistence() = default;
 
+    // The answer of an internal operation: its failure, E_FAIL when ok is not TRUE, else S_OK.
+    static HRESULT Outcome(HRESULT hr, VARIANT_BOOL ok) { return FAILED(hr) ? hr : (ok == VARIANT_TRUE ? S_OK : E_FAIL); }
+
     // What the persistence needs of the rest of the DTM.
     virtual PersistenceHost& Host() = 0;
 

@@ -183,24 +183,22 @@ HRESULT PersistencePart::LoadFromStream(IStream* stream)
 {
     VARIANT_BOOL ok = VARIANT_FALSE;
     const HRESULT hr = OlePersistence::LoadFromStream(stream, &ok);
-    if (FAILED(hr))
-        return hr;
-    if (ok != VARIANT_TRUE)
-        return E_FAIL;
-    ports_->SendParameterChanged(0);
-    return S_OK;
+    return ReportChangeWhenDone(hr, ok);
 }
 
 HRESULT PersistencePart::SaveToStream(IStream* stream)
 {
     VARIANT_BOOL ok = VARIANT_FALSE;
     const HRESULT hr = OlePersistence::SaveToStream(stream, &ok);
-    if (FAILED(hr))
-        return hr;
-    if (ok != VARIANT_TRUE)
-        return E_FAIL;
-    ports_->SendParameterChanged(0);
-    return S_OK;
+    return ReportChangeWhenDone(hr, ok);
+}
+
+HRESULT PersistencePart::ReportChangeWhenDone(HRESULT hr, VARIANT_BOOL ok)
+{
+    hr = Outcome(hr, ok);
+    if (hr == S_OK)
+        ports_->SendParameterChanged(0);
+    return hr;
 }
 
 HRESULT PersistencePart::LoadFromPropertyBag(IPropertyBag* bag, IErrorLog* log) { return LoadFromBag(bag, log); }

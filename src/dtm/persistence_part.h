@@ -38,6 +38,9 @@ protected:
     HRESULT SendChangeDocumentToWorker(BSTR document);
 
 private:
+    // A load or save that succeeded is reported to the frame; the answer is its outcome.
+    HRESULT ReportChangeWhenDone(HRESULT hr, VARIANT_BOOL ok);
+
     class Ports;
     std::unique_ptr<Ports> ports_;
     std::unique_ptr<ChangeReport> report_;
