@@ -17,30 +17,27 @@ constexpr const OLECHAR* kBagValueName = u"DTM_DATA";
 // The OLE persistence methods never hand an error to the frame.
 HRESULT Answer(HRESULT hr) { return hr == S_OK ? S_OK : S_FALSE; }
 
-// A stream holding a copy of the bytes of a one-dimensional byte array.
+// A stream holding a copy of the bytes of a one-dimensional byte array, at its start.
 HRESULT StreamOnBytes(SAFEARRAY* bytes, IStream** stream)
 {
-    const ULONG size = bytes->rgsabound[0].cElements;
-    if (size == 0)
-        return CreateStreamOnHGlobal(nullptr, TRUE, stream);
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
-    if (memory == nullptr)
-        return E_OUTOFMEMORY;
-    void* target = GlobalLock(memory);
-    void* source = nullptr;
-    if (target == nullptr || FAILED(SafeArrayAccessData(bytes, &source))) {
-        if (target != nullptr)
-            GlobalUnlock(memory);
-        GlobalFree(memory);
-        return E_FAIL;
-    }
-    std::memcpy(target, source, size);
-    SafeArrayUnaccessData(bytes);
-    GlobalUnlock(memory);
-    const HRESULT hr = CreateStreamOnHGlobal(memory, TRUE, stream);
+    ComPtr<IStream> created;
+    HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, created.GetAddressOf());
     if (FAILED(hr))
-        GlobalFree(memory);
-    return hr;
+        return hr;
+    if (const ULONG size = bytes->rgsabound[0].cElements; size != 0) {
+        void* data = nullptr;
+        hr = SafeArrayAccessData(bytes, &data);
+        if (FAILED(hr))
+            return hr;
+        hr = WriteAll(created.Get(), data, size);
+        SafeArrayUnaccessData(bytes);
+        if (SUCCEEDED(hr))
+            hr = created->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr);
+        if (FAILED(hr))
+            return hr;
+    }
+    *stream = created.Detach();
+    return S_OK;
 }
 
 }  // namespace
