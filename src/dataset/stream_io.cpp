@@ -1,7 +1,8 @@
 #include "dataset/stream_io.h"
 
 #include <bit>
-#include <vector>
+
+#include "platform/automation/scoped_bstr.h"
 
 static_assert(std::endian::native == std::endian::little, "stream numbers and UTF-16LE texts are copied as they lie in memory");
 
@@ -88,16 +89,18 @@ HRESULT ReadCountedText(IStream* stream, BSTR* text)
         remaining = kMaxUnsizedText;  // a stream that cannot tell its size still gets no larger text
     if (bytes > remaining)
         return E_FAIL;
-    std::vector<OLECHAR> characters(bytes / 2);
-    hr = ReadExact(stream, characters.data(), bytes);
+    // The text is read straight into the BSTR, its NUL into the BSTR's own terminator.
+    const UINT characters = bytes / 2 - 1;
+    ScopedBstr result;
+    result.Reset(SysAllocStringLen(nullptr, characters));
+    if (result.Get() == nullptr)
+        return E_OUTOFMEMORY;
+    hr = ReadExact(stream, result.Get(), bytes);
     if (FAILED(hr))
         return hr;
-    if (characters.back() != 0)
+    if (result.Get()[characters] != 0)
         return E_FAIL;
-    BSTR result = SysAllocStringLen(characters.data(), static_cast<UINT>(characters.size() - 1));
-    if (result == nullptr)
-        return E_OUTOFMEMORY;
-    *text = result;
+    *text = result.Release();
     return S_OK;
 }
 
