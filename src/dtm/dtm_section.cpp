@@ -140,11 +140,12 @@ HRESULT LoadDtmSection(DtmSectionPort& port, IStream* stream, std::u16string* he
 
 HRESULT DataSetSnapshot::Take(DtmSectionPort& port)
 {
-    if (!stream_) {
-        const HRESULT created = CreateStreamOnHGlobal(nullptr, TRUE, stream_.GetAddressOf());
-        if (FAILED(created))
-            return created;
-    }
+    // A new stream each time: a snapshot taken again holds only the values of now.
+    ComPtr<IStream> stream;
+    const HRESULT created = CreateStreamOnHGlobal(nullptr, TRUE, stream.GetAddressOf());
+    if (FAILED(created))
+        return created;
+    stream_ = std::move(stream);
     VARIANT_BOOL done = VARIANT_FALSE;
     const HRESULT hr = port.SaveParameterData(stream_.Get(), &done);
     return PartResult(hr, done) == S_OK ? S_OK : E_FAIL;

@@ -170,6 +170,24 @@ TEST(DtmSectionTest, AChannelSectionThatFailsPutsTheValuesBack)
     EXPECT_EQ(1, set.ValueAt(0).lVal);
 }
 
+TEST(DtmSectionTest, ASnapshotTakenAgainPutsBackTheValuesOfItsOwnLoad)
+{
+    TestDataSet set = TwoRecords(1, 2);
+    SectionPort port(set);
+    port.channels = true;
+    std::u16string header;
+    DataSetSnapshot snapshot;
+    const Bytes stream = Bytes().U32(0).Append(kSection).Append(kNoChannels);
+    ASSERT_EQ(S_OK, LoadDtmSection(port, StreamOf(stream.bytes).Get(), &header, &snapshot));
+    set.PutLoadedValue(0, MakeI4(21));
+    set.PutLoadedValue(1, MakeI4(22));
+
+    port.channelLoadAnswer = E_FAIL;
+    EXPECT_EQ(E_FAIL, LoadDtmSection(port, StreamOf(stream.bytes).Get(), &header, &snapshot));
+    EXPECT_EQ(21, set.ValueAt(0).lVal);
+    EXPECT_EQ(22, set.ValueAt(1).lVal);
+}
+
 TEST(DtmSectionTest, SaveFailsAtEveryFailingOffset)
 {
     TestDataSet set = TwoRecords(11, 12);
