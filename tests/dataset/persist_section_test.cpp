@@ -219,3 +219,26 @@ TEST(VariantStreamTest, ObjectsAreNeitherWrittenNorRead)
 
 }  // namespace
 }  // namespace k7140::testing
+
+namespace k7140::testing {
+namespace {
+
+// Whatever type tag a stream carries, a read gives a plain value or is refused: never an
+// object, a reference or an array other than bytes.
+TEST(VariantStreamTest, EveryTypeTagReadsAPlainValueOrIsRefused)
+{
+    for (ULONG tag = 0; tag <= 0xFFFF; ++tag) {
+        const Bytes bytes = Bytes().U16(static_cast<USHORT>(tag)).Text(u"1");
+        ScopedVariant value;
+        const HRESULT hr = ReadVariantFromStream(StreamOf(bytes.bytes).Get(), value.Receive());
+        if (FAILED(hr))
+            continue;
+        const VARTYPE vt = value.type();
+        EXPECT_TRUE(vt != VT_UNKNOWN && vt != VT_DISPATCH && vt != VT_VARIANT && vt != VT_RECORD) << tag;
+        EXPECT_TRUE((vt & (VT_BYREF | VT_VECTOR | VT_RESERVED)) == 0) << tag;
+        EXPECT_TRUE((vt & VT_ARRAY) == 0 || vt == (VT_ARRAY | VT_UI1)) << tag;
+    }
+}
+
+}  // namespace
+}  // namespace k7140::testing
