@@ -31,18 +31,13 @@ std::u16string Element(const char16_t* id, const char16_t* type, const char16_t*
 TEST(ParametersReaderTest, WrittenDocumentReadsBackEveryValue)
 {
     TestDataSet written;
-    OwnedVariant text(MakeBstr(u"a & b \"q\" <t>\tline\r\nnext °C µV"));
-    VARIANT bytes{};
-    bytes.vt = VT_ARRAY | VT_UI1;
-    bytes.parray = SafeArrayCreateVector(VT_UI1, 0, 2);
-    static_cast<BYTE*>(bytes.parray->pvData)[0] = 0x01;
-    static_cast<BYTE*>(bytes.parray->pvData)[1] = 0xAB;
-    OwnedVariant array(bytes);
+    const ScopedVariant text = Owned(MakeBstr(u"a & b \"q\" <t>\tline\r\nnext °C µV"));
+    const ScopedVariant array = Owned(MakeBytes({0x01, 0xAB}));
     written.Add(1, VT_R4, u"tiny", MakeR4(-3.4567891e-12f));
     written.Add(2, VT_R8, u"third", MakeR8(1.0 / 3.0));
     written.Add(3, VT_BOOL, u"flag", MakeBool(true));
-    written.Add(4, VT_BSTR, u"text", *text);
-    written.Add(5, VT_ARRAY | VT_UI1, u"bytes", *array);
+    written.Add(4, VT_BSTR, u"text", text.Get());
+    written.Add(5, VT_ARRAY | VT_UI1, u"bytes", array.Get());
     written.Add(6, VT_UI4, u"big", MakeUI4(4294967295u));
     written.Add(7, VT_UI1, u"small", MakeUI1(200));
 

@@ -48,12 +48,7 @@ TEST(ParameterValueTextTest, TextOfEachType)
     i1.cVal = static_cast<CHAR>(-3);
     VARIANT cy{};
     cy.vt = VT_CY;
-    VARIANT raw{};
-    raw.vt = VT_ARRAY | VT_UI1;
-    raw.parray = SafeArrayCreateVector(VT_UI1, 0, 2);
-    static_cast<BYTE*>(raw.parray->pvData)[0] = 0x01;
-    static_cast<BYTE*>(raw.parray->pvData)[1] = 0xAB;
-    OwnedVariant array(raw);
+    const ScopedVariant array = Owned(MakeBytes({0x01, 0xAB}));
     const std::pair<VARIANT, const char16_t*> rows[] = {
         {MakeR4(1.5f), u"1.500000"},
         {MakeR8(-0.25), u"-0.250000"},
@@ -64,7 +59,7 @@ TEST(ParameterValueTextTest, TextOfEachType)
         {MakeUI4(4294967295u), u"4294967295"},
         {MakeI4(-2147483647 - 1), u"-2147483648"},
         {cy, u"..."},
-        {*array, u"01AB"},
+        {array.Get(), u"01AB"},
         {VARIANT{}, u""},
     };
     for (const auto& [value, text] : rows)
@@ -93,9 +88,9 @@ TEST(ParameterValueTextTest, FloatsThatSixDecimalsWouldChangeKeepTheirPrecision)
 TEST(ParametersDocumentTest, ExactTextOfOneElementAndOfAnEmptySelection)
 {
     TestDataSet set;
-    OwnedVariant text(MakeBstr(u"a&b\"c<d>\te"));
+    const ScopedVariant text = Owned(MakeBstr(u"a&b\"c<d>\te"));
     set.Add(7, VT_R4, u"trans1_VALUE", MakeR4(1.5f));
-    set.Add(8, VT_BSTR, u"Tag & <name>", *text, true, 0x100);
+    set.Add(8, VT_BSTR, u"Tag & <name>", text.Get(), true, 0x100);
     const std::u16string element7 =
         u"<Parameter \r\n\tid    =\"7\" \r\n\tname  =\"trans1_VALUE\" \r\n\ttype  =\"VT_R4\" \r\n"
         u"\tvalue =\"1.500000\" \r\n/> \r\n";

@@ -12,31 +12,22 @@
 namespace k7140::testing {
 namespace {
 
-VARIANT MakeBytes(std::initializer_list<BYTE> bytes)
-{
-    VARIANT x{};
-    x.vt = VT_ARRAY | VT_UI1;
-    x.parray = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
-    std::copy(bytes.begin(), bytes.end(), static_cast<BYTE*>(x.parray->pvData));
-    return x;
-}
-
 // One record of every type the catalogue uses, with values away from any default.
 TestDataSet MixedDataSet()
 {
     TestDataSet set;
-    OwnedVariant text(MakeBstr(u"Tag <1> & \"µ°C\""));
-    OwnedVariant bytes(MakeBytes({0x0A, 0xFF, 0x00}));
+    const ScopedVariant text = Owned(MakeBstr(u"Tag <1> & \"µ°C\""));
+    const ScopedVariant bytes = Owned(MakeBytes({0x0A, 0xFF, 0x00}));
     VARIANT i1{}; i1.vt = VT_I1; i1.cVal = -5;
     VARIANT i2{}; i2.vt = VT_I2; i2.iVal = -1234;
     VARIANT ui2{}; ui2.vt = VT_UI2; ui2.uiVal = 65000;
-    set.Add(1, VT_BSTR, u"Tag", *text);
+    set.Add(1, VT_BSTR, u"Tag", text.Get());
     set.Add(2, VT_UI1, u"Station", MakeUI1(126));
     set.Add(3, VT_I4, u"Live", MakeI4(-7), /*persisted=*/false);
     set.Add(4, VT_R4, u"Coefficient", MakeR4(1.17549435e-38f * 3.0f));
     set.Add(5, VT_R8, u"Precise", MakeR8(-2.2250738585072014e-308 * 7.0));
     set.Add(6, VT_BOOL, u"Flag", MakeBool(true));
-    set.Add(7, VT_ARRAY | VT_UI1, u"Record", *bytes);
+    set.Add(7, VT_ARRAY | VT_UI1, u"Record", bytes.Get());
     set.Add(8, VT_UI4, u"Big", MakeUI4(4000000000u));
     set.Add(9, VT_I1, u"Small", i1);
     set.Add(10, VT_I2, u"Short", i2);
@@ -49,9 +40,9 @@ TestDataSet ZeroedLike(const TestDataSet& model)
 {
     TestDataSet set;
     for (std::size_t i = 0; i < model.RecordCount(); ++i) {
-        OwnedVariant zero;
-        VariantChangeType(&zero, &*OwnedVariant(MakeI4(0)), 0, model.TypeAt(i) == (VT_ARRAY | VT_UI1) ? static_cast<VARTYPE>(VT_I4) : model.TypeAt(i));
-        set.Add(model.IdAt(i), model.TypeAt(i), u"x", *zero, model.IsPersistedAt(i));
+        ScopedVariant zero;
+        VariantChangeType(zero.Receive(), ScopedVariant(LONG{0}).ptr(), 0, model.TypeAt(i) == (VT_ARRAY | VT_UI1) ? static_cast<VARTYPE>(VT_I4) : model.TypeAt(i));
+        set.Add(model.IdAt(i), model.TypeAt(i), u"x", zero.Get(), model.IsPersistedAt(i));
     }
     return set;
 }
@@ -104,11 +95,11 @@ TEST(DataSetSectionTest, RoundTripRestoresEveryPersistedValueByTypeAndBits)
 TEST(DataSetSectionTest, LayoutOfCountTextAndByteArrayEntries)
 {
     TestDataSet set;
-    OwnedVariant text(MakeBstr(u"abc"));
-    OwnedVariant bytes(MakeBytes({0x0A, 0xFF}));
-    set.Add(1, VT_BSTR, u"a", *text);
+    const ScopedVariant text = Owned(MakeBstr(u"abc"));
+    const ScopedVariant bytes = Owned(MakeBytes({0x0A, 0xFF}));
+    set.Add(1, VT_BSTR, u"a", text.Get());
     set.Add(2, VT_I4, u"b", MakeI4(5), false);
-    set.Add(1104, VT_ARRAY | VT_UI1, u"c", *bytes);
+    set.Add(1104, VT_ARRAY | VT_UI1, u"c", bytes.Get());
     const std::vector<BYTE> expected = Bytes()
                                            .U16(VT_I4).U32(2)
                                            .U16(VT_UI4).U32(1).U16(VT_BSTR).Text(u"abc")

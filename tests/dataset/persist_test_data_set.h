@@ -2,11 +2,15 @@
 // saved-with-data-set field, flags and value, and a log of what was stored.
 #pragma once
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "dataset/data_set_view.h"
 #include "platform/automation/bstr.h"
+#include "platform/automation/safearray.h"
+#include "platform/automation/scoped_variant.h"
 
 namespace k7140::testing {
 
@@ -107,27 +111,28 @@ inline VARIANT MakeR4(FLOAT v) { VARIANT x{}; x.vt = VT_R4; x.fltVal = v; return
 inline VARIANT MakeR8(DOUBLE v) { VARIANT x{}; x.vt = VT_R8; x.dblVal = v; return x; }
 inline VARIANT MakeBool(bool v) { VARIANT x{}; x.vt = VT_BOOL; x.boolVal = v ? VARIANT_TRUE : VARIANT_FALSE; return x; }
 
-// Owns what it holds: for values built with BSTRs or arrays.
-class OwnedVariant {
-public:
-    OwnedVariant() { VariantInit(&v_); }
-    explicit OwnedVariant(const VARIANT& v) { v_ = v; }
-    OwnedVariant(const OwnedVariant&) = delete;
-    OwnedVariant& operator=(const OwnedVariant&) = delete;
-    ~OwnedVariant() { VariantClear(&v_); }
-    VARIANT* operator&() { return &v_; }
-    const VARIANT& operator*() const { return v_; }
-    const VARIANT* operator->() const { return &v_; }
-
-private:
-    VARIANT v_;
-};
+// Takes over a value built with a BSTR or an array, to free it at the end of the test.
+inline ScopedVariant Owned(const VARIANT& value)
+{
+    ScopedVariant owned;
+    owned.Reset(value);
+    return owned;
+}
 
 inline VARIANT MakeBstr(const char16_t* text)
 {
     VARIANT x{};
     x.vt = VT_BSTR;
     x.bstrVal = SysAllocString(text);
+    return x;
+}
+
+inline VARIANT MakeBytes(std::initializer_list<BYTE> bytes)
+{
+    VARIANT x{};
+    x.vt = VT_ARRAY | VT_UI1;
+    x.parray = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
+    std::copy(bytes.begin(), bytes.end(), static_cast<BYTE*>(x.parray->pvData));
     return x;
 }
 

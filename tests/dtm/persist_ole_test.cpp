@@ -211,15 +211,12 @@ TEST(OlePersistenceTest, BagsWithoutUsableDataAreRefused)
         const char* what;
         VARIANT value;  // VT_EMPTY: no value written
     };
-    VARIANT emptyArray{};
-    emptyArray.vt = VT_ARRAY | VT_UI1;
-    emptyArray.parray = SafeArrayCreateVector(VT_UI1, 0, 0);
-    OwnedVariant ownedEmpty(emptyArray);
-    OwnedVariant text(MakeBstr(u"0000"));
+    const ScopedVariant emptyArray = Owned(MakeBytes({}));
+    const ScopedVariant text = Owned(MakeBstr(u"0000"));
     const Case cases[] = {
         {"no DTM_DATA", VARIANT{}},
-        {"empty array", *ownedEmpty},
-        {"a text", *text},
+        {"empty array", emptyArray.Get()},
+        {"a text", text.Get()},
         {"a number", MakeI4(0)},
     };
     for (const Case& c : cases) {
