@@ -48,6 +48,10 @@ HRESULT ChangeReport::SendChangeDocument(bool clearMarks)
     HRESULT hr = port_.GetChangedParametersDocument(parameters.Receive());
     if (FAILED(hr))
         return hr;
+    // Even with no changed record the PARAMETERS document has its element; without it the
+    // change document would name no change while the marks that record them were cleared.
+    if (parameters.Length() == 0)
+        return S_OK;
     ScopedBstr channels;
     hr = port_.GetChannelCollection(channels.Receive());
     if (FAILED(hr))

@@ -18,6 +18,7 @@ public:
     bool container = true;
     bool tag = true;
     HRESULT workerAnswer = S_OK;
+    bool parametersText = true;  // false: the document is answered without a text
     std::u16string channelText;
     std::vector<std::u16string> saveRequests;
     std::vector<std::u16string> documents;
@@ -47,6 +48,10 @@ public:
     }
     HRESULT GetChangedParametersDocument(BSTR* document) override
     {
+        if (!parametersText) {
+            *document = nullptr;
+            return S_OK;
+        }
         return WriteParametersDocument(set_, nullptr, kScopeAllRecords, 1, document);
     }
     HRESULT ClearChangeMarks() override
@@ -134,19 +139,22 @@ TEST(ChangeReportTest, MarksStayWhenTheDocumentCouldNotBeHandedOn)
         LONG flag;
         bool container;
         HRESULT workerAnswer;
+        bool parametersText;
         std::size_t documents;
     };
     const Case cases[] = {
-        {"not configured", 7, 0, true, S_OK, 0},
-        {"no container", 8, 0, false, S_OK, 0},
-        {"no worker", 12, 0, true, E_FAIL, 1},
-        {"another flag", 9, 2, true, S_OK, 1},
+        {"not configured", 7, 0, true, S_OK, true, 0},
+        {"no container", 8, 0, false, S_OK, true, 0},
+        {"no worker", 12, 0, true, E_FAIL, true, 1},
+        {"another flag", 9, 2, true, S_OK, true, 1},
+        {"no PARAMETERS text", 8, 0, true, S_OK, false, 0},
     };
     for (const Case& c : cases) {
         Fixture f;
         f.port.state = c.state;
         f.port.container = c.container;
         f.port.workerAnswer = c.workerAnswer;
+        f.port.parametersText = c.parametersText;
         EXPECT_EQ(S_OK, f.report.NotifyParameterChanged(c.flag)) << c.what;
         EXPECT_EQ(c.documents, f.port.documents.size()) << c.what;
         EXPECT_EQ(2, f.ChangeMarks()) << c.what;
