@@ -150,7 +150,12 @@ HRESULT OlePersistence::Load(IStream* stream)
 {
     if (stream == nullptr || !StateIs({1, 3}))
         return S_FALSE;
-    if (LoadSection(stream, true) != S_OK)
+    return EnterLoaded(LoadSection(stream, true));
+}
+
+HRESULT OlePersistence::EnterLoaded(HRESULT loaded)
+{
+    if (loaded != S_OK)
         return S_FALSE;
     requiresSave_ = false;
     return Answer(Host().SetState(5));
@@ -216,10 +221,7 @@ HRESULT OlePersistence::Load(IPropertyBag* bag, IErrorLog* errorLog)
 {
     if (bag == nullptr || !StateIs({1, 3}))
         return S_FALSE;
-    if (LoadFromBag(bag, errorLog) != S_OK)
-        return S_FALSE;
-    requiresSave_ = false;
-    return Answer(Host().SetState(5));
+    return EnterLoaded(LoadFromBag(bag, errorLog));
 }
 
 HRESULT OlePersistence::Save(IPropertyBag* bag, BOOL, BOOL)

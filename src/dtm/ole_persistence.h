@@ -67,6 +67,9 @@ protected:
 
 private:
     bool StateIs(std::initializer_list<LONG> states);
+    // The end of a stream or bag load: a failure answers S_FALSE; a success clears the
+    // requires-save flag and enters state 5.
+    HRESULT EnterLoaded(HRESULT loaded);
 
     bool requiresSave_ = false;
 };
