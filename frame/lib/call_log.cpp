@@ -8,15 +8,15 @@ void CallLog::Record(std::string interfaceName, std::string method, std::vector<
 {
     std::lock_guard<std::mutex> guard(mutex_);
     calls_.push_back({std::move(interfaceName), std::move(method), std::move(arguments), std::this_thread::get_id(), false,
-                      {}});
+                      {}, {}});
 }
 
 void CallLog::RecordWithDocument(std::string interfaceName, std::string method, std::vector<std::string> arguments,
-                                 std::string documentError)
+                                 const DocumentCheck& check)
 {
     std::lock_guard<std::mutex> guard(mutex_);
     calls_.push_back({std::move(interfaceName), std::move(method), std::move(arguments), std::this_thread::get_id(),
-                      true, std::move(documentError)});
+                      true, check.ErrorText(), check.rootNamespace});
 }
 
 std::vector<RecordedCall> CallLog::Calls() const

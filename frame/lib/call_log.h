@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "lib/document_checker.h"
 #include "platform/com/wintypes.h"
 
 namespace frame {
@@ -17,6 +18,7 @@ struct RecordedCall {
     std::thread::id thread;
     bool carriesDocument = false;  // the call handed the frame an XML document, which it checked
     std::string documentError;     // why that document failed the check; empty when it passed
+    std::string documentSchema;    // the namespace of its top-level element; empty when it names none
 };
 
 class CallLog {
@@ -24,7 +26,7 @@ public:
     void Record(std::string interfaceName, std::string method, std::vector<std::string> arguments);
     // A call that carried a document, with the outcome of the frame's check of it.
     void RecordWithDocument(std::string interfaceName, std::string method, std::vector<std::string> arguments,
-                            std::string documentError);
+                            const DocumentCheck& check);
     std::vector<RecordedCall> Calls() const;
     // The calls of one method, in order.
     std::vector<RecordedCall> CallsOf(const std::string& method) const;

@@ -46,7 +46,7 @@ void FrameContainer::RecordDocument(const char* interfaceName, const char* metho
 {
     const std::u16string_view text = document == nullptr ? std::u16string_view() : std::u16string_view(document, SysStringLen(document));
     log_->RecordWithDocument(interfaceName, method, {ArgumentText(systemTag), ArgumentText(document)},
-                             checker_.Check(text).ErrorText());
+                             checker_.Check(text));
 }
 
 HRESULT FrameContainer::Answer(VARIANT_BOOL* result, bool yes)

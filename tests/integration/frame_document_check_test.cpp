@@ -160,7 +160,9 @@ TEST_F(DocumentCheckerTest, TheFrameKeepsTheOutcomeWithEachCallThatCarriesADocum
     EXPECT_EQ(S_OK, activeX->OpenActiveXControlRequest(tag, broken, &result));
     EXPECT_EQ(S_OK, auditTrail->OnAuditTrailEvent(tag, nullptr));
 
-    EXPECT_EQ(8u, log->DocumentCalls().size());
+    ASSERT_EQ(8u, log->DocumentCalls().size());
+    EXPECT_EQ("", log->DocumentCalls()[0].documentSchema);
+    EXPECT_EQ("x-schema:FDTUserMessageSchema.xml", log->DocumentCalls()[1].documentSchema);
     EXPECT_FALSE(log->CallsOf("OnErrorMessage")[0].carriesDocument);
     const auto invalid = log->InvalidDocuments();
     ASSERT_EQ(4u, invalid.size());
