@@ -7,14 +7,9 @@
 namespace msxml {
 namespace {
 
-class DomNodeList : public ComObjectRoot, public DispatchImpl<IXMLDOMNodeList> {
+class DomNodeList : public ComObjectRoot, public DispatchImpl<IXMLDOMNodeList>, private DocumentTie {
 public:
-    DomNodeList(DomDocument* owner, std::vector<xmlNode*> nodes)
-        : keep_(static_cast<IXMLDOMDocument2*>(owner)), owner_(owner), nodes_(std::move(nodes))
-    {
-        owner_->WrapperCreated();
-    }
-    ~DomNodeList() override { owner_->WrapperDestroyed(); }
+    DomNodeList(DomDocument* owner, std::vector<xmlNode*> nodes) : DocumentTie(owner), nodes_(std::move(nodes)) {}
 
     static std::span<const InterfaceMapEntry> InterfaceMap()
     {
@@ -57,20 +52,13 @@ public:
     }
 
 private:
-    ComPtr<IXMLDOMDocument2> keep_;
-    DomDocument* owner_;
     std::vector<xmlNode*> nodes_;
     std::size_t next_ = 0;
 };
 
-class DomAttributeMap : public ComObjectRoot, public DispatchImpl<IXMLDOMNamedNodeMap> {
+class DomAttributeMap : public ComObjectRoot, public DispatchImpl<IXMLDOMNamedNodeMap>, private DocumentTie {
 public:
-    DomAttributeMap(DomDocument* owner, xmlNode* element)
-        : keep_(static_cast<IXMLDOMDocument2*>(owner)), owner_(owner), element_(element)
-    {
-        owner_->WrapperCreated();
-    }
-    ~DomAttributeMap() override { owner_->WrapperDestroyed(); }
+    DomAttributeMap(DomDocument* owner, xmlNode* element) : DocumentTie(owner), element_(element) {}
 
     static std::span<const InterfaceMapEntry> InterfaceMap()
     {
@@ -174,8 +162,6 @@ private:
         a->next = a->prev = nullptr;
     }
 
-    ComPtr<IXMLDOMDocument2> keep_;
-    DomDocument* owner_;
     xmlNode* element_;
 };
 

@@ -236,4 +236,23 @@ private:
     std::u16string selectionNamespaces_;
 };
 
+// What a node, list or map object holds of its document: a reference that keeps the
+// document alive, and a count that keeps a reload from freeing the tree it reaches.
+class DocumentTie {
+protected:
+    explicit DocumentTie(DomDocument* owner) : keep_(static_cast<IXMLDOMDocument2*>(owner)), owner_(owner)
+    {
+        owner_->WrapperCreated();
+    }
+    ~DocumentTie() { owner_->WrapperDestroyed(); }
+    DocumentTie(const DocumentTie&) = delete;
+    DocumentTie& operator=(const DocumentTie&) = delete;
+
+private:
+    ComPtr<IXMLDOMDocument2> keep_;
+
+protected:
+    DomDocument* const owner_;
+};
+
 }  // namespace msxml

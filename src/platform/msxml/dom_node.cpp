@@ -29,20 +29,14 @@ HRESULT TextOf(const VARIANT& value, std::string* out)
 }
 
 template <class Base>
-class DomNodeObject : public ComObjectRoot, public NodeImpl<Base> {
+class DomNodeObject : public ComObjectRoot, public NodeImpl<Base>, private DocumentTie {
 public:
-    DomNodeObject(DomDocument* owner, xmlNode* node) : keep_(static_cast<IXMLDOMDocument2*>(owner)), owner_(owner), node_(node)
-    {
-        owner_->WrapperCreated();
-    }
-    ~DomNodeObject() override { owner_->WrapperDestroyed(); }
+    DomNodeObject(DomDocument* owner, xmlNode* node) : DocumentTie(owner), node_(node) {}
 
     xmlNode* DomNode() override { return node_; }
     DomDocument* DomOwner() override { return owner_; }
 
 private:
-    ComPtr<IXMLDOMDocument2> keep_;
-    DomDocument* owner_;
     xmlNode* node_;
 };
 
