@@ -7,7 +7,6 @@
 #include <sstream>
 
 #include <libxml/parser.h>
-#include <libxml/xmlsave.h>
 
 #include "platform/automation/scoped_variant.h"
 #include "platform/msxml/dom_internal.h"
@@ -190,8 +189,8 @@ HRESULT DomDocument::Parse(const std::string& text, bool forceUtf8, const std::u
     EnsureLibxml();
     error_ = {};
     *loaded = VARIANT_FALSE;
-    xmlParserCtxt* ctxt = xmlNewParserCtxt();
-    if (ctxt == nullptr)
+    const XmlParserCtxtHolder ctxt(xmlNewParserCtxt());
+    if (!ctxt)
         return E_OUTOFMEMORY;
     FirstError first;
     ctxt->_private = &first;
@@ -201,9 +200,9 @@ HRESULT DomDocument::Parse(const std::string& text, bool forceUtf8, const std::u
         options |= XML_PARSE_IGNORE_ENC;
     if (!preserveWhiteSpace_)
         options |= XML_PARSE_NOBLANKS;
-    xmlDoc* doc = xmlCtxtReadMemory(ctxt, text.data(), static_cast<int>(text.size()), nullptr,
-                                    forceUtf8 ? "UTF-8" : nullptr, options);
-    if (doc == nullptr || !ctxt->wellFormed || xmlDocGetRootElement(doc) == nullptr) {
+    XmlDocHolder doc(xmlCtxtReadMemory(ctxt.get(), text.data(), static_cast<int>(text.size()), nullptr,
+                                       forceUtf8 ? "UTF-8" : nullptr, options));
+    if (!doc || !ctxt->wellFormed || xmlDocGetRootElement(doc.get()) == nullptr) {
         error_.code = first.set ? MapErrorCode(first.code) : XML_E_MISSINGROOT;
         std::string message = first.set ? first.message : "XML document must have a top level element.";
         while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
@@ -212,28 +211,24 @@ HRESULT DomDocument::Parse(const std::string& text, bool forceUtf8, const std::u
         error_.linepos = first.column;
         error_.srcText = Utf8ToUtf16(LineOf(text, error_.line));
         error_.url = url;
-        xmlFreeDoc(doc);
-        xmlFreeParserCtxt(ctxt);
         ReplaceTree(nullptr);
         return S_FALSE;
     }
-    xmlFreeParserCtxt(ctxt);
     if (validateOnParse_ && schemas_) {
         ComPtr<ISchemaSetSource> source;
         if (SUCCEEDED(schemas_->QueryInterface(IID_PPV_ARGS(source.GetAddressOf())))) {
             const std::shared_ptr<const SchemaSet> set = source->Snapshot();
             ValidationError invalid;
-            if (!ValidateDocument(doc, *set, &invalid)) {
+            if (!ValidateDocument(doc.get(), *set, &invalid)) {
                 SetValidationError(invalid, text);
                 error_.url = url;
-                xmlFreeDoc(doc);
                 ReplaceTree(nullptr);
                 return S_FALSE;
             }
         }
     }
     hasDeclaration_ = StartsWithDeclaration(text);
-    ReplaceTree(doc);
+    ReplaceTree(doc.release());
     *loaded = VARIANT_TRUE;
     return S_OK;
 }
@@ -285,15 +280,8 @@ std::string DomDocument::SerializeDocument() const
     for (xmlNode* child = doc_->children; child != nullptr; child = child->next) {
         if (child->type == XML_DTD_NODE)
             continue;
-        xmlBuffer* buffer = xmlBufferCreate();
-        xmlSaveCtxt* save = xmlSaveToBuffer(buffer, "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_AS_XML);
-        if (save != nullptr) {
-            xmlSaveTree(save, child);
-            xmlSaveClose(save);
-            out.append(AsChars(xmlBufferContent(buffer)), static_cast<std::size_t>(xmlBufferLength(buffer)));
+        if (AppendNodeText(child, &out))
             out += "\r\n";
-        }
-        xmlBufferFree(buffer);
     }
     return out;
 }
