@@ -81,7 +81,10 @@ HRESULT RegisterModule()
             return result;
     }
     const std::u16string folder = Utf8ToWide(std::filesystem::path(WideToUtf8(modulePath)).parent_path().string());
-    return RegisterTypeLibRecord(ModuleTypeLibrary(), modulePath.c_str(), folder.c_str());
+    const HRESULT result = RegisterTypeLibRecord(ModuleTypeLibrary(), modulePath.c_str(), folder.c_str());
+    // A registry file that does not take the changes is a failed registration.
+    const LONG written = transaction.Commit();
+    return FAILED(result) || written == ERROR_SUCCESS ? result : HRESULT_FROM_WIN32(written);
 }
 
 HRESULT UnregisterModule()

@@ -2,6 +2,8 @@
 // read back from a registration.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/com/class_creation.h"
@@ -163,6 +165,39 @@ TEST_F(RegistrarTest, TypeLibraryRecordComesAndGoes)
     ASSERT_EQ(S_OK, UnRegisterTypeLibRecord(library));
     EXPECT_FALSE(Exists(u"TypeLib\\{C38FA574-EDEA-46B9-80B7-D0413FFA71EF}"));
     EXPECT_FALSE(Exists(u"Interface\\{2A790137-662F-4DA4-A38E-D267D61AD85B}"));
+}
+
+// A registry file whose replacement cannot be written: its name leaves no room for the
+// suffix of the new file that replaces it, whoever runs the test.
+class UnwritableRegistryFile {
+public:
+    UnwritableRegistryFile() : path_(::testing::TempDir() + std::string(249, 'r'))
+    {
+        ::setenv("K7140_REGISTRY", path_.c_str(), 1);
+    }
+    ~UnwritableRegistryFile()
+    {
+        std::remove(path_.c_str());
+        std::remove((path_ + ".lock").c_str());
+    }
+    UnwritableRegistryFile(const UnwritableRegistryFile&) = delete;
+    UnwritableRegistryFile& operator=(const UnwritableRegistryFile&) = delete;
+
+private:
+    std::string path_;
+};
+
+TEST_F(RegistrarTest, ARegistrationTheFileDoesNotTakeFails)
+{
+    const UnwritableRegistryFile unwritable;
+    CRegObject registrar;
+    ASSERT_EQ(S_OK, registrar.AddReplacement(u"MODULE", u"/m.so"));
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_CANTWRITE), registrar.StringRegister(kScript));
+    EXPECT_FALSE(Exists(u"Sample.Thing.1"));
+
+    const TypeLibRecord library{MakeGuid("{C38FA574-EDEA-46B9-80B7-D0413FFA71EF}"), u"QX_6620Lib", u"help", 1, 0,
+                                1033, {}};
+    EXPECT_EQ(TYPE_E_REGISTRYACCESS, RegisterTypeLibRecord(library, u"/opt/m.so", u"/opt"));
 }
 
 TEST_F(RegistrarTest, UserTypeReadBack)

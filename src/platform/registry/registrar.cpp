@@ -380,5 +380,6 @@ HRESULT CRegObject::Run(LPCOLESTR script, bool doRegister)
                 return HRESULT_FROM_WIN32(result);
         }
     }
-    return S_OK;
+    const LONG written = transaction.Commit();
+    return written == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(written);
 }

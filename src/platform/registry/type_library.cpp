@@ -69,7 +69,7 @@ HRESULT RegisterTypeLibRecord(const TypeLibRecord& library, LPCOLESTR path, LPCO
         if (result != ERROR_SUCCESS)
             return TYPE_E_REGISTRYACCESS;
     }
-    return S_OK;
+    return transaction.Commit() == ERROR_SUCCESS ? S_OK : TYPE_E_REGISTRYACCESS;
 }
 
 HRESULT UnRegisterTypeLibRecord(const TypeLibRecord& library)
