@@ -77,13 +77,6 @@ ClassTables& Tables()
     return tables;
 }
 
-std::u16string GuidText(REFGUID guid)
-{
-    OLECHAR text[39];
-    StringFromGUID2(guid, text, 39);
-    return text;
-}
-
 bool ThreadHasJoined()
 {
     APTTYPE type;

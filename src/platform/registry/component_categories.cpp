@@ -9,13 +9,6 @@
 
 namespace {
 
-std::u16string GuidText(REFGUID guid)
-{
-    OLECHAR text[39];
-    StringFromGUID2(guid, text, 39);
-    return text;
-}
-
 std::u16string ClassKey(REFCLSID clsid, const char16_t* list)
 {
     return u"CLSID\\" + GuidText(clsid) + u"\\" + list;

@@ -10,9 +10,7 @@ HRESULT OleRegGetUserType(REFCLSID clsid, DWORD form, LPOLESTR* userType)
     if (userType == nullptr)
         return E_INVALIDARG;
     *userType = nullptr;
-    OLECHAR guid[39];
-    StringFromGUID2(clsid, guid, 39);
-    const std::u16string classKey = std::u16string(u"CLSID\\") + guid;
+    const std::u16string classKey = u"CLSID\\" + GuidText(clsid);
     HKEY key = nullptr;
     if (RegOpenKeyEx(HKEY_CLASSES_ROOT, classKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
         return REGDB_E_CLASSNOTREG;

@@ -80,3 +80,10 @@ LONG RegWriteText(HKEY key, LPCWSTR subKey, LPCWSTR valueName, const std::u16str
     return RegSetKeyValue(key, subKey, valueName, REG_SZ, text.c_str(),
                           static_cast<DWORD>((text.size() + 1) * sizeof(char16_t)));
 }
+
+std::u16string GuidText(REFGUID guid)
+{
+    OLECHAR text[39];
+    StringFromGUID2(guid, text, 39);
+    return text;
+}

@@ -8,13 +8,6 @@
 
 namespace {
 
-std::u16string GuidText(REFGUID guid)
-{
-    OLECHAR text[39];
-    StringFromGUID2(guid, text, 39);
-    return text;
-}
-
 std::u16string Hex(DWORD value)
 {
     static constexpr char16_t digits[] = u"0123456789abcdef";
