@@ -1,5 +1,5 @@
 // Gives one test a registry file of its own, so that tests running side by side never see
-// each other's keys.
+// each other's keys; and reads what a registration left under HKEY_CLASSES_ROOT.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +9,9 @@
 #include <string>
 
 #include <unistd.h>
+
+#include "platform/registry/registry.h"
+#include "platform/registry/registry_text.h"
 
 class ScopedRegistryFile {
 public:
@@ -44,3 +47,19 @@ private:
     std::string previous_;
     bool hadPrevious_ = false;
 };
+
+// A text value under HKEY_CLASSES_ROOT, or "<none>" when it cannot be read.
+inline std::u16string ClassesRootText(const std::u16string& key, const char16_t* name = nullptr)
+{
+    std::u16string text;
+    return RegReadText(HKEY_CLASSES_ROOT, key.c_str(), name, text) == ERROR_SUCCESS ? text : u"<none>";
+}
+
+inline bool ClassesRootKeyExists(const std::u16string& key)
+{
+    HKEY opened = nullptr;
+    if (RegOpenKeyEx(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(opened);
+    return true;
+}
