@@ -4,6 +4,7 @@
 
 #include "platform/registry/registry.h"
 #include "platform/registry/registry_text.h"
+#include "platform/registry/scoped_hkey.h"
 
 HRESULT OleRegGetUserType(REFCLSID clsid, DWORD form, LPOLESTR* userType)
 {
@@ -11,10 +12,8 @@ HRESULT OleRegGetUserType(REFCLSID clsid, DWORD form, LPOLESTR* userType)
         return E_INVALIDARG;
     *userType = nullptr;
     const std::u16string classKey = u"CLSID\\" + GuidText(clsid);
-    HKEY key = nullptr;
-    if (RegOpenKeyEx(HKEY_CLASSES_ROOT, classKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    if (ScopedHkey key; RegOpenKeyEx(HKEY_CLASSES_ROOT, classKey.c_str(), 0, KEY_READ, key.Receive()) != ERROR_SUCCESS)
         return REGDB_E_CLASSNOTREG;
-    RegCloseKey(key);
 
     std::u16string name;
     bool found = false;
