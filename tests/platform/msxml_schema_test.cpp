@@ -330,6 +330,7 @@ TEST(MsxmlSchema, ParsedSchemaFilesAreSharedByPath)
     msxml::XdrLoadError error;
     const auto first = msxml::LoadXdrSchema(kSchemaDir + "/FDTDataTypesSchema.xml", &error);
     std::string backslashed = kSchemaDir + "/FDTDataTypesSchema.xml";
+    std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
     const auto second = msxml::LoadXdrSchema(backslashed, &error);
     ASSERT_NE(nullptr, first);
     EXPECT_EQ(first.get(), second.get());
