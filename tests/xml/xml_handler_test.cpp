@@ -331,6 +331,32 @@ TEST_F(XmlNodeFunctions, BuildElementsAndAttributes)
     EXPECT_NE(std::u16string_view::npos, whole.View().find(u"<Extra xmlns=\"\"/><fdt:Display string=\"two\"/></ReadResponse>"));
 }
 
+// Outside texts placed into a query select exactly the node that carries them.
+TEST_F(XmlNodeFunctions, XPathLiteralsStandForTheirTextWhateverItsQuotes)
+{
+    ComPtr<IXMLDOMNode> response;
+    ScopedBstr path(u"FDT/ReadResponse");
+    ASSERT_EQ(S_OK, doc_->selectSingleNode(path.Get(), response.GetAddressOf()));
+    const std::u16string_view names[] = {u"plain", u"it's", u"say \"hi\"", u"both ' and \" and \"\"", u"\"", u"] or @x or ["};
+    for (std::u16string_view name : names) {
+        ComPtr<IXMLDOMNode> channel;
+        ScopedBstr element(u"Channel"), none(u"");
+        ASSERT_EQ(S_OK, AppendXmlElement(doc_.Get(), response.Get(), element.Get(), none.Get(), channel.GetAddressOf()));
+        ScopedBstr attribute(u"name");
+        ScopedVariant value(name);
+        ASSERT_EQ(S_OK, SetXmlAttribute(doc_.Get(), channel.Get(), attribute.Get(), value.Get()));
+    }
+    for (std::u16string_view name : names) {
+        ScopedBstr query(u"FDT/ReadResponse/Channel[@name=" + XPathStringLiteral(name) + u"]/@name");
+        BSTR text = nullptr;
+        ASSERT_EQ(S_OK, GetXmlNodeText(&text, doc_.Get(), query.Get())) << std::string(name.begin(), name.end());
+        EXPECT_EQ(name, std::u16string_view(text, SysStringLen(text)));
+        SysFreeString(text);
+    }
+    ScopedBstr absent(u"FDT/ReadResponse/Channel[@name=" + XPathStringLiteral(u"x\" or \"1\"=\"1") + u"]");
+    EXPECT_EQ(0, HasXmlNode(doc_.Get(), absent.Get()));
+}
+
 TEST(EscapeXmlText, EscapesWhatAnAttributeValueMustEscape)
 {
     struct Row {
