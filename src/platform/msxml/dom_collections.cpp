@@ -84,6 +84,8 @@ public:
         DomDocument* owner = nullptr;
         if (item == nullptr || !UnwrapNode(item, &attr, &owner) || owner != owner_ || attr->type != XML_ATTRIBUTE_NODE)
             return E_INVALIDARG;
+        if (attr->doc != element_->doc)
+            return E_INVALIDARG;  // an attribute of the tree before the last load
         if (attr->parent == element_)
             return replaced != nullptr ? item->QueryInterface(IID_PPV_ARGS(replaced)) : S_OK;
         if (attr->parent != nullptr)
