@@ -233,6 +233,8 @@ TEST(MsxmlDom, NodesOutliveTheirDocumentReferenceAndReloads)
     ComPtr<IXMLDOMAttribute> old;
     ScopedBstr name(u"x");
     ASSERT_EQ(S_OK, doc->createAttribute(name.Get(), old.GetAddressOf()));
+    ComPtr<IXMLDOMElement> oldElement;
+    ASSERT_EQ(S_OK, doc->createElement(name.Get(), oldElement.GetAddressOf()));
     VARIANT_BOOL loaded = VARIANT_FALSE;
     ScopedBstr other(u"<b/>");
     ASSERT_EQ(S_OK, doc->loadXML(other.Get(), &loaded));
@@ -242,6 +244,8 @@ TEST(MsxmlDom, NodesOutliveTheirDocumentReferenceAndReloads)
     LONG length = -1;
     attributes->get_length(&length);
     EXPECT_EQ(0, length);
+    EXPECT_EQ(E_INVALIDARG, doc->putref_documentElement(oldElement.Get()));
+    EXPECT_EQ(u"<b/>", Xml(Select(doc.Get(), u"b").Get()));
 }
 
 // Queries the system's code uses, on documents that put FDT in a default namespace.

@@ -295,8 +295,8 @@ HRESULT DomDocument::putref_documentElement(IXMLDOMElement* element)
 {
     xmlNode* node = nullptr;
     DomDocument* owner = nullptr;
-    if (element == nullptr || !UnwrapNode(element, &node, &owner) || owner != this)
-        return E_INVALIDARG;
+    if (element == nullptr || !UnwrapNode(element, &node, &owner) || owner != this || node->doc != doc_)
+        return E_INVALIDARG;  // not of this document, or of its tree before the last load
     if (xmlNode* old = xmlDocGetRootElement(doc_)) {
         if (old == node)
             return S_OK;
