@@ -418,10 +418,7 @@ HRESULT Xml(DomDocument* owner, xmlNode* node, BSTR* xml)
         return PutBstr(owner->SerializeDocument(), xml);
     // An element below the root is written with the namespace declarations it uses
     // from its ancestors, so that its text stands on its own: a copy carries them.
-    struct NodeDeleter {
-        void operator()(xmlNode* copy) const { xmlFreeNode(copy); }
-    };
-    std::unique_ptr<xmlNode, NodeDeleter> copy;
+    std::unique_ptr<xmlNode, FreeWith<&xmlFreeNode>> copy;
     if (node->type == XML_ELEMENT_NODE && (node->parent == nullptr || node->parent->type == XML_ELEMENT_NODE))
         copy.reset(xmlDocCopyNode(node, node->doc, 1));
     std::string written;

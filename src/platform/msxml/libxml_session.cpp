@@ -27,10 +27,7 @@ void EnsureLibxml()
 
 bool AppendNodeText(xmlNode* node, std::string* out)
 {
-    struct BufferDeleter {
-        void operator()(xmlBuffer* buffer) const { xmlBufferFree(buffer); }
-    };
-    const std::unique_ptr<xmlBuffer, BufferDeleter> buffer(xmlBufferCreate());
+    const std::unique_ptr<xmlBuffer, FreeWith<&xmlBufferFree>> buffer(xmlBufferCreate());
     if (!buffer)
         return false;
     xmlSaveCtxt* save = xmlSaveToBuffer(buffer.get(), "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_AS_XML);
