@@ -199,9 +199,24 @@ TEST(SchemaNamesInReason, NamesNeverCarryAPath)
         {u"file:///C:/schemas/sub/c.xml", {u"c.xml"}},
         {u"no schema here", {}},
         {u"'.xml' <x.xml>", {u"x.xml"}},
+        {u"'a.xml.xml'", {u"a.xml", u"a.xml.xml"}},
     };
     for (const Row& row : rows)
         EXPECT_EQ(row.names, SchemaNamesInReason(row.reason)) << std::string(row.reason.begin(), row.reason.end());
+
+    // A name longer than a file name can be is none; the longest one that can be is kept.
+    const std::u16string longest(kMaxSchemaFileName - 4, u'n');
+    EXPECT_EQ(std::vector<std::u16string>{longest + u".xml"}, SchemaNamesInReason(u"'" + longest + u".xml'"));
+    EXPECT_TRUE(SchemaNamesInReason(u"'n" + longest + u".xml'").empty());
+    // A namespace of many ".xml" without a separator (it comes from the document) gives
+    // few names, each bounded, rather than one name per ".xml" back to its start.
+    std::u16string repeated = u"x-schema:";
+    for (int i = 0; i < 20000; ++i)
+        repeated += u"a.xml";
+    const std::vector<std::u16string> names = SchemaNamesInReason(repeated);
+    EXPECT_EQ(51u, names.size());  // those that end within a file name's length of the colon
+    for (const std::u16string& name : names)
+        EXPECT_LE(name.size(), kMaxSchemaFileName);
 }
 
 TEST_F(XmlHandler, ParseErrorTextsAreBounded)
