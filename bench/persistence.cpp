@@ -6,6 +6,9 @@
 #include "dataset/data_set_records_view.h"
 #include "dataset/data_set_section.h"
 #include "dataset/parameters_document.h"
+#include "dtm/quortex_6620_revision_2.h"
+#include "interfaces/IStateControl.h"
+#include "platform/persist/persist.h"
 #include "platform/com/com_ptr.h"
 #include "platform/persist/hglobal_stream.h"
 
@@ -63,5 +66,64 @@ void BM_WriteParametersDocument(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WriteParametersDocument)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+// The whole project stream of the DTM object: IPersistStreamInit Save and Load.
+namespace {
+
+ComPtr<IUnknown> ConfiguredDtm()
+{
+    ComPtr<IUnknown> dtm;
+    ComObject<k7140::Quortex_6620_Revision_2>::CreateInstance(IID_PPV_ARGS(dtm.GetAddressOf()));
+    ComPtr<IPersistStreamInit> persist;
+    dtm.As(&persist);
+    persist->InitNew();
+    ComPtr<IStateControl> state;
+    dtm.As(&state);
+    state->SetState(8);
+    return dtm;
+}
+
+void BM_DtmSaveStream(benchmark::State& state)
+{
+    const ComPtr<IUnknown> dtm = ConfiguredDtm();
+    ComPtr<IPersistStreamInit> persist;
+    dtm.As(&persist);
+    for (auto _ : state) {
+        ComPtr<IStream> stream;
+        CreateStreamOnHGlobal(nullptr, TRUE, stream.GetAddressOf());
+        if (persist->Save(stream.Get(), TRUE) != S_OK)
+            state.SkipWithError("save failed");
+    }
+}
+BENCHMARK(BM_DtmSaveStream)->Unit(benchmark::kMicrosecond);
+
+void BM_DtmLoadStream(benchmark::State& state)
+{
+    ComPtr<IStream> saved;
+    CreateStreamOnHGlobal(nullptr, TRUE, saved.GetAddressOf());
+    {
+        ComPtr<IPersistStreamInit> persist;
+        ConfiguredDtm().As(&persist);
+        persist->Save(saved.Get(), TRUE);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        ComPtr<IUnknown> dtm;
+        ComObject<k7140::Quortex_6620_Revision_2>::CreateInstance(IID_PPV_ARGS(dtm.GetAddressOf()));
+        ComPtr<IPersistStreamInit> persist;
+        dtm.As(&persist);
+        saved->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr);
+        state.ResumeTiming();
+        if (persist->Load(saved.Get()) != S_OK)
+            state.SkipWithError("load failed");
+        state.PauseTiming();
+        dtm.Reset();
+        persist.Reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DtmLoadStream)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -74,9 +74,9 @@ HRESULT FrameContainer::GetXmlSchemaPath(BSTR* path)
     return GiveText(settings_.schemaPath, path);
 }
 
-HRESULT FrameContainer::OnDownloadFinished(BSTR systemTag, BSTR invokeId, VARIANT_BOOL success)
+HRESULT FrameContainer::OnParameterChanged(BSTR systemTag, BSTR document)
 {
-    Record("IDtmEvents", "OnDownloadFinished", {ArgumentText(systemTag), ArgumentText(invokeId), BoolText(success)});
+    Record("IDtmEvents", "OnParameterChanged", {ArgumentText(systemTag), ArgumentText(document)});
     return S_OK;
 }
 
@@ -86,27 +86,57 @@ HRESULT FrameContainer::OnErrorMessage(BSTR systemTag, BSTR message)
     return S_OK;
 }
 
+HRESULT FrameContainer::OnProgress(BSTR systemTag, BSTR title, SHORT percentage, VARIANT_BOOL show)
+{
+    Record("IDtmEvents", "OnProgress", {ArgumentText(systemTag), ArgumentText(title), ArgumentText(percentage), BoolText(show)});
+    return S_OK;
+}
+
+HRESULT FrameContainer::OnUploadFinished(BSTR invokeId, VARIANT_BOOL success)
+{
+    Record("IDtmEvents", "OnUploadFinished", {ArgumentText(invokeId), BoolText(success)});
+    return S_OK;
+}
+
+HRESULT FrameContainer::OnDownloadFinished(BSTR invokeId, VARIANT_BOOL success)
+{
+    Record("IDtmEvents", "OnDownloadFinished", {ArgumentText(invokeId), BoolText(success)});
+    return S_OK;
+}
+
+HRESULT FrameContainer::OnApplicationClosed(BSTR invokeId)
+{
+    Record("IDtmEvents", "OnApplicationClosed", {ArgumentText(invokeId)});
+    return S_OK;
+}
+
 HRESULT FrameContainer::OnFunctionChanged(BSTR systemTag)
 {
     Record("IDtmEvents", "OnFunctionChanged", {ArgumentText(systemTag)});
     return S_OK;
 }
 
-HRESULT FrameContainer::OnInvokedFunctionFinished(BSTR systemTag, BSTR invokeId, VARIANT_BOOL success)
+HRESULT FrameContainer::OnChannelFunctionChanged(BSTR systemTag, BSTR text)
 {
-    Record("IDtmEvents", "OnInvokedFunctionFinished", {ArgumentText(systemTag), ArgumentText(invokeId), BoolText(success)});
+    Record("IDtmEvents", "OnChannelFunctionChanged", {ArgumentText(systemTag), ArgumentText(text)});
+    return S_OK;
+}
+
+HRESULT FrameContainer::OnNavigation(BSTR systemTag, BSTR text)
+{
+    Record("IDtmEvents", "OnNavigation", {ArgumentText(systemTag), ArgumentText(text)});
+    return S_OK;
+}
+
+HRESULT FrameContainer::OnStatusChanged(BSTR systemTag)
+{
+    Record("IDtmEvents", "OnStatusChanged", {ArgumentText(systemTag)});
     return S_OK;
 }
 
 HRESULT FrameContainer::OnOnlineStateChanged(BSTR systemTag, VARIANT_BOOL online)
 {
     Record("IDtmEvents", "OnOnlineStateChanged", {ArgumentText(systemTag), BoolText(online)});
-    return S_OK;
-}
-
-HRESULT FrameContainer::OnParameterChanged(BSTR systemTag, BSTR document)
-{
-    Record("IDtmEvents", "OnParameterChanged", {ArgumentText(systemTag), ArgumentText(document)});
     return S_OK;
 }
 
@@ -122,15 +152,9 @@ HRESULT FrameContainer::OnPreparedToReleaseCommunication(BSTR systemTag)
     return S_OK;
 }
 
-HRESULT FrameContainer::OnProgress(BSTR systemTag, BSTR title, SHORT percentage, VARIANT_BOOL show)
+HRESULT FrameContainer::OnInvokedFunctionFinished(BSTR invokeId, VARIANT_BOOL success)
 {
-    Record("IDtmEvents", "OnProgress", {ArgumentText(systemTag), ArgumentText(title), ArgumentText(percentage), BoolText(show)});
-    return S_OK;
-}
-
-HRESULT FrameContainer::OnUploadFinished(BSTR systemTag, BSTR invokeId, VARIANT_BOOL success)
-{
-    Record("IDtmEvents", "OnUploadFinished", {ArgumentText(systemTag), ArgumentText(invokeId), BoolText(success)});
+    Record("IDtmEvents", "OnInvokedFunctionFinished", {ArgumentText(invokeId), BoolText(success)});
     return S_OK;
 }
 

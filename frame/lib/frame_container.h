@@ -43,16 +43,20 @@ public:
     HRESULT GetXmlSchemaPath(BSTR* path) override;
 
     // IDtmEvents
-    HRESULT OnDownloadFinished(BSTR systemTag, BSTR invokeId, VARIANT_BOOL success) override;
-    HRESULT OnErrorMessage(BSTR systemTag, BSTR message) override;
-    HRESULT OnFunctionChanged(BSTR systemTag) override;
-    HRESULT OnInvokedFunctionFinished(BSTR systemTag, BSTR invokeId, VARIANT_BOOL success) override;
-    HRESULT OnOnlineStateChanged(BSTR systemTag, VARIANT_BOOL online) override;
     HRESULT OnParameterChanged(BSTR systemTag, BSTR document) override;
+    HRESULT OnErrorMessage(BSTR systemTag, BSTR message) override;
+    HRESULT OnProgress(BSTR systemTag, BSTR title, SHORT percentage, VARIANT_BOOL show) override;
+    HRESULT OnUploadFinished(BSTR invokeId, VARIANT_BOOL success) override;
+    HRESULT OnDownloadFinished(BSTR invokeId, VARIANT_BOOL success) override;
+    HRESULT OnApplicationClosed(BSTR invokeId) override;
+    HRESULT OnFunctionChanged(BSTR systemTag) override;
+    HRESULT OnChannelFunctionChanged(BSTR systemTag, BSTR text) override;
+    HRESULT OnNavigation(BSTR systemTag, BSTR text) override;
+    HRESULT OnStatusChanged(BSTR systemTag) override;
+    HRESULT OnOnlineStateChanged(BSTR systemTag, VARIANT_BOOL online) override;
     HRESULT OnPreparedToRelease(BSTR systemTag) override;
     HRESULT OnPreparedToReleaseCommunication(BSTR systemTag) override;
-    HRESULT OnProgress(BSTR systemTag, BSTR title, SHORT percentage, VARIANT_BOOL show) override;
-    HRESULT OnUploadFinished(BSTR systemTag, BSTR invokeId, VARIANT_BOOL success) override;
+    HRESULT OnInvokedFunctionFinished(BSTR invokeId, VARIANT_BOOL success) override;
 
     // IFdtDialog
     HRESULT UserDialog(BSTR systemTag, BSTR userMessage, BSTR* answer) override;

@@ -21,18 +21,16 @@ namespace {
 // The field masks that name a field of the record, one bit each.
 constexpr DWORD kAllFieldMasks = 0xFFFFF;
 
-template <class Interface>
-ComPtr<Interface> QueryOwner(IUnknown* owner)
-{
-    ComPtr<Interface> result;
-    if (owner != nullptr)
-        owner->QueryInterface(uuidof<Interface>(), reinterpret_cast<void**>(result.GetAddressOf()));
-    return result;
-}
-
 bool IsOneFieldMask(ULONG mask)
 {
     return std::popcount(mask) == 1 && (mask & kAllFieldMasks) != 0;
+}
+
+// The id and the field mask of an attribute access, both converted like an id.
+HRESULT AttributeIdAndMask(const VARIANT& id, const VARIANT& mask, ULONG* number, ULONG* field)
+{
+    const HRESULT hr = VariantToULong(id, number);
+    return FAILED(hr) ? hr : VariantToULong(mask, field);
 }
 
 bool IsDeviceParameter(const ParameterRecord& record, DWORD accessFlag)
@@ -63,7 +61,8 @@ HRESULT IntegerWord(const VARIANT& value, ULONG* word)
     }
 }
 
-// The 16-bit fields (saved-with-data-set, value kind): an integer value, or 1/0 for a boolean.
+// The 16-bit fields (saved-with-data-set, value kind): the low 16 bits of an integer value,
+// as the value's 16-bit member holds them, or 1/0 for a boolean.
 HRESULT IntegerHalfWord(const VARIANT& value, LONG* field)
 {
     if (value.vt == VT_BOOL) {
@@ -74,7 +73,7 @@ HRESULT IntegerHalfWord(const VARIANT& value, LONG* field)
     const HRESULT hr = IntegerWord(value, &word);
     if (FAILED(hr))
         return hr;
-    *field = static_cast<LONG>(word);
+    *field = static_cast<SHORT>(word & 0xFFFF);
     return S_OK;
 }
 
@@ -290,46 +289,45 @@ HRESULT ParameterAccessImpl::ApplyParameterValue(VARIANT id, VARIANT value, VARI
 
 // ============================================================== native forms
 
-HRESULT ParameterAccessImpl::ReadDeviceParameter(ULONG id, VARIANT_BOOL* started)
+// The steps a device read shares with its synchronous form: only a readable device parameter
+// is read; the communication part is asked first, then the before-read hook runs, then `send`
+// sends the request.
+template <class Communication, class Send>
+HRESULT ParameterAccessImpl::ReadFromDevice(ULONG id, VARIANT_BOOL* flag, Send send)
 {
-    if (started == nullptr || id == kNoParameterId)
+    if (flag == nullptr || id == kNoParameterId)
         return E_INVALIDARG;
-    *started = VARIANT_FALSE;
+    *flag = VARIANT_FALSE;
     const ParameterRecord* record = FindRecord(data_, id);
     if (record == nullptr)
         return E_INVALIDARG;
     if (!IsDeviceParameter(*record, kFlagDeviceReadable))
         return S_OK;
-    auto communication = QueryOwner<IDeviceCommunication>(ParameterOwner());
+    auto communication = QueryDtm<Communication>(ParameterOwner());
     if (!communication)
         return E_FAIL;
     HRESULT hr = InvokeParameterHook(id, kHookBeforeRead);
     if (FAILED(hr))
         return hr;
     ScopedVariant idValue(id);
-    hr = communication->ReadParameterAsync(idValue.Get(), started);
+    hr = send(*communication.Get(), idValue.Get(), flag);
     return FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT ParameterAccessImpl::ReadDeviceParameter(ULONG id, VARIANT_BOOL* started)
+{
+    return ReadFromDevice<IDeviceCommunication>(
+        id, started, [](IDeviceCommunication& device, const VARIANT& idValue, VARIANT_BOOL* flag) {
+            return device.ReadParameterAsync(idValue, flag);
+        });
 }
 
 HRESULT ParameterAccessImpl::ReadDeviceParameterAndWait(ULONG id, VARIANT_BOOL* done)
 {
-    if (done == nullptr || id == kNoParameterId)
-        return E_INVALIDARG;
-    *done = VARIANT_FALSE;
-    const ParameterRecord* record = FindRecord(data_, id);
-    if (record == nullptr)
-        return E_INVALIDARG;
-    if (!IsDeviceParameter(*record, kFlagDeviceReadable))
-        return S_OK;
-    auto communication = QueryOwner<ISyncDeviceCommunication>(ParameterOwner());
-    if (!communication)
-        return E_FAIL;
-    HRESULT hr = InvokeParameterHook(id, kHookBeforeRead);
-    if (FAILED(hr))
-        return hr;
-    ScopedVariant idValue(id);
-    hr = communication->ReadParameterSync(idValue.Get(), done);
-    return FAILED(hr) ? hr : S_OK;
+    return ReadFromDevice<ISyncDeviceCommunication>(
+        id, done, [](ISyncDeviceCommunication& device, const VARIANT& idValue, VARIANT_BOOL* flag) {
+            return device.ReadParameterSync(idValue, flag);
+        });
 }
 
 // The offline and DTM-internal path of a write: store with the check, then set or clear
@@ -346,7 +344,11 @@ static HRESULT StoreAndMark(ParameterAccessImpl& access, ParameterContext contex
         id, toBeDownloaded ? (flags | kFlagDiffersFromDevice) : (flags & ~kFlagDiffersFromDevice));
 }
 
-HRESULT ParameterAccessImpl::WriteDeviceParameter(ULONG id, VARIANT value, VARIANT_BOOL* done)
+// The steps a device write shares with the Apply of a page: a writable device parameter goes
+// to the device through `send` while online and is stored marked 0x02 offline; any other
+// parameter is stored with 0x02 cleared.
+template <class Communication, class Send>
+HRESULT ParameterAccessImpl::WriteToDeviceOrStore(ULONG id, const VARIANT& value, VARIANT_BOOL* done, Send send)
 {
     if (done == nullptr || id == kNoParameterId)
         return E_INVALIDARG;
@@ -358,13 +360,11 @@ HRESULT ParameterAccessImpl::WriteDeviceParameter(ULONG id, VARIANT value, VARIA
     if (!IsDeviceParameter(*record, kFlagDeviceWritable)) {
         hr = StoreAndMark(*this, Context(), id, value, false);
     } else if (ParameterOwnerState() == kDtmStateOnline) {
-        auto communication = QueryOwner<IDeviceCommunication>(ParameterOwner());
+        auto communication = QueryDtm<Communication>(ParameterOwner());
         if (!communication)
             return E_FAIL;
         ScopedVariant idValue(id);
-        hr = communication->WriteParameterAsync(idValue.Get(), value, done);
-        if (FAILED(hr))
-            return hr;
+        hr = send(*communication.Get(), idValue.Get(), done);
     } else {
         hr = StoreAndMark(*this, Context(), id, value, true);
     }
@@ -374,36 +374,27 @@ HRESULT ParameterAccessImpl::WriteDeviceParameter(ULONG id, VARIANT value, VARIA
     return S_OK;
 }
 
+HRESULT ParameterAccessImpl::WriteDeviceParameter(ULONG id, VARIANT value, VARIANT_BOOL* done)
+{
+    return WriteToDeviceOrStore<IDeviceCommunication>(
+        id, value, done, [&value](IDeviceCommunication& device, const VARIANT& idValue, VARIANT_BOOL* flag) {
+            return device.WriteParameterAsync(idValue, value, flag);
+        });
+}
+
 HRESULT ParameterAccessImpl::ApplyParameterValue(ULONG id, VARIANT value, VARIANT_BOOL* done)
 {
-    if (done == nullptr || id == kNoParameterId)
-        return E_INVALIDARG;
-    *done = VARIANT_FALSE;
-    const ParameterRecord* record = FindRecord(data_, id);
-    if (record == nullptr)
-        return E_INVALIDARG;
-    HRESULT hr = S_OK;
-    if (!IsDeviceParameter(*record, kFlagDeviceWritable)) {
-        hr = StoreAndMark(*this, Context(), id, value, false);
-    } else if (ParameterOwnerState() == kDtmStateOnline) {
-        auto communication = QueryOwner<ISyncDeviceCommunication>(ParameterOwner());
-        if (!communication)
-            return E_FAIL;
-        hr = InvokeParameterHook(id, kHookBeforeWrite);
-        if (FAILED(hr))
-            return hr;
-        ScopedVariant idValue(id);
-        hr = communication->WriteParameterSync(idValue.Get(), value, done);
-        if (FAILED(hr))
-            return hr;
-        hr = InvokeParameterHook(id, kHookAfterWrite);
-    } else {
-        hr = StoreAndMark(*this, Context(), id, value, true);
-    }
-    if (FAILED(hr))
-        return hr;
-    *done = VARIANT_TRUE;
-    return S_OK;
+    // Online the write is synchronous and hooked: before-write hook, write, after-write hook.
+    return WriteToDeviceOrStore<ISyncDeviceCommunication>(
+        id, value, done, [this, id, &value](ISyncDeviceCommunication& device, const VARIANT& idValue, VARIANT_BOOL* flag) {
+            HRESULT hr = InvokeParameterHook(id, kHookBeforeWrite);
+            if (FAILED(hr))
+                return hr;
+            hr = device.WriteParameterSync(idValue, value, flag);
+            if (FAILED(hr))
+                return hr;
+            return InvokeParameterHook(id, kHookAfterWrite);
+        });
 }
 
 HRESULT ParameterAccessImpl::GetParameterInfo(ULONG id, VARIANT* value, BSTR* name, VARTYPE* type,
@@ -437,7 +428,7 @@ HRESULT ParameterAccessImpl::GetParameterInfo(ULONG id, VARIANT* value, BSTR* na
 HRESULT ParameterAccessImpl::SetTransferResult(VARIANT_BOOL succeeded, ULONG id, VARIANT value, BSTR errorText)
 {
     // The DTM object's StoreTransferResult (behind its primary interface) keeps and stores it.
-    auto owner = QueryOwner<IUserLevel>(ParameterOwner());
+    auto owner = QueryDtm<IUserLevel>(ParameterOwner());
     const HRESULT hr = owner ? owner->StoreTransferResult(succeeded, id, value, errorText)
                              : StoreTransferResultInDataSet(succeeded, id, value, errorText);
     TransferFinished(id);
@@ -590,11 +581,7 @@ HRESULT ParameterAccessImpl::GetParameterAttribute(VARIANT id, VARIANT mask, VAR
         return E_INVALIDARG;
     ULONG number = 0;
     ULONG field = 0;
-    HRESULT hr = VariantToULong(id, &number);
-    if (FAILED(hr))
-        return hr;
-    hr = VariantToULong(mask, &field);
-    if (FAILED(hr))
+    if (const HRESULT hr = AttributeIdAndMask(id, mask, &number, &field); FAILED(hr))
         return hr;
     if (!IsOneFieldMask(field))
         return E_FAIL;
@@ -641,10 +628,7 @@ HRESULT ParameterAccessImpl::SetParameterAttribute(VARIANT id, VARIANT mask, VAR
 {
     ULONG number = 0;
     ULONG field = 0;
-    HRESULT hr = VariantToULong(id, &number);
-    if (FAILED(hr))
-        return hr;
-    hr = VariantToULong(mask, &field);
+    HRESULT hr = AttributeIdAndMask(id, mask, &number, &field);
     if (FAILED(hr))
         return hr;
     if (!IsOneFieldMask(field) || field == kFieldVarType)
@@ -747,7 +731,7 @@ HRESULT ParameterAccessImpl::OnlineTransfer(VARIANT id, VARIANT* value, const VA
     // The bracket keeps the device's answer out of the data set.
     record->stateFlags |= kFlagOnlineTransfer;
     // A result of an earlier transfer must not pass for the answer to this one.
-    VariantClear(&lastTransfer_.value);
+    lastTransfer_.value.Reset();
     lastTransfer_.errorText.clear();
     lastTransfer_.succeeded = false;
     VARIANT_BOOL done = VARIANT_FALSE;
@@ -760,8 +744,7 @@ HRESULT ParameterAccessImpl::OnlineTransfer(VARIANT id, VARIANT* value, const VA
         return E_FAIL;
     if (value != nullptr) {
         VariantClear(value);
-        *value = lastTransfer_.value;  // moved: the last transfer result no longer holds it
-        VariantInit(&lastTransfer_.value);
+        *value = lastTransfer_.value.Release();  // moved: the last transfer result no longer holds it
     }
     return S_OK;
 }

@@ -134,6 +134,10 @@ protected:
     ParameterContext Context() { return ParameterContext{data_, ParameterOwner(), ParameterUnitMemory()}; }
 
 private:
+    template <class Communication, class Send>
+    HRESULT ReadFromDevice(ULONG id, VARIANT_BOOL* flag, Send send);
+    template <class Communication, class Send>
+    HRESULT WriteToDeviceOrStore(ULONG id, const VARIANT& value, VARIANT_BOOL* done, Send send);
     // IOnlineParameterAccess: one synchronous read (written null) or write inside the 0x200 bracket.
     HRESULT OnlineTransfer(VARIANT id, VARIANT* value, const VARIANT* written);
 

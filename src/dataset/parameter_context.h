@@ -5,9 +5,11 @@
 // mark, the reporter) through the interfaces the DTM object answers by QueryInterface.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "dataset/data_set.h"
+#include "platform/com/com_ptr.h"
 #include "platform/com/unknown.h"
 
 namespace k7140 {
@@ -37,5 +39,19 @@ inline const ParameterRecord* FindRecord(const DataSet& data, ULONG id)
 {
     return id == kNoParameterId ? nullptr : data.Find(static_cast<LONG>(id));
 }
+
+// The interface the DTM object answers for Interface, or null (also for a null dtm).
+template <class Interface>
+ComPtr<Interface> QueryDtm(IUnknown* dtm)
+{
+    ComPtr<Interface> result;
+    if (dtm != nullptr)
+        dtm->QueryInterface(uuidof<Interface>(), reinterpret_cast<void**>(result.GetAddressOf()));
+    return result;
+}
+
+// Hands a text to the DTM's diagnostic reporter as it is, never as a format; nothing
+// when the DTM has no reporter. The reporter's result is not looked at.
+void ReportTextToDtm(IUnknown* dtm, std::u16string_view text);
 
 }  // namespace k7140

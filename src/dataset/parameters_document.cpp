@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/automation/scoped_bstr.h"
+#include "xml/format_bstr.h"
 #include "xml/hex_text.h"
 
 namespace k7140 {
@@ -55,12 +56,13 @@ void AppendInteger(std::u16string& out, Integer value)
     AppendAscii(out, std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer)));
 }
 
-// The texts the platform's C runtime prints for values that are not finite.
-std::string_view NonFiniteText(double value)
+// A value that is not finite has no text that reads back: it is written as the "%f" of
+// the platform's C runtime prints it.
+void AppendNonFinite(std::u16string& out, double value)
 {
-    if (std::isinf(value))
-        return value > 0 ? "1.#INF" : "-1.#INF";
-    return std::signbit(value) ? "-1.#IND" : "1.#QNAN";
+    ScopedBstr text;
+    if (SUCCEEDED(FormatBstr(text.Receive(), u"%f", value)))
+        out += text.View();
 }
 
 // Six decimals when they give back the very same value, else the shortest safe precision.
@@ -69,7 +71,7 @@ void AppendFloating(std::u16string& out, Floating value, int roundTripDigits)
 {
     const double widened = static_cast<double>(value);
     if (!std::isfinite(widened)) {
-        AppendAscii(out, NonFiniteText(widened));
+        AppendNonFinite(out, widened);
         return;
     }
     char buffer[400];  // "%f" of the largest double has 309 integer digits

@@ -9,9 +9,8 @@ namespace k7140 {
 
 HRESULT BroadcastParameterNotification(IUnknown* dtm, ULONG code, VARTYPE codeType, ULONG id, const VARIANT& value)
 {
-    ComPtr<IUserInterfaceServices> services;
-    if (dtm == nullptr || FAILED(dtm->QueryInterface(uuidof<IUserInterfaceServices>(),
-                                                     reinterpret_cast<void**>(services.GetAddressOf()))))
+    auto services = QueryDtm<IUserInterfaceServices>(dtm);
+    if (!services)
         return S_OK;
     ScopedVariant idValue(id);
     ScopedVariant data;

@@ -5,13 +5,13 @@
 
 #include "dataset/state_flags.h"
 #include "interfaces/IParameterAccess.h"
-#include "interfaces/IServiceCommand.h"
 #include "interfaces/ITranslationSource.h"
 #include "platform/automation/bstr.h"
 #include "platform/automation/safearray.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/com/com_ptr.h"
+#include "xml/enum_list.h"
 #include "xml/variant_convert.h"
 #include "xml/variant_equal.h"
 
@@ -24,59 +24,6 @@ constexpr VARTYPE kTextList = VT_ARRAY | VT_BSTR;
 // The toolkit message that VerifyDataSet reports, and its English text.
 constexpr LONG kInvalidParametersMessage = 2002;
 constexpr std::u16string_view kInvalidParametersText = u"There are invalid parameters in the data set";
-// The diagnostic-reporter command of IServiceCommand: the text is reported unchanged.
-constexpr LONG kCommandReportText = 16;
-
-int DigitValue(char16_t c, ULONG base)
-{
-    int digit = -1;
-    if (c >= u'0' && c <= u'9')
-        digit = c - u'0';
-    else if (c >= u'A' && c <= u'F')
-        digit = c - u'A' + 10;
-    else if (c >= u'a' && c <= u'f')
-        digit = c - u'a' + 10;
-    return digit >= 0 && static_cast<ULONG>(digit) < base ? digit : -1;
-}
-
-// Reads the number of one enumeration entry: decimal from the start up to ";", or
-// hexadecimal after an "x"/"X" that comes before any ";"; an entry with neither gives 0.
-// The number is accumulated unsigned and answered as its 32-bit pattern, so an entry
-// such as "2147483648;..." reads without overflow. Characters that are not digits of the
-// base are skipped; each "-" flips the sign.
-ULONG ParseEntryNumber(std::u16string_view entry, std::u16string_view* text)
-{
-    std::size_t start = std::u16string_view::npos;
-    ULONG base = 10;
-    for (std::size_t i = 0; i < entry.size(); ++i) {
-        if (entry[i] == u';') {
-            start = 0;
-            break;
-        }
-        if (entry[i] == u'x' || entry[i] == u'X') {
-            base = 16;
-            start = i + 1;
-            break;
-        }
-    }
-    const std::size_t semicolon = entry.find(u';');
-    if (text != nullptr)
-        *text = semicolon == std::u16string_view::npos ? std::u16string_view() : entry.substr(semicolon + 1);
-    if (start == std::u16string_view::npos)
-        return 0;
-    ULONG number = 0;
-    bool negative = false;
-    for (std::size_t i = start; i < entry.size() && entry[i] != u';'; ++i) {
-        if (entry[i] == u'-') {
-            negative = !negative;
-            continue;
-        }
-        const int digit = DigitValue(entry[i], base);
-        if (digit >= 0)
-            number = number * base + static_cast<ULONG>(digit);
-    }
-    return negative ? 0u - number : number;
-}
 
 std::u16string_view EntryText(BSTR entry)
 {
@@ -127,15 +74,6 @@ HRESULT IsValueValid(const ParameterRecord& record, const VARIANT& candidate, bo
     }
 }
 
-template <class Interface>
-ComPtr<Interface> QueryDtm(IUnknown* dtm)
-{
-    ComPtr<Interface> result;
-    if (dtm != nullptr)
-        dtm->QueryInterface(uuidof<Interface>(), reinterpret_cast<void**>(result.GetAddressOf()));
-    return result;
-}
-
 // The translated text of the invalid-data-set message, or the English one.
 std::u16string InvalidParametersText(IUnknown* dtm)
 {
@@ -147,7 +85,7 @@ std::u16string InvalidParametersText(IUnknown* dtm)
         ScopedBstr text;
         VARIANT_BOOL found = VARIANT_FALSE;
         if (SUCCEEDED(translation->GetLocaleText(xpath.Get(), text.Receive(), &found)) && found == VARIANT_TRUE)
-            return std::u16string(EntryText(text.Get()));
+            return std::u16string(text.View());
     }
     return std::u16string(kInvalidParametersText);
 }
@@ -173,7 +111,7 @@ bool GetEnumEntryByValue(VARTYPE textsType, SAFEARRAY* texts, LONG value, ULONG*
         if (FAILED(SafeArrayUnaccessData(texts)))
             return false;
         std::u16string_view entryText;
-        if (static_cast<LONG>(ParseEntryNumber(EntryText(entry.Get()), &entryText)) == value) {
+        if (ParseEnumEntry(entry.View(), &entryText) == value) {
             if (index != nullptr)
                 *index = static_cast<ULONG>(lower) + i;
             if (text != nullptr)
@@ -205,7 +143,7 @@ HRESULT IsBitEnumerationValueValid(const ParameterRecord& record, const VARIANT&
         if (FAILED(hr))
             return hr;
         for (ULONG i = 0; i < count; ++i)
-            mask |= ParseEntryNumber(EntryText(static_cast<BSTR*>(data)[i]), nullptr);
+            mask |= static_cast<ULONG>(ParseEnumEntry(EntryText(static_cast<BSTR*>(data)[i]), nullptr));
         hr = SafeArrayUnaccessData(texts);
         if (FAILED(hr))
             return hr;
@@ -275,12 +213,7 @@ HRESULT VerifyDataSet(ParameterContext& context, VARIANT_BOOL* valid)
         if ((static_cast<DWORD>(flags) & kFlagInvalid) == 0 || anyInvalid)
             continue;
         anyInvalid = true;
-        // The text goes to the reporter as it is, never as a format.
-        if (auto command = QueryDtm<IServiceCommand>(context.dtm)) {
-            ScopedVariant code(kCommandReportText);
-            ScopedVariant text(InvalidParametersText(context.dtm));
-            command->ExecuteCommand(code.Get(), text.Get());
-        }
+        ReportTextToDtm(context.dtm, InvalidParametersText(context.dtm));
     }
     *valid = anyInvalid ? VARIANT_FALSE : VARIANT_TRUE;
     return S_OK;

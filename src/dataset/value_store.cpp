@@ -6,7 +6,6 @@
 #include "interfaces/IDataSetModified.h"
 #include "interfaces/IParameterAccess.h"
 #include "interfaces/IParameterValidation.h"
-#include "interfaces/IServiceCommand.h"
 #include "interfaces/IUserInterfaceServices.h"
 #include "platform/automation/bstr.h"
 #include "platform/automation/scoped_bstr.h"
@@ -14,24 +13,14 @@
 #include "platform/com/com_ptr.h"
 #include "xml/variant_convert.h"
 #include "xml/variant_equal.h"
+#include "xml/xml_node_helpers.h"
 
 namespace k7140 {
 
 namespace {
 
-// The diagnostic-reporter command of IServiceCommand: the text is reported unchanged.
-constexpr LONG kCommandReportText = 16;
 // RunParameterExpressions mask: the "update(" and the "relation(" expression.
 constexpr ULONG kAllExpressions = 3;
-
-template <class Interface>
-ComPtr<Interface> QueryDtm(IUnknown* dtm)
-{
-    ComPtr<Interface> result;
-    if (dtm != nullptr)
-        dtm->QueryInterface(uuidof<Interface>(), reinterpret_cast<void**>(result.GetAddressOf()));
-    return result;
-}
 
 std::u16string_view BstrView(BSTR text)
 {
@@ -45,18 +34,10 @@ std::u16string AuditValueText(const VARIANT& value)
     ScopedVariant text(value);
     if (FAILED(ConvertVariantType(text.AsInput(), text.AsInput(), VT_BSTR)) || text.type() != VT_BSTR)
         return {};
-    std::u16string escaped;
-    for (char16_t c : BstrView(text.Get().bstrVal)) {
-        switch (c) {
-        case u'&': escaped += u"&amp;"; break;
-        case u'<': escaped += u"&lt;"; break;
-        case u'>': escaped += u"&gt;"; break;
-        case u'"': escaped += u"&quot;"; break;
-        case u'\'': escaped += u"&apos;"; break;
-        default: escaped += c; break;
-        }
-    }
-    return escaped;
+    ScopedBstr escaped;
+    if (FAILED(EscapeXmlText(text.Get().bstrVal, escaped.Receive())))
+        return {};
+    return std::u16string(escaped.View());
 }
 
 // Step 4 of the store: the unit a unit parameter held before this change.
@@ -193,20 +174,9 @@ HRESULT CopyValuesFrom(DataSet& data, const std::vector<ParameterRecord>* source
         if (FAILED(VariantChangeType(copy.AsInput(), copy.ptr(), 0, target.vartype)))
             continue;
         VariantClear(&target.value);
-        if (FAILED(VariantCopy(&target.value, copy.ptr())))
-            continue;
+        target.value = copy.Release();
     }
     return S_OK;
-}
-
-LastTransferResult::LastTransferResult()
-{
-    VariantInit(&value);
-}
-
-LastTransferResult::~LastTransferResult()
-{
-    VariantClear(&value);
 }
 
 HRESULT StoreTransferResult(ParameterContext& context, LastTransferResult& last, VARIANT_BOOL succeeded, ULONG id,
@@ -218,9 +188,9 @@ HRESULT StoreTransferResult(ParameterContext& context, LastTransferResult& last,
     const bool onlineTransfer = (record->stateFlags & kFlagOnlineTransfer) != 0;
     last.id = id;
     last.succeeded = succeeded != VARIANT_FALSE;
-    VariantClear(&last.value);
+    last.value.Reset();
     if (last.succeeded) {
-        VariantCopy(&last.value, &value);
+        last.value.Set(value);
         last.errorText.clear();
         if (onlineTransfer)
             return S_OK;  // the value is only for the waiting reader
@@ -247,12 +217,7 @@ HRESULT StoreTransferResult(ParameterContext& context, LastTransferResult& last,
         if (FAILED(hr))
             return hr;
     }
-    // The text is reported as it is, never as a format.
-    if (auto command = QueryDtm<IServiceCommand>(context.dtm)) {
-        ScopedVariant code(kCommandReportText);
-        ScopedVariant text(BstrView(errorText));
-        command->ExecuteCommand(code.Get(), text.Get());
-    }
+    ReportTextToDtm(context.dtm, BstrView(errorText));
     return S_OK;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dataset/parameter_context.h"
+#include "platform/automation/scoped_variant.h"
 
 namespace k7140 {
 
@@ -37,13 +38,8 @@ HRESULT CopyValuesFrom(DataSet& data, const std::vector<ParameterRecord>* source
 struct LastTransferResult {
     ULONG id = 0;
     bool succeeded = false;
-    VARIANT value{};  // owned; cleared on each new result
+    ScopedVariant value;  // cleared on each new result
     std::u16string errorText;
-
-    LastTransferResult();
-    LastTransferResult(const LastTransferResult&) = delete;
-    LastTransferResult& operator=(const LastTransferResult&) = delete;
-    ~LastTransferResult();
 };
 
 // Stores the result of one device read or write: kept as the last transfer result; unless

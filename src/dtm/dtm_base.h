@@ -8,6 +8,7 @@
 // the members of DtmMembers and otherwise reach each other through the object's interfaces.
 #pragma once
 
+#include "dataset/state_flags.h"
 #include "dtm/audit_trail_part.h"
 #include "dtm/channel_part.h"
 #include "dtm/communication_part.h"
@@ -76,6 +77,11 @@ protected:
     // The data set's modified mark and change report live in the persistence part.
     HRESULT NotifyParameterChanged(LONG flag) override { return ReportParameterChange(flag); }
     bool IsDataSetModified() override { return DataSetModified(); }
+    // A new user role takes the writable flag from the records that need a higher one.
+    HRESULT RestrictWritableRecords(LONG userLevel) override
+    {
+        return ApplyUserLevelToStateFlags(ParameterData(), userLevel);
+    }
 };
 
 }  // namespace k7140

@@ -5,13 +5,17 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "dtm/worker_link.h"
 #include "interfaces/IDtmEvents.h"
 #include "interfaces/IFdtContainer.h"
 #include "platform/com/com_ptr.h"
+#include "platform/system/sync.h"
+#include "xml/fdt_xml_handler.h"
 
 namespace k7140 {
 
@@ -31,7 +35,8 @@ struct CyclicSubscription {
 };
 
 struct DtmMembers {
-    // The DTM's own XML handler state (the schema cache joins with the XML handler).
+    // The DTM's own XML handler with its schema cache, made by the first Environment.
+    std::unique_ptr<FdtXmlHandlerImpl> xmlHandler;
     std::optional<std::u16string> schemaFolder;
     bool reportParseErrors = true;
 
@@ -70,6 +75,14 @@ struct DtmMembers {
     DWORD connectTimeoutMs = kConnectTimeoutMs;
     LONG state = kDtmStateConstructing;
     bool autoConnect = true;
+
+    // The worker thread and its proxy.
+    WorkerLink worker;
+    // Signalled in the settled communication states 9 and 12, reset while going on- or
+    // offline (manual reset, not signalled at start).
+    ScopedHandle stableCommunication{CreateEvent(nullptr, TRUE, FALSE, nullptr)};
+    // Signalled while no progress report is in flight (manual reset, signalled at start).
+    ScopedHandle reportInFlight{CreateEvent(nullptr, TRUE, TRUE, nullptr)};
 };
 
 }  // namespace k7140

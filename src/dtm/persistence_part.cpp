@@ -1,5 +1,6 @@
 #include "dtm/persistence_part.h"
 
+#include "dtm/worker_events.h"
 #include "interfaces/IChannelCollection.h"
 #include "interfaces/IChannelControl.h"
 #include "interfaces/IParameterAccess.h"
@@ -165,7 +166,12 @@ PersistencePart::~PersistencePart() = default;
 
 PersistenceHost& PersistencePart::Host() { return *ports_; }
 
-HRESULT PersistencePart::SendChangeDocumentToWorker(BSTR) { return E_FAIL; }
+HRESULT PersistencePart::SendChangeDocumentToWorker(BSTR document)
+{
+    // The worker hands it to the frame as IDtmEvents::OnParameterChanged on its own thread.
+    const ScopedVariant text(static_cast<const OLECHAR*>(document));
+    return Members().worker.SendWorkerEvent(kEventParameterChanged, text.Get());
+}
 
 HRESULT PersistencePart::ReportParameterChange(LONG flag) { return report_->NotifyParameterChanged(flag); }
 

@@ -35,7 +35,7 @@ public:
 protected:
     PersistenceHost& Host() override;
     // Hands the change document to the worker as event 16; E_FAIL while there is no worker.
-    virtual HRESULT SendChangeDocumentToWorker(BSTR document);
+    HRESULT SendChangeDocumentToWorker(BSTR document);
 
 private:
     class Ports;

@@ -1,5 +1,6 @@
 #include "module/module_classes.h"
 
+#include "dtm/dtm_thread.h"
 #include "dtm/quortex_6620_revision_2.h"
 #include "module/registration.h"
 
@@ -27,6 +28,11 @@ HRESULT UpdateDtmRegistry(BOOL doRegister, const std::u16string& modulePath)
     return UpdateRegistryFromClassTable(CLSID_Quortex_6620_Revision_2, doRegister, modulePath);
 }
 
+HRESULT UpdateWorkerRegistry(BOOL doRegister, const std::u16string& modulePath)
+{
+    return UpdateRegistryFromClassTable(CLSID_DtmThread, doRegister, modulePath);
+}
+
 const char16_t* NoDescription()
 {
     return nullptr;
@@ -35,6 +41,7 @@ const char16_t* NoDescription()
 const ObjectMapEntry kStaticEntries[] = {
     {&CLSID_Quortex_6620_Revision_2, &UpdateDtmRegistry, &CreateAggregatableObjectOf<Quortex_6620_Revision_2>, &NoDescription,
      &DtmCategories, nullptr},
+    {&CLSID_DtmThread, &UpdateWorkerRegistry, &CreateObjectOf<DtmThread>, &NoDescription, &NoCategories, nullptr},
 };
 
 }  // namespace

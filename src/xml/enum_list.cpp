@@ -4,6 +4,7 @@
 
 #include "platform/automation/safearray.h"
 #include "platform/automation/scoped_bstr.h"
+#include "xml/hex_text.h"
 
 namespace k7140 {
 namespace {
@@ -20,17 +21,11 @@ HRESULT CheckList(const VARIANT& list, ULONG& count)
     return S_OK;
 }
 
-int DigitValue(char16_t c)
-{
-    if (c >= u'0' && c <= u'9') return c - u'0';
-    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-    return -1;
-}
+}  // namespace
 
 // The steps of reading one entry: find where the value part starts and its base,
 // read the digits up to the semicolon, the text is what follows the semicolon.
-void ParseEntry(std::u16string_view entry, LONG& value, std::u16string_view& text)
+LONG ParseEnumEntry(std::u16string_view entry, std::u16string_view* text)
 {
     unsigned base = 10;
     std::size_t valueStart = entry.size();
@@ -54,17 +49,17 @@ void ParseEntry(std::u16string_view entry, LONG& value, std::u16string_view& tex
             negative = !negative;
             continue;
         }
-        const int digit = DigitValue(entry[i]);
+        const int digit = HexDigitValue(entry[i]);
         if (digit < 0 || static_cast<unsigned>(digit) >= base)
             continue;  // blanks and other characters are not digits
         magnitude = magnitude * base + static_cast<ULONG>(digit);
     }
-    const std::size_t semicolon = entry.find(u';');
-    text = semicolon == std::u16string_view::npos ? std::u16string_view() : entry.substr(semicolon + 1);
-    value = static_cast<LONG>(negative ? 0u - magnitude : magnitude);
+    if (text != nullptr) {
+        const std::size_t semicolon = entry.find(u';');
+        *text = semicolon == std::u16string_view::npos ? std::u16string_view() : entry.substr(semicolon + 1);
+    }
+    return static_cast<LONG>(negative ? 0u - magnitude : magnitude);
 }
-
-}  // namespace
 
 HRESULT GetEnumEntryCount(const VARIANT& list, ULONG* count)
 {
@@ -95,9 +90,8 @@ HRESULT GetEnumEntryAt(const VARIANT& list, ULONG index, LONG* value, BSTR* text
     ScopedBstr entry(std::u16string_view(element == nullptr ? u"" : element, SysStringLen(element)));
     if (FAILED(hr = SafeArrayUnaccessData(list.parray)))
         return hr;
-    LONG parsed = 0;
     std::u16string_view entryText;
-    ParseEntry(entry.View(), parsed, entryText);
+    const LONG parsed = ParseEnumEntry(entry.View(), &entryText);
     BSTR result = SysAllocStringLen(entryText.data(), static_cast<UINT>(entryText.size()));
     if (result == nullptr)
         return E_OUTOFMEMORY;

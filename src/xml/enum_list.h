@@ -3,6 +3,8 @@
 // makes the value hexadecimal (the digits after the x).
 #pragma once
 
+#include <string_view>
+
 #include "platform/automation/variant.h"
 
 namespace k7140 {
@@ -13,5 +15,8 @@ HRESULT GetEnumEntryCount(const VARIANT& list, ULONG* count);
 // 4294967295 are kept) and a new BSTR with its text. The out-arguments are only
 // written on success; an index at or past the end gives E_UNEXPECTED.
 HRESULT GetEnumEntryAt(const VARIANT& list, ULONG index, LONG* value, BSTR* text);
+// Reads one entry's number (as GetEnumEntryAt does) and, when text is not null, the text
+// after the first semicolon (a view into entry).
+LONG ParseEnumEntry(std::u16string_view entry, std::u16string_view* text);
 
 }  // namespace k7140

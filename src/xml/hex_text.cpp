@@ -9,15 +9,15 @@ namespace {
 
 constexpr char16_t kDigits[] = u"0123456789ABCDEF";
 
-int Nibble(OLECHAR c)
+}  // namespace
+
+int HexDigitValue(OLECHAR c)
 {
     if (c >= u'0' && c <= u'9') return c - u'0';
     if (c >= u'a' && c <= u'f') return c - u'a' + 10;
     if (c >= u'A' && c <= u'F') return c - u'A' + 10;
     return -1;
 }
-
-}  // namespace
 
 HRESULT ByteArrayToHexString(const VARIANT* bytes, BSTR* text, bool emptyForOtherTypes)
 {
@@ -56,7 +56,7 @@ HRESULT HexStringToByteArray(const OLECHAR* text, UINT length, SAFEARRAY** bytes
     if (length % 2 != 0 || (length != 0 && text == nullptr))
         return E_INVALIDARG;
     for (UINT i = 0; i < length; ++i)
-        if (Nibble(text[i]) < 0)
+        if (HexDigitValue(text[i]) < 0)
             return E_INVALIDARG;
     ScopedSafeArray array(SafeArrayCreateVector(VT_UI1, 0, length / 2));
     if (!array)
@@ -66,7 +66,7 @@ HRESULT HexStringToByteArray(const OLECHAR* text, UINT length, SAFEARRAY** bytes
         if (!data.Ok())
             return data.Result();
         for (UINT i = 0; i < length / 2; ++i)
-            data.Data()[i] = static_cast<BYTE>((Nibble(text[2 * i]) << 4) | Nibble(text[2 * i + 1]));
+            data.Data()[i] = static_cast<BYTE>((HexDigitValue(text[2 * i]) << 4) | HexDigitValue(text[2 * i + 1]));
     }
     *bytes = array.Release();
     return S_OK;

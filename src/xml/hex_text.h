@@ -6,6 +6,9 @@
 
 namespace k7140 {
 
+// The value of one hexadecimal digit in either case, -1 for any other character.
+int HexDigitValue(OLECHAR c);
+
 // One-dimensional VT_ARRAY|VT_UI1 to text; an array without elements gives "".
 // E_POINTER for a null argument; another type gives E_INVALIDARG, or, with
 // emptyForOtherTypes, an empty text and S_OK; not one dimension: E_INVALIDARG;

@@ -64,6 +64,35 @@ void ReleaseRaw(VARTYPE vt, void* value)
     }
 }
 
+// What SafeArrayPutElement takes for an element of vt held at value: a text or an object
+// as itself, any other value by its address.
+void* PutArgument(VARTYPE vt, void* value)
+{
+    return vt == VT_BSTR || vt == VT_DISPATCH || vt == VT_UNKNOWN ? *static_cast<void**>(value) : value;
+}
+
+// What the array readers need of an array: its element type and its bounds, dimension 1
+// first. E_POINTER without an array, E_INVALIDARG for an array without dimensions.
+HRESULT ReadArrayLayout(SAFEARRAY* array, VARTYPE& elementType, std::vector<SAFEARRAYBOUND>& bounds)
+{
+    if (array == nullptr)
+        return E_POINTER;
+    const UINT dims = SafeArrayGetDim(array);
+    if (dims == 0)
+        return E_INVALIDARG;
+    const HRESULT hr = SafeArrayGetVartype(array, &elementType);
+    if (FAILED(hr))
+        return hr;
+    bounds.resize(dims);
+    for (UINT d = 0; d < dims; ++d) {
+        LONG lower = 0, upper = 0;
+        SafeArrayGetLBound(array, d + 1, &lower);
+        SafeArrayGetUBound(array, d + 1, &upper);
+        bounds[d] = {static_cast<ULONG>(static_cast<long long>(upper) - lower + 1), lower};
+    }
+    return S_OK;
+}
+
 // Converts a scalar VARIANT of a matrix type into a new VARIANT of vt.
 HRESULT ConvertScalarTo(const VARIANT& source, VARTYPE vt, LCID locale, ULONG flags, VARIANT& result)
 {
@@ -117,20 +146,16 @@ HRESULT BytesOfHexText(const VARIANT* source, VARIANT* dest)
 HRESULT FirstElementAs(const VARIANT* source, VARTYPE wanted, LCID locale, USHORT flags, VARIANT* dest)
 {
     SAFEARRAY* array = source->parray;
-    if (array == nullptr)
-        return E_POINTER;
-    const UINT dims = SafeArrayGetDim(array);
-    if (dims == 0)
-        return E_INVALIDARG;
-    if (!IsMatrixTarget(wanted))
-        return DISP_E_BADVARTYPE;
     VARTYPE elementType = VT_EMPTY;
-    HRESULT hr = SafeArrayGetVartype(array, &elementType);
+    std::vector<SAFEARRAYBOUND> bounds;
+    HRESULT hr = ReadArrayLayout(array, elementType, bounds);
     if (FAILED(hr))
         return hr;
-    std::vector<LONG> indices(dims);
-    for (UINT d = 0; d < dims; ++d)
-        SafeArrayGetLBound(array, d + 1, &indices[d]);
+    if (!IsMatrixTarget(wanted))
+        return DISP_E_BADVARTYPE;
+    std::vector<LONG> indices;
+    for (const SAFEARRAYBOUND& bound : bounds)
+        indices.push_back(bound.lLbound);
     alignas(VARIANT) unsigned char element[sizeof(VARIANT)] = {};
     if (FAILED(hr = SafeArrayGetElement(array, indices.data(), element)))
         return hr;
@@ -172,9 +197,7 @@ HRESULT ArrayOf(const VARIANT* source, VARTYPE wanted, LCID locale, USHORT flags
         ScopedVariant owned;
         owned.Reset(element);
         LONG index = 0;
-        // BSTRs and interfaces are put as themselves, other values by address.
-        void* put = elementType == VT_BSTR ? static_cast<void*>(owned.Get().bstrVal) : DataOf(*owned.AsInput(), elementType);
-        if (FAILED(hr = SafeArrayPutElement(array.Get(), &index, put)))
+        if (FAILED(hr = SafeArrayPutElement(array.Get(), &index, PutArgument(elementType, DataOf(*owned.AsInput(), elementType)))))
             return hr;
         value.parray = array.Release();
     } else {
@@ -198,6 +221,14 @@ HRESULT ConvertBetweenVarTypes(const void* from, void* to, VARTYPE fromType, VAR
             if (text != nullptr && copy == nullptr)
                 return E_OUTOFMEMORY;
             *static_cast<BSTR*>(to) = copy;
+            return S_OK;
+        }
+        if (fromType == VT_DISPATCH) {
+            // The copy is a reference of its own, released like the element it came from.
+            IDispatch* object = *static_cast<IDispatch* const*>(from);
+            if (object != nullptr)
+                object->AddRef();
+            *static_cast<IDispatch**>(to) = object;
             return S_OK;
         }
         const std::size_t size = ValueSize(fromType);
@@ -246,24 +277,17 @@ HRESULT ConvertBetweenVarTypes(const void* from, void* to, VARTYPE fromType, VAR
 
 HRESULT ConvertSafeArray(SAFEARRAY* source, VARTYPE elementType, SAFEARRAY** result)
 {
-    if (source == nullptr || result == nullptr)
+    if (result == nullptr)
         return E_POINTER;
-    const UINT dims = SafeArrayGetDim(source);
-    if (dims == 0)
-        return E_INVALIDARG;
     VARTYPE sourceType = VT_EMPTY;
-    HRESULT hr = SafeArrayGetVartype(source, &sourceType);
+    std::vector<SAFEARRAYBOUND> bounds;
+    HRESULT hr = ReadArrayLayout(source, sourceType, bounds);
     if (FAILED(hr))
         return hr;
-    std::vector<SAFEARRAYBOUND> bounds(dims);
-    std::vector<LONG> indices(dims);
-    for (UINT d = 0; d < dims; ++d) {
-        LONG lower = 0, upper = 0;
-        SafeArrayGetLBound(source, d + 1, &lower);
-        SafeArrayGetUBound(source, d + 1, &upper);
-        bounds[d] = {static_cast<ULONG>(static_cast<long long>(upper) - lower + 1), lower};
-        indices[d] = lower;
-    }
+    const UINT dims = static_cast<UINT>(bounds.size());
+    std::vector<LONG> indices;
+    for (const SAFEARRAYBOUND& bound : bounds)
+        indices.push_back(bound.lLbound);
     ScopedSafeArray converted(SafeArrayCreate(elementType, dims, bounds.data()));
     if (!converted)
         return E_OUTOFMEMORY;
@@ -278,8 +302,7 @@ HRESULT ConvertSafeArray(SAFEARRAY* source, VARTYPE elementType, SAFEARRAY** res
         ReleaseRaw(sourceType, element);
         if (FAILED(hr))
             return hr;
-        void* put = elementType == VT_BSTR ? static_cast<void*>(*reinterpret_cast<BSTR*>(value)) : static_cast<void*>(value);
-        hr = SafeArrayPutElement(converted.Get(), indices.data(), put);
+        hr = SafeArrayPutElement(converted.Get(), indices.data(), PutArgument(elementType, value));
         ReleaseRaw(elementType, value);
         if (FAILED(hr))
             return hr;

@@ -20,7 +20,7 @@ HRESULT ConvertSafeArray(SAFEARRAY* source, VARTYPE elementType, SAFEARRAY** res
 // VT_DECIMAL at the whole VARIANT). Types: VT_I2, VT_I4, VT_R4, VT_R8, VT_CY, VT_DATE,
 // VT_BSTR, VT_BOOL, VT_DECIMAL, VT_I1, VT_UI1, VT_UI2, VT_UI4, and VT_DISPATCH as a
 // source; VT_INT to VT_I4 copies. Other pairs: DISP_E_BADVARTYPE. A text result is a
-// new BSTR owned by the caller.
+// new BSTR owned by the caller, an object copied to VT_DISPATCH a reference of its own.
 HRESULT ConvertBetweenVarTypes(const void* from, void* to, VARTYPE fromType, VARTYPE toType, LCID locale, ULONG flags);
 
 // The flag of the Var<type>From<type> conversions that VARIANT_NOUSEROVERRIDE becomes.

@@ -87,7 +87,7 @@ TEST(ParameterValueTextTest, FloatsThatSixDecimalsWouldChangeKeepTheirPrecision)
     EXPECT_EQ(u"0.100000", ParameterValueText(MakeR4(0.1f)));
     EXPECT_EQ(u"0.33333333333333331", ParameterValueText(MakeR8(1.0 / 3.0)));
     EXPECT_EQ(u"3.00000011e-07", ParameterValueText(MakeR4(3.0e-7f)));
-    EXPECT_EQ(u"1.#INF", ParameterValueText(MakeR8(HUGE_VAL)));
+    EXPECT_EQ(u"1.#INF00", ParameterValueText(MakeR8(HUGE_VAL)));
 }
 
 TEST(ParametersDocumentTest, ExactTextOfOneElementAndOfAnEmptySelection)

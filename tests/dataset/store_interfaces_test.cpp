@@ -176,6 +176,11 @@ TEST_F(ParameterInterfacesTest, SetParameterAttributeWritesOneFieldUnconvertedAf
     EXPECT_EQ(attributes->SetParameterAttribute(id.Get(), nameMask.Get(), newName.Get()), S_OK);
     EXPECT_EQ(ParameterData().Find(kByteValue)->Name(), u"Renamed");
 
+    // The saved-with-data-set field takes the value's 16-bit member: a word of 0x10001 gives 1.
+    ScopedVariant savedMask(0x200u), savedWord(static_cast<LONG>(0x10001));
+    EXPECT_EQ(attributes->SetParameterAttribute(id.Get(), savedMask.Get(), savedWord.Get()), S_OK);
+    EXPECT_EQ(ParameterData().Find(kByteValue)->savedWithDataSet, 1);
+
     EXPECT_EQ(attributes->SetParameterAttribute(id.Get(), typeMask.Get(), number.Get()), E_FAIL);
     ScopedVariant missing(kMissing);
     EXPECT_EQ(attributes->SetParameterAttribute(missing.Get(), flagsMask.Get(), word.Get()), E_INVALIDARG);

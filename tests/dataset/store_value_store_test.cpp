@@ -134,6 +134,11 @@ TEST_F(ValueStoreTest, TheAuditEntryNamesTheTypeAndEscapesTheTexts)
     EXPECT_EQ(dtm->audits[0].name, u"Tag (VT_BSTR)");
     EXPECT_EQ(dtm->audits[0].from, u"A");
     EXPECT_EQ(dtm->audits[0].to, u"B&lt;&amp;&gt;");
+    // Escaped as the documents escape attribute values: an apostrophe stays as it is.
+    EXPECT_EQ(Set(kTag, ScopedVariant(u"O'Neil \"C\"")), S_OK);
+    ASSERT_EQ(dtm->audits.size(), 2u);
+    EXPECT_EQ(dtm->audits[1].to, u"O'Neil &quot;C&quot;");
+    dtm->audits.pop_back();
 
     // The first value of an empty parameter has no old value of its type: no entry.
     EXPECT_EQ(Set(kBytes, ScopedVariant(u"0102")), S_OK);
@@ -164,7 +169,7 @@ TEST_F(ValueStoreTest, ATransferResultDuringAnOnlineReadStaysOutOfTheDataSet)
     ScopedVariant id(kByteValue), value(static_cast<LONG>(9));
     EXPECT_EQ(access->SetTransferResult(VARIANT_TRUE, id.Get(), value.Get(), nullptr), S_OK);
     EXPECT_EQ(Record(kByteValue).value.bVal, 5);
-    EXPECT_EQ(dtm->LastTransfer().value.lVal, 9);
+    EXPECT_EQ(dtm->LastTransfer().value.Get().lVal, 9);
     EXPECT_TRUE(EffectLog().empty());
     EXPECT_EQ(dtm->finishedTransfers.size(), 1u);
 }

@@ -65,6 +65,7 @@ TestDataSet TwoRecords(LONG a, LONG b)
 
 const Bytes kSection = Bytes().U16(VT_I4).U32(2).U16(VT_UI4).U32(5).U16(VT_I4).U32(11).U16(VT_UI4).U32(6).U16(VT_I4).U32(12);
 const Bytes kNoChannels = Bytes().U16(VT_I4).U32(0);
+constexpr BYTE CLSID_NULL_BYTES[16] = {};
 
 TEST(DtmSectionTest, LayoutWithAndWithoutHeaderText)
 {
@@ -156,6 +157,11 @@ TEST(DtmSectionTest, AChannelSectionThatFailsPutsTheValuesBack)
     EXPECT_EQ(E_FAIL, LoadDtmSection(port, StreamOf(stream.bytes).Get(), &header, &snapshot));
     EXPECT_EQ(1, set.ValueAt(0).lVal);
     EXPECT_EQ(2, set.ValueAt(1).lVal);
+
+    // An object in place of a version value is refused, and nothing is created.
+    const Bytes object = Bytes().U32(0).U16(VT_UNKNOWN).Raw(&CLSID_NULL_BYTES, 16).Append(kSection).Append(kNoChannels);
+    EXPECT_EQ(E_FAIL, LoadDtmSection(port, StreamOf(object.bytes).Get(), &header, &snapshot));
+    EXPECT_EQ(1, set.ValueAt(0).lVal);
 
     // Without a channel part, a section that lists channels cannot be kept and is refused.
     port.channels = false;

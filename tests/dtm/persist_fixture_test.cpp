@@ -9,6 +9,8 @@
 #include "dataset/persist_changed_values.h"
 #include "dataset/persist_stream_bytes.h"
 #include "dtm/ole_persistence.h"
+#include "dtm/quortex_6620_revision_2.h"
+#include "interfaces/IStateControl.h"
 #include "platform/com/com_object.h"
 
 namespace k7140::testing {
@@ -108,6 +110,7 @@ std::vector<std::size_t> LengthFields(const std::vector<BYTE>& stream)
     return fields;
 }
 
+// The DTM object itself, with its catalogue, under damaged project streams.
 class PersistDamageTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -118,28 +121,39 @@ protected:
     void Renew()
     {
         dtm_.Reset();
-        ASSERT_EQ(S_OK, ComObject<CatalogueDtm>::CreateInstance(dtm_.GetAddressOf()));
-        dtm_->header = u"before";
+        ASSERT_EQ(S_OK, ComObject<Quortex_6620_Revision_2>::CreateInstance(dtm_.GetAddressOf()));
+        ASSERT_EQ(S_OK, dtm_->SaveParameterData(pristine_.Get(), &done_));
+        ASSERT_EQ(VARIANT_TRUE, done_);
+    }
+    IPersistStreamInit* Persist() { return static_cast<IPersistStreamInit*>(dtm_.Get()); }
+    std::vector<BYTE> Values()
+    {
+        ComPtr<IStream> values = StreamOf({});
+        dtm_->SaveParameterData(values.Get(), &done_);
+        return BytesOf(values.Get());
     }
     // Loads bytes; a refused load must leave the DTM as it was.
     void LoadOrRefuse(const std::vector<BYTE>& bytes, const std::string& what)
     {
-        if (static_cast<IPersistStreamInit*>(dtm_.Get())->Load(StreamOf(bytes).Get()) == S_OK) {
+        if (Persist()->Load(StreamOf(bytes).Get()) == S_OK) {
             Renew();
             return;
         }
-        EXPECT_EQ(1, dtm_->state) << what;
-        EXPECT_EQ(u"before", dtm_->header) << what;
-        ExpectSamePersistedValues(pristine_, dtm_->dataSet);
+        ExpectUnchanged(what);
+    }
+    void ExpectUnchanged(const std::string& what)
+    {
+        LONG state = 0;
+        static_cast<IStateControl*>(dtm_.Get())->GetState(&state);
+        EXPECT_EQ(1, state) << what;
+        EXPECT_FALSE(dtm_->State().headerText.has_value()) << what;
+        EXPECT_EQ(BytesOf(pristine_.Get()), Values()) << what;
     }
 
     std::vector<BYTE> stream_;
-    ComPtr<ComObject<CatalogueDtm>> dtm_;
-    DataSet pristine_ = [] {
-        DataSet d;
-        AddCatalogueRecords(&d);
-        return d;
-    }();
+    ComPtr<ComObject<Quortex_6620_Revision_2>> dtm_;
+    ComPtr<IStream> pristine_ = StreamOf({});  // the new DTM's data-set section
+    VARIANT_BOOL done_ = VARIANT_FALSE;
 };
 
 TEST_F(PersistDamageTest, CutStreamsAreRefusedAndChangeNothing)
@@ -149,12 +163,11 @@ TEST_F(PersistDamageTest, CutStreamsAreRefusedAndChangeNothing)
     // section's own test cuts a small section at every offset).
     for (std::size_t cut = 0; cut < stream_.size(); cut += cut < 240 ? 1 : 97) {
         std::vector<BYTE> bytes(stream_.begin(), stream_.begin() + static_cast<std::ptrdiff_t>(cut));
-        ASSERT_NE(S_OK, static_cast<IPersistStreamInit*>(dtm_.Get())->Load(StreamOf(bytes).Get())) << cut;
-        EXPECT_EQ(u"before", dtm_->header);
+        ASSERT_NE(S_OK, Persist()->Load(StreamOf(bytes).Get())) << cut;
         if (cut % 97 == 0)
-            ExpectSamePersistedValues(pristine_, dtm_->dataSet);
+            ExpectUnchanged("cut at " + std::to_string(cut));
     }
-    ExpectSamePersistedValues(pristine_, dtm_->dataSet);
+    ExpectUnchanged("after the cuts");
 }
 
 TEST_F(PersistDamageTest, FlippedLengthBytesLoadOrAreRefusedWithoutHarm)

@@ -144,6 +144,24 @@ TEST(OlePersistenceTest, SavedStreamLoadsIntoANewDtmAndEndsWithTheVersionWord)
     EXPECT_EQ(std::vector<LONG>{0}, dtm->changeReports);
 }
 
+TEST(OlePersistenceTest, AStreamInTheOlderLayoutIsSavedAgainInTheCurrentOne)
+{
+    const Bytes section = Bytes().U16(VT_I4).U32(2).U16(VT_UI4).U32(5).U16(VT_I4).U32(77).U16(VT_UI4).U32(6)
+                              .U16(VT_R4).Raw("\x00\x00\x40\x40", 4);  // 3.0f
+    const Bytes older = Bytes().U32(0).Append(section).U16(VT_I4).U32(0).U32(0x300);
+    Dtm dtm(1);
+    ASSERT_EQ(S_OK, dtm.Stream()->Load(StreamOf(older.bytes).Get()));
+    EXPECT_EQ(77, dtm->set.ValueAt(0).lVal);
+    EXPECT_EQ(3.0f, dtm->set.ValueAt(1).fltVal);
+
+    dtm->state = 8;
+    ComPtr<IStream> saved = StreamOf({});
+    ASSERT_EQ(S_OK, dtm.Stream()->Save(saved.Get(), TRUE));
+    const Bytes current =
+        Bytes().U32(0).U16(VT_BSTR).Text(u"1.0").U16(VT_BSTR).Text(u"1").Append(section).U16(VT_I4).U32(0).U32(0x300);
+    EXPECT_EQ(current.bytes, BytesOf(saved.Get()));
+}
+
 TEST(OlePersistenceTest, AHigherVersionWordRefusesTheLoadAndChangesNothing)
 {
     std::vector<BYTE> saved = SavedStream(42);

@@ -44,10 +44,11 @@ TEST(ObjectMapTest, FixedEntriesThenTheListedClassesInTableOrder)
 {
     ASSERT_TRUE(registered);
     const auto map = k7140::ObjectMap();
-    ASSERT_EQ(3u, map.size());
+    ASSERT_EQ(4u, map.size());
     EXPECT_EQ(MakeGuid("{9350914D-42F2-4F05-97F1-9BA86A57B4EE}"), *map[0].clsid);
-    EXPECT_EQ(kTableView, *map[1].clsid);
-    EXPECT_EQ(kIconView, *map[2].clsid);
+    EXPECT_EQ(MakeGuid("{48853E41-25AE-4233-AA29-8B2AC198DEF9}"), *map[1].clsid);
+    EXPECT_EQ(kTableView, *map[2].clsid);
+    EXPECT_EQ(kIconView, *map[3].clsid);
     // Each class was told that the module started.
     EXPECT_TRUE(ProbeView<1>::started);
     EXPECT_TRUE(ProbeView<2>::started);
@@ -71,9 +72,12 @@ TEST(ObjectMapTest, OneCachedClassObjectPerClass)
     void* aggregated = nullptr;
     EXPECT_EQ(CLASS_E_NOAGGREGATION, first->CreateInstance(outer.Get(), IID_IUnknown, &aggregated));
 
+    ComPtr<IClassFactory> worker;
+    EXPECT_EQ(S_OK, k7140::GetModuleClassObject(MakeGuid("{48853E41-25AE-4233-AA29-8B2AC198DEF9}"),
+                                               IID_PPV_ARGS(worker.GetAddressOf())));
     void* none = reinterpret_cast<void*>(1);
     EXPECT_EQ(CLASS_E_CLASSNOTAVAILABLE,
-              k7140::GetModuleClassObject(MakeGuid("{48853E41-25AE-4233-AA29-8B2AC198DEF9}"), IID_IClassFactory, &none));
+              k7140::GetModuleClassObject(MakeGuid("{0BADC1A5-0000-4000-8000-000000000001}"), IID_IClassFactory, &none));
     EXPECT_EQ(nullptr, none);
 }
 

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "platform/com/apartment.h"
+#include "platform/com/com_init.h"
 #include "platform/com/com_object.h"
 #include "platform/com/marshal.h"
 #include "platform/com/marshal_proxy.h"
@@ -174,7 +174,7 @@ TEST_F(Apartments, CallsAndTheLastReleaseRunOnTheOwnersThread)
     copy.Reset();
     EXPECT_EQ(g_destroyedOn, 0u);
     proxy.Reset();
-    EXPECT_EQ(g_destroyedOn, server.Id());
+    EXPECT_TRUE(k7140::test::PumpUntil([&] { return g_destroyedOn == server.Id(); }));
 }
 
 TEST_F(Apartments, ACallBackIntoTheWaitingCallersApartmentIsServed)
@@ -212,7 +212,7 @@ TEST_F(Apartments, InterfacesInVariantsCrossAsProxiesBothWays)
     back.Reset();
     EXPECT_EQ(g_destroyedOn, 0u);  // the server still holds it
     proxy.Reset();  // the server's counter goes, and with it the proxy to ours, released here
-    EXPECT_EQ(g_destroyedOn, GetCurrentThreadId());
+    EXPECT_TRUE(k7140::test::PumpUntil([] { return g_destroyedOn == GetCurrentThreadId(); }));
 }
 
 TEST_F(Apartments, OneObjectHasOneIdentityAndOnlyProxiedInterfacesCross)

@@ -81,6 +81,32 @@ TEST(Format, CountedOutputIsBounded)
     EXPECT_EQ(std::u16string(u"123"), std::u16string(wide));
 }
 
+// The safe forms with a count: a count below the buffer size cuts the output at count
+// characters and terminates it; a count that leaves no room for the terminator empties it.
+TEST(Format, SafeOutputIsCutAtACountBelowTheBufferSize)
+{
+    struct Row {
+        std::size_t count;
+        int result;
+        const char* text;
+    };
+    const Row rows[] = {
+        {3, -1, "012"},
+        {7, -1, "0123456"},  // count = size - 1 still leaves room for the terminator
+        {8, -1, ""},         // count = size: the output does not fit the buffer
+        {_TRUNCATE, -1, "0123456"},
+    };
+    for (const Row& row : rows) {
+        char buffer[8];
+        std::memset(buffer, 'X', sizeof buffer);
+        EXPECT_EQ(row.result, _snprintf_s(buffer, sizeof buffer, row.count, "%s", "0123456789")) << row.count;
+        EXPECT_STREQ(row.text, buffer) << row.count;
+    }
+    char fits[8];
+    EXPECT_EQ(5, _snprintf_s(fits, sizeof fits, 7, "%s", "01234"));
+    EXPECT_STREQ("01234", fits);
+}
+
 // A caller that formats twice from one argument list copies it each time.
 int TwoTries(char* first, std::size_t firstSize, char* second, std::size_t secondSize, const char* format, ...)
 {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/msxml/msxml.h"
@@ -295,7 +297,9 @@ TEST(MsxmlSchema, TypedValuesFollowTheSchemaTypes)
 
 TEST(MsxmlSchema, AddingANamespaceAgainReplacesItsSchema)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "k7140_msxml_replace";
+    // A folder of this process's own: test programs of other builds may run at the same time.
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("k7140_msxml_replace." + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     auto write = [&](const char* file, const char* attribute) {
         std::ofstream(folder / file) << "<Schema xmlns=\"urn:schemas-microsoft-com:xml-data\">"

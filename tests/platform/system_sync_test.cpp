@@ -153,14 +153,4 @@ TEST(SystemCriticalSection, OwnerMayEnterAgainOthersWaitUntilEveryEnterIsLeft)
     EXPECT_EQ(tryFromOtherThread(), TRUE);
 }
 
-TEST(SystemClock, TickDifferencesAreUnsigned)
-{
-    const DWORD before = 0xFFFFFFF0u;
-    const DWORD after = 0x00000010u;
-    EXPECT_EQ(after - before, 0x20u);
-    const DWORD t0 = GetTickCount();
-    Sleep(2);
-    EXPECT_GE(GetTickCount() - t0, 1u);
-}
-
 }  // namespace

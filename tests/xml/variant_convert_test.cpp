@@ -196,5 +196,31 @@ TEST(ConvertBetweenVarTypes, ObjectThroughItsValue)
     SysFreeString(text);
 }
 
+// An object that counts its references.
+class Counted : public Nine {
+public:
+    ULONG AddRef() override { return ++references; }
+    ULONG Release() override { return --references; }
+    ULONG references = 1;
+};
+
+TEST(ConvertSafeArray, ObjectElementsAreCopiedWithTheirReferences)
+{
+    Counted object;
+    ScopedSafeArray source(SafeArrayCreateVector(VT_DISPATCH, 0, 1));
+    LONG index = 0;
+    ASSERT_EQ(S_OK, SafeArrayPutElement(source.Get(), &index, static_cast<IDispatch*>(&object)));
+    ASSERT_EQ(2u, object.references);
+    {
+        ScopedSafeArray copy;
+        ASSERT_EQ(S_OK, ConvertSafeArray(source.Get(), VT_DISPATCH, copy.Receive()));
+        SafeArrayAccess<IDispatch*> elements(copy.Get());
+        ASSERT_TRUE(elements.Ok());
+        EXPECT_EQ(static_cast<IDispatch*>(&object), elements.Data()[0]);
+        EXPECT_EQ(3u, object.references);  // one for each array
+    }
+    EXPECT_EQ(2u, object.references);
+}
+
 }  // namespace
 }  // namespace k7140

@@ -392,6 +392,14 @@ std::size_t Measure(const Char* format, va_list args)
     return sink.Total();
 }
 
+// The output's length as an int, -1 when it is longer than an int can say.
+template <class Char>
+int MeasuredLength(const Char* format, va_list args)
+{
+    const std::size_t n = Measure(format, args);
+    return n > static_cast<std::size_t>(INT_MAX) ? -1 : static_cast<int>(n);
+}
+
 template <class Char>
 int CountedFormat(Char* buffer, std::size_t count, const Char* format, va_list args)
 {
@@ -415,15 +423,9 @@ int SafeFormat(Char* buffer, std::size_t size, std::size_t count, const Char* fo
     FormatCore(sink, format, args);
     const std::size_t total = sink.Total();
     if (total > room) {
-        if (count != _TRUNCATE && count < size - 1) {
-            buffer[room] = 0;  // cut at count characters, as asked
-            return -1;
-        }
-        if (count != _TRUNCATE) {
-            buffer[0] = 0;  // does not fit the buffer and truncation was not allowed
-            return -1;
-        }
-        buffer[room] = 0;
+        // Cut at count characters (or at the buffer with _TRUNCATE) when that leaves room for
+        // the terminator; otherwise the output does not fit the buffer and it is emptied.
+        buffer[count == _TRUNCATE || count < size ? room : 0] = 0;
         return -1;
     }
     buffer[total] = 0;
@@ -501,17 +503,9 @@ int _snwprintf_s(WCHAR* buffer, std::size_t size, std::size_t count, const WCHAR
     return result;
 }
 
-int _vscprintf(const char* format, va_list args)
-{
-    const std::size_t n = Measure(format, args);
-    return n > static_cast<std::size_t>(INT_MAX) ? -1 : static_cast<int>(n);
-}
+int _vscprintf(const char* format, va_list args) { return MeasuredLength(format, args); }
 
-int _vscwprintf(const WCHAR* format, va_list args)
-{
-    const std::size_t n = Measure(format, args);
-    return n > static_cast<std::size_t>(INT_MAX) ? -1 : static_cast<int>(n);
-}
+int _vscwprintf(const WCHAR* format, va_list args) { return MeasuredLength(format, args); }
 
 std::string FormatAnsiV(const char* format, va_list args) { return FormatWhole(format, args); }
 

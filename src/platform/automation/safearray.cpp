@@ -11,13 +11,12 @@
 #include <limits>
 
 #include "platform/automation/dispatch.h"
+#include "platform/automation/vartype_size.h"
 #include "platform/com/unknown.h"
 
-namespace {
+namespace automation_detail {
 
-constexpr std::size_t kHeader = 16;
-
-ULONG ElementSize(VARTYPE vt)
+ULONG ValueSizeOf(VARTYPE vt)
 {
     switch (vt) {
     case VT_I1: case VT_UI1:
@@ -38,6 +37,14 @@ ULONG ElementSize(VARTYPE vt)
         return 0;
     }
 }
+
+}  // namespace automation_detail
+
+namespace {
+
+using automation_detail::ValueSizeOf;
+
+constexpr std::size_t kHeader = 16;
 
 USHORT FeaturesOf(VARTYPE vt)
 {
@@ -177,7 +184,7 @@ HRESULT OffsetOf(SAFEARRAY* array, const LONG* indices, std::size_t& offset)
 
 SAFEARRAY* CreateArray(VARTYPE vt, UINT dims, const SAFEARRAYBOUND* boundsLeftFirst)
 {
-    const ULONG size = ElementSize(vt);
+    const ULONG size = ValueSizeOf(vt);
     if (size == 0 || dims == 0 || dims > 0xFFFF || boundsLeftFirst == nullptr)
         return nullptr;
     SAFEARRAY* array = AllocateDescriptor(dims);
@@ -314,15 +321,15 @@ HRESULT SafeArrayPtrOfIndex(SAFEARRAY* array, LONG* indices, void** element)
 
 HRESULT SafeArrayGetElement(SAFEARRAY* array, LONG* indices, void* value)
 {
-    if (array == nullptr || indices == nullptr || value == nullptr)
+    if (value == nullptr)
         return E_INVALIDARG;
-    std::size_t offset = 0;
-    HRESULT hr = OffsetOf(array, indices, offset);
+    void* slot = nullptr;
+    HRESULT hr = SafeArrayPtrOfIndex(array, indices, &slot);
     if (FAILED(hr))
         return hr;
     if (FAILED(hr = SafeArrayLock(array)))
         return hr;
-    hr = CopyElement(VartypeOf(array), static_cast<unsigned char*>(array->pvData) + offset, value, array->cbElements);
+    hr = CopyElement(VartypeOf(array), slot, value, array->cbElements);
     SafeArrayUnlock(array);
     return hr;
 }
@@ -336,13 +343,12 @@ HRESULT SafeArrayPutElement(SAFEARRAY* array, LONG* indices, void* value)
     const bool pointerIsValue = vt == VT_BSTR || vt == VT_UNKNOWN || vt == VT_DISPATCH;
     if (value == nullptr && !pointerIsValue)
         return E_INVALIDARG;
-    std::size_t offset = 0;
-    HRESULT hr = OffsetOf(array, indices, offset);
+    void* slot = nullptr;
+    HRESULT hr = SafeArrayPtrOfIndex(array, indices, &slot);
     if (FAILED(hr))
         return hr;
     if (FAILED(hr = SafeArrayLock(array)))
         return hr;
-    unsigned char* slot = static_cast<unsigned char*>(array->pvData) + offset;
     // Copy first, then release the old element, so a failed copy changes nothing.
     alignas(VARIANT) unsigned char fresh[sizeof(VARIANT) > sizeof(DECIMAL) ? sizeof(VARIANT) : sizeof(DECIMAL)];
     hr = pointerIsValue ? CopyElement(vt, &value, fresh, array->cbElements)

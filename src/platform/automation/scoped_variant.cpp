@@ -130,26 +130,35 @@ void ScopedVariant::Set(const VARIANT& value)
     VariantCopy(&var_, &value);
 }
 
+namespace {
+
+template <class T>
+int Order(T left, T right)
+{
+    return left == right ? 0 : (left < right ? -1 : 1);
+}
+
+}  // namespace
+
 int ScopedVariant::Compare(const VARIANT& other) const
 {
     if (var_.vt != other.vt)
-        return var_.vt < other.vt ? -1 : 1;
+        return Order(var_.vt, other.vt);
     switch (var_.vt) {
     case VT_EMPTY: case VT_NULL:
         return 0;
     case VT_BSTR:
         return VarBstrCmp(var_.bstrVal, other.bstrVal, LOCALE_EN_US, 0) - VARCMP_EQ;
-    case VT_I1: return var_.cVal == other.cVal ? 0 : (var_.cVal < other.cVal ? -1 : 1);
-    case VT_UI1: return var_.bVal == other.bVal ? 0 : (var_.bVal < other.bVal ? -1 : 1);
-    case VT_I2: case VT_BOOL: return var_.iVal == other.iVal ? 0 : (var_.iVal < other.iVal ? -1 : 1);
-    case VT_UI2: return var_.uiVal == other.uiVal ? 0 : (var_.uiVal < other.uiVal ? -1 : 1);
-    case VT_I4: case VT_INT: case VT_ERROR: return var_.lVal == other.lVal ? 0 : (var_.lVal < other.lVal ? -1 : 1);
-    case VT_UI4: case VT_UINT: return var_.ulVal == other.ulVal ? 0 : (var_.ulVal < other.ulVal ? -1 : 1);
-    case VT_I8: case VT_CY: return var_.llVal == other.llVal ? 0 : (var_.llVal < other.llVal ? -1 : 1);
-    case VT_UI8: return var_.ullVal == other.ullVal ? 0 : (var_.ullVal < other.ullVal ? -1 : 1);
-    case VT_R4: return var_.fltVal == other.fltVal ? 0 : (var_.fltVal < other.fltVal ? -1 : 1);
-    case VT_R8: case VT_DATE: return var_.dblVal == other.dblVal ? 0 : (var_.dblVal < other.dblVal ? -1 : 1);
-    default:
-        return var_.byref == other.byref ? 0 : (var_.byref < other.byref ? -1 : 1);
+    case VT_I1: return Order(var_.cVal, other.cVal);
+    case VT_UI1: return Order(var_.bVal, other.bVal);
+    case VT_I2: case VT_BOOL: return Order(var_.iVal, other.iVal);
+    case VT_UI2: return Order(var_.uiVal, other.uiVal);
+    case VT_I4: case VT_INT: case VT_ERROR: return Order(var_.lVal, other.lVal);
+    case VT_UI4: case VT_UINT: return Order(var_.ulVal, other.ulVal);
+    case VT_I8: case VT_CY: return Order(var_.llVal, other.llVal);
+    case VT_UI8: return Order(var_.ullVal, other.ullVal);
+    case VT_R4: return Order(var_.fltVal, other.fltVal);
+    case VT_R8: case VT_DATE: return Order(var_.dblVal, other.dblVal);
+    default: return Order(var_.byref, other.byref);
     }
 }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/automation/scoped_bstr.h"
+
 namespace {
 
 // Runs one conversion through VariantChangeTypeEx: the value is placed in a
@@ -31,12 +33,11 @@ HRESULT FromText(LPCOLESTR text, LCID lcid, VARTYPE to, Out* out)
     if (text == nullptr)
         return E_INVALIDARG;
     // The text is read as a C string; it need not be a BSTR.
-    BSTR copy = SysAllocString(text);
-    if (copy == nullptr)
+    const ScopedBstr copy(text);
+    const BSTR bstr = copy.Get();
+    if (bstr == nullptr)
         return E_OUTOFMEMORY;
-    const HRESULT hr = ConvertRaw(VT_BSTR, &copy, sizeof copy, to, lcid, 0, out);
-    SysFreeString(copy);
-    return hr;
+    return ConvertRaw(VT_BSTR, &bstr, sizeof bstr, to, lcid, 0, out);
 }
 
 template <class In>

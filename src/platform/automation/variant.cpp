@@ -5,6 +5,7 @@
 
 #include "platform/automation/dispatch.h"
 #include "platform/automation/safearray.h"
+#include "platform/automation/vartype_size.h"
 #include "platform/com/unknown.h"
 
 namespace {
@@ -27,23 +28,6 @@ bool IsValidVariantType(VARTYPE vt)
     if ((vt & VT_BYREF) != 0)
         return base != VT_EMPTY && base != VT_NULL;
     return base != VT_VARIANT;  // only a reference or an array can hold VARIANTs
-}
-
-// Bytes of the value a by-reference VARIANT points at, for the plain value types.
-std::size_t PlainValueSize(VARTYPE base)
-{
-    switch (base) {
-    case VT_I1: case VT_UI1:
-        return 1;
-    case VT_I2: case VT_UI2: case VT_BOOL:
-        return 2;
-    case VT_I4: case VT_UI4: case VT_INT: case VT_UINT: case VT_R4: case VT_ERROR:
-        return 4;
-    case VT_I8: case VT_UI8: case VT_R8: case VT_CY: case VT_DATE:
-        return 8;
-    default:
-        return 0;
-    }
 }
 
 // Copies the value part of source into dest (whose previous value is already released).
@@ -175,23 +159,14 @@ HRESULT VariantCopyInd(VARIANT* dest, const VARIANTARG* source)
     } else if (target == VT_DECIMAL) {
         std::memcpy(static_cast<void*>(&value), source->pdecVal, sizeof(DECIMAL));
         value.vt = VT_DECIMAL;
-    } else if (const std::size_t size = PlainValueSize(target); size != 0) {
+    } else if (const std::size_t size = automation_detail::ValueSizeOf(target); size != 0) {
+        // The plain value types; the types with resources are taken above.
         value.vt = target;
         std::memcpy(&value.llVal, source->byref, size);
     } else {
         return DISP_E_BADVARTYPE;
     }
-    // value borrows the referenced data; VariantCopy makes the owned copy (and handles dest == source).
-    VARIANT copy;
-    VariantInit(&copy);
-    HRESULT hr = VariantCopy(&copy, &value);
-    if (FAILED(hr))
-        return hr;
-    hr = VariantClear(dest);
-    if (FAILED(hr)) {
-        VariantClear(&copy);
-        return hr;
-    }
-    *dest = copy;
-    return S_OK;
+    // value borrows the referenced data; VariantCopy makes the owned copy before it clears
+    // dest, so dest may be source.
+    return VariantCopy(dest, &value);
 }

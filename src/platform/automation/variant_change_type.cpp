@@ -10,7 +10,9 @@
 
 #include "platform/automation/dispatch.h"
 #include "platform/automation/number_text.h"
+#include "platform/automation/scoped_variant.h"
 #include "platform/automation/variant.h"
+#include "platform/com/com_ptr.h"
 
 namespace {
 
@@ -91,25 +93,6 @@ void StoreDecimal(VARIANT& v, DECIMAL d)
     v.vt = VT_DECIMAL;
 }
 
-ParsedNumber ParsedFromDecimal(const DECIMAL& d)
-{
-    ParsedNumber p;
-    unsigned __int128 mantissa = (static_cast<unsigned __int128>(d.Hi32) << 64) | d.Lo64;
-    std::string digits;
-    while (mantissa != 0) {
-        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(mantissa % 10)));
-        mantissa /= 10;
-    }
-    p.digits = digits;
-    p.exponent = -static_cast<int>(d.scale);
-    p.negative = (d.sign & 0x80) != 0 && !digits.empty();
-    while (!p.digits.empty() && p.digits.back() == '0') {
-        p.digits.pop_back();
-        ++p.exponent;
-    }
-    return p;
-}
-
 ParsedNumber ParsedFromInteger(Int value)
 {
     ParsedNumber p;
@@ -123,6 +106,15 @@ ParsedNumber ParsedFromInteger(Int value)
         p.digits.pop_back();
         ++p.exponent;
     }
+    return p;
+}
+
+// The 96-bit mantissa scaled down by ten to the scale.
+ParsedNumber ParsedFromDecimal(const DECIMAL& d)
+{
+    ParsedNumber p = ParsedFromInteger(static_cast<Int>((static_cast<unsigned __int128>(d.Hi32) << 64) | d.Lo64));
+    p.exponent -= d.scale;
+    p.negative = (d.sign & 0x80) != 0 && !p.digits.empty();
     return p;
 }
 
@@ -300,34 +292,50 @@ HRESULT ToReal(const VARIANT& s, double& out)
     }
 }
 
-HRESULT ToCurrency(const VARIANT& s, LONGLONG& out)
+// The value of a source as a decimal number, for the decimal targets (VT_CY, VT_DECIMAL):
+// integers and booleans exactly, reals by their 15 significant digits, texts as written.
+HRESULT DecimalNumberOf(const VARIANT& s, ParsedNumber& p)
 {
-    ParsedNumber p;
-    if (IsIntegerType(s.vt) || s.vt == VT_BOOL || s.vt == VT_EMPTY) {
-        Int value = 0;
-        const HRESULT hr = ToInteger(s, VT_I8, value);
-        if (FAILED(hr))
-            return hr;
-        p = ParsedFromInteger(value);
-    } else if (s.vt == VT_R4 || s.vt == VT_R8 || s.vt == VT_DATE) {
-        const double value = s.vt == VT_R4 ? s.fltVal : s.dblVal;
-        const auto parsed = ParsedFromReal(value);
+    if (IsIntegerType(s.vt)) {
+        p = ParsedFromInteger(IntegerOf(s));
+        return S_OK;
+    }
+    switch (s.vt) {
+    case VT_EMPTY: p = ParsedNumber{}; return S_OK;
+    case VT_BOOL: p = ParsedFromInteger(s.boolVal); return S_OK;
+    case VT_R4: case VT_R8: case VT_DATE: {
+        const auto parsed = ParsedFromReal(s.vt == VT_R4 ? s.fltVal : s.dblVal);
         if (!parsed)
             return DISP_E_OVERFLOW;
         p = *parsed;
-    } else if (s.vt == VT_DECIMAL) {
-        p = ParsedFromDecimal(DecimalOf(s));
-    } else if (s.vt == VT_BSTR) {
+        return S_OK;
+    }
+    case VT_CY:
+        p = ParsedFromInteger(s.cyVal.int64);
+        p.exponent -= 4;
+        return S_OK;
+    case VT_DECIMAL: p = ParsedFromDecimal(DecimalOf(s)); return S_OK;
+    case VT_BSTR: {
         const auto parsed = ParseNumber(TextOf(s));
         if (!parsed)
             return DISP_E_TYPEMISMATCH;
         p = *parsed;
-    } else {
+        return S_OK;
+    }
+    default:
         return DISP_E_TYPEMISMATCH;
     }
+}
+
+HRESULT ToCurrency(const VARIANT& s, LONGLONG& out)
+{
+    ParsedNumber p;
+    HRESULT hr = DecimalNumberOf(s, p);
+    if (FAILED(hr))
+        return hr;
     p.exponent += 4;  // currency counts ten-thousandths
     Int scaled = 0;
-    const HRESULT hr = IntegerFromParsed(p, VT_I8, scaled);
+    hr = IntegerFromParsed(p, VT_I8, scaled);
     if (SUCCEEDED(hr))
         out = static_cast<LONGLONG>(scaled);
     return hr;
@@ -413,29 +421,8 @@ HRESULT ToText(const VARIANT& s, USHORT flags, BSTR& out)
 HRESULT ToDecimal(const VARIANT& s, DECIMAL& out)
 {
     ParsedNumber p;
-    if (IsIntegerType(s.vt) || s.vt == VT_BOOL || s.vt == VT_EMPTY) {
-        Int value = 0;
-        const HRESULT hr = ToInteger(s, VT_I8, value);
-        if (FAILED(hr) && s.vt != VT_UI8)
-            return hr;
-        p = ParsedFromInteger(s.vt == VT_UI8 ? Int{s.ullVal} : value);
-    } else if (s.vt == VT_R4 || s.vt == VT_R8 || s.vt == VT_DATE) {
-        const auto parsed = ParsedFromReal(s.vt == VT_R4 ? s.fltVal : s.dblVal);
-        if (!parsed)
-            return DISP_E_OVERFLOW;
-        p = *parsed;
-    } else if (s.vt == VT_CY) {
-        p = ParsedFromInteger(s.cyVal.int64);
-        p.exponent -= 4;
-    } else if (s.vt == VT_BSTR) {
-        const auto parsed = ParseNumber(TextOf(s));
-        if (!parsed)
-            return DISP_E_TYPEMISMATCH;
-        p = *parsed;
-    } else {
-        return DISP_E_TYPEMISMATCH;
-    }
-    return DecimalFromParsed(p, out);
+    const HRESULT hr = DecimalNumberOf(s, p);
+    return FAILED(hr) ? hr : DecimalFromParsed(p, out);
 }
 
 HRESULT ToError(const VARIANT& s, SCODE& out)
@@ -449,6 +436,17 @@ HRESULT ToError(const VARIANT& s, SCODE& out)
     }
 }
 
+// Runs one conversion into a value of T and, when it succeeds, stores the value as the result.
+template <class T, class Convert, class Store>
+HRESULT ConvertInto(Convert convert, Store store)
+{
+    T value{};
+    const HRESULT hr = convert(value);
+    if (SUCCEEDED(hr))
+        store(value);
+    return hr;
+}
+
 // Converts a scalar (not an interface, not an array, not by reference) to vt.
 HRESULT ConvertScalar(const VARIANT& s, VARIANT& result, USHORT flags, VARTYPE vt)
 {
@@ -460,82 +458,42 @@ HRESULT ConvertScalar(const VARIANT& s, VARIANT& result, USHORT flags, VARTYPE v
     }
     if (s.vt == VT_NULL)
         return DISP_E_TYPEMISMATCH;
-    if (IsIntegerType(vt)) {
-        Int value = 0;
-        const HRESULT hr = ToInteger(s, vt, value);
-        if (SUCCEEDED(hr))
-            StoreInteger(result, vt, value);
-        return hr;
-    }
+    if (IsIntegerType(vt))
+        return ConvertInto<Int>([&](Int& v) { return ToInteger(s, vt, v); },
+                                [&](Int v) { StoreInteger(result, vt, v); });
     switch (vt) {
     case VT_EMPTY:
         return S_OK;
-    case VT_R4: case VT_R8: {
-        double value = 0;
-        HRESULT hr = ToReal(s, value);
-        if (SUCCEEDED(hr) && vt == VT_R4 && std::fabs(value) > FLT_MAX)
-            hr = DISP_E_OVERFLOW;
-        if (SUCCEEDED(hr)) {
-            result.vt = vt;
-            if (vt == VT_R4)
-                result.fltVal = static_cast<float>(value);
-            else
-                result.dblVal = value;
-        }
-        return hr;
-    }
-    case VT_DATE: {
-        double value = 0;
-        const HRESULT hr = ToDate(s, value);
-        if (SUCCEEDED(hr)) {
-            result.vt = VT_DATE;
-            result.date = value;
-        }
-        return hr;
-    }
-    case VT_CY: {
-        LONGLONG value = 0;
-        const HRESULT hr = ToCurrency(s, value);
-        if (SUCCEEDED(hr)) {
-            result.vt = VT_CY;
-            result.cyVal.int64 = value;
-        }
-        return hr;
-    }
-    case VT_BOOL: {
-        bool value = false;
-        const HRESULT hr = ToBool(s, value);
-        if (SUCCEEDED(hr)) {
+    case VT_R4:
+        return ConvertInto<double>(
+            [&](double& v) {
+                const HRESULT hr = ToReal(s, v);
+                return SUCCEEDED(hr) && std::fabs(v) > FLT_MAX ? DISP_E_OVERFLOW : hr;
+            },
+            [&](double v) { result.vt = VT_R4; result.fltVal = static_cast<float>(v); });
+    case VT_R8:
+        return ConvertInto<double>([&](double& v) { return ToReal(s, v); },
+                                   [&](double v) { result.vt = VT_R8; result.dblVal = v; });
+    case VT_DATE:
+        return ConvertInto<double>([&](double& v) { return ToDate(s, v); },
+                                   [&](double v) { result.vt = VT_DATE; result.date = v; });
+    case VT_CY:
+        return ConvertInto<LONGLONG>([&](LONGLONG& v) { return ToCurrency(s, v); },
+                                     [&](LONGLONG v) { result.vt = VT_CY; result.cyVal.int64 = v; });
+    case VT_BOOL:
+        return ConvertInto<bool>([&](bool& v) { return ToBool(s, v); }, [&](bool v) {
             result.vt = VT_BOOL;
-            result.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
-        }
-        return hr;
-    }
-    case VT_BSTR: {
-        BSTR text = nullptr;
-        const HRESULT hr = ToText(s, flags, text);
-        if (SUCCEEDED(hr)) {
-            result.vt = VT_BSTR;
-            result.bstrVal = text;
-        }
-        return hr;
-    }
-    case VT_DECIMAL: {
-        DECIMAL value{};
-        const HRESULT hr = ToDecimal(s, value);
-        if (SUCCEEDED(hr))
-            StoreDecimal(result, value);
-        return hr;
-    }
-    case VT_ERROR: {
-        SCODE value = 0;
-        const HRESULT hr = ToError(s, value);
-        if (SUCCEEDED(hr)) {
-            result.vt = VT_ERROR;
-            result.scode = value;
-        }
-        return hr;
-    }
+            result.boolVal = v ? VARIANT_TRUE : VARIANT_FALSE;
+        });
+    case VT_BSTR:
+        return ConvertInto<BSTR>([&](BSTR& v) { return ToText(s, flags, v); },
+                                 [&](BSTR v) { result.vt = VT_BSTR; result.bstrVal = v; });
+    case VT_DECIMAL:
+        return ConvertInto<DECIMAL>([&](DECIMAL& v) { return ToDecimal(s, v); },
+                                    [&](DECIMAL v) { StoreDecimal(result, v); });
+    case VT_ERROR:
+        return ConvertInto<SCODE>([&](SCODE& v) { return ToError(s, v); },
+                                  [&](SCODE v) { result.vt = VT_ERROR; result.scode = v; });
     default:
         return DISP_E_TYPEMISMATCH;  // VT_UNKNOWN and VT_DISPATCH from a value
     }
@@ -584,22 +542,16 @@ HRESULT ConvertObject(VARIANT& value, VARIANT& result, LCID lcid, USHORT flags, 
     }
     if ((flags & VARIANT_NOVALUEPROP) != 0 || object == nullptr)
         return DISP_E_TYPEMISMATCH;
-    IDispatch* dispatch = nullptr;
-    if (FAILED(object->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch))) || dispatch == nullptr)
+    ComPtr<IDispatch> dispatch;
+    if (FAILED(object->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(dispatch.GetAddressOf()))) || !dispatch)
         return DISP_E_TYPEMISMATCH;
     DISPPARAMS none{nullptr, nullptr, 0, 0};
-    VARIANT property;
-    VariantInit(&property);
-    HRESULT hr = dispatch->Invoke(DISPID_VALUE, GUID_NULL, lcid, DISPATCH_PROPERTYGET, &none, &property, nullptr, nullptr);
-    dispatch->Release();
-    if (FAILED(hr)) {
-        VariantClear(&property);
+    ScopedVariant property;
+    if (FAILED(dispatch->Invoke(DISPID_VALUE, GUID_NULL, lcid, DISPATCH_PROPERTYGET, &none, property.Receive(), nullptr,
+                                nullptr)))
         return DISP_E_TYPEMISMATCH;
-    }
     // The default property's value converts as a value; an object there is not followed again.
-    hr = Convert(property, result, lcid, static_cast<USHORT>(flags | VARIANT_NOVALUEPROP), vt);
-    VariantClear(&property);
-    return hr;
+    return Convert(*property.AsInput(), result, lcid, static_cast<USHORT>(flags | VARIANT_NOVALUEPROP), vt);
 }
 
 }  // namespace
@@ -611,25 +563,18 @@ HRESULT VariantChangeTypeEx(VARIANTARG* dest, const VARIANTARG* source, LCID lci
     if (!IsConvertibleTarget(vt))
         return DISP_E_BADVARTYPE;
     // Work on a dereferenced copy so that dest may be source.
-    VARIANT value;
-    VariantInit(&value);
-    HRESULT hr = VariantCopyInd(&value, source);
+    ScopedVariant value;
+    HRESULT hr = VariantCopyInd(value.Receive(), source);
     if (FAILED(hr))
         return hr;
-    VARIANT result;
-    VariantInit(&result);
-    hr = Convert(value, result, lcid, flags, vt);
-    VariantClear(&value);
-    if (FAILED(hr)) {
-        VariantClear(&result);
+    ScopedVariant result;
+    hr = Convert(*value.AsInput(), *result.Receive(), lcid, flags, vt);
+    if (FAILED(hr))
         return hr;
-    }
     hr = VariantClear(dest);
-    if (FAILED(hr)) {
-        VariantClear(&result);
+    if (FAILED(hr))
         return hr;
-    }
-    *dest = result;
+    *dest = result.Release();
     return S_OK;
 }
 

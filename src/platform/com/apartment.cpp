@@ -1,5 +1,4 @@
 #include "platform/com/apartment.h"
-
 #include "platform/com/apartment_internal.h"
 #include "platform/com/marshal_internal.h"
 #include "platform/system/kernel.h"
@@ -11,14 +10,6 @@ namespace {
 // The thread message that tells an apartment's thread that a call waits for it; it is
 // dispatched like any message, so a thread serves calls wherever it dispatches.
 constexpr UINT kCallWaiting = 0xC1A0;
-
-// The per-thread COM state: the apartment and how often CoInitialize was called.
-struct ThreadState {
-    std::shared_ptr<Apartment> apartment;
-    ULONG initCount = 0;
-    ~ThreadState();
-};
-thread_local ThreadState t_state;
 
 void Complete(const std::shared_ptr<Call>& call, HRESULT result)
 {
@@ -56,10 +47,16 @@ const bool g_registered = [] {
     return true;
 }();
 
-void Close(ThreadState& state)
+}  // namespace
+
+std::shared_ptr<Apartment> OpenApartment(DWORD threadId)
 {
-    std::shared_ptr<Apartment> apartment = std::move(state.apartment);
-    state.initCount = 0;
+    platform_kernel::EnsureCurrentThreadQueue();
+    return std::make_shared<Apartment>(threadId);
+}
+
+void CloseApartment(std::shared_ptr<Apartment> apartment)
+{
     std::deque<std::shared_ptr<Call>> pending;
     {
         std::lock_guard guard(platform_kernel::Lock());
@@ -70,16 +67,6 @@ void Close(ThreadState& state)
         Complete(call, RPC_E_DISCONNECTED);
     DisconnectAll(*apartment);
 }
-
-ThreadState::~ThreadState()
-{
-    if (apartment != nullptr)
-        Close(*this);
-}
-
-}  // namespace
-
-std::shared_ptr<Apartment> Current() { return t_state.apartment; }
 
 HRESULT CallIn(const std::shared_ptr<Apartment>& target, std::function<HRESULT()> work)
 {
@@ -117,34 +104,66 @@ HRESULT CallIn(const std::shared_ptr<Apartment>& target, std::function<HRESULT()
     return call->result;
 }
 
+void PostIn(const std::shared_ptr<Apartment>& target, std::function<HRESULT()> work)
+{
+    if (target == nullptr)
+        return;
+    if (target == Current()) {
+        work();
+        return;
+    }
+    auto call = std::make_shared<Call>();
+    call->work = std::move(work);
+    {
+        std::lock_guard guard(platform_kernel::Lock());
+        if (target->closed)
+            return;
+        target->incoming.push_back(call);
+    }
+    PostThreadMessage(target->ThreadId(), kCallWaiting, 0, 0);
+}
+
 }  // namespace com_apartment
 
-HRESULT CoInitializeEx(LPVOID, DWORD coInit)
+namespace {
+
+// The per-thread COM state: how often the thread joined, and its apartment from the first
+// CoInitialize to the CoUninitialize that balances it (or to the thread's end).
+struct ThreadComState {
+    ULONG joins = 0;
+    std::shared_ptr<com_apartment::Apartment> apartment;
+
+    ~ThreadComState()
+    {
+        if (apartment != nullptr)
+            com_apartment::CloseApartment(std::move(apartment));
+    }
+};
+thread_local ThreadComState t_comState;
+
+}  // namespace
+
+std::shared_ptr<com_apartment::Apartment> com_apartment::Current() { return t_comState.apartment; }
+
+HRESULT CoInitializeEx(void*, DWORD coInit)
 {
-    using namespace com_apartment;
-    ThreadState& state = t_state;
     if ((coInit & COINIT_APARTMENTTHREADED) == 0)
-        return state.apartment != nullptr ? RPC_E_CHANGED_MODE : E_NOTIMPL;
-    if (state.apartment != nullptr) {
-        ++state.initCount;
+        return t_comState.joins > 0 ? RPC_E_CHANGED_MODE : E_NOTIMPL;
+    if (t_comState.joins > 0) {
+        ++t_comState.joins;
         return S_FALSE;
     }
-    platform_kernel::EnsureCurrentThreadQueue();
-    state.apartment = std::make_shared<Apartment>(GetCurrentThreadId());
-    state.initCount = 1;
+    t_comState.apartment = com_apartment::OpenApartment(GetCurrentThreadId());
+    t_comState.joins = 1;
     return S_OK;
 }
 
-HRESULT CoInitialize(LPVOID reserved) { return CoInitializeEx(reserved, COINIT_APARTMENTTHREADED); }
+HRESULT CoInitialize(void* reserved) { return CoInitializeEx(reserved, COINIT_APARTMENTTHREADED); }
 
 void CoUninitialize()
 {
-    using namespace com_apartment;
-    ThreadState& state = t_state;
-    if (state.apartment == nullptr)
-        return;
-    if (--state.initCount == 0)
-        Close(state);
+    if (t_comState.joins > 0 && --t_comState.joins == 0 && t_comState.apartment != nullptr)
+        com_apartment::CloseApartment(std::move(t_comState.apartment));
 }
 
 HRESULT CoGetApartmentType(APTTYPE* type, APTTYPEQUALIFIER* qualifier)
@@ -152,7 +171,7 @@ HRESULT CoGetApartmentType(APTTYPE* type, APTTYPEQUALIFIER* qualifier)
     if (type == nullptr || qualifier == nullptr)
         return E_INVALIDARG;
     *qualifier = APTTYPEQUALIFIER_NONE;
-    if (com_apartment::t_state.apartment == nullptr) {
+    if (t_comState.apartment == nullptr) {
         *type = APTTYPE_CURRENT;
         return CO_E_NOTINITIALIZED;
     }

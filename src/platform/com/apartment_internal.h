@@ -39,9 +39,18 @@ private:
 // The calling thread's apartment; null outside CoInitialize/CoUninitialize.
 std::shared_ptr<Apartment> Current();
 
+// A new apartment for the calling thread, which gets its message queue now.
+std::shared_ptr<Apartment> OpenApartment(DWORD threadId);
+// On the apartment's thread: fails the calls still waiting and lets go of what it handed out.
+void CloseApartment(std::shared_ptr<Apartment> apartment);
+
 // Runs work on target's thread and answers its result. The calling thread waits and, when it
 // is in an apartment itself, serves the calls that come in to it meanwhile. On target's own
 // thread the work runs at once. RPC_E_DISCONNECTED when target has closed.
 HRESULT CallIn(const std::shared_ptr<Apartment>& target, std::function<HRESULT()> work);
+
+// Hands work to target's thread without waiting for it (on target's own thread it runs at
+// once). Work that a closing apartment never ran is dropped.
+void PostIn(const std::shared_ptr<Apartment>& target, std::function<HRESULT()> work);
 
 }  // namespace com_apartment

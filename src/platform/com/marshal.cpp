@@ -100,6 +100,7 @@ void DisconnectAll(Apartment& apartment)
 
 using com_apartment::Apartment;
 using com_apartment::CallIn;
+using com_apartment::PostIn;
 using com_apartment::Stub;
 
 class ProxyManager final : public IUnknown {
@@ -136,7 +137,9 @@ public:
         return S_OK;
     }
 
-    // The object's own count moves with the proxy's, on the object's thread.
+    // The object's own count moves with the proxy's, on the object's thread. Neither waits
+    // for the owner: a count needs no answer, and a proxy let go of while its owner is busy
+    // (a worker that did not stop) must not hang the thread that lets it go.
     ULONG AddRef() override
     {
         const ULONG refs = ++refs_;
@@ -174,8 +177,8 @@ private:
 
     void ForwardCount(bool up)
     {
-        CallIn(stub_->Owner(),
-               [stub = stub_.get(), up]() { return up ? stub->AddRemoteRef() : stub->ReleaseRemoteRef(); });
+        PostIn(stub_->Owner(),
+               [stub = stub_, up]() { return up ? stub->AddRemoteRef() : stub->ReleaseRemoteRef(); });
     }
 
     std::atomic<ULONG> refs_{0};
@@ -235,7 +238,7 @@ void ReleaseExport(const std::shared_ptr<Stub>& stub)
         stub->Disconnect();
         return S_OK;
     };
-    CallIn(stub->Owner(), release);
+    PostIn(stub->Owner(), release);
 }
 
 HRESULT Import(const std::shared_ptr<Stub>& stub, REFIID iid, void** out)

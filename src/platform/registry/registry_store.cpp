@@ -183,7 +183,14 @@ std::uint64_t ReadGeneration(std::string_view text)
 
 std::uint64_t NewGeneration()
 {
-    static std::mt19937_64 random{std::random_device{}() ^ (static_cast<std::uint64_t>(::getpid()) << 32)};
+    // Seeded again in a forked child: it must not repeat its parent's numbers, or two
+    // writers would stamp different contents with one generation and lose each other's keys.
+    static std::mt19937_64 random;
+    static pid_t seededFor = 0;
+    if (seededFor != ::getpid()) {
+        seededFor = ::getpid();
+        random.seed(std::random_device{}() ^ (static_cast<std::uint64_t>(seededFor) << 32));
+    }
     std::uint64_t value = 0;
     while (value == 0)
         value = random();

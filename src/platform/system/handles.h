@@ -22,3 +22,37 @@ inline HANDLE UlongToHandle(ULONG value) { return ULongToHandle(value); }
 // The calling thread's last error code.
 DWORD GetLastError();
 void SetLastError(DWORD error);
+
+// Owns one handle and closes it when it goes out of scope.
+class ScopedHandle {
+public:
+    ScopedHandle() = default;
+    explicit ScopedHandle(HANDLE handle) : handle_(handle) {}
+    ScopedHandle(const ScopedHandle&) = delete;
+    ScopedHandle& operator=(const ScopedHandle&) = delete;
+    ScopedHandle(ScopedHandle&& other) noexcept : handle_(other.Release()) {}
+    ScopedHandle& operator=(ScopedHandle&& other) noexcept
+    {
+        Reset(other.Release());
+        return *this;
+    }
+    ~ScopedHandle() { Reset(); }
+
+    void Reset(HANDLE handle = nullptr)
+    {
+        if (handle_ != nullptr && handle_ != handle)
+            CloseHandle(handle_);
+        handle_ = handle;
+    }
+    [[nodiscard]] HANDLE Release()
+    {
+        HANDLE handle = handle_;
+        handle_ = nullptr;
+        return handle;
+    }
+    HANDLE Get() const { return handle_; }
+    explicit operator bool() const { return handle_ != nullptr; }
+
+private:
+    HANDLE handle_ = nullptr;
+};

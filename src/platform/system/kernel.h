@@ -1,18 +1,25 @@
 // Internal to the platform layer: the one lock and condition that every wait, queue and
-// apartment of the process shares, and the kernel objects that handles name.
+// apartment of the process shares, the kernel objects that handles name, and the hooks
+// between the waits, the message queues and the COM runtime.
 //
 // One lock keeps waits on several objects and on the message queue simple and free of
 // lost wake-ups; every change that may end a wait notifies all waiters, which then test
 // their own condition again.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
 #include "platform/com/wintypes.h"
 
+struct MSG;
+
 namespace platform_kernel {
+
+using Clock = std::chrono::steady_clock;
 
 std::mutex& Lock();
 std::condition_variable& Changed();
@@ -28,18 +35,9 @@ public:
 
 // Enters obj into the process-wide table under a new id; nullptr when ids are exhausted.
 HANDLE InsertHandle(std::shared_ptr<KernelObject> obj);
-// The object named by h, or nullptr; runs with or without Lock() held as `locked` says.
+// The object named by h, or nullptr; the first form runs with Lock() held.
 std::shared_ptr<KernelObject> FindHandleLocked(HANDLE h);
 std::shared_ptr<KernelObject> FindHandle(HANDLE h);
-
-}  // namespace platform_kernel
-
-#include <chrono>
-#include <functional>
-
-namespace platform_kernel {
-
-using Clock = std::chrono::steady_clock;
 
 // Test for the input part of a wait, run with Lock() held: answers whether input is there,
 // and may move `wakeAt` earlier (a timer that comes due) so that the wait looks again then.
@@ -49,30 +47,15 @@ using InputTest = std::function<bool(Clock::time_point& wakeAt)>;
 // WAIT_OBJECT_0 + count for input, WAIT_TIMEOUT or WAIT_FAILED.
 DWORD WaitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseconds, const InputTest& input);
 
-}  // namespace platform_kernel
-
-namespace platform_kernel {
-
-// Removes the calling thread's message queue and its timers (messages.cpp); run when a
-// thread ends, so that posting to it fails from then on.
+// Gives the calling thread its message queue now (a thread entering a COM apartment).
+void EnsureCurrentThreadQueue();
+// Removes the calling thread's message queue and its timers; run when a thread ends, so
+// that posting to it fails from then on.
 void DestroyCurrentThreadQueue();
-
-}  // namespace platform_kernel
-
-struct MSG;
-
-namespace platform_kernel {
 
 // A thread message that DispatchMessage hands to the platform itself (the COM runtime's
 // call delivery); one handler per message number.
 using ThreadMessageHandler = LRESULT (*)(const MSG& msg);
 void SetThreadMessageHandler(UINT message, ThreadMessageHandler handler);
-
-}  // namespace platform_kernel
-
-namespace platform_kernel {
-
-// Gives the calling thread its message queue now (a thread entering a COM apartment).
-void EnsureCurrentThreadQueue();
 
 }  // namespace platform_kernel

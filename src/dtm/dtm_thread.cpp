@@ -1,0 +1,539 @@
+#include "dtm/dtm_thread.h"
+
+#include "dtm/worker_request_record.h"
+#include "dtm/worker_timer_table.h"
+#include "dtm/worker_variants.h"
+#include "interfaces/IChannelControl.h"
+#include "interfaces/IConnectionControl.h"
+#include "interfaces/IParameterAccess.h"
+#include "interfaces/IQuortex_6620_Revision_2.h"
+#include "interfaces/IServiceCommand.h"
+#include "platform/automation/scoped_bstr.h"
+#include "platform/automation/scoped_variant.h"
+#include "platform/com/marshal.h"
+#include "platform/system/system.h"
+
+namespace k7140 {
+namespace {
+
+// Service command that sets the DTM's transfer stop mark.
+constexpr ULONG kCommandTransferStop = 48;
+
+void FreeBlock(WorkerEventBlock* block)
+{
+    VariantClear(&block->data);
+    CoTaskMemFree(block);
+}
+
+template <class Interface>
+ComPtr<Interface> Ask(IUnknown* object)
+{
+    ComPtr<Interface> result;
+    if (object != nullptr)
+        object->QueryInterface(uuidof<Interface>(), reinterpret_cast<void**>(result.GetAddressOf()));
+    return result;
+}
+
+std::u16string TextOf(BSTR text) { return text == nullptr ? std::u16string() : std::u16string(text, SysStringLen(text)); }
+
+}  // namespace
+
+DtmThread::DtmThread() = default;
+
+DtmThread::~DtmThread()
+{
+    // The timer and its table entry go with the worker.
+    StopTimer();
+}
+
+// ---- IWorkerThread::Execute: on the worker thread, as the DTM's call arrives ----
+
+HRESULT DtmThread::Execute(VARIANT codeArgument, VARIANT data, VARIANT*)
+{
+    ULONG code = 0;
+    const HRESULT hr = VariantToULong(codeArgument, &code);
+    if (FAILED(hr))
+        return hr;
+    switch (code) {
+    case kEventOnlineParamUpload:
+    case kEventIdentifyDevice:
+        return PostEvent(code, data);
+    case kEventSetDtm:
+    case kEventSetContainer:
+        return SetInterface(code, data);
+    case kEventUpload:
+    case kEventDownload:
+        return AcceptTransfer(code, data);
+    case kEventCancel:
+        return Cancel(data);
+    case kEventAddCyclicRead:
+    case kEventRemoveCyclicRead:
+    case kEventLowerCyclicRead:
+        return CyclicReadChange(code, data);
+    case kEventCyclicReadDone: {
+        ULONG id = 0;
+        const HRESULT converted = VariantToULong(data, &id);
+        return FAILED(converted) ? converted : ResetSubscriptionBusy(id);
+    }
+    case kEventConnect:
+    case kEventDisconnect:
+        return StartStateChange(code, data);
+    default:
+        if (code >= kEventFunctionChanged && code <= kEventUserInterfaceClosed) {
+            PostEvent(code, data);
+            return S_OK;
+        }
+        return S_FALSE;
+    }
+}
+
+HRESULT DtmThread::SetInterface(ULONG code, const VARIANT& data)
+{
+    ScopedVariant unknown;
+    HRESULT hr = VariantChangeType(unknown.Receive(), &data, 0, VT_UNKNOWN);
+    if (FAILED(hr))
+        return hr;
+    if (unknown.type() != VT_UNKNOWN)
+        return E_FAIL;
+    // The DTM's interface is taken at once as well, so that an event that overtakes the
+    // queued event 1 (a call served while the worker waits in another call) finds it.
+    if (code == kEventSetDtm && unknown.Get().punkVal != nullptr)
+        dtm_ = Ask<IStateControl>(unknown.Get().punkVal);
+    return PostEvent(code, unknown);
+}
+
+HRESULT DtmThread::AcceptTransfer(ULONG code, const VARIANT& data)
+{
+    {
+        CriticalSectionLock lock(requestLock_);
+        if (transferRunning_ || !pendingInvokeId_.empty())
+            return E_FAIL;
+        // Read into a record of its own: a malformed one leaves nothing pending.
+        WorkerRequestRecord record;
+        if (FAILED(LoadRecordFromVariant(data, record)))
+            return E_FAIL;
+        pendingInvokeId_ = TextOf(record.invokeId);
+        pendingRequest_ = TextOf(record.requestText);
+        transferRunning_ = true;
+    }
+    if (auto command = Ask<IServiceCommand>(dtm_.Get())) {
+        ScopedVariant commandCode(kCommandTransferStop);
+        ScopedVariant clear(static_cast<LONG>(VARIANT_FALSE), VT_BOOL);
+        command->ExecuteCommand(commandCode, clear);
+    }
+    // The queued job carries its own invokeId, so that it reports under no other.
+    ScopedVariant own{std::u16string_view(pendingInvokeId_)};
+    if (FAILED(PostEvent(code, own))) {
+        CriticalSectionLock lock(requestLock_);
+        pendingInvokeId_.clear();
+        transferRunning_ = false;
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+HRESULT DtmThread::Cancel(const VARIANT& data)
+{
+    ScopedBstr text;
+    HRESULT hr = VariantToBstr(&data, text.Receive());
+    if (FAILED(hr))
+        return hr;
+    auto access = Ask<IParameterAccess2>(dtm_.Get());
+    if (access == nullptr)
+        return E_FAIL;
+    CriticalSectionLock lock(requestLock_);
+    // A null text and an empty invokeId are the same request.
+    if (text.View() != pendingInvokeId_)
+        return S_OK;
+    VARIANT_BOOL cancelled = VARIANT_FALSE;
+    if (SUCCEEDED(access->CancelTransfer(&cancelled)) && cancelled == VARIANT_TRUE)
+        pendingInvokeId_.clear();
+    return S_OK;
+}
+
+HRESULT DtmThread::CyclicReadChange(ULONG code, const VARIANT& data)
+{
+    CyclicReadRecord record;
+    if (FAILED(LoadRecordFromVariant(data, record)))
+        return E_FAIL;
+    switch (code) {
+    case kEventAddCyclicRead:
+        return AddSubscription(record.parameterId, record.periodMs);
+    case kEventRemoveCyclicRead:
+        return RemoveSubscription(record.parameterId, record.periodMs);
+    default:
+        return LowerSubscription(record.parameterId, record.periodMs);
+    }
+}
+
+HRESULT DtmThread::StartStateChange(ULONG code, const VARIANT& data)
+{
+    if (dtm_ == nullptr)
+        return E_FAIL;
+    LONG state = 0;
+    HRESULT hr = dtm_->GetState(&state);
+    if (FAILED(hr))
+        return hr;
+    if (code == kEventDisconnect) {
+        CriticalSectionLock lock(requestLock_);
+        if (transferRunning_ || !pendingInvokeId_.empty())
+            return E_FAIL;
+    }
+    const LONG from = code == kEventConnect ? 9 : 12;
+    const LONG to = code == kEventConnect ? 10 : 11;
+    if (state != from)
+        return E_FAIL;
+    hr = dtm_->SetState(to);
+    if (FAILED(hr))
+        return hr;
+    hr = PostEvent(code, data);
+    if (FAILED(hr))
+        dtm_->SetState(static_cast<ULONG>(state));
+    return hr;
+}
+
+// ---- the queue ----
+
+HRESULT DtmThread::PostWorkerEvent(const VARIANT& codeArgument, const VARIANT& data)
+{
+    ULONG code = 0;
+    const HRESULT hr = VariantToULong(codeArgument, &code);
+    return FAILED(hr) ? hr : PostEvent(code, data);
+}
+
+HRESULT DtmThread::PostEvent(ULONG code, const VARIANT& data)
+{
+    // Once the loop has ended nothing would free a block.
+    if (stopped_)
+        return E_FAIL;
+    auto* block = static_cast<WorkerEventBlock*>(CoTaskMemAlloc(sizeof(WorkerEventBlock)));
+    if (block == nullptr)
+        return E_OUTOFMEMORY;
+    block->code = code;
+    VariantInit(&block->data);
+    const HRESULT hr = VariantCopy(&block->data, &data);
+    if (FAILED(hr)) {
+        CoTaskMemFree(block);
+        return hr;
+    }
+    if (!PostThreadMessage(workerThreadId_, kWorkerEventMessage, 0, reinterpret_cast<LPARAM>(block))) {
+        FreeBlock(block);
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+HRESULT DtmThread::Run()
+{
+    workerThreadId_ = GetCurrentThreadId();
+    MSG msg;
+    while (GetMessage(&msg, nullptr, 0, 0) > 0) {
+        if (msg.message == kWorkerEventMessage && msg.hwnd == nullptr) {
+            auto* block = reinterpret_cast<WorkerEventBlock*>(msg.lParam);
+            ScopedVariant code(block->code);
+            DispatchWorkerEvent(code, block->data);
+            FreeBlock(block);
+        } else {
+            DispatchMessage(&msg);
+        }
+    }
+    // Blocks queued behind WM_QUIT are freed without being carried out.
+    stopped_ = true;
+    while (PeekMessage(&msg, nullptr, kWorkerEventMessage, kWorkerEventMessage, PM_REMOVE))
+        if (msg.message == kWorkerEventMessage)
+            FreeBlock(reinterpret_cast<WorkerEventBlock*>(msg.lParam));
+    StopTimer();
+    return S_OK;
+}
+
+// ---- the timer ----
+
+HRESULT DtmThread::SetTimer(VARIANT periodArgument)
+{
+    ULONG period = 0;
+    const HRESULT hr = VariantToULong(periodArgument, &period);
+    if (FAILED(hr))
+        return hr;
+    if (period == timerPeriod_)
+        return S_OK;
+    WorkerTimerTable& table = TheWorkerTimerTable();
+    CriticalSectionLock lock(table.lock);
+    if (timerPeriod_ != 0) {
+        std::erase_if(table.timers, [this](const auto& entry) { return entry.first == timerId_; });
+        KillTimer(nullptr, timerId_);
+        timerId_ = 0;
+    }
+    timerPeriod_ = period;
+    if (period != 0) {
+        timerId_ = ::SetTimer(nullptr, 0, period, &DtmThread::WorkerTimerProc);
+        if (timerId_ != 0) {
+            lastTick_ = GetTickCount();
+            table.timers[timerId_] = this;
+        }
+    }
+    return S_OK;
+}
+
+void DtmThread::StopTimer()
+{
+    WorkerTimerTable& table = TheWorkerTimerTable();
+    CriticalSectionLock lock(table.lock);
+    std::erase_if(table.timers, [this](const auto& entry) { return entry.second == this; });
+    if (timerId_ != 0)
+        KillTimer(nullptr, timerId_);
+    timerId_ = 0;
+    timerPeriod_ = 0;
+}
+
+void DtmThread::WorkerTimerProc(HWND, UINT, UINT_PTR timerId, DWORD)
+{
+    WorkerTimerTable& table = TheWorkerTimerTable();
+    CriticalSectionLock lock(table.lock);
+    const auto it = table.timers.find(timerId);
+    if (it == table.timers.end())
+        return;
+    DtmThread* worker = it->second;
+    const DWORD now = GetTickCount();
+    const DWORD elapsed = now - worker->lastTick_;  // unsigned: right across the counter's wrap
+    worker->lastTick_ = now;
+    worker->RunCyclicReads(elapsed);
+}
+
+// ---- DispatchWorkerEvent: on the worker thread, one queued event at a time ----
+
+HRESULT DtmThread::DispatchWorkerEvent(const VARIANT& codeArgument, const VARIANT& data)
+{
+    ULONG code = 0;
+    HRESULT hr = VariantToULong(codeArgument, &code);
+    if (FAILED(hr))
+        return hr;
+    switch (code) {
+    case kEventOnlineParamUpload:
+        OnlineParamUploadEvent();
+        return S_OK;
+    case kEventIdentifyDevice:
+        IdentifyConnectedDevice();
+        return S_OK;
+    case kEventSetDtm:
+    case kEventSetContainer: {
+        IUnknown* given = data.vt == VT_UNKNOWN ? data.punkVal : nullptr;
+        if (code == kEventSetDtm)
+            dtm_ = Ask<IStateControl>(given);
+        else
+            container_ = Ask<IFdtContainer>(given);
+        return S_OK;
+    }
+    case kEventUpload:
+    case kEventDownload:
+        return FinishTransfer(code, data);
+    case kEventConnect:
+        return Connect(data);
+    case kEventDisconnect:
+        return Disconnect();
+    case kEventFunctionChanged: {
+        if (dtm_ == nullptr)
+            return E_FAIL;
+        ScopedBstr tag;
+        if (FAILED(hr = dtm_->GetSystemTag(tag.Receive())))
+            return hr;
+        auto events = FrameEvents();
+        return events == nullptr ? E_FAIL : events->OnFunctionChanged(tag.Get());
+    }
+    case kEventPreparedToRelease:
+        return CallFrameEvent(&IDtmEvents::OnPreparedToRelease);
+    case kEventPreparedToReleaseCommunication:
+        return CallFrameEvent(&IDtmEvents::OnPreparedToReleaseCommunication);
+    case kEventParameterChanged:
+        return CallFrameEventWithText(data, &IDtmEvents::OnParameterChanged);
+    case kEventErrorMessage:
+        return CallFrameEventWithText(data, &IDtmEvents::OnErrorMessage);
+    case kEventOnlineStateChanged:
+        return ReportOnlineState(data);
+    case kEventStatusChanged:
+        return CallFrameEvent(&IDtmEvents::OnStatusChanged);
+    case kEventChannelFunctionChanged:
+        return CallFrameEventWithText(data, &IDtmEvents::OnChannelFunctionChanged);
+    case kEventNavigation:
+        return CallFrameEventWithText(data, &IDtmEvents::OnNavigation);
+    case kEventUserInterfaceClosed:
+        return ReportApplicationClosed(data);
+    default:
+        return S_FALSE;  // 5 to 9 are never queued; 20 does nothing
+    }
+}
+
+HRESULT DtmThread::FinishTransfer(ULONG code, const VARIANT& data)
+{
+    const std::u16string own = data.vt == VT_BSTR ? TextOf(data.bstrVal) : std::u16string();
+    auto events = FrameEvents();
+    if (events == nullptr) {
+        // Nobody can be told: the request ends here instead of blocking every later one.
+        CriticalSectionLock lock(requestLock_);
+        if (pendingInvokeId_ == own)
+            pendingInvokeId_.clear();
+        transferRunning_ = false;
+        return E_FAIL;
+    }
+    VARIANT_BOOL success = VARIANT_FALSE;
+    if (auto access = Ask<IParameterAccess2>(dtm_.Get())) {
+        ScopedBstr request;
+        {
+            CriticalSectionLock lock(requestLock_);
+            request.Allocate(pendingRequest_);
+        }
+        VARIANT_BOOL done = VARIANT_FALSE;
+        const HRESULT hr = code == kEventUpload ? access->UploadDataSet(request.Get(), &done)
+                                                : access->DownloadDataSet(request.Get(), &done);
+        success = SUCCEEDED(hr) ? done : VARIANT_FALSE;
+    }
+    // The invokeId is taken out before the frame is called: a cancel that arrives while
+    // the frame is being told finds nothing left to cancel.
+    std::u16string invokeId;
+    {
+        CriticalSectionLock lock(requestLock_);
+        if (!pendingInvokeId_.empty() && pendingInvokeId_ == own)
+            invokeId = std::exchange(pendingInvokeId_, std::u16string());
+        transferRunning_ = false;
+    }
+    if (invokeId.empty())
+        return S_OK;
+    ScopedBstr id(std::u16string_view{invokeId});
+    if (code == kEventUpload)
+        events->OnUploadFinished(id.Get(), success);
+    else
+        events->OnDownloadFinished(id.Get(), success);
+    return S_OK;
+}
+
+// Tells the frame that a user interface it invoked has closed; needs no DTM, and the
+// frame's answer changes nothing.
+HRESULT DtmThread::ReportApplicationClosed(const VARIANT& data)
+{
+    ScopedBstr invokeId;
+    const HRESULT hr = VariantToBstr(&data, invokeId.Receive());
+    if (FAILED(hr))
+        return hr;
+    if (auto events = FrameEvents())
+        events->OnApplicationClosed(invokeId.Get());
+    return S_OK;
+}
+
+HRESULT DtmThread::Connect(const VARIANT& data)
+{
+    ULONG handle = 0;
+    const HRESULT hr = VariantToULong(data, &handle);
+    if (FAILED(hr))
+        return hr;
+    LONG state = 0;
+    if (dtm_ != nullptr && SUCCEEDED(dtm_->GetState(&state)) && state == 10) {
+        bool connected = true;
+        if (auto connection = Ask<IConnectionControl>(dtm_.Get())) {
+            VARIANT_BOOL started = VARIANT_FALSE;
+            connected = SUCCEEDED(connection->ConnectDevice(&started)) && started == VARIANT_TRUE;
+            if (!connected)
+                dtm_->SetState(9);
+        }
+        if (connected) {
+            if (auto channels = Ask<IChannelControl>(dtm_.Get()))
+                if (FAILED(channels->NotifyChannelsOnline()))
+                    dtm_->SetState(9);
+        }
+    }
+    // The connecting caller is released whatever happened.
+    SetEvent(ULongToHandle(handle));
+    return S_OK;
+}
+
+HRESULT DtmThread::Disconnect()
+{
+    if (dtm_ == nullptr)
+        return E_FAIL;
+    LONG state = 0;
+    const HRESULT hr = dtm_->GetState(&state);
+    if (FAILED(hr))
+        return hr;
+    if (state != 11)
+        return S_OK;
+    if (auto connection = Ask<IConnectionControl>(dtm_.Get())) {
+        VARIANT_BOOL done = VARIANT_FALSE;
+        if (FAILED(connection->DisconnectDevice(&done))) {
+            dtm_->SetState(12);
+            return S_OK;
+        }
+    }
+    if (auto channels = Ask<IChannelControl>(dtm_.Get())) {
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        const bool release = SUCCEEDED(channels->CanReleaseChannels(&ok)) && ok == VARIANT_TRUE;
+        dtm_->SetState(release ? 9 : 12);
+    }
+    return S_OK;
+}
+
+HRESULT DtmThread::ReportOnlineState(const VARIANT& data)
+{
+    if (dtm_ == nullptr)
+        return E_FAIL;
+    ULONG online = 0;
+    HRESULT hr = VariantToULong(data, &online);
+    if (FAILED(hr))
+        return hr;
+    ScopedBstr tag;
+    if (FAILED(hr = dtm_->GetSystemTag(tag.Receive())))
+        return hr;
+    if (auto events = FrameEvents())
+        events->OnOnlineStateChanged(tag.Get(), online != 0 ? VARIANT_TRUE : VARIANT_FALSE);
+    return S_OK;
+}
+
+HRESULT DtmThread::CallFrameEvent(FrameEvent method)
+{
+    if (dtm_ == nullptr)
+        return E_FAIL;
+    ScopedBstr tag;
+    const HRESULT hr = dtm_->GetSystemTag(tag.Receive());
+    if (FAILED(hr))
+        return hr;
+    auto events = FrameEvents();
+    return events == nullptr ? E_FAIL : (events.Get()->*method)(tag.Get());
+}
+
+HRESULT DtmThread::CallFrameEventWithText(const VARIANT& data, FrameEventWithText method)
+{
+    if (dtm_ == nullptr)
+        return E_FAIL;
+    ScopedVariant text;
+    if (data.vt == VT_BSTR) {
+        text.Set(data);
+    } else {
+        HRESULT hr = VariantChangeType(text.Receive(), &data, 0, VT_BSTR);
+        if (FAILED(hr))
+            return hr;
+        if (text.type() != VT_BSTR)
+            return E_FAIL;
+    }
+    ScopedBstr tag;
+    const HRESULT hr = dtm_->GetSystemTag(tag.Receive());
+    if (FAILED(hr))
+        return hr;
+    auto events = FrameEvents();
+    return events == nullptr ? E_FAIL : (events.Get()->*method)(tag.Get(), text.Get().bstrVal);
+}
+
+ComPtr<IDtmEvents> DtmThread::FrameEvents() const { return Ask<IDtmEvents>(container_.Get()); }
+
+// ---- jobs of later parts ----
+
+HRESULT DtmThread::OnlineParamUploadEvent()
+{
+    auto dtm = Ask<IQuortex_6620_Revision_2>(dtm_.Get());
+    return dtm == nullptr ? E_FAIL : dtm->OnlineParamUpload();
+}
+
+HRESULT DtmThread::IdentifyConnectedDevice() { return E_NOTIMPL; }
+HRESULT DtmThread::AddSubscription(ULONG, ULONG) { return E_NOTIMPL; }
+HRESULT DtmThread::RemoveSubscription(ULONG, ULONG) { return E_NOTIMPL; }
+HRESULT DtmThread::LowerSubscription(ULONG, ULONG) { return E_NOTIMPL; }
+HRESULT DtmThread::ResetSubscriptionBusy(ULONG) { return E_NOTIMPL; }
+HRESULT DtmThread::RunCyclicReads(DWORD) { return E_NOTIMPL; }
+
+}  // namespace k7140

@@ -1,0 +1,102 @@
+// DtmThread: the object that lives on the DTM's worker thread. It receives numbered events
+// through IWorkerThread, carries a few out at once and queues the others for its message
+// loop, from where it calls the frame's event sink and the DTM back through the interfaces
+// marshalled into its apartment. It owns the DTM's only timer.
+#pragma once
+
+#include <string>
+
+#include "dtm/worker_events.h"
+#include "interfaces/IDtmEvents.h"
+#include "interfaces/IDtmThread.h"
+#include "interfaces/IFdtContainer.h"
+#include "interfaces/IStateControl.h"
+#include "interfaces/IWorkerThread.h"
+#include "platform/com/com_object.h"
+#include "platform/system/sync.h"
+#include "xml/archive_record.h"
+
+namespace k7140 {
+
+inline constexpr CLSID CLSID_DtmThread = MakeGuid("{48853E41-25AE-4233-AA29-8B2AC198DEF9}");
+
+class DtmThread : public ComObjectRoot, public DispatchImpl<IDtmThread>, public DispatchImpl<IWorkerThread> {
+public:
+    static std::span<const InterfaceMapEntry> InterfaceMap()
+    {
+        static constexpr InterfaceMapEntry map[] = {
+            InterfaceEntry<DtmThread, IDtmThread>(),
+            InterfaceEntry<DtmThread, IWorkerThread>(),
+            InterfaceEntry<DtmThread, IDispatch, IDtmThread>(),
+        };
+        return map;
+    }
+
+    DtmThread();
+    ~DtmThread() override;
+
+    // IWorkerThread
+    HRESULT Execute(VARIANT code, VARIANT data, VARIANT* result) override;
+    HRESULT Run() override;
+    HRESULT SetTimer(VARIANT period) override;
+
+    // Queues one event for the worker's own loop.
+    HRESULT PostWorkerEvent(const VARIANT& code, const VARIANT& data);
+    // Carries out one queued event.
+    HRESULT DispatchWorkerEvent(const VARIANT& code, const VARIANT& data);
+
+    static void WorkerTimerProc(HWND window, UINT message, UINT_PTR timerId, DWORD time);
+
+    // What the worker holds, for tests.
+    bool HasDtm() const { return dtm_ != nullptr; }
+    bool HasContainer() const { return container_ != nullptr; }
+    UINT_PTR TimerId() const { return timerId_; }
+
+protected:
+    // The jobs of the device's own events and of the cyclic reads. Those not built yet
+    // answer E_NOTIMPL.
+    virtual HRESULT OnlineParamUploadEvent();
+    virtual HRESULT IdentifyConnectedDevice();
+    virtual HRESULT AddSubscription(ULONG parameterId, ULONG periodMs);
+    virtual HRESULT RemoveSubscription(ULONG parameterId, ULONG periodMs);
+    virtual HRESULT LowerSubscription(ULONG parameterId, ULONG periodMs);
+    virtual HRESULT ResetSubscriptionBusy(ULONG parameterId);
+    virtual HRESULT RunCyclicReads(DWORD elapsedMs);
+
+private:
+    using FrameEvent = HRESULT (IDtmEvents::*)(BSTR);
+    using FrameEventWithText = HRESULT (IDtmEvents::*)(BSTR, BSTR);
+
+    HRESULT PostEvent(ULONG code, const VARIANT& data);
+    HRESULT AcceptTransfer(ULONG code, const VARIANT& data);
+    HRESULT Cancel(const VARIANT& data);
+    HRESULT CyclicReadChange(ULONG code, const VARIANT& data);
+    HRESULT StartStateChange(ULONG code, const VARIANT& data);
+    HRESULT FinishTransfer(ULONG code, const VARIANT& data);
+    HRESULT Connect(const VARIANT& data);
+    HRESULT Disconnect();
+    HRESULT CallFrameEvent(FrameEvent method);
+    HRESULT CallFrameEventWithText(const VARIANT& data, FrameEventWithText method);
+    HRESULT ReportOnlineState(const VARIANT& data);
+    HRESULT ReportApplicationClosed(const VARIANT& data);
+    HRESULT SetInterface(ULONG code, const VARIANT& data);
+    ComPtr<IDtmEvents> FrameEvents() const;
+    void StopTimer();
+
+    // The worker's loop has ended: nothing more is queued.
+    bool stopped_ = false;
+    DWORD lastTick_ = 0;
+    UINT_PTR timerId_ = 0;
+    ULONG timerPeriod_ = 0;
+    ComPtr<IStateControl> dtm_;
+    ComPtr<IFdtContainer> container_;
+    // The one upload or download in progress. A transfer counts as running from its
+    // acceptance until its job has ended, also after a cancel took its invokeId.
+    CriticalSection requestLock_;
+    std::u16string pendingInvokeId_;
+    std::u16string pendingRequest_;
+    bool transferRunning_ = false;
+    DWORD workerThreadId_ = 0;
+};
+
+}  // namespace k7140

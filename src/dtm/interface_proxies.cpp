@@ -1,0 +1,325 @@
+#include "dtm/interface_proxies.h"
+
+#include "interfaces/IChannelControl.h"
+#include "interfaces/IConnectionControl.h"
+#include "interfaces/IDtmEvents.h"
+#include "interfaces/IFdtContainer.h"
+#include "interfaces/IOnlineParameterAccess.h"
+#include "interfaces/IParameterAccess.h"
+#include "interfaces/IQuortex_6620_Revision_2.h"
+#include "interfaces/IServiceCommand.h"
+#include "interfaces/IStateControl.h"
+#include "interfaces/IWorkerThread.h"
+#include "platform/com/marshal_proxy.h"
+
+namespace k7140 {
+namespace {
+
+class WorkerThreadProxy : public DualInterfaceProxy<IWorkerThread> {
+public:
+    using DualInterfaceProxy::DualInterfaceProxy;
+    HRESULT Execute(VARIANT code, VARIANT data, VARIANT* result) override
+    {
+        return Forward(&IWorkerThread::Execute, code, data, result);
+    }
+    HRESULT Run() override { return Forward(&IWorkerThread::Run); }
+    HRESULT SetTimer(VARIANT period) override { return Forward(&IWorkerThread::SetTimer, period); }
+};
+
+class StateControlProxy : public DualInterfaceProxy<IStateControl> {
+public:
+    using DualInterfaceProxy::DualInterfaceProxy;
+    HRESULT SetState(ULONG state) override { return Forward(&IStateControl::SetState, state); }
+    HRESULT GetState(LONG* state) override { return Forward(&IStateControl::GetState, state); }
+    HRESULT NotifyAllVariant(VARIANT code, VARIANT data) override
+    {
+        return Forward(&IStateControl::NotifyAllVariant, code, data);
+    }
+    HRESULT GetLanguage(LONG* lcid) override { return Forward(&IStateControl::GetLanguage, lcid); }
+    HRESULT GetSystemTag(BSTR* tag) override { return Forward(&IStateControl::GetSystemTag, tag); }
+    HRESULT NotifyAll(ULONG code, VARIANT data) override { return Forward(&IStateControl::NotifyAll, code, data); }
+    HRESULT LoadResourceText(LPCSTR textOrId, BSTR* text) override
+    {
+        return Forward(&IStateControl::LoadResourceText, textOrId, text);
+    }
+    HRESULT PublishState() override { return Forward(&IStateControl::PublishState); }
+    HRESULT InitializeChannels() override { return Forward(&IStateControl::InitializeChannels); }
+    HRESULT ReleaseAllChannels() override { return Forward(&IStateControl::ReleaseAllChannels); }
+    HRESULT OnChannelsInitialized() override { return Forward(&IStateControl::OnChannelsInitialized); }
+    HRESULT OnChannelsReleased() override { return Forward(&IStateControl::OnChannelsReleased); }
+};
+
+class ServiceCommandProxy : public DualInterfaceProxy<IServiceCommand> {
+public:
+    using DualInterfaceProxy::DualInterfaceProxy;
+    HRESULT ExecuteCommand(VARIANT command, VARIANT data) override
+    {
+        return Forward(&IServiceCommand::ExecuteCommand, command, data);
+    }
+};
+
+class ConnectionControlProxy : public DualInterfaceProxy<IConnectionControl> {
+public:
+    using DualInterfaceProxy::DualInterfaceProxy;
+    HRESULT ConnectDevice(VARIANT_BOOL* started) override { return Forward(&IConnectionControl::ConnectDevice, started); }
+    HRESULT DisconnectDevice(VARIANT_BOOL* done) override
+    {
+        return Forward(&IConnectionControl::DisconnectDevice, done);
+    }
+};
+
+class ChannelControlProxy : public DualInterfaceProxy<IChannelControl> {
+public:
+    using DualInterfaceProxy::DualInterfaceProxy;
+    HRESULT CanReleaseChannels(VARIANT_BOOL* ok) override { return Forward(&IChannelControl::CanReleaseChannels, ok); }
+    HRESULT InitializeChannelObjects(VARIANT_BOOL* done) override
+    {
+        return Forward(&IChannelControl::InitializeChannelObjects, done);
+    }
+    HRESULT NotifyChannelsOnline() override { return Forward(&IChannelControl::NotifyChannelsOnline); }
+    HRESULT ReleaseChannels(VARIANT_BOOL* released) override
+    {
+        return Forward(&IChannelControl::ReleaseChannels, released);
+    }
+    HRESULT NotifyChannels(VARIANT code, VARIANT data) override
+    {
+        return Forward(&IChannelControl::NotifyChannels, code, data);
+    }
+    HRESULT GetChannelObject(VARIANT* key, IUnknown** object) override
+    {
+        return Forward(&IChannelControl::GetChannelObject, key, object);
+    }
+    HRESULT InitNewChannels(VARIANT_BOOL* done) override { return Forward(&IChannelControl::InitNewChannels, done); }
+    HRESULT LoadChannels(IUnknown* stream, VARIANT_BOOL* done) override
+    {
+        return Forward(&IChannelControl::LoadChannels, stream, done);
+    }
+    HRESULT SaveChannels(IUnknown* stream, VARIANT_BOOL* done) override
+    {
+        return Forward(&IChannelControl::SaveChannels, stream, done);
+    }
+    HRESULT GetChannelReferences(BSTR* document) override
+    {
+        return Forward(&IChannelControl::GetChannelReferences, document);
+    }
+};
+
+class QuortexProxy : public DualInterfaceProxy<IQuortex_6620_Revision_2> {
+public:
+    using DualInterfaceProxy::DualInterfaceProxy;
+    HRESULT GetLockState(LONG* locked) override { return Forward(&IQuortex_6620_Revision_2::GetLockState, locked); }
+    HRESULT OnlineParamUpload() override { return Forward(&IQuortex_6620_Revision_2::OnlineParamUpload); }
+    HRESULT StopOnlineParamUpload() override { return Forward(&IQuortex_6620_Revision_2::StopOnlineParamUpload); }
+};
+
+class OnlineParameterAccessProxy : public DualInterfaceProxy<IOnlineParameterAccess> {
+public:
+    using DualInterfaceProxy::DualInterfaceProxy;
+    HRESULT ReadOnlineValue(VARIANT id, VARIANT* value) override
+    {
+        return Forward(&IOnlineParameterAccess::ReadOnlineValue, id, value);
+    }
+    HRESULT WriteOnlineValue(VARIANT id, VARIANT value) override
+    {
+        return Forward(&IOnlineParameterAccess::WriteOnlineValue, id, value);
+    }
+};
+
+// The COM slots of IParameterAccess2 cross; its native forms behind them are for the DTM's
+// own code in its own apartment and answer E_NOTIMPL through a proxy.
+class ParameterAccessProxy : public DualInterfaceProxy<IParameterAccess2> {
+    using P = IParameterAccess;
+    using P2 = IParameterAccess2;
+
+public:
+    using DualInterfaceProxy::DualInterfaceProxy;
+    HRESULT ReadDeviceParameter(VARIANT id, VARIANT_BOOL* started) override
+    {
+        return Forward<P, VARIANT, VARIANT_BOOL*>(&P::ReadDeviceParameter, id, started);
+    }
+    HRESULT WriteDeviceParameter(VARIANT id, VARIANT value, VARIANT_BOOL* done) override
+    {
+        return Forward<P, VARIANT, VARIANT, VARIANT_BOOL*>(&P::WriteDeviceParameter, id, value, done);
+    }
+    HRESULT GetParameterInfo(VARIANT id, VARIANT* value, BSTR* name, VARTYPE* type, VARIANT* minimum, VARIANT* maximum,
+                             VARIANT* defaultValue, VARIANT* stateFlags) override
+    {
+        return Forward<P, VARIANT, VARIANT*, BSTR*, VARTYPE*, VARIANT*, VARIANT*, VARIANT*, VARIANT*>(
+            &P::GetParameterInfo, id, value, name, type, minimum, maximum, defaultValue, stateFlags);
+    }
+    HRESULT SetTransferResult(VARIANT_BOOL succeeded, VARIANT id, VARIANT value, BSTR errorText) override
+    {
+        return Forward<P, VARIANT_BOOL, VARIANT, VARIANT, BSTR>(&P::SetTransferResult, succeeded, id, value, errorText);
+    }
+    HRESULT GetParameterAddress(VARIANT id, VARIANT* address) override
+    {
+        return Forward<P, VARIANT, VARIANT*>(&P::GetParameterAddress, id, address);
+    }
+    HRESULT SetParameterValueAndFlags(VARIANT id, VARIANT* value, VARIANT* flags) override
+    {
+        return Forward<P, VARIANT, VARIANT*, VARIANT*>(&P::SetParameterValueAndFlags, id, value, flags);
+    }
+    HRESULT GetParameterValue(VARIANT id, VARIANT* value) override
+    {
+        return Forward<P, VARIANT, VARIANT*>(&P::GetParameterValue, id, value);
+    }
+    HRESULT SetParameterValue(VARIANT id, VARIANT value) override
+    {
+        return Forward<P, VARIANT, VARIANT>(&P::SetParameterValue, id, value);
+    }
+    HRESULT SetParameterAddress(VARIANT id, VARIANT address) override
+    {
+        return Forward<P, VARIANT, VARIANT>(&P::SetParameterAddress, id, address);
+    }
+    HRESULT GetParameterKind(VARIANT id, VARIANT* kind) override
+    {
+        return Forward<P, VARIANT, VARIANT*>(&P::GetParameterKind, id, kind);
+    }
+    HRESULT InitNewParameterData(VARIANT_BOOL* done) override { return Forward(&P2::InitNewParameterData, done); }
+    HRESULT LoadParameterData(IUnknown* stream, VARIANT_BOOL* done) override
+    {
+        return Forward(&P2::LoadParameterData, stream, done);
+    }
+    HRESULT SaveParameterData(IUnknown* stream, VARIANT_BOOL* done) override
+    {
+        return Forward(&P2::SaveParameterData, stream, done);
+    }
+    HRESULT UploadDataSet(BSTR request, VARIANT_BOOL* done) override { return Forward(&P2::UploadDataSet, request, done); }
+    HRESULT DownloadDataSet(BSTR request, VARIANT_BOOL* done) override
+    {
+        return Forward(&P2::DownloadDataSet, request, done);
+    }
+    HRESULT CancelTransfer(VARIANT_BOOL* done) override { return Forward(&P2::CancelTransfer, done); }
+    HRESULT ReadDeviceParameterAndWait(VARIANT id, VARIANT_BOOL* done) override
+    {
+        return Forward<P2, VARIANT, VARIANT_BOOL*>(&P2::ReadDeviceParameterAndWait, id, done);
+    }
+    HRESULT ApplyParameterValue(VARIANT id, VARIANT value, VARIANT_BOOL* done) override
+    {
+        return Forward<P2, VARIANT, VARIANT, VARIANT_BOOL*>(&P2::ApplyParameterValue, id, value, done);
+    }
+
+    HRESULT ReadDeviceParameter(ULONG, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT WriteDeviceParameter(ULONG, VARIANT, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT GetParameterInfo(ULONG, VARIANT*, BSTR*, VARTYPE*, VARIANT*, VARIANT*, VARIANT*, LONG*) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT SetTransferResult(VARIANT_BOOL, ULONG, VARIANT, BSTR) override { return E_NOTIMPL; }
+    HRESULT SetParameterAddress(ULONG, VARIANT) override { return E_NOTIMPL; }
+    HRESULT GetParameterAddress(ULONG, VARIANT*) override { return E_NOTIMPL; }
+    HRESULT SetParameterValueAndFlags(ULONG, VARIANT*, LONG*) override { return E_NOTIMPL; }
+    HRESULT GetParameterValue(ULONG, VARIANT*) override { return E_NOTIMPL; }
+    HRESULT SetParameterValue(ULONG, VARIANT) override { return E_NOTIMPL; }
+    HRESULT GetParameterKind(ULONG, LONG*) override { return E_NOTIMPL; }
+    HRESULT ReadDeviceParameterAndWait(ULONG, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT ApplyParameterValue(ULONG, VARIANT, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT GetRecordCount(LONG*) override { return E_NOTIMPL; }
+    HRESULT GetRecordIdAt(LONG, LONG*) override { return E_NOTIMPL; }
+    HRESULT RunParameterExpressions(ULONG, ULONG) override { return E_NOTIMPL; }
+    HRESULT ApplyUpdateExpression(ULONG, BSTR) override { return E_NOTIMPL; }
+};
+
+class DtmEventsProxy : public DualInterfaceProxy<IDtmEvents> {
+    using E = IDtmEvents;
+
+public:
+    using DualInterfaceProxy::DualInterfaceProxy;
+    HRESULT OnParameterChanged(BSTR tag, BSTR document) override
+    {
+        return Forward(&E::OnParameterChanged, tag, document);
+    }
+    HRESULT OnErrorMessage(BSTR tag, BSTR message) override { return Forward(&E::OnErrorMessage, tag, message); }
+    HRESULT OnProgress(BSTR tag, BSTR title, SHORT percentage, VARIANT_BOOL show) override
+    {
+        return Forward(&E::OnProgress, tag, title, percentage, show);
+    }
+    HRESULT OnUploadFinished(BSTR invokeId, VARIANT_BOOL success) override
+    {
+        return Forward(&E::OnUploadFinished, invokeId, success);
+    }
+    HRESULT OnDownloadFinished(BSTR invokeId, VARIANT_BOOL success) override
+    {
+        return Forward(&E::OnDownloadFinished, invokeId, success);
+    }
+    HRESULT OnApplicationClosed(BSTR invokeId) override { return Forward(&E::OnApplicationClosed, invokeId); }
+    HRESULT OnFunctionChanged(BSTR tag) override { return Forward(&E::OnFunctionChanged, tag); }
+    HRESULT OnChannelFunctionChanged(BSTR tag, BSTR text) override
+    {
+        return Forward(&E::OnChannelFunctionChanged, tag, text);
+    }
+    HRESULT OnNavigation(BSTR tag, BSTR text) override { return Forward(&E::OnNavigation, tag, text); }
+    HRESULT OnStatusChanged(BSTR tag) override { return Forward(&E::OnStatusChanged, tag); }
+    HRESULT OnOnlineStateChanged(BSTR tag, VARIANT_BOOL online) override
+    {
+        return Forward(&E::OnOnlineStateChanged, tag, online);
+    }
+    HRESULT OnPreparedToRelease(BSTR tag) override { return Forward(&E::OnPreparedToRelease, tag); }
+    HRESULT OnPreparedToReleaseCommunication(BSTR tag) override
+    {
+        return Forward(&E::OnPreparedToReleaseCommunication, tag);
+    }
+    HRESULT OnInvokedFunctionFinished(BSTR invokeId, VARIANT_BOOL success) override
+    {
+        return Forward(&E::OnInvokedFunctionFinished, invokeId, success);
+    }
+};
+
+class FdtContainerProxy : public DualInterfaceProxy<IFdtContainer> {
+public:
+    using DualInterfaceProxy::DualInterfaceProxy;
+    HRESULT SaveRequest(BSTR tag, VARIANT_BOOL* result) override { return Forward(&IFdtContainer::SaveRequest, tag, result); }
+    HRESULT LockDataSet(BSTR tag, VARIANT_BOOL* result) override { return Forward(&IFdtContainer::LockDataSet, tag, result); }
+    HRESULT UnlockDataSet(BSTR tag, VARIANT_BOOL* result) override
+    {
+        return Forward(&IFdtContainer::UnlockDataSet, tag, result);
+    }
+    HRESULT GetXmlSchemaPath(BSTR* path) override { return Forward(&IFdtContainer::GetXmlSchemaPath, path); }
+};
+
+template <class I, class Proxy>
+void Register()
+{
+    RegisterInterfaceProxy(uuidof<I>(), &MakeInterfaceProxy<Proxy>);
+}
+
+template <class I, class Proxy>
+void Unregister()
+{
+    UnregisterInterfaceProxy(uuidof<I>(), &MakeInterfaceProxy<Proxy>);
+}
+
+// The proxies of this copy of the code, registered and, when the code goes away, withdrawn.
+struct ProxySet {
+    static void Apply(bool add)
+    {
+        auto each = [add]<class I, class Proxy>() {
+            if (add)
+                Register<I, Proxy>();
+            else
+                Unregister<I, Proxy>();
+        };
+        each.template operator()<IWorkerThread, WorkerThreadProxy>();
+        each.template operator()<IStateControl, StateControlProxy>();
+        each.template operator()<IServiceCommand, ServiceCommandProxy>();
+        each.template operator()<IConnectionControl, ConnectionControlProxy>();
+        each.template operator()<IChannelControl, ChannelControlProxy>();
+        each.template operator()<IQuortex_6620_Revision_2, QuortexProxy>();
+        each.template operator()<IOnlineParameterAccess, OnlineParameterAccessProxy>();
+        each.template operator()<IParameterAccess2, ParameterAccessProxy>();
+        each.template operator()<IParameterAccess, ParameterAccessProxy>();
+        each.template operator()<IDtmEvents, DtmEventsProxy>();
+        each.template operator()<IFdtContainer, FdtContainerProxy>();
+    }
+    ~ProxySet() { Apply(false); }
+};
+
+}  // namespace
+
+void EnsureInterfaceProxies()
+{
+    static ProxySet set;
+    ProxySet::Apply(true);
+}
+
+}  // namespace k7140

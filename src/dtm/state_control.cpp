@@ -1,0 +1,180 @@
+// IStateControl: the DTM's state with what entering a state entails, its host notifications,
+// and the channel steps of the life cycle.
+#include "dtm/diagnostic_reporter.h"
+#include "dtm/dtm_state_part.h"
+#include "dtm/worker_events.h"
+#include "interfaces/IChannelControl.h"
+#include "interfaces/IDtmChannel.h"
+#include "interfaces/IUserInterfaceServices.h"
+#include "platform/automation/code_page.h"
+#include "platform/automation/scoped_variant.h"
+#include "platform/automation/string_resources.h"
+#include "xml/variant_id.h"
+
+namespace k7140 {
+namespace {
+
+// The function that opens the parameterization view, enabled only online.
+constexpr LONG kOnlineParameterizeFunction = 149;
+// The parameter that says whether the parameterization view is open.
+constexpr ULONG kOnlineParamIsOpen = 1104;
+constexpr ULONG kCyclicReadTickMs = 100;
+
+// A channel part that is not built yet has no channels to initialize or release.
+bool NotBuilt(HRESULT hr) { return hr == E_NOTIMPL; }
+
+}  // namespace
+
+HRESULT DtmStatePart::SetState(ULONG newState)
+{
+    DtmMembers& m = Members();
+    const LONG previous = m.state;
+    const LONG state = static_cast<LONG>(newState);
+    int online = -1;  // what the frame was told: 1 online, 0 offline
+    if (m.frameEvents != nullptr) {
+        if (state == kStateOnline && previous != kStateOnline)
+            online = 1;
+        else if (state != kStateOnline && previous == kStateOnline)
+            online = 0;
+        if (online >= 0)
+            m.worker.SendWorkerEvent(kEventOnlineStateChanged, ScopedVariant(static_cast<ULONG>(online)));
+    }
+    m.state = state;
+    PublishState();
+    if (online >= 0 && m.worker.Worker() != nullptr) {
+        // The cyclic-read tick runs only while online.
+        ScopedVariant period(static_cast<LONG>(online == 1 ? kCyclicReadTickMs : 0));
+        m.worker.Worker()->SetTimer(period);
+    }
+    if (state == kStateCommunicationSet || state == kStateOnline)
+        SetEvent(m.stableCommunication.Get());
+    else if (state == kStateGoingOnline || state == kStateGoingOffline)
+        ResetEvent(m.stableCommunication.Get());
+    if (state == kStateDataComplete)
+        FlushReportBatch(m);
+
+    ScopedVariant viewOpen;
+    if (auto access = Query<IParameterAccess2>())
+        access->GetParameterValue(kOnlineParamIsOpen, viewOpen.Receive());
+    if (auto services = Query<IUserInterfaceServices>()) {
+        if (state == kStateConfigured)
+            services->EnableFunction(kOnlineParameterizeFunction, FALSE);
+        if (state == kStateOnline && previous != kStateOnline)
+            services->EnableFunction(kOnlineParameterizeFunction, viewOpen.Get().boolVal == 0 ? TRUE : FALSE);
+        if (state != kStateOnline && previous == kStateOnline)
+            services->EnableFunction(kOnlineParameterizeFunction, FALSE);
+    }
+    return S_OK;
+}
+
+HRESULT DtmStatePart::GetState(LONG* state)
+{
+    if (state == nullptr)
+        return E_INVALIDARG;
+    *state = Members().state;
+    return S_OK;
+}
+
+HRESULT DtmStatePart::NotifyAllVariant(VARIANT code, VARIANT data)
+{
+    ULONG value = 0;
+    const HRESULT hr = VariantToULong(code, &value);
+    return FAILED(hr) ? hr : NotifyAll(value, data);
+}
+
+HRESULT DtmStatePart::GetLanguage(LONG* lcid)
+{
+    if (lcid == nullptr)
+        return E_INVALIDARG;
+    *lcid = Members().language;
+    return S_OK;
+}
+
+HRESULT DtmStatePart::GetSystemTag(BSTR* tag)
+{
+    if (tag == nullptr)
+        return E_INVALIDARG;
+    *tag = nullptr;
+    const auto& systemTag = Members().systemTag;
+    if (!systemTag)
+        return S_OK;
+    *tag = SysAllocStringLen(systemTag->data(), static_cast<UINT>(systemTag->size()));
+    return *tag != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT DtmStatePart::NotifyAll(ULONG code, VARIANT data)
+{
+    HRESULT first = S_OK;
+    if (auto channels = Query<IDtmChannel>()) {
+        const HRESULT hr = channels->NotifyChannels(code, data);
+        if (FAILED(hr) && SUCCEEDED(first))
+            first = hr;
+    }
+    if (auto services = Query<IUserInterfaceServices>()) {
+        const HRESULT hr = services->BroadcastNotificationCode(code, data);
+        if (FAILED(hr) && SUCCEEDED(first))
+            first = hr;
+    }
+    return first;
+}
+
+HRESULT DtmStatePart::LoadResourceText(LPCSTR textOrId, BSTR* text)
+{
+    if (textOrId == nullptr || text == nullptr)
+        return E_INVALIDARG;
+    *text = nullptr;
+    const auto value = reinterpret_cast<std::uintptr_t>(textOrId);
+    std::u16string wide;
+    if (value > 0xFFFF) {
+        wide = AnsiToWide(textOrId);
+    } else {
+        char buffer[512];
+        if (LoadStringA(nullptr, static_cast<UINT>(value), buffer, sizeof buffer) == 0)
+            return E_FAIL;
+        wide = AnsiToWide(buffer);
+    }
+    *text = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+    return *text != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT DtmStatePart::PublishState()
+{
+    if (auto services = Query<IUserInterfaceServices>())
+        services->SetDtmState(Members().state);
+    return S_OK;
+}
+
+HRESULT DtmStatePart::InitializeChannels()
+{
+    if (auto channels = Query<IChannelControl>()) {
+        VARIANT_BOOL done = VARIANT_FALSE;
+        const HRESULT hr = channels->InitializeChannelObjects(&done);
+        if (!NotBuilt(hr)) {
+            if (FAILED(hr))
+                return hr;
+            if (done != VARIANT_TRUE)
+                return E_UNEXPECTED;
+        }
+    }
+    return OnChannelsInitialized();
+}
+
+HRESULT DtmStatePart::ReleaseAllChannels()
+{
+    if (auto channels = Query<IChannelControl>()) {
+        VARIANT_BOOL released = VARIANT_FALSE;
+        const HRESULT hr = channels->ReleaseChannels(&released);
+        if (!NotBuilt(hr)) {
+            if (FAILED(hr))
+                return hr;
+            if (released != VARIANT_TRUE)
+                return E_UNEXPECTED;
+        }
+    }
+    return OnChannelsReleased();
+}
+
+HRESULT DtmStatePart::OnChannelsInitialized() { return S_OK; }
+HRESULT DtmStatePart::OnChannelsReleased() { return S_OK; }
+
+}  // namespace k7140

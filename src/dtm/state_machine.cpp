@@ -1,0 +1,416 @@
+// IDtm: the frame takes the DTM through its FDT life with these calls. Every call runs on the
+// frame's thread; its waits keep dispatching the thread's messages.
+#include <string_view>
+
+#include "dtm/diagnostic_reporter.h"
+#include "dtm/dtm_state_part.h"
+#include "dtm/worker_events.h"
+#include "interfaces/IAuditTrail.h"
+#include "interfaces/IChannelControl.h"
+#include "interfaces/IDeviceCommunication.h"
+#include "interfaces/ILanguageSupport.h"
+#include "interfaces/ITranslatable.h"
+#include "interfaces/ITranslationSource.h"
+#include "interfaces/IUserInterfaceServices.h"
+#include "platform/automation/code_page.h"
+#include "platform/automation/scoped_bstr.h"
+#include "platform/automation/scoped_variant.h"
+#include "platform/system/wait_pumping.h"
+
+namespace k7140 {
+namespace {
+
+struct UserRole {
+    std::string_view name;
+    LONG level;
+};
+constexpr UserRole kUserRoles[] = {
+    {"observer", 1},
+    {"operator", 2},
+    {"maintenance", 4},
+    {"planningEngineer", 8},
+};
+
+constexpr LCID kEnglish = 1033;
+constexpr ULONG kNotifyUserRole = 9989;
+constexpr ULONG kNotifyLanguage = 9984;
+// Yes and No buttons with the question icon; the answer No.
+constexpr ULONG kStyleYesNoQuestion = 36;
+constexpr LONG kAnswerNo = 7;
+
+bool InStates(LONG state, LONG first, LONG last) { return state >= first && state <= last; }
+
+std::u16string TextOf(BSTR text) { return text == nullptr ? std::u16string() : std::u16string(text, SysStringLen(text)); }
+
+// A toolkit message from the translation file, or its built-in English text.
+std::u16string ToolkitMessage(ITranslationSource* source, const char16_t* path, const char16_t* fallback)
+{
+    if (source != nullptr) {
+        ScopedBstr query(path);
+        ScopedBstr text;
+        VARIANT_BOOL found = VARIANT_FALSE;
+        if (SUCCEEDED(source->GetLocaleText(query.Get(), text.Receive(), &found)) && found == VARIANT_TRUE &&
+            text.Length() > 0)
+            return std::u16string(text.View());
+    }
+    return fallback;
+}
+
+}  // namespace
+
+HRESULT DtmStatePart::Environment(BSTR systemTag, IUnknown* container, VARIANT_BOOL* result)
+{
+    if (systemTag == nullptr || container == nullptr || result == nullptr)
+        return E_INVALIDARG;
+    *result = VARIANT_FALSE;
+    DtmMembers& m = Members();
+    if (m.state != kStateNewDataSet && m.state != kStateLoaded)
+        return S_FALSE;
+    m.systemTag = TextOf(systemTag);
+
+    // The container is asked for its interfaces, never taken for one.
+    ComPtr<IFdtContainer> fdtContainer;
+    ComPtr<IDtmEvents> events;
+    if (FAILED(container->QueryInterface(IID_IFdtContainer, reinterpret_cast<void**>(fdtContainer.GetAddressOf()))) ||
+        FAILED(container->QueryInterface(IID_IDtmEvents, reinterpret_cast<void**>(events.GetAddressOf()))))
+        return E_FAIL;
+    m.container = fdtContainer;
+    m.frameEvents = events;
+
+    ScopedBstr folder;
+    HRESULT hr = fdtContainer->GetXmlSchemaPath(folder.Receive());
+    if (FAILED(hr))
+        return hr;
+    m.schemaFolder = std::u16string(folder.View());
+    if (!schemaCache_) {
+        if (FAILED(hr = InitializeSchemaCache()))
+            return hr;
+        schemaCache_ = true;
+    }
+
+    const bool loaded = m.state == kStateLoaded;
+    if (loaded && FAILED(hr = InitializeChannels())) {
+        ReportMessage(m, "Could not initialize the channels: 0x%08X!", static_cast<unsigned>(hr));
+        m.container = nullptr;
+        m.frameEvents = nullptr;
+        return hr;
+    }
+    // The worker exists and holds the container before the state change that sends the
+    // batched diagnostics on, so that none of them is lost.
+    StartWorker(container);
+    SetState(loaded ? kStateDataComplete : kStateEnvironmentSet);
+    PublishState();
+    if (auto audit = Query<IAuditTrail>()) {
+        VARIANT_BOOL accepted = VARIANT_FALSE;
+        audit->SetAuditTrailActive(VARIANT_TRUE, &accepted);
+    }
+    *result = VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT DtmStatePart::StartWorker(IUnknown* container)
+{
+    WorkerLink& worker = Members().worker;
+    if (!worker.HasThread())
+        worker.Start(Identity());
+    return worker.SendWorkerEventUnknown(kEventSetContainer, container);
+}
+
+HRESULT DtmStatePart::InitNew(BSTR deviceType, VARIANT_BOOL* result)
+{
+    if (result == nullptr)
+        return E_POINTER;
+    *result = VARIANT_FALSE;
+    DtmMembers& m = Members();
+    if (deviceType == nullptr || m.state != kStateEnvironmentSet || !schemaCache_)
+        return S_FALSE;
+    std::u16string header;
+    if (FAILED(SelectDeviceTypeHeader(deviceType, &header)) || header.empty())
+        return S_FALSE;
+    m.headerText = std::move(header);
+    if (FAILED(InitializeChannels())) {
+        m.headerText.reset();
+        return S_FALSE;
+    }
+    SetState(kStateDataComplete);
+    PublishState();
+    *result = VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT DtmStatePart::Config(BSTR userInformation, VARIANT_BOOL* result)
+{
+    if (result == nullptr)
+        return E_INVALIDARG;
+    *result = VARIANT_FALSE;
+    DtmMembers& m = Members();
+    if (userInformation != nullptr && m.state == kStateDataComplete) {
+        std::u16string level;
+        if (SUCCEEDED(SelectUserLevel(userInformation, &level))) {
+            m.userInformation = TextOf(userInformation);
+            if (SUCCEEDED(SetUserRole(ScopedVariant(std::u16string_view(level))))) {
+                SetState(kStateConfigured);
+                PublishState();
+                *result = VARIANT_TRUE;
+            }
+        }
+    }
+    // In every state: the relations, the configured channels and the device rules.
+    ApplyAllRelations();
+    RefreshConfiguredChannels();
+    auto access = Query<IParameterAccess2>();
+    if (access == nullptr)
+        return E_POINTER;
+    ApplyDeviceRules(access.Get());
+    return S_OK;
+}
+
+HRESULT DtmStatePart::SetUserRole(const VARIANT& role)
+{
+    if (role.vt != VT_BSTR)
+        return E_INVALIDARG;
+    const std::string name = WideToAnsi(TextOf(role.bstrVal));
+    const UserRole* match = nullptr;
+    for (const UserRole& candidate : kUserRoles)
+        if (candidate.name == name)
+            match = &candidate;
+    // A role the DTM does not know grants nothing: the level stays as it was.
+    if (match == nullptr)
+        return E_INVALIDARG;
+    DtmMembers& m = Members();
+    m.userLevel = match->level;
+    HRESULT hr = RestrictWritableRecords(m.userLevel);
+    if (FAILED(hr) && hr != E_NOTIMPL)
+        return hr;
+    NotifyAll(kNotifyUserRole, ScopedVariant(static_cast<ULONG>(m.userLevel)));
+    return S_OK;
+}
+
+HRESULT DtmStatePart::SetCommunication(IUnknown* communication, VARIANT_BOOL* result)
+{
+    if (result == nullptr)
+        return E_INVALIDARG;
+    *result = VARIANT_FALSE;
+    DtmMembers& m = Members();
+    if (m.state != kStateConfigured)
+        return S_FALSE;
+    auto device = Query<IDeviceCommunication>();
+    if (device != nullptr) {
+        if (communication == nullptr || FAILED(device->SetCommunication(communication)))
+            return S_FALSE;
+    }
+    SetState(kStateCommunicationSet);
+    if (device == nullptr || m.autoConnect) {
+        ScopedHandle connected(CreateEvent(nullptr, TRUE, FALSE, nullptr));
+        // Only a worker that took the request will signal it.
+        if (connected &&
+            SUCCEEDED(m.worker.SendWorkerEvent(kEventConnect, ScopedVariant(HandleToULong(connected.Get())))))
+            WaitPumpingMessages(connected.Get(), m.connectTimeoutMs);
+    }
+    *result = VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT DtmStatePart::AskToCloseUserInterfaces()
+{
+    auto services = Query<IUserInterfaceServices>();
+    if (services == nullptr)
+        return S_FALSE;
+    auto translation = Query<ITranslationSource>();
+    ScopedBstr text(ToolkitMessage(translation.Get(), u"localization/ToolkitMessages/Message[@id=\"6001\"]",
+                                   u"DTM is forced to shutdown. There are ActiveX open. Discard all changes?"));
+    ScopedBstr title(
+        ToolkitMessage(translation.Get(), u"localization/ToolkitMessages/Message[@id=\"6002\"]", u"Release DTM"));
+    LONG answer = 0;
+    if (FAILED(services->ShowUserMessage(text.Get(), title.Get(), ScopedVariant(kStyleYesNoQuestion), &answer)) ||
+        answer == kAnswerNo)
+        return S_FALSE;
+    VARIANT_BOOL closed = VARIANT_FALSE;
+    if (FAILED(CloseAllUserInterfaces(&closed)) || closed != VARIANT_TRUE)
+        return S_FALSE;
+    return S_OK;
+}
+
+HRESULT DtmStatePart::PrepareToRelease(VARIANT_BOOL* result)
+{
+    if (result == nullptr)
+        return E_INVALIDARG;
+    *result = VARIANT_FALSE;
+    DtmMembers& m = Members();
+    if (m.state != kStatePreparedToDelete && m.state != kStateEnvironmentSet && m.state != kStateConfigured)
+        return S_FALSE;
+    if (HasOpenUserInterfaces() && AskToCloseUserInterfaces() != S_OK)
+        return S_FALSE;
+    if (auto audit = Query<IAuditTrail>()) {
+        VARIANT_BOOL accepted = VARIANT_FALSE;
+        audit->SetAuditTrailActive(VARIANT_FALSE, &accepted);
+    }
+    if (m.state != kStateEnvironmentSet) {
+        const HRESULT hr = ReleaseAllChannels();
+        if (FAILED(hr))
+            return hr;
+    }
+    if (auto device = Query<IDeviceCommunication>())
+        device->SetCommunication(nullptr);
+    m.worker.SendWorkerEvent(kEventPreparedToRelease, ScopedVariant());
+    SetState(kStateReleased);
+    m.worker.SendWorkerEventUnknown(kEventSetContainer, nullptr);
+    m.worker.StopWorkerThread();
+    *result = VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT DtmStatePart::PrepareToReleaseCommunication(VARIANT_BOOL* result)
+{
+    if (result == nullptr)
+        return E_INVALIDARG;
+    *result = VARIANT_FALSE;
+    DtmMembers& m = Members();
+    if (!InStates(m.state, kStateCommunicationSet, kStateOnline))
+        return S_FALSE;
+    WaitPumpingMessages(m.stableCommunication.Get(), m.connectTimeoutMs);
+    if (m.state == kStateOnline && FAILED(m.worker.SendWorkerEvent(kEventDisconnect, ScopedVariant())))
+        return S_FALSE;
+    if (m.worker.HasWorker())
+        m.worker.SendWorkerEvent(kEventPreparedToReleaseCommunication, ScopedVariant());
+    *result = VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT DtmStatePart::ReleaseCommunication(VARIANT_BOOL* result)
+{
+    if (result == nullptr)
+        return E_POINTER;
+    *result = VARIANT_FALSE;
+    if (Members().state != kStateCommunicationSet)
+        return S_FALSE;
+    *result = VARIANT_TRUE;
+    if (auto channels = Query<IChannelControl>()) {
+        const HRESULT hr = channels->CanReleaseChannels(result);
+        if (hr == E_NOTIMPL)
+            *result = VARIANT_TRUE;  // a channel part not built yet holds no connections
+        else if (FAILED(hr))
+            return hr;
+    }
+    if (*result == VARIANT_TRUE) {
+        if (auto device = Query<IDeviceCommunication>())
+            device->SetCommunication(nullptr);
+        SetState(kStateConfigured);
+        PublishState();
+    }
+    return S_OK;
+}
+
+HRESULT DtmStatePart::PrepareToDelete(VARIANT_BOOL* result)
+{
+    if (result == nullptr)
+        return E_POINTER;
+    *result = VARIANT_FALSE;
+    if (Members().state != kStateConfigured || HasOpenUserInterfaces())
+        return S_FALSE;
+    SetState(kStatePreparedToDelete);
+    PublishState();
+    *result = VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT DtmStatePart::SetLanguage(LONG languageId, VARIANT_BOOL* result)
+{
+    if (result == nullptr)
+        return E_POINTER;
+    *result = VARIANT_FALSE;
+    DtmMembers& m = Members();
+    if (!InStates(m.state, kStateDataComplete, kStateOnline))
+        return S_FALSE;
+    if (languageId == m.language) {
+        *result = VARIANT_TRUE;
+        return S_OK;
+    }
+    if (auto language = Query<ILanguageSupport>()) {
+        VARIANT_BOOL selected = VARIANT_FALSE;
+        const HRESULT hr = language->SelectLanguage(languageId, &selected);
+        if (FAILED(hr) || selected != VARIANT_TRUE)
+            return hr;
+    } else if (languageId != static_cast<LONG>(kEnglish)) {
+        return S_FALSE;
+    }
+    m.language = languageId;
+    if (auto translatable = Query<ITranslatable>())
+        translatable->Translate(languageId);
+    NotifyAll(kNotifyLanguage, ScopedVariant(languageId));
+    ScopedBstr tag;
+    if (SUCCEEDED(GetSystemTag(tag.Receive())) && m.worker.HasWorker())
+        m.worker.SendWorkerEvent(kEventFunctionChanged, ScopedVariant());
+    *result = VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT DtmStatePart::GetFunctions(BSTR operationState, BSTR* functions)
+{
+    if (functions == nullptr)
+        return E_INVALIDARG;
+    DtmMembers& m = Members();
+    if (!InStates(m.state, kStateDataComplete, kStateOnline) || operationState == nullptr ||
+        SysStringLen(operationState) == 0)
+        return S_FALSE;
+    LONG phase = 0;
+    if (FAILED(SelectOperationPhase(operationState, &phase)))
+        return S_FALSE;
+    m.operationPhase = phase;
+    ScopedBstr document;
+    const HRESULT hr = BuildFunctions(document.Receive());
+    if (FAILED(hr))
+        return hr;
+    *functions = document.Release();
+    return S_OK;
+}
+
+HRESULT DtmStatePart::InvokeFunctionRequest(BSTR invokeId, BSTR functionCall, VARIANT_BOOL* result)
+{
+    if (result == nullptr)
+        return E_POINTER;
+    *result = VARIANT_FALSE;
+    DtmMembers& m = Members();
+    if (!InStates(m.state, kStateConfigured, kStateOnline) || m.userLevel <= 1 || !schemaCache_)
+        return S_FALSE;
+    LONG functionId = 0;
+    if (FAILED(SelectFunctionId(functionCall, &functionId)))
+        return S_FALSE;
+    const HRESULT ran = RunFunction(functionId);
+    if (ran == E_NOTIMPL)
+        return S_FALSE;  // no entry, or an entry without handler
+    if (m.frameEvents != nullptr)
+        m.frameEvents->OnInvokedFunctionFinished(invokeId, SUCCEEDED(ran) ? VARIANT_TRUE : VARIANT_FALSE);
+    *result = VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT DtmStatePart::PrivateDialogEnabled(VARIANT_BOOL enabled, VARIANT_BOOL* result)
+{
+    if (result == nullptr)
+        return E_INVALIDARG;
+    *result = VARIANT_FALSE;
+    DtmMembers& m = Members();
+    if (!InStates(m.state, kStateConfigured, kStateOnline))
+        return S_FALSE;
+    m.privateDialogsEnabled = enabled == VARIANT_TRUE ? 1 : 0;
+    *result = VARIANT_TRUE;
+    return S_OK;
+}
+
+// ---- steps of other parts, until they are built here ----
+
+HRESULT DtmStatePart::BuildFunctions(BSTR*) { return E_NOTIMPL; }
+HRESULT DtmStatePart::RunFunction(LONG) { return E_NOTIMPL; }
+HRESULT DtmStatePart::ApplyAllRelations() { return E_NOTIMPL; }
+HRESULT DtmStatePart::RefreshConfiguredChannels() { return E_NOTIMPL; }
+HRESULT DtmStatePart::ApplyDeviceRules(IParameterAccess2*) { return E_NOTIMPL; }
+HRESULT DtmStatePart::RestrictWritableRecords(LONG) { return E_NOTIMPL; }
+bool DtmStatePart::HasOpenUserInterfaces() { return false; }
+HRESULT DtmStatePart::CloseAllUserInterfaces(VARIANT_BOOL* closed)
+{
+    *closed = VARIANT_TRUE;
+    return S_OK;
+}
+
+}  // namespace k7140

@@ -1,0 +1,46 @@
+// The worker's event codes and the block in which a queued event waits for the worker.
+#pragma once
+
+#include "platform/automation/variant.h"
+#include "platform/system/messages.h"
+
+namespace k7140 {
+
+// Numbers of the jobs the DTM hands to its worker (no job has 20; 23 and 24 do not exist).
+enum WorkerEventCode : ULONG {
+    kEventSetDtm = 1,
+    kEventSetContainer = 2,
+    kEventUpload = 3,
+    kEventDownload = 4,
+    kEventCancel = 5,
+    kEventAddCyclicRead = 6,
+    kEventRemoveCyclicRead = 7,
+    kEventLowerCyclicRead = 8,
+    kEventCyclicReadDone = 9,
+    kEventConnect = 10,
+    kEventDisconnect = 11,
+    kEventFunctionChanged = 12,
+    kEventStatusChanged = 13,
+    kEventPreparedToRelease = 14,
+    kEventPreparedToReleaseCommunication = 15,
+    kEventParameterChanged = 16,
+    kEventErrorMessage = 17,
+    kEventChannelFunctionChanged = 18,
+    kEventNavigation = 19,
+    kEventNothing = 20,
+    kEventOnlineStateChanged = 21,
+    kEventUserInterfaceClosed = 22,
+    kEventOnlineParamUpload = 25,
+    kEventIdentifyDevice = 26,
+};
+
+// The thread message that carries a queued event; lParam is its WorkerEventBlock.
+inline constexpr UINT kWorkerEventMessage = WM_USER + 105;
+
+// Allocated with CoTaskMemAlloc by the poster, freed by the worker's loop.
+struct WorkerEventBlock {
+    ULONG code;
+    VARIANT data;
+};
+
+}  // namespace k7140

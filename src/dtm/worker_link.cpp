@@ -1,0 +1,128 @@
+#include "dtm/worker_link.h"
+
+#include <memory>
+
+#include "dtm/dtm_thread.h"
+#include "dtm/interface_proxies.h"
+#include "platform/automation/scoped_variant.h"
+#include "platform/com/com_init.h"
+#include "platform/com/marshal.h"
+#include "platform/system/debug_output.h"
+#include "platform/system/system.h"
+#include "platform/system/wait_pumping.h"
+
+namespace k7140 {
+namespace {
+
+// What the starting thread and the worker share during the start. Both own it, so that a
+// start wait that fails cannot free it under a worker that is still starting.
+struct WorkerStartRecord {
+    ScopedHandle started{CreateEvent(nullptr, TRUE, FALSE, nullptr)};
+    WorkerFactory factory = nullptr;
+    LPSTREAM stream = nullptr;  // the worker's interface, consumed by the starter
+
+    ~WorkerStartRecord()
+    {
+        if (stream != nullptr)
+            reinterpret_cast<IUnknown*>(stream)->Release();
+    }
+};
+
+DWORD WorkerThreadMain(LPVOID parameter)
+{
+    std::unique_ptr<std::shared_ptr<WorkerStartRecord>> owned(static_cast<std::shared_ptr<WorkerStartRecord>*>(parameter));
+    const std::shared_ptr<WorkerStartRecord> record = *owned;
+    CoInitialize(nullptr);
+    MSG msg;
+    PeekMessage(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // a queue before anyone posts
+    ComPtr<IWorkerThread> worker;
+    if (SUCCEEDED(record->factory(worker.GetAddressOf())) && worker != nullptr)
+        CoMarshalInterThreadInterfaceInStream(IID_IWorkerThread, worker.Get(), &record->stream);
+    SetEvent(record->started.Get());
+    if (worker != nullptr) {
+        worker->Run();
+        worker.Reset();
+    }
+    CoUninitialize();
+    return 0;
+}
+
+}  // namespace
+
+HRESULT CreateDtmThread(IWorkerThread** worker)
+{
+    return ComObject<DtmThread>::CreateInstance(IID_IWorkerThread, reinterpret_cast<void**>(worker));
+}
+
+WorkerLink::~WorkerLink()
+{
+    if (thread_)
+        StopWorkerThread();
+}
+
+HRESULT WorkerLink::Start(IUnknown* dtm)
+{
+    if (thread_)
+        return S_OK;
+    EnsureInterfaceProxies();
+    auto record = std::make_shared<WorkerStartRecord>();
+    record->factory = factory;
+    if (!record->started)
+        return S_FALSE;
+    auto* handOver = new std::shared_ptr<WorkerStartRecord>(record);
+    thread_.Reset(CreateThread(nullptr, 0, WorkerThreadMain, handOver, 0, &threadId_));
+    if (!thread_) {
+        delete handOver;
+        return S_FALSE;
+    }
+    if (WaitPumpingMessages(record->started.Get(), INFINITE) != WAIT_OBJECT_0)
+        return S_FALSE;  // the thread is held, without a proxy
+    LPSTREAM stream = std::exchange(record->stream, nullptr);
+    if (stream == nullptr) {
+        // The worker could not make its object and ends by itself.
+        thread_.Reset();
+        return S_FALSE;
+    }
+    if (FAILED(CoGetInterfaceAndReleaseStream(stream, IID_IWorkerThread, reinterpret_cast<void**>(proxy_.GetAddressOf()))))
+        return S_FALSE;
+    SendWorkerEventUnknown(1, dtm);
+    return S_OK;
+}
+
+HRESULT WorkerLink::SendWorkerEvent(ULONG code, const VARIANT& data)
+{
+    if (proxy_ == nullptr)
+        return E_FAIL;
+    ScopedVariant codeValue(code);
+    ScopedVariant scratch;
+    return proxy_->Execute(codeValue.Get(), data, scratch.Receive());
+}
+
+HRESULT WorkerLink::SendWorkerEventUnknown(ULONG code, IUnknown* unknown)
+{
+    VARIANT data{};
+    data.vt = VT_UNKNOWN;
+    data.punkVal = unknown;  // borrowed for the call
+    return SendWorkerEvent(code, data);
+}
+
+bool WorkerLink::StopWorkerThread()
+{
+    if (!thread_)
+        return true;
+    if (proxy_ != nullptr) {
+        ScopedVariant stop(static_cast<LONG>(0), VT_I4);
+        proxy_->SetTimer(stop.Get());
+        SendWorkerEventUnknown(1, nullptr);
+    }
+    if (!PostThreadMessage(threadId_, WM_QUIT, 0, 0)) {
+        OutputDebugStringA("K71.40 DTM: the worker thread could not be asked to stop and is left to itself");
+    } else if (WaitPumpingMessages(thread_.Get(), stopTimeoutMs) != WAIT_OBJECT_0) {
+        OutputDebugStringA("K71.40 DTM: the worker thread did not stop in time and is left running");
+    }
+    thread_.Reset();
+    proxy_.Reset();
+    return true;
+}
+
+}  // namespace k7140

@@ -1,0 +1,9 @@
+#include "platform/system/debug_output.h"
+
+#include <cstdio>
+
+void OutputDebugStringA(LPCSTR text)
+{
+    if (text != nullptr)
+        std::fprintf(stderr, "%s\n", text);
+}

@@ -1,0 +1,224 @@
+// A DTM taken through its life by the frame, with its real worker.
+#include <gtest/gtest.h>
+
+#include "dtm/diagnostic_reporter.h"
+#include "dtm/state_test_dtm.h"
+#include "dtm/worker_timer_table.h"
+#include "platform/com/com_init.h"
+#include "platform/system/system.h"
+#include "support/pump_until.h"
+
+namespace k7140::test {
+namespace {
+
+class DtmLife : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(CoInitialize(nullptr), S_OK); }
+    void TearDown() override { CoUninitialize(); }
+
+    static HRESULT Environment(DtmUnderTest& d, const char16_t* tag, VARIANT_BOOL* result)
+    {
+        ScopedBstr text(tag);
+        return d.dtm->Environment(text.Get(), d.container.Get(), result);
+    }
+    static std::vector<std::u16string> Messages(const DtmUnderTest& d)
+    {
+        std::vector<std::u16string> texts;
+        for (const auto& event : d.frame->EventsOf("OnErrorMessage"))
+            texts.push_back(event.text);
+        return texts;
+    }
+};
+
+TEST_F(DtmLife, NewDataSetFromEnvironmentToRelease)
+{
+    DtmUnderTest d;
+    d.state->SetState(kStateNewDataSet);
+    VARIANT_BOOL result = VARIANT_FALSE;
+    ASSERT_EQ(Environment(d, u"TT-101", &result), S_OK);
+    EXPECT_EQ(result, VARIANT_TRUE);
+    EXPECT_EQ(d.State(), kStateEnvironmentSet);
+    EXPECT_TRUE(d.self->M().worker.HasWorker());
+
+    ScopedBstr type(kDeviceType);
+    ASSERT_EQ(d.dtm->InitNew(type.Get(), &result), S_OK);
+    EXPECT_EQ(result, VARIANT_TRUE);
+    EXPECT_EQ(d.State(), kStateDataComplete);
+    EXPECT_NE(d.self->M().headerText.value_or(u"").find(u"DtmDeviceType"), std::u16string::npos);
+
+    ScopedBstr info(UserInformation(u"operator"));
+    ASSERT_EQ(d.dtm->Config(info.Get(), &result), S_OK);
+    EXPECT_EQ(result, VARIANT_TRUE);
+    EXPECT_EQ(d.State(), kStateConfigured);
+    EXPECT_EQ(d.self->M().userLevel, 2);
+
+    ASSERT_EQ(d.dtm->PrepareToRelease(&result), S_OK);
+    EXPECT_EQ(result, VARIANT_TRUE);
+    EXPECT_EQ(d.State(), kStateReleased);
+    // The worker told the frame before it stopped, on the frame's thread.
+    EXPECT_FALSE(d.self->M().worker.HasThread());
+    const auto released = d.frame->EventsOf("OnPreparedToRelease");
+    ASSERT_EQ(released.size(), 1u);
+    EXPECT_EQ(released[0].systemTag, u"TT-101");
+    EXPECT_EQ(d.frame->OffThreadEvents(), 0u);
+}
+
+TEST_F(DtmLife, DiagnosticsBeforeTheDataReachTheFrameInOrderOnce)
+{
+    DtmUnderTest d;
+    d.state->SetState(kStateLoaded);
+    ReportMessage(d.self->M(), "first %d", 1);
+    ReportMessage(d.self->M(), "second %s", "two");
+    VARIANT_BOOL result = VARIANT_FALSE;
+    ASSERT_EQ(Environment(d, u"TT-102", &result), S_OK);
+    EXPECT_EQ(d.State(), kStateDataComplete);
+    ASSERT_TRUE(PumpUntil([&] { return Messages(d).size() >= 2; }));
+    ReportMessage(d.self->M(), "%s", "after");
+    d.state->SetState(kStateDataComplete);  // a second entry sends nothing again
+    ASSERT_TRUE(PumpUntil([&] { return Messages(d).size() >= 3; }));
+    EXPECT_EQ(Messages(d), (std::vector<std::u16string>{u"first 1", u"second two", u"after"}));
+    EXPECT_TRUE(d.self->M().reportBatch.empty());
+    EXPECT_EQ(d.frame->OffThreadEvents(), 0u);
+}
+
+TEST_F(DtmLife, ReportsAreCutToTheirBufferAndOutsideTextsAreNoFormat)
+{
+    DtmUnderTest d;
+    const std::string longText(5000, 'a');
+    ReportMessage(d.self->M(), "%s", longText.c_str());
+    ReportText(d.self->M(), u"100%s done %n");
+    ASSERT_EQ(d.self->M().reportBatch.size(), 2u);
+    EXPECT_EQ(d.self->M().reportBatch[0], std::u16string(kReportBufferBytes - 1, u'a'));
+    EXPECT_EQ(d.self->M().reportBatch[1], u"100%s done %n");
+}
+
+TEST_F(DtmLife, TwoDtmsEachHaveTheirOwnWorker)
+{
+    DtmUnderTest first;
+    DtmUnderTest second;
+    VARIANT_BOOL result = VARIANT_FALSE;
+    first.state->SetState(kStateLoaded);
+    second.state->SetState(kStateLoaded);
+    ASSERT_EQ(Environment(first, u"TT-1", &result), S_OK);
+    ASSERT_EQ(Environment(second, u"TT-2", &result), S_OK);
+    EXPECT_NE(first.self->M().worker.ThreadId(), second.self->M().worker.ThreadId());
+    ReportMessage(first.self->M(), "for one");
+    ReportMessage(second.self->M(), "for two");
+    ASSERT_TRUE(PumpUntil([&] { return Messages(first).size() == 1 && Messages(second).size() == 1; }));
+    EXPECT_EQ(Messages(first)[0], u"for one");
+    EXPECT_EQ(first.frame->EventsOf("OnErrorMessage")[0].systemTag, u"TT-1");
+    EXPECT_EQ(Messages(second)[0], u"for two");
+}
+
+TEST_F(DtmLife, AContainerWithoutEventsIsRefused)
+{
+    DtmUnderTest d;
+    d.state->SetState(kStateNewDataSet);
+    ScopedBstr tag(u"TT-103");
+    VARIANT_BOOL result = VARIANT_TRUE;
+    EXPECT_EQ(d.dtm->Environment(tag.Get(), d.dtm.Get(), &result), E_FAIL);
+    EXPECT_EQ(result, VARIANT_FALSE);
+    EXPECT_EQ(d.State(), kStateNewDataSet);
+    EXPECT_FALSE(d.self->M().worker.HasThread());
+}
+
+TEST_F(DtmLife, UserRolesAndRolesTheDtmDoesNotKnow)
+{
+    struct Row {
+        std::u16string document;
+        VARIANT_BOOL result;
+        LONG level;
+        LONG state;
+    };
+    const Row rows[] = {
+        {UserInformation(u"observer"), VARIANT_TRUE, 1, kStateConfigured},
+        {UserInformation(u"planningEngineer"), VARIANT_TRUE, 8, kStateConfigured},
+        // Not a role of the schema: the document does not load.
+        {UserInformation(u"Operator"), VARIANT_FALSE, 8, kStateDataComplete},
+        // A document no schema covers loads, but a role the DTM does not know grants nothing.
+        {u"<FDT><FDTUserInformation userLevel=\"administrator\"/></FDT>", VARIANT_FALSE, 8, kStateDataComplete},
+    };
+    for (const Row& row : rows) {
+        DtmUnderTest d;
+        d.state->SetState(kStateLoaded);
+        VARIANT_BOOL result = VARIANT_FALSE;
+        ASSERT_EQ(Environment(d, u"TT-104", &result), S_OK);
+        d.self->M().userLevel = 8;
+        // One record that only maintenance and above may change.
+        ParameterRecord& guarded = d.self->ParameterData().At(0);
+        guarded.requiredUserLevel = 4;
+        guarded.stateFlags |= 0x01u;
+        ScopedBstr info(row.document);
+        EXPECT_EQ(d.dtm->Config(info.Get(), &result), S_OK);
+        EXPECT_EQ(result, row.result);
+        EXPECT_EQ(d.self->M().userLevel, row.level);
+        EXPECT_EQ(d.State(), row.state);
+        // A record that needs more than the role may no longer be written by the user.
+        EXPECT_EQ(guarded.stateFlags & 0x01u, row.level < 4 ? 0u : 1u);
+    }
+}
+
+TEST_F(DtmLife, OpenUserInterfacesAreClosedOnlyWhenTheUserAgrees)
+{
+    for (const LONG answer : {7L, 6L}) {  // No, then Yes
+        DtmUnderTest d;
+        d.state->SetState(kStateLoaded);
+        VARIANT_BOOL result = VARIANT_FALSE;
+        ASSERT_EQ(Environment(d, u"TT-106", &result), S_OK);
+        d.state->SetState(kStateConfigured);
+        d.self->openUserInterfaces = true;
+        d.self->userAnswer = answer;
+        // Deleting is refused while user interfaces are open, without a question.
+        EXPECT_EQ(d.dtm->PrepareToDelete(&result), S_FALSE);
+        EXPECT_TRUE(d.self->questions.empty());
+
+        const HRESULT hr = d.dtm->PrepareToRelease(&result);
+        ASSERT_EQ(d.self->questions.size(), 2u);
+        EXPECT_EQ(d.self->questions[0], u"DTM is forced to shutdown. There are ActiveX open. Discard all changes?");
+        EXPECT_EQ(d.self->questions[1], u"Release DTM");
+        EXPECT_EQ(d.self->questionStyle, 36u);
+        if (answer == 7) {
+            EXPECT_EQ(hr, S_FALSE);
+            EXPECT_EQ(result, VARIANT_FALSE);
+            EXPECT_EQ(d.State(), kStateConfigured);
+            EXPECT_FALSE(d.self->closedUserInterfaces);
+        } else {
+            EXPECT_EQ(hr, S_OK);
+            EXPECT_EQ(result, VARIANT_TRUE);
+            EXPECT_EQ(d.State(), kStateReleased);
+            EXPECT_TRUE(d.self->closedUserInterfaces);
+        }
+    }
+}
+
+TEST_F(DtmLife, GoingOnlineAndOfflineTellsTheFrameAndRunsTheTickOnlyOnline)
+{
+    DtmUnderTest d;
+    d.state->SetState(kStateLoaded);
+    VARIANT_BOOL result = VARIANT_FALSE;
+    ASSERT_EQ(Environment(d, u"TT-105", &result), S_OK);
+    HANDLE stable = d.self->M().stableCommunication.Get();
+    auto timers = [] {
+        CriticalSectionLock lock(TheWorkerTimerTable().lock);
+        return TheWorkerTimerTable().timers.size();
+    };
+    d.state->SetState(kStateConfigured);
+    d.state->SetState(kStateGoingOnline);
+    EXPECT_EQ(WaitForSingleObject(stable, 0), WAIT_TIMEOUT);
+    d.state->SetState(kStateOnline);
+    EXPECT_EQ(WaitForSingleObject(stable, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(timers(), 1u);
+    d.state->SetState(kStateGoingOffline);
+    EXPECT_EQ(WaitForSingleObject(stable, 0), WAIT_TIMEOUT);
+    EXPECT_EQ(timers(), 0u);
+    // The parameterization view's function is offered only online.
+    using Switch = std::pair<LONG, BOOL>;
+    EXPECT_EQ(d.self->functionSwitches, (std::vector<Switch>{{149, FALSE}, {149, TRUE}, {149, FALSE}}));
+    ASSERT_TRUE(PumpUntil([&] { return d.frame->EventsOf("OnOnlineStateChanged").size() == 2; }));
+    const auto online = d.frame->EventsOf("OnOnlineStateChanged");
+    EXPECT_EQ(online[0].value, VARIANT_TRUE);
+    EXPECT_EQ(online[1].value, VARIANT_FALSE);
+}
+
+}  // namespace
+}  // namespace k7140::test

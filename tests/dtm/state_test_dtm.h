@@ -1,0 +1,92 @@
+// The DTM under test with its members in reach, and the documents a frame hands it.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dtm/quortex_6620_revision_2.h"
+#include "interfaces/IDtm.h"
+#include "interfaces/IStateControl.h"
+#include "lib/event_recorder.h"
+#include "platform/automation/scoped_bstr.h"
+
+namespace k7140::test {
+
+inline std::u16string SchemaFolder()
+{
+    const std::string narrow = K7140_SCHEMA_DIR;
+    return std::u16string(narrow.begin(), narrow.end());
+}
+
+class TestDtm : public Quortex_6620_Revision_2 {
+public:
+    DtmMembers& M() { return Members(); }
+
+    // The function switches the state changes make, in order.
+    std::vector<std::pair<LONG, BOOL>> functionSwitches;
+    HRESULT EnableFunction(LONG functionId, BOOL enable) override
+    {
+        functionSwitches.emplace_back(functionId, enable);
+        return S_OK;
+    }
+
+    // Open user interfaces and the user's answer to the question about them.
+    bool openUserInterfaces = false;
+    LONG userAnswer = 6;  // Yes
+    std::vector<std::u16string> questions;  // text and title of each question
+    ULONG questionStyle = 0;
+    bool closedUserInterfaces = false;
+    HRESULT ShowUserMessage(BSTR text, BSTR title, VARIANT style, LONG* button) override
+    {
+        questions.emplace_back(text);
+        questions.emplace_back(title);
+        questionStyle = style.vt == VT_UI4 ? style.ulVal : 0;
+        *button = userAnswer;
+        return S_OK;
+    }
+
+protected:
+    bool HasOpenUserInterfaces() override { return openUserInterfaces; }
+    HRESULT CloseAllUserInterfaces(VARIANT_BOOL* closed) override
+    {
+        closedUserInterfaces = true;
+        openUserInterfaces = false;
+        *closed = VARIANT_TRUE;
+        return S_OK;
+    }
+};
+
+// One DTM with the frame's container; the worker is stopped before the DTM goes.
+struct DtmUnderTest {
+    DtmUnderTest()
+    {
+        ComObject<TestDtm>* object = nullptr;
+        ComObject<TestDtm>::CreateInstance(&object);
+        dtm.Attach(static_cast<IDtm*>(object));
+        self = object;
+        dtm->QueryInterface(IID_IStateControl, reinterpret_cast<void**>(state.GetAddressOf()));
+        container = frame::EventRecorder::Create(SchemaFolder());
+        frame = &frame::EventRecorder::Of(container.Get());
+    }
+    ~DtmUnderTest() { self->M().worker.StopWorkerThread(); }
+    LONG State() const { return self->M().state; }
+
+    ComPtr<IDtm> dtm;
+    ComPtr<IStateControl> state;
+    TestDtm* self = nullptr;
+    ComPtr<IFdtContainer> container;
+    frame::EventRecorder* frame = nullptr;
+};
+
+inline constexpr const char16_t* kDeviceType =
+    u"<FDT xmlns=\"x-schema:DTMInitSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">"
+    u"<fdt:DtmDeviceType readAccess=\"1\" writeAccess=\"0\" deviceTypeId=\"28992\"/></FDT>";
+
+inline std::u16string UserInformation(const char16_t* level)
+{
+    return std::u16string(u"<FDT xmlns=\"x-schema:FDTUserInformationSchema.xml\"><FDTUserInformation userLevel=\"") +
+           level + u"\"/></FDT>";
+}
+
+}  // namespace k7140::test
