@@ -293,4 +293,15 @@ TEST_F(ModuleTest, ACategoryManagerThatCannotBeCreatedFailsTheRegistration)
     EXPECT_EQ(S_OK, unregisterServer_());
 }
 
+TEST_F(ModuleTest, ARegistryFileThatCannotBeWrittenFailsTheRegistration)
+{
+    {
+        const UnwritableRegistryFile unwritable;
+        EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_CANTWRITE), registerServer_());
+        EXPECT_FALSE(ClassesRootKeyExists(u"NORVEL_K7140.NORVEL_K7140_Rev001.1"));
+    }
+    EXPECT_EQ(S_OK, registerServer_());
+    EXPECT_EQ(S_OK, unregisterServer_());
+}
+
 }  // namespace

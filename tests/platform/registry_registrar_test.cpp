@@ -152,26 +152,6 @@ TEST_F(RegistrarTest, TypeLibraryRecordComesAndGoes)
     EXPECT_FALSE(ClassesRootKeyExists(u"Interface\\{2A790137-662F-4DA4-A38E-D267D61AD85B}"));
 }
 
-// A registry file whose replacement cannot be written: its name leaves no room for the
-// suffix of the new file that replaces it, whoever runs the test.
-class UnwritableRegistryFile {
-public:
-    UnwritableRegistryFile() : path_(::testing::TempDir() + std::string(249, 'r'))
-    {
-        ::setenv("K7140_REGISTRY", path_.c_str(), 1);
-    }
-    ~UnwritableRegistryFile()
-    {
-        std::remove(path_.c_str());
-        std::remove((path_ + ".lock").c_str());
-    }
-    UnwritableRegistryFile(const UnwritableRegistryFile&) = delete;
-    UnwritableRegistryFile& operator=(const UnwritableRegistryFile&) = delete;
-
-private:
-    std::string path_;
-};
-
 TEST_F(RegistrarTest, ARegistrationTheFileDoesNotTakeFails)
 {
     const UnwritableRegistryFile unwritable;

@@ -48,6 +48,31 @@ private:
     bool hadPrevious_ = false;
 };
 
+// Points the registry, for one scope, at a file whose replacement cannot be written: its
+// name leaves no room for the suffix of the new file that replaces it, whoever runs the
+// test. Every change that reaches the file then fails to be saved.
+class UnwritableRegistryFile {
+public:
+    UnwritableRegistryFile() : path_(::testing::TempDir() + std::string(249, 'r'))
+    {
+        const char* previous = std::getenv("K7140_REGISTRY");
+        previous_ = previous != nullptr ? previous : "";
+        ::setenv("K7140_REGISTRY", path_.c_str(), 1);
+    }
+    ~UnwritableRegistryFile()
+    {
+        std::remove(path_.c_str());
+        std::remove((path_ + ".lock").c_str());
+        ::setenv("K7140_REGISTRY", previous_.c_str(), 1);
+    }
+    UnwritableRegistryFile(const UnwritableRegistryFile&) = delete;
+    UnwritableRegistryFile& operator=(const UnwritableRegistryFile&) = delete;
+
+private:
+    std::string path_;
+    std::string previous_;
+};
+
 // A text value under HKEY_CLASSES_ROOT, or "<none>" when it cannot be read.
 inline std::u16string ClassesRootText(const std::u16string& key, const char16_t* name = nullptr)
 {
