@@ -4,6 +4,8 @@
 // container and event recorder keep the outcome with each call.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "lib/document_checker.h"
@@ -127,6 +129,21 @@ TEST_F(DocumentCheckerTest, DocumentsThatBreakTheirSchemaOrAreNotWellFormedAreRe
     }
     EXPECT_EQ("0xC00CE00D at line 3, column 1: The element 'Picture' is used but not declared in the DTD/Schema.",
               checker.Check(rows[0].document).ErrorText());
+}
+
+TEST_F(DocumentCheckerTest, ASchemaFileThatDoesNotLoadIsNamedAndItsDocumentsAreRefused)
+{
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "frame-check-schemas";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "BrokenSchema.xml") << "<Schema xmlns=\"urn:schemas-microsoft-com:xml-data\">";
+    {
+        frame::DocumentChecker checker(folder.string());
+        const frame::DocumentCheck check = checker.Check(u"<FDT xmlns=\"x-schema:BrokenSchema.xml\"/>");
+        EXPECT_EQ(XML_E_SCHEMA_NOT_FOUND, check.code) << check.ErrorText();
+        ASSERT_EQ(1u, checker.SchemaProblems().size());
+        EXPECT_EQ(0u, checker.SchemaProblems()[0].find("BrokenSchema.xml: 0x")) << checker.SchemaProblems()[0];
+    }
+    std::filesystem::remove_all(folder);
 }
 
 // The frame's container checks the document argument of each method that carries one, and
