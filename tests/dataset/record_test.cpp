@@ -167,6 +167,15 @@ TEST_F(DataSetTest, SetParameterFieldsWritesOnlySettableSelectedFields)
     EXPECT_EQ(dataSet.SetParameterFields(5, kFieldValueKind, fields), S_OK);
     EXPECT_EQ(record.valueKind, kValuePlain);
     EXPECT_EQ(dataSet.SetParameterFields(6, kFieldValue, fields), E_INVALIDARG);
+
+    // A record written onto itself, or read into itself, keeps its fields.
+    const DWORD variants = kFieldAddress | kFieldValue | kFieldMinimum | kFieldName;
+    EXPECT_EQ(dataSet.SetParameterFields(5, variants, record), S_OK);
+    EXPECT_EQ(dataSet.GetParameterFields(5, variants, dataSet.Find(5)), S_OK);
+    EXPECT_EQ(record.value.vt, VT_UI4);
+    EXPECT_EQ(record.value.ulVal, 77u);
+    EXPECT_EQ(record.address.vt, VT_BSTR);
+    EXPECT_EQ(record.Name(), u"P");
 }
 
 TEST_F(DataSetTest, GetParameterFieldsCopiesSelectedFieldsIntoTheCallersRecord)
