@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "catalogue/catalogue_text.h"
 #include "platform/automation/bstr.h"
+#include "platform/automation/code_page.h"
 #include "platform/automation/safearray.h"
 #include "platform/automation/scoped_variant.h"
 #include "xml/variant_convert.h"
@@ -23,7 +23,7 @@ BSTR AllocUtf8(std::string_view text)
             std::copy(text.begin(), text.end(), bstr);
         return bstr;
     }
-    const std::u16string wide = Utf8ToUtf16(text);
+    const std::u16string wide = Utf8ToWide(text);
     return SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
 }
 
@@ -125,9 +125,9 @@ void ReportAddressFailure(const CatalogueReporter& report, std::string_view name
     if (!report)
         return;
     std::u16string text = u"Init parameter ";
-    text.append(Utf8ToUtf16(name));
+    text.append(Utf8ToWide(name));
     text.append(u": address change type returns ");
-    text.append(Utf8ToUtf16(std::to_string(hr)));
+    text.append(Utf8ToWide(std::to_string(hr)));
     report(text);
 }
 
@@ -168,10 +168,10 @@ void ConvertRelation(const char* relation, RecordParts& parts)
 template <class Args>
 void AppendRecord(DataSet* dataSet, const Args& args, USHORT valueKind, DWORD stateFlags, RecordParts& parts)
 {
-    ParameterRecord record(args.kind, args.id, parts.address, Utf8ToUtf16(args.name), args.nameStringId,
+    ParameterRecord record(args.kind, args.id, parts.address, Utf8ToWide(args.name), args.nameStringId,
                            args.vartype, parts.minimum, parts.maximum, parts.defaultValue, parts.value,
                            args.savedWithDataSet, stateFlags, args.requiredUserLevel, args.spareNumber,
-                           Utf8ToUtf16(args.groupPath), args.exportKind, Utf8ToUtf16(args.description), valueKind,
+                           Utf8ToWide(args.groupPath), args.exportKind, Utf8ToWide(args.description), valueKind,
                            VARIANT{}, parts.unit, parts.relation, args.hooks);
     // The enumeration array can be long (521 unit codes): hand it over instead of copying.
     record.enumTexts = parts.enumTexts.Release();

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "catalogue/catalogue_build.h"
-#include "catalogue/catalogue_text.h"
 #include "catalogue/manufacturer_id.h"
 #include "catalogue/transfer_lists.h"
 #include "platform/automation/bstr.h"
+#include "platform/automation/code_page.h"
 #include "platform/automation/safearray.h"
 
 namespace k7140 {
@@ -25,7 +25,7 @@ std::u16string Text(const VARIANT& v)
     return v.vt == VT_BSTR ? std::u16string(v.bstrVal, SysStringLen(v.bstrVal)) : std::u16string();
 }
 
-std::u16string U(std::string_view utf8) { return Utf8ToUtf16(utf8); }
+std::u16string U(std::string_view utf8) { return Utf8ToWide(utf8); }
 
 std::vector<std::u16string> EnumTexts(const VARIANT& v)
 {

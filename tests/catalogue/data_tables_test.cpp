@@ -8,10 +8,10 @@
 #include <string>
 
 #include "catalogue/catalogue_rows.h"
-#include "catalogue/catalogue_text.h"
 #include "catalogue/enumeration_lists.h"
 #include "catalogue/manufacturer_id.h"
 #include "catalogue/transfer_lists.h"
+#include "platform/automation/code_page.h"
 
 namespace k7140 {
 namespace {
@@ -483,12 +483,12 @@ TEST(CatalogueEnumerationLists, SizesOrderAndEdges)
 
 TEST(CatalogueEnumerationLists, TextsOutsideAsciiBecomeTheirUtf16Characters)
 {
-    EXPECT_EQ(Utf8ToUtf16(kPrimaryValueUnitList[7]), u"1001;\u00B0C");
-    const std::u16string degrees = Utf8ToUtf16(kPrimaryValueUnitList[7]).substr(5);
+    EXPECT_EQ(Utf8ToWide(kPrimaryValueUnitList[7]), u"1001;\u00B0C");
+    const std::u16string degrees = Utf8ToWide(kPrimaryValueUnitList[7]).substr(5);
     ASSERT_EQ(degrees.size(), 2u);
     EXPECT_EQ(degrees[0], 0x00B0);
     EXPECT_EQ(degrees[1], 0x0043);
-    EXPECT_EQ(Utf8ToUtf16(kPrimaryValueUnitList[2]), u"1244;\u00B5V");
+    EXPECT_EQ(Utf8ToWide(kPrimaryValueUnitList[2]), u"1244;\u00B5V");
 }
 
 // ------------------------------------------------------------------ transfer lists

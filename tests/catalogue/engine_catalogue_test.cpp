@@ -11,11 +11,11 @@
 #include "catalogue/block_records.h"
 #include "catalogue/catalogue_build.h"
 #include "catalogue/catalogue_order.h"
-#include "catalogue/catalogue_text.h"
 #include "catalogue/group_titles.h"
 #include "catalogue/internal_records.h"
 #include "catalogue/transfer_record.h"
 #include "platform/automation/bstr.h"
+#include "platform/automation/code_page.h"
 #include "platform/automation/safearray.h"
 
 namespace k7140 {
@@ -28,7 +28,7 @@ std::u16string Text(const VARIANT& v)
 
 std::u16string U(std::string_view utf8)
 {
-    return Utf8ToUtf16(utf8);
+    return Utf8ToWide(utf8);
 }
 
 std::string Narrow(std::u16string_view text)
