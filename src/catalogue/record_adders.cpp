@@ -164,58 +164,66 @@ void ConvertRelation(const char* relation, RecordParts& parts)
         MakeBstrVariant(relation, parts.relation.Receive());
 }
 
-// Builds the record from the converted parts and the plain fields and appends it.
+// Steps 3 to 5 of every adder: the unit, enumeration and relation VARIANTs, then the
+// record from the converted parts and the plain fields, appended to the data set.
 template <class Args>
-void AppendRecord(DataSet* dataSet, const Args& args, USHORT valueKind, DWORD stateFlags, RecordParts& parts)
+void AppendRecord(DataSet* dataSet, const Args& args, DWORD stateFlags, RecordParts& parts)
 {
+    ConvertUnit(args.unit, parts);
+    MakeEnumerationArray(args.enumeration, parts.enumTexts.Receive());
+    ConvertRelation(args.relation, parts);
     ParameterRecord record(args.kind, args.id, parts.address, Utf8ToWide(args.name), args.nameStringId,
                            args.vartype, parts.minimum, parts.maximum, parts.defaultValue, parts.value,
                            args.savedWithDataSet, stateFlags, args.requiredUserLevel, args.spareNumber,
-                           Utf8ToWide(args.groupPath), args.exportKind, Utf8ToWide(args.description), valueKind,
-                           VARIANT{}, parts.unit, parts.relation, args.hooks);
+                           Utf8ToWide(args.groupPath), args.exportKind, Utf8ToWide(args.description),
+                           args.valueKind, VARIANT{}, parts.unit, parts.relation, args.hooks);
     // The enumeration array can be long (521 unit codes): hand it over instead of copying.
     record.enumTexts = parts.enumTexts.Release();
     if (dataSet != nullptr)
         dataSet->AddParameterRecord(std::move(record));
 }
 
-template <class Args>
-void AddNumber(DataSet* dataSet, const Args& args, const CatalogueReporter& report)
+bool ConvertValue(double number, VARTYPE vartype, VARIANT* out)
 {
-    RecordParts parts;
-    ConvertAddress(args.address, args.name, report, parts);
-    bool converted = DoubleToVariant(args.minimum, args.vartype, parts.minimum.Receive());
-    converted = DoubleToVariant(args.maximum, args.vartype, parts.maximum.Receive()) && converted;
-    converted = DoubleToVariant(args.defaultValue, args.vartype, parts.defaultValue.Receive()) && converted;
-    converted = DoubleToVariant(args.value, args.vartype, parts.value.Receive()) && converted;
-    DWORD flags = args.stateFlags;
-    if (!converted || args.minimum > args.maximum) {
-        flags |= kAdderFlagNotAvailable;
-    } else if (args.minimum < args.maximum) {
-        auto outside = [&](double v) { return v < args.minimum || v > args.maximum; };
-        if (outside(args.defaultValue) || outside(args.value))
-            flags |= kAdderFlagInvalid;
-    }
-    ConvertUnit(args.unit, parts);
-    MakeEnumerationArray(args.enumeration, parts.enumTexts.Receive());
-    ConvertRelation(args.relation, parts);
-    AppendRecord(dataSet, args, args.valueKind, flags, parts);
+    return DoubleToVariant(number, vartype, out);
 }
 
+bool ConvertValue(std::string_view text, VARTYPE vartype, VARIANT* out)
+{
+    return TextToVariant(text, vartype, out);
+}
+
+// The flags the check adds. Numbers: 0x08 for a value that did not convert or a minimum
+// above the maximum; else, with a range (minimum < maximum), 0x04 for a default or value
+// outside it. Texts: 0x08 for a text that did not convert.
+template <class Address, class Unit>
+DWORD CheckFlags(const ValueArgs<Address, double, Unit>& args, bool converted)
+{
+    if (!converted || args.minimum > args.maximum)
+        return kAdderFlagNotAvailable;
+    auto outside = [&](double v) { return v < args.minimum || v > args.maximum; };
+    if (args.minimum < args.maximum && (outside(args.defaultValue) || outside(args.value)))
+        return kAdderFlagInvalid;
+    return 0;
+}
+
+template <class Address, class Unit>
+DWORD CheckFlags(const ValueArgs<Address, std::string_view, Unit>&, bool converted)
+{
+    return converted ? 0 : kAdderFlagNotAvailable;
+}
+
+// The number and text adders: the four values converted to the record's type and checked.
 template <class Args>
-void AddText(DataSet* dataSet, const Args& args, const CatalogueReporter& report)
+void AddValueParameter(DataSet* dataSet, const Args& args, const CatalogueReporter& report)
 {
     RecordParts parts;
     ConvertAddress(args.address, args.name, report, parts);
-    bool converted = TextToVariant(args.minimum, args.vartype, parts.minimum.Receive());
-    converted = TextToVariant(args.maximum, args.vartype, parts.maximum.Receive()) && converted;
-    converted = TextToVariant(args.defaultValue, args.vartype, parts.defaultValue.Receive()) && converted;
-    converted = TextToVariant(args.value, args.vartype, parts.value.Receive()) && converted;
-    const DWORD flags = converted ? args.stateFlags : args.stateFlags | kAdderFlagNotAvailable;
-    ConvertUnit(args.unit, parts);
-    MakeEnumerationArray(args.enumeration, parts.enumTexts.Receive());
-    ConvertRelation(args.relation, parts);
-    AppendRecord(dataSet, args, args.valueKind, flags, parts);
+    bool converted = ConvertValue(args.minimum, args.vartype, parts.minimum.Receive());
+    converted = ConvertValue(args.maximum, args.vartype, parts.maximum.Receive()) && converted;
+    converted = ConvertValue(args.defaultValue, args.vartype, parts.defaultValue.Receive()) && converted;
+    converted = ConvertValue(args.value, args.vartype, parts.value.Receive()) && converted;
+    AppendRecord(dataSet, args, args.stateFlags | CheckFlags(args, converted), parts);
 }
 
 }  // namespace
@@ -255,44 +263,41 @@ void AddEnumParameter(DataSet* dataSet, const EnumParameterArgs& args, const Cat
     ConvertAddress(args.address, args.name, report, parts);
     MakeUi4Variant(args.defaultValue, parts.defaultValue.Receive());
     MakeUi4Variant(args.value, parts.value.Receive());
-    ConvertUnit(args.unit, parts);
-    MakeEnumerationArray(args.enumeration, parts.enumTexts.Receive());
-    ConvertRelation(args.relation, parts);
-    AppendRecord(dataSet, args, args.valueKind, args.stateFlags, parts);
+    AppendRecord(dataSet, args, args.stateFlags, parts);
 }
 
 void AddNumberParameter(DataSet* dataSet, const NumberParameterArgs& args, const CatalogueReporter& report)
 {
-    AddNumber(dataSet, args, report);
+    AddValueParameter(dataSet, args, report);
 }
 
 void AddTextParameter(DataSet* dataSet, const TextParameterArgs& args, const CatalogueReporter& report)
 {
-    AddText(dataSet, args, report);
+    AddValueParameter(dataSet, args, report);
 }
 
 void AddNumberParameterWithUnitId(DataSet* dataSet, const NumberParameterWithUnitIdArgs& args,
                                   const CatalogueReporter& report)
 {
-    AddNumber(dataSet, args, report);
+    AddValueParameter(dataSet, args, report);
 }
 
 void AddTextParameterWithUnitId(DataSet* dataSet, const TextParameterWithUnitIdArgs& args,
                                 const CatalogueReporter& report)
 {
-    AddText(dataSet, args, report);
+    AddValueParameter(dataSet, args, report);
 }
 
 void AddInternalNumberParameter(DataSet* dataSet, const InternalNumberParameterArgs& args,
                                 const CatalogueReporter& report)
 {
-    AddNumber(dataSet, args, report);
+    AddValueParameter(dataSet, args, report);
 }
 
 void AddInternalTextParameter(DataSet* dataSet, const InternalTextParameterArgs& args,
                               const CatalogueReporter& report)
 {
-    AddText(dataSet, args, report);
+    AddValueParameter(dataSet, args, report);
 }
 
 }  // namespace k7140
