@@ -131,22 +131,19 @@ void AddParameter(DataSet* dataSet, const BlockIndex& index, const ParameterRow&
         args.defaultValue = args.value = row.defaultValue.text;
         args.unit = row.unit.text;
         AddTextParameter(dataSet, args, report);
-    } else if (row.unit.unitId != 0) {
-        NumberParameterWithUnitIdArgs args;
-        fill(args);
-        args.minimum = row.range.minimum;
-        args.maximum = row.range.maximum;
-        args.defaultValue = args.value = row.defaultValue.number;
-        args.unit = row.unit.unitId;
-        AddNumberParameterWithUnitId(dataSet, args, report);
     } else {
-        NumberParameterArgs args;
-        fill(args);
-        args.minimum = row.range.minimum;
-        args.maximum = row.range.maximum;
-        args.defaultValue = args.value = row.defaultValue.number;
-        args.unit = row.unit.text;
-        AddNumberParameter(dataSet, args, report);
+        auto addNumber = [&](auto args, auto unit, auto adder) {
+            fill(args);
+            args.minimum = row.range.minimum;
+            args.maximum = row.range.maximum;
+            args.defaultValue = args.value = row.defaultValue.number;
+            args.unit = unit;
+            adder(dataSet, args, report);
+        };
+        if (row.unit.unitId != 0)
+            addNumber(NumberParameterWithUnitIdArgs{}, row.unit.unitId, AddNumberParameterWithUnitId);
+        else
+            addNumber(NumberParameterArgs{}, row.unit.text, AddNumberParameter);
     }
 }
 
