@@ -89,6 +89,36 @@ std::string ElementList(const TransferRecordRow& row)
     return FormatElementList("vs", entries);
 }
 
+// "d" r|w "b(" class "," instance ")" "i(" index ")" "l(" length ")" "vs(" elements ")".
+std::string RecordAddress(const BlockTable& block, const TransferRecordRow& row, bool write)
+{
+    const std::string location = FormatBlockLocation(block.blockClass, block.instance);
+    const std::string elements = ElementList(row);
+    return FormatDirectAddress(write ? FormatWriteRecordAddress(location, row.index, row.length, elements)
+                                     : FormatReadRecordAddress(location, row.index, row.length, elements));
+}
+
+std::string WriteRecordName(const TransferRecordRow& row)
+{
+    std::string_view rest = row.readName;
+    if (rest.starts_with(kReadPrefix))
+        rest.remove_prefix(kReadPrefix.size());
+    std::string name(kWritePrefix);
+    name.append(rest);
+    return name;
+}
+
+std::string RelationText(RelationColumn relation)
+{
+    std::vector<UINT> numbers;
+    for (const RelationGroup& group : relation)
+        for (UINT target : group.targets) {
+            numbers.push_back(group.code);
+            numbers.push_back(target);
+        }
+    return numbers.empty() ? std::string() : FormatRelationExpression(numbers);
+}
+
 void AddParameter(DataSet* dataSet, const BlockIndex& index, const ParameterRow& row, const CatalogueReporter& report)
 {
     const std::string address = CarriedAddressOf(index.Carrier(row.id));
@@ -150,7 +180,7 @@ void AddParameter(DataSet* dataSet, const BlockIndex& index, const ParameterRow&
 void AddTransferRecord(DataSet* dataSet, const BlockTable& block, const TransferRecordRow& row, bool write,
                        const CatalogueReporter& report)
 {
-    const std::string address = write ? WriteRecordAddress(block, row) : ReadRecordAddress(block, row);
+    const std::string address = RecordAddress(block, row, write);
     const std::string writeName = write ? WriteRecordName(row) : std::string();
     TextParameterWithUnitIdArgs args;
     args.kind = kKindDevice;
@@ -166,44 +196,6 @@ void AddTransferRecord(DataSet* dataSet, const BlockTable& block, const Transfer
 }
 
 }  // namespace
-
-std::string ReadRecordAddress(const BlockTable& block, const TransferRecordRow& row)
-{
-    return FormatDirectAddress(FormatReadRecordAddress(FormatBlockLocation(block.blockClass, block.instance),
-                                                       row.index, row.length, ElementList(row)));
-}
-
-std::string WriteRecordAddress(const BlockTable& block, const TransferRecordRow& row)
-{
-    return FormatDirectAddress(FormatWriteRecordAddress(FormatBlockLocation(block.blockClass, block.instance),
-                                                        row.index, row.length, ElementList(row)));
-}
-
-std::string WriteRecordName(const TransferRecordRow& row)
-{
-    std::string_view rest = row.readName;
-    if (rest.starts_with(kReadPrefix))
-        rest.remove_prefix(kReadPrefix.size());
-    std::string name(kWritePrefix);
-    name.append(rest);
-    return name;
-}
-
-std::string CarriedAddressText(const BlockTable& block, LONG parameterId)
-{
-    return CarriedAddressOf(BlockIndex(block).Carrier(parameterId));
-}
-
-std::string RelationText(RelationColumn relation)
-{
-    std::vector<UINT> numbers;
-    for (const RelationGroup& group : relation)
-        for (UINT target : group.targets) {
-            numbers.push_back(group.code);
-            numbers.push_back(target);
-        }
-    return numbers.empty() ? std::string() : FormatRelationExpression(numbers);
-}
 
 void AddBlockRecords(DataSet* dataSet, const BlockTable& block, std::span<const IdRun> place,
                      const CatalogueReporter& report)
