@@ -9,6 +9,12 @@ namespace k7140 {
 
 namespace {
 
+// The state flags a record of a block starts with.
+constexpr DWORD kReadWriteParameterFlags = kFlagEditable | kFlagDeviceReadable | kFlagDeviceWritable;  // 0x31
+constexpr DWORD kReadOnlyParameterFlags = kFlagDeviceReadable;                                        // 0x10
+constexpr DWORD kReadRecordFlags = kFlagDeviceReadable | kFlagTransferRecord;                        // 0x50
+constexpr DWORD kWriteRecordFlags = kFlagEditable | kFlagDeviceWritable | kFlagTransferRecord;       // 0x61
+
 constexpr std::string_view kReadPrefix = "___R_read_";
 constexpr std::string_view kWritePrefix = "___W_write_";
 

@@ -9,11 +9,6 @@
 
 namespace k7140 {
 
-inline constexpr DWORD kReadWriteParameterFlags = 0x31;
-inline constexpr DWORD kReadOnlyParameterFlags = 0x10;
-inline constexpr DWORD kReadRecordFlags = 0x50;
-inline constexpr DWORD kWriteRecordFlags = 0x61;
-
 // Adds the block's records whose ids lie in `place`, in the block's catalogue order (its
 // order runs, or ascending ids when it gives none).
 void AddBlockRecords(DataSet* dataSet, const BlockTable& block, std::span<const IdRun> place,

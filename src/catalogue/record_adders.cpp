@@ -200,17 +200,17 @@ template <class Address, class Unit>
 DWORD CheckFlags(const ValueArgs<Address, double, Unit>& args, bool converted)
 {
     if (!converted || args.minimum > args.maximum)
-        return kAdderFlagNotAvailable;
+        return kFlagNotAvailable;
     auto outside = [&](double v) { return v < args.minimum || v > args.maximum; };
     if (args.minimum < args.maximum && (outside(args.defaultValue) || outside(args.value)))
-        return kAdderFlagInvalid;
+        return kFlagInvalid;
     return 0;
 }
 
 template <class Address, class Unit>
 DWORD CheckFlags(const ValueArgs<Address, std::string_view, Unit>&, bool converted)
 {
-    return converted ? 0 : kAdderFlagNotAvailable;
+    return converted ? 0 : kFlagNotAvailable;
 }
 
 // The number and text adders: the four values converted to the record's type and checked.

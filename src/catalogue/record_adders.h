@@ -8,7 +8,7 @@
 //
 //   AddNumberParameter(&dataSet, {.kind = kKindDevice, .id = 474, .address = "vr(475)w(476)", ...});
 //
-// Flags the adders add to the given state flags:
+// Flags the adders add to the given state flags (kFlagNotAvailable, kFlagInvalid):
 //   0x08  numbers: a value failed to convert, or minimum > maximum;  texts: a text failed
 //   0x04  numbers only, when 0x08 does not apply: minimum < maximum and the default or the
 //         value lies outside [minimum, maximum]. minimum == maximum means no range.
@@ -21,15 +21,12 @@
 #include "catalogue/catalogue_rows.h"
 #include "dataset/data_set.h"
 #include "dataset/parameter_record.h"
+#include "dataset/state_flags.h"
 
 namespace k7140 {
 
 // A diagnostic text for the DTM's reporter (already formatted; never a format itself).
 using CatalogueReporter = std::function<void(const std::u16string& text)>;
-
-// State flags the adders add.
-inline constexpr DWORD kAdderFlagInvalid = 0x04;       // value outside its range
-inline constexpr DWORD kAdderFlagNotAvailable = 0x08;  // a value did not convert / broken range
 
 // The address of a DTM-internal parameter: none.
 inline constexpr ULONG kNoAddress = 0xFFFFFFFF;

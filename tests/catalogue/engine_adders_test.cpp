@@ -23,11 +23,11 @@ TEST(RecordAddersTest, NumberFlagsFollowConversionAndRange)
     };
     const Case cases[] = {
         {VT_UI1, 10, 50, 11, 11, 0},
-        {VT_UI1, 10, 50, 60, 11, kAdderFlagInvalid},        // default above the range
-        {VT_UI1, 10, 50, 11, 9, kAdderFlagInvalid},         // value below the range
-        {VT_UI1, 50, 10, 60, 60, kAdderFlagNotAvailable},   // broken range: no range check
+        {VT_UI1, 10, 50, 60, 11, kFlagInvalid},        // default above the range
+        {VT_UI1, 10, 50, 11, 9, kFlagInvalid},         // value below the range
+        {VT_UI1, 50, 10, 60, 60, kFlagNotAvailable},   // broken range: no range check
         {VT_UI1, 0, 0, 200, 7, 0},                          // min == max: no range
-        {VT_UI1, 0, 0, 300, 0, kAdderFlagNotAvailable},     // 300 does not fit a byte
+        {VT_UI1, 0, 0, 300, 0, kFlagNotAvailable},     // 300 does not fit a byte
         {VT_R4, -40, 135, 0, 0, 0},
         {VT_BOOL, 0, 0, 0, 0, 0},
     };
@@ -83,7 +83,7 @@ TEST(RecordAddersTest, TextsConvertToTheirTypeOrMarkTheRecord)
         args.stateFlags = 0x50;
         AddTextParameterWithUnitId(&dataSet, args);
         const ParameterRecord& record = dataSet.At(0);
-        EXPECT_EQ(record.stateFlags, c.converts ? 0x50u : 0x50u | kAdderFlagNotAvailable) << c.value;
+        EXPECT_EQ(record.stateFlags, c.converts ? 0x50u : 0x50u | kFlagNotAvailable) << c.value;
         if (c.vartype == (VT_ARRAY | VT_UI1)) {
             EXPECT_EQ(record.value.vt, c.converts ? VARTYPE(VT_ARRAY | VT_UI1) : VARTYPE(VT_EMPTY)) << c.value;
             EXPECT_EQ(Bytes(record.value), c.bytes) << c.value;

@@ -69,7 +69,7 @@ TEST(BlockRecordsTest, BuildsRecordsInTheBlocksOrderWithDerivedAddresses)
         USHORT valueKind;
     };
     const Expected expected[] = {
-        {20, "x_LIMIT", "vr(21)w(22)", VT_R4, 0x31 | kAdderFlagInvalid, 1, 1, kValuePlain},
+        {20, "x_LIMIT", "vr(21)w(22)", VT_R4, 0x31 | kFlagInvalid, 1, 1, kValuePlain},
         {21, "___R_read_x_LIMIT", "drb(2,1)i(5)l(4)vs(20,4)", VT_ARRAY | VT_UI1, 0x50, 0, 0, kValuePlain},
         {22, "___W_write_x_LIMIT", "dwb(2,1)i(5)l(4)vs(20,4)", VT_ARRAY | VT_UI1, 0x61, 0, 0, kValuePlain},
         {10, "___R_read_x_BLOCK", "drb(2,1)i(0)l(3)vs(11,1,12,2)", VT_ARRAY | VT_UI1, 0x50, 1, 0, kValuePlain},
