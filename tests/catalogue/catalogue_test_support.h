@@ -27,39 +27,38 @@ inline std::u16string U(std::string_view utf8)
     return Utf8ToWide(utf8);
 }
 
-// The bytes of a VT_ARRAY|VT_UI1 and the texts of a VT_ARRAY|VT_BSTR; empty for any
-// other type.
-inline std::vector<BYTE> Bytes(const VARIANT& v)
+// The elements of a one-dimensional VT_ARRAY of `elementType`, each taken by `take`;
+// empty for any other type.
+template <class Element, class Take>
+auto ArrayElements(const VARIANT& v, VARTYPE elementType, Take take)
 {
-    std::vector<BYTE> bytes;
-    if (v.vt != (VT_ARRAY | VT_UI1))
-        return bytes;
+    std::vector<decltype(take(Element{}))> elements;
+    if (v.vt != (VT_ARRAY | elementType))
+        return elements;
     LONG lower = 0, upper = -1;
     SafeArrayGetLBound(v.parray, 1, &lower);
     SafeArrayGetUBound(v.parray, 1, &upper);
     for (LONG i = lower; i <= upper; ++i) {
-        BYTE b = 0;
-        SafeArrayGetElement(v.parray, &i, &b);
-        bytes.push_back(b);
+        Element element{};
+        SafeArrayGetElement(v.parray, &i, &element);
+        elements.push_back(take(element));
     }
-    return bytes;
+    return elements;
+}
+
+// The bytes of a VT_ARRAY|VT_UI1 and the texts of a VT_ARRAY|VT_BSTR.
+inline std::vector<BYTE> Bytes(const VARIANT& v)
+{
+    return ArrayElements<BYTE>(v, VT_UI1, [](BYTE b) { return b; });
 }
 
 inline std::vector<std::u16string> Texts(const VARIANT& v)
 {
-    std::vector<std::u16string> texts;
-    if (v.vt != (VT_ARRAY | VT_BSTR))
-        return texts;
-    LONG lower = 0, upper = -1;
-    SafeArrayGetLBound(v.parray, 1, &lower);
-    SafeArrayGetUBound(v.parray, 1, &upper);
-    for (LONG i = lower; i <= upper; ++i) {
-        BSTR text = nullptr;
-        SafeArrayGetElement(v.parray, &i, &text);
-        texts.emplace_back(text, SysStringLen(text));
+    return ArrayElements<BSTR>(v, VT_BSTR, [](BSTR text) {
+        std::u16string copy(text, SysStringLen(text));
         SysFreeString(text);
-    }
-    return texts;
+        return copy;
+    });
 }
 
 // The complete catalogue, built once for the test suite with the reports it made.
