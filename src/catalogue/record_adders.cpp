@@ -7,6 +7,7 @@
 #include "platform/automation/code_page.h"
 #include "platform/automation/safearray.h"
 #include "platform/automation/scoped_variant.h"
+#include "xml/hex_text.h"
 #include "xml/variant_convert.h"
 
 namespace k7140 {
@@ -44,41 +45,6 @@ void MakeUi4Variant(ULONG number, VARIANT* out)
     VariantClear(out);
     out->vt = VT_UI4;
     out->ulVal = number;
-}
-
-int HexNibble(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-bool HexToByteArray(std::string_view text, VARIANT* out)
-{
-    if (text.size() % 2 != 0)
-        return false;
-    for (char c : text)
-        if (HexNibble(c) < 0)
-            return false;
-    const ULONG count = static_cast<ULONG>(text.size() / 2);
-    SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, count);
-    if (array == nullptr)
-        return false;
-    if (count != 0) {
-        void* data = nullptr;
-        if (FAILED(SafeArrayAccessData(array, &data))) {
-            SafeArrayDestroy(array);
-            return false;
-        }
-        auto* bytes = static_cast<BYTE*>(data);
-        for (ULONG i = 0; i < count; ++i)
-            bytes[i] = static_cast<BYTE>(HexNibble(text[2 * i]) * 16 + HexNibble(text[2 * i + 1]));
-        SafeArrayUnaccessData(array);
-    }
-    out->vt = VT_ARRAY | VT_UI1;
-    out->parray = array;
-    return true;
 }
 
 // The enumeration entries up to the first empty one, as VT_ARRAY|VT_BSTR with lower
@@ -245,8 +211,15 @@ bool DoubleToVariant(double number, VARTYPE vartype, VARIANT* out)
 bool TextToVariant(std::string_view text, VARTYPE vartype, VARIANT* out)
 {
     VariantClear(out);
-    if (vartype == (VT_ARRAY | VT_UI1))
-        return HexToByteArray(text, out);
+    if (vartype == (VT_ARRAY | VT_UI1)) {
+        const std::u16string hex = Utf8ToWide(text);
+        SAFEARRAY* bytes = nullptr;
+        if (FAILED(HexStringToByteArray(hex.data(), static_cast<UINT>(hex.size()), &bytes)))
+            return false;
+        out->vt = VT_ARRAY | VT_UI1;
+        out->parray = bytes;
+        return true;
+    }
     ScopedVariant source;
     if (!MakeBstrVariant(text, source.Receive()))
         return false;
