@@ -6,6 +6,7 @@
 #include "platform/automation/bstr.h"
 #include "platform/automation/code_page.h"
 #include "platform/automation/safearray.h"
+#include "platform/automation/scoped_safearray.h"
 #include "platform/automation/scoped_variant.h"
 #include "xml/hex_text.h"
 #include "xml/variant_convert.h"
@@ -57,28 +58,22 @@ void MakeEnumerationArray(EnumerationEntries entries, VARIANT* out)
         ++count;
     if (count == 0)
         return;
-    SAFEARRAY* array = SafeArrayCreateVector(VT_BSTR, 0, count);
-    if (array == nullptr)
+    // The array owns the BSTRs put into its data; dropping it frees those made so far.
+    ScopedSafeArray array(SafeArrayCreateVector(VT_BSTR, 0, count));
+    if (!array)
         return;
-    // The array owns the BSTRs put into its data; destroying it frees those made so far.
-    void* data = nullptr;
-    if (FAILED(SafeArrayAccessData(array, &data))) {
-        SafeArrayDestroy(array);
-        return;
-    }
-    auto* texts = static_cast<BSTR*>(data);
-    bool complete = true;
-    for (ULONG i = 0; i < count && complete; ++i) {
-        texts[i] = AllocUtf8(entries[i]);
-        complete = texts[i] != nullptr;
-    }
-    SafeArrayUnaccessData(array);
-    if (!complete) {
-        SafeArrayDestroy(array);
-        return;
+    {
+        const SafeArrayAccess<BSTR> texts(array.Get());
+        if (!texts.Ok())
+            return;
+        for (ULONG i = 0; i < count; ++i) {
+            texts.Data()[i] = AllocUtf8(entries[i]);
+            if (texts.Data()[i] == nullptr)
+                return;
+        }
     }
     out->vt = VT_ARRAY | VT_BSTR;
-    out->parray = array;
+    out->parray = array.Release();
 }
 
 // The parts of a record that differ between the adders, already converted.
