@@ -206,7 +206,7 @@ void DataSet::ReportProgress(LONG i, LONG n, std::u16string_view text)
     const auto percent = static_cast<SHORT>(static_cast<std::int32_t>(static_cast<std::int64_t>(scaled) / n));
     if (percent <= progressThreshold_)
         return;
-    progressThreshold_ += progressStep_;
+    progressThreshold_ += kProgressStep;
     if (stopFlag_ != nullptr && *stopFlag_)
         return;
     if (progressPoster_)
