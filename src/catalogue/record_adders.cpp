@@ -15,11 +15,20 @@ namespace k7140 {
 
 namespace {
 
+bool IsAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Most catalogue texts are ASCII: those are widened directly, the others decoded as UTF-8.
+std::u16string WideText(std::string_view text)
+{
+    return IsAscii(text) ? std::u16string(text.begin(), text.end()) : Utf8ToWide(text);
+}
+
 BSTR AllocUtf8(std::string_view text)
 {
-    // Most catalogue texts are ASCII: widen them straight into the BSTR.
-    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii) {
+    if (IsAscii(text)) {
         BSTR bstr = SysAllocStringLen(nullptr, static_cast<UINT>(text.size()));
         if (bstr != nullptr)
             std::copy(text.begin(), text.end(), bstr);
@@ -133,10 +142,10 @@ void AppendRecord(DataSet* dataSet, const Args& args, DWORD stateFlags, RecordPa
     ConvertUnit(args.unit, parts);
     MakeEnumerationArray(args.enumeration, parts.enumTexts.Receive());
     ConvertRelation(args.relation, parts);
-    ParameterRecord record(args.kind, args.id, parts.address, Utf8ToWide(args.name), args.nameStringId,
+    ParameterRecord record(args.kind, args.id, parts.address, WideText(args.name), args.nameStringId,
                            args.vartype, parts.minimum, parts.maximum, parts.defaultValue, parts.value,
                            args.savedWithDataSet, stateFlags, args.requiredUserLevel, args.spareNumber,
-                           Utf8ToWide(args.groupPath), args.exportKind, Utf8ToWide(args.description),
+                           WideText(args.groupPath), args.exportKind, WideText(args.description),
                            args.valueKind, VARIANT{}, parts.unit, parts.relation, args.hooks);
     // The enumeration array can be long (521 unit codes): hand it over instead of copying.
     record.enumTexts = parts.enumTexts.Release();
@@ -207,7 +216,7 @@ bool TextToVariant(std::string_view text, VARTYPE vartype, VARIANT* out)
 {
     VariantClear(out);
     if (vartype == (VT_ARRAY | VT_UI1)) {
-        const std::u16string hex = Utf8ToWide(text);
+        const std::u16string hex = WideText(text);
         SAFEARRAY* bytes = nullptr;
         if (FAILED(HexStringToByteArray(hex.data(), static_cast<UINT>(hex.size()), &bytes)))
             return false;
