@@ -9,6 +9,12 @@ namespace k7140 {
 
 namespace {
 
+// The state flags a record of a block starts with.
+constexpr DWORD kReadWriteParameterFlags = kFlagEditable | kFlagDeviceReadable | kFlagDeviceWritable;  // 0x31
+constexpr DWORD kReadOnlyParameterFlags = kFlagDeviceReadable;                                        // 0x10
+constexpr DWORD kReadRecordFlags = kFlagDeviceReadable | kFlagTransferRecord;                        // 0x50
+constexpr DWORD kWriteRecordFlags = kFlagEditable | kFlagDeviceWritable | kFlagTransferRecord;       // 0x61
+
 constexpr std::string_view kReadPrefix = "___R_read_";
 constexpr std::string_view kWritePrefix = "___W_write_";
 
@@ -89,6 +95,36 @@ std::string ElementList(const TransferRecordRow& row)
     return FormatElementList("vs", entries);
 }
 
+// "d" r|w "b(" class "," instance ")" "i(" index ")" "l(" length ")" "vs(" elements ")".
+std::string RecordAddress(const BlockTable& block, const TransferRecordRow& row, bool write)
+{
+    const std::string location = FormatBlockLocation(block.blockClass, block.instance);
+    const std::string elements = ElementList(row);
+    return FormatDirectAddress(write ? FormatWriteRecordAddress(location, row.index, row.length, elements)
+                                     : FormatReadRecordAddress(location, row.index, row.length, elements));
+}
+
+std::string WriteRecordName(const TransferRecordRow& row)
+{
+    std::string_view rest = row.readName;
+    if (rest.starts_with(kReadPrefix))
+        rest.remove_prefix(kReadPrefix.size());
+    std::string name(kWritePrefix);
+    name.append(rest);
+    return name;
+}
+
+std::string RelationText(RelationColumn relation)
+{
+    std::vector<UINT> numbers;
+    for (const RelationGroup& group : relation)
+        for (UINT target : group.targets) {
+            numbers.push_back(group.code);
+            numbers.push_back(target);
+        }
+    return numbers.empty() ? std::string() : FormatRelationExpression(numbers);
+}
+
 void AddParameter(DataSet* dataSet, const BlockIndex& index, const ParameterRow& row, const CatalogueReporter& report)
 {
     const std::string address = CarriedAddressOf(index.Carrier(row.id));
@@ -131,29 +167,26 @@ void AddParameter(DataSet* dataSet, const BlockIndex& index, const ParameterRow&
         args.defaultValue = args.value = row.defaultValue.text;
         args.unit = row.unit.text;
         AddTextParameter(dataSet, args, report);
-    } else if (row.unit.unitId != 0) {
-        NumberParameterWithUnitIdArgs args;
-        fill(args);
-        args.minimum = row.range.minimum;
-        args.maximum = row.range.maximum;
-        args.defaultValue = args.value = row.defaultValue.number;
-        args.unit = row.unit.unitId;
-        AddNumberParameterWithUnitId(dataSet, args, report);
     } else {
-        NumberParameterArgs args;
-        fill(args);
-        args.minimum = row.range.minimum;
-        args.maximum = row.range.maximum;
-        args.defaultValue = args.value = row.defaultValue.number;
-        args.unit = row.unit.text;
-        AddNumberParameter(dataSet, args, report);
+        auto addNumber = [&](auto args, auto unit, auto adder) {
+            fill(args);
+            args.minimum = row.range.minimum;
+            args.maximum = row.range.maximum;
+            args.defaultValue = args.value = row.defaultValue.number;
+            args.unit = unit;
+            adder(dataSet, args, report);
+        };
+        if (row.unit.unitId != 0)
+            addNumber(NumberParameterWithUnitIdArgs{}, row.unit.unitId, AddNumberParameterWithUnitId);
+        else
+            addNumber(NumberParameterArgs{}, row.unit.text, AddNumberParameter);
     }
 }
 
 void AddTransferRecord(DataSet* dataSet, const BlockTable& block, const TransferRecordRow& row, bool write,
                        const CatalogueReporter& report)
 {
-    const std::string address = write ? WriteRecordAddress(block, row) : ReadRecordAddress(block, row);
+    const std::string address = RecordAddress(block, row, write);
     const std::string writeName = write ? WriteRecordName(row) : std::string();
     TextParameterWithUnitIdArgs args;
     args.kind = kKindDevice;
@@ -169,44 +202,6 @@ void AddTransferRecord(DataSet* dataSet, const BlockTable& block, const Transfer
 }
 
 }  // namespace
-
-std::string ReadRecordAddress(const BlockTable& block, const TransferRecordRow& row)
-{
-    return FormatDirectAddress(FormatReadRecordAddress(FormatBlockLocation(block.blockClass, block.instance),
-                                                       row.index, row.length, ElementList(row)));
-}
-
-std::string WriteRecordAddress(const BlockTable& block, const TransferRecordRow& row)
-{
-    return FormatDirectAddress(FormatWriteRecordAddress(FormatBlockLocation(block.blockClass, block.instance),
-                                                        row.index, row.length, ElementList(row)));
-}
-
-std::string WriteRecordName(const TransferRecordRow& row)
-{
-    std::string_view rest = row.readName;
-    if (rest.starts_with(kReadPrefix))
-        rest.remove_prefix(kReadPrefix.size());
-    std::string name(kWritePrefix);
-    name.append(rest);
-    return name;
-}
-
-std::string CarriedAddressText(const BlockTable& block, LONG parameterId)
-{
-    return CarriedAddressOf(BlockIndex(block).Carrier(parameterId));
-}
-
-std::string RelationText(RelationColumn relation)
-{
-    std::vector<UINT> numbers;
-    for (const RelationGroup& group : relation)
-        for (UINT target : group.targets) {
-            numbers.push_back(group.code);
-            numbers.push_back(target);
-        }
-    return numbers.empty() ? std::string() : FormatRelationExpression(numbers);
-}
 
 void AddBlockRecords(DataSet* dataSet, const BlockTable& block, std::span<const IdRun> place,
                      const CatalogueReporter& report)

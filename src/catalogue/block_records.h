@@ -3,27 +3,11 @@
 #pragma once
 
 #include <span>
-#include <string>
 
 #include "catalogue/catalogue_rows.h"
 #include "catalogue/record_adders.h"
 
 namespace k7140 {
-
-inline constexpr DWORD kReadWriteParameterFlags = 0x31;
-inline constexpr DWORD kReadOnlyParameterFlags = 0x10;
-inline constexpr DWORD kReadRecordFlags = 0x50;
-inline constexpr DWORD kWriteRecordFlags = 0x61;
-
-// The record texts derived from a block's tables.
-std::string ReadRecordAddress(const BlockTable& block, const TransferRecordRow& row);
-std::string WriteRecordAddress(const BlockTable& block, const TransferRecordRow& row);
-std::string WriteRecordName(const TransferRecordRow& row);
-// "v" r(read) [w(write)] of the record whose element list holds the parameter; empty
-// when no record of the block holds it.
-std::string CarriedAddressText(const BlockTable& block, LONG parameterId);
-// The relation column written out; empty for none.
-std::string RelationText(RelationColumn relation);
 
 // Adds the block's records whose ids lie in `place`, in the block's catalogue order (its
 // order runs, or ascending ids when it gives none).

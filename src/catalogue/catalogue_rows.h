@@ -16,9 +16,7 @@
 // transfer records' address expressions from their rows, and picks the adder from the
 // row's type, values and unit.
 //
-// The block tables are defined by the catalogue's data files, one per block. Until those
-// exist, src/catalogue/catalogue_data_placeholder.cpp defines every function below with an
-// empty table; each data file that lands takes its functions out of that file.
+// The block tables are defined by the catalogue's data files, one per block.
 #pragma once
 
 #include <span>
@@ -181,7 +179,7 @@ struct BlockTable {
     std::span<const IdRun> order{};
 };
 
-// The five blocks, defined by the catalogue's data files (empty in the placeholder file).
+// The five blocks, defined by the catalogue's data files.
 BlockTable PhysicalBlockTable();     // b(0,1), prefix phys_
 BlockTable Transducer1BlockTable();  // b(1,1), prefix trans1_
 BlockTable Transducer2BlockTable();  // b(1,2), prefix trans2_
@@ -207,7 +205,7 @@ struct CatalogueLists {
 
 // Fills the lists in their order (read, write, online upload, channel count, module
 // indexes, channel names, channel documents, unit parameters, previous units), each by
-// appending. Defined by the catalogue's data files (nothing in the placeholder file).
+// appending. Defined with the lists in transfer_lists.cpp.
 void FillCatalogueLists(CatalogueLists* lists);
 
 // The hook function of a device rule; null for AfterStoreRule::kNone.

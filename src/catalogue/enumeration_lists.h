@@ -74,25 +74,8 @@ inline constexpr std::string_view kDiagnosisBitList[] = {
 // Used by 350, 352, 355, 357.
 inline constexpr std::string_view kStatusOkList[] = {"0;Status OK"};
 
-// Used by 353.
-inline constexpr std::string_view kDiagnosisMaskBitList[] = {
-    "1;Hardware failure electronics.",
-    "2;Hardware failure mechanics.",
-    "4;Motor temperature too high.",
-    "8;Electronics temperature too high.",
-    "16;Memory checksum error.",
-    "32;Failure in measurement.",
-    "64;Device not initialized.",
-    "128;Selfcalibration failed.",
-    "256;Zero point error (limit position).",
-    "512;Power supply failed.",
-    "1024;Configuration not valid.",
-    "2048;New start-up (warm startup) carried out.",
-    "4096;Restart (cold startup) carried out.",
-    "8192;Maintenance required.",
-    "16384;Characterization invalid.",
-    "2147483648;More information available.",
-};
+// Used by 353: the diagnosis bits without the entry of value 0.
+inline constexpr EnumerationEntries kDiagnosisMaskBitList = EnumerationEntries(kDiagnosisBitList).subspan(1);
 
 // Used by 360.
 inline constexpr std::string_view kWriteLockingList[] = {"2457;Off", "0;On"};

@@ -4,13 +4,15 @@ namespace k7140 {
 
 namespace {
 
-std::string Joined(std::string text, std::span<const std::string> items)
+// name "(" the items joined by "," ")".
+template <class Item, class ToText>
+std::string Listed(std::string text, std::span<const Item> items, ToText toText)
 {
     text += '(';
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (i != 0)
             text += ',';
-        text += items[i];
+        text += toText(items[i]);
     }
     text += ')';
     return text;
@@ -47,7 +49,7 @@ std::string FormatBlockLocation(LONG blockClass, LONG instance)
 
 std::string FormatElementList(std::string_view listName, std::span<const std::string> entries)
 {
-    return Joined(std::string(listName), entries);
+    return Listed(std::string(listName), entries, [](const std::string& entry) -> const std::string& { return entry; });
 }
 
 std::string FormatReadRecordAddress(std::string_view location, LONG index, LONG length, std::string_view elementList)
@@ -82,14 +84,7 @@ std::string FormatCarriedAddress(std::string_view readReference, std::string_vie
 
 std::string FormatRelationExpression(std::span<const UINT> numbers)
 {
-    std::string text = "relation(";
-    for (std::size_t i = 0; i < numbers.size(); ++i) {
-        if (i != 0)
-            text += ',';
-        text += std::to_string(numbers[i]);
-    }
-    text += ')';
-    return text;
+    return Listed("relation", numbers, [](UINT number) { return std::to_string(number); });
 }
 
 }  // namespace k7140

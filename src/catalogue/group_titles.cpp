@@ -55,7 +55,7 @@ void AddGroupTitle(DataSet* dataSet, LONG id, const CatalogueReporter& report)
         args.name = row.name;
         args.vartype = VT_BSTR;
         args.savedWithDataSet = 1;
-        args.stateFlags = kGroupTitleFlags;
+        args.stateFlags = kFlagGroupTitle;
         args.exportKind = 0;
         AddTextParameterWithUnitId(dataSet, args, report);
         return;

@@ -9,8 +9,6 @@
 
 namespace k7140 {
 
-inline constexpr DWORD kGroupTitleFlags = 0x80000000;
-
 struct GroupTitleRow {
     LONG id = 0;
     std::string_view name{};

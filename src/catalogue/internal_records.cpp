@@ -1,6 +1,7 @@
 #include "catalogue/internal_records.h"
 
 #include <string>
+#include <type_traits>
 
 namespace k7140 {
 
@@ -46,39 +47,28 @@ constexpr InternalRecordRow kInternalRecords[] = {
     {1104, "OnlineParamIsOpen", kInternalNumber, VT_BOOL, 0, 0, 0, 0, kInternalFlags, 0, 0},
 };
 
+// A cell of the table as the adder's value argument: the number or the text.
+double Cell(const DefaultValue& cell, double) { return cell.number; }
+std::string_view Cell(const DefaultValue& cell, std::string_view) { return cell.text; }
+
+// The adder's arguments from a row; the internal adders' numeric address is "none".
 template <class Args>
-Args CommonArgs(const InternalRecordRow& row)
+Args ArgsOf(const InternalRecordRow& row)
 {
     Args args;
     args.kind = kKindInternal;
     args.id = row.id;
+    if constexpr (std::is_same_v<decltype(args.address), ULONG>)
+        args.address = kNoAddress;
     args.name = row.name;
     args.vartype = row.vartype;
+    args.minimum = Cell(row.minimum, args.minimum);
+    args.maximum = Cell(row.maximum, args.maximum);
+    args.defaultValue = Cell(row.defaultValue, args.defaultValue);
+    args.value = Cell(row.value, args.value);
     args.savedWithDataSet = row.savedWithDataSet;
     args.stateFlags = row.stateFlags;
     args.exportKind = row.exportKind;
-    return args;
-}
-
-template <class Args>
-Args NumberArgsOf(const InternalRecordRow& row)
-{
-    auto args = CommonArgs<Args>(row);
-    args.minimum = row.minimum.number;
-    args.maximum = row.maximum.number;
-    args.defaultValue = row.defaultValue.number;
-    args.value = row.value.number;
-    return args;
-}
-
-template <class Args>
-Args TextArgsOf(const InternalRecordRow& row)
-{
-    auto args = CommonArgs<Args>(row);
-    args.minimum = row.minimum.text;
-    args.maximum = row.maximum.text;
-    args.defaultValue = row.defaultValue.text;
-    args.value = row.value.text;
     return args;
 }
 
@@ -98,20 +88,12 @@ void AddInternalRecord(DataSet* dataSet, LONG id, const CatalogueReporter& repor
         if (row.id != id)
             continue;
         switch (row.adder) {
-        case kInternalText: {
-            auto args = TextArgsOf<InternalTextParameterArgs>(row);
-            args.address = kNoAddress;
-            AddInternalTextParameter(dataSet, args, report);
+        case kInternalText: AddInternalTextParameter(dataSet, ArgsOf<InternalTextParameterArgs>(row), report); break;
+        case kInternalNumber:
+            AddInternalNumberParameter(dataSet, ArgsOf<InternalNumberParameterArgs>(row), report);
             break;
-        }
-        case kInternalNumber: {
-            auto args = NumberArgsOf<InternalNumberParameterArgs>(row);
-            args.address = kNoAddress;
-            AddInternalNumberParameter(dataSet, args, report);
-            break;
-        }
-        case kNumber: AddNumberParameter(dataSet, NumberArgsOf<NumberParameterArgs>(row), report); break;
-        case kText: AddTextParameter(dataSet, TextArgsOf<TextParameterArgs>(row), report); break;
+        case kNumber: AddNumberParameter(dataSet, ArgsOf<NumberParameterArgs>(row), report); break;
+        case kText: AddTextParameter(dataSet, ArgsOf<TextParameterArgs>(row), report); break;
         }
         return;
     }

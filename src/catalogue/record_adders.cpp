@@ -3,27 +3,38 @@
 #include <algorithm>
 #include <string>
 
-#include "catalogue/catalogue_text.h"
 #include "platform/automation/bstr.h"
+#include "platform/automation/code_page.h"
 #include "platform/automation/safearray.h"
+#include "platform/automation/scoped_safearray.h"
 #include "platform/automation/scoped_variant.h"
+#include "xml/hex_text.h"
 #include "xml/variant_convert.h"
 
 namespace k7140 {
 
 namespace {
 
+bool IsAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Most catalogue texts are ASCII: those are widened directly, the others decoded as UTF-8.
+std::u16string WideText(std::string_view text)
+{
+    return IsAscii(text) ? std::u16string(text.begin(), text.end()) : Utf8ToWide(text);
+}
+
 BSTR AllocUtf8(std::string_view text)
 {
-    // Most catalogue texts are ASCII: widen them straight into the BSTR.
-    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii) {
+    if (IsAscii(text)) {
         BSTR bstr = SysAllocStringLen(nullptr, static_cast<UINT>(text.size()));
         if (bstr != nullptr)
             std::copy(text.begin(), text.end(), bstr);
         return bstr;
     }
-    const std::u16string wide = Utf8ToUtf16(text);
+    const std::u16string wide = Utf8ToWide(text);
     return SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
 }
 
@@ -46,41 +57,6 @@ void MakeUi4Variant(ULONG number, VARIANT* out)
     out->ulVal = number;
 }
 
-int HexNibble(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-bool HexToByteArray(std::string_view text, VARIANT* out)
-{
-    if (text.size() % 2 != 0)
-        return false;
-    for (char c : text)
-        if (HexNibble(c) < 0)
-            return false;
-    const ULONG count = static_cast<ULONG>(text.size() / 2);
-    SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, count);
-    if (array == nullptr)
-        return false;
-    if (count != 0) {
-        void* data = nullptr;
-        if (FAILED(SafeArrayAccessData(array, &data))) {
-            SafeArrayDestroy(array);
-            return false;
-        }
-        auto* bytes = static_cast<BYTE*>(data);
-        for (ULONG i = 0; i < count; ++i)
-            bytes[i] = static_cast<BYTE>(HexNibble(text[2 * i]) * 16 + HexNibble(text[2 * i + 1]));
-        SafeArrayUnaccessData(array);
-    }
-    out->vt = VT_ARRAY | VT_UI1;
-    out->parray = array;
-    return true;
-}
-
 // The enumeration entries up to the first empty one, as VT_ARRAY|VT_BSTR with lower
 // bound 0; VT_EMPTY for no entries or when the array cannot be made.
 void MakeEnumerationArray(EnumerationEntries entries, VARIANT* out)
@@ -91,28 +67,22 @@ void MakeEnumerationArray(EnumerationEntries entries, VARIANT* out)
         ++count;
     if (count == 0)
         return;
-    SAFEARRAY* array = SafeArrayCreateVector(VT_BSTR, 0, count);
-    if (array == nullptr)
+    // The array owns the BSTRs put into its data; dropping it frees those made so far.
+    ScopedSafeArray array(SafeArrayCreateVector(VT_BSTR, 0, count));
+    if (!array)
         return;
-    // The array owns the BSTRs put into its data; destroying it frees those made so far.
-    void* data = nullptr;
-    if (FAILED(SafeArrayAccessData(array, &data))) {
-        SafeArrayDestroy(array);
-        return;
-    }
-    auto* texts = static_cast<BSTR*>(data);
-    bool complete = true;
-    for (ULONG i = 0; i < count && complete; ++i) {
-        texts[i] = AllocUtf8(entries[i]);
-        complete = texts[i] != nullptr;
-    }
-    SafeArrayUnaccessData(array);
-    if (!complete) {
-        SafeArrayDestroy(array);
-        return;
+    {
+        const SafeArrayAccess<BSTR> texts(array.Get());
+        if (!texts.Ok())
+            return;
+        for (ULONG i = 0; i < count; ++i) {
+            texts.Data()[i] = AllocUtf8(entries[i]);
+            if (texts.Data()[i] == nullptr)
+                return;
+        }
     }
     out->vt = VT_ARRAY | VT_BSTR;
-    out->parray = array;
+    out->parray = array.Release();
 }
 
 // The parts of a record that differ between the adders, already converted.
@@ -125,9 +95,9 @@ void ReportAddressFailure(const CatalogueReporter& report, std::string_view name
     if (!report)
         return;
     std::u16string text = u"Init parameter ";
-    text.append(Utf8ToUtf16(name));
+    text.append(Utf8ToWide(name));
     text.append(u": address change type returns ");
-    text.append(Utf8ToUtf16(std::to_string(hr)));
+    text.append(Utf8ToWide(std::to_string(hr)));
     report(text);
 }
 
@@ -164,58 +134,66 @@ void ConvertRelation(const char* relation, RecordParts& parts)
         MakeBstrVariant(relation, parts.relation.Receive());
 }
 
-// Builds the record from the converted parts and the plain fields and appends it.
+// Steps 3 to 5 of every adder: the unit, enumeration and relation VARIANTs, then the
+// record from the converted parts and the plain fields, appended to the data set.
 template <class Args>
-void AppendRecord(DataSet* dataSet, const Args& args, USHORT valueKind, DWORD stateFlags, RecordParts& parts)
+void AppendRecord(DataSet* dataSet, const Args& args, DWORD stateFlags, RecordParts& parts)
 {
-    ParameterRecord record(args.kind, args.id, parts.address, Utf8ToUtf16(args.name), args.nameStringId,
+    ConvertUnit(args.unit, parts);
+    MakeEnumerationArray(args.enumeration, parts.enumTexts.Receive());
+    ConvertRelation(args.relation, parts);
+    ParameterRecord record(args.kind, args.id, parts.address, WideText(args.name), args.nameStringId,
                            args.vartype, parts.minimum, parts.maximum, parts.defaultValue, parts.value,
                            args.savedWithDataSet, stateFlags, args.requiredUserLevel, args.spareNumber,
-                           Utf8ToUtf16(args.groupPath), args.exportKind, Utf8ToUtf16(args.description), valueKind,
-                           VARIANT{}, parts.unit, parts.relation, args.hooks);
+                           WideText(args.groupPath), args.exportKind, WideText(args.description),
+                           args.valueKind, VARIANT{}, parts.unit, parts.relation, args.hooks);
     // The enumeration array can be long (521 unit codes): hand it over instead of copying.
     record.enumTexts = parts.enumTexts.Release();
     if (dataSet != nullptr)
         dataSet->AddParameterRecord(std::move(record));
 }
 
-template <class Args>
-void AddNumber(DataSet* dataSet, const Args& args, const CatalogueReporter& report)
+bool ConvertValue(double number, VARTYPE vartype, VARIANT* out)
 {
-    RecordParts parts;
-    ConvertAddress(args.address, args.name, report, parts);
-    bool converted = DoubleToVariant(args.minimum, args.vartype, parts.minimum.Receive());
-    converted = DoubleToVariant(args.maximum, args.vartype, parts.maximum.Receive()) && converted;
-    converted = DoubleToVariant(args.defaultValue, args.vartype, parts.defaultValue.Receive()) && converted;
-    converted = DoubleToVariant(args.value, args.vartype, parts.value.Receive()) && converted;
-    DWORD flags = args.stateFlags;
-    if (!converted || args.minimum > args.maximum) {
-        flags |= kAdderFlagNotAvailable;
-    } else if (args.minimum < args.maximum) {
-        auto outside = [&](double v) { return v < args.minimum || v > args.maximum; };
-        if (outside(args.defaultValue) || outside(args.value))
-            flags |= kAdderFlagInvalid;
-    }
-    ConvertUnit(args.unit, parts);
-    MakeEnumerationArray(args.enumeration, parts.enumTexts.Receive());
-    ConvertRelation(args.relation, parts);
-    AppendRecord(dataSet, args, args.valueKind, flags, parts);
+    return DoubleToVariant(number, vartype, out);
 }
 
+bool ConvertValue(std::string_view text, VARTYPE vartype, VARIANT* out)
+{
+    return TextToVariant(text, vartype, out);
+}
+
+// The flags the check adds. Numbers: 0x08 for a value that did not convert or a minimum
+// above the maximum; else, with a range (minimum < maximum), 0x04 for a default or value
+// outside it. Texts: 0x08 for a text that did not convert.
+template <class Address, class Unit>
+DWORD CheckFlags(const ValueArgs<Address, double, Unit>& args, bool converted)
+{
+    if (!converted || args.minimum > args.maximum)
+        return kFlagNotAvailable;
+    auto outside = [&](double v) { return v < args.minimum || v > args.maximum; };
+    if (args.minimum < args.maximum && (outside(args.defaultValue) || outside(args.value)))
+        return kFlagInvalid;
+    return 0;
+}
+
+template <class Address, class Unit>
+DWORD CheckFlags(const ValueArgs<Address, std::string_view, Unit>&, bool converted)
+{
+    return converted ? 0 : kFlagNotAvailable;
+}
+
+// The number and text adders: the four values converted to the record's type and checked.
 template <class Args>
-void AddText(DataSet* dataSet, const Args& args, const CatalogueReporter& report)
+void AddValueParameter(DataSet* dataSet, const Args& args, const CatalogueReporter& report)
 {
     RecordParts parts;
     ConvertAddress(args.address, args.name, report, parts);
-    bool converted = TextToVariant(args.minimum, args.vartype, parts.minimum.Receive());
-    converted = TextToVariant(args.maximum, args.vartype, parts.maximum.Receive()) && converted;
-    converted = TextToVariant(args.defaultValue, args.vartype, parts.defaultValue.Receive()) && converted;
-    converted = TextToVariant(args.value, args.vartype, parts.value.Receive()) && converted;
-    const DWORD flags = converted ? args.stateFlags : args.stateFlags | kAdderFlagNotAvailable;
-    ConvertUnit(args.unit, parts);
-    MakeEnumerationArray(args.enumeration, parts.enumTexts.Receive());
-    ConvertRelation(args.relation, parts);
-    AppendRecord(dataSet, args, args.valueKind, flags, parts);
+    bool converted = ConvertValue(args.minimum, args.vartype, parts.minimum.Receive());
+    converted = ConvertValue(args.maximum, args.vartype, parts.maximum.Receive()) && converted;
+    converted = ConvertValue(args.defaultValue, args.vartype, parts.defaultValue.Receive()) && converted;
+    converted = ConvertValue(args.value, args.vartype, parts.value.Receive()) && converted;
+    AppendRecord(dataSet, args, args.stateFlags | CheckFlags(args, converted), parts);
 }
 
 }  // namespace
@@ -237,8 +215,15 @@ bool DoubleToVariant(double number, VARTYPE vartype, VARIANT* out)
 bool TextToVariant(std::string_view text, VARTYPE vartype, VARIANT* out)
 {
     VariantClear(out);
-    if (vartype == (VT_ARRAY | VT_UI1))
-        return HexToByteArray(text, out);
+    if (vartype == (VT_ARRAY | VT_UI1)) {
+        const std::u16string hex = WideText(text);
+        SAFEARRAY* bytes = nullptr;
+        if (FAILED(HexStringToByteArray(hex.data(), static_cast<UINT>(hex.size()), &bytes)))
+            return false;
+        out->vt = VT_ARRAY | VT_UI1;
+        out->parray = bytes;
+        return true;
+    }
     ScopedVariant source;
     if (!MakeBstrVariant(text, source.Receive()))
         return false;
@@ -255,44 +240,41 @@ void AddEnumParameter(DataSet* dataSet, const EnumParameterArgs& args, const Cat
     ConvertAddress(args.address, args.name, report, parts);
     MakeUi4Variant(args.defaultValue, parts.defaultValue.Receive());
     MakeUi4Variant(args.value, parts.value.Receive());
-    ConvertUnit(args.unit, parts);
-    MakeEnumerationArray(args.enumeration, parts.enumTexts.Receive());
-    ConvertRelation(args.relation, parts);
-    AppendRecord(dataSet, args, args.valueKind, args.stateFlags, parts);
+    AppendRecord(dataSet, args, args.stateFlags, parts);
 }
 
 void AddNumberParameter(DataSet* dataSet, const NumberParameterArgs& args, const CatalogueReporter& report)
 {
-    AddNumber(dataSet, args, report);
+    AddValueParameter(dataSet, args, report);
 }
 
 void AddTextParameter(DataSet* dataSet, const TextParameterArgs& args, const CatalogueReporter& report)
 {
-    AddText(dataSet, args, report);
+    AddValueParameter(dataSet, args, report);
 }
 
 void AddNumberParameterWithUnitId(DataSet* dataSet, const NumberParameterWithUnitIdArgs& args,
                                   const CatalogueReporter& report)
 {
-    AddNumber(dataSet, args, report);
+    AddValueParameter(dataSet, args, report);
 }
 
 void AddTextParameterWithUnitId(DataSet* dataSet, const TextParameterWithUnitIdArgs& args,
                                 const CatalogueReporter& report)
 {
-    AddText(dataSet, args, report);
+    AddValueParameter(dataSet, args, report);
 }
 
 void AddInternalNumberParameter(DataSet* dataSet, const InternalNumberParameterArgs& args,
                                 const CatalogueReporter& report)
 {
-    AddNumber(dataSet, args, report);
+    AddValueParameter(dataSet, args, report);
 }
 
 void AddInternalTextParameter(DataSet* dataSet, const InternalTextParameterArgs& args,
                               const CatalogueReporter& report)
 {
-    AddText(dataSet, args, report);
+    AddValueParameter(dataSet, args, report);
 }
 
 }  // namespace k7140

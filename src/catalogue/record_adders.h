@@ -8,7 +8,7 @@
 //
 //   AddNumberParameter(&dataSet, {.kind = kKindDevice, .id = 474, .address = "vr(475)w(476)", ...});
 //
-// Flags the adders add to the given state flags:
+// Flags the adders add to the given state flags (kFlagNotAvailable, kFlagInvalid):
 //   0x08  numbers: a value failed to convert, or minimum > maximum;  texts: a text failed
 //   0x04  numbers only, when 0x08 does not apply: minimum < maximum and the default or the
 //         value lies outside [minimum, maximum]. minimum == maximum means no range.
@@ -21,15 +21,12 @@
 #include "catalogue/catalogue_rows.h"
 #include "dataset/data_set.h"
 #include "dataset/parameter_record.h"
+#include "dataset/state_flags.h"
 
 namespace k7140 {
 
 // A diagnostic text for the DTM's reporter (already formatted; never a format itself).
 using CatalogueReporter = std::function<void(const std::u16string& text)>;
-
-// State flags the adders add.
-inline constexpr DWORD kAdderFlagInvalid = 0x04;       // value outside its range
-inline constexpr DWORD kAdderFlagNotAvailable = 0x08;  // a value did not convert / broken range
 
 // The address of a DTM-internal parameter: none.
 inline constexpr ULONG kNoAddress = 0xFFFFFFFF;
@@ -58,20 +55,22 @@ struct EnumParameterArgs {
     ParameterHooks hooks{};
 };
 
-// Numbers. Address is a text, or a number for DTM-internal records; unit is a text (null
-// for none) or the id of the record holding the unit code (0 for none).
-template <class Address, class Unit>
-struct NumberArgs {
+// Numbers (Value double) and texts (Value std::string_view; hexadecimal byte arrays for
+// VT_ARRAY|VT_UI1): the same arguments, the four values given as numbers or as texts.
+// Address is a text, or a number for DTM-internal records; unit is a text (null for none)
+// or the id of the record holding the unit code (0 for none).
+template <class Address, class Value, class Unit>
+struct ValueArgs {
     LONG kind = kKindDevice;
     LONG id = 0;
     Address address{};
     std::string_view name{};
     LONG nameStringId = 0;
     VARTYPE vartype = VT_EMPTY;
-    double minimum = 0;
-    double maximum = 0;
-    double defaultValue = 0;
-    double value = 0;
+    Value minimum{};
+    Value maximum{};
+    Value defaultValue{};
+    Value value{};
     LONG savedWithDataSet = 1;
     DWORD stateFlags = 0;
     LONG requiredUserLevel = 1;
@@ -86,39 +85,12 @@ struct NumberArgs {
     ParameterHooks hooks{};
 };
 
-// Texts (and hexadecimal byte arrays for VT_ARRAY|VT_UI1).
-template <class Address, class Unit>
-struct TextArgs {
-    LONG kind = kKindDevice;
-    LONG id = 0;
-    Address address{};
-    std::string_view name{};
-    LONG nameStringId = 0;
-    VARTYPE vartype = VT_EMPTY;
-    std::string_view minimum{};
-    std::string_view maximum{};
-    std::string_view defaultValue{};
-    std::string_view value{};
-    LONG savedWithDataSet = 1;
-    DWORD stateFlags = 0;
-    LONG requiredUserLevel = 1;
-    LONG spareNumber = 0;
-    std::string_view groupPath{};
-    LONG exportKind = 0;
-    std::string_view description{};
-    USHORT valueKind = kValuePlain;
-    EnumerationEntries enumeration{};
-    Unit unit{};
-    const char* relation = nullptr;
-    ParameterHooks hooks{};
-};
-
-using NumberParameterArgs = NumberArgs<std::string_view, const char*>;
-using NumberParameterWithUnitIdArgs = NumberArgs<std::string_view, LONG>;
-using InternalNumberParameterArgs = NumberArgs<ULONG, LONG>;
-using TextParameterArgs = TextArgs<std::string_view, const char*>;
-using TextParameterWithUnitIdArgs = TextArgs<std::string_view, LONG>;
-using InternalTextParameterArgs = TextArgs<ULONG, LONG>;
+using NumberParameterArgs = ValueArgs<std::string_view, double, const char*>;
+using NumberParameterWithUnitIdArgs = ValueArgs<std::string_view, double, LONG>;
+using InternalNumberParameterArgs = ValueArgs<ULONG, double, LONG>;
+using TextParameterArgs = ValueArgs<std::string_view, std::string_view, const char*>;
+using TextParameterWithUnitIdArgs = ValueArgs<std::string_view, std::string_view, LONG>;
+using InternalTextParameterArgs = ValueArgs<ULONG, std::string_view, LONG>;
 
 // The seven adders. A null data set builds the record and drops it; a record whose id is
 // present already is dropped by the data set. `report` receives the diagnostic of an

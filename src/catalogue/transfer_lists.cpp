@@ -36,11 +36,7 @@ void FillCatalogueLists(CatalogueLists* lists)
     lists->configuredChannelCount = static_cast<LONG>(std::size(kConfiguredChannels));
     for (const ConfiguredChannelRow& channel : kConfiguredChannels) {
         lists->channelModuleIndexes.push_back(channel.moduleIndex);
-    }
-    for (const ConfiguredChannelRow& channel : kConfiguredChannels) {
         lists->channelNames.emplace_back(channel.name);
-    }
-    for (const ConfiguredChannelRow& channel : kConfiguredChannels) {
         lists->channelDocuments.push_back(ChannelParameterDocument(channel));
     }
     lists->unitParameters.insert(lists->unitParameters.end(), std::begin(kUnitParameters), std::end(kUnitParameters));

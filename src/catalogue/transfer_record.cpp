@@ -36,6 +36,15 @@ public:
         return static_cast<ULONG>(value);
     }
 
+    // A number that the signed 32-bit fields (block, element id and size) can hold.
+    std::optional<LONG> SignedNumber()
+    {
+        const auto number = Number();
+        if (!number || *number > static_cast<ULONG>(std::numeric_limits<LONG>::max()))
+            return std::nullopt;
+        return static_cast<LONG>(*number);
+    }
+
     // "name(" number ")"
     std::optional<ULONG> Wrapped(std::u16string_view name)
     {
@@ -97,29 +106,29 @@ std::optional<TransferRecordAddress> ParseTransferRecordAddress(std::u16string_v
         return std::nullopt;
     if (!reader.Literal(u"b("))
         return std::nullopt;
-    auto blockClass = reader.Number();
+    auto blockClass = reader.SignedNumber();
     if (!blockClass || !reader.Literal(u","))
         return std::nullopt;
-    auto instance = reader.Number();
+    auto instance = reader.SignedNumber();
     if (!instance || !reader.Literal(u")"))
         return std::nullopt;
     auto index = reader.Wrapped(u"i");
     auto length = index ? reader.Wrapped(u"l") : std::nullopt;
     if (!length || !reader.Literal(u"vs("))
         return std::nullopt;
-    address.blockClass = static_cast<LONG>(*blockClass);
-    address.instance = static_cast<LONG>(*instance);
+    address.blockClass = *blockClass;
+    address.instance = *instance;
     address.index = *index;
     address.length = *length;
     if (!reader.Literal(u")")) {
         do {
-            auto id = reader.Number();
+            auto id = reader.SignedNumber();
             if (!id || !reader.Literal(u","))
                 return std::nullopt;
-            auto bytes = reader.Number();
+            auto bytes = reader.SignedNumber();
             if (!bytes)
                 return std::nullopt;
-            address.elements.push_back({static_cast<LONG>(*id), static_cast<LONG>(*bytes)});
+            address.elements.push_back({*id, *bytes});
         } while (reader.Literal(u","));
         if (!reader.Literal(u")"))
             return std::nullopt;

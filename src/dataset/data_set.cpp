@@ -117,6 +117,8 @@ HRESULT DataSet::GetParameterFields(LONG id, DWORD mask, ParameterRecord* out) c
     const ParameterRecord* record = Find(id);
     if (record == nullptr)
         return E_INVALIDARG;
+    if (record == out)
+        return S_OK;  // clearing the target first would lose the very fields being copied
     for (DWORD field : kGetOrder) {
         if ((mask & field) == 0)
             continue;
@@ -132,6 +134,8 @@ HRESULT DataSet::SetParameterFields(LONG id, DWORD mask, const ParameterRecord& 
     ParameterRecord* record = Find(id);
     if (record == nullptr)
         return E_INVALIDARG;
+    if (record == &fields)
+        return S_OK;  // the record written onto itself: clearing first would lose its fields
     for (DWORD field : kSetOrder) {
         if ((mask & field) == 0)
             continue;
@@ -202,7 +206,7 @@ void DataSet::ReportProgress(LONG i, LONG n, std::u16string_view text)
     const auto percent = static_cast<SHORT>(static_cast<std::int32_t>(static_cast<std::int64_t>(scaled) / n));
     if (percent <= progressThreshold_)
         return;
-    progressThreshold_ += progressStep_;
+    progressThreshold_ += kProgressStep;
     if (stopFlag_ != nullptr && *stopFlag_)
         return;
     if (progressPoster_)

@@ -85,7 +85,6 @@ private:
     ProgressPoster progressPoster_;
     const bool* stopFlag_ = nullptr;
     LONG progressThreshold_ = 0;
-    LONG progressStep_ = kProgressStep;
 };
 
 }  // namespace k7140

@@ -73,10 +73,22 @@ void AssignBstr(BSTR* target, std::u16string_view text)
     *target = copy;
 }
 
+// The fields that own a resource; everything else is copied as it is.
+constexpr VARIANT ParameterRecord::* kVariantFields[] = {
+    &ParameterRecord::address,      &ParameterRecord::minimum, &ParameterRecord::maximum,
+    &ParameterRecord::defaultValue, &ParameterRecord::value,   &ParameterRecord::enumTexts,
+    &ParameterRecord::unit,         &ParameterRecord::relation,
+};
+constexpr BSTR ParameterRecord::* kTextFields[] = {
+    &ParameterRecord::name,
+    &ParameterRecord::description,
+    &ParameterRecord::groupPath,
+};
+
 void ParameterRecord::InitVariants()
 {
-    for (VARIANT* v : {&address, &minimum, &maximum, &defaultValue, &value, &enumTexts, &unit, &relation})
-        VariantInit(v);
+    for (auto field : kVariantFields)
+        VariantInit(&(this->*field));
 }
 
 ParameterRecord::ParameterRecord()
@@ -125,68 +137,50 @@ ParameterRecord::ParameterRecord(LONG kind_, LONG id_, const VARIANT& address_, 
         AssignBstr(&name, LoadRecordNameResource(nameStringId));
 }
 
-void ParameterRecord::CopyFrom(const ParameterRecord& other)
+void ParameterRecord::CopyScalars(const ParameterRecord& other)
 {
     kind = other.kind;
     id = other.id;
-    CopyVariantOrError(&address, other.address);
-    name = DuplicateBstr(other.name);
     nameStringId = other.nameStringId;
-    description = DuplicateBstr(other.description);
     vartype = other.vartype;
     valueKind = other.valueKind;
-    CopyVariantOrError(&minimum, other.minimum);
-    CopyVariantOrError(&maximum, other.maximum);
-    CopyVariantOrError(&defaultValue, other.defaultValue);
-    CopyVariantOrError(&value, other.value);
-    CopyVariantOrError(&enumTexts, other.enumTexts);
     savedWithDataSet = other.savedWithDataSet;
     stateFlags = other.stateFlags;
     requiredUserLevel = other.requiredUserLevel;
     spareNumber = other.spareNumber;
-    groupPath = DuplicateBstr(other.groupPath);
     exportKind = other.exportKind;
-    CopyVariantOrError(&unit, other.unit);
-    CopyVariantOrError(&relation, other.relation);
     hooks = other.hooks;
+}
+
+void ParameterRecord::CopyFrom(const ParameterRecord& other)
+{
+    CopyScalars(other);
+    for (auto field : kVariantFields)
+        CopyVariantOrError(&(this->*field), other.*field);
+    for (auto field : kTextFields)
+        this->*field = DuplicateBstr(other.*field);
 }
 
 // Takes over the other record's resources bit for bit and leaves it blank-owned.
 void ParameterRecord::MoveFrom(ParameterRecord& other)
 {
-    kind = other.kind;
-    id = other.id;
-    address = other.address;
-    name = std::exchange(other.name, nullptr);
-    nameStringId = other.nameStringId;
-    description = std::exchange(other.description, nullptr);
-    vartype = other.vartype;
-    valueKind = other.valueKind;
-    minimum = other.minimum;
-    maximum = other.maximum;
-    defaultValue = other.defaultValue;
-    value = other.value;
-    enumTexts = other.enumTexts;
-    savedWithDataSet = other.savedWithDataSet;
-    stateFlags = other.stateFlags;
-    requiredUserLevel = other.requiredUserLevel;
-    spareNumber = other.spareNumber;
-    groupPath = std::exchange(other.groupPath, nullptr);
-    exportKind = other.exportKind;
-    unit = other.unit;
-    relation = other.relation;
-    hooks = other.hooks;
-    other.InitVariants();
+    CopyScalars(other);
+    for (auto field : kVariantFields) {
+        this->*field = other.*field;
+        VariantInit(&(other.*field));
+    }
+    for (auto field : kTextFields)
+        this->*field = std::exchange(other.*field, nullptr);
 }
 
 void ParameterRecord::Free()
 {
-    for (VARIANT* v : {&address, &minimum, &maximum, &defaultValue, &value, &enumTexts, &unit, &relation})
-        VariantClear(v);
-    SysFreeString(name);
-    SysFreeString(description);
-    SysFreeString(groupPath);
-    name = description = groupPath = nullptr;
+    for (auto field : kVariantFields)
+        VariantClear(&(this->*field));
+    for (auto field : kTextFields) {
+        SysFreeString(this->*field);
+        this->*field = nullptr;
+    }
 }
 
 ParameterRecord::ParameterRecord(const ParameterRecord& other)

@@ -128,6 +128,7 @@ public:
 
 private:
     void InitVariants();
+    void CopyScalars(const ParameterRecord& other);
     void Free();
     void CopyFrom(const ParameterRecord& other);
     void MoveFrom(ParameterRecord& other);

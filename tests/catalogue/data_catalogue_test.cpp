@@ -5,77 +5,28 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "catalogue/catalogue_build.h"
-#include "catalogue/catalogue_text.h"
+#include "catalogue/catalogue_test_support.h"
 #include "catalogue/manufacturer_id.h"
 #include "catalogue/transfer_lists.h"
-#include "platform/automation/bstr.h"
-#include "platform/automation/safearray.h"
 
 namespace k7140 {
 namespace {
 
-std::u16string Text(const VARIANT& v)
-{
-    return v.vt == VT_BSTR ? std::u16string(v.bstrVal, SysStringLen(v.bstrVal)) : std::u16string();
-}
+using test::Text;
+using test::Texts;
+using test::U;
 
-std::u16string U(std::string_view utf8) { return Utf8ToUtf16(utf8); }
-
-std::vector<std::u16string> EnumTexts(const VARIANT& v)
-{
-    std::vector<std::u16string> texts;
-    if (v.vt != (VT_ARRAY | VT_BSTR)) {
-        return texts;
-    }
-    LONG lower = 0, upper = -1;
-    SafeArrayGetLBound(v.parray, 1, &lower);
-    SafeArrayGetUBound(v.parray, 1, &upper);
-    for (LONG i = lower; i <= upper; ++i) {
-        BSTR text = nullptr;
-        SafeArrayGetElement(v.parray, &i, &text);
-        texts.emplace_back(text, SysStringLen(text));
-        SysFreeString(text);
-    }
-    return texts;
-}
-
-class DataCatalogueTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        dataSet_ = new DataSet;
-        AddCatalogueRecords(dataSet_, [](const std::u16string& text) { reports_.push_back(text); });
-    }
-    static void TearDownTestSuite()
-    {
-        delete dataSet_;
-        dataSet_ = nullptr;
-    }
-    static const DataSet& Catalogue() { return *dataSet_; }
-    static const ParameterRecord& Record(LONG id)
-    {
-        const ParameterRecord* record = dataSet_->Find(id);
-        EXPECT_NE(record, nullptr) << id;
-        static const ParameterRecord kBlank;
-        return record != nullptr ? *record : kBlank;
-    }
-
-    static DataSet* dataSet_;
-    static std::vector<std::u16string> reports_;
-};
-DataSet* DataCatalogueTest::dataSet_ = nullptr;
-std::vector<std::u16string> DataCatalogueTest::reports_;
+using DataCatalogueTest = test::BuiltCatalogueTest;
 
 TEST_F(DataCatalogueTest, HoldsTheIdsOfEveryPlaceInCatalogueOrder)
 {
     ASSERT_EQ(Catalogue().Count(), 911);
-    EXPECT_TRUE(reports_.empty());
+    EXPECT_TRUE(Reports().empty());
 
     // The catalogue order written out: ids 1-3, 101-103 and 200-1104, placed as a new DTM
     // holds them.
@@ -182,16 +133,6 @@ TEST_F(DataCatalogueTest, CountsPerPlace)
                                                     {"trans2_", 359}, {"func1_", 121}, {"func2_", 121}}));
 }
 
-TEST_F(DataCatalogueTest, StateFlagClasses)
-{
-    std::map<DWORD, int> classes;
-    for (const ParameterRecord& record : Catalogue().Records()) {
-        ++classes[record.stateFlags];
-    }
-    EXPECT_EQ(classes, (std::map<DWORD, int>{
-                           {0x31, 299}, {0x10, 187}, {0x50, 225}, {0x61, 167}, {0x71, 7}, {0x80000000, 26}}));
-}
-
 TEST_F(DataCatalogueTest, RecordsNotSavedAndRecordsExported)
 {
     std::set<LONG> notSaved;
@@ -283,7 +224,7 @@ TEST_F(DataCatalogueTest, SampleRecordsFieldByField)
     EXPECT_EQ(Record(342).value.vt, VT_UI2);
     EXPECT_EQ(Record(342).value.uiVal, kNorvelManufacturerId);
     EXPECT_EQ(Record(342).defaultValue.uiVal, kNorvelManufacturerId);
-    EXPECT_EQ(EnumTexts(Record(342).enumTexts)[kNorvelManufacturerId - 1], u"42;Norvel");
+    EXPECT_EQ(Texts(Record(342).enumTexts)[kNorvelManufacturerId - 1], u"42;Norvel");
     EXPECT_EQ(Text(Record(317).value), u"Norvel");
     EXPECT_EQ(Text(Record(317).minimum), u"32");
     EXPECT_EQ(Text(Record(589).value), u"Linear TC; No RJ");
@@ -300,13 +241,13 @@ TEST_F(DataCatalogueTest, SampleRecordsFieldByField)
     EXPECT_EQ(Record(855).value.bVal, 136);
     EXPECT_EQ(Text(Record(477).relation), u"relation(16,480)");
     EXPECT_EQ(Text(Record(968).relation), u"relation(2,986,2,988,2,989,2,991,2,992,2,994,2,995,2,996,2,1000)");
-    EXPECT_EQ(EnumTexts(Record(995).enumTexts).size(), 521u);
-    EXPECT_EQ(EnumTexts(Record(419).enumTexts).size(), 100u);
+    EXPECT_EQ(Texts(Record(995).enumTexts).size(), 521u);
+    EXPECT_EQ(Texts(Record(419).enumTexts).size(), 100u);
 }
 
 TEST_F(DataCatalogueTest, TextsOutsideAsciiArriveAsTheirUtf16Characters)
 {
-    const std::vector<std::u16string> units = EnumTexts(Record(420).enumTexts);
+    const std::vector<std::u16string> units = Texts(Record(420).enumTexts);
     ASSERT_EQ(units.size(), 10u);
     ASSERT_EQ(units[7], u"1001;\u00B0C");
     const std::u16string degrees = units[7].substr(5);
@@ -316,7 +257,7 @@ TEST_F(DataCatalogueTest, TextsOutsideAsciiArriveAsTheirUtf16Characters)
     EXPECT_EQ(units[2], u"1244;\u00B5V");
     EXPECT_EQ(Text(Record(200).unit), u"\u00B5V");
     EXPECT_EQ(Text(Record(598).unit), u"\u00B0C");
-    EXPECT_EQ(EnumTexts(Record(877).enumTexts)[1], u"1001;\u00B0C");
+    EXPECT_EQ(Texts(Record(877).enumTexts)[1], u"1001;\u00B0C");
 }
 
 }  // namespace

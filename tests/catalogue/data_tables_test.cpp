@@ -8,7 +8,6 @@
 #include <string>
 
 #include "catalogue/catalogue_rows.h"
-#include "catalogue/catalogue_text.h"
 #include "catalogue/enumeration_lists.h"
 #include "catalogue/manufacturer_id.h"
 #include "catalogue/transfer_lists.h"
@@ -479,16 +478,6 @@ TEST(CatalogueEnumerationLists, SizesOrderAndEdges)
     EXPECT_EQ(kPrimaryValueUnitList[9], "1003;°R");
     EXPECT_EQ(kFactoryResetList[3], "2712;Reset Address to '126'");
     EXPECT_EQ(std::size(kAnalogInputAlarmBitList), 6u);
-}
-
-TEST(CatalogueEnumerationLists, TextsOutsideAsciiBecomeTheirUtf16Characters)
-{
-    EXPECT_EQ(Utf8ToUtf16(kPrimaryValueUnitList[7]), u"1001;\u00B0C");
-    const std::u16string degrees = Utf8ToUtf16(kPrimaryValueUnitList[7]).substr(5);
-    ASSERT_EQ(degrees.size(), 2u);
-    EXPECT_EQ(degrees[0], 0x00B0);
-    EXPECT_EQ(degrees[1], 0x0043);
-    EXPECT_EQ(Utf8ToUtf16(kPrimaryValueUnitList[2]), u"1244;\u00B5V");
 }
 
 // ------------------------------------------------------------------ transfer lists

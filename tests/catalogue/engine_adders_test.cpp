@@ -4,50 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/catalogue_test_support.h"
 #include "catalogue/record_adders.h"
-#include "platform/automation/bstr.h"
-#include "platform/automation/safearray.h"
 
 namespace k7140 {
 namespace {
 
-std::u16string Text(const VARIANT& v)
-{
-    return v.vt == VT_BSTR ? std::u16string(v.bstrVal, SysStringLen(v.bstrVal)) : std::u16string();
-}
-
-std::vector<BYTE> Bytes(const VARIANT& v)
-{
-    std::vector<BYTE> bytes;
-    if (v.vt != (VT_ARRAY | VT_UI1))
-        return bytes;
-    LONG lower = 0, upper = -1;
-    SafeArrayGetLBound(v.parray, 1, &lower);
-    SafeArrayGetUBound(v.parray, 1, &upper);
-    for (LONG i = lower; i <= upper; ++i) {
-        BYTE b = 0;
-        SafeArrayGetElement(v.parray, &i, &b);
-        bytes.push_back(b);
-    }
-    return bytes;
-}
-
-std::vector<std::u16string> Entries(const VARIANT& v)
-{
-    std::vector<std::u16string> entries;
-    if (v.vt != (VT_ARRAY | VT_BSTR))
-        return entries;
-    LONG lower = 0, upper = -1;
-    SafeArrayGetLBound(v.parray, 1, &lower);
-    SafeArrayGetUBound(v.parray, 1, &upper);
-    for (LONG i = lower; i <= upper; ++i) {
-        BSTR text = nullptr;
-        SafeArrayGetElement(v.parray, &i, &text);
-        entries.emplace_back(text, SysStringLen(text));
-        SysFreeString(text);
-    }
-    return entries;
-}
+using test::Bytes;
+using test::Text;
+using test::Texts;
 
 TEST(RecordAddersTest, NumberFlagsFollowConversionAndRange)
 {
@@ -58,11 +23,11 @@ TEST(RecordAddersTest, NumberFlagsFollowConversionAndRange)
     };
     const Case cases[] = {
         {VT_UI1, 10, 50, 11, 11, 0},
-        {VT_UI1, 10, 50, 60, 11, kAdderFlagInvalid},        // default above the range
-        {VT_UI1, 10, 50, 11, 9, kAdderFlagInvalid},         // value below the range
-        {VT_UI1, 50, 10, 60, 60, kAdderFlagNotAvailable},   // broken range: no range check
+        {VT_UI1, 10, 50, 60, 11, kFlagInvalid},        // default above the range
+        {VT_UI1, 10, 50, 11, 9, kFlagInvalid},         // value below the range
+        {VT_UI1, 50, 10, 60, 60, kFlagNotAvailable},   // broken range: no range check
         {VT_UI1, 0, 0, 200, 7, 0},                          // min == max: no range
-        {VT_UI1, 0, 0, 300, 0, kAdderFlagNotAvailable},     // 300 does not fit a byte
+        {VT_UI1, 0, 0, 300, 0, kFlagNotAvailable},     // 300 does not fit a byte
         {VT_R4, -40, 135, 0, 0, 0},
         {VT_BOOL, 0, 0, 0, 0, 0},
     };
@@ -118,7 +83,7 @@ TEST(RecordAddersTest, TextsConvertToTheirTypeOrMarkTheRecord)
         args.stateFlags = 0x50;
         AddTextParameterWithUnitId(&dataSet, args);
         const ParameterRecord& record = dataSet.At(0);
-        EXPECT_EQ(record.stateFlags, c.converts ? 0x50u : 0x50u | kAdderFlagNotAvailable) << c.value;
+        EXPECT_EQ(record.stateFlags, c.converts ? 0x50u : 0x50u | kFlagNotAvailable) << c.value;
         if (c.vartype == (VT_ARRAY | VT_UI1)) {
             EXPECT_EQ(record.value.vt, c.converts ? VARTYPE(VT_ARRAY | VT_UI1) : VARTYPE(VT_EMPTY)) << c.value;
             EXPECT_EQ(Bytes(record.value), c.bytes) << c.value;
@@ -154,7 +119,7 @@ TEST(RecordAddersTest, EnumerationsTakeTheirListUpToTheFirstEmptyEntry)
     AddEnumParameter(&dataSet, args);
 
     const ParameterRecord& units = dataSet.At(0);
-    EXPECT_EQ(Entries(units.enumTexts), (std::vector<std::u16string>{u"1001;\u00B0C", u"1002;\u00B0F"}));
+    EXPECT_EQ(Texts(units.enumTexts), (std::vector<std::u16string>{u"1001;\u00B0C", u"1002;\u00B0F"}));
     EXPECT_EQ(units.value.vt, VT_UI2);
     EXPECT_EQ(units.value.uiVal, 1001);
     EXPECT_EQ(units.minimum.vt, VT_UI2);  // empty, converted to the type: 0

@@ -72,7 +72,8 @@ TEST(TransferRecordTest, ReadsRecordAddressesBack)
     EXPECT_TRUE(ParseTransferRecordAddress(u"dwb(0,1)i(2)l(32)vs(317,32)")->write);
     for (std::u16string_view bad : {u"drb(0,1)i(2)l(32)vs(317)", u"dxb(0,1)i(0)l(1)vs(1,1)",
                                     u"drb(0,1)i(2)l(32)vs(317,32", u"drb(0,1)i(2)vs(317,32)",
-                                    u"drb(0,1)i(2)l(32)vs(317,32)x"})
+                                    u"drb(0,1)i(2)l(32)vs(317,32)x", u"drb(0,1)i(0)l(1)vs(4294967295,1)",
+                                    u"drb(0,1)i(0)l(1)vs(1,2147483648)", u"drb(2147483648,1)i(0)l(1)vs(1,1)"})
         EXPECT_FALSE(ParseTransferRecordAddress(bad)) << std::string(bad.begin(), bad.end());
 }
 

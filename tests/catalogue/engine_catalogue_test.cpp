@@ -10,26 +10,18 @@
 
 #include "catalogue/block_records.h"
 #include "catalogue/catalogue_build.h"
+#include "catalogue/catalogue_test_support.h"
 #include "catalogue/catalogue_order.h"
-#include "catalogue/catalogue_text.h"
 #include "catalogue/group_titles.h"
 #include "catalogue/internal_records.h"
 #include "catalogue/transfer_record.h"
-#include "platform/automation/bstr.h"
-#include "platform/automation/safearray.h"
 
 namespace k7140 {
 namespace {
 
-std::u16string Text(const VARIANT& v)
-{
-    return v.vt == VT_BSTR ? std::u16string(v.bstrVal, SysStringLen(v.bstrVal)) : std::u16string();
-}
-
-std::u16string U(std::string_view utf8)
-{
-    return Utf8ToUtf16(utf8);
-}
+using test::Bytes;
+using test::Text;
+using test::U;
 
 std::string Narrow(std::u16string_view text)
 {
@@ -38,12 +30,7 @@ std::string Narrow(std::u16string_view text)
 
 LONG ByteCount(const VARIANT& v)
 {
-    if (v.vt != (VT_ARRAY | VT_UI1))
-        return -1;
-    LONG lower = 0, upper = -1;
-    SafeArrayGetLBound(v.parray, 1, &lower);
-    SafeArrayGetUBound(v.parray, 1, &upper);
-    return upper - lower + 1;
+    return v.vt == (VT_ARRAY | VT_UI1) ? static_cast<LONG>(Bytes(v).size()) : -1;
 }
 
 // ---------------------------------------------------------------- a hand-made block
@@ -82,7 +69,7 @@ TEST(BlockRecordsTest, BuildsRecordsInTheBlocksOrderWithDerivedAddresses)
         USHORT valueKind;
     };
     const Expected expected[] = {
-        {20, "x_LIMIT", "vr(21)w(22)", VT_R4, 0x31 | kAdderFlagInvalid, 1, 1, kValuePlain},
+        {20, "x_LIMIT", "vr(21)w(22)", VT_R4, 0x31 | kFlagInvalid, 1, 1, kValuePlain},
         {21, "___R_read_x_LIMIT", "drb(2,1)i(5)l(4)vs(20,4)", VT_ARRAY | VT_UI1, 0x50, 0, 0, kValuePlain},
         {22, "___W_write_x_LIMIT", "dwb(2,1)i(5)l(4)vs(20,4)", VT_ARRAY | VT_UI1, 0x61, 0, 0, kValuePlain},
         {10, "___R_read_x_BLOCK", "drb(2,1)i(0)l(3)vs(11,1,12,2)", VT_ARRAY | VT_UI1, 0x50, 1, 0, kValuePlain},
@@ -135,38 +122,12 @@ TEST(BlockRecordsTest, APlaceTakesOnlyItsIds)
 
 // ---------------------------------------------------------------- the catalogue
 
-class CatalogueTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        dataSet_ = new DataSet;
-        AddCatalogueRecords(dataSet_, [](const std::u16string& text) { reports_.push_back(text); });
-    }
-    static void TearDownTestSuite()
-    {
-        delete dataSet_;
-        dataSet_ = nullptr;
-    }
-    static const DataSet& Catalogue() { return *dataSet_; }
-
-    static DataSet* dataSet_;
-    static std::vector<std::u16string> reports_;
-};
-DataSet* CatalogueTest::dataSet_ = nullptr;
-std::vector<std::u16string> CatalogueTest::reports_;
+using CatalogueTest = test::BuiltCatalogueTest;
 
 std::vector<BlockTable> AllBlocks()
 {
     return {PhysicalBlockTable(), Transducer1BlockTable(), Transducer2BlockTable(), AnalogInput1BlockTable(),
             AnalogInput2BlockTable()};
-}
-
-bool CatalogueComplete()
-{
-    for (const BlockTable& block : AllBlocks())
-        if (block.parameters.empty())
-            return false;
-    return true;
 }
 
 TEST_F(CatalogueTest, InternalRecordsAreTheDtmsOwn)
@@ -212,7 +173,7 @@ TEST_F(CatalogueTest, InternalRecordsAreTheDtmsOwn)
         EXPECT_EQ(record->unit.vt, VT_EMPTY) << e.id;
         EXPECT_FALSE(record->hooks.Any()) << e.id;
     }
-    EXPECT_TRUE(reports_.empty());
+    EXPECT_TRUE(Reports().empty());
 
     const ParameterRecord& tag = *Catalogue().Find(1);
     EXPECT_EQ(Text(tag.value), u"Norvel K71.40 DTM");
@@ -260,9 +221,7 @@ TEST_F(CatalogueTest, RecordsStandInCatalogueOrderWithUniqueIds)
             expected += row.writeId != kNoWriteRecord ? 1 : 0;
     }
     EXPECT_EQ(Catalogue().Count(), expected);
-    if (CatalogueComplete()) {
-        EXPECT_EQ(Catalogue().Count(), kCatalogueRecordCount);
-    }
+    EXPECT_EQ(Catalogue().Count(), kCatalogueRecordCount);
 
     // Each record stands in the place of the catalogue order that holds its id, places in order.
     auto placeOf = [](LONG id) {
@@ -349,8 +308,6 @@ TEST_F(CatalogueTest, TransferRecordsAndCarriedParametersAgree)
 
 TEST_F(CatalogueTest, FlagClassesHooksAndRelationsOfTheCompleteCatalogue)
 {
-    if (!CatalogueComplete())
-        GTEST_SKIP() << "the block tables are not all in yet";
     std::map<DWORD, int> flags;
     int hooks = 0, relations = 0;
     for (const ParameterRecord& record : Catalogue().Records()) {
@@ -373,7 +330,7 @@ TEST_F(CatalogueTest, FlagClassesHooksAndRelationsOfTheCompleteCatalogue)
 TEST_F(CatalogueTest, DerivedTextsMatchTheDevicesTables)
 {
     // Rows of the device's record and parameter tables, written out as the records must
-    // carry them; a row whose record is not in the catalogue yet is passed over.
+    // carry them.
     struct Expected {
         LONG id;
         const char* name;
@@ -410,8 +367,7 @@ TEST_F(CatalogueTest, DerivedTextsMatchTheDevicesTables)
     };
     for (const Expected& e : expected) {
         const ParameterRecord* record = Catalogue().Find(e.id);
-        if (record == nullptr)
-            continue;
+        ASSERT_NE(record, nullptr) << e.id;
         EXPECT_EQ(record->Name(), U(e.name)) << e.id;
         EXPECT_EQ(Text(record->address), U(e.address)) << e.id;
         if (e.relation == nullptr) {
@@ -422,10 +378,7 @@ TEST_F(CatalogueTest, DerivedTextsMatchTheDevicesTables)
     }
     // The two longest relation expressions hold 430 and 422 numbers.
     for (auto [id, numbers] : {std::pair{432, 430}, std::pair{493, 422}}) {
-        const ParameterRecord* record = Catalogue().Find(id);
-        if (record == nullptr)
-            continue;
-        const std::u16string relation = Text(record->relation);
+        const std::u16string relation = Text(Record(id).relation);
         EXPECT_EQ(std::count(relation.begin(), relation.end(), u',') + 1, numbers) << id;
     }
 }

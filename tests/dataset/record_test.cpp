@@ -7,31 +7,11 @@
 #include "dataset/data_set.h"
 #include "dataset/parameter_record.h"
 #include "platform/automation/bstr.h"
+#include "platform/automation/scoped_variant.h"
 #include "platform/automation/string_resources.h"
 
 namespace k7140 {
 namespace {
-
-// A VARIANT owned by the test.
-struct Var {
-    Var() { VariantInit(&v); }
-    explicit Var(std::u16string_view text) : Var()
-    {
-        v.vt = VT_BSTR;
-        v.bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-    }
-    static Var Ui4(ULONG n)
-    {
-        Var var;
-        var.v.vt = VT_UI4;
-        var.v.ulVal = n;
-        return var;
-    }
-    Var(Var&& other) noexcept : v(other.v) { VariantInit(&other.v); }
-    Var(const Var&) = delete;
-    ~Var() { VariantClear(&v); }
-    VARIANT v;
-};
 
 const VARIANT kEmpty{};
 
@@ -39,8 +19,8 @@ ParameterRecord MakeRecord(LONG id, VARTYPE vartype, const VARIANT& minimum, con
                            const VARIANT& defaultValue, const VARIANT& value, std::u16string_view name = u"P",
                            const ParameterHooks& hooks = {})
 {
-    Var address(u"vr(303)");
-    return ParameterRecord(kKindDevice, id, address.v, name, 0, vartype, minimum, maximum, defaultValue, value, 1,
+    ScopedVariant address(u"vr(303)");
+    return ParameterRecord(kKindDevice, id, address, name, 0, vartype, minimum, maximum, defaultValue, value, 1,
                            0x31, 1, 0, u"", 1, u"", kValuePlain, kEmpty, kEmpty, kEmpty, hooks);
 }
 
@@ -66,9 +46,9 @@ TEST(ParameterRecordTest, BlankRecordHasTheScratchDefaults)
 
 TEST(ParameterRecordTest, ConstructorConvertsValuesAndDropsWhatDoesNotConvert)
 {
-    Var maximum(u"126");
-    Var value(u"abc");
-    const ParameterRecord record = MakeRecord(3, VT_UI1, kEmpty, maximum.v, kEmpty, value.v);
+    ScopedVariant maximum(u"126");
+    ScopedVariant value(u"abc");
+    const ParameterRecord record = MakeRecord(3, VT_UI1, kEmpty, maximum, kEmpty, value);
     EXPECT_EQ(record.maximum.vt, VT_UI1);
     EXPECT_EQ(record.maximum.bVal, 126);
     EXPECT_EQ(record.value.vt, VT_EMPTY);
@@ -83,10 +63,10 @@ TEST(ParameterRecordTest, ANameStringIdReplacesTheNameWithTheResource)
     static const StringTableEntry kTable[] = {{40001, u"Station Address \u00B0"}};
     const auto module = reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(0x7140));
     RegisterStringTable(module, kTable);
-    Var address(u"");
-    const ParameterRecord named(kKindInternal, 3, address.v, u"X", 40001, VT_UI1, kEmpty, kEmpty, kEmpty, kEmpty, 1,
+    ScopedVariant address(u"");
+    const ParameterRecord named(kKindInternal, 3, address, u"X", 40001, VT_UI1, kEmpty, kEmpty, kEmpty, kEmpty, 1,
                                 0x71, 1, 0, u"", 0, u"", kValuePlain, kEmpty, kEmpty, kEmpty, {});
-    const ParameterRecord missing(kKindInternal, 3, address.v, u"X", 40002, VT_UI1, kEmpty, kEmpty, kEmpty, kEmpty, 1,
+    const ParameterRecord missing(kKindInternal, 3, address, u"X", 40002, VT_UI1, kEmpty, kEmpty, kEmpty, kEmpty, 1,
                                   0x71, 1, 0, u"", 0, u"", kValuePlain, kEmpty, kEmpty, kEmpty, {});
     UnregisterStringTable(module);
     EXPECT_EQ(named.Name(), u"Station Address \u00B0");  // through the ANSI code page and back
@@ -96,8 +76,8 @@ TEST(ParameterRecordTest, ANameStringIdReplacesTheNameWithTheResource)
 
 TEST(ParameterRecordTest, CopiesAreDeepAndMovesLeaveTheSourceBlank)
 {
-    Var text(u"Norvel");
-    ParameterRecord original = MakeRecord(317, VT_BSTR, kEmpty, kEmpty, text.v, text.v, u"phys_TAG_DESCRIPTION");
+    ScopedVariant text(u"Norvel");
+    ParameterRecord original = MakeRecord(317, VT_BSTR, kEmpty, kEmpty, text, text, u"phys_TAG_DESCRIPTION");
     ParameterRecord copy(original);
     ASSERT_NE(copy.name, original.name);
     ASSERT_NE(copy.value.bstrVal, original.value.bstrVal);
@@ -122,9 +102,9 @@ class DataSetTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Var one = Var::Ui4(1);
+        ScopedVariant one(ULONG{1});
         for (LONG id : {5, 1104, 4000})
-            ASSERT_EQ(dataSet.AddParameterRecord(MakeRecord(id, VT_UI4, kEmpty, kEmpty, one.v, one.v)), S_OK);
+            ASSERT_EQ(dataSet.AddParameterRecord(MakeRecord(id, VT_UI4, kEmpty, kEmpty, one, one)), S_OK);
     }
     DataSet dataSet;
 };
@@ -141,8 +121,8 @@ TEST_F(DataSetTest, LooksUpIdsInsideAndOutsideTheDirectTable)
 
 TEST_F(DataSetTest, TheFirstRecordWithAnIdWins)
 {
-    Var two = Var::Ui4(2);
-    EXPECT_EQ(dataSet.AddParameterRecord(MakeRecord(5, VT_UI4, kEmpty, kEmpty, two.v, two.v, u"second")), S_OK);
+    ScopedVariant two(ULONG{2});
+    EXPECT_EQ(dataSet.AddParameterRecord(MakeRecord(5, VT_UI4, kEmpty, kEmpty, two, two, u"second")), S_OK);
     EXPECT_EQ(dataSet.Count(), 3);
     EXPECT_EQ(dataSet.Find(5)->Name(), u"P");
     EXPECT_EQ(dataSet.Find(5)->value.ulVal, 1u);
@@ -167,6 +147,15 @@ TEST_F(DataSetTest, SetParameterFieldsWritesOnlySettableSelectedFields)
     EXPECT_EQ(dataSet.SetParameterFields(5, kFieldValueKind, fields), S_OK);
     EXPECT_EQ(record.valueKind, kValuePlain);
     EXPECT_EQ(dataSet.SetParameterFields(6, kFieldValue, fields), E_INVALIDARG);
+
+    // A record written onto itself, or read into itself, keeps its fields.
+    const DWORD variants = kFieldAddress | kFieldValue | kFieldMinimum | kFieldName;
+    EXPECT_EQ(dataSet.SetParameterFields(5, variants, record), S_OK);
+    EXPECT_EQ(dataSet.GetParameterFields(5, variants, dataSet.Find(5)), S_OK);
+    EXPECT_EQ(record.value.vt, VT_UI4);
+    EXPECT_EQ(record.value.ulVal, 77u);
+    EXPECT_EQ(record.address.vt, VT_BSTR);
+    EXPECT_EQ(record.Name(), u"P");
 }
 
 TEST_F(DataSetTest, GetParameterFieldsCopiesSelectedFieldsIntoTheCallersRecord)
