@@ -1,6 +1,7 @@
 #include "dtm/quortex_6620_revision_2.h"
 
 #include "catalogue/catalogue_build.h"
+#include "dtm/diagnostic_reporter.h"
 
 namespace k7140 {
 
@@ -95,6 +96,8 @@ HRESULT Quortex_6620_Revision_2::FinalConstruct()
         VARIANT_BOOL ok = VARIANT_FALSE;
         static_cast<ILanguageSupport*>(this)->ReloadTranslation(&ok);
     };
+    // The catalogue's diagnostics are finished texts: they go to the reporter as they are.
+    target.report = [this](const std::u16string& text) { ReportText(Members(), text); };
     const HRESULT built = BuildCatalogue(target);
     if (FAILED(built))
         return built;
