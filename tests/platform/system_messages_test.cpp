@@ -111,6 +111,28 @@ TEST(SystemMessages, MsgWaitSeesOnlyInputThatIsNewSinceTheLastLook)
     Drain();
 }
 
+TEST(SystemMessages, MsgWaitForAllNeedsEveryHandleAndInputTogether)
+{
+    Drain();
+    HANDLE events[] = {CreateEvent(nullptr, TRUE, TRUE, nullptr), CreateEvent(nullptr, TRUE, FALSE, nullptr)};
+    // Input alone, or input with only some of the handles, does not end the wait.
+    PostMessage(nullptr, WM_USER, 0, 0);
+    EXPECT_EQ(MsgWaitForMultipleObjects(2, events, TRUE, 0, QS_ALLINPUT), WAIT_TIMEOUT);
+    // Every handle but no new input: still waiting.
+    SetEvent(events[1]);
+    Drain();
+    EXPECT_EQ(MsgWaitForMultipleObjects(2, events, TRUE, 0, QS_ALLINPUT), WAIT_TIMEOUT);
+    PostMessage(nullptr, WM_USER, 0, 0);
+    EXPECT_EQ(MsgWaitForMultipleObjects(2, events, TRUE, 0, QS_ALLINPUT), WAIT_OBJECT_0);
+    Drain();
+    // The queue takes one of the slots.
+    std::vector<HANDLE> many(MAXIMUM_WAIT_OBJECTS, events[0]);
+    EXPECT_EQ(MsgWaitForMultipleObjects(MAXIMUM_WAIT_OBJECTS, many.data(), FALSE, 0, QS_ALLINPUT), WAIT_FAILED);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    for (HANDLE h : events)
+        CloseHandle(h);
+}
+
 std::vector<UINT_PTR> g_ticks;
 void RecordTick(HWND, UINT message, UINT_PTR id, DWORD)
 {

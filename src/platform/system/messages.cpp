@@ -298,6 +298,11 @@ LRESULT DispatchMessageW(const MSG* msg) { return DispatchMessage(msg); }
 
 DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, DWORD wakeMask)
 {
+    // The queue takes one of the wait's slots.
+    if (count >= MAXIMUM_WAIT_OBJECTS) {
+        SetLastError(static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+        return WAIT_FAILED;
+    }
     const DWORD threadId = GetCurrentThreadId();
     {
         std::lock_guard guard(Lock());
