@@ -133,6 +133,20 @@ TEST(SystemMessages, MsgWaitForAllNeedsEveryHandleAndInputTogether)
         CloseHandle(h);
 }
 
+TEST(SystemMessages, TranslateMessageAnswersForEveryKeyMessage)
+{
+    const struct {
+        UINT message;
+        BOOL answer;
+    } rows[] = {{WM_KEYDOWN, TRUE}, {WM_KEYUP, TRUE},  {WM_SYSKEYDOWN, TRUE},
+                {WM_SYSKEYUP, TRUE}, {WM_CHAR, FALSE}, {WM_USER, FALSE}};
+    for (const auto& row : rows) {
+        const MSG msg{nullptr, row.message, 0, 0, 0, {0, 0}};
+        EXPECT_EQ(TranslateMessage(&msg), row.answer) << row.message;
+    }
+    EXPECT_FALSE(TranslateMessage(nullptr));
+}
+
 std::vector<UINT_PTR> g_ticks;
 void RecordTick(HWND, UINT message, UINT_PTR id, DWORD)
 {

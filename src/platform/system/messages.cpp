@@ -258,8 +258,19 @@ BOOL GetMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax)
 
 BOOL TranslateMessage(const MSG* msg)
 {
-    // Headless: no keyboard layout turns key messages into characters here.
-    return msg != nullptr && (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) ? TRUE : FALSE;
+    // Headless: no keyboard layout turns key messages into characters here, but every key
+    // message, up or down, answers non-zero as it does whether or not a character follows.
+    if (msg == nullptr)
+        return FALSE;
+    switch (msg->message) {
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+        return TRUE;
+    default:
+        return FALSE;
+    }
 }
 
 LRESULT DispatchMessage(const MSG* msg)
