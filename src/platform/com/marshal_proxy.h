@@ -216,8 +216,9 @@ struct Argument<VARIANT*> {
 
 }  // namespace proxy_detail
 
-template <class I>
-class InterfaceProxy : public I, public InterfaceProxyBase {
+// Implementation is I itself, or a class that implements part of I and derives from it.
+template <class I, class Implementation = I>
+class InterfaceProxy : public Implementation, public InterfaceProxyBase {
 public:
     explicit InterfaceProxy(ProxyManager* manager) : manager_(manager) {}
     InterfaceProxy(const InterfaceProxy&) = delete;
@@ -271,28 +272,9 @@ private:
 // The dispatch side of the system's dual interfaces reports no type information and no
 // members; a proxy answers the same without crossing.
 template <class I>
-class DualInterfaceProxy : public InterfaceProxy<I> {
+class DualInterfaceProxy : public InterfaceProxy<I, DispatchImpl<I>> {
 public:
-    using InterfaceProxy<I>::InterfaceProxy;
-    HRESULT GetTypeInfoCount(UINT* count) override
-    {
-        if (count == nullptr)
-            return E_POINTER;
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** info) override
-    {
-        if (info == nullptr)
-            return E_POINTER;
-        *info = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
-    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
-    {
-        return DISP_E_MEMBERNOTFOUND;
-    }
+    using InterfaceProxy<I, DispatchImpl<I>>::InterfaceProxy;
 };
 
 template <class Proxy>
