@@ -84,9 +84,11 @@ HRESULT CallIn(const std::shared_ptr<Apartment>& target, std::function<HRESULT()
         target->incoming.push_back(call);
     }
     if (!PostThreadMessage(target->ThreadId(), kCallWaiting, 0, 0)) {
+        // Withdrawn only while nobody took it: a call the target took already (served from
+        // its own wait, or failed by its close) is waited for, since its work refers to this
+        // frame.
         std::lock_guard guard(platform_kernel::Lock());
-        std::erase(target->incoming, call);
-        if (!call->done)
+        if (std::erase(target->incoming, call) != 0)
             return RPC_E_DISCONNECTED;
     }
     std::unique_lock guard(platform_kernel::Lock());
