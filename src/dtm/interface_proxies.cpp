@@ -277,41 +277,32 @@ public:
     HRESULT GetXmlSchemaPath(BSTR* path) override { return Forward(&IFdtContainer::GetXmlSchemaPath, path); }
 };
 
-template <class I, class Proxy>
-void Register()
-{
-    RegisterInterfaceProxy(uuidof<I>(), &MakeInterfaceProxy<Proxy>);
-}
-
-template <class I, class Proxy>
-void Unregister()
-{
-    UnregisterInterfaceProxy(uuidof<I>(), &MakeInterfaceProxy<Proxy>);
-}
-
 // The proxies of this copy of the code, registered and, when the code goes away, withdrawn.
+// IParameterAccess crosses through the proxy of IParameterAccess2, which derives from it.
+struct ProxyRow {
+    const IID& iid;
+    ProxyFactory factory;
+};
+const ProxyRow kProxies[] = {
+    {IID_IWorkerThread, &MakeInterfaceProxy<WorkerThreadProxy>},
+    {IID_IStateControl, &MakeInterfaceProxy<StateControlProxy>},
+    {IID_IServiceCommand, &MakeInterfaceProxy<ServiceCommandProxy>},
+    {IID_IConnectionControl, &MakeInterfaceProxy<ConnectionControlProxy>},
+    {IID_IChannelControl, &MakeInterfaceProxy<ChannelControlProxy>},
+    {IID_IQuortex_6620_Revision_2, &MakeInterfaceProxy<QuortexProxy>},
+    {IID_IOnlineParameterAccess, &MakeInterfaceProxy<OnlineParameterAccessProxy>},
+    {IID_IParameterAccess2, &MakeInterfaceProxy<ParameterAccessProxy>},
+    {IID_IParameterAccess, &MakeInterfaceProxy<ParameterAccessProxy>},
+    {IID_IDtmEvents, &MakeInterfaceProxy<DtmEventsProxy>},
+    {IID_IFdtContainer, &MakeInterfaceProxy<FdtContainerProxy>},
+};
+
 struct ProxySet {
-    static void Apply(bool add)
+    ~ProxySet()
     {
-        auto each = [add]<class I, class Proxy>() {
-            if (add)
-                Register<I, Proxy>();
-            else
-                Unregister<I, Proxy>();
-        };
-        each.template operator()<IWorkerThread, WorkerThreadProxy>();
-        each.template operator()<IStateControl, StateControlProxy>();
-        each.template operator()<IServiceCommand, ServiceCommandProxy>();
-        each.template operator()<IConnectionControl, ConnectionControlProxy>();
-        each.template operator()<IChannelControl, ChannelControlProxy>();
-        each.template operator()<IQuortex_6620_Revision_2, QuortexProxy>();
-        each.template operator()<IOnlineParameterAccess, OnlineParameterAccessProxy>();
-        each.template operator()<IParameterAccess2, ParameterAccessProxy>();
-        each.template operator()<IParameterAccess, ParameterAccessProxy>();
-        each.template operator()<IDtmEvents, DtmEventsProxy>();
-        each.template operator()<IFdtContainer, FdtContainerProxy>();
+        for (const ProxyRow& row : kProxies)
+            UnregisterInterfaceProxy(row.iid, row.factory);
     }
-    ~ProxySet() { Apply(false); }
 };
 
 }  // namespace
@@ -319,7 +310,8 @@ struct ProxySet {
 void EnsureInterfaceProxies()
 {
     static ProxySet set;
-    ProxySet::Apply(true);
+    for (const ProxyRow& row : kProxies)
+        RegisterInterfaceProxy(row.iid, row.factory);
 }
 
 }  // namespace k7140
