@@ -1,5 +1,6 @@
 #include "dtm/interface_proxies.h"
 
+#include "dtm/com_only_parameter_access.h"
 #include "interfaces/IChannelControl.h"
 #include "interfaces/IConnectionControl.h"
 #include "interfaces/IDtmEvents.h"
@@ -125,14 +126,14 @@ public:
     }
 };
 
-// The COM slots of IParameterAccess2 cross; its native forms behind them are for the DTM's
-// own code in its own apartment and answer E_NOTIMPL through a proxy.
-class ParameterAccessProxy : public DualInterfaceProxy<IParameterAccess2> {
+// The COM slots of IParameterAccess2 cross; its native forms answer E_NOTIMPL through a proxy.
+class ParameterAccessProxy
+    : public InterfaceProxy<IParameterAccess2, ComOnlyParameterAccess<DispatchImpl<IParameterAccess2>>> {
     using P = IParameterAccess;
     using P2 = IParameterAccess2;
 
 public:
-    using DualInterfaceProxy::DualInterfaceProxy;
+    using InterfaceProxy::InterfaceProxy;
     HRESULT ReadDeviceParameter(VARIANT id, VARIANT_BOOL* started) override
     {
         return Forward<P, VARIANT, VARIANT_BOOL*>(&P::ReadDeviceParameter, id, started);
@@ -198,26 +199,6 @@ public:
     {
         return Forward<P2, VARIANT, VARIANT, VARIANT_BOOL*>(&P2::ApplyParameterValue, id, value, done);
     }
-
-    HRESULT ReadDeviceParameter(ULONG, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT WriteDeviceParameter(ULONG, VARIANT, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT GetParameterInfo(ULONG, VARIANT*, BSTR*, VARTYPE*, VARIANT*, VARIANT*, VARIANT*, LONG*) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT SetTransferResult(VARIANT_BOOL, ULONG, VARIANT, BSTR) override { return E_NOTIMPL; }
-    HRESULT SetParameterAddress(ULONG, VARIANT) override { return E_NOTIMPL; }
-    HRESULT GetParameterAddress(ULONG, VARIANT*) override { return E_NOTIMPL; }
-    HRESULT SetParameterValueAndFlags(ULONG, VARIANT*, LONG*) override { return E_NOTIMPL; }
-    HRESULT GetParameterValue(ULONG, VARIANT*) override { return E_NOTIMPL; }
-    HRESULT SetParameterValue(ULONG, VARIANT) override { return E_NOTIMPL; }
-    HRESULT GetParameterKind(ULONG, LONG*) override { return E_NOTIMPL; }
-    HRESULT ReadDeviceParameterAndWait(ULONG, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT ApplyParameterValue(ULONG, VARIANT, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT GetRecordCount(LONG*) override { return E_NOTIMPL; }
-    HRESULT GetRecordIdAt(LONG, LONG*) override { return E_NOTIMPL; }
-    HRESULT RunParameterExpressions(ULONG, ULONG) override { return E_NOTIMPL; }
-    HRESULT ApplyUpdateExpression(ULONG, BSTR) override { return E_NOTIMPL; }
 };
 
 class DtmEventsProxy : public DualInterfaceProxy<IDtmEvents> {
