@@ -494,22 +494,15 @@ HRESULT DtmThread::CallFrameEventWithText(const VARIANT& data, FrameEventWithTex
 {
     if (dtm_ == nullptr)
         return E_FAIL;
-    ScopedVariant text;
-    if (data.vt == VT_BSTR) {
-        text.Set(data);
-    } else {
-        HRESULT hr = VariantChangeType(text.Receive(), &data, 0, VT_BSTR);
-        if (FAILED(hr))
-            return hr;
-        if (text.type() != VT_BSTR)
-            return E_FAIL;
-    }
-    ScopedBstr tag;
-    const HRESULT hr = dtm_->GetSystemTag(tag.Receive());
+    ScopedBstr text;
+    HRESULT hr = VariantToBstr(&data, text.Receive());
     if (FAILED(hr))
         return hr;
+    ScopedBstr tag;
+    if (FAILED(hr = dtm_->GetSystemTag(tag.Receive())))
+        return hr;
     auto events = FrameEvents();
-    return events == nullptr ? E_FAIL : (events.Get()->*method)(tag.Get(), text.Get().bstrVal);
+    return events == nullptr ? E_FAIL : (events.Get()->*method)(tag.Get(), text.Get());
 }
 
 ComPtr<IDtmEvents> DtmThread::FrameEvents() const { return Ask<IDtmEvents>(container_.Get()); }
