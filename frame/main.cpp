@@ -35,6 +35,48 @@ void DispatchPendingMessages()
     }
 }
 
+// How a call's document fared in the frame's check, for the lines that show the call.
+std::string DocumentOutcome(const frame::RecordedCall& call)
+{
+    if (!call.carriesDocument)
+        return "";
+    return call.documentError.empty() ? " - its document is valid" : " - its document is INVALID";
+}
+
+// Tells how many documents the frame checked and lists those that failed; true when none did.
+bool ShowDocumentChecks(const std::vector<frame::RecordedCall>& calls)
+{
+    std::vector<std::pair<std::string, std::size_t>> kinds;
+    std::size_t checked = 0;
+    std::size_t invalid = 0;
+    for (const frame::RecordedCall& call : calls) {
+        if (!call.carriesDocument)
+            continue;
+        ++checked;
+        std::string kind = call.interfaceName + "::" + call.method +
+                           (call.documentSchema.empty() ? ", naming no schema: checked for being well-formed"
+                                                        : ", against " + call.documentSchema);
+        auto found = std::find_if(kinds.begin(), kinds.end(), [&](const auto& entry) { return entry.first == kind; });
+        if (found == kinds.end())
+            kinds.emplace_back(std::move(kind), 1);
+        else
+            ++found->second;
+        if (!call.documentError.empty()) {
+            ++invalid;
+            Line("  INVALID " + call.interfaceName + "::" + call.method + ": " + call.documentError);
+        }
+    }
+    for (const auto& [kind, count] : kinds)
+        Line("  " + std::to_string(count) + " x " + kind);
+    if (checked == 0)
+        Line("  the DTM handed the frame no document");
+    else if (invalid == 0)
+        Line("  " + std::to_string(checked) + " document(s) checked, all valid");
+    else
+        Line("  " + std::to_string(checked) + " document(s) checked, " + std::to_string(invalid) + " failed the check");
+    return invalid == 0;
+}
+
 bool Step(const std::string& what, HRESULT hr)
 {
     Line((SUCCEEDED(hr) ? "  ok    " : "  FAILED ") + what + ": " + frame::HresultText(hr));
@@ -92,13 +134,14 @@ int main()
                 std::string text = "      the DTM told the frame " + call.interfaceName + "::" + call.method + "(";
                 for (std::size_t i = 0; i < call.arguments.size(); ++i)
                     text += (i > 0 ? ", \"" : "\"") + call.arguments[i].substr(0, 60) + "\"";
-                Line(text + ")");
+                Line(text + ")" + DocumentOutcome(call));
             }
         }
     }
 
     Line("5. The frame keeps a DTM's data set in a project file and loads it into a new DTM.");
-    const bool projectAgrees = frame::ShowProjectRoundTrip(session, frame::DefaultProjectPath());
+    std::vector<frame::RecordedCall> projectCalls;
+    const bool projectAgrees = frame::ShowProjectRoundTrip(session, frame::DefaultProjectPath(), &projectCalls);
 
     Line("6. The frame releases the DTM.");
     session.ReleaseDtm();
@@ -133,5 +176,11 @@ int main()
                          : std::to_string(offThread) + " time(s) off the frame's thread:"));
     for (const auto& [text, count] : distinct)
         Line("  " + std::to_string(count) + " x " + text);
-    return asExpected && projectAgrees ? 0 : 1;
+
+    Line("");
+    Line("The frame checked every XML document the DTM handed it against its schema folder:");
+    std::vector<frame::RecordedCall> all = calls;
+    all.insert(all.end(), projectCalls.begin(), projectCalls.end());
+    const bool documentsValid = ShowDocumentChecks(all);
+    return asExpected && projectAgrees && documentsValid ? 0 : 1;
 }

@@ -7,7 +7,16 @@ namespace frame {
 void CallLog::Record(std::string interfaceName, std::string method, std::vector<std::string> arguments)
 {
     std::lock_guard<std::mutex> guard(mutex_);
-    calls_.push_back({std::move(interfaceName), std::move(method), std::move(arguments), std::this_thread::get_id()});
+    calls_.push_back({std::move(interfaceName), std::move(method), std::move(arguments), std::this_thread::get_id(), false,
+                      {}, {}});
+}
+
+void CallLog::RecordWithDocument(std::string interfaceName, std::string method, std::vector<std::string> arguments,
+                                 const DocumentCheck& check)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    calls_.push_back({std::move(interfaceName), std::move(method), std::move(arguments), std::this_thread::get_id(),
+                      true, check.ErrorText(), check.rootNamespace});
 }
 
 std::vector<RecordedCall> CallLog::Calls() const
@@ -22,6 +31,26 @@ std::vector<RecordedCall> CallLog::CallsOf(const std::string& method) const
     std::vector<RecordedCall> found;
     for (const RecordedCall& call : calls_)
         if (call.method == method)
+            found.push_back(call);
+    return found;
+}
+
+std::vector<RecordedCall> CallLog::DocumentCalls() const
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    std::vector<RecordedCall> found;
+    for (const RecordedCall& call : calls_)
+        if (call.carriesDocument)
+            found.push_back(call);
+    return found;
+}
+
+std::vector<RecordedCall> CallLog::InvalidDocuments() const
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    std::vector<RecordedCall> found;
+    for (const RecordedCall& call : calls_)
+        if (!call.documentError.empty())
             found.push_back(call);
     return found;
 }

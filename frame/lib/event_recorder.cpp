@@ -55,9 +55,20 @@ std::size_t EventRecorder::OffThreadEvents() const
     return count;
 }
 
-HRESULT EventRecorder::Record(const char* method, BSTR systemTag, BSTR text, LONG value)
+std::vector<FrameEvent> EventRecorder::InvalidDocuments() const
 {
-    FrameEvent event{method, Text(systemTag), Text(text), value, GetCurrentThreadId()};
+    std::vector<FrameEvent> found;
+    for (const FrameEvent& event : Events())
+        if (!event.documentError.empty())
+            found.push_back(event);
+    return found;
+}
+
+HRESULT EventRecorder::Record(const char* method, BSTR systemTag, BSTR text, LONG value, bool document)
+{
+    FrameEvent event{method, Text(systemTag), Text(text), value, GetCurrentThreadId(), document, {}};
+    if (document)
+        event.documentError = checker_.Check(event.text).ErrorText();
     {
         std::lock_guard guard(lock_);
         events_.push_back(event);
@@ -98,7 +109,7 @@ HRESULT EventRecorder::GetXmlSchemaPath(BSTR* path)
 
 HRESULT EventRecorder::OnParameterChanged(BSTR systemTag, BSTR document)
 {
-    return Record("OnParameterChanged", systemTag, document, 0);
+    return Record("OnParameterChanged", systemTag, document, 0, true);
 }
 HRESULT EventRecorder::OnErrorMessage(BSTR systemTag, BSTR message)
 {

@@ -1,7 +1,8 @@
 // A container for tests of the DTM's life: the frame object a DTM gets in IDtm::Environment,
 // answering IFdtContainer (schema folder, save requests, data-set lock) and IDtmEvents. It
 // records every event with its text and the thread it arrived on (an event off the frame's
-// thread is a fault the tests count), and lets a test act inside an event as it arrives.
+// thread is a fault the tests count), checks the change documents against the frame's
+// schemas, and lets a test act inside an event as it arrives.
 #pragma once
 
 #include <functional>
@@ -11,6 +12,7 @@
 
 #include "interfaces/IDtmEvents.h"
 #include "interfaces/IFdtContainer.h"
+#include "lib/document_checker.h"
 #include "platform/com/com_object.h"
 
 namespace frame {
@@ -21,6 +23,8 @@ struct FrameEvent {
     std::u16string text;      // message, document, invokeId or title
     LONG value = 0;           // success, online state or percentage
     DWORD threadId = 0;
+    bool carriesDocument = false;  // text is an XML document, which the frame checked
+    std::string documentError;     // why that document failed the check; empty when it passed
 };
 
 class EventRecorder : public ComObjectRoot, public DispatchImpl<IFdtContainer>, public DispatchImpl<IDtmEvents> {
@@ -46,6 +50,8 @@ public:
     std::vector<FrameEvent> EventsOf(const std::string& method) const;
     // Events that arrived on another thread than the frame's.
     std::size_t OffThreadEvents() const;
+    // Events whose document failed the frame's check.
+    std::vector<FrameEvent> InvalidDocuments() const;
     DWORD FrameThreadId() const { return frameThread_; }
     // Runs on every event as it arrives (on the frame's thread), after it was recorded.
     std::function<void(const FrameEvent&)> onEvent;
@@ -73,12 +79,13 @@ public:
     HRESULT OnInvokedFunctionFinished(BSTR invokeId, VARIANT_BOOL success) override;
 
 private:
-    HRESULT Record(const char* method, BSTR systemTag, BSTR text, LONG value);
+    HRESULT Record(const char* method, BSTR systemTag, BSTR text, LONG value, bool document = false);
 
     std::u16string schemaFolder_;
     DWORD frameThread_ = 0;
     mutable std::mutex lock_;
     std::vector<FrameEvent> events_;
+    DocumentChecker checker_;
 };
 
 }  // namespace frame

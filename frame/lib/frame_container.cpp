@@ -42,6 +42,13 @@ void FrameContainer::Record(const char* interfaceName, const char* method, std::
     log_->Record(interfaceName, method, std::move(arguments));
 }
 
+void FrameContainer::RecordDocument(const char* interfaceName, const char* method, BSTR systemTag, BSTR document)
+{
+    const std::u16string_view text = document == nullptr ? std::u16string_view() : std::u16string_view(document, SysStringLen(document));
+    log_->RecordWithDocument(interfaceName, method, {ArgumentText(systemTag), ArgumentText(document)},
+                             checker_.Check(text));
+}
+
 HRESULT FrameContainer::Answer(VARIANT_BOOL* result, bool yes)
 {
     if (result == nullptr)
@@ -76,7 +83,7 @@ HRESULT FrameContainer::GetXmlSchemaPath(BSTR* path)
 
 HRESULT FrameContainer::OnParameterChanged(BSTR systemTag, BSTR document)
 {
-    Record("IDtmEvents", "OnParameterChanged", {ArgumentText(systemTag), ArgumentText(document)});
+    RecordDocument("IDtmEvents", "OnParameterChanged", systemTag, document);
     return S_OK;
 }
 
@@ -160,13 +167,13 @@ HRESULT FrameContainer::OnInvokedFunctionFinished(BSTR invokeId, VARIANT_BOOL su
 
 HRESULT FrameContainer::UserDialog(BSTR systemTag, BSTR userMessage, BSTR* answer)
 {
-    Record("IFdtDialog", "UserDialog", {ArgumentText(systemTag), ArgumentText(userMessage)});
+    RecordDocument("IFdtDialog", "UserDialog", systemTag, userMessage);
     return GiveText(settings_.dialogAnswer, answer);
 }
 
 HRESULT FrameContainer::OpenActiveXControlRequest(BSTR systemTag, BSTR functionCall, VARIANT_BOOL* result)
 {
-    Record("IFdtActiveX", "OpenActiveXControlRequest", {ArgumentText(systemTag), ArgumentText(functionCall)});
+    RecordDocument("IFdtActiveX", "OpenActiveXControlRequest", systemTag, functionCall);
     return Answer(result, true);
 }
 
@@ -184,7 +191,7 @@ HRESULT FrameContainer::OnStartTransaction(BSTR systemTag, VARIANT_BOOL* result)
 
 HRESULT FrameContainer::OnAuditTrailEvent(BSTR systemTag, BSTR document)
 {
-    Record("IDtmAuditTrailEvents", "OnAuditTrailEvent", {ArgumentText(systemTag), ArgumentText(document)});
+    RecordDocument("IDtmAuditTrailEvents", "OnAuditTrailEvent", systemTag, document);
     return S_OK;
 }
 
@@ -229,7 +236,7 @@ HRESULT FrameContainer::GetDtmForSystemTag(BSTR systemTag, IUnknown** dtm)
 
 HRESULT FrameContainer::CreateChild(BSTR systemTag, BSTR dtmInfo, BSTR* childTag)
 {
-    Record("IFdtTopology", "CreateChild", {ArgumentText(systemTag), ArgumentText(dtmInfo)});
+    RecordDocument("IFdtTopology", "CreateChild", systemTag, dtmInfo);
     if (childTag == nullptr)
         return E_POINTER;
     *childTag = nullptr;

@@ -1,6 +1,8 @@
 // The stand-in frame's side of one DTM: its container with the event sink, the user
 // dialog, the ActiveX hosting, the audit trail and the topology. Every call is recorded
-// with its arguments and thread; the answers are the frame's settings below.
+// with its arguments and thread; the answers are the frame's settings below. Every XML
+// document the DTM hands over (change documents, user messages, function calls, audit-trail
+// entries) is checked against the frame's schemas and the outcome recorded with the call.
 #pragma once
 
 #include <memory>
@@ -13,6 +15,7 @@
 #include "interfaces/IFdtDialog.h"
 #include "interfaces/IFdtTopology.h"
 #include "lib/call_log.h"
+#include "lib/document_checker.h"
 #include "platform/com/com_object.h"
 
 namespace frame {
@@ -82,10 +85,13 @@ public:
 
 private:
     void Record(const char* interfaceName, const char* method, std::vector<std::string> arguments);
+    // Records a call whose last argument is the document, with the outcome of its check.
+    void RecordDocument(const char* interfaceName, const char* method, BSTR systemTag, BSTR document);
     static HRESULT Answer(VARIANT_BOOL* result, bool yes);
 
     std::shared_ptr<CallLog> log_;
     FrameSettings settings_;
+    DocumentChecker checker_;
 };
 
 }  // namespace frame

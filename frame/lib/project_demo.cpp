@@ -82,7 +82,7 @@ std::string DefaultProjectPath()
     return (registry.parent_path() / "k7140-demo-project.dtmdata").string();
 }
 
-bool ShowProjectRoundTrip(FrameSession&, const std::string& projectPath)
+bool ShowProjectRoundTrip(FrameSession&, const std::string& projectPath, std::vector<RecordedCall>* told)
 {
     // The project's own container, so that its calls are told here in short.
     auto log = std::make_shared<CallLog>();
@@ -128,7 +128,10 @@ bool ShowProjectRoundTrip(FrameSession&, const std::string& projectPath)
         " time(s) and sent " + std::to_string(changes.size()) + " change document(s)");
     for (const RecordedCall& change : changes)
         if (change.arguments.size() > 1)
-            Say("    a change document of " + std::to_string(change.arguments[1].size()) + " characters");
+            Say("    a change document of " + std::to_string(change.arguments[1].size()) + " characters" +
+                (change.documentError.empty() ? ", valid" : ", INVALID: " + change.documentError));
+    if (told != nullptr)
+        *told = log->Calls();
     return agree;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "lib/frame_session.h"
 
@@ -13,6 +14,8 @@ namespace frame {
 std::string DefaultProjectPath();
 
 // Prints each step; true when the file was written, read back and every value agrees.
-bool ShowProjectRoundTrip(FrameSession& session, const std::string& projectPath);
+// told, when given, receives what the DTMs called on the project's container.
+bool ShowProjectRoundTrip(FrameSession& session, const std::string& projectPath,
+                          std::vector<RecordedCall>* told = nullptr);
 
 }  // namespace frame

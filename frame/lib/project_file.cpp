@@ -92,7 +92,8 @@ void Neighbour(const VARIANT& value, ScopedVariant* changed)
     case VT_I4: v->lVal = value.lVal ^ 1; break;
     case VT_R4: v->fltVal = value.fltVal == 0 ? 1.0e-9f : value.fltVal * 1.5f; break;
     case VT_R8: v->dblVal = value.dblVal == 0 ? 1.0e-12 : value.dblVal / 3.0; break;
-    case VT_BSTR: changed->Set(u"changed by the frame"); break;
+    // The markup characters show that the DTM escapes values in the documents it writes.
+    case VT_BSTR: changed->Set(u"frame <&\"'> edit"); break;
     case VT_ARRAY | VT_UI1:
         if (v->parray != nullptr && v->parray->rgsabound[0].cElements != 0)
             static_cast<BYTE*>(v->parray->pvData)[0] ^= 0x5A;

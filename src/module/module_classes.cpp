@@ -41,7 +41,7 @@ const char16_t* NoDescription()
 const ObjectMapEntry kStaticEntries[] = {
     {&CLSID_Quortex_6620_Revision_2, &UpdateDtmRegistry, &CreateAggregatableObjectOf<Quortex_6620_Revision_2>, &NoDescription,
      &DtmCategories, nullptr},
-    {&CLSID_DtmThread, &UpdateWorkerRegistry, &CreateObjectOf<DtmThread>, &NoDescription, &NoCategories, nullptr},
+    {&CLSID_DtmThread, &UpdateWorkerRegistry, &CreateAggregatableObjectOf<DtmThread>, &NoDescription, &NoCategories, nullptr},
 };
 
 }  // namespace

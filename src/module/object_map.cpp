@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "module/module_classes.h"
-#include "platform/com/class_factory.h"
+#include "platform/com/class_factory_base.h"
+#include "platform/com/com_ptr.h"
 #include "resources/class_table.h"
 #include "resources/registry_scripts.h"
 
@@ -22,30 +23,10 @@ SelfRegisteredEntry*& SelfRegisteredHead()
 
 // The class object of one map entry: counts its own references and holds the module only
 // while a client has it locked through LockServer.
-class ModuleClassFactory final : public IClassFactory {
+class ModuleClassFactory final : public ClassFactoryBase {
 public:
     explicit ModuleClassFactory(const ObjectMapEntry& entry) : entry_(entry) {}
 
-    HRESULT QueryInterface(REFIID riid, void** object) override
-    {
-        if (object == nullptr)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IClassFactory) {
-            *object = static_cast<IClassFactory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return refs_.fetch_add(1) + 1; }
-    ULONG Release() override
-    {
-        const ULONG left = refs_.fetch_sub(1) - 1;
-        if (left == 0)
-            delete this;
-        return left;
-    }
     HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) override
     {
         if (object == nullptr)
@@ -64,7 +45,6 @@ public:
 
 private:
     const ObjectMapEntry& entry_;
-    std::atomic<ULONG> refs_{0};
 };
 
 // The map with its cached class objects, from module start to module stop.
@@ -82,7 +62,7 @@ public:
         });
         for (const ObjectMapEntry* entry : listed)
             entries_.push_back(*entry);
-        cached_.resize(entries_.size(), nullptr);
+        cached_.resize(entries_.size());
         for (const ObjectMapEntry& entry : entries_)
             if (entry.classStartStop != nullptr)
                 entry.classStartStop(TRUE);
@@ -90,9 +70,7 @@ public:
     ~ModuleObjectMap()
     {
         for (std::size_t i = 0; i < entries_.size(); ++i) {
-            if (cached_[i] != nullptr)
-                cached_[i]->Release();
-            cached_[i] = nullptr;
+            cached_[i].Reset();
             if (entries_[i].classStartStop != nullptr)
                 entries_[i].classStartStop(FALSE);
         }
@@ -109,12 +87,11 @@ public:
                 continue;
             {
                 std::lock_guard<std::mutex> guard(lock_);
-                if (cached_[i] == nullptr) {
+                if (!cached_[i]) {
                     auto* factory = new (std::nothrow) ModuleClassFactory(entries_[i]);
                     if (factory == nullptr)
                         return E_OUTOFMEMORY;
-                    factory->AddRef();
-                    cached_[i] = factory;
+                    cached_[i] = ComPtr<IClassFactory>(factory);
                 }
             }
             return cached_[i]->QueryInterface(riid, object);
@@ -131,7 +108,7 @@ private:
     }
 
     std::vector<ObjectMapEntry> entries_;
-    std::vector<IClassFactory*> cached_;
+    std::vector<ComPtr<IClassFactory>> cached_;
     std::mutex lock_;
 };
 

@@ -3,7 +3,6 @@
 #include <dlfcn.h>
 
 #include <filesystem>
-#include <functional>
 
 #include "platform/automation/code_page.h"
 #include "platform/com/class_creation.h"
@@ -16,22 +15,28 @@ namespace k7140 {
 
 namespace {
 
-ComPtr<ICatRegister> CategoryManager(HRESULT& result)
+// Registers (or removes) each category of the map through the platform's manager; stops
+// at the first failure.
+HRESULT UpdateCategories(REFCLSID clsid, std::span<const CategoryMapEntry> categories, bool doRegister)
 {
+    if (categories.empty())
+        return S_OK;
     ComPtr<ICatRegister> manager;
-    result = CoCreateInstance(CLSID_StdComponentCategoriesMgr, nullptr, CLSCTX_INPROC_SERVER,
-                              IID_PPV_ARGS(manager.GetAddressOf()));
-    if (SUCCEEDED(result) && !manager)
-        result = E_FAIL;
-    return manager;
-}
-
-HRESULT ForEachCategory(std::span<const CategoryMapEntry> categories,
-                        const std::function<HRESULT(CategoryMapEntry::Kind, CATID&)>& action)
-{
+    HRESULT result = CoCreateInstance(CLSID_StdComponentCategoriesMgr, nullptr, CLSCTX_INPROC_SERVER,
+                                      IID_PPV_ARGS(manager.GetAddressOf()));
+    if (FAILED(result))
+        return result;
+    if (!manager)
+        return E_FAIL;
     for (const CategoryMapEntry& entry : categories) {
         CATID catid = *entry.catid;
-        const HRESULT result = action(entry.kind, catid);
+        const bool implemented = entry.kind == CategoryMapEntry::Kind::Implemented;
+        if (doRegister)
+            result = implemented ? manager->RegisterClassImplCategories(clsid, 1, &catid)
+                                 : manager->RegisterClassReqCategories(clsid, 1, &catid);
+        else
+            result = implemented ? manager->UnRegisterClassImplCategories(clsid, 1, &catid)
+                                 : manager->UnRegisterClassReqCategories(clsid, 1, &catid);
         if (FAILED(result))
             return result;
     }
@@ -52,30 +57,12 @@ std::u16string ModuleFilePath()
 
 HRESULT RegisterCategories(REFCLSID clsid, std::span<const CategoryMapEntry> categories)
 {
-    if (categories.empty())
-        return S_OK;
-    HRESULT created = S_OK;
-    ComPtr<ICatRegister> manager = CategoryManager(created);
-    if (FAILED(created))
-        return created;
-    return ForEachCategory(categories, [&](CategoryMapEntry::Kind kind, CATID& catid) {
-        return kind == CategoryMapEntry::Kind::Implemented ? manager->RegisterClassImplCategories(clsid, 1, &catid)
-                                                           : manager->RegisterClassReqCategories(clsid, 1, &catid);
-    });
+    return UpdateCategories(clsid, categories, true);
 }
 
 HRESULT UnregisterCategories(REFCLSID clsid, std::span<const CategoryMapEntry> categories)
 {
-    if (categories.empty())
-        return S_OK;
-    HRESULT created = S_OK;
-    ComPtr<ICatRegister> manager = CategoryManager(created);
-    if (FAILED(created))
-        return created;
-    return ForEachCategory(categories, [&](CategoryMapEntry::Kind kind, CATID& catid) {
-        return kind == CategoryMapEntry::Kind::Implemented ? manager->UnRegisterClassImplCategories(clsid, 1, &catid)
-                                                           : manager->UnRegisterClassReqCategories(clsid, 1, &catid);
-    });
+    return UpdateCategories(clsid, categories, false);
 }
 
 HRESULT RegisterModule()
@@ -94,7 +81,10 @@ HRESULT RegisterModule()
             return result;
     }
     const std::u16string folder = Utf8ToWide(std::filesystem::path(WideToUtf8(modulePath)).parent_path().string());
-    return RegisterTypeLibRecord(ModuleTypeLibrary(), modulePath.c_str(), folder.c_str());
+    const HRESULT result = RegisterTypeLibRecord(ModuleTypeLibrary(), modulePath.c_str(), folder.c_str());
+    // A registry file that does not take the changes is a failed registration.
+    const LONG written = transaction.Commit();
+    return FAILED(result) || written == ERROR_SUCCESS ? result : HRESULT_FROM_WIN32(written);
 }
 
 HRESULT UnregisterModule()

@@ -1,6 +1,7 @@
 #include "resources/registry_scripts.h"
 
 #include "platform/registry/registrar.h"
+#include "platform/registry/registry_text.h"
 
 namespace k7140 {
 
@@ -49,13 +50,6 @@ constexpr char16_t kControlEntries[] = uR"(
 std::u16string Flag(bool forceRemove)
 {
     return forceRemove ? u"ForceRemove " : u"";
-}
-
-std::u16string GuidText(REFGUID guid)
-{
-    OLECHAR text[39];
-    StringFromGUID2(guid, text, 39);
-    return text;
 }
 
 }  // namespace

@@ -70,17 +70,30 @@ HRESULT ReadParseError(IXMLDOMDocument2* document, ParseErrorValues* values)
 
 }  // namespace
 
+bool NextSchemaName(std::u16string_view reason, std::size_t* at, std::u16string_view* name)
+{
+    while ((*at = reason.find(u".xml", *at)) != std::u16string_view::npos) {
+        const std::size_t end = *at + 4;
+        *at = end;
+        // The scan back goes no further than a file name can be long, so that a reason of
+        // many ".xml" without separators costs no more than its length.
+        const std::size_t floor = end > kMaxSchemaFileName ? end - kMaxSchemaFileName : 0;
+        std::size_t start = end - 4;
+        while (start > floor && !EndsName(reason[start - 1])) --start;
+        if (start < end - 4 && (start == 0 || EndsName(reason[start - 1]))) {
+            *name = reason.substr(start, end - start);
+            return true;
+        }
+    }
+    return false;
+}
+
 std::vector<std::u16string> SchemaNamesInReason(std::u16string_view reason)
 {
     std::vector<std::u16string> names;
     std::size_t at = 0;
-    while ((at = reason.find(u".xml", at)) != std::u16string_view::npos) {
-        std::size_t start = at;
-        while (start > 0 && !EndsName(reason[start - 1])) --start;
-        if (start < at)
-            names.emplace_back(reason.substr(start, at + 4 - start));
-        at += 1;
-    }
+    for (std::u16string_view name; NextSchemaName(reason, &at, &name);)
+        names.emplace_back(name);
     return names;
 }
 
@@ -188,10 +201,11 @@ HRESULT FdtXmlHandlerImpl::ResolveMissingSchema(IXMLDOMDocument2* document, VARI
         return S_FALSE;
     std::u16string folder;
     const bool haveFolder = SchemaFolderFor(true, &folder);
-    for (const std::u16string& name : SchemaNamesInReason(error.reason.View())) {
+    std::size_t at = 0;
+    for (std::u16string_view name; NextSchemaName(error.reason.View(), &at, &name);) {
         if (!haveFolder)
             return E_FAIL;
-        const std::u16string namespaceUri = std::u16string(kSchemaNamespacePrefix) + name;
+        const std::u16string namespaceUri = std::u16string(kSchemaNamespacePrefix) + std::u16string(name);
         // Only a namespace the cache did not hold is progress: a schema that is there
         // already and still fails would otherwise be added and retried for ever.
         const bool isNew = !CacheHolds(namespaceUri);

@@ -22,7 +22,11 @@ extern const OLECHAR* const kDtmSchemaList[];
 extern const OLECHAR* const kUserInterfaceSchemaList[];
 
 // The schema file names a parse-error reason names: each ".xml" with the characters
-// before it back to a blank, quote, path separator or one of * : < > ? | (never a path).
+// before it back to a blank, quote, path separator or one of * : < > ? | (never a path),
+// at most kMaxSchemaFileName characters in all (a longer one names no file and is skipped).
+inline constexpr std::size_t kMaxSchemaFileName = 255;
+// The next such name from *at on (which it moves past the name); false when none is left.
+bool NextSchemaName(std::u16string_view reason, std::size_t* at, std::u16string_view* name);
 std::vector<std::u16string> SchemaNamesInReason(std::u16string_view reason);
 
 class FdtXmlHandlerImpl {

@@ -1,19 +1,20 @@
 #include "xml/schema_fallback_folder.h"
 
 #include "platform/registry/registry.h"
+#include "platform/registry/scoped_hkey.h"
 
 namespace k7140 {
 
 bool ReadFallbackSchemaFolder(std::u16string* folder)
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, kSchemaPathsKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    ScopedHkey key;
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, kSchemaPathsKey, 0, KEY_READ, key.Receive()) != ERROR_SUCCESS)
         return false;
     char16_t buffer[kSchemaPathBytes / sizeof(char16_t)] = {};
     DWORD type = 0;
     DWORD bytes = sizeof(buffer);
-    const LONG read = RegQueryValueEx(key, kSchemaPathsValue, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &bytes);
-    RegCloseKey(key);
+    const LONG read =
+        RegQueryValueEx(key.Get(), kSchemaPathsValue, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &bytes);
     if (read != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
         return false;
     // The stored length is not trusted: the text ends at its first NUL within the buffer.

@@ -150,4 +150,24 @@ HRESULT EscapeXmlText(BSTR text, BSTR* escaped)
     return S_OK;
 }
 
+std::u16string XPathStringLiteral(std::u16string_view text)
+{
+    if (text.find(u'"') == std::u16string_view::npos)
+        return u"\"" + std::u16string(text) + u"\"";
+    if (text.find(u'\'') == std::u16string_view::npos)
+        return u"'" + std::u16string(text) + u"'";
+    // Both quotes: double-quoted pieces joined with '"' for each double quote.
+    std::u16string literal = u"concat(";
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t quote = text.find(u'"', start);
+        literal += u"\"" + std::u16string(text.substr(start, quote - start)) + u"\"";
+        if (quote == std::u16string_view::npos)
+            break;
+        literal += u", '\"', ";
+        start = quote + 1;
+    }
+    return literal + u")";
+}
+
 }  // namespace k7140

@@ -2,6 +2,9 @@
 // A null node or out-argument gives E_POINTER, an empty XPath E_INVALIDARG.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "platform/msxml/msxml.h"
 
 namespace k7140 {
@@ -26,5 +29,9 @@ HRESULT AppendXmlElement(IXMLDOMDocument* document, IXMLDOMNode* parent, BSTR na
                          IXMLDOMNode** appended);
 // The text as it stands between the double quotes of an attribute when the DOM writes it.
 HRESULT EscapeXmlText(BSTR text, BSTR* escaped);
+// An XPath string literal that stands for text exactly, whatever quotes it holds
+// ("a", 'a"b', or concat() of pieces), for texts from outside placed into a query such as
+// "ChannelCollection/Channel[@name=" + literal + "]".
+std::u16string XPathStringLiteral(std::u16string_view text);
 
 }  // namespace k7140

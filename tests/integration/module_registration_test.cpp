@@ -29,21 +29,6 @@ using GetClassObjectFunction = HRESULT (*)(REFCLSID, REFIID, void**);
 
 const CLSID kDtmClsid = MakeGuid("{9350914D-42F2-4F05-97F1-9BA86A57B4EE}");
 
-std::u16string Text(const std::u16string& key, const char16_t* name = nullptr)
-{
-    std::u16string text;
-    return RegReadText(HKEY_CLASSES_ROOT, key.c_str(), name, text) == ERROR_SUCCESS ? text : u"<none>";
-}
-
-bool Exists(const std::u16string& key)
-{
-    HKEY opened = nullptr;
-    if (RegOpenKeyEx(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(opened);
-    return true;
-}
-
 // Every key below HKEY_CLASSES_ROOT, as paths.
 void CollectKeys(HKEY key, const std::u16string& path, std::set<std::u16string>& keys)
 {
@@ -117,11 +102,11 @@ TEST_F(ModuleTest, RegistersTheDtmAsItsScriptSays)
         {u"Interface\\{2A790137-662F-4DA4-A38E-D267D61AD85B}", nullptr, u"IQuortex_6620_Revision_2"},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(row.expected, Text(row.key, row.value)) << WideToUtf8(row.key);
-    EXPECT_TRUE(Exists(clsidKey + u"\\Programmable"));
+        EXPECT_EQ(row.expected, ClassesRootText(row.key, row.value)) << WideToUtf8(row.key);
+    EXPECT_TRUE(ClassesRootKeyExists(clsidKey + u"\\Programmable"));
     for (const char16_t* category : {u"{036D1490-387B-11D4-86E1-00E0987270B9}", u"{036D1491-387B-11D4-86E1-00E0987270B9}",
                                      u"{036D1499-387B-11D4-86E1-00E0987270B9}"})
-        EXPECT_TRUE(Exists(clsidKey + u"\\Implemented Categories\\" + category));
+        EXPECT_TRUE(ClassesRootKeyExists(clsidKey + u"\\Implemented Categories\\" + category));
 
     LPOLESTR userType = nullptr;
     ASSERT_EQ(S_OK, OleRegGetUserType(kDtmClsid, USERCLASSTYPE_FULL, &userType));
@@ -304,6 +289,17 @@ TEST_F(ModuleTest, ACategoryManagerThatCannotBeCreatedFailsTheRegistration)
                                           CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie));
     EXPECT_EQ(E_OUTOFMEMORY, registerServer_());
     EXPECT_EQ(S_OK, CoRevokeClassObject(cookie));
+    EXPECT_EQ(S_OK, registerServer_());
+    EXPECT_EQ(S_OK, unregisterServer_());
+}
+
+TEST_F(ModuleTest, ARegistryFileThatCannotBeWrittenFailsTheRegistration)
+{
+    {
+        const UnwritableRegistryFile unwritable;
+        EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_CANTWRITE), registerServer_());
+        EXPECT_FALSE(ClassesRootKeyExists(u"NORVEL_K7140.NORVEL_K7140_Rev001.1"));
+    }
     EXPECT_EQ(S_OK, registerServer_());
     EXPECT_EQ(S_OK, unregisterServer_());
 }

@@ -73,8 +73,13 @@ TEST(ObjectMapTest, OneCachedClassObjectPerClass)
     EXPECT_EQ(CLASS_E_NOAGGREGATION, first->CreateInstance(outer.Get(), IID_IUnknown, &aggregated));
 
     ComPtr<IClassFactory> worker;
-    EXPECT_EQ(S_OK, k7140::GetModuleClassObject(MakeGuid("{48853E41-25AE-4233-AA29-8B2AC198DEF9}"),
+    ASSERT_EQ(S_OK, k7140::GetModuleClassObject(MakeGuid("{48853E41-25AE-4233-AA29-8B2AC198DEF9}"),
                                                IID_PPV_ARGS(worker.GetAddressOf())));
+    // The worker, like the DTM, may be made inside an aggregating object.
+    IUnknown* inner = nullptr;
+    ASSERT_EQ(S_OK, worker->CreateInstance(outer.Get(), IID_IUnknown, reinterpret_cast<void**>(&inner)));
+    ASSERT_NE(nullptr, inner);
+    inner->Release();
     void* none = reinterpret_cast<void*>(1);
     EXPECT_EQ(CLASS_E_CLASSNOTAVAILABLE,
               k7140::GetModuleClassObject(MakeGuid("{0BADC1A5-0000-4000-8000-000000000001}"), IID_IClassFactory, &none));

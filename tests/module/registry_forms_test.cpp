@@ -16,21 +16,6 @@ namespace {
 using k7140::ClassTableRow;
 using k7140::FindClassRow;
 
-std::u16string Text(const std::u16string& key, const char16_t* name = nullptr)
-{
-    std::u16string text;
-    return RegReadText(HKEY_CLASSES_ROOT, key.c_str(), name, text) == ERROR_SUCCESS ? text : u"<none>";
-}
-
-bool Exists(const std::u16string& key)
-{
-    HKEY opened = nullptr;
-    if (RegOpenKeyEx(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(opened);
-    return true;
-}
-
 struct FormCase {
     const char* form;
     const char* clsid;
@@ -68,40 +53,40 @@ TEST_P(RegistryFormsTest, WritesAndRemovesTheKeysOfItsForm)
     const std::u16string classKey = u"CLSID\\" + clsidText;
 
     ASSERT_EQ(S_OK, k7140::UpdateClassRegistry(*row, module, true));
-    EXPECT_EQ(c.description, Text(c.progId));
-    EXPECT_EQ(clsidText, Text(std::u16string(c.progId) + u"\\CLSID"));
-    EXPECT_EQ(c.description, Text(c.versionIndependent));
-    EXPECT_EQ(clsidText, Text(std::u16string(c.versionIndependent) + u"\\CLSID"));
-    EXPECT_EQ(c.progId, Text(std::u16string(c.versionIndependent) + u"\\CurVer"));
-    EXPECT_EQ(c.description, Text(classKey));
-    EXPECT_TRUE(Exists(classKey + u"\\Programmable"));
-    EXPECT_EQ(module, Text(classKey + u"\\InprocServer32"));
-    EXPECT_EQ(u"Apartment", Text(classKey + u"\\InprocServer32", u"ThreadingModel"));
+    EXPECT_EQ(c.description, ClassesRootText(c.progId));
+    EXPECT_EQ(clsidText, ClassesRootText(std::u16string(c.progId) + u"\\CLSID"));
+    EXPECT_EQ(c.description, ClassesRootText(c.versionIndependent));
+    EXPECT_EQ(clsidText, ClassesRootText(std::u16string(c.versionIndependent) + u"\\CLSID"));
+    EXPECT_EQ(c.progId, ClassesRootText(std::u16string(c.versionIndependent) + u"\\CurVer"));
+    EXPECT_EQ(c.description, ClassesRootText(classKey));
+    EXPECT_TRUE(ClassesRootKeyExists(classKey + u"\\Programmable"));
+    EXPECT_EQ(module, ClassesRootText(classKey + u"\\InprocServer32"));
+    EXPECT_EQ(u"Apartment", ClassesRootText(classKey + u"\\InprocServer32", u"ThreadingModel"));
 
-    EXPECT_EQ(c.progIdUnderClsid, Exists(classKey + u"\\ProgID"));
-    EXPECT_EQ(c.progIdUnderClsid, Exists(classKey + u"\\VersionIndependentProgID"));
-    EXPECT_EQ(c.progIdUnderClsid, Exists(classKey + u"\\TypeLib"));
+    EXPECT_EQ(c.progIdUnderClsid, ClassesRootKeyExists(classKey + u"\\ProgID"));
+    EXPECT_EQ(c.progIdUnderClsid, ClassesRootKeyExists(classKey + u"\\VersionIndependentProgID"));
+    EXPECT_EQ(c.progIdUnderClsid, ClassesRootKeyExists(classKey + u"\\TypeLib"));
     if (c.progIdUnderClsid) {
-        EXPECT_EQ(c.progId, Text(classKey + u"\\ProgID"));
-        EXPECT_EQ(c.versionIndependent, Text(classKey + u"\\VersionIndependentProgID"));
-        EXPECT_EQ(u"{C38FA574-EDEA-46B9-80B7-D0413FFA71EF}", Text(classKey + u"\\TypeLib"));
+        EXPECT_EQ(c.progId, ClassesRootText(classKey + u"\\ProgID"));
+        EXPECT_EQ(c.versionIndependent, ClassesRootText(classKey + u"\\VersionIndependentProgID"));
+        EXPECT_EQ(u"{C38FA574-EDEA-46B9-80B7-D0413FFA71EF}", ClassesRootText(classKey + u"\\TypeLib"));
     }
-    EXPECT_EQ(c.control, Exists(classKey + u"\\Control"));
-    EXPECT_EQ(c.control, Exists(classKey + u"\\Insertable"));
+    EXPECT_EQ(c.control, ClassesRootKeyExists(classKey + u"\\Control"));
+    EXPECT_EQ(c.control, ClassesRootKeyExists(classKey + u"\\Insertable"));
     if (c.control) {
-        EXPECT_EQ(module + u", " + c.bitmap, Text(classKey + u"\\ToolboxBitmap32"));
-        EXPECT_EQ(u"0", Text(classKey + u"\\MiscStatus"));
-        EXPECT_EQ(u"131473", Text(classKey + u"\\MiscStatus\\1"));
-        EXPECT_EQ(u"1.0", Text(classKey + u"\\Version"));
+        EXPECT_EQ(module + u", " + c.bitmap, ClassesRootText(classKey + u"\\ToolboxBitmap32"));
+        EXPECT_EQ(u"0", ClassesRootText(classKey + u"\\MiscStatus"));
+        EXPECT_EQ(u"131473", ClassesRootText(classKey + u"\\MiscStatus\\1"));
+        EXPECT_EQ(u"1.0", ClassesRootText(classKey + u"\\Version"));
     } else {
-        EXPECT_FALSE(Exists(classKey + u"\\MiscStatus"));
+        EXPECT_FALSE(ClassesRootKeyExists(classKey + u"\\MiscStatus"));
     }
 
     ASSERT_EQ(S_OK, k7140::UpdateClassRegistry(*row, module, false));
-    EXPECT_FALSE(Exists(c.progId));
-    EXPECT_FALSE(Exists(c.versionIndependent));
-    EXPECT_FALSE(Exists(classKey));
-    EXPECT_TRUE(Exists(u"CLSID"));
+    EXPECT_FALSE(ClassesRootKeyExists(c.progId));
+    EXPECT_FALSE(ClassesRootKeyExists(c.versionIndependent));
+    EXPECT_FALSE(ClassesRootKeyExists(classKey));
+    EXPECT_TRUE(ClassesRootKeyExists(u"CLSID"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -134,9 +119,9 @@ TEST(RegistryFormsKeep, PlainProgIdKeysAreOnlyRemovedWhenEmpty)
     ASSERT_EQ(S_OK, k7140::UpdateClassRegistry(*page, u"/m.so", true));
     ASSERT_EQ(ERROR_SUCCESS, RegWriteText(HKEY_CLASSES_ROOT, u"NORVEL_K7140.Page_alarm_state_1\\Extra", nullptr, u"x"));
     ASSERT_EQ(S_OK, k7140::UpdateClassRegistry(*page, u"/m.so", false));
-    EXPECT_TRUE(Exists(u"NORVEL_K7140.Page_alarm_state_1\\Extra"));
-    EXPECT_FALSE(Exists(u"NORVEL_K7140.Page_alarm_state_1\\CLSID"));
-    EXPECT_FALSE(Exists(u"NORVEL_K7140.Page_alarm_state_1.1"));
+    EXPECT_TRUE(ClassesRootKeyExists(u"NORVEL_K7140.Page_alarm_state_1\\Extra"));
+    EXPECT_FALSE(ClassesRootKeyExists(u"NORVEL_K7140.Page_alarm_state_1\\CLSID"));
+    EXPECT_FALSE(ClassesRootKeyExists(u"NORVEL_K7140.Page_alarm_state_1.1"));
 }
 
 TEST(ClassTableTest, HoldsTheFiftyFiveClassesInMapOrder)

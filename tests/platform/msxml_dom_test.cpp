@@ -226,6 +226,26 @@ TEST(MsxmlDom, NodesOutliveTheirDocumentReferenceAndReloads)
         ASSERT_EQ(S_OK, c->removeChild(extra.Get(), removed.GetAddressOf()));
     }
     EXPECT_EQ(u"one", Text(kept.Get()));
+
+    // An attribute made before a reload belongs to the old tree: the new tree refuses it
+    // as appendChild refuses such nodes (its names live in the old tree's dictionary).
+    auto doc = Load(u"<a x=\"1\"/>");
+    ComPtr<IXMLDOMAttribute> old;
+    ScopedBstr name(u"x");
+    ASSERT_EQ(S_OK, doc->createAttribute(name.Get(), old.GetAddressOf()));
+    ComPtr<IXMLDOMElement> oldElement;
+    ASSERT_EQ(S_OK, doc->createElement(name.Get(), oldElement.GetAddressOf()));
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    ScopedBstr other(u"<b/>");
+    ASSERT_EQ(S_OK, doc->loadXML(other.Get(), &loaded));
+    ComPtr<IXMLDOMNamedNodeMap> attributes;
+    ASSERT_EQ(S_OK, Select(doc.Get(), u"b")->get_attributes(attributes.GetAddressOf()));
+    EXPECT_EQ(E_INVALIDARG, attributes->setNamedItem(old.Get(), nullptr));
+    LONG length = -1;
+    attributes->get_length(&length);
+    EXPECT_EQ(0, length);
+    EXPECT_EQ(E_INVALIDARG, doc->putref_documentElement(oldElement.Get()));
+    EXPECT_EQ(u"<b/>", Xml(Select(doc.Get(), u"b").Get()));
 }
 
 // Queries the system's code uses, on documents that put FDT in a default namespace.

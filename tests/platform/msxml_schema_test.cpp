@@ -276,6 +276,23 @@ TEST(MsxmlSchema, TypedValuesFollowTheSchemaTypes)
     ASSERT_EQ(S_OK, node->get_nodeTypedValue(value.Receive()));
     ASSERT_EQ(VT_I2, value.type());
     EXPECT_EQ(-12, value.Get().iVal);
+
+    // fixed.14.4 keeps all eighteen digits (a double would round the last ones).
+    struct FixedRow {
+        std::u16string_view text;
+        LONGLONG ten_thousandths;
+    };
+    for (const FixedRow& row : {FixedRow{u"99999999999999.9999", 999999999999999999LL},
+                                FixedRow{u"-12345678901234.5678", -123456789012345678LL}, FixedRow{u"7.5", 75000},
+                                FixedRow{u"+3", 30000}}) {
+        const Loaded fixed = Load(cache.Get(), u"<a xmlns:dt=\"urn:schemas-microsoft-com:datatypes\" dt:dt=\"fixed.14.4\">" +
+                                                   std::u16string(row.text) + u"</a>");
+        ASSERT_EQ(0, fixed.code);
+        ASSERT_EQ(S_OK, fixed.doc->selectSingleNode(root.Get(), node.ReleaseAndGetAddressOf()));
+        ASSERT_EQ(S_OK, node->get_nodeTypedValue(value.Receive()));
+        ASSERT_EQ(VT_CY, value.type());
+        EXPECT_EQ(row.ten_thousandths, value.Get().cyVal.int64) << std::string(row.text.begin(), row.text.end());
+    }
 }
 
 TEST(MsxmlSchema, AddingANamespaceAgainReplacesItsSchema)
@@ -317,6 +334,7 @@ TEST(MsxmlSchema, ParsedSchemaFilesAreSharedByPath)
     msxml::XdrLoadError error;
     const auto first = msxml::LoadXdrSchema(kSchemaDir + "/FDTDataTypesSchema.xml", &error);
     std::string backslashed = kSchemaDir + "/FDTDataTypesSchema.xml";
+    std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
     const auto second = msxml::LoadXdrSchema(backslashed, &error);
     ASSERT_NE(nullptr, first);
     EXPECT_EQ(first.get(), second.get());

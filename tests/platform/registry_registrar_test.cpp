@@ -2,6 +2,8 @@
 // read back from a registration.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/com/class_creation.h"
@@ -16,21 +18,6 @@
 #include "support/registry_test_file.h"
 
 namespace {
-
-std::u16string Text(const char16_t* key, const char16_t* name = nullptr)
-{
-    std::u16string text;
-    return RegReadText(HKEY_CLASSES_ROOT, key, name, text) == ERROR_SUCCESS ? text : u"<none>";
-}
-
-bool Exists(const char16_t* key)
-{
-    HKEY opened = nullptr;
-    if (RegOpenKeyEx(HKEY_CLASSES_ROOT, key, 0, KEY_READ, &opened) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(opened);
-    return true;
-}
 
 constexpr char16_t kScript[] = uR"(
 HKCR
@@ -71,12 +58,12 @@ TEST_F(RegistrarTest, RegistersAndUnregistersAScript)
     CRegObject registrar;
     ASSERT_EQ(S_OK, registrar.AddReplacement(u"MODULE", u"/opt/it's here/lib.so"));
     ASSERT_EQ(S_OK, registrar.StringRegister(kScript));
-    EXPECT_EQ(u"Sample Thing", Text(u"Sample.Thing.1"));
-    EXPECT_EQ(u"{11111111-2222-3333-4444-555555555555}", Text(u"Sample.Thing.1\\CLSID"));
-    EXPECT_EQ(u"/opt/it's here/lib.so", Text(u"CLSID\\{11111111-2222-3333-4444-555555555555}\\InprocServer32"));
-    EXPECT_EQ(u"Apartment", Text(u"CLSID\\{11111111-2222-3333-4444-555555555555}\\InprocServer32", u"ThreadingModel"));
-    EXPECT_EQ(u"131473", Text(u"CLSID\\{11111111-2222-3333-4444-555555555555}\\MiscStatus\\1"));
-    EXPECT_TRUE(Exists(u"CLSID\\{11111111-2222-3333-4444-555555555555}\\Programmable"));
+    EXPECT_EQ(u"Sample Thing", ClassesRootText(u"Sample.Thing.1"));
+    EXPECT_EQ(u"{11111111-2222-3333-4444-555555555555}", ClassesRootText(u"Sample.Thing.1\\CLSID"));
+    EXPECT_EQ(u"/opt/it's here/lib.so", ClassesRootText(u"CLSID\\{11111111-2222-3333-4444-555555555555}\\InprocServer32"));
+    EXPECT_EQ(u"Apartment", ClassesRootText(u"CLSID\\{11111111-2222-3333-4444-555555555555}\\InprocServer32", u"ThreadingModel"));
+    EXPECT_EQ(u"131473", ClassesRootText(u"CLSID\\{11111111-2222-3333-4444-555555555555}\\MiscStatus\\1"));
+    EXPECT_TRUE(ClassesRootKeyExists(u"CLSID\\{11111111-2222-3333-4444-555555555555}\\Programmable"));
     DWORD count = 0;
     DWORD size = sizeof(count);
     EXPECT_EQ(ERROR_SUCCESS, RegGetValue(HKEY_CLASSES_ROOT, u"CLSID\\{11111111-2222-3333-4444-555555555555}", u"Count",
@@ -87,12 +74,12 @@ TEST_F(RegistrarTest, RegistersAndUnregistersAScript)
     ASSERT_EQ(ERROR_SUCCESS, RegWriteText(HKEY_CLASSES_ROOT, u"CLSID\\{11111111-2222-3333-4444-555555555555}\\Stale",
                                           nullptr, u"x"));
     ASSERT_EQ(S_OK, registrar.StringRegister(kScript));
-    EXPECT_FALSE(Exists(u"CLSID\\{11111111-2222-3333-4444-555555555555}\\Stale"));
+    EXPECT_FALSE(ClassesRootKeyExists(u"CLSID\\{11111111-2222-3333-4444-555555555555}\\Stale"));
 
     ASSERT_EQ(S_OK, registrar.StringUnregister(kScript));
-    EXPECT_FALSE(Exists(u"Sample.Thing.1"));
-    EXPECT_FALSE(Exists(u"CLSID\\{11111111-2222-3333-4444-555555555555}"));
-    EXPECT_TRUE(Exists(u"CLSID\\{OTHER}"));
+    EXPECT_FALSE(ClassesRootKeyExists(u"Sample.Thing.1"));
+    EXPECT_FALSE(ClassesRootKeyExists(u"CLSID\\{11111111-2222-3333-4444-555555555555}"));
+    EXPECT_TRUE(ClassesRootKeyExists(u"CLSID\\{OTHER}"));
     // Unregistering again finds nothing to remove and still succeeds.
     EXPECT_EQ(S_OK, registrar.StringUnregister(kScript));
 }
@@ -114,7 +101,7 @@ TEST_F(RegistrarTest, RefusesScriptsThatDoNotParse)
         SCOPED_TRACE(std::string(script, script + std::char_traits<char16_t>::length(script)));
         EXPECT_EQ(DISP_E_EXCEPTION, registrar.StringRegister(script));
     }
-    EXPECT_FALSE(Exists(u"Key"));
+    EXPECT_FALSE(ClassesRootKeyExists(u"Key"));
 }
 
 TEST_F(RegistrarTest, CategoriesOfAClass)
@@ -128,12 +115,12 @@ TEST_F(RegistrarTest, CategoriesOfAClass)
         CATID implemented[] = {MakeGuid("{036D1490-387B-11D4-86E1-00E0987270B9}"),
                                MakeGuid("{036D1499-387B-11D4-86E1-00E0987270B9}")};
         ASSERT_EQ(S_OK, categories->RegisterClassImplCategories(clsid, 2, implemented));
-        EXPECT_TRUE(Exists(u"CLSID\\{9350914D-42F2-4F05-97F1-9BA86A57B4EE}\\Implemented Categories\\"
+        EXPECT_TRUE(ClassesRootKeyExists(u"CLSID\\{9350914D-42F2-4F05-97F1-9BA86A57B4EE}\\Implemented Categories\\"
                            u"{036D1499-387B-11D4-86E1-00E0987270B9}"));
         ASSERT_EQ(S_OK, categories->UnRegisterClassImplCategories(clsid, 1, implemented));
-        EXPECT_TRUE(Exists(u"CLSID\\{9350914D-42F2-4F05-97F1-9BA86A57B4EE}\\Implemented Categories"));
+        EXPECT_TRUE(ClassesRootKeyExists(u"CLSID\\{9350914D-42F2-4F05-97F1-9BA86A57B4EE}\\Implemented Categories"));
         ASSERT_EQ(S_OK, categories->UnRegisterClassImplCategories(clsid, 1, implemented + 1));
-        EXPECT_FALSE(Exists(u"CLSID\\{9350914D-42F2-4F05-97F1-9BA86A57B4EE}\\Implemented Categories"));
+        EXPECT_FALSE(ClassesRootKeyExists(u"CLSID\\{9350914D-42F2-4F05-97F1-9BA86A57B4EE}\\Implemented Categories"));
         EXPECT_EQ(E_POINTER, categories->RegisterClassImplCategories(clsid, 1, nullptr));
 
         CATEGORYINFO info{};
@@ -142,7 +129,7 @@ TEST_F(RegistrarTest, CategoriesOfAClass)
         const std::u16string description = u"FDT DTM";
         description.copy(info.szDescription, description.size());
         ASSERT_EQ(S_OK, categories->RegisterCategories(1, &info));
-        EXPECT_EQ(u"FDT DTM", Text(u"Component Categories\\{036D1490-387B-11D4-86E1-00E0987270B9}", u"409"));
+        EXPECT_EQ(u"FDT DTM", ClassesRootText(u"Component Categories\\{036D1490-387B-11D4-86E1-00E0987270B9}", u"409"));
     }
     CoUninitialize();
 }
@@ -155,14 +142,27 @@ TEST_F(RegistrarTest, TypeLibraryRecordComesAndGoes)
     const TypeLibRecord library{MakeGuid("{C38FA574-EDEA-46B9-80B7-D0413FFA71EF}"), u"QX_6620Lib",
                                 u"NORVEL_K7140 1.0 type library", 1, 0, 1033, interfaces};
     ASSERT_EQ(S_OK, RegisterTypeLibRecord(library, u"/opt/m.so", u"/opt"));
-    EXPECT_EQ(u"NORVEL_K7140 1.0 type library", Text(u"TypeLib\\{C38FA574-EDEA-46B9-80B7-D0413FFA71EF}\\1.0"));
-    EXPECT_EQ(u"/opt/m.so", Text(u"TypeLib\\{C38FA574-EDEA-46B9-80B7-D0413FFA71EF}\\1.0\\409\\win32"));
+    EXPECT_EQ(u"NORVEL_K7140 1.0 type library", ClassesRootText(u"TypeLib\\{C38FA574-EDEA-46B9-80B7-D0413FFA71EF}\\1.0"));
+    EXPECT_EQ(u"/opt/m.so", ClassesRootText(u"TypeLib\\{C38FA574-EDEA-46B9-80B7-D0413FFA71EF}\\1.0\\409\\win32"));
     EXPECT_EQ(u"{C38FA574-EDEA-46B9-80B7-D0413FFA71EF}",
-              Text(u"Interface\\{2A790137-662F-4DA4-A38E-D267D61AD85B}\\TypeLib"));
-    EXPECT_EQ(u"1.0", Text(u"Interface\\{2A790137-662F-4DA4-A38E-D267D61AD85B}\\TypeLib", u"Version"));
+              ClassesRootText(u"Interface\\{2A790137-662F-4DA4-A38E-D267D61AD85B}\\TypeLib"));
+    EXPECT_EQ(u"1.0", ClassesRootText(u"Interface\\{2A790137-662F-4DA4-A38E-D267D61AD85B}\\TypeLib", u"Version"));
     ASSERT_EQ(S_OK, UnRegisterTypeLibRecord(library));
-    EXPECT_FALSE(Exists(u"TypeLib\\{C38FA574-EDEA-46B9-80B7-D0413FFA71EF}"));
-    EXPECT_FALSE(Exists(u"Interface\\{2A790137-662F-4DA4-A38E-D267D61AD85B}"));
+    EXPECT_FALSE(ClassesRootKeyExists(u"TypeLib\\{C38FA574-EDEA-46B9-80B7-D0413FFA71EF}"));
+    EXPECT_FALSE(ClassesRootKeyExists(u"Interface\\{2A790137-662F-4DA4-A38E-D267D61AD85B}"));
+}
+
+TEST_F(RegistrarTest, ARegistrationTheFileDoesNotTakeFails)
+{
+    const UnwritableRegistryFile unwritable;
+    CRegObject registrar;
+    ASSERT_EQ(S_OK, registrar.AddReplacement(u"MODULE", u"/m.so"));
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_CANTWRITE), registrar.StringRegister(kScript));
+    EXPECT_FALSE(ClassesRootKeyExists(u"Sample.Thing.1"));
+
+    const TypeLibRecord library{MakeGuid("{C38FA574-EDEA-46B9-80B7-D0413FFA71EF}"), u"QX_6620Lib", u"help", 1, 0,
+                                1033, {}};
+    EXPECT_EQ(TYPE_E_REGISTRYACCESS, RegisterTypeLibRecord(library, u"/opt/m.so", u"/opt"));
 }
 
 TEST_F(RegistrarTest, UserTypeReadBack)

@@ -13,27 +13,12 @@
 
 #include "platform/registry/registry.h"
 #include "platform/registry/registry_store.h"
+#include "platform/registry/scoped_hkey.h"
 #include "support/registry_test_file.h"
 
 namespace {
 
-// An open key that is closed on every exit path of a test.
-class Key {
-public:
-    Key() = default;
-    ~Key()
-    {
-        if (key_ != nullptr)
-            RegCloseKey(key_);
-    }
-    Key(const Key&) = delete;
-    Key& operator=(const Key&) = delete;
-    HKEY* Receive() { return &key_; }
-    HKEY Get() const { return key_; }
-
-private:
-    HKEY key_ = nullptr;
-};
+using Key = ScopedHkey;
 
 LONG SetText(HKEY key, const char16_t* name, const std::u16string& text)
 {

@@ -1,5 +1,5 @@
 // Gives one test a registry file of its own, so that tests running side by side never see
-// each other's keys.
+// each other's keys; and reads what a registration left under HKEY_CLASSES_ROOT.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +9,9 @@
 #include <string>
 
 #include <unistd.h>
+
+#include "platform/registry/registry.h"
+#include "platform/registry/registry_text.h"
 
 class ScopedRegistryFile {
 public:
@@ -44,3 +47,44 @@ private:
     std::string previous_;
     bool hadPrevious_ = false;
 };
+
+// Points the registry, for one scope, at a file whose replacement cannot be written: its
+// name leaves no room for the suffix of the new file that replaces it, whoever runs the
+// test. Every change that reaches the file then fails to be saved.
+class UnwritableRegistryFile {
+public:
+    UnwritableRegistryFile() : path_(::testing::TempDir() + std::string(249, 'r'))
+    {
+        const char* previous = std::getenv("K7140_REGISTRY");
+        previous_ = previous != nullptr ? previous : "";
+        ::setenv("K7140_REGISTRY", path_.c_str(), 1);
+    }
+    ~UnwritableRegistryFile()
+    {
+        std::remove(path_.c_str());
+        std::remove((path_ + ".lock").c_str());
+        ::setenv("K7140_REGISTRY", previous_.c_str(), 1);
+    }
+    UnwritableRegistryFile(const UnwritableRegistryFile&) = delete;
+    UnwritableRegistryFile& operator=(const UnwritableRegistryFile&) = delete;
+
+private:
+    std::string path_;
+    std::string previous_;
+};
+
+// A text value under HKEY_CLASSES_ROOT, or "<none>" when it cannot be read.
+inline std::u16string ClassesRootText(const std::u16string& key, const char16_t* name = nullptr)
+{
+    std::u16string text;
+    return RegReadText(HKEY_CLASSES_ROOT, key.c_str(), name, text) == ERROR_SUCCESS ? text : u"<none>";
+}
+
+inline bool ClassesRootKeyExists(const std::u16string& key)
+{
+    HKEY opened = nullptr;
+    if (RegOpenKeyEx(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(opened);
+    return true;
+}

@@ -199,9 +199,24 @@ TEST(SchemaNamesInReason, NamesNeverCarryAPath)
         {u"file:///C:/schemas/sub/c.xml", {u"c.xml"}},
         {u"no schema here", {}},
         {u"'.xml' <x.xml>", {u"x.xml"}},
+        {u"'a.xml.xml'", {u"a.xml", u"a.xml.xml"}},
     };
     for (const Row& row : rows)
         EXPECT_EQ(row.names, SchemaNamesInReason(row.reason)) << std::string(row.reason.begin(), row.reason.end());
+
+    // A name longer than a file name can be is none; the longest one that can be is kept.
+    const std::u16string longest(kMaxSchemaFileName - 4, u'n');
+    EXPECT_EQ(std::vector<std::u16string>{longest + u".xml"}, SchemaNamesInReason(u"'" + longest + u".xml'"));
+    EXPECT_TRUE(SchemaNamesInReason(u"'n" + longest + u".xml'").empty());
+    // A namespace of many ".xml" without a separator (it comes from the document) gives
+    // few names, each bounded, rather than one name per ".xml" back to its start.
+    std::u16string repeated = u"x-schema:";
+    for (int i = 0; i < 20000; ++i)
+        repeated += u"a.xml";
+    const std::vector<std::u16string> names = SchemaNamesInReason(repeated);
+    EXPECT_EQ(51u, names.size());  // those that end within a file name's length of the colon
+    for (const std::u16string& name : names)
+        EXPECT_LE(name.size(), kMaxSchemaFileName);
 }
 
 TEST_F(XmlHandler, ParseErrorTextsAreBounded)
@@ -329,6 +344,32 @@ TEST_F(XmlNodeFunctions, BuildElementsAndAttributes)
     ScopedBstr whole;
     ASSERT_EQ(S_OK, doc_->get_xml(whole.Receive()));
     EXPECT_NE(std::u16string_view::npos, whole.View().find(u"<Extra xmlns=\"\"/><fdt:Display string=\"two\"/></ReadResponse>"));
+}
+
+// Outside texts placed into a query select exactly the node that carries them.
+TEST_F(XmlNodeFunctions, XPathLiteralsStandForTheirTextWhateverItsQuotes)
+{
+    ComPtr<IXMLDOMNode> response;
+    ScopedBstr path(u"FDT/ReadResponse");
+    ASSERT_EQ(S_OK, doc_->selectSingleNode(path.Get(), response.GetAddressOf()));
+    const std::u16string_view names[] = {u"plain", u"it's", u"say \"hi\"", u"both ' and \" and \"\"", u"\"", u"] or @x or ["};
+    for (std::u16string_view name : names) {
+        ComPtr<IXMLDOMNode> channel;
+        ScopedBstr element(u"Channel"), none(u"");
+        ASSERT_EQ(S_OK, AppendXmlElement(doc_.Get(), response.Get(), element.Get(), none.Get(), channel.GetAddressOf()));
+        ScopedBstr attribute(u"name");
+        ScopedVariant value(name);
+        ASSERT_EQ(S_OK, SetXmlAttribute(doc_.Get(), channel.Get(), attribute.Get(), value.Get()));
+    }
+    for (std::u16string_view name : names) {
+        ScopedBstr query(u"FDT/ReadResponse/Channel[@name=" + XPathStringLiteral(name) + u"]/@name");
+        BSTR text = nullptr;
+        ASSERT_EQ(S_OK, GetXmlNodeText(&text, doc_.Get(), query.Get())) << std::string(name.begin(), name.end());
+        EXPECT_EQ(name, std::u16string_view(text, SysStringLen(text)));
+        SysFreeString(text);
+    }
+    ScopedBstr absent(u"FDT/ReadResponse/Channel[@name=" + XPathStringLiteral(u"x\" or \"1\"=\"1") + u"]");
+    EXPECT_EQ(0, HasXmlNode(doc_.Get(), absent.Get()));
 }
 
 TEST(EscapeXmlText, EscapesWhatAnAttributeValueMustEscape)

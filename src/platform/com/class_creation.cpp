@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/automation/code_page.h"
-#include "platform/com/class_factory.h"
+#include "platform/com/class_factory_base.h"
 #include "platform/com/com_init.h"
 #include "platform/com/com_ptr.h"
 #include "platform/msxml/msxml.h"
@@ -34,29 +34,9 @@ constexpr BuiltinClass kBuiltinClasses[] = {
 };
 
 // The class object of a built-in class: creates its objects, refuses aggregation.
-class BuiltinFactory final : public IClassFactory {
+class BuiltinFactory final : public ClassFactoryBase {
 public:
     explicit BuiltinFactory(const BuiltinClass& builtin) : builtin_(builtin) {}
-    HRESULT QueryInterface(REFIID riid, void** object) override
-    {
-        if (object == nullptr)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IClassFactory) {
-            *object = static_cast<IClassFactory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override
-    {
-        const ULONG left = --refs_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
     HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) override
     {
         if (object == nullptr)
@@ -70,7 +50,6 @@ public:
 
 private:
     const BuiltinClass& builtin_;
-    std::atomic<ULONG> refs_{0};
 };
 
 struct RegisteredClass {
@@ -96,13 +75,6 @@ ClassTables& Tables()
 {
     static ClassTables tables;
     return tables;
-}
-
-std::u16string GuidText(REFGUID guid)
-{
-    OLECHAR text[39];
-    StringFromGUID2(guid, text, 39);
-    return text;
 }
 
 bool ThreadHasJoined()

@@ -7,14 +7,9 @@
 namespace msxml {
 namespace {
 
-class DomNodeList : public ComObjectRoot, public DispatchImpl<IXMLDOMNodeList> {
+class DomNodeList : public ComObjectRoot, public DispatchImpl<IXMLDOMNodeList>, private DocumentTie {
 public:
-    DomNodeList(DomDocument* owner, std::vector<xmlNode*> nodes)
-        : keep_(static_cast<IXMLDOMDocument2*>(owner)), owner_(owner), nodes_(std::move(nodes))
-    {
-        owner_->WrapperCreated();
-    }
-    ~DomNodeList() override { owner_->WrapperDestroyed(); }
+    DomNodeList(DomDocument* owner, std::vector<xmlNode*> nodes) : DocumentTie(owner), nodes_(std::move(nodes)) {}
 
     static std::span<const InterfaceMapEntry> InterfaceMap()
     {
@@ -57,20 +52,13 @@ public:
     }
 
 private:
-    ComPtr<IXMLDOMDocument2> keep_;
-    DomDocument* owner_;
     std::vector<xmlNode*> nodes_;
     std::size_t next_ = 0;
 };
 
-class DomAttributeMap : public ComObjectRoot, public DispatchImpl<IXMLDOMNamedNodeMap> {
+class DomAttributeMap : public ComObjectRoot, public DispatchImpl<IXMLDOMNamedNodeMap>, private DocumentTie {
 public:
-    DomAttributeMap(DomDocument* owner, xmlNode* element)
-        : keep_(static_cast<IXMLDOMDocument2*>(owner)), owner_(owner), element_(element)
-    {
-        owner_->WrapperCreated();
-    }
-    ~DomAttributeMap() override { owner_->WrapperDestroyed(); }
+    DomAttributeMap(DomDocument* owner, xmlNode* element) : DocumentTie(owner), element_(element) {}
 
     static std::span<const InterfaceMapEntry> InterfaceMap()
     {
@@ -96,6 +84,8 @@ public:
         DomDocument* owner = nullptr;
         if (item == nullptr || !UnwrapNode(item, &attr, &owner) || owner != owner_ || attr->type != XML_ATTRIBUTE_NODE)
             return E_INVALIDARG;
+        if (attr->doc != element_->doc)
+            return E_INVALIDARG;  // an attribute of the tree before the last load
         if (attr->parent == element_)
             return replaced != nullptr ? item->QueryInterface(IID_PPV_ARGS(replaced)) : S_OK;
         if (attr->parent != nullptr)
@@ -174,8 +164,6 @@ private:
         a->next = a->prev = nullptr;
     }
 
-    ComPtr<IXMLDOMDocument2> keep_;
-    DomDocument* owner_;
     xmlNode* element_;
 };
 

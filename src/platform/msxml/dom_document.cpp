@@ -7,7 +7,6 @@
 #include <sstream>
 
 #include <libxml/parser.h>
-#include <libxml/xmlsave.h>
 
 #include "platform/automation/scoped_variant.h"
 #include "platform/msxml/dom_internal.h"
@@ -135,15 +134,13 @@ xmlDoc* MarkUtf8(xmlDoc* doc)
 DomDocument::DomDocument()
 {
     EnsureLibxml();
-    doc_ = MarkUtf8(xmlNewDoc(AsXmlChars("1.0")));
+    doc_.reset(MarkUtf8(xmlNewDoc(AsXmlChars("1.0"))));
 }
 
 DomDocument::~DomDocument()
 {
+    // Detached nodes may use the names of any tree: they go first.
     FreeDetached(&orphans_);
-    for (xmlDoc* doc : retired_)
-        xmlFreeDoc(doc);
-    xmlFreeDoc(doc_);
 }
 
 std::span<const InterfaceMapEntry> DomDocument::InterfaceMap()
@@ -160,17 +157,16 @@ std::span<const InterfaceMapEntry> DomDocument::InterfaceMap()
 
 void DomDocument::ReplaceTree(xmlDoc* doc)
 {
+    XmlDocHolder next(MarkUtf8(doc != nullptr ? doc : xmlNewDoc(AsXmlChars("1.0"))));
     if (wrappers_ == 0) {
         // No node object can reach the old tree or a detached node any more.
         FreeDetached(&orphans_);
-        for (xmlDoc* old : retired_)
-            xmlFreeDoc(old);
         retired_.clear();
-        xmlFreeDoc(doc_);
+        doc_.reset();
     } else {
-        retired_.push_back(doc_);
+        retired_.push_back(std::move(doc_));
     }
-    doc_ = MarkUtf8(doc != nullptr ? doc : xmlNewDoc(AsXmlChars("1.0")));
+    doc_ = std::move(next);
 }
 
 void DomDocument::SetValidationError(const ValidationError& error, const std::string& text)
@@ -190,8 +186,8 @@ HRESULT DomDocument::Parse(const std::string& text, bool forceUtf8, const std::u
     EnsureLibxml();
     error_ = {};
     *loaded = VARIANT_FALSE;
-    xmlParserCtxt* ctxt = xmlNewParserCtxt();
-    if (ctxt == nullptr)
+    const XmlParserCtxtHolder ctxt(xmlNewParserCtxt());
+    if (!ctxt)
         return E_OUTOFMEMORY;
     FirstError first;
     ctxt->_private = &first;
@@ -201,9 +197,9 @@ HRESULT DomDocument::Parse(const std::string& text, bool forceUtf8, const std::u
         options |= XML_PARSE_IGNORE_ENC;
     if (!preserveWhiteSpace_)
         options |= XML_PARSE_NOBLANKS;
-    xmlDoc* doc = xmlCtxtReadMemory(ctxt, text.data(), static_cast<int>(text.size()), nullptr,
-                                    forceUtf8 ? "UTF-8" : nullptr, options);
-    if (doc == nullptr || !ctxt->wellFormed || xmlDocGetRootElement(doc) == nullptr) {
+    XmlDocHolder doc(xmlCtxtReadMemory(ctxt.get(), text.data(), static_cast<int>(text.size()), nullptr,
+                                       forceUtf8 ? "UTF-8" : nullptr, options));
+    if (!doc || !ctxt->wellFormed || xmlDocGetRootElement(doc.get()) == nullptr) {
         error_.code = first.set ? MapErrorCode(first.code) : XML_E_MISSINGROOT;
         std::string message = first.set ? first.message : "XML document must have a top level element.";
         while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
@@ -212,28 +208,24 @@ HRESULT DomDocument::Parse(const std::string& text, bool forceUtf8, const std::u
         error_.linepos = first.column;
         error_.srcText = Utf8ToUtf16(LineOf(text, error_.line));
         error_.url = url;
-        xmlFreeDoc(doc);
-        xmlFreeParserCtxt(ctxt);
         ReplaceTree(nullptr);
         return S_FALSE;
     }
-    xmlFreeParserCtxt(ctxt);
     if (validateOnParse_ && schemas_) {
         ComPtr<ISchemaSetSource> source;
         if (SUCCEEDED(schemas_->QueryInterface(IID_PPV_ARGS(source.GetAddressOf())))) {
             const std::shared_ptr<const SchemaSet> set = source->Snapshot();
             ValidationError invalid;
-            if (!ValidateDocument(doc, *set, &invalid)) {
+            if (!ValidateDocument(doc.get(), *set, &invalid)) {
                 SetValidationError(invalid, text);
                 error_.url = url;
-                xmlFreeDoc(doc);
                 ReplaceTree(nullptr);
                 return S_FALSE;
             }
         }
     }
     hasDeclaration_ = StartsWithDeclaration(text);
-    ReplaceTree(doc);
+    ReplaceTree(doc.release());
     *loaded = VARIANT_TRUE;
     return S_OK;
 }
@@ -285,38 +277,31 @@ std::string DomDocument::SerializeDocument() const
     for (xmlNode* child = doc_->children; child != nullptr; child = child->next) {
         if (child->type == XML_DTD_NODE)
             continue;
-        xmlBuffer* buffer = xmlBufferCreate();
-        xmlSaveCtxt* save = xmlSaveToBuffer(buffer, "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_AS_XML);
-        if (save != nullptr) {
-            xmlSaveTree(save, child);
-            xmlSaveClose(save);
-            out.append(AsChars(xmlBufferContent(buffer)), static_cast<std::size_t>(xmlBufferLength(buffer)));
+        if (AppendNodeText(child, &out))
             out += "\r\n";
-        }
-        xmlBufferFree(buffer);
     }
     return out;
 }
 
 HRESULT DomDocument::get_documentElement(IXMLDOMElement** element)
 {
-    return WrapNode(this, xmlDocGetRootElement(doc_), element);
+    return WrapNode(this, xmlDocGetRootElement(doc_.get()), element);
 }
 
 HRESULT DomDocument::putref_documentElement(IXMLDOMElement* element)
 {
     xmlNode* node = nullptr;
     DomDocument* owner = nullptr;
-    if (element == nullptr || !UnwrapNode(element, &node, &owner) || owner != this)
-        return E_INVALIDARG;
-    if (xmlNode* old = xmlDocGetRootElement(doc_)) {
+    if (element == nullptr || !UnwrapNode(element, &node, &owner) || owner != this || node->doc != doc_.get())
+        return E_INVALIDARG;  // not of this document, or of its tree before the last load
+    if (xmlNode* old = xmlDocGetRootElement(doc_.get())) {
         if (old == node)
             return S_OK;
         xmlUnlinkNode(old);
         AddOrphan(old);
     }
     xmlUnlinkNode(node);
-    node_ops::LinkChild(reinterpret_cast<xmlNode*>(doc_), node, nullptr);
+    node_ops::LinkChild(reinterpret_cast<xmlNode*>(doc_.get()), node, nullptr);
     return S_OK;
 }
 
@@ -328,7 +313,7 @@ HRESULT DomDocument::createElement(BSTR tagName, IXMLDOMElement** element)
     const std::string name = Utf16ToUtf8(BstrView(tagName));
     if (name.empty() || xmlValidateQName(AsXmlChars(name.c_str()), 0) != 0)
         return E_FAIL;
-    xmlNode* node = xmlNewDocNode(doc_, nullptr, AsXmlChars(name.c_str()), nullptr);
+    xmlNode* node = xmlNewDocNode(doc_.get(), nullptr, AsXmlChars(name.c_str()), nullptr);
     if (node == nullptr)
         return E_OUTOFMEMORY;
     AddOrphan(node);
@@ -340,7 +325,7 @@ HRESULT DomDocument::createTextNode(BSTR data, IXMLDOMNode** text)
     if (text == nullptr)
         return E_POINTER;
     const std::string utf8 = Utf16ToUtf8(BstrView(data));
-    xmlNode* node = xmlNewDocText(doc_, AsXmlChars(utf8.c_str()));
+    xmlNode* node = xmlNewDocText(doc_.get(), AsXmlChars(utf8.c_str()));
     if (node == nullptr)
         return E_OUTOFMEMORY;
     AddOrphan(node);
@@ -355,7 +340,7 @@ HRESULT DomDocument::createAttribute(BSTR name, IXMLDOMAttribute** attribute)
     const std::string qname = Utf16ToUtf8(BstrView(name));
     if (qname.empty() || xmlValidateQName(AsXmlChars(qname.c_str()), 0) != 0)
         return E_FAIL;
-    xmlAttr* attr = xmlNewDocProp(doc_, AsXmlChars(qname.c_str()), nullptr);
+    xmlAttr* attr = xmlNewDocProp(doc_.get(), AsXmlChars(qname.c_str()), nullptr);
     if (attr == nullptr)
         return E_OUTOFMEMORY;
     AddOrphan(reinterpret_cast<xmlNode*>(attr));
@@ -378,12 +363,12 @@ HRESULT DomDocument::createNode(VARIANT type, BSTR name, BSTR namespaceURI, IXML
         if (qname.empty() || xmlValidateQName(AsXmlChars(qname.c_str()), 0) != 0)
             return E_FAIL;
         if (ns.empty()) {
-            node = xmlNewDocNode(doc_, nullptr, AsXmlChars(qname.c_str()), nullptr);
+            node = xmlNewDocNode(doc_.get(), nullptr, AsXmlChars(qname.c_str()), nullptr);
             break;
         }
         std::string local;
         const std::string prefix = SplitPrefix(qname, &local);
-        node = xmlNewDocNode(doc_, nullptr, AsXmlChars(local.c_str()), nullptr);
+        node = xmlNewDocNode(doc_.get(), nullptr, AsXmlChars(local.c_str()), nullptr);
         if (node != nullptr) {
             xmlNs* declared = xmlNewNs(node, AsXmlChars(ns.c_str()), prefix.empty() ? nullptr : AsXmlChars(prefix.c_str()));
             xmlSetNs(node, declared);
@@ -397,11 +382,11 @@ HRESULT DomDocument::createNode(VARIANT type, BSTR name, BSTR namespaceURI, IXML
             return hr;
         return attribute->QueryInterface(IID_PPV_ARGS(out));
     }
-    case NODE_TEXT: node = xmlNewDocText(doc_, AsXmlChars("")); break;
-    case NODE_CDATA_SECTION: node = xmlNewCDataBlock(doc_, AsXmlChars(""), 0); break;
-    case NODE_COMMENT: node = xmlNewDocComment(doc_, AsXmlChars("")); break;
-    case NODE_DOCUMENT_FRAGMENT: node = xmlNewDocFragment(doc_); break;
-    case NODE_PROCESSING_INSTRUCTION: node = xmlNewDocPI(doc_, AsXmlChars(qname.c_str()), nullptr); break;
+    case NODE_TEXT: node = xmlNewDocText(doc_.get(), AsXmlChars("")); break;
+    case NODE_CDATA_SECTION: node = xmlNewCDataBlock(doc_.get(), AsXmlChars(""), 0); break;
+    case NODE_COMMENT: node = xmlNewDocComment(doc_.get(), AsXmlChars("")); break;
+    case NODE_DOCUMENT_FRAGMENT: node = xmlNewDocFragment(doc_.get()); break;
+    case NODE_PROCESSING_INSTRUCTION: node = xmlNewDocPI(doc_.get(), AsXmlChars(qname.c_str()), nullptr); break;
     default: return E_INVALIDARG;
     }
     if (node == nullptr)
@@ -485,7 +470,7 @@ HRESULT DomDocument::validate(IXMLDOMParseError** error)
     ParseErrorInfo info;
     HRESULT result = S_OK;
     ComPtr<ISchemaSetSource> source;
-    if (xmlDocGetRootElement(doc_) == nullptr) {
+    if (xmlDocGetRootElement(doc_.get()) == nullptr) {
         info.code = static_cast<LONG>(0xC00CE223u);
         info.reason = u"Validate failed because the document does not contain exactly one root node.\r\n";
         result = S_FALSE;
@@ -495,7 +480,7 @@ HRESULT DomDocument::validate(IXMLDOMParseError** error)
         result = S_FALSE;
     } else {
         ValidationError invalid;
-        if (!ValidateDocument(doc_, *source->Snapshot(), &invalid)) {
+        if (!ValidateDocument(doc_.get(), *source->Snapshot(), &invalid)) {
             const ParseErrorInfo saved = error_;
             SetValidationError(invalid, SerializeDocument());
             info = error_;

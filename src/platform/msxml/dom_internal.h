@@ -10,6 +10,7 @@
 #include <libxml/tree.h>
 
 #include "platform/com/com_object.h"
+#include "platform/msxml/libxml_session.h"
 #include "platform/msxml/msxml.h"
 #include "platform/msxml/xdr_validator.h"
 
@@ -176,10 +177,10 @@ public:
 
     static std::span<const InterfaceMapEntry> InterfaceMap();
 
-    xmlNode* DomNode() override { return reinterpret_cast<xmlNode*>(doc_); }
+    xmlNode* DomNode() override { return reinterpret_cast<xmlNode*>(doc_.get()); }
     DomDocument* DomOwner() override { return this; }
 
-    xmlDoc* Doc() const { return doc_; }
+    xmlDoc* Doc() const { return doc_.get(); }
     bool PreserveWhiteSpace() const { return preserveWhiteSpace_; }
     // A node that is not (or no longer) in the tree; freed with the document if still detached.
     void AddOrphan(xmlNode* node) { orphans_.push_back(node); }
@@ -221,8 +222,10 @@ private:
     void ReplaceTree(xmlDoc* doc);
     void SetValidationError(const ValidationError& error, const std::string& text);
 
-    xmlDoc* doc_ = nullptr;
-    std::vector<xmlDoc*> retired_;
+    // Declared before retired_ so that the retired trees go first; detached nodes go
+    // before both (see the destructor).
+    XmlDocHolder doc_;
+    std::vector<XmlDocHolder> retired_;
     std::vector<xmlNode*> orphans_;
     int wrappers_ = 0;
     bool hasDeclaration_ = false;
@@ -234,6 +237,25 @@ private:
     ParseErrorInfo error_;
     std::u16string selectionLanguage_ = u"XSLPattern";
     std::u16string selectionNamespaces_;
+};
+
+// What a node, list or map object holds of its document: a reference that keeps the
+// document alive, and a count that keeps a reload from freeing the tree it reaches.
+class DocumentTie {
+protected:
+    explicit DocumentTie(DomDocument* owner) : keep_(static_cast<IXMLDOMDocument2*>(owner)), owner_(owner)
+    {
+        owner_->WrapperCreated();
+    }
+    ~DocumentTie() { owner_->WrapperDestroyed(); }
+    DocumentTie(const DocumentTie&) = delete;
+    DocumentTie& operator=(const DocumentTie&) = delete;
+
+private:
+    ComPtr<IXMLDOMDocument2> keep_;
+
+protected:
+    DomDocument* const owner_;
 };
 
 }  // namespace msxml

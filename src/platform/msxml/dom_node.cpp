@@ -29,20 +29,14 @@ HRESULT TextOf(const VARIANT& value, std::string* out)
 }
 
 template <class Base>
-class DomNodeObject : public ComObjectRoot, public NodeImpl<Base> {
+class DomNodeObject : public ComObjectRoot, public NodeImpl<Base>, private DocumentTie {
 public:
-    DomNodeObject(DomDocument* owner, xmlNode* node) : keep_(static_cast<IXMLDOMDocument2*>(owner)), owner_(owner), node_(node)
-    {
-        owner_->WrapperCreated();
-    }
-    ~DomNodeObject() override { owner_->WrapperDestroyed(); }
+    DomNodeObject(DomDocument* owner, xmlNode* node) : DocumentTie(owner), node_(node) {}
 
     xmlNode* DomNode() override { return node_; }
     DomDocument* DomOwner() override { return owner_; }
 
 private:
-    ComPtr<IXMLDOMDocument2> keep_;
-    DomDocument* owner_;
     xmlNode* node_;
 };
 
@@ -134,18 +128,6 @@ public:
     HRESULT put_value(VARIANT value) override { return put_nodeValue(value); }
 };
 
-template <class T>
-HRESULT Create(DomDocument* owner, xmlNode* node, REFIID iid, void** out)
-{
-    ComObject<T>* object = nullptr;
-    const HRESULT hr = ComObject<T>::CreateInstance(&object, owner, node);
-    if (FAILED(hr))
-        return hr;
-    const HRESULT qi = object->QueryInterface(iid, out);
-    object->Release();
-    return qi;
-}
-
 }  // namespace
 
 HRESULT WrapNode(DomDocument* owner, xmlNode* node, REFIID iid, void** out)
@@ -160,11 +142,11 @@ HRESULT WrapNode(DomDocument* owner, xmlNode* node, REFIID iid, void** out)
     case XML_HTML_DOCUMENT_NODE:
         return static_cast<IXMLDOMDocument2*>(owner)->QueryInterface(iid, out);
     case XML_ELEMENT_NODE:
-        return Create<DomElement>(owner, node, iid, out);
+        return ComObject<DomElement>::CreateInstance(iid, out, owner, node);
     case XML_ATTRIBUTE_NODE:
-        return Create<DomAttribute>(owner, node, iid, out);
+        return ComObject<DomAttribute>::CreateInstance(iid, out, owner, node);
     default:
-        return Create<DomPlainNode>(owner, node, iid, out);
+        return ComObject<DomPlainNode>::CreateInstance(iid, out, owner, node);
     }
 }
 

@@ -1,7 +1,6 @@
 // The IXMLDOMNode members over libxml2 nodes.
 #include <cstring>
 
-#include <libxml/xmlsave.h>
 
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
@@ -417,34 +416,25 @@ HRESULT Xml(DomDocument* owner, xmlNode* node, BSTR* xml)
         return E_POINTER;
     if (node->type == XML_DOCUMENT_NODE)
         return PutBstr(owner->SerializeDocument(), xml);
-    xmlBuffer* buffer = xmlBufferCreate();
-    if (buffer == nullptr)
-        return E_OUTOFMEMORY;
-    xmlSaveCtxt* save = xmlSaveToBuffer(buffer, "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_AS_XML);
-    if (save == nullptr) {
-        xmlBufferFree(buffer);
-        return E_OUTOFMEMORY;
-    }
     // An element below the root is written with the namespace declarations it uses
     // from its ancestors, so that its text stands on its own: a copy carries them.
-    xmlNode* copy = nullptr;
+    std::unique_ptr<xmlNode, FreeWith<&xmlFreeNode>> copy;
     if (node->type == XML_ELEMENT_NODE && (node->parent == nullptr || node->parent->type == XML_ELEMENT_NODE))
-        copy = xmlDocCopyNode(node, node->doc, 1);
+        copy.reset(xmlDocCopyNode(node, node->doc, 1));
+    std::string written;
+    bool saved = true;
     if (node->type == XML_DOCUMENT_FRAG_NODE) {
-        for (xmlNode* child = node->children; child != nullptr; child = child->next)
-            xmlSaveTree(save, child);
+        for (xmlNode* child = node->children; child != nullptr && saved; child = child->next)
+            saved = AppendNodeText(child, &written);
     } else {
-        xmlSaveTree(save, copy != nullptr ? copy : node);
+        saved = AppendNodeText(copy ? copy.get() : node, &written);
     }
-    xmlSaveClose(save);
-    if (copy != nullptr)
-        xmlFreeNode(copy);
-    std::string_view text(AsChars(xmlBufferContent(buffer)), static_cast<std::size_t>(xmlBufferLength(buffer)));
+    if (!saved)
+        return E_OUTOFMEMORY;
+    std::string_view text(written);
     if (node->type == XML_ATTRIBUTE_NODE && !text.empty() && text.front() == ' ')
         text.remove_prefix(1);
-    const HRESULT hr = PutBstr(text, xml);
-    xmlBufferFree(buffer);
-    return hr;
+    return PutBstr(text, xml);
 }
 
 HRESULT SelectNodes(DomDocument* owner, xmlNode* node, BSTR query, IXMLDOMNodeList** nodes)

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include <libxml/parser.h>
+#include <libxml/xmlsave.h>
 
 namespace msxml {
 namespace {
@@ -23,6 +23,20 @@ void EnsureLibxml()
         xmlSetStructuredErrorFunc(nullptr, SilentStructured);
         silenced = true;
     }
+}
+
+bool AppendNodeText(xmlNode* node, std::string* out)
+{
+    const std::unique_ptr<xmlBuffer, FreeWith<&xmlBufferFree>> buffer(xmlBufferCreate());
+    if (!buffer)
+        return false;
+    xmlSaveCtxt* save = xmlSaveToBuffer(buffer.get(), "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_AS_XML);
+    if (save == nullptr)
+        return false;
+    xmlSaveTree(save, node);
+    xmlSaveClose(save);
+    out->append(AsChars(xmlBufferContent(buffer.get())), static_cast<std::size_t>(xmlBufferLength(buffer.get())));
+    return true;
 }
 
 }  // namespace msxml

@@ -201,9 +201,6 @@ inline constexpr LONG XML_DATATYPE_PARSE_ERROR = static_cast<LONG>(0xC00CE01Fu);
 // A schema the document names could not be found (INET_E_OBJECT_NOT_FOUND).
 inline constexpr LONG XML_E_SCHEMA_NOT_FOUND = static_cast<LONG>(0x800C0006u);
 
-// The class objects of the two MSXML classes, as the DOM library's DllGetClassObject
-// hands them out (CLASS_E_CLASSNOTAVAILABLE for another class).
-HRESULT MsxmlGetClassObject(REFCLSID clsid, REFIID iid, void** object);
 // Creates a DOMDocument or an XMLSchemaCache and asks it for iid.
 HRESULT MsxmlCreateInstance(REFCLSID clsid, REFIID iid, void** object);
 // The two classes as the platform's class creation offers them (CoCreateInstance).

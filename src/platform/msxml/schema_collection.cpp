@@ -2,7 +2,6 @@
 // schema; documents that use the cache validate against a snapshot taken at load.
 #include <mutex>
 
-#include "platform/com/class_factory.h"
 #include "platform/msxml/dom_internal.h"
 #include "platform/msxml/utf_text.h"
 
@@ -114,40 +113,8 @@ private:
     std::vector<std::string> order_;
 };
 
-template <class T>
-class MsxmlClassFactory : public ComObjectRoot, public IClassFactory {
-public:
-    static std::span<const InterfaceMapEntry> InterfaceMap()
-    {
-        static constexpr InterfaceMapEntry map[] = {InterfaceEntry<MsxmlClassFactory, IClassFactory>()};
-        return map;
-    }
-    HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override
-    {
-        if (object == nullptr)
-            return E_POINTER;
-        *object = nullptr;
-        if (outer != nullptr)
-            return CLASS_E_NOAGGREGATION;
-        return ComObject<T>::CreateInstance(iid, object);
-    }
-    HRESULT LockServer(BOOL) override { return S_OK; }
-};
-
 }  // namespace
 }  // namespace msxml
-
-HRESULT MsxmlGetClassObject(REFCLSID clsid, REFIID iid, void** object)
-{
-    if (object == nullptr)
-        return E_POINTER;
-    *object = nullptr;
-    if (clsid == CLSID_DOMDocument)
-        return ComObject<msxml::MsxmlClassFactory<msxml::DomDocument>>::CreateInstance(iid, object);
-    if (clsid == CLSID_XMLSchemaCache)
-        return ComObject<msxml::MsxmlClassFactory<msxml::SchemaCollection>>::CreateInstance(iid, object);
-    return CLASS_E_CLASSNOTAVAILABLE;
-}
 
 HRESULT MsxmlCreateInstance(REFCLSID clsid, REFIID iid, void** object)
 {

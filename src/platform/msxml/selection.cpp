@@ -1,6 +1,5 @@
 #include "platform/msxml/selection.h"
 
-#include <list>
 #include <unordered_map>
 
 #include <libxml/xpath.h>
@@ -164,34 +163,25 @@ namespace {
 // Compiled queries of this thread, by query text; libxml2 compiles once per query.
 class QueryCache {
 public:
-    ~QueryCache()
-    {
-        for (auto& [text, entry] : entries_)
-            xmlXPathFreeCompExpr(entry);
-    }
     xmlXPathCompExpr* Get(std::u16string_view query)
     {
         auto it = entries_.find(std::u16string(query));
         if (it != entries_.end())
-            return it->second;
+            return it->second.get();
         std::string rewritten;
         if (!RewriteQuery(Utf16ToUtf8(query), &rewritten))
             return nullptr;
-        xmlXPathCompExpr* compiled = xmlXPathCompile(AsXmlChars(rewritten.c_str()));
-        if (compiled == nullptr)
+        XPathCompExprHolder compiled(xmlXPathCompile(AsXmlChars(rewritten.c_str())));
+        if (!compiled)
             return nullptr;
-        if (entries_.size() >= kLimit) {
-            for (auto& [text, entry] : entries_)
-                xmlXPathFreeCompExpr(entry);
+        if (entries_.size() >= kLimit)
             entries_.clear();
-        }
-        entries_.emplace(std::u16string(query), compiled);
-        return compiled;
+        return entries_.emplace(std::u16string(query), std::move(compiled)).first->second.get();
     }
 
 private:
     static constexpr std::size_t kLimit = 1024;
-    std::unordered_map<std::u16string, xmlXPathCompExpr*> entries_;
+    std::unordered_map<std::u16string, XPathCompExprHolder> entries_;
 };
 
 }  // namespace
@@ -204,29 +194,24 @@ HRESULT SelectXmlNodes(xmlNode* context, BSTR query, bool firstOnly, std::vector
     xmlXPathCompExpr* compiled = cache.Get(BstrView(query));
     if (compiled == nullptr)
         return E_FAIL;
-    xmlXPathContext* xpath = xmlXPathNewContext(context->doc);
-    if (xpath == nullptr)
+    const XPathContextHolder xpath(xmlXPathNewContext(context->doc));
+    if (!xpath)
         return E_OUTOFMEMORY;
     xpath->node = context;
-    xmlXPathObject* result = xmlXPathCompiledEval(compiled, xpath);
-    HRESULT hr = S_OK;
-    if (result == nullptr) {
-        hr = E_FAIL;
-    } else if (result->type == XPATH_NODESET && result->nodesetval != nullptr) {
-        for (int k = 0; k < result->nodesetval->nodeNr; ++k) {
-            xmlNode* node = result->nodesetval->nodeTab[k];
-            if (node->type == XML_NAMESPACE_DECL)
-                continue;
-            out->push_back(node);
-            if (firstOnly)
-                break;
-        }
-    } else if (result->type != XPATH_NODESET) {
-        hr = E_FAIL;  // the query does not yield nodes
+    const XPathObjectHolder result(xmlXPathCompiledEval(compiled, xpath.get()));
+    if (!result || result->type != XPATH_NODESET)
+        return E_FAIL;  // a broken query, or one that does not yield nodes
+    if (result->nodesetval == nullptr)
+        return S_OK;
+    for (int k = 0; k < result->nodesetval->nodeNr; ++k) {
+        xmlNode* node = result->nodesetval->nodeTab[k];
+        if (node->type == XML_NAMESPACE_DECL)
+            continue;
+        out->push_back(node);
+        if (firstOnly)
+            break;
     }
-    xmlXPathFreeObject(result);
-    xmlXPathFreeContext(xpath);
-    return hr;
+    return S_OK;
 }
 
 }  // namespace msxml

@@ -309,6 +309,30 @@ T ParseInteger(std::string_view t)
     return value;
 }
 
+// A fixed.14.4 text (checked by Fixed144) as a currency value in ten-thousandths, digit
+// by digit: a double holds too few digits for fourteen places before the point and four
+// after it.
+LONGLONG Currency(std::string_view t)
+{
+    const bool negative = t[0] == '-';
+    if (t[0] == '+' || t[0] == '-')
+        t.remove_prefix(1);
+    LONGLONG value = 0;
+    int fraction = -1;  // digits read after the point; -1 before it
+    for (char c : t) {
+        if (c == '.') {
+            fraction = 0;
+            continue;
+        }
+        value = value * 10 + (c - '0');
+        if (fraction >= 0)
+            ++fraction;
+    }
+    for (int k = fraction < 0 ? 0 : fraction; k < 4; ++k)
+        value *= 10;
+    return negative ? -value : value;
+}
+
 }  // namespace
 
 std::string_view TrimBlanks(std::string_view text)
@@ -365,7 +389,7 @@ HRESULT MakeTypedValue(const XdrDataType& type, std::string_view text, VARIANT* 
     case VT_UI8: out->ullVal = text[0] == '-' ? 0 : ParseInteger<std::uint64_t>(text); break;
     case VT_R4: out->fltVal = std::strtof(owned.c_str(), nullptr); break;
     case VT_R8: out->dblVal = std::strtod(owned.c_str(), nullptr); break;
-    case VT_CY: out->cyVal.int64 = static_cast<LONGLONG>(std::strtod(owned.c_str(), nullptr) * 10000.0 + (owned[0] == '-' ? -0.5 : 0.5)); break;
+    case VT_CY: out->cyVal.int64 = Currency(text); break;
     case VT_BOOL: out->boolVal = text == "1" ? VARIANT_TRUE : VARIANT_FALSE; break;
     case VT_DATE: {
         SYSTEMTIME st{1899, 12, 0, 30, 0, 0, 0, 0};

@@ -6,15 +6,9 @@
 #include "platform/com/com_object.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/registry_text.h"
+#include "platform/registry/scoped_hkey.h"
 
 namespace {
-
-std::u16string GuidText(REFGUID guid)
-{
-    OLECHAR text[39];
-    StringFromGUID2(guid, text, 39);
-    return text;
-}
 
 std::u16string ClassKey(REFCLSID clsid, const char16_t* list)
 {
@@ -39,12 +33,11 @@ HRESULT AddCategories(REFCLSID clsid, const char16_t* list, ULONG count, const C
         return E_POINTER;
     for (ULONG i = 0; i < count; ++i) {
         const std::u16string path = ClassKey(clsid, list) + u"\\" + GuidText(categories[i]);
-        HKEY key = nullptr;
+        ScopedHkey key;
         const LONG result = RegCreateKeyEx(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                           KEY_READ | KEY_WRITE, nullptr, &key, nullptr);
+                                           KEY_READ | KEY_WRITE, nullptr, key.Receive(), nullptr);
         if (result != ERROR_SUCCESS)
             return HRESULT_FROM_WIN32(result);
-        RegCloseKey(key);
     }
     return S_OK;
 }

@@ -4,19 +4,16 @@
 
 #include "platform/registry/registry.h"
 #include "platform/registry/registry_text.h"
+#include "platform/registry/scoped_hkey.h"
 
 HRESULT OleRegGetUserType(REFCLSID clsid, DWORD form, LPOLESTR* userType)
 {
     if (userType == nullptr)
         return E_INVALIDARG;
     *userType = nullptr;
-    OLECHAR guid[39];
-    StringFromGUID2(clsid, guid, 39);
-    const std::u16string classKey = std::u16string(u"CLSID\\") + guid;
-    HKEY key = nullptr;
-    if (RegOpenKeyEx(HKEY_CLASSES_ROOT, classKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    const std::u16string classKey = u"CLSID\\" + GuidText(clsid);
+    if (ScopedHkey key; RegOpenKeyEx(HKEY_CLASSES_ROOT, classKey.c_str(), 0, KEY_READ, key.Receive()) != ERROR_SUCCESS)
         return REGDB_E_CLASSNOTREG;
-    RegCloseKey(key);
 
     std::u16string name;
     bool found = false;

@@ -7,6 +7,7 @@
 
 #include "platform/registry/registry.h"
 #include "platform/registry/registry_store.h"
+#include "platform/registry/scoped_hkey.h"
 
 namespace {
 
@@ -251,24 +252,6 @@ private:
     const std::vector<std::pair<std::u16string, std::u16string>>& replacements_;
 };
 
-// An open key, closed on every exit path.
-class OpenKey {
-public:
-    OpenKey() = default;
-    ~OpenKey()
-    {
-        if (key_ != nullptr)
-            RegCloseKey(key_);
-    }
-    OpenKey(const OpenKey&) = delete;
-    OpenKey& operator=(const OpenKey&) = delete;
-    HKEY* Receive() { return &key_; }
-    HKEY Get() const { return key_; }
-
-private:
-    HKEY key_ = nullptr;
-};
-
 LONG SetValue(HKEY key, const std::u16string& name, const ScriptValue& value)
 {
     if (value.type == REG_DWORD)
@@ -286,7 +269,7 @@ LONG RegisterKey(HKEY parent, const ScriptKey& key)
         if (key.flag == ScriptKey::Flag::Delete)
             return ERROR_SUCCESS;
     }
-    OpenKey opened;
+    ScopedHkey opened;
     LONG result = RegCreateKeyEx(parent, key.name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
                                  opened.Receive(), nullptr);
     if (result != ERROR_SUCCESS)
@@ -312,7 +295,7 @@ void UnregisterKey(HKEY parent, const ScriptKey& key)
         return;
     }
     {
-        OpenKey opened;
+        ScopedHkey opened;
         if (RegOpenKeyEx(parent, key.name.c_str(), 0, KEY_ALL_ACCESS, opened.Receive()) != ERROR_SUCCESS)
             return;
         for (const ScriptKey& child : key.keys)
@@ -380,5 +363,6 @@ HRESULT CRegObject::Run(LPCOLESTR script, bool doRegister)
                 return HRESULT_FROM_WIN32(result);
         }
     }
-    return S_OK;
+    const LONG written = transaction.Commit();
+    return written == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(written);
 }

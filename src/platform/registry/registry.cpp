@@ -58,6 +58,15 @@ bool Resolve(HKEY key, KeyPath& path, REGSAM& access)
     return true;
 }
 
+// The path behind a handle that holds every right of needed.
+LONG OpenPath(HKEY key, REGSAM needed, KeyPath& path)
+{
+    REGSAM access = 0;
+    if (!Resolve(key, path, access))
+        return ERROR_INVALID_HANDLE;
+    return (access & needed) == needed ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
 bool IsPredefined(HKEY key)
 {
     return key == HKEY_LOCAL_MACHINE || key == HKEY_CURRENT_USER || key == HKEY_CLASSES_ROOT;
@@ -141,9 +150,8 @@ LONG RegOpenKeyEx(HKEY key, LPCWSTR subKey, DWORD, REGSAM desired, HKEY* result)
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
     KeyPath path;
-    REGSAM access = 0;
-    if (!Resolve(key, path, access))
-        return ERROR_INVALID_HANDLE;
+    if (const LONG opened = OpenPath(key, 0, path); opened != ERROR_SUCCESS)
+        return opened;
     const std::size_t base = path.size();
     if (!AppendSubKey(path, subKey))
         return ERROR_FILE_NOT_FOUND;
@@ -165,11 +173,8 @@ LONG RegCreateKeyEx(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM desir
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
     KeyPath path;
-    REGSAM access = 0;
-    if (!Resolve(key, path, access))
-        return ERROR_INVALID_HANDLE;
-    if ((access & KEY_CREATE_SUB_KEY) == 0)
-        return ERROR_ACCESS_DENIED;
+    if (const LONG opened = OpenPath(key, KEY_CREATE_SUB_KEY, path); opened != ERROR_SUCCESS)
+        return opened;
     const KeyPath parent = path;
     if (!AppendSubKey(path, subKey))
         return ERROR_INVALID_PARAMETER;
@@ -208,9 +213,8 @@ LONG RegDeleteKey(HKEY key, LPCWSTR subKey)
     if (subKey == nullptr)
         return ERROR_INVALID_PARAMETER;
     KeyPath path;
-    REGSAM access = 0;
-    if (!Resolve(key, path, access))
-        return ERROR_INVALID_HANDLE;
+    if (const LONG opened = OpenPath(key, 0, path); opened != ERROR_SUCCESS)
+        return opened;
     if (!AppendSubKey(path, subKey))
         return ERROR_FILE_NOT_FOUND;
     if (IsPredefinedPath(path))
@@ -232,12 +236,9 @@ LONG RegDeleteKey(HKEY key, LPCWSTR subKey)
 LONG RegDeleteTree(HKEY key, LPCWSTR subKey)
 {
     KeyPath path;
-    REGSAM access = 0;
-    if (!Resolve(key, path, access))
-        return ERROR_INVALID_HANDLE;
-    constexpr REGSAM needed = DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE;
-    if ((access & needed) != needed)
-        return ERROR_ACCESS_DENIED;
+    if (const LONG opened = OpenPath(key, DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, path);
+        opened != ERROR_SUCCESS)
+        return opened;
     const std::size_t base = path.size();
     if (!AppendSubKey(path, subKey))
         return ERROR_FILE_NOT_FOUND;
@@ -264,11 +265,8 @@ LONG RegEnumKeyEx(HKEY key, DWORD index, LPWSTR name, DWORD* cchName, DWORD*, LP
     if (name == nullptr || cchName == nullptr)
         return ERROR_INVALID_PARAMETER;
     KeyPath path;
-    REGSAM access = 0;
-    if (!Resolve(key, path, access))
-        return ERROR_INVALID_HANDLE;
-    if ((access & KEY_ENUMERATE_SUB_KEYS) == 0)
-        return ERROR_ACCESS_DENIED;
+    if (const LONG opened = OpenPath(key, KEY_ENUMERATE_SUB_KEYS, path); opened != ERROR_SUCCESS)
+        return opened;
     return ReadRegistry([&](RegNode& root) -> LONG {
         RegNode* node = FindKey(root, path);
         if (node == nullptr)
@@ -290,11 +288,8 @@ LONG RegQueryInfoKey(HKEY key, LPWSTR, DWORD*, DWORD*, DWORD* subKeys, DWORD*, D
                      DWORD*, FILETIME*)
 {
     KeyPath path;
-    REGSAM access = 0;
-    if (!Resolve(key, path, access))
-        return ERROR_INVALID_HANDLE;
-    if ((access & KEY_QUERY_VALUE) == 0)
-        return ERROR_ACCESS_DENIED;
+    if (const LONG opened = OpenPath(key, KEY_QUERY_VALUE, path); opened != ERROR_SUCCESS)
+        return opened;
     return ReadRegistry([&](RegNode& root) -> LONG {
         RegNode* node = FindKey(root, path);
         if (node == nullptr && !IsPredefinedPath(path))
@@ -312,11 +307,8 @@ LONG RegQueryValueEx(HKEY key, LPCWSTR valueName, DWORD*, DWORD* type, BYTE* dat
     if (data != nullptr && cbData == nullptr)
         return ERROR_INVALID_PARAMETER;
     KeyPath path;
-    REGSAM access = 0;
-    if (!Resolve(key, path, access))
-        return ERROR_INVALID_HANDLE;
-    if ((access & KEY_QUERY_VALUE) == 0)
-        return ERROR_ACCESS_DENIED;
+    if (const LONG opened = OpenPath(key, KEY_QUERY_VALUE, path); opened != ERROR_SUCCESS)
+        return opened;
     return ReadRegistry([&](RegNode& root) -> LONG {
         RegNode* node = FindKey(root, path);
         if (node == nullptr)
@@ -349,11 +341,8 @@ LONG RegSetValueEx(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* d
     if ((type == REG_SZ || type == REG_EXPAND_SZ) && cbData % sizeof(char16_t) != 0)
         return ERROR_INVALID_PARAMETER;
     KeyPath path;
-    REGSAM access = 0;
-    if (!Resolve(key, path, access))
-        return ERROR_INVALID_HANDLE;
-    if ((access & KEY_SET_VALUE) == 0)
-        return ERROR_ACCESS_DENIED;
+    if (const LONG opened = OpenPath(key, KEY_SET_VALUE, path); opened != ERROR_SUCCESS)
+        return opened;
     return WriteRegistry([&](RegNode& root, bool& changed) -> LONG {
         RegNode* node = FindKey(root, path);
         if (node == nullptr) {
@@ -379,11 +368,8 @@ LONG RegSetValueEx(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* d
 LONG RegDeleteValue(HKEY key, LPCWSTR valueName)
 {
     KeyPath path;
-    REGSAM access = 0;
-    if (!Resolve(key, path, access))
-        return ERROR_INVALID_HANDLE;
-    if ((access & KEY_SET_VALUE) == 0)
-        return ERROR_ACCESS_DENIED;
+    if (const LONG opened = OpenPath(key, KEY_SET_VALUE, path); opened != ERROR_SUCCESS)
+        return opened;
     return WriteRegistry([&](RegNode& root, bool& changed) -> LONG {
         RegNode* node = FindKey(root, path);
         if (node == nullptr)

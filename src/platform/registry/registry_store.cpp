@@ -450,14 +450,40 @@ RegistryTransaction::RegistryTransaction()
     cache.transactionDirty = false;
 }
 
+namespace registry_detail {
+namespace {
+
+// Writes the changes an outermost transaction holds; false when the file did not take them
+// (the tree is then read again from the file).
+bool SaveTransaction(Cache& cache)
+{
+    if (!cache.transactionDirty || !cache.transactionLock)
+        return true;
+    cache.transactionDirty = false;
+    if (Save(cache))
+        return true;
+    cache.loaded = false;
+    return false;
+}
+
+}  // namespace
+}  // namespace registry_detail
+
+LONG RegistryTransaction::Commit()
+{
+    using namespace registry_detail;
+    Cache& cache = TheCache();
+    if (cache.transactionDepth > 1)
+        return ERROR_SUCCESS;
+    return SaveTransaction(cache) ? ERROR_SUCCESS : ERROR_CANTWRITE;
+}
+
 RegistryTransaction::~RegistryTransaction()
 {
     using namespace registry_detail;
     Cache& cache = TheCache();
     if (--cache.transactionDepth == 0) {
-        if (cache.transactionDirty && cache.transactionLock && !Save(cache))
-            cache.loaded = false;
-        cache.transactionDirty = false;
+        SaveTransaction(cache);
         cache.transactionLock.reset();
     }
     cache.mutex.unlock();

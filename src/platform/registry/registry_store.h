@@ -58,10 +58,16 @@ bool ParseTree(std::string_view text, RegNode& root);
 // Makes the registry changes of one thread's scope one change of the file: the file is
 // locked from the start of the outermost transaction and written once at its end. Other
 // threads of the process wait for it. Used by the registrar for a whole script.
+//
+// Commit writes the outermost transaction's changes now and says whether the file took
+// them (a nested transaction leaves that to the outermost one and answers ERROR_SUCCESS);
+// a transaction that is not committed still writes its changes when it ends, but nobody
+// learns whether that worked.
 class RegistryTransaction {
 public:
     RegistryTransaction();
     ~RegistryTransaction();
+    LONG Commit();
     RegistryTransaction(const RegistryTransaction&) = delete;
     RegistryTransaction& operator=(const RegistryTransaction&) = delete;
 };

@@ -1,22 +1,9 @@
 #include "platform/registry/registry_text.h"
+#include "platform/registry/scoped_hkey.h"
 
 #include <vector>
 
 namespace {
-
-class OpenKey {
-public:
-    ~OpenKey()
-    {
-        if (key_ != nullptr)
-            RegCloseKey(key_);
-    }
-    HKEY* Receive() { return &key_; }
-    HKEY Get() const { return key_; }
-
-private:
-    HKEY key_ = nullptr;
-};
 
 bool Allowed(DWORD type, DWORD flags)
 {
@@ -29,7 +16,7 @@ bool Allowed(DWORD type, DWORD flags)
 
 LONG RegGetValue(HKEY key, LPCWSTR subKey, LPCWSTR valueName, DWORD flags, DWORD* type, void* data, DWORD* cbData)
 {
-    OpenKey opened;
+    ScopedHkey opened;
     LONG result = RegOpenKeyEx(key, subKey, 0, KEY_QUERY_VALUE, opened.Receive());
     if (result != ERROR_SUCCESS)
         return result;
@@ -47,7 +34,7 @@ LONG RegGetValue(HKEY key, LPCWSTR subKey, LPCWSTR valueName, DWORD flags, DWORD
 
 LONG RegSetKeyValue(HKEY key, LPCWSTR subKey, LPCWSTR valueName, DWORD type, const void* data, DWORD cbData)
 {
-    OpenKey opened;
+    ScopedHkey opened;
     const LONG result =
         RegCreateKeyEx(key, subKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, opened.Receive(), nullptr);
     if (result != ERROR_SUCCESS)
@@ -79,4 +66,11 @@ LONG RegWriteText(HKEY key, LPCWSTR subKey, LPCWSTR valueName, const std::u16str
 {
     return RegSetKeyValue(key, subKey, valueName, REG_SZ, text.c_str(),
                           static_cast<DWORD>((text.size() + 1) * sizeof(char16_t)));
+}
+
+std::u16string GuidText(REFGUID guid)
+{
+    OLECHAR text[39];
+    StringFromGUID2(guid, text, 39);
+    return text;
 }

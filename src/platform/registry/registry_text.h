@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/com/guid.h"
 #include "platform/registry/registry.h"
 
 // Types RegGetValue accepts.
@@ -20,3 +21,6 @@ LONG RegSetKeyValue(HKEY key, LPCWSTR subKey, LPCWSTR valueName, DWORD type, con
 // A REG_SZ value as text (without its terminating NUL).
 LONG RegReadText(HKEY key, LPCWSTR subKey, LPCWSTR valueName, std::u16string& text);
 LONG RegWriteText(HKEY key, LPCWSTR subKey, LPCWSTR valueName, const std::u16string& text);
+
+// A GUID as the registry names it: "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
+std::u16string GuidText(REFGUID guid);

@@ -8,13 +8,6 @@
 
 namespace {
 
-std::u16string GuidText(REFGUID guid)
-{
-    OLECHAR text[39];
-    StringFromGUID2(guid, text, 39);
-    return text;
-}
-
 std::u16string Hex(DWORD value)
 {
     static constexpr char16_t digits[] = u"0123456789abcdef";
@@ -69,7 +62,7 @@ HRESULT RegisterTypeLibRecord(const TypeLibRecord& library, LPCOLESTR path, LPCO
         if (result != ERROR_SUCCESS)
             return TYPE_E_REGISTRYACCESS;
     }
-    return S_OK;
+    return transaction.Commit() == ERROR_SUCCESS ? S_OK : TYPE_E_REGISTRYACCESS;
 }
 
 HRESULT UnRegisterTypeLibRecord(const TypeLibRecord& library)

@@ -1,0 +1,49 @@
+// A configured DTM with its real worker tells the frame's event recorder what changed; the
+// recorder checks each change document against the frame's schemas and finds none invalid.
+#include <gtest/gtest.h>
+
+#include "dtm/state_test_dtm.h"
+#include "interfaces/IDataSetModified.h"
+#include "lib/project_file.h"
+#include "platform/com/com_init.h"
+#include "support/pump_until.h"
+
+namespace k7140::test {
+namespace {
+
+TEST(DtmLifeDocuments, TheChangeDocumentsOfAConfiguredDtmPassTheFramesCheck)
+{
+    ASSERT_EQ(S_OK, CoInitialize(nullptr));
+    {
+        DtmUnderTest d;
+        d.state->SetState(kStateNewDataSet);
+        VARIANT_BOOL result = VARIANT_FALSE;
+        ASSERT_EQ(S_OK, d.dtm->Environment(ScopedBstr(u"TT-103"), d.container.Get(), &result));
+        ASSERT_EQ(S_OK, d.dtm->InitNew(ScopedBstr(kDeviceType), &result));
+        ASSERT_EQ(S_OK, d.dtm->Config(ScopedBstr(UserInformation(u"planningEngineer")), &result));
+        ASSERT_EQ(kStateConfigured, d.State());
+
+        ComPtr<IDataSetModified> modified;
+        ASSERT_EQ(S_OK, d.dtm.As(&modified));
+        // Nothing changed yet, then every persisted value changed: an empty and a full document.
+        ASSERT_EQ(S_OK, modified->SetModified(0));
+        ULONG changed = 0;
+        ASSERT_EQ(S_OK, frame::ChangePersistedValues(d.dtm.Get(), &changed));
+        ASSERT_EQ(S_OK, modified->SetModified(0));
+        ASSERT_TRUE(PumpUntil([&] { return d.frame->EventsOf("OnParameterChanged").size() >= 2; }));
+
+        const auto documents = d.frame->EventsOf("OnParameterChanged");
+        EXPECT_TRUE(documents[0].carriesDocument);
+        EXPECT_EQ(std::u16string::npos, documents[0].text.find(u"<Parameter "));
+        EXPECT_NE(std::u16string::npos, documents[1].text.find(u"<Parameter "));
+        EXPECT_NE(std::u16string::npos, documents[1].text.find(u"value =\"frame &lt;&amp;")) << "texts are escaped";
+        for (const frame::FrameEvent& invalid : d.frame->InvalidDocuments())
+            ADD_FAILURE() << invalid.method << ": " << invalid.documentError;
+
+        ASSERT_EQ(S_OK, d.dtm->PrepareToRelease(&result));
+    }
+    CoUninitialize();
+}
+
+}  // namespace
+}  // namespace k7140::test
