@@ -76,6 +76,14 @@ TEST(SystemMessages, PeekFiltersRemovesOnRequestAndQuitComesLast)
         order.push_back(msg.message);
     EXPECT_EQ(order, (std::vector<UINT>{WM_USER + 5, WM_APP, WM_QUIT}));
     EXPECT_FALSE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+
+    // WM_QUIT is a thread message: a filter for one window does not take it.
+    PostQuitMessage(4);
+    const HWND window = reinterpret_cast<HWND>(static_cast<std::intptr_t>(0x1234));
+    EXPECT_FALSE(PeekMessage(&msg, window, 0, 0, PM_REMOVE));
+    ASSERT_TRUE(PeekMessage(&msg, reinterpret_cast<HWND>(static_cast<std::intptr_t>(-1)), 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, WM_QUIT);
+    EXPECT_EQ(msg.wParam, 4u);
 }
 
 TEST(SystemMessages, MsgWaitSeesOnlyInputThatIsNewSinceTheLastLook)

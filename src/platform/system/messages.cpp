@@ -126,7 +126,9 @@ bool TakeLocked(MessageQueue& queue, MSG* msg, HWND window, UINT filterMin, UINT
             return true;
         }
     }
-    if (queue.quitPending) {
+    // WM_QUIT is a thread message: a filter for one window never sees it.
+    const bool threadMessages = window == nullptr || window == reinterpret_cast<HWND>(static_cast<std::intptr_t>(-1));
+    if (queue.quitPending && threadMessages) {
         *msg = MakeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(queue.quitCode), 0);
         if (remove)
             queue.quitPending = false;
