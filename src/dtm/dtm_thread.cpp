@@ -106,7 +106,7 @@ HRESULT DtmThread::AcceptTransfer(ULONG code, const VARIANT& data)
 {
     {
         CriticalSectionLock lock(requestLock_);
-        if (transferRunning_ || !pendingInvokeId_.empty())
+        if (TransferPending())
             return E_FAIL;
         // Read into a record of its own: a malformed one leaves nothing pending.
         WorkerRequestRecord record;
@@ -176,7 +176,7 @@ HRESULT DtmThread::StartStateChange(ULONG code, const VARIANT& data)
         return hr;
     if (code == kEventDisconnect) {
         CriticalSectionLock lock(requestLock_);
-        if (transferRunning_ || !pendingInvokeId_.empty())
+        if (TransferPending())
             return E_FAIL;
     }
     const LONG from = code == kEventConnect ? 9 : 12;
@@ -304,7 +304,7 @@ void DtmThread::WorkerTimerProc(HWND, UINT, UINT_PTR timerId, DWORD)
 HRESULT DtmThread::DispatchWorkerEvent(const VARIANT& codeArgument, const VARIANT& data)
 {
     ULONG code = 0;
-    HRESULT hr = VariantToULong(codeArgument, &code);
+    const HRESULT hr = VariantToULong(codeArgument, &code);
     if (FAILED(hr))
         return hr;
     switch (code) {
@@ -330,15 +330,8 @@ HRESULT DtmThread::DispatchWorkerEvent(const VARIANT& codeArgument, const VARIAN
         return Connect(data);
     case kEventDisconnect:
         return Disconnect();
-    case kEventFunctionChanged: {
-        if (dtm_ == nullptr)
-            return E_FAIL;
-        ScopedBstr tag;
-        if (FAILED(hr = dtm_->GetSystemTag(tag.Receive())))
-            return hr;
-        auto events = FrameEvents();
-        return events == nullptr ? E_FAIL : events->OnFunctionChanged(tag.Get());
-    }
+    case kEventFunctionChanged:
+        return CallFrameEvent(&IDtmEvents::OnFunctionChanged);
     case kEventPreparedToRelease:
         return CallFrameEvent(&IDtmEvents::OnPreparedToRelease);
     case kEventPreparedToReleaseCommunication:
@@ -501,22 +494,15 @@ HRESULT DtmThread::CallFrameEventWithText(const VARIANT& data, FrameEventWithTex
 {
     if (dtm_ == nullptr)
         return E_FAIL;
-    ScopedVariant text;
-    if (data.vt == VT_BSTR) {
-        text.Set(data);
-    } else {
-        HRESULT hr = VariantChangeType(text.Receive(), &data, 0, VT_BSTR);
-        if (FAILED(hr))
-            return hr;
-        if (text.type() != VT_BSTR)
-            return E_FAIL;
-    }
-    ScopedBstr tag;
-    const HRESULT hr = dtm_->GetSystemTag(tag.Receive());
+    ScopedBstr text;
+    HRESULT hr = VariantToBstr(&data, text.Receive());
     if (FAILED(hr))
         return hr;
+    ScopedBstr tag;
+    if (FAILED(hr = dtm_->GetSystemTag(tag.Receive())))
+        return hr;
     auto events = FrameEvents();
-    return events == nullptr ? E_FAIL : (events.Get()->*method)(tag.Get(), text.Get().bstrVal);
+    return events == nullptr ? E_FAIL : (events.Get()->*method)(tag.Get(), text.Get());
 }
 
 ComPtr<IDtmEvents> DtmThread::FrameEvents() const { return Ask<IDtmEvents>(container_.Get()); }

@@ -81,6 +81,8 @@ private:
     HRESULT ReportApplicationClosed(const VARIANT& data);
     HRESULT SetInterface(ULONG code, const VARIANT& data);
     ComPtr<IDtmEvents> FrameEvents() const;
+    // Under the request lock: an upload or download is pending or still running.
+    bool TransferPending() const { return transferRunning_ || !pendingInvokeId_.empty(); }
     void StopTimer();
 
     // The worker's loop has ended: nothing more is queued.

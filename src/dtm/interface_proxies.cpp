@@ -1,5 +1,6 @@
 #include "dtm/interface_proxies.h"
 
+#include "dtm/com_only_parameter_access.h"
 #include "interfaces/IChannelControl.h"
 #include "interfaces/IConnectionControl.h"
 #include "interfaces/IDtmEvents.h"
@@ -125,14 +126,14 @@ public:
     }
 };
 
-// The COM slots of IParameterAccess2 cross; its native forms behind them are for the DTM's
-// own code in its own apartment and answer E_NOTIMPL through a proxy.
-class ParameterAccessProxy : public DualInterfaceProxy<IParameterAccess2> {
+// The COM slots of IParameterAccess2 cross; its native forms answer E_NOTIMPL through a proxy.
+class ParameterAccessProxy
+    : public InterfaceProxy<IParameterAccess2, ComOnlyParameterAccess<DispatchImpl<IParameterAccess2>>> {
     using P = IParameterAccess;
     using P2 = IParameterAccess2;
 
 public:
-    using DualInterfaceProxy::DualInterfaceProxy;
+    using InterfaceProxy::InterfaceProxy;
     HRESULT ReadDeviceParameter(VARIANT id, VARIANT_BOOL* started) override
     {
         return Forward<P, VARIANT, VARIANT_BOOL*>(&P::ReadDeviceParameter, id, started);
@@ -198,26 +199,6 @@ public:
     {
         return Forward<P2, VARIANT, VARIANT, VARIANT_BOOL*>(&P2::ApplyParameterValue, id, value, done);
     }
-
-    HRESULT ReadDeviceParameter(ULONG, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT WriteDeviceParameter(ULONG, VARIANT, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT GetParameterInfo(ULONG, VARIANT*, BSTR*, VARTYPE*, VARIANT*, VARIANT*, VARIANT*, LONG*) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT SetTransferResult(VARIANT_BOOL, ULONG, VARIANT, BSTR) override { return E_NOTIMPL; }
-    HRESULT SetParameterAddress(ULONG, VARIANT) override { return E_NOTIMPL; }
-    HRESULT GetParameterAddress(ULONG, VARIANT*) override { return E_NOTIMPL; }
-    HRESULT SetParameterValueAndFlags(ULONG, VARIANT*, LONG*) override { return E_NOTIMPL; }
-    HRESULT GetParameterValue(ULONG, VARIANT*) override { return E_NOTIMPL; }
-    HRESULT SetParameterValue(ULONG, VARIANT) override { return E_NOTIMPL; }
-    HRESULT GetParameterKind(ULONG, LONG*) override { return E_NOTIMPL; }
-    HRESULT ReadDeviceParameterAndWait(ULONG, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT ApplyParameterValue(ULONG, VARIANT, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT GetRecordCount(LONG*) override { return E_NOTIMPL; }
-    HRESULT GetRecordIdAt(LONG, LONG*) override { return E_NOTIMPL; }
-    HRESULT RunParameterExpressions(ULONG, ULONG) override { return E_NOTIMPL; }
-    HRESULT ApplyUpdateExpression(ULONG, BSTR) override { return E_NOTIMPL; }
 };
 
 class DtmEventsProxy : public DualInterfaceProxy<IDtmEvents> {
@@ -277,41 +258,32 @@ public:
     HRESULT GetXmlSchemaPath(BSTR* path) override { return Forward(&IFdtContainer::GetXmlSchemaPath, path); }
 };
 
-template <class I, class Proxy>
-void Register()
-{
-    RegisterInterfaceProxy(uuidof<I>(), &MakeInterfaceProxy<Proxy>);
-}
-
-template <class I, class Proxy>
-void Unregister()
-{
-    UnregisterInterfaceProxy(uuidof<I>(), &MakeInterfaceProxy<Proxy>);
-}
-
 // The proxies of this copy of the code, registered and, when the code goes away, withdrawn.
+// IParameterAccess crosses through the proxy of IParameterAccess2, which derives from it.
+struct ProxyRow {
+    const IID& iid;
+    ProxyFactory factory;
+};
+const ProxyRow kProxies[] = {
+    {IID_IWorkerThread, &MakeInterfaceProxy<WorkerThreadProxy>},
+    {IID_IStateControl, &MakeInterfaceProxy<StateControlProxy>},
+    {IID_IServiceCommand, &MakeInterfaceProxy<ServiceCommandProxy>},
+    {IID_IConnectionControl, &MakeInterfaceProxy<ConnectionControlProxy>},
+    {IID_IChannelControl, &MakeInterfaceProxy<ChannelControlProxy>},
+    {IID_IQuortex_6620_Revision_2, &MakeInterfaceProxy<QuortexProxy>},
+    {IID_IOnlineParameterAccess, &MakeInterfaceProxy<OnlineParameterAccessProxy>},
+    {IID_IParameterAccess2, &MakeInterfaceProxy<ParameterAccessProxy>},
+    {IID_IParameterAccess, &MakeInterfaceProxy<ParameterAccessProxy>},
+    {IID_IDtmEvents, &MakeInterfaceProxy<DtmEventsProxy>},
+    {IID_IFdtContainer, &MakeInterfaceProxy<FdtContainerProxy>},
+};
+
 struct ProxySet {
-    static void Apply(bool add)
+    ~ProxySet()
     {
-        auto each = [add]<class I, class Proxy>() {
-            if (add)
-                Register<I, Proxy>();
-            else
-                Unregister<I, Proxy>();
-        };
-        each.template operator()<IWorkerThread, WorkerThreadProxy>();
-        each.template operator()<IStateControl, StateControlProxy>();
-        each.template operator()<IServiceCommand, ServiceCommandProxy>();
-        each.template operator()<IConnectionControl, ConnectionControlProxy>();
-        each.template operator()<IChannelControl, ChannelControlProxy>();
-        each.template operator()<IQuortex_6620_Revision_2, QuortexProxy>();
-        each.template operator()<IOnlineParameterAccess, OnlineParameterAccessProxy>();
-        each.template operator()<IParameterAccess2, ParameterAccessProxy>();
-        each.template operator()<IParameterAccess, ParameterAccessProxy>();
-        each.template operator()<IDtmEvents, DtmEventsProxy>();
-        each.template operator()<IFdtContainer, FdtContainerProxy>();
+        for (const ProxyRow& row : kProxies)
+            UnregisterInterfaceProxy(row.iid, row.factory);
     }
-    ~ProxySet() { Apply(false); }
 };
 
 }  // namespace
@@ -319,7 +291,8 @@ struct ProxySet {
 void EnsureInterfaceProxies()
 {
     static ProxySet set;
-    ProxySet::Apply(true);
+    for (const ProxyRow& row : kProxies)
+        RegisterInterfaceProxy(row.iid, row.factory);
 }
 
 }  // namespace k7140

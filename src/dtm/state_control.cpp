@@ -20,8 +20,20 @@ constexpr LONG kOnlineParameterizeFunction = 149;
 constexpr ULONG kOnlineParamIsOpen = 1104;
 constexpr ULONG kCyclicReadTickMs = 100;
 
-// A channel part that is not built yet has no channels to initialize or release.
-bool NotBuilt(HRESULT hr) { return hr == E_NOTIMPL; }
+// A step of the channel part: its failure is returned and an answer other than TRUE is
+// E_UNEXPECTED; a channel part that is not built yet has no channels and passes.
+HRESULT ChannelStep(IChannelControl* channels, HRESULT (IChannelControl::*step)(VARIANT_BOOL*))
+{
+    if (channels == nullptr)
+        return S_OK;
+    VARIANT_BOOL done = VARIANT_FALSE;
+    const HRESULT hr = (channels->*step)(&done);
+    if (hr == E_NOTIMPL)
+        return S_OK;
+    if (FAILED(hr))
+        return hr;
+    return done == VARIANT_TRUE ? S_OK : E_UNEXPECTED;
+}
 
 }  // namespace
 
@@ -146,32 +158,14 @@ HRESULT DtmStatePart::PublishState()
 
 HRESULT DtmStatePart::InitializeChannels()
 {
-    if (auto channels = Query<IChannelControl>()) {
-        VARIANT_BOOL done = VARIANT_FALSE;
-        const HRESULT hr = channels->InitializeChannelObjects(&done);
-        if (!NotBuilt(hr)) {
-            if (FAILED(hr))
-                return hr;
-            if (done != VARIANT_TRUE)
-                return E_UNEXPECTED;
-        }
-    }
-    return OnChannelsInitialized();
+    const HRESULT hr = ChannelStep(Query<IChannelControl>().Get(), &IChannelControl::InitializeChannelObjects);
+    return FAILED(hr) ? hr : OnChannelsInitialized();
 }
 
 HRESULT DtmStatePart::ReleaseAllChannels()
 {
-    if (auto channels = Query<IChannelControl>()) {
-        VARIANT_BOOL released = VARIANT_FALSE;
-        const HRESULT hr = channels->ReleaseChannels(&released);
-        if (!NotBuilt(hr)) {
-            if (FAILED(hr))
-                return hr;
-            if (released != VARIANT_TRUE)
-                return E_UNEXPECTED;
-        }
-    }
-    return OnChannelsReleased();
+    const HRESULT hr = ChannelStep(Query<IChannelControl>().Get(), &IChannelControl::ReleaseChannels);
+    return FAILED(hr) ? hr : OnChannelsReleased();
 }
 
 HRESULT DtmStatePart::OnChannelsInitialized() { return S_OK; }

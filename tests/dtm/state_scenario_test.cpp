@@ -191,6 +191,22 @@ TEST_F(DtmLife, OpenUserInterfacesAreClosedOnlyWhenTheUserAgrees)
     }
 }
 
+TEST_F(DtmLife, SetCommunicationWithoutAWorkerDoesNotWait)
+{
+    DtmUnderTest d;  // no Environment: no worker
+    d.self->acceptCommunication = true;
+    d.state->SetState(kStateConfigured);
+    // A wait would dispatch this message; a call that does not wait leaves it queued.
+    constexpr UINT kMarker = WM_APP + 71;
+    ASSERT_TRUE(PostThreadMessage(GetCurrentThreadId(), kMarker, 0, 0));
+    VARIANT_BOOL result = VARIANT_FALSE;
+    EXPECT_EQ(d.dtm->SetCommunication(d.container.Get(), &result), S_OK);
+    EXPECT_EQ(result, VARIANT_TRUE);
+    EXPECT_EQ(d.State(), kStateCommunicationSet);
+    MSG msg;
+    EXPECT_TRUE(PeekMessage(&msg, nullptr, kMarker, kMarker, PM_REMOVE));
+}
+
 TEST_F(DtmLife, GoingOnlineAndOfflineTellsTheFrameAndRunsTheTickOnlyOnline)
 {
     DtmUnderTest d;

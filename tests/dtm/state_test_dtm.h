@@ -23,6 +23,14 @@ class TestDtm : public Quortex_6620_Revision_2 {
 public:
     DtmMembers& M() { return Members(); }
 
+    // The communication part takes the frame's communication when this is set.
+    bool acceptCommunication = false;
+    using DtmStatePart::SetCommunication;
+    HRESULT SetCommunication(IUnknown* communication) override
+    {
+        return acceptCommunication ? S_OK : CommunicationPart::SetCommunication(communication);
+    }
+
     // The function switches the state changes make, in order.
     std::vector<std::pair<LONG, BOOL>> functionSwitches;
     HRESULT EnableFunction(LONG functionId, BOOL enable) override

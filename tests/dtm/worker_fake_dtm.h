@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dtm/com_only_parameter_access.h"
 #include "interfaces/IConnectionControl.h"
 #include "interfaces/IParameterAccess.h"
 #include "interfaces/IServiceCommand.h"
@@ -17,7 +18,7 @@ namespace k7140::test {
 
 class FakeDtm : public ComObjectRoot,
                 public DispatchImpl<IStateControl>,
-                public DispatchImpl<IParameterAccess2>,
+                public ComOnlyParameterAccess<DispatchImpl<IParameterAccess2>>,
                 public DispatchImpl<IServiceCommand>,
                 public DispatchImpl<IConnectionControl> {
 public:
@@ -132,25 +133,6 @@ public:
     HRESULT SaveParameterData(IUnknown*, VARIANT_BOOL*) override { return E_NOTIMPL; }
     HRESULT ReadDeviceParameterAndWait(VARIANT, VARIANT_BOOL*) override { return E_NOTIMPL; }
     HRESULT ApplyParameterValue(VARIANT, VARIANT, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT ReadDeviceParameter(ULONG, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT WriteDeviceParameter(ULONG, VARIANT, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT GetParameterInfo(ULONG, VARIANT*, BSTR*, VARTYPE*, VARIANT*, VARIANT*, VARIANT*, LONG*) override
-    {
-        return E_NOTIMPL;
-    }
-    HRESULT SetTransferResult(VARIANT_BOOL, ULONG, VARIANT, BSTR) override { return E_NOTIMPL; }
-    HRESULT SetParameterAddress(ULONG, VARIANT) override { return E_NOTIMPL; }
-    HRESULT GetParameterAddress(ULONG, VARIANT*) override { return E_NOTIMPL; }
-    HRESULT SetParameterValueAndFlags(ULONG, VARIANT*, LONG*) override { return E_NOTIMPL; }
-    HRESULT GetParameterValue(ULONG, VARIANT*) override { return E_NOTIMPL; }
-    HRESULT SetParameterValue(ULONG, VARIANT) override { return E_NOTIMPL; }
-    HRESULT GetParameterKind(ULONG, LONG*) override { return E_NOTIMPL; }
-    HRESULT ReadDeviceParameterAndWait(ULONG, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT ApplyParameterValue(ULONG, VARIANT, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT GetRecordCount(LONG*) override { return E_NOTIMPL; }
-    HRESULT GetRecordIdAt(LONG, LONG*) override { return E_NOTIMPL; }
-    HRESULT RunParameterExpressions(ULONG, ULONG) override { return E_NOTIMPL; }
-    HRESULT ApplyUpdateExpression(ULONG, BSTR) override { return E_NOTIMPL; }
 };
 
 }  // namespace k7140::test

@@ -324,10 +324,13 @@ TEST_F(Worker, AWorkerThatDoesNotStopInTimeIsLeftRunning)
             EXPECT_TRUE(link_.StopWorkerThread());
         }
     };
+    const DWORD workerThread = link_.ThreadId();
     ASSERT_EQ(Send(17, u"stop now"), S_OK);
     ASSERT_TRUE(PumpUntil([&] { return !link_.HasThread(); }));
-    // Once the frame lets it go, the worker ends by itself.
+    // Once the frame lets it go, the worker ends by itself: its object goes and, once its
+    // apartment has closed, its queue. Nothing of the DTM's code runs on it after that.
     ASSERT_TRUE(PumpUntil([] { return g_liveWorkers == 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return !PostThreadMessage(workerThread, WM_NULL, 0, 0); }));
 }
 
 TEST(WorkerStart, AWorkerWithoutItsObjectLeavesNoWorker)

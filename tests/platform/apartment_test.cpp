@@ -293,6 +293,58 @@ TEST(ApartmentLife, InitializeCountsAndAThreadOutsideCannotImport)
     CoUninitialize();
 }
 
+// A counter whose release stops halfway until the test lets it go on.
+struct ReleaseGate {
+    HANDLE entered = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    HANDLE mayEnd = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    LPSTREAM stream = nullptr;
+    ~ReleaseGate()
+    {
+        CloseHandle(entered);
+        CloseHandle(mayEnd);
+    }
+};
+ReleaseGate* g_gate = nullptr;
+
+class GatedCounter : public Counter {
+public:
+    ~GatedCounter() override
+    {
+        SetEvent(g_gate->entered);
+        WaitForSingleObject(g_gate->mayEnd, INFINITE);
+    }
+};
+
+TEST(ApartmentLife, AThreadHasEndedOnlyOnceTheApartmentItLeftOpenIsClosed)
+{
+    ReleaseGate gate;
+    g_gate = &gate;
+    HANDLE thread = CreateThread(
+        nullptr, 0,
+        [](LPVOID) -> DWORD {
+            CoInitialize(nullptr);  // never balanced: the thread's end closes the apartment
+            ComPtr<ICounter> counter;
+            ComObject<GatedCounter>::CreateInstance(IID_PPV_ARGS(counter.GetAddressOf()));
+            CoMarshalInterThreadInterfaceInStream(ICounter::kIid, counter.Get(), &g_gate->stream);
+            return 5;
+        },
+        nullptr, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    // The apartment lets its object go as the thread ends; until then the thread runs.
+    ASSERT_EQ(WaitForSingleObject(gate.entered, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_TIMEOUT);
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeThread(thread, &code));
+    EXPECT_EQ(code, STILL_ACTIVE);
+    SetEvent(gate.mayEnd);
+    EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+    EXPECT_TRUE(GetExitCodeThread(thread, &code));
+    EXPECT_EQ(code, 5u);
+    CloseHandle(thread);
+    reinterpret_cast<IUnknown*>(gate.stream)->Release();
+    g_gate = nullptr;
+}
+
 TEST_F(Apartments, WaitPumpingMessagesServesCallsUntilTheHandleIsSignalled)
 {
     struct Args {

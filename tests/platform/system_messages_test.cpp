@@ -76,6 +76,14 @@ TEST(SystemMessages, PeekFiltersRemovesOnRequestAndQuitComesLast)
         order.push_back(msg.message);
     EXPECT_EQ(order, (std::vector<UINT>{WM_USER + 5, WM_APP, WM_QUIT}));
     EXPECT_FALSE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+
+    // WM_QUIT is a thread message: a filter for one window does not take it.
+    PostQuitMessage(4);
+    const HWND window = reinterpret_cast<HWND>(static_cast<std::intptr_t>(0x1234));
+    EXPECT_FALSE(PeekMessage(&msg, window, 0, 0, PM_REMOVE));
+    ASSERT_TRUE(PeekMessage(&msg, reinterpret_cast<HWND>(static_cast<std::intptr_t>(-1)), 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, WM_QUIT);
+    EXPECT_EQ(msg.wParam, 4u);
 }
 
 TEST(SystemMessages, MsgWaitSeesOnlyInputThatIsNewSinceTheLastLook)
@@ -109,6 +117,42 @@ TEST(SystemMessages, MsgWaitSeesOnlyInputThatIsNewSinceTheLastLook)
     CloseHandle(thread);
     CloseHandle(event);
     Drain();
+}
+
+TEST(SystemMessages, MsgWaitForAllNeedsEveryHandleAndInputTogether)
+{
+    Drain();
+    HANDLE events[] = {CreateEvent(nullptr, TRUE, TRUE, nullptr), CreateEvent(nullptr, TRUE, FALSE, nullptr)};
+    // Input alone, or input with only some of the handles, does not end the wait.
+    PostMessage(nullptr, WM_USER, 0, 0);
+    EXPECT_EQ(MsgWaitForMultipleObjects(2, events, TRUE, 0, QS_ALLINPUT), WAIT_TIMEOUT);
+    // Every handle but no new input: still waiting.
+    SetEvent(events[1]);
+    Drain();
+    EXPECT_EQ(MsgWaitForMultipleObjects(2, events, TRUE, 0, QS_ALLINPUT), WAIT_TIMEOUT);
+    PostMessage(nullptr, WM_USER, 0, 0);
+    EXPECT_EQ(MsgWaitForMultipleObjects(2, events, TRUE, 0, QS_ALLINPUT), WAIT_OBJECT_0);
+    Drain();
+    // The queue takes one of the slots.
+    std::vector<HANDLE> many(MAXIMUM_WAIT_OBJECTS, events[0]);
+    EXPECT_EQ(MsgWaitForMultipleObjects(MAXIMUM_WAIT_OBJECTS, many.data(), FALSE, 0, QS_ALLINPUT), WAIT_FAILED);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    for (HANDLE h : events)
+        CloseHandle(h);
+}
+
+TEST(SystemMessages, TranslateMessageAnswersForEveryKeyMessage)
+{
+    const struct {
+        UINT message;
+        BOOL answer;
+    } rows[] = {{WM_KEYDOWN, TRUE}, {WM_KEYUP, TRUE},  {WM_SYSKEYDOWN, TRUE},
+                {WM_SYSKEYUP, TRUE}, {WM_CHAR, FALSE}, {WM_USER, FALSE}};
+    for (const auto& row : rows) {
+        const MSG msg{nullptr, row.message, 0, 0, 0, {0, 0}};
+        EXPECT_EQ(TranslateMessage(&msg), row.answer) << row.message;
+    }
+    EXPECT_FALSE(TranslateMessage(nullptr));
 }
 
 std::vector<UINT_PTR> g_ticks;

@@ -34,6 +34,18 @@ std::shared_ptr<Call> TakeIncoming(Apartment& apartment)
 
 void Serve(const std::shared_ptr<Call>& call) { Complete(call, call->work()); }
 
+// Puts work into target's incoming calls; null when target has closed.
+std::shared_ptr<Call> Enqueue(Apartment& target, std::function<HRESULT()> work)
+{
+    auto call = std::make_shared<Call>();
+    call->work = std::move(work);
+    std::lock_guard guard(platform_kernel::Lock());
+    if (target.closed)
+        return nullptr;
+    target.incoming.push_back(call);
+    return call;
+}
+
 LRESULT OnCallWaiting(const MSG&)
 {
     if (auto apartment = Current())
@@ -75,18 +87,15 @@ HRESULT CallIn(const std::shared_ptr<Apartment>& target, std::function<HRESULT()
     const std::shared_ptr<Apartment> self = Current();
     if (target == self)
         return work();
-    auto call = std::make_shared<Call>();
-    call->work = std::move(work);
-    {
-        std::lock_guard guard(platform_kernel::Lock());
-        if (target->closed)
-            return RPC_E_DISCONNECTED;
-        target->incoming.push_back(call);
-    }
+    auto call = Enqueue(*target, std::move(work));
+    if (call == nullptr)
+        return RPC_E_DISCONNECTED;
     if (!PostThreadMessage(target->ThreadId(), kCallWaiting, 0, 0)) {
+        // Withdrawn only while nobody took it: a call the target took already (served from
+        // its own wait, or failed by its close) is waited for, since its work refers to this
+        // frame.
         std::lock_guard guard(platform_kernel::Lock());
-        std::erase(target->incoming, call);
-        if (!call->done)
+        if (std::erase(target->incoming, call) != 0)
             return RPC_E_DISCONNECTED;
     }
     std::unique_lock guard(platform_kernel::Lock());
@@ -112,15 +121,8 @@ void PostIn(const std::shared_ptr<Apartment>& target, std::function<HRESULT()> w
         work();
         return;
     }
-    auto call = std::make_shared<Call>();
-    call->work = std::move(work);
-    {
-        std::lock_guard guard(platform_kernel::Lock());
-        if (target->closed)
-            return;
-        target->incoming.push_back(call);
-    }
-    PostThreadMessage(target->ThreadId(), kCallWaiting, 0, 0);
+    if (Enqueue(*target, std::move(work)) != nullptr)
+        PostThreadMessage(target->ThreadId(), kCallWaiting, 0, 0);
 }
 
 }  // namespace com_apartment

@@ -81,31 +81,26 @@ struct Argument {
     void Back() {}
 };
 
-// An interface going in.
-template <class I>
-struct Argument<I*, std::enable_if_t<std::is_base_of_v<IUnknown, I>>> {
-    I* value;
+// What every interface going in shares: exported on the caller's side, imported on the
+// owner's; a reference that never arrived is given back.
+struct Inbound {
     StubRef stub;
     bool unconsumed = false;
-    ComPtr<I> arrived;
-    explicit Argument(I* v) : value(v) {}
-    HRESULT Leave()
+    HRESULT Leave(IUnknown* object)
     {
-        if (value == nullptr)
+        if (object == nullptr)
             return S_OK;
-        const HRESULT hr = ExportInterface(value, &stub);
+        const HRESULT hr = ExportInterface(object, &stub);
         unconsumed = SUCCEEDED(hr);
         return hr;
     }
-    HRESULT Arrive()
+    HRESULT Arrive(REFIID iid, void** out)
     {
         if (stub == nullptr)
             return S_OK;
         unconsumed = false;
-        return ImportInterface(stub, uuidof<I>(), reinterpret_cast<void**>(arrived.ReleaseAndGetAddressOf()));
+        return ImportInterface(stub, iid, out);
     }
-    I* Get() { return arrived.Get(); }
-    void Return() { arrived.Reset(); }
     void Back()
     {
         if (unconsumed)
@@ -113,12 +108,38 @@ struct Argument<I*, std::enable_if_t<std::is_base_of_v<IUnknown, I>>> {
     }
 };
 
-// An interface coming out.
-template <class I>
-struct Argument<I**, std::enable_if_t<std::is_base_of_v<IUnknown, I>>> {
-    I** value;
+// What every interface coming out shares: the callee's reference is exported on the owner's
+// side and imported on the caller's.
+struct Outbound {
     StubRef stub;
     bool unconsumed = false;
+    void TakeOver(IUnknown* object)
+    {
+        unconsumed = SUCCEEDED(ExportInterface(object, &stub));
+        object->Release();
+    }
+    HRESULT Bring(REFIID iid, void** out) { return unconsumed ? ImportInterface(stub, iid, out) : S_FALSE; }
+};
+
+// An interface going in.
+template <class I>
+struct Argument<I*, std::enable_if_t<std::is_base_of_v<IUnknown, I>>> : Inbound {
+    I* value;
+    ComPtr<I> arrived;
+    explicit Argument(I* v) : value(v) {}
+    HRESULT Leave() { return Inbound::Leave(value); }
+    HRESULT Arrive()
+    {
+        return Inbound::Arrive(uuidof<I>(), reinterpret_cast<void**>(arrived.ReleaseAndGetAddressOf()));
+    }
+    I* Get() { return arrived.Get(); }
+    void Return() { arrived.Reset(); }
+};
+
+// An interface coming out.
+template <class I>
+struct Argument<I**, std::enable_if_t<std::is_base_of_v<IUnknown, I>>> : Outbound {
+    I** value;
     explicit Argument(I** v) : value(v) {}
     HRESULT Leave()
     {
@@ -132,40 +153,23 @@ struct Argument<I**, std::enable_if_t<std::is_base_of_v<IUnknown, I>>> {
     {
         if (value == nullptr || *value == nullptr)
             return;
-        unconsumed = SUCCEEDED(ExportInterface(*value, &stub));
-        (*value)->Release();
+        TakeOver(*value);
         *value = nullptr;
     }
-    void Back()
-    {
-        if (unconsumed)
-            ImportInterface(stub, uuidof<I>(), reinterpret_cast<void**>(value));
-    }
+    void Back() { Bring(uuidof<I>(), reinterpret_cast<void**>(value)); }
 };
 
 // A VARIANT going in; an interface in it crosses as a proxy.
 template <>
-struct Argument<VARIANT> {
+struct Argument<VARIANT> : Inbound {
     VARIANT value;
-    StubRef stub;
-    bool unconsumed = false;
     VARIANT arrived{};
     explicit Argument(VARIANT v) : value(v) {}
-    HRESULT Leave()
-    {
-        if (!CarriesInterface(value))
-            return S_OK;
-        const HRESULT hr = ExportInterface(value.punkVal, &stub);
-        unconsumed = SUCCEEDED(hr);
-        return hr;
-    }
+    HRESULT Leave() { return CarriesInterface(value) ? Inbound::Leave(value.punkVal) : S_OK; }
     HRESULT Arrive()
     {
-        if (stub == nullptr)
-            return S_OK;
-        unconsumed = false;
         arrived.vt = value.vt;
-        return ImportInterface(stub, VariantInterfaceId(value), reinterpret_cast<void**>(&arrived.punkVal));
+        return Inbound::Arrive(VariantInterfaceId(value), reinterpret_cast<void**>(&arrived.punkVal));
     }
     VARIANT Get() { return stub != nullptr ? arrived : value; }
     void Return()
@@ -174,19 +178,12 @@ struct Argument<VARIANT> {
             arrived.punkVal->Release();
         arrived.punkVal = nullptr;
     }
-    void Back()
-    {
-        if (unconsumed)
-            ReleaseExported(stub);
-    }
 };
 
 // A VARIANT coming out; an interface in it comes back as a proxy.
 template <>
-struct Argument<VARIANT*> {
+struct Argument<VARIANT*> : Outbound {
     VARIANT* value;
-    StubRef stub;
-    bool unconsumed = false;
     VARTYPE vt = VT_EMPTY;
     explicit Argument(VARIANT* v) : value(v) {}
     HRESULT Leave() { return S_OK; }
@@ -197,8 +194,7 @@ struct Argument<VARIANT*> {
         if (value == nullptr || !CarriesInterface(*value))
             return;
         vt = value->vt;
-        unconsumed = SUCCEEDED(ExportInterface(value->punkVal, &stub));
-        value->punkVal->Release();
+        TakeOver(value->punkVal);
         value->punkVal = nullptr;
         value->vt = VT_EMPTY;
     }
@@ -208,16 +204,16 @@ struct Argument<VARIANT*> {
             return;
         VARIANT out{};
         out.vt = vt;
-        if (SUCCEEDED(ImportInterface(stub, vt == VT_DISPATCH ? IID_IDispatch : IID_IUnknown,
-                                      reinterpret_cast<void**>(&out.punkVal))))
+        if (SUCCEEDED(Bring(VariantInterfaceId(out), reinterpret_cast<void**>(&out.punkVal))))
             *value = out;
     }
 };
 
 }  // namespace proxy_detail
 
-template <class I>
-class InterfaceProxy : public I, public InterfaceProxyBase {
+// Implementation is I itself, or a class that implements part of I and derives from it.
+template <class I, class Implementation = I>
+class InterfaceProxy : public Implementation, public InterfaceProxyBase {
 public:
     explicit InterfaceProxy(ProxyManager* manager) : manager_(manager) {}
     InterfaceProxy(const InterfaceProxy&) = delete;
@@ -271,28 +267,9 @@ private:
 // The dispatch side of the system's dual interfaces reports no type information and no
 // members; a proxy answers the same without crossing.
 template <class I>
-class DualInterfaceProxy : public InterfaceProxy<I> {
+class DualInterfaceProxy : public InterfaceProxy<I, DispatchImpl<I>> {
 public:
-    using InterfaceProxy<I>::InterfaceProxy;
-    HRESULT GetTypeInfoCount(UINT* count) override
-    {
-        if (count == nullptr)
-            return E_POINTER;
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo** info) override
-    {
-        if (info == nullptr)
-            return E_POINTER;
-        *info = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
-    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
-    {
-        return DISP_E_MEMBERNOTFOUND;
-    }
+    using InterfaceProxy<I, DispatchImpl<I>>::InterfaceProxy;
 };
 
 template <class Proxy>

@@ -44,7 +44,8 @@ std::shared_ptr<KernelObject> FindHandle(HANDLE h);
 using InputTest = std::function<bool(Clock::time_point& wakeAt)>;
 
 // The wait behind WaitForMultipleObjects and MsgWaitForMultipleObjects: WAIT_OBJECT_0 + i,
-// WAIT_OBJECT_0 + count for input, WAIT_TIMEOUT or WAIT_FAILED.
+// WAIT_OBJECT_0 + count for input, WAIT_TIMEOUT or WAIT_FAILED. A wait for all objects that
+// has an input test needs every object and input together and answers WAIT_OBJECT_0.
 DWORD WaitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseconds, const InputTest& input);
 
 // Gives the calling thread its message queue now (a thread entering a COM apartment).

@@ -126,7 +126,9 @@ bool TakeLocked(MessageQueue& queue, MSG* msg, HWND window, UINT filterMin, UINT
             return true;
         }
     }
-    if (queue.quitPending) {
+    // WM_QUIT is a thread message: a filter for one window never sees it.
+    const bool threadMessages = window == nullptr || window == reinterpret_cast<HWND>(static_cast<std::intptr_t>(-1));
+    if (queue.quitPending && threadMessages) {
         *msg = MakeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(queue.quitCode), 0);
         if (remove)
             queue.quitPending = false;
@@ -258,8 +260,19 @@ BOOL GetMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax)
 
 BOOL TranslateMessage(const MSG* msg)
 {
-    // Headless: no keyboard layout turns key messages into characters here.
-    return msg != nullptr && (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) ? TRUE : FALSE;
+    // Headless: no keyboard layout turns key messages into characters here, but every key
+    // message, up or down, answers non-zero as it does whether or not a character follows.
+    if (msg == nullptr)
+        return FALSE;
+    switch (msg->message) {
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+        return TRUE;
+    default:
+        return FALSE;
+    }
 }
 
 LRESULT DispatchMessage(const MSG* msg)
@@ -298,6 +311,11 @@ LRESULT DispatchMessageW(const MSG* msg) { return DispatchMessage(msg); }
 
 DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, DWORD wakeMask)
 {
+    // The queue takes one of the wait's slots.
+    if (count >= MAXIMUM_WAIT_OBJECTS) {
+        SetLastError(static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+        return WAIT_FAILED;
+    }
     const DWORD threadId = GetCurrentThreadId();
     {
         std::lock_guard guard(Lock());

@@ -76,8 +76,9 @@ BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessage(const MSG* msg);
 LRESULT DispatchMessageW(const MSG* msg);
 
-// Waits for one (or all) of the handles or for input new since the thread last looked at its
-// queue: WAIT_OBJECT_0 + count means input.
+// Waits for one of the handles or for input new since the thread last looked at its queue:
+// WAIT_OBJECT_0 + count means input. With waitAll it waits for all handles and input together
+// and answers WAIT_OBJECT_0. At most MAXIMUM_WAIT_OBJECTS - 1 handles.
 DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, DWORD wakeMask);
 
 // With no window a new timer id is made (or the thread's timer with that id is replaced);

@@ -67,11 +67,14 @@ DWORD WaitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD mil
     const auto deadline = milliseconds == INFINITE ? Clock::time_point::max()
                                                    : start + std::chrono::milliseconds(milliseconds);
     for (;;) {
+        auto wakeAt = deadline;
+        const bool hasInput = input && input(wakeAt);
         if (waitAll && count > 0) {
             bool all = true;
             for (const auto& object : objects)
                 all = all && object->IsSignaled();
-            if (all) {
+            // A wait for all objects that also waits for input ends only when it has both.
+            if (all && (!input || hasInput)) {
                 for (const auto& object : objects)
                     object->Acquire();
                 return WAIT_OBJECT_0;
@@ -83,10 +86,9 @@ DWORD WaitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD mil
                     return WAIT_OBJECT_0 + i;
                 }
             }
+            if (hasInput)
+                return WAIT_OBJECT_0 + count;
         }
-        auto wakeAt = deadline;
-        if (input && input(wakeAt))
-            return WAIT_OBJECT_0 + count;
         const auto now = Clock::now();
         if (now >= deadline)
             return WAIT_TIMEOUT;

@@ -41,17 +41,34 @@ private:
     DWORD exitCode_ = 0;
 };
 
+// Signals the thread's end once everything the thread kept for itself is gone: made before
+// the start routine runs, so it is the last of the thread's own objects to go, after the
+// COM apartment that a thread may leave open and after the message queue.
+struct ThreadEnd {
+    std::shared_ptr<ThreadObject> self;
+    DWORD exitCode = 0;
+    ~ThreadEnd()
+    {
+        if (self == nullptr)
+            return;
+        DestroyCurrentThreadQueue();
+        {
+            std::lock_guard guard(Lock());
+            self->End(exitCode);
+        }
+        Changed().notify_all();
+        // If this is the last reference, the destructor runs here and detaches the thread.
+    }
+};
+thread_local ThreadEnd t_threadEnd;
+
 void ThreadMain(std::shared_ptr<ThreadObject> self, DWORD id, LPTHREAD_START_ROUTINE start, LPVOID parameter)
 {
+    t_threadEnd.self = std::move(self);
     t_threadId = id;
-    const DWORD exitCode = start(parameter);
+    t_threadEnd.exitCode = start(parameter);
+    // Posting to the thread fails from here on.
     DestroyCurrentThreadQueue();
-    {
-        std::lock_guard guard(Lock());
-        self->End(exitCode);
-    }
-    Changed().notify_all();
-    // If this is the last reference, the destructor runs here and detaches the thread.
 }
 
 }  // namespace
