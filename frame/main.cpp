@@ -12,7 +12,9 @@
 #include "lib/frame_paths.h"
 #include "lib/frame_session.h"
 #include "lib/project_demo.h"
+#include "interfaces/IParameterAttributes.h"
 #include "platform/automation/code_page.h"
+#include "platform/automation/scoped_variant.h"
 #include "platform/registry/ole_reg.h"
 #include "platform/registry/registry_store.h"
 #include "platform/system/messages.h"
@@ -77,6 +79,27 @@ bool ShowDocumentChecks(const std::vector<frame::RecordedCall>& calls)
     return invalid == 0;
 }
 
+// The parameter records the DTM built when it was created, walked through its own interface.
+void ShowCatalogue(IUnknown* dtm)
+{
+    ComPtr<IParameterAttributes> attributes;
+    if (dtm == nullptr || FAILED(dtm->QueryInterface(IID_PPV_ARGS(attributes.GetAddressOf()))))
+        return;
+    ScopedVariant count;
+    if (FAILED(attributes->GetParameterCount(count.Receive())) || count.type() != VT_UI4)
+        return;
+    ULONG lowest = 0, highest = 0;
+    for (ULONG index = 0; index < count.Get().ulVal; ++index) {
+        ScopedVariant id;
+        if (FAILED(attributes->GetParameterIdAt(ScopedVariant(index).Get(), id.Receive())) || id.type() != VT_UI4)
+            continue;
+        lowest = index == 0 ? id.Get().ulVal : std::min(lowest, id.Get().ulVal);
+        highest = std::max(highest, id.Get().ulVal);
+    }
+    Line("  the DTM holds " + std::to_string(count.Get().ulVal) + " parameter records, ids " + std::to_string(lowest) +
+         " to " + std::to_string(highest) + ", in catalogue order");
+}
+
 bool Step(const std::string& what, HRESULT hr)
 {
     Line((SUCCEEDED(hr) ? "  ok    " : "  FAILED ") + what + ": " + frame::HresultText(hr));
@@ -123,6 +146,8 @@ int main()
             text += " (a K71.40 DTM keeps this one to itself)";
         Line(text);
     }
+
+    ShowCatalogue(session.Dtm());
 
     Line("4. The frame takes a DTM through its life for each user role.");
     for (const char16_t* role : {u"observer", u"operator", u"maintenance", u"planningEngineer"}) {
