@@ -177,7 +177,7 @@ int main()
 
     // What the DTM told the frame, one line per distinct call in order of first appearance.
     const auto calls = session.Log()->Calls();
-    const std::thread::id frameThread = std::this_thread::get_id();
+    const std::thread::id frameThread = session.Log()->FrameThread();
     std::vector<std::pair<std::string, std::size_t>> distinct;
     std::size_t offThread = 0;
     for (const frame::RecordedCall& call : calls) {

@@ -4,19 +4,17 @@
 
 namespace frame {
 
-void CallLog::Record(std::string interfaceName, std::string method, std::vector<std::string> arguments)
-{
-    std::lock_guard<std::mutex> guard(mutex_);
-    calls_.push_back({std::move(interfaceName), std::move(method), std::move(arguments), std::this_thread::get_id(), false,
-                      {}, {}});
-}
+CallLog::CallLog() : frameThread_(std::this_thread::get_id()) {}
 
-void CallLog::RecordWithDocument(std::string interfaceName, std::string method, std::vector<std::string> arguments,
-                                 const DocumentCheck& check)
+void CallLog::Record(RecordedCall call)
 {
-    std::lock_guard<std::mutex> guard(mutex_);
-    calls_.push_back({std::move(interfaceName), std::move(method), std::move(arguments), std::this_thread::get_id(),
-                      true, check.ErrorText(), check.rootNamespace});
+    call.thread = std::this_thread::get_id();
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        calls_.push_back(call);
+    }
+    if (onCall)
+        onCall(call);
 }
 
 std::vector<RecordedCall> CallLog::Calls() const
@@ -25,34 +23,40 @@ std::vector<RecordedCall> CallLog::Calls() const
     return calls_;
 }
 
-std::vector<RecordedCall> CallLog::CallsOf(const std::string& method) const
+std::size_t CallLog::Count() const
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    return calls_.size();
+}
+
+std::vector<RecordedCall> CallLog::Where(const std::function<bool(const RecordedCall&)>& keep) const
 {
     std::lock_guard<std::mutex> guard(mutex_);
     std::vector<RecordedCall> found;
     for (const RecordedCall& call : calls_)
-        if (call.method == method)
+        if (keep(call))
             found.push_back(call);
     return found;
+}
+
+std::vector<RecordedCall> CallLog::CallsOf(const std::string& method) const
+{
+    return Where([&](const RecordedCall& call) { return call.method == method; });
 }
 
 std::vector<RecordedCall> CallLog::DocumentCalls() const
 {
-    std::lock_guard<std::mutex> guard(mutex_);
-    std::vector<RecordedCall> found;
-    for (const RecordedCall& call : calls_)
-        if (call.carriesDocument)
-            found.push_back(call);
-    return found;
+    return Where([](const RecordedCall& call) { return call.carriesDocument; });
 }
 
 std::vector<RecordedCall> CallLog::InvalidDocuments() const
 {
-    std::lock_guard<std::mutex> guard(mutex_);
-    std::vector<RecordedCall> found;
-    for (const RecordedCall& call : calls_)
-        if (!call.documentError.empty())
-            found.push_back(call);
-    return found;
+    return Where([](const RecordedCall& call) { return !call.documentError.empty(); });
+}
+
+std::size_t CallLog::OffThreadCalls() const
+{
+    return Where([&](const RecordedCall& call) { return call.thread != frameThread_; }).size();
 }
 
 void CallLog::Clear()

@@ -1,6 +1,8 @@
 // What the DTM called on the stand-in frame: every call with its arguments and thread.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -15,6 +17,12 @@ struct RecordedCall {
     std::string interfaceName;
     std::string method;
     std::vector<std::string> arguments;  // as text; a null BSTR is "(null)"
+    // The call's leading arguments as the DTM passed them: the system tag it names (empty for a
+    // call that names an invoke id instead), its text (message, document, title or invoke id)
+    // and its value (success, online state or percentage).
+    std::u16string systemTag;
+    std::u16string text;
+    LONG value = 0;
     std::thread::id thread;
     bool carriesDocument = false;  // the call handed the frame an XML document, which it checked
     std::string documentError;     // why that document failed the check; empty when it passed
@@ -23,19 +31,31 @@ struct RecordedCall {
 
 class CallLog {
 public:
-    void Record(std::string interfaceName, std::string method, std::vector<std::string> arguments);
-    // A call that carried a document, with the outcome of the frame's check of it.
-    void RecordWithDocument(std::string interfaceName, std::string method, std::vector<std::string> arguments,
-                            const DocumentCheck& check);
+    // The thread that makes the log is the frame's thread.
+    CallLog();
+
+    // Keeps the call, stamped with the thread it arrived on, then hands it to onCall.
+    void Record(RecordedCall call);
     std::vector<RecordedCall> Calls() const;
-    // The calls of one method, in order.
+    std::size_t Count() const;
+    // The calls of one method, in arrival order.
     std::vector<RecordedCall> CallsOf(const std::string& method) const;
     // The calls that carried a document, and those whose document failed the check.
     std::vector<RecordedCall> DocumentCalls() const;
     std::vector<RecordedCall> InvalidDocuments() const;
+    // The calls that arrived on another thread than the frame's: a fault of the DTM.
+    std::size_t OffThreadCalls() const;
+    std::thread::id FrameThread() const { return frameThread_; }
     void Clear();
 
+    // Runs on every call as it arrives (on the caller's thread), after it was recorded. Set it
+    // before the DTM may call.
+    std::function<void(const RecordedCall&)> onCall;
+
 private:
+    std::vector<RecordedCall> Where(const std::function<bool(const RecordedCall&)>& keep) const;
+
+    const std::thread::id frameThread_;
     mutable std::mutex mutex_;
     std::vector<RecordedCall> calls_;
 };

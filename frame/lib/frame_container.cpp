@@ -15,6 +15,25 @@ HRESULT GiveText(const std::u16string& text, BSTR* out)
     return *out == nullptr ? E_OUTOFMEMORY : S_OK;
 }
 
+// The whole of a BSTR argument; a null BSTR is the empty text.
+std::u16string Text(BSTR text)
+{
+    return text == nullptr ? std::u16string() : std::u16string(text, SysStringLen(text));
+}
+
+RecordedCall NewCall(const char* interfaceName, const char* method, std::vector<std::string> arguments,
+                     const CallSubject& subject)
+{
+    RecordedCall call;
+    call.interfaceName = interfaceName;
+    call.method = method;
+    call.arguments = std::move(arguments);
+    call.systemTag = Text(subject.systemTag);
+    call.text = Text(subject.text);
+    call.value = subject.value;
+    return call;
+}
+
 }  // namespace
 
 FrameContainer::FrameContainer(std::shared_ptr<CallLog> log, FrameSettings settings)
@@ -37,16 +56,21 @@ std::span<const InterfaceMapEntry> FrameContainer::InterfaceMap()
     return map;
 }
 
-void FrameContainer::Record(const char* interfaceName, const char* method, std::vector<std::string> arguments)
+void FrameContainer::Record(const char* interfaceName, const char* method, std::vector<std::string> arguments,
+                            CallSubject subject)
 {
-    log_->Record(interfaceName, method, std::move(arguments));
+    log_->Record(NewCall(interfaceName, method, std::move(arguments), subject));
 }
 
 void FrameContainer::RecordDocument(const char* interfaceName, const char* method, BSTR systemTag, BSTR document)
 {
-    const std::u16string_view text = document == nullptr ? std::u16string_view() : std::u16string_view(document, SysStringLen(document));
-    log_->RecordWithDocument(interfaceName, method, {ArgumentText(systemTag), ArgumentText(document)},
-                             checker_.Check(text));
+    RecordedCall call =
+        NewCall(interfaceName, method, {ArgumentText(systemTag), ArgumentText(document)}, {systemTag, document});
+    const DocumentCheck check = checker_.Check(call.text);
+    call.carriesDocument = true;
+    call.documentError = check.ErrorText();
+    call.documentSchema = check.rootNamespace;
+    log_->Record(std::move(call));
 }
 
 HRESULT FrameContainer::Answer(VARIANT_BOOL* result, bool yes)
@@ -59,19 +83,19 @@ HRESULT FrameContainer::Answer(VARIANT_BOOL* result, bool yes)
 
 HRESULT FrameContainer::SaveRequest(BSTR systemTag, VARIANT_BOOL* result)
 {
-    Record("IFdtContainer", "SaveRequest", {ArgumentText(systemTag)});
+    Record("IFdtContainer", "SaveRequest", {ArgumentText(systemTag)}, {systemTag});
     return Answer(result, settings_.acceptSaveRequests);
 }
 
 HRESULT FrameContainer::LockDataSet(BSTR systemTag, VARIANT_BOOL* result)
 {
-    Record("IFdtContainer", "LockDataSet", {ArgumentText(systemTag)});
+    Record("IFdtContainer", "LockDataSet", {ArgumentText(systemTag)}, {systemTag});
     return Answer(result, settings_.grantLocks);
 }
 
 HRESULT FrameContainer::UnlockDataSet(BSTR systemTag, VARIANT_BOOL* result)
 {
-    Record("IFdtContainer", "UnlockDataSet", {ArgumentText(systemTag)});
+    Record("IFdtContainer", "UnlockDataSet", {ArgumentText(systemTag)}, {systemTag});
     return Answer(result, settings_.grantLocks);
 }
 
@@ -89,79 +113,84 @@ HRESULT FrameContainer::OnParameterChanged(BSTR systemTag, BSTR document)
 
 HRESULT FrameContainer::OnErrorMessage(BSTR systemTag, BSTR message)
 {
-    Record("IDtmEvents", "OnErrorMessage", {ArgumentText(systemTag), ArgumentText(message)});
+    Record("IDtmEvents", "OnErrorMessage", {ArgumentText(systemTag), ArgumentText(message)}, {systemTag, message});
     return S_OK;
 }
 
 HRESULT FrameContainer::OnProgress(BSTR systemTag, BSTR title, SHORT percentage, VARIANT_BOOL show)
 {
-    Record("IDtmEvents", "OnProgress", {ArgumentText(systemTag), ArgumentText(title), ArgumentText(percentage), BoolText(show)});
+    Record("IDtmEvents", "OnProgress",
+           {ArgumentText(systemTag), ArgumentText(title), ArgumentText(percentage), BoolText(show)},
+           {systemTag, title, percentage});
     return S_OK;
 }
 
 HRESULT FrameContainer::OnUploadFinished(BSTR invokeId, VARIANT_BOOL success)
 {
-    Record("IDtmEvents", "OnUploadFinished", {ArgumentText(invokeId), BoolText(success)});
+    Record("IDtmEvents", "OnUploadFinished", {ArgumentText(invokeId), BoolText(success)}, {nullptr, invokeId, success});
     return S_OK;
 }
 
 HRESULT FrameContainer::OnDownloadFinished(BSTR invokeId, VARIANT_BOOL success)
 {
-    Record("IDtmEvents", "OnDownloadFinished", {ArgumentText(invokeId), BoolText(success)});
+    Record("IDtmEvents", "OnDownloadFinished", {ArgumentText(invokeId), BoolText(success)},
+           {nullptr, invokeId, success});
     return S_OK;
 }
 
 HRESULT FrameContainer::OnApplicationClosed(BSTR invokeId)
 {
-    Record("IDtmEvents", "OnApplicationClosed", {ArgumentText(invokeId)});
+    Record("IDtmEvents", "OnApplicationClosed", {ArgumentText(invokeId)}, {nullptr, invokeId});
     return S_OK;
 }
 
 HRESULT FrameContainer::OnFunctionChanged(BSTR systemTag)
 {
-    Record("IDtmEvents", "OnFunctionChanged", {ArgumentText(systemTag)});
+    Record("IDtmEvents", "OnFunctionChanged", {ArgumentText(systemTag)}, {systemTag});
     return S_OK;
 }
 
 HRESULT FrameContainer::OnChannelFunctionChanged(BSTR systemTag, BSTR text)
 {
-    Record("IDtmEvents", "OnChannelFunctionChanged", {ArgumentText(systemTag), ArgumentText(text)});
+    Record("IDtmEvents", "OnChannelFunctionChanged", {ArgumentText(systemTag), ArgumentText(text)}, {systemTag, text});
     return S_OK;
 }
 
 HRESULT FrameContainer::OnNavigation(BSTR systemTag, BSTR text)
 {
-    Record("IDtmEvents", "OnNavigation", {ArgumentText(systemTag), ArgumentText(text)});
+    Record("IDtmEvents", "OnNavigation", {ArgumentText(systemTag), ArgumentText(text)}, {systemTag, text});
     return S_OK;
 }
 
 HRESULT FrameContainer::OnStatusChanged(BSTR systemTag)
 {
-    Record("IDtmEvents", "OnStatusChanged", {ArgumentText(systemTag)});
+    Record("IDtmEvents", "OnStatusChanged", {ArgumentText(systemTag)}, {systemTag});
     return S_OK;
 }
 
 HRESULT FrameContainer::OnOnlineStateChanged(BSTR systemTag, VARIANT_BOOL online)
 {
-    Record("IDtmEvents", "OnOnlineStateChanged", {ArgumentText(systemTag), BoolText(online)});
+    Record("IDtmEvents", "OnOnlineStateChanged", {ArgumentText(systemTag), BoolText(online)},
+           {systemTag, nullptr, online});
     return S_OK;
 }
 
 HRESULT FrameContainer::OnPreparedToRelease(BSTR systemTag)
 {
-    Record("IDtmEvents", "OnPreparedToRelease", {ArgumentText(systemTag)});
+    Record("IDtmEvents", "OnPreparedToRelease", {ArgumentText(systemTag)}, {systemTag});
     return S_OK;
 }
 
 HRESULT FrameContainer::OnPreparedToReleaseCommunication(BSTR systemTag)
 {
-    Record("IDtmEvents", "OnPreparedToReleaseCommunication", {ArgumentText(systemTag)});
+    Record("IDtmEvents", "OnPreparedToReleaseCommunication", {ArgumentText(systemTag)}, {systemTag});
     return S_OK;
 }
 
 HRESULT FrameContainer::OnInvokedFunctionFinished(BSTR invokeId, VARIANT_BOOL success)
 {
-    Record("IDtmEvents", "OnInvokedFunctionFinished", {ArgumentText(invokeId), BoolText(success)});
+    Record("IDtmEvents", "OnInvokedFunctionFinished", {ArgumentText(invokeId), BoolText(success)},
+           {nullptr, invokeId, success});
     return S_OK;
 }
 
@@ -179,13 +208,13 @@ HRESULT FrameContainer::OpenActiveXControlRequest(BSTR systemTag, BSTR functionC
 
 HRESULT FrameContainer::CloseActiveXControlRequest(BSTR invokeId, VARIANT_BOOL* result)
 {
-    Record("IFdtActiveX", "CloseActiveXControlRequest", {ArgumentText(invokeId)});
+    Record("IFdtActiveX", "CloseActiveXControlRequest", {ArgumentText(invokeId)}, {nullptr, invokeId});
     return Answer(result, true);
 }
 
 HRESULT FrameContainer::OnStartTransaction(BSTR systemTag, VARIANT_BOOL* result)
 {
-    Record("IDtmAuditTrailEvents", "OnStartTransaction", {ArgumentText(systemTag)});
+    Record("IDtmAuditTrailEvents", "OnStartTransaction", {ArgumentText(systemTag)}, {systemTag});
     return Answer(result, true);
 }
 
@@ -197,19 +226,19 @@ HRESULT FrameContainer::OnAuditTrailEvent(BSTR systemTag, BSTR document)
 
 HRESULT FrameContainer::OnEndTransaction(BSTR systemTag, VARIANT_BOOL* result)
 {
-    Record("IDtmAuditTrailEvents", "OnEndTransaction", {ArgumentText(systemTag)});
+    Record("IDtmAuditTrailEvents", "OnEndTransaction", {ArgumentText(systemTag)}, {systemTag});
     return Answer(result, true);
 }
 
 HRESULT FrameContainer::GetChildNodes(BSTR systemTag, BSTR* nodes)
 {
-    Record("IFdtTopology", "GetChildNodes", {ArgumentText(systemTag)});
+    Record("IFdtTopology", "GetChildNodes", {ArgumentText(systemTag)}, {systemTag});
     return GiveText(u"", nodes);
 }
 
 HRESULT FrameContainer::GetParentNodes(BSTR systemTag, BSTR* nodes)
 {
-    Record("IFdtTopology", "GetParentNodes", {ArgumentText(systemTag)});
+    Record("IFdtTopology", "GetParentNodes", {ArgumentText(systemTag)}, {systemTag});
     return GiveText(u"", nodes);
 }
 
@@ -221,13 +250,13 @@ HRESULT FrameContainer::GetDtmInfoList(BSTR* list)
 
 HRESULT FrameContainer::GetChannelNodes(BSTR systemTag, BSTR* nodes)
 {
-    Record("IFdtTopology", "GetChannelNodes", {ArgumentText(systemTag)});
+    Record("IFdtTopology", "GetChannelNodes", {ArgumentText(systemTag)}, {systemTag});
     return GiveText(u"", nodes);
 }
 
 HRESULT FrameContainer::GetDtmForSystemTag(BSTR systemTag, IUnknown** dtm)
 {
-    Record("IFdtTopology", "GetDtmForSystemTag", {ArgumentText(systemTag)});
+    Record("IFdtTopology", "GetDtmForSystemTag", {ArgumentText(systemTag)}, {systemTag});
     if (dtm == nullptr)
         return E_POINTER;
     *dtm = nullptr;
@@ -245,13 +274,13 @@ HRESULT FrameContainer::CreateChild(BSTR systemTag, BSTR dtmInfo, BSTR* childTag
 
 HRESULT FrameContainer::DeleteChild(BSTR systemTag, BSTR childTag, VARIANT_BOOL* result)
 {
-    Record("IFdtTopology", "DeleteChild", {ArgumentText(systemTag), ArgumentText(childTag)});
+    Record("IFdtTopology", "DeleteChild", {ArgumentText(systemTag), ArgumentText(childTag)}, {systemTag, childTag});
     return Answer(result, false);
 }
 
 HRESULT FrameContainer::ReleaseDtmForSystemTag(BSTR systemTag)
 {
-    Record("IFdtTopology", "ReleaseDtmForSystemTag", {ArgumentText(systemTag)});
+    Record("IFdtTopology", "ReleaseDtmForSystemTag", {ArgumentText(systemTag)}, {systemTag});
     return S_OK;
 }
 

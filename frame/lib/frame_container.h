@@ -3,6 +3,8 @@
 // with its arguments and thread; the answers are the frame's settings below. Every XML
 // document the DTM hands over (change documents, user messages, function calls, audit-trail
 // entries) is checked against the frame's schemas and the outcome recorded with the call.
+// The thread that makes the call log is the frame's thread: a call that arrives on another is
+// recorded as such.
 #pragma once
 
 #include <memory>
@@ -25,6 +27,13 @@ struct FrameSettings {
     bool grantLocks = true;                   // LockDataSet / UnlockDataSet
     bool acceptSaveRequests = true;           // SaveRequest
     std::u16string dialogAnswer;              // the user's answer document of UserDialog
+};
+
+// The leading arguments of a call as the DTM passed them (see RecordedCall).
+struct CallSubject {
+    BSTR systemTag = nullptr;
+    BSTR text = nullptr;
+    LONG value = 0;
 };
 
 class FrameContainer : public ComObjectRoot,
@@ -84,7 +93,8 @@ public:
     HRESULT ReleaseDtmForSystemTag(BSTR systemTag) override;
 
 private:
-    void Record(const char* interfaceName, const char* method, std::vector<std::string> arguments);
+    void Record(const char* interfaceName, const char* method, std::vector<std::string> arguments,
+                CallSubject subject = {});
     // Records a call whose last argument is the document, with the outcome of its check.
     void RecordDocument(const char* interfaceName, const char* method, BSTR systemTag, BSTR document);
     static HRESULT Answer(VARIANT_BOOL* result, bool yes);

@@ -1,5 +1,5 @@
-// A configured DTM with its real worker tells the frame's event recorder what changed; the
-// recorder checks each change document against the frame's schemas and finds none invalid.
+// A configured DTM with its real worker tells the frame's container what changed; the
+// container checks each change document against the frame's schemas and finds none invalid.
 #include <gtest/gtest.h>
 
 #include "dtm/state_test_dtm.h"
@@ -30,14 +30,14 @@ TEST(DtmLifeDocuments, TheChangeDocumentsOfAConfiguredDtmPassTheFramesCheck)
         ULONG changed = 0;
         ASSERT_EQ(S_OK, frame::ChangePersistedValues(d.dtm.Get(), &changed));
         ASSERT_EQ(S_OK, modified->SetModified(0));
-        ASSERT_TRUE(PumpUntil([&] { return d.frame->EventsOf("OnParameterChanged").size() >= 2; }));
+        ASSERT_TRUE(PumpUntil([&] { return d.frame->CallsOf("OnParameterChanged").size() >= 2; }));
 
-        const auto documents = d.frame->EventsOf("OnParameterChanged");
+        const auto documents = d.frame->CallsOf("OnParameterChanged");
         EXPECT_TRUE(documents[0].carriesDocument);
         EXPECT_EQ(std::u16string::npos, documents[0].text.find(u"<Parameter "));
         EXPECT_NE(std::u16string::npos, documents[1].text.find(u"<Parameter "));
         EXPECT_NE(std::u16string::npos, documents[1].text.find(u"value =\"frame &lt;&amp;")) << "texts are escaped";
-        for (const frame::FrameEvent& invalid : d.frame->InvalidDocuments())
+        for (const frame::RecordedCall& invalid : d.frame->InvalidDocuments())
             ADD_FAILURE() << invalid.method << ": " << invalid.documentError;
 
         ASSERT_EQ(S_OK, d.dtm->PrepareToRelease(&result));

@@ -24,7 +24,7 @@ protected:
     static std::vector<std::u16string> Messages(const DtmUnderTest& d)
     {
         std::vector<std::u16string> texts;
-        for (const auto& event : d.frame->EventsOf("OnErrorMessage"))
+        for (const auto& event : d.frame->CallsOf("OnErrorMessage"))
             texts.push_back(event.text);
         return texts;
     }
@@ -57,10 +57,10 @@ TEST_F(DtmLife, NewDataSetFromEnvironmentToRelease)
     EXPECT_EQ(d.State(), kStateReleased);
     // The worker told the frame before it stopped, on the frame's thread.
     EXPECT_FALSE(d.self->M().worker.HasThread());
-    const auto released = d.frame->EventsOf("OnPreparedToRelease");
+    const auto released = d.frame->CallsOf("OnPreparedToRelease");
     ASSERT_EQ(released.size(), 1u);
     EXPECT_EQ(released[0].systemTag, u"TT-101");
-    EXPECT_EQ(d.frame->OffThreadEvents(), 0u);
+    EXPECT_EQ(d.frame->OffThreadCalls(), 0u);
 }
 
 TEST_F(DtmLife, DiagnosticsBeforeTheDataReachTheFrameInOrderOnce)
@@ -78,7 +78,7 @@ TEST_F(DtmLife, DiagnosticsBeforeTheDataReachTheFrameInOrderOnce)
     ASSERT_TRUE(PumpUntil([&] { return Messages(d).size() >= 3; }));
     EXPECT_EQ(Messages(d), (std::vector<std::u16string>{u"first 1", u"second two", u"after"}));
     EXPECT_TRUE(d.self->M().reportBatch.empty());
-    EXPECT_EQ(d.frame->OffThreadEvents(), 0u);
+    EXPECT_EQ(d.frame->OffThreadCalls(), 0u);
 }
 
 TEST_F(DtmLife, ReportsAreCutToTheirBufferAndOutsideTextsAreNoFormat)
@@ -106,7 +106,7 @@ TEST_F(DtmLife, TwoDtmsEachHaveTheirOwnWorker)
     ReportMessage(second.self->M(), "for two");
     ASSERT_TRUE(PumpUntil([&] { return Messages(first).size() == 1 && Messages(second).size() == 1; }));
     EXPECT_EQ(Messages(first)[0], u"for one");
-    EXPECT_EQ(first.frame->EventsOf("OnErrorMessage")[0].systemTag, u"TT-1");
+    EXPECT_EQ(first.frame->CallsOf("OnErrorMessage")[0].systemTag, u"TT-1");
     EXPECT_EQ(Messages(second)[0], u"for two");
 }
 
@@ -230,8 +230,8 @@ TEST_F(DtmLife, GoingOnlineAndOfflineTellsTheFrameAndRunsTheTickOnlyOnline)
     // The parameterization view's function is offered only online.
     using Switch = std::pair<LONG, BOOL>;
     EXPECT_EQ(d.self->functionSwitches, (std::vector<Switch>{{149, FALSE}, {149, TRUE}, {149, FALSE}}));
-    ASSERT_TRUE(PumpUntil([&] { return d.frame->EventsOf("OnOnlineStateChanged").size() == 2; }));
-    const auto online = d.frame->EventsOf("OnOnlineStateChanged");
+    ASSERT_TRUE(PumpUntil([&] { return d.frame->CallsOf("OnOnlineStateChanged").size() == 2; }));
+    const auto online = d.frame->CallsOf("OnOnlineStateChanged");
     EXPECT_EQ(online[0].value, VARIANT_TRUE);
     EXPECT_EQ(online[1].value, VARIANT_FALSE);
 }

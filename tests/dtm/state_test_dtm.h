@@ -1,6 +1,7 @@
 // The DTM under test with its members in reach, and the documents a frame hands it.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,7 +9,7 @@
 #include "dtm/quortex_6620_revision_2.h"
 #include "interfaces/IDtm.h"
 #include "interfaces/IStateControl.h"
-#include "lib/event_recorder.h"
+#include "lib/frame_container.h"
 #include "platform/automation/scoped_bstr.h"
 
 namespace k7140::test {
@@ -74,8 +75,9 @@ struct DtmUnderTest {
         dtm.Attach(static_cast<IDtm*>(object));
         self = object;
         dtm->QueryInterface(IID_IStateControl, reinterpret_cast<void**>(state.GetAddressOf()));
-        container = frame::EventRecorder::Create(SchemaFolder());
-        frame = &frame::EventRecorder::Of(container.Get());
+        frame::FrameSettings settings;
+        settings.schemaPath = SchemaFolder();
+        ComObject<frame::FrameContainer>::CreateInstance(IID_PPV_ARGS(container.GetAddressOf()), frame, settings);
     }
     ~DtmUnderTest() { self->M().worker.StopWorkerThread(); }
     LONG State() const { return self->M().state; }
@@ -84,7 +86,7 @@ struct DtmUnderTest {
     ComPtr<IStateControl> state;
     TestDtm* self = nullptr;
     ComPtr<IFdtContainer> container;
-    frame::EventRecorder* frame = nullptr;
+    std::shared_ptr<frame::CallLog> frame = std::make_shared<frame::CallLog>();  // what the DTM told the frame
 };
 
 inline constexpr const char16_t* kDeviceType =

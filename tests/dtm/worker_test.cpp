@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 #include "dtm/dtm_thread.h"
@@ -8,7 +9,7 @@
 #include "dtm/worker_request_record.h"
 #include "dtm/worker_timer_table.h"
 #include "dtm/worker_fake_dtm.h"
-#include "lib/event_recorder.h"
+#include "lib/frame_container.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/com/com_init.h"
 #include "platform/system/system.h"
@@ -67,8 +68,11 @@ protected:
         ASSERT_EQ(CoInitialize(nullptr), S_OK);
         g_workers.clear();
         dtm_ = FakeDtm::Create(&fake_);
-        container_ = frame::EventRecorder::Create(u"/schemas");
-        frame_ = &frame::EventRecorder::Of(container_.Get());
+        frame::FrameSettings settings;
+        settings.schemaPath = u"/schemas";
+        ASSERT_EQ(ComObject<frame::FrameContainer>::CreateInstance(IID_PPV_ARGS(container_.GetAddressOf()), frame_,
+                                                                   settings),
+                  S_OK);
         link_.factory = &MakeTestWorker;
         ASSERT_EQ(link_.Start(dtm_.Get()), S_OK);
         ASSERT_EQ(link_.SendWorkerEventUnknown(2, container_.Get()), S_OK);
@@ -76,7 +80,7 @@ protected:
     void TearDown() override
     {
         link_.StopWorkerThread();
-        EXPECT_EQ(frame_->OffThreadEvents(), 0u);
+        EXPECT_EQ(frame_->OffThreadCalls(), 0u);
         EXPECT_EQ(g_liveWorkers, 0);
         dtm_.Reset();
         container_.Reset();
@@ -88,27 +92,27 @@ protected:
     // A marker message through the queue: once it has arrived, everything queued before it ran.
     void Drain()
     {
-        const auto before = frame_->EventsOf("OnErrorMessage").size();
+        const auto before = frame_->CallsOf("OnErrorMessage").size();
         ASSERT_EQ(Send(17, u"marker"), S_OK);
-        ASSERT_TRUE(PumpUntil([&] { return frame_->EventsOf("OnErrorMessage").size() > before; }));
+        ASSERT_TRUE(PumpUntil([&] { return frame_->CallsOf("OnErrorMessage").size() > before; }));
     }
 
     WorkerLink link_;
     FakeDtm* fake_ = nullptr;
     ComPtr<IStateControl> dtm_;
     ComPtr<IFdtContainer> container_;
-    frame::EventRecorder* frame_ = nullptr;
+    std::shared_ptr<frame::CallLog> frame_ = std::make_shared<frame::CallLog>();
 };
 
 TEST_F(Worker, QueuedEventsReachTheFrameInOrderAfterTheCallOnTheFramesThread)
 {
     ASSERT_EQ(Send(17, u"first"), S_OK);
     // An event reaches the frame only after the call that queued it has returned.
-    EXPECT_EQ(frame_->EventCount(), 0u);
+    EXPECT_EQ(frame_->Count(), 0u);
     ASSERT_EQ(Send(16, u"<change/>"), S_OK);
     ASSERT_EQ(Send(14, ScopedVariant()), S_OK);
-    ASSERT_TRUE(PumpUntil([&] { return frame_->EventCount() >= 3; }));
-    const auto events = frame_->Events();
+    ASSERT_TRUE(PumpUntil([&] { return frame_->Count() >= 3; }));
+    const auto events = frame_->Calls();
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[0].method, "OnErrorMessage");
     EXPECT_EQ(events[0].text, u"first");
@@ -122,7 +126,7 @@ TEST_F(Worker, StopCarriesOutWhatWasQueuedAndEndsTheThread)
 {
     ASSERT_EQ(Send(17, u"last words"), S_OK);
     EXPECT_TRUE(link_.StopWorkerThread());
-    EXPECT_EQ(frame_->EventsOf("OnErrorMessage").size(), 1u);
+    EXPECT_EQ(frame_->CallsOf("OnErrorMessage").size(), 1u);
     EXPECT_EQ(g_liveWorkers, 0);
     EXPECT_FALSE(link_.HasThread());
     EXPECT_EQ(Send(17, u"too late"), E_FAIL);
@@ -136,7 +140,7 @@ TEST_F(Worker, CodesOutsideTheTableAndTheOnlineState)
         EXPECT_EQ(Send(code, ScopedVariant()), S_FALSE) << code;
     EXPECT_EQ(Send(21, ScopedVariant(static_cast<ULONG>(5))), S_OK);
     Drain();
-    const auto online = frame_->EventsOf("OnOnlineStateChanged");
+    const auto online = frame_->CallsOf("OnOnlineStateChanged");
     ASSERT_EQ(online.size(), 1u);
     EXPECT_EQ(online[0].value, VARIANT_TRUE);
 }
@@ -158,8 +162,8 @@ TEST_F(Worker, FrameEventsKnownOnlyByTheirPlaceReachTheirMethods)
     };
     for (const Row& row : rows) {
         ASSERT_EQ(row.data != nullptr ? Send(row.code, row.data) : Send(row.code, ScopedVariant()), S_OK) << row.code;
-        ASSERT_TRUE(PumpUntil([&] { return frame_->EventsOf(row.method).size() == 1; })) << row.method;
-        const auto event = frame_->EventsOf(row.method)[0];
+        ASSERT_TRUE(PumpUntil([&] { return frame_->CallsOf(row.method).size() == 1; })) << row.method;
+        const auto event = frame_->CallsOf(row.method)[0];
         EXPECT_EQ(event.systemTag, row.systemTag) << row.method;
         EXPECT_EQ(event.text, row.text) << row.method;
     }
@@ -175,14 +179,14 @@ TEST_F(Worker, ATransferReportsOnceUnderItsInvokeIdAndRefusesASecondMeanwhile)
     };
     fake_->state = 12;
     ASSERT_EQ(Send(3, Request(u"id-1")), S_OK);
-    ASSERT_TRUE(PumpUntil([&] { return frame_->EventsOf("OnUploadFinished").size() == 1; }));
-    const auto finished = frame_->EventsOf("OnUploadFinished")[0];
+    ASSERT_TRUE(PumpUntil([&] { return frame_->CallsOf("OnUploadFinished").size() == 1; }));
+    const auto finished = frame_->CallsOf("OnUploadFinished")[0];
     EXPECT_EQ(finished.text, u"id-1");
     EXPECT_EQ(finished.value, VARIANT_TRUE);
     EXPECT_EQ(fake_->stopMarks, 1);
     fake_->upload = [] { return VARIANT_TRUE; };
     EXPECT_EQ(Send(4, Request(u"id-3")), S_OK);
-    ASSERT_TRUE(PumpUntil([&] { return frame_->EventsOf("OnDownloadFinished").size() == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return frame_->CallsOf("OnDownloadFinished").size() == 1; }));
 }
 
 TEST_F(Worker, ACancelDuringTheTransferSuppressesItsReport)
@@ -198,22 +202,22 @@ TEST_F(Worker, ACancelDuringTheTransferSuppressesItsReport)
     };
     ASSERT_EQ(Send(3, Request(u"id-1")), S_OK);
     Drain();
-    EXPECT_TRUE(frame_->EventsOf("OnUploadFinished").empty());
+    EXPECT_TRUE(frame_->CallsOf("OnUploadFinished").empty());
 }
 
 TEST_F(Worker, ACancelWhileTheFrameIsToldFindsNothingLeft)
 {
-    frame_->onEvent = [&](const frame::FrameEvent& event) {
+    frame_->onCall = [&](const frame::RecordedCall& event) {
         if (event.method == "OnUploadFinished") {
             EXPECT_EQ(Send(5, u"id-1"), S_OK);
         }
     };
     ASSERT_EQ(Send(3, Request(u"id-1")), S_OK);
-    ASSERT_TRUE(PumpUntil([&] { return frame_->EventsOf("OnUploadFinished").size() == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return frame_->CallsOf("OnUploadFinished").size() == 1; }));
     Drain();
     EXPECT_EQ(fake_->cancels, 0);
     EXPECT_EQ(Send(3, Request(u"id-2")), S_OK);
-    ASSERT_TRUE(PumpUntil([&] { return frame_->EventsOf("OnUploadFinished").size() == 2; }));
+    ASSERT_TRUE(PumpUntil([&] { return frame_->CallsOf("OnUploadFinished").size() == 2; }));
 }
 
 TEST_F(Worker, ANullTextCancelsTheRequestWithoutInvokeId)
@@ -237,8 +241,8 @@ TEST_F(Worker, ATransferWithoutAnEventSinkDoesNotBlockTheNext)
     ASSERT_EQ(link_.SendWorkerEventUnknown(2, container_.Get()), S_OK);
     Drain();
     EXPECT_EQ(Send(3, Request(u"id-2")), S_OK);
-    ASSERT_TRUE(PumpUntil([&] { return frame_->EventsOf("OnUploadFinished").size() == 1; }));
-    EXPECT_EQ(frame_->EventsOf("OnUploadFinished")[0].text, u"id-2");
+    ASSERT_TRUE(PumpUntil([&] { return frame_->CallsOf("OnUploadFinished").size() == 1; }));
+    EXPECT_EQ(frame_->CallsOf("OnUploadFinished")[0].text, u"id-2");
 }
 
 TEST_F(Worker, ConnectMovesTheStateAndAlwaysReleasesTheCaller)
@@ -304,7 +308,7 @@ TEST_F(Worker, OneTimerPerWorkerTicksOnlyItsOwnWorker)
 
 TEST_F(Worker, EventsQueuedBehindTheQuitAreFreedNotCarriedOut)
 {
-    frame_->onEvent = [&](const frame::FrameEvent& event) {
+    frame_->onCall = [&](const frame::RecordedCall& event) {
         if (event.text == u"first") {
             PostThreadMessage(link_.ThreadId(), WM_QUIT, 0, 0);
             EXPECT_EQ(Send(17, u"behind"), S_OK);
@@ -312,13 +316,13 @@ TEST_F(Worker, EventsQueuedBehindTheQuitAreFreedNotCarriedOut)
     };
     ASSERT_EQ(Send(17, u"first"), S_OK);
     ASSERT_TRUE(PumpUntil([] { return g_liveWorkers == 0; }));
-    ASSERT_EQ(frame_->EventsOf("OnErrorMessage").size(), 1u);
+    ASSERT_EQ(frame_->CallsOf("OnErrorMessage").size(), 1u);
 }
 
 TEST_F(Worker, AWorkerThatDoesNotStopInTimeIsLeftRunning)
 {
     link_.stopTimeoutMs = 20;
-    frame_->onEvent = [&](const frame::FrameEvent& event) {
+    frame_->onCall = [&](const frame::RecordedCall& event) {
         // The worker waits for this very call: it cannot end while the frame is in here.
         if (event.text == u"stop now") {
             EXPECT_TRUE(link_.StopWorkerThread());

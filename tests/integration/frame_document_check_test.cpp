@@ -1,7 +1,7 @@
 // The stand-in frame checks every XML document a DTM hands it against its schema folder:
 // documents laid out as the DTM writes them pass, documents that break a schema or are not
 // well-formed are refused with the parse error's code, position and reason, and the frame's
-// container and event recorder keep the outcome with each call.
+// container keeps the outcome with each call.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,7 +9,6 @@
 #include <string>
 
 #include "lib/document_checker.h"
-#include "lib/event_recorder.h"
 #include "lib/frame_container.h"
 #include "lib/frame_session.h"
 #include "platform/automation/scoped_bstr.h"
@@ -147,7 +146,7 @@ TEST_F(DocumentCheckerTest, ASchemaFileThatDoesNotLoadIsNamedAndItsDocumentsAreR
 }
 
 // The frame's container checks the document argument of each method that carries one, and
-// only those; the recorder does the same for the change document.
+// only those.
 TEST_F(DocumentCheckerTest, TheFrameKeepsTheOutcomeWithEachCallThatCarriesADocument)
 {
     auto log = std::make_shared<frame::CallLog>();
@@ -189,17 +188,9 @@ TEST_F(DocumentCheckerTest, TheFrameKeepsTheOutcomeWithEachCallThatCarriesADocum
     EXPECT_NE(std::string::npos, invalid[0].documentError.find("Unknown")) << invalid[0].documentError;
     EXPECT_NE(std::string::npos, invalid[3].documentError.find("0xC00CE558")) << invalid[3].documentError;
 
-    ComPtr<IFdtContainer> recorded = frame::EventRecorder::Create(u"/schemas/");
-    frame::EventRecorder& recorder = frame::EventRecorder::Of(recorded.Get());
-    ComPtr<IDtmEvents> recorderEvents;
-    ASSERT_EQ(S_OK, recorded.As(&recorderEvents));
-    recorderEvents->OnParameterChanged(tag, ScopedBstr(kChangeDocument));
-    recorderEvents->OnParameterChanged(tag, broken);
-    recorderEvents->OnErrorMessage(tag, ScopedBstr(u"<not a document"));
-    ASSERT_EQ(1u, recorder.InvalidDocuments().size());
-    EXPECT_EQ(broken.View(), recorder.InvalidDocuments()[0].text);
-    EXPECT_TRUE(recorder.EventsOf("OnParameterChanged")[0].carriesDocument);
-    EXPECT_FALSE(recorder.EventsOf("OnErrorMessage")[0].carriesDocument);
+    // The document itself is kept with the call.
+    EXPECT_EQ(broken.View(), invalid[0].text);
+    EXPECT_TRUE(log->CallsOf("OnParameterChanged")[0].carriesDocument);
 }
 
 }  // namespace
