@@ -1,13 +1,13 @@
 // The stand-in frame's command-line program: registers the DTM module of this build,
 // creates the DTM the way an FDT frame does and tells what happened in plain words.
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "lib/demo_step.h"
 #include "lib/dtm_life.h"
 #include "lib/frame_paths.h"
 #include "lib/frame_session.h"
@@ -23,7 +23,7 @@ namespace {
 
 void Line(const std::string& text)
 {
-    std::printf("%s\n", text.c_str());
+    frame::DemoLine(text);
 }
 
 // Carries out what other threads have posted to the frame's thread, as a frame's message
@@ -106,6 +106,19 @@ bool Step(const std::string& what, HRESULT hr)
     return SUCCEEDED(hr);
 }
 
+bool ProjectStep(frame::DemoContext& context)
+{
+    std::vector<frame::RecordedCall> calls;
+    const bool agrees = frame::ShowProjectRoundTrip(context.session, frame::DefaultProjectPath(), &calls);
+    context.recordedElsewhere.insert(context.recordedElsewhere.end(), calls.begin(), calls.end());
+    return agrees;
+}
+
+// The capabilities shown after the life of a DTM, in order; each takes its own DTMs.
+const frame::DemoStep kCapabilitySteps[] = {
+    {"The frame keeps a DTM's data set in a project file and loads it into a new DTM.", ProjectStep},
+};
+
 }  // namespace
 
 int main()
@@ -164,11 +177,15 @@ int main()
         }
     }
 
-    Line("5. The frame keeps a DTM's data set in a project file and loads it into a new DTM.");
-    std::vector<frame::RecordedCall> projectCalls;
-    const bool projectAgrees = frame::ShowProjectRoundTrip(session, frame::DefaultProjectPath(), &projectCalls);
+    int number = 5;
+    bool stepsAgree = true;
+    frame::DemoContext context(session);
+    for (const frame::DemoStep& step : kCapabilitySteps) {
+        Line(std::to_string(number++) + ". " + step.title);
+        stepsAgree = step.run(context) && stepsAgree;
+    }
 
-    Line("6. The frame releases the DTM.");
+    Line(std::to_string(number) + ". The frame releases the DTM.");
     session.ReleaseDtm();
     DispatchPendingMessages();
     const HRESULT canUnload = session.ModuleCanUnloadNow();
@@ -205,7 +222,7 @@ int main()
     Line("");
     Line("The frame checked every XML document the DTM handed it against its schema folder:");
     std::vector<frame::RecordedCall> all = calls;
-    all.insert(all.end(), projectCalls.begin(), projectCalls.end());
+    all.insert(all.end(), context.recordedElsewhere.begin(), context.recordedElsewhere.end());
     const bool documentsValid = ShowDocumentChecks(all);
-    return asExpected && projectAgrees && documentsValid ? 0 : 1;
+    return asExpected && stepsAgree && documentsValid ? 0 : 1;
 }
