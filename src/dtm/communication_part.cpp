@@ -137,11 +137,6 @@ HRESULT CommunicationPart::FormatValueBytes(VARIANT, BSTR*)
     return E_NOTIMPL;
 }
 
-HRESULT CommunicationPart::DecodeValueBytes(BSTR, VARTYPE, VARIANT*)
-{
-    return E_NOTIMPL;
-}
-
 HRESULT CommunicationPart::ReadParameterSync(VARIANT, VARIANT_BOOL*)
 {
     return E_NOTIMPL;
@@ -158,16 +153,6 @@ HRESULT CommunicationPart::ConnectDevice(VARIANT_BOOL*)
 }
 
 HRESULT CommunicationPart::DisconnectDevice(VARIANT_BOOL*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CommunicationPart::GetBusInformation(BSTR*, VARIANT_BOOL*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT CommunicationPart::SetBusInformation(IUnknown*, VARIANT_BOOL*)
 {
     return E_NOTIMPL;
 }

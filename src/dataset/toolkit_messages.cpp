@@ -1,0 +1,53 @@
+#include "dataset/toolkit_messages.h"
+
+#include <string>
+
+#include "dataset/parameter_context.h"
+#include "interfaces/ITranslationSource.h"
+#include "platform/automation/scoped_bstr.h"
+
+namespace k7140 {
+namespace {
+
+struct ToolkitMessage {
+    LONG id;
+    const char16_t* text;
+};
+
+constexpr ToolkitMessage kBuiltInMessages[] = {
+    {2001, u"An error occurred during IDtmParameter::SetParameters"},
+    {2002, u"There are invalid parameters in the data set"},
+    {2003, u"Error occured during lock of DTM data set"},
+    {2004, u"Unable to unlock DTM data set"},
+    {6001, u"DTM is forced to shutdown. There are ActiveX open. Discard all changes?"},
+    {6002, u"Release DTM"},
+};
+
+}  // namespace
+
+HRESULT GetToolkitMessage(IUnknown* dtm, LONG id, BSTR* text)
+{
+    if (text == nullptr)
+        return E_POINTER;
+    *text = nullptr;
+    if (auto translation = QueryDtm<ITranslationSource>(dtm)) {
+        const std::string digits = std::to_string(id);
+        const ScopedBstr path(u"localization/ToolkitMessages/Message[@id=\"" +
+                              std::u16string(digits.begin(), digits.end()) + u"\"]");
+        ScopedBstr translated;
+        VARIANT_BOOL found = VARIANT_FALSE;
+        if (SUCCEEDED(translation->GetLocaleText(path.Get(), translated.Receive(), &found)) && found == VARIANT_TRUE) {
+            *text = translated.Release();
+            return S_OK;
+        }
+    }
+    for (const ToolkitMessage& message : kBuiltInMessages) {
+        if (message.id == id) {
+            *text = SysAllocString(message.text);
+            return *text != nullptr ? S_OK : E_OUTOFMEMORY;
+        }
+    }
+    return S_OK;
+}
+
+}  // namespace k7140

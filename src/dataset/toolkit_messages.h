@@ -1,0 +1,15 @@
+// Toolkit messages: the texts of the DTM's own machinery (parameter documents, the data-set
+// check, the data-set lock, the release question), translated when the translation file
+// has them and otherwise in their built-in English.
+#pragma once
+
+#include "platform/com/unknown.h"
+#include "platform/automation/bstr.h"
+
+namespace k7140 {
+
+// The translation of "localization/ToolkitMessages/Message[@id="<id>"]" through the DTM's
+// ITranslationSource, else the built-in text, else a null text. E_POINTER for a null text.
+HRESULT GetToolkitMessage(IUnknown* dtm, LONG id, BSTR* text);
+
+}  // namespace k7140
