@@ -12,6 +12,7 @@
 #include "lib/frame_paths.h"
 #include "lib/frame_session.h"
 #include "lib/project_demo.h"
+#include "lib/user_interface_demo.h"
 #include "interfaces/IParameterAttributes.h"
 #include "platform/automation/code_page.h"
 #include "platform/automation/scoped_variant.h"
@@ -117,6 +118,8 @@ bool ProjectStep(frame::DemoContext& context)
 // The capabilities shown after the life of a DTM, in order; each takes its own DTMs.
 const frame::DemoStep kCapabilitySteps[] = {
     {"The frame keeps a DTM's data set in a project file and loads it into a new DTM.", ProjectStep},
+    {"The frame's user interface host shows outside controls in its window, as a user would see them.",
+     frame::ShowUserInterfaceHost},
 };
 
 }  // namespace
