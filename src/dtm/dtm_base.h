@@ -76,6 +76,7 @@ protected:
 
     // The data set's modified mark and change report live in the persistence part.
     HRESULT NotifyParameterChanged(LONG flag) override { return ReportParameterChange(flag); }
+    HRESULT SetBulkUpdate(VARIANT_BOOL bulk) override { return PersistencePart::SetBulkUpdate(bulk != VARIANT_FALSE); }
     bool IsDataSetModified() override { return DataSetModified(); }
     // A new user role takes the writable flag from the records that need a higher one.
     HRESULT RestrictWritableRecords(LONG userLevel) override
