@@ -807,13 +807,9 @@ HRESULT ParameterAccessImpl::GetModified(LONG* modified)
 
 // ============================================================== IDataSetUpdate
 
-HRESULT ParameterAccessImpl::SetBulkUpdate(VARIANT_BOOL bulk)
+HRESULT ParameterAccessImpl::SetBulkUpdate(VARIANT_BOOL)
 {
-    if (bulk != VARIANT_FALSE)
-        ++bulkUpdates_;
-    else if (bulkUpdates_ > 0)
-        --bulkUpdates_;
-    return S_OK;
+    return S_OK;  // without a change report there is no save request to hold back
 }
 
 HRESULT ParameterAccessImpl::HoldDependentUpdates(VARIANT_BOOL hold)

@@ -119,7 +119,7 @@ public:
     HRESULT GetModified(LONG* modified) override;
 
     // ------------------------------------------------------ IDataSetUpdate
-    // Counts only; the DTM's change report replaces it with the counted bulk update that
+    // Nothing here; the DTM's change report replaces it with the counted bulk update that
     // holds the frame's save request back.
     HRESULT SetBulkUpdate(VARIANT_BOOL bulk) override;
     HRESULT HoldDependentUpdates(VARIANT_BOOL hold) override;
@@ -171,7 +171,6 @@ private:
     DataSet data_;
     LastTransferResult lastTransfer_;
     bool modified_ = false;
-    ULONG bulkUpdates_ = 0;
     ULONG dependentUpdateHolds_ = 0;
 };
 
