@@ -844,7 +844,7 @@ HRESULT ParameterAccessImpl::GetDependentUpdatesHeld(VARIANT_BOOL* held)
 
 RelationContext ParameterAccessImpl::MakeRelationContext()
 {
-    return RelationContext{Context(), OnlineUploadRunning(), dependentUpdateHolds_ > 0};
+    return RelationContext{Context(), ParameterRelationRules(), OnlineUploadRunning(), dependentUpdateHolds_ > 0};
 }
 
 #undef K7140_PARAMETER_ID

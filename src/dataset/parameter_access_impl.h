@@ -149,6 +149,9 @@ protected:
     virtual bool OnlineUploadRunning() { return false; }
     // The device's consistency rules over the whole data set; the generic data set has none.
     virtual HRESULT ApplyDeviceRules(IParameterAccess2*) { return S_OK; }
+    // The device's relation rules, which decide what each relation action does to its
+    // target; the generic data set has none.
+    virtual const RelationRules* ParameterRelationRules() { return nullptr; }
 
     ParameterContext Context() { return ParameterContext{data_, ParameterOwner(), ParameterUnitMemory()}; }
     // The parameter's "update(" and "relation(" expressions; the device class runs both

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "comm/write_helper_id.h"
-#include "dataset/relation_rules.h"
 #include "dataset/state_flags.h"
 #include "dataset/unit_conversion.h"
 #include "interfaces/IParameterAccess.h"
@@ -102,7 +101,7 @@ HRESULT ApplyAvailability(RelationContext& context, ULONG target)
     if (!access)
         return E_POINTER;
     bool applies = false;
-    const bool available = IsParameterAvailable(access.Get(), target, &applies);
+    const bool available = context.rules != nullptr && context.rules->isAvailable(access.Get(), target, &applies);
     if (!applies)
         return S_OK;
     ParameterContext& parameters = context.parameters;
@@ -139,7 +138,8 @@ HRESULT ApplyWritability(RelationContext& context, ULONG target)
     if (!access)
         return E_POINTER;
     bool applies = false;
-    const bool writable = (IsParameterWritable(access.Get(), target, &applies) & 0x2) != 0;
+    const bool writable =
+        context.rules != nullptr && (context.rules->isWritable(access.Get(), target, &applies) & 0x2) != 0;
     if (!applies)
         return S_OK;
     const ParameterRecord* record = FindRecord(context.parameters.data, target);
@@ -155,7 +155,8 @@ HRESULT RebuildEnumeration(RelationContext& context, ULONG target)
     if (!access)
         return E_POINTER;
     ParameterRecord fields;
-    BuildEnumerationList(access.Get(), target, &fields.enumTexts);
+    if (context.rules != nullptr)
+        context.rules->buildEnumerationList(access.Get(), target, &fields.enumTexts);
     if (fields.enumTexts.vt == VT_EMPTY)
         return E_INVALIDARG;
     HRESULT hr = context.parameters.data.SetParameterFields(static_cast<LONG>(target), kFieldEnumTexts, fields);
@@ -173,7 +174,8 @@ HRESULT ApplyDefault(RelationContext& context, ULONG target)
     if (!access)
         return E_POINTER;
     ParameterRecord fields;
-    const HRESULT hr = GetRuleDefault(access.Get(), target, &fields.defaultValue);
+    const HRESULT hr = context.rules != nullptr ? context.rules->getDefault(access.Get(), target, &fields.defaultValue)
+                                               : E_INVALIDARG;
     if (FAILED(hr))
         return hr;
     return context.parameters.data.SetParameterFields(static_cast<LONG>(target), kFieldDefault, fields);

@@ -4,13 +4,29 @@
 #pragma once
 
 #include "dataset/parameter_context.h"
+#include "interfaces/IParameterAccess.h"
 
 namespace k7140 {
+
+// The device's rule set: what the actions decide for one target, from the current values
+// of the parameters the rules read through the DTM's IParameterAccess.
+struct RelationRules {
+    // Whether the target is available; *applies false for a target without a rule.
+    bool (*isAvailable)(IParameterAccess* access, ULONG target, bool* applies);
+    // 3 writable, 1 read-only; *applies false for a target without a rule.
+    LONG (*isWritable)(IParameterAccess* access, ULONG target, bool* applies);
+    // The target's list (VT_ARRAY|VT_BSTR), VT_EMPTY for a target without one.
+    HRESULT (*buildEnumerationList)(IParameterAccess* access, ULONG target, VARIANT* list);
+    // The target's default; E_INVALIDARG for a target without one.
+    HRESULT (*getDefault)(IParameterAccess* access, ULONG target, VARIANT* value);
+};
 
 // What an evaluation reaches of the DTM: its data set, identity and unit memory, and the
 // two states in which unit conversions convert nothing.
 struct RelationContext {
     ParameterContext parameters;
+    // The device class's rules; without them no target has a rule.
+    const RelationRules* rules = nullptr;
     // The online upload holds its own bulk update; evaluations leave it alone.
     bool onlineUploadRunning = false;
     // A document being stored or an upload holds the conversions until all values are in.

@@ -1,7 +1,8 @@
 #include "dtm/quortex_6620_revision_2.h"
 
 #include "catalogue/catalogue_build.h"
-#include "dataset/device_rule_hooks.h"
+#include "catalogue/device_rule_hooks.h"
+#include "catalogue/relation_rules.h"
 #include "dtm/diagnostic_reporter.h"
 
 namespace k7140 {
@@ -116,6 +117,11 @@ void Quortex_6620_Revision_2::FinalRelease()
 HRESULT Quortex_6620_Revision_2::RunParameterExpressions(ULONG id, ULONG mask)
 {
     return RunParameterAndRelationExpressions(id, mask);
+}
+
+const RelationRules* Quortex_6620_Revision_2::ParameterRelationRules()
+{
+    return &kTransmitterRelationRules;
 }
 
 HRESULT Quortex_6620_Revision_2::ApplyAllRelations()

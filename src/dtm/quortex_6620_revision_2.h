@@ -55,6 +55,7 @@ protected:
     // The unit memory that the value store keeps current for the unit conversion.
     UnitMemory ParameterUnitMemory() override { return {&device_.unitParameters, &device_.previousUnits}; }
     bool OnlineUploadRunning() override { return device_.onlineUploadRunning; }
+    const RelationRules* ParameterRelationRules() override;
     // Config's relations and device rules; the device rules also end a hold of dependent updates.
     HRESULT ApplyAllRelations() override;
     HRESULT ApplyDeviceRules(IParameterAccess2* access) override;

@@ -3,8 +3,8 @@
 // and a sweep after which every rule holds and Config's chains have nothing left to do.
 #include <cmath>
 
-#include "dataset/device_rule_hooks.h"
-#include "dataset/relation_rules.h"
+#include "catalogue/device_rule_hooks.h"
+#include "catalogue/relation_rules.h"
 #include "dataset/relation_test_support.h"
 
 namespace k7140::test {

@@ -4,8 +4,8 @@
 #include <set>
 
 #include "comm/write_helper_id.h"
-#include "dataset/device_rule_hooks.h"
-#include "dataset/relation_rules.h"
+#include "catalogue/device_rule_hooks.h"
+#include "catalogue/relation_rules.h"
 #include "dataset/relation_test_support.h"
 
 namespace k7140::test {

@@ -1,6 +1,6 @@
 // The transmitter's relation rules over the real catalogue: availability, writability,
 // enumeration lists and defaults, each decided from the deciding parameters' values.
-#include "dataset/relation_rules.h"
+#include "catalogue/relation_rules.h"
 
 #include "dataset/relation_test_support.h"
 

@@ -3,7 +3,8 @@
 #include <cmath>
 
 #include "catalogue/catalogue_build.h"
-#include "dataset/device_rule_hooks.h"
+#include "catalogue/device_rule_hooks.h"
+#include "catalogue/relation_rules.h"
 #include "platform/automation/bstr.h"
 #include "platform/automation/safearray.h"
 
@@ -213,6 +214,11 @@ HRESULT StoreTestDtm::SetBulkUpdate(VARIANT_BOOL bulk)
 HRESULT StoreTestDtm::ApplyDeviceRules(IParameterAccess2* access)
 {
     return realRelations ? RunDeviceRuleChains(access) : S_OK;
+}
+
+const RelationRules* StoreTestDtm::ParameterRelationRules()
+{
+    return realRelations ? &kTransmitterRelationRules : nullptr;
 }
 
 std::vector<ULONG> StoreTestDtm::NotifiedIds(ULONG code) const

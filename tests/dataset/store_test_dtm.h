@@ -130,6 +130,7 @@ protected:
     void RequestTransferStop() override { transferStopRequested = true; }
     bool OnlineUploadRunning() override { return onlineUploadRunning; }
     HRESULT ApplyDeviceRules(IParameterAccess2* access) override;
+    const RelationRules* ParameterRelationRules() override;
 };
 
 // Creates the object with the hand-made data set, or with the real catalogue and the

@@ -4,7 +4,7 @@
 // transducer blocks and the analog input blocks. The relation actions apply them.
 #pragma once
 
-#include "interfaces/IParameterAccess.h"
+#include "dataset/relation_actions.h"
 
 namespace k7140 {
 
@@ -44,5 +44,9 @@ HRESULT BuildEnumerationList(IParameterAccess* access, ULONG target, VARIANT* li
 
 // The target's default (VT_UI1); E_INVALIDARG for a target without a default rule.
 HRESULT GetRuleDefault(IParameterAccess* access, ULONG target, VARIANT* value);
+
+// The four as the rule set the relation actions apply.
+inline constexpr RelationRules kTransmitterRelationRules{&IsParameterAvailable, &IsParameterWritable,
+                                                         &BuildEnumerationList, &GetRuleDefault};
 
 }  // namespace k7140

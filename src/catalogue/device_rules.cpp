@@ -3,8 +3,8 @@
 // consistent data set is left alone and the cascade of stores that a write starts ends.
 #include <span>
 
-#include "dataset/device_rule_hooks.h"
-#include "dataset/relation_rules.h"
+#include "catalogue/device_rule_hooks.h"
+#include "catalogue/relation_rules.h"
 #include "dataset/unit_conversion.h"
 #include "interfaces/IDataSetUpdate.h"
 #include "interfaces/IParameterAccess.h"

@@ -1,10 +1,13 @@
-#include "dataset/relation_rules.h"
+#include "catalogue/relation_rules.h"
 
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
+#include "catalogue/enumeration_lists.h"
 #include "dataset/data_set.h"
 #include "dataset/unit_conversion.h"
 #include "platform/automation/scoped_variant.h"
@@ -219,67 +222,46 @@ constexpr LONG kReadOnly = 1;
 
 // ----------------------------------------------------------------- enumeration lists
 
-constexpr std::string_view kFullSensorList[] = {
-    "100;Pt10 (IEC)",       "101;Pt50 (IEC)",      "102;Pt100 (IEC)",
-    "103;Pt200 (IEC)",      "104;Pt500 (IEC)",     "105;Pt1000",
-    "106;Pt10 (JIS)",       "107;Pt50 (JIS)",      "108;Pt100 (JIS)",
-    "122;Ni50 (DIN)",       "123;Ni100 (DIN)",     "124;Ni120 (DIN)",
-    "125;Ni1000 (DIN)",     "126;Cu10",            "127;Cu100",
-    "128;TC type B",        "129;TC type C",       "130;TC type D",
-    "133;TC type J",        "134;TC type K",       "135;TC type N",
-    "136;TC type R",        "137;TC type S",       "138;TC type T",
-    "139;TC type L",        "140;TC type U",       "240;Custom defined TC",
-    "241;Custom defined RTD", "242;PtX (X factor of PtX) (IEC)", "243;NiX (X factor of NiX) (DIN)",
-    "244;CuX (X factor of CuX)", "245;PtX (X factor of PtX) (JIS)",
-};
-// The full list without the thermocouples (128..140) and the custom TC (240).
-constexpr std::string_view kResistanceSensorList[] = {
-    "100;Pt10 (IEC)",       "101;Pt50 (IEC)",      "102;Pt100 (IEC)",
-    "103;Pt200 (IEC)",      "104;Pt500 (IEC)",     "105;Pt1000",
-    "106;Pt10 (JIS)",       "107;Pt50 (JIS)",      "108;Pt100 (JIS)",
-    "122;Ni50 (DIN)",       "123;Ni100 (DIN)",     "124;Ni120 (DIN)",
-    "125;Ni1000 (DIN)",     "126;Cu10",            "127;Cu100",
-    "241;Custom defined RTD", "242;PtX (X factor of PtX) (IEC)", "243;NiX (X factor of NiX) (DIN)",
-    "244;CuX (X factor of CuX)", "245;PtX (X factor of PtX) (JIS)",
-};
-constexpr std::string_view kLinearizationOnlyList[] = {"0;No Linearization", "1;Linearization table"};
-constexpr std::string_view kMeasurementTypes[] = {
-    "0;Sensor 1",
-    "1;Sensor 2",
-    "128;Sensor 1 - Sensor 2",
-    "129;Sensor 2 - Sensor 1",
-    "192;Average",
-    "193;Average Sensor 1 or Sensor 2",
-    "220;Sensor 1, Sensor 2 not available",
-    "221;Sensor 1, Sensor 2 if Sensor 1 is bad",
-    "222;Sensor 2, Sensor 1 if Sensor 2 is bad",
-};
-constexpr std::string_view kSensor1OnlyMeasurement[] = {"220;Sensor 1, Sensor 2 not available"};
-constexpr std::string_view kConnections[] = {"0;2 wires", "1;3 wires", "2;4 wires"};
-constexpr std::string_view kConnectionsThreeFourWires[] = {"1;3 wires", "2;4 wires"};
+// The catalogue's lists where the rules offer them whole or in part: the linearization
+// types are "no linearization" and "table" followed by the 32 sensor types, and the analog
+// input blocks' own channel list is the one without sensor 2.
+using EntryList = std::span<const std::string_view>;
+const EntryList kLinearizationOnlyList = EntryList(kLinearizationTypeList).first(2);
+const EntryList kFullSensorList = EntryList(kLinearizationTypeList).subspan(2);
+const EntryList kMeasurementTypes(kSensorMeasTypeList);
+const EntryList kConnections(kSensorConnectionList);
 // "refrence" as the device's texts write it: translation files may key on it.
-constexpr std::string_view kReferenceJunctions[] = {"0;No refrence", "1;Internal", "2;External",
-                                                    "3;Sensor, 2-wire", "4;Sensor, 3-wire"};
+const EntryList kReferenceJunctions(kReferenceJunctionTypeList);
+const EntryList kChannelsWithoutSensor2(kAnalogInputChannelList);
+
+constexpr std::string_view kSensor1OnlyMeasurement[] = {"220;Sensor 1, Sensor 2 not available"};
+// The channels with sensor 2's value, offered while sensor 2 is used.
 constexpr std::string_view kChannels[] = {"281;Primary Value", "283;Sensor 1 Value", "284;Sensor 2 Value",
                                           "342;Internal Temperature"};
-constexpr std::string_view kChannelsWithoutSensor2[] = {"281;Primary Value", "283;Sensor 1 Value",
-                                                        "342;Internal Temperature"};
 
-using EntryList = std::span<const std::string_view>;
-constexpr EntryList kNoList{};
+// A list as the rules offer it: entries of a table, for sensor 2 behind a resistance
+// thermometer without the thermocouples (128..140) and the custom TC (240).
+struct OfferedList {
+    OfferedList(EntryList list = {}, bool thermocouplesLeftOut = false)
+        : entries(list), withoutThermocouples(thermocouplesLeftOut)
+    {
+    }
+    EntryList entries;
+    bool withoutThermocouples;
+};
 
-EntryList ListFor(IParameterAccess* access, ULONG target)
+OfferedList ListFor(IParameterAccess* access, ULONG target)
 {
     auto value = [access](ULONG id) { return GetParameterInt(access, id); };
-    const EntryList connections(kConnections);
+    const EntryList connections = kConnections;
     switch (target) {
     case kSensorMeasType:
         return value(kPrimaryValueUnit) == static_cast<LONG>(kUnitMilliAmpere) ? EntryList(kSensor1OnlyMeasurement)
-                                                                                : EntryList(kMeasurementTypes);
+                                                                                : kMeasurementTypes;
     case kLinType1:
-        return IsTemperatureUnit(value(kPrimaryValueUnit)) ? EntryList(kFullSensorList) : EntryList(kLinearizationOnlyList);
+        return IsTemperatureUnit(value(kPrimaryValueUnit)) ? kFullSensorList : kLinearizationOnlyList;
     case kRjType: {
-        const EntryList junctions(kReferenceJunctions);
+        const EntryList junctions = kReferenceJunctions;
         if (value(kSensorMeasType) == kSensor2NotUsed)
             return junctions;
         return IsThermocouple(value(kLinType2)) ? junctions.first(4) : junctions.first(3);
@@ -288,7 +270,7 @@ EntryList ListFor(IParameterAccess* access, ULONG target)
         const bool percent = value(kPrimaryValueUnit) == static_cast<LONG>(kUnitPercent);
         const bool sensor1Only = value(kSensorMeasType) == kSensor2NotUsed;
         if (percent)
-            return sensor1Only ? EntryList(kConnectionsThreeFourWires) : EntryList(kConnectionsThreeFourWires).first(1);
+            return sensor1Only ? connections.subspan(1) : connections.subspan(1, 1);
         return sensor1Only ? connections : connections.first(2);
     }
     case kSensorConnection2: {
@@ -303,12 +285,12 @@ EntryList ListFor(IParameterAccess* access, ULONG target)
         const LONG type1 = value(kLinType1);
         if (type1 == 0 || type1 == 1)
             return kLinearizationOnlyList;
-        return IsThermocouple(type1) ? EntryList(kFullSensorList) : EntryList(kResistanceSensorList);
+        return {kFullSensorList, !IsThermocouple(type1)};
     }
     case 882:
     case 1000:
-        return value(kSensorMeasType) == kSensor2NotUsed ? EntryList(kChannelsWithoutSensor2) : EntryList(kChannels);
-    default: return kNoList;
+        return value(kSensorMeasType) == kSensor2NotUsed ? kChannelsWithoutSensor2 : EntryList(kChannels);
+    default: return {};
     }
 }
 
@@ -361,7 +343,19 @@ HRESULT BuildEnumerationList(IParameterAccess* access, ULONG target, VARIANT* li
 {
     if (list == nullptr)
         return E_POINTER;
-    EnumerationListFromTexts(ListFor(access, target), list);
+    const OfferedList offered = ListFor(access, target);
+    if (!offered.withoutThermocouples) {
+        EnumerationListFromTexts(offered.entries, list);
+        return S_OK;
+    }
+    std::vector<std::string_view> kept;
+    for (std::string_view entry : offered.entries) {
+        LONG type = 0;
+        std::from_chars(entry.data(), entry.data() + entry.size(), type);
+        if (!IsThermocouple(type))
+            kept.push_back(entry);
+    }
+    EnumerationListFromTexts(kept, list);
     return S_OK;
 }
 
