@@ -121,6 +121,39 @@ HRESULT AppendXmlElement(IXMLDOMDocument* document, IXMLDOMNode* parent, BSTR na
     return parent->appendChild(created.Get(), appended);
 }
 
+HRESULT AppendXmlFragment(IXMLDOMDocument* document, IXMLDOMNode* parent, BSTR text, BSTR namespaceUri,
+                          IXMLDOMNode** appended)
+{
+    if (appended == nullptr)
+        return E_POINTER;
+    *appended = nullptr;
+    if (document == nullptr || parent == nullptr)
+        return E_POINTER;
+    if (IsEmpty(text) || namespaceUri == nullptr)
+        return E_INVALIDARG;
+    ComPtr<IXMLDOMDocument2> fragment;
+    HRESULT hr = CreateDOMDocument(IID_PPV_ARGS(fragment.GetAddressOf()));
+    if (FAILED(hr))
+        return hr;
+    fragment->put_async(VARIANT_FALSE);
+    fragment->put_resolveExternals(VARIANT_FALSE);
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    hr = fragment->loadXML(text, &loaded);
+    if (FAILED(hr))
+        return hr;
+    ComPtr<IXMLDOMNode> child;
+    hr = fragment->get_firstChild(child.GetAddressOf());
+    if (FAILED(hr))
+        return hr;
+    if (!child)
+        return E_FAIL;
+    ComPtr<IXMLDOMNode> removed;
+    hr = fragment->removeChild(child.Get(), removed.GetAddressOf());
+    if (FAILED(hr))
+        return hr;
+    return parent->appendChild(removed.Get(), appended);
+}
+
 HRESULT EscapeXmlText(BSTR text, BSTR* escaped)
 {
     if (escaped == nullptr)

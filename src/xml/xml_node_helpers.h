@@ -27,6 +27,12 @@ HRESULT SetXmlAttribute(IXMLDOMDocument* document, IXMLDOMNode* element, BSTR na
 // appends it as the last child of parent; *appended receives it.
 HRESULT AppendXmlElement(IXMLDOMDocument* document, IXMLDOMNode* parent, BSTR name, BSTR namespaceUri,
                          IXMLDOMNode** appended);
+// Parses text as an XML document of its own (no asynchronous loading, no external
+// resources), takes its first child node out of it and appends that to parent; *appended
+// receives it. E_POINTER for a null out, document or parent; E_INVALIDARG for an empty text
+// or a null namespace (which is not used otherwise); E_FAIL when the text gives no node.
+HRESULT AppendXmlFragment(IXMLDOMDocument* document, IXMLDOMNode* parent, BSTR text, BSTR namespaceUri,
+                          IXMLDOMNode** appended);
 // The text as it stands between the double quotes of an attribute when the DOM writes it.
 HRESULT EscapeXmlText(BSTR text, BSTR* escaped);
 // An XPath string literal that stands for text exactly, whatever quotes it holds
