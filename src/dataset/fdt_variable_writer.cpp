@@ -25,6 +25,8 @@ struct VariableNames {
     ScopedBstr readAccess{u"readAccess"};
     ScopedBstr writeAccess{u"writeAccess"};
     ScopedBstr string{u"string"};
+    ScopedBstr yes{u"1"};
+    ScopedBstr no{u"0"};
 };
 
 const VariableNames& Names()
@@ -33,18 +35,32 @@ const VariableNames& Names()
     return names;
 }
 
-HRESULT SetAttribute(IXMLDOMDocument* document, IXMLDOMNode* element, BSTR name, std::u16string_view text)
+// Sets an attribute of an element made by AppendElement, straight on the element (a
+// variable has five; going through the attribute map made four objects for each).
+HRESULT SetAttribute(IXMLDOMElement* element, BSTR name, BSTR text)
 {
-    const ScopedVariant value(text);
-    return SetXmlAttribute(document, element, name, value.Get());
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = VT_BSTR;
+    value.bstrVal = text;  // lent for the call: setAttribute copies it
+    return element->setAttribute(name, value);
+}
+HRESULT SetAttribute(IXMLDOMElement* element, BSTR name, std::u16string_view text)
+{
+    const ScopedBstr copy(text);
+    return copy.Get() != nullptr ? SetAttribute(element, name, copy.Get()) : E_OUTOFMEMORY;
 }
 
-HRESULT AppendElement(IXMLDOMDocument* document, IXMLDOMNode* parent, BSTR name, ComPtr<IXMLDOMNode>* element)
+// Appends an element of the FDT data types to parent.
+HRESULT AppendElement(IXMLDOMDocument* document, IXMLDOMNode* parent, BSTR name, ComPtr<IXMLDOMElement>* element)
 {
-    const HRESULT hr = AppendXmlElement(document, parent, name, Names().dataTypes.Get(), element->ReleaseAndGetAddressOf());
+    ComPtr<IXMLDOMNode> node;
+    const HRESULT hr = AppendXmlElement(document, parent, name, Names().dataTypes.Get(), node.GetAddressOf());
     if (FAILED(hr))
         return hr;
-    return *element ? S_OK : E_POINTER;
+    if (!node)
+        return E_POINTER;
+    return SUCCEEDED(node->QueryInterface(IID_PPV_ARGS(element->ReleaseAndGetAddressOf()))) ? S_OK : E_FAIL;
 }
 
 // A device parameter's access is the device's; any other record is readable, and writable
@@ -174,11 +190,13 @@ HRESULT AddGroupedDtmVariable(IXMLDOMDocument* document, IXMLDOMNode* parent, co
         if (FAILED(hr))
             return hr;
         if (!group) {
-            hr = AppendElement(document, current.Get(), Names().groups.Get(), &group);
+            ComPtr<IXMLDOMElement> created;
+            hr = AppendElement(document, current.Get(), Names().groups.Get(), &created);
             if (SUCCEEDED(hr))
-                hr = SetAttribute(document, group.Get(), Names().name.Get(), segment);
+                hr = SetAttribute(created.Get(), Names().name.Get(), segment);
             if (FAILED(hr))
                 return hr;
+            group = created;
         }
         current = group;
     }
@@ -190,15 +208,15 @@ HRESULT AddDtmVariable(IXMLDOMDocument* document, IXMLDOMNode* parent, const Par
 {
     if (document == nullptr || parent == nullptr)
         return E_POINTER;
-    ComPtr<IXMLDOMNode> variable;
+    ComPtr<IXMLDOMElement> variable;
     HRESULT hr = AppendElement(document, parent, Names().variable.Get(), &variable);
     if (FAILED(hr))
         return hr;
-    hr = SetAttribute(document, variable.Get(), Names().name.Get(), variableName);
+    hr = SetAttribute(variable.Get(), Names().name.Get(), variableName);
     if (FAILED(hr))
         return hr;
     if (!record.Name().empty())
-        SetAttribute(document, variable.Get(), Names().descriptor.Get(), record.Name());
+        SetAttribute(variable.Get(), Names().descriptor.Get(), record.name);
     return WriteFdtValueElement(document, variable.Get(), record);
 }
 
@@ -206,12 +224,12 @@ HRESULT WriteFdtValueElement(IXMLDOMDocument* document, IXMLDOMNode* variable, c
 {
     if (document == nullptr || variable == nullptr)
         return E_POINTER;
-    ComPtr<IXMLDOMNode> value;
+    ComPtr<IXMLDOMElement> value;
     HRESULT hr = AppendElement(document, variable, Names().value.Get(), &value);
     if (SUCCEEDED(hr))
-        hr = SetAttribute(document, value.Get(), Names().readAccess.Get(), Readable(record) ? u"1" : u"0");
+        hr = SetAttribute(value.Get(), Names().readAccess.Get(), Readable(record) ? Names().yes.Get() : Names().no.Get());
     if (SUCCEEDED(hr))
-        hr = SetAttribute(document, value.Get(), Names().writeAccess.Get(), Writable(record) ? u"1" : u"0");
+        hr = SetAttribute(value.Get(), Names().writeAccess.Get(), Writable(record) ? Names().yes.Get() : Names().no.Get());
     if (FAILED(hr))
         return hr;
     switch (record.exportKind) {
@@ -241,12 +259,11 @@ HRESULT WriteFdtDisplayElement(IXMLDOMDocument* document, IXMLDOMNode* value, co
     HRESULT hr = FdtValueText(record.value, text.Receive());
     if (FAILED(hr))
         return hr;
-    ComPtr<IXMLDOMNode> display;
+    ComPtr<IXMLDOMElement> display;
     hr = AppendElement(document, value, Names().display.Get(), &display);
     if (FAILED(hr))
         return hr;
-    const ScopedVariant string(text.View());
-    return SetXmlAttribute(document, display.Get(), Names().string.Get(), string.Get());
+    return SetAttribute(display.Get(), Names().string.Get(), text.Get());
 }
 
 }  // namespace k7140
