@@ -307,6 +307,47 @@ TEST_F(ParameterDocumentTest, OutsideTheConfiguredStatesThereIsNoDocument)
     EXPECT_EQ(0u, d.CallsOf("LockDataSet"));
 }
 
+TEST_F(ParameterDocumentTest, TheFormattedTextGoesOutWhenItDoesNotLoadOrNamesNoVariable)
+{
+    ConfiguredDtm d;
+    // Without a device type the document stands without one.
+    d.self->M().headerText.reset();
+    std::u16string text = d.Get();
+    frame::DocumentChecker checker;
+    EXPECT_TRUE(checker.Check(text).Valid()) << checker.Check(text).ErrorText();
+    EXPECT_EQ(486, Document(text).Count(kVariables));
+
+    // A device type that breaks the text: the text itself, as formatted.
+    d.self->M().headerText = u"<fdt:DtmDeviceType";
+    text = d.Get();
+    EXPECT_EQ(0u, text.find(u"<?xml version=\"1.0\"?> <FDT xmlns\t\t\t\t=\"x-schema:DTMParameterSchema.xml\""));
+    EXPECT_NE(std::u16string::npos, text.find(u"\t<fdt:DtmDeviceType \t<DtmDevice fdt:tag=\"Norvel K71.40 DTM\">"));
+    EXPECT_EQ(std::u16string::npos, text.find(u"ExportedVariables"));
+
+    // No exported record: the formatted text, which loads.
+    d.self->M().headerText.reset();
+    for (LONG i = 0; i < d.Data().Count(); ++i)
+        d.self->ParameterData().At(i).exportKind = kNotExported;
+    text = d.Get();
+    EXPECT_EQ(std::u16string::npos, text.find(u"ExportedVariables"));
+    EXPECT_NE(std::u16string::npos, text.find(u"</DtmDevice> </FDT> "));
+
+    // A data-set state without a text, and a tag that is no text, fail the call.
+    ScopedBstr document;
+    d.self->M().dataSetState = 4;
+    EXPECT_EQ(E_FAIL, d.parameters->GetParameters(nullptr, document.Receive()));
+    d.self->M().dataSetState = 1;
+    VariantClear(&d.Record(1).value);
+    EXPECT_EQ(E_INVALIDARG, d.parameters->GetParameters(nullptr, document.Receive()));
+    EXPECT_EQ(nullptr, document.Get());
+
+    // A document that does not load is not taken.
+    VARIANT_BOOL result = VARIANT_TRUE;
+    EXPECT_EQ(S_FALSE, d.Set(u"<FDT><DtmDevice>", &result));
+    EXPECT_EQ(VARIANT_FALSE, result);
+    EXPECT_EQ(0u, d.CallsOf("LockDataSet"));
+}
+
 TEST_F(ParameterDocumentTest, AnUnchangedDocumentGivenBackChangesNothing)
 {
     ConfiguredDtm d;
