@@ -3,7 +3,6 @@
 // ratio to the validating load of that same document, which is the least it must do.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
 
 #include "dtm/quortex_6620_revision_2.h"
@@ -16,6 +15,8 @@
 #include "platform/com/com_init.h"
 #include "platform/msxml/msxml.h"
 #include "platform/persist/persist.h"
+
+#include "fdt_document_load.h"
 
 namespace {
 
@@ -52,31 +53,6 @@ struct ConfiguredDtm {
     ComPtr<IDtmParameter> parameters;
 };
 
-ComPtr<IXMLDOMSchemaCollection> FdtCache()
-{
-    ComPtr<IXMLDOMSchemaCollection> cache;
-    MsxmlCreateInstance(CLSID_XMLSchemaCache, IID_PPV_ARGS(cache.GetAddressOf()));
-    for (const char* file : {"FDTDataTypesSchema.xml", "DTMParameterSchema.xml"}) {
-        const std::string path = std::string(K7140_SCHEMA_DIR) + "/" + file;
-        const std::string ns = std::string("x-schema:") + file;
-        ScopedBstr namespaceUri(std::u16string(ns.begin(), ns.end()));
-        ScopedVariant location(std::u16string(path.begin(), path.end()));
-        cache->add(namespaceUri.Get(), location.Get());
-    }
-    return cache;
-}
-
-bool LoadAndValidate(IXMLDOMSchemaCollection* cache, BSTR text)
-{
-    ComPtr<IXMLDOMDocument2> doc;
-    MsxmlCreateInstance(CLSID_DOMDocument, IID_PPV_ARGS(doc.GetAddressOf()));
-    ScopedVariant schemas;
-    schemas.Set(static_cast<IUnknown*>(cache));
-    doc->putref_schemas(schemas.Get());
-    VARIANT_BOOL loaded = VARIANT_FALSE;
-    doc->loadXML(text, &loaded);
-    return loaded == VARIANT_TRUE;
-}
 
 bool SetUnchanged(IDtmParameter* parameters, BSTR document)
 {
@@ -84,16 +60,6 @@ bool SetUnchanged(IDtmParameter* parameters, BSTR document)
     return parameters->SetParameters(nullptr, document, &result) == S_OK && result == VARIANT_TRUE;
 }
 
-// Mean seconds per call of f over enough calls to be steady.
-template <class F>
-double MeanSeconds(F&& f)
-{
-    constexpr int kRuns = 30;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kRuns; ++i)
-        benchmark::DoNotOptimize(f());
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kRuns;
-}
 
 void BM_GetParameters(benchmark::State& state)
 {
@@ -111,16 +77,16 @@ void BM_SetParametersUnchanged(benchmark::State& state)
     ConfiguredDtm d;
     ScopedBstr document;
     d.parameters->GetParameters(nullptr, document.Receive());
-    const ComPtr<IXMLDOMSchemaCollection> cache = FdtCache();
-    if (!LoadAndValidate(cache.Get(), document.Get()) || !SetUnchanged(d.parameters.Get(), document.Get())) {
+    const ComPtr<IXMLDOMSchemaCollection> cache = bench::FdtCache();
+    if (!bench::LoadAndValidate(cache.Get(), document.Get()) || !SetUnchanged(d.parameters.Get(), document.Get())) {
         state.SkipWithError("the answer does not load or is not taken back");
         return;
     }
     for (auto _ : state)
         benchmark::DoNotOptimize(SetUnchanged(d.parameters.Get(), document.Get()));
     // Both measured side by side, so that the ratio does not depend on the order of runs.
-    const double load = MeanSeconds([&] { return LoadAndValidate(cache.Get(), document.Get()); });
-    const double set = MeanSeconds([&] { return SetUnchanged(d.parameters.Get(), document.Get()); });
+    const double load = bench::MeanSeconds([&] { return bench::LoadAndValidate(cache.Get(), document.Get()); });
+    const double set = bench::MeanSeconds([&] { return SetUnchanged(d.parameters.Get(), document.Get()); });
     state.counters["ratio_to_validating_load"] = set / load;
     state.counters["load_us"] = load * 1e6;
 }

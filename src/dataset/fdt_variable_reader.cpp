@@ -63,29 +63,9 @@ HRESULT FdtVariableIndex::Build(IXMLDOMNode* document)
 {
     count_ = 0;
     byName_.clear();
-    if (document == nullptr)
-        return E_POINTER;
     const ScopedBstr path(u"FDT/DtmDevice/ExportedVariables/fdt:DtmVariables//fdt:DtmVariable");
-    ComPtr<IXMLDOMNodeList> variables;
-    HRESULT hr = document->selectNodes(path.Get(), variables.GetAddressOf());
-    if (FAILED(hr))
-        return hr;
-    hr = variables->get_length(&count_);
-    if (FAILED(hr))
-        return hr;
     const ScopedBstr nameAttribute(u"name");
-    for (LONG i = 0; i < count_; ++i) {
-        ComPtr<IXMLDOMNode> node;
-        ComPtr<IXMLDOMElement> element;
-        if (FAILED(variables->get_item(i, node.GetAddressOf())) || !node ||
-            FAILED(node->QueryInterface(IID_PPV_ARGS(element.GetAddressOf()))))
-            continue;
-        ScopedVariant name;
-        if (element->getAttribute(nameAttribute.Get(), name.Receive()) != S_OK || name.type() != VT_BSTR)
-            continue;
-        byName_.try_emplace(std::u16string(TextOf(name.Get())), node);  // the first of a name wins
-    }
-    return S_OK;
+    return IndexElementsByAttribute(document, path.Get(), nameAttribute.Get(), &byName_, &count_);
 }
 
 IXMLDOMNode* FdtVariableIndex::Find(std::u16string_view name) const

@@ -3,12 +3,11 @@
 // typed fdt:Variant.
 #pragma once
 
-#include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "interfaces/IDeviceCommunication.h"
 #include "platform/msxml/msxml.h"
+#include "xml/xml_node_helpers.h"
 
 namespace k7140 {
 
@@ -25,7 +24,7 @@ public:
 
 private:
     LONG count_ = 0;
-    std::unordered_map<std::u16string, ComPtr<IXMLDOMNode>> byName_;
+    ElementIndex byName_;
 };
 
 // Reads the fdt:Variant element of a variable's value into *value by its dataType (exact,

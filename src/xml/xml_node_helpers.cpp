@@ -154,6 +154,34 @@ HRESULT AppendXmlFragment(IXMLDOMDocument* document, IXMLDOMNode* parent, BSTR t
     return parent->appendChild(removed.Get(), appended);
 }
 
+HRESULT IndexElementsByAttribute(IXMLDOMNode* node, BSTR xpath, BSTR name, ElementIndex* index, LONG* selected)
+{
+    if (node == nullptr || index == nullptr)
+        return E_POINTER;
+    ComPtr<IXMLDOMNodeList> nodes;
+    HRESULT hr = node->selectNodes(xpath, nodes.GetAddressOf());
+    if (FAILED(hr) || !nodes)
+        return FAILED(hr) ? hr : E_FAIL;
+    LONG length = 0;
+    hr = nodes->get_length(&length);
+    if (FAILED(hr))
+        return hr;
+    if (selected != nullptr)
+        *selected = length;
+    for (LONG i = 0; i < length; ++i) {
+        ComPtr<IXMLDOMNode> item;
+        ComPtr<IXMLDOMElement> element;
+        if (FAILED(nodes->get_item(i, item.GetAddressOf())) || !item || FAILED(item.As(&element)))
+            continue;
+        ScopedVariant text;
+        if (element->getAttribute(name, text.Receive()) != S_OK || text.type() != VT_BSTR)
+            continue;
+        const BSTR value = text.Get().bstrVal;
+        index->try_emplace(std::u16string(value, SysStringLen(value)), std::move(element));
+    }
+    return S_OK;
+}
+
 HRESULT EscapeXmlText(BSTR text, BSTR* escaped)
 {
     if (escaped == nullptr)
