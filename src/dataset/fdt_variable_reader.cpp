@@ -57,6 +57,24 @@ HRESULT DecodeInfinity(std::u16string_view text, IDeviceCommunication* decoder, 
     return DISP_E_TYPEMISMATCH;
 }
 
+// The first child element of node named as written.
+ComPtr<IXMLDOMNode> ChildElement(IXMLDOMNode* node, std::u16string_view name)
+{
+    ComPtr<IXMLDOMNode> child;
+    node->get_firstChild(child.GetAddressOf());
+    while (child) {
+        DOMNodeType type = NODE_INVALID;
+        ScopedBstr childName;
+        if (SUCCEEDED(child->get_nodeType(&type)) && type == NODE_ELEMENT &&
+            SUCCEEDED(child->get_nodeName(childName.Receive())) && childName.View() == name)
+            return child;
+        ComPtr<IXMLDOMNode> next;
+        child->get_nextSibling(next.GetAddressOf());
+        child = next;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 HRESULT FdtVariableIndex::Build(IXMLDOMNode* document)
@@ -112,9 +130,16 @@ HRESULT ReadFdtDisplayValue(VARIANT* value, IXMLDOMNode* variable, VARTYPE varty
 {
     if (value == nullptr || variable == nullptr)
         return E_POINTER;
-    const ScopedBstr path(u"fdt:Value/fdt:Display/@string");
+    // fdt:Value/fdt:Display/@string, walked rather than selected: one variable after the
+    // other, an XPath evaluation each cost more than the rest of the reading.
+    ComPtr<IXMLDOMNode> valueElement = ChildElement(variable, u"fdt:Value");
+    ComPtr<IXMLDOMNode> display = valueElement ? ChildElement(valueElement.Get(), u"fdt:Display") : nullptr;
+    ComPtr<IXMLDOMNamedNodeMap> attributes;
     ComPtr<IXMLDOMNode> attribute;
-    HRESULT hr = variable->selectSingleNode(path.Get(), attribute.GetAddressOf());
+    const ScopedBstr string(u"string");
+    HRESULT hr = display ? display->get_attributes(attributes.GetAddressOf()) : E_FAIL;
+    if (SUCCEEDED(hr))
+        hr = attributes ? attributes->getNamedItem(string.Get(), attribute.GetAddressOf()) : E_FAIL;
     if (FAILED(hr))
         return hr;
     if (!attribute)

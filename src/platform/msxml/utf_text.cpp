@@ -1,10 +1,16 @@
 #include "platform/msxml/utf_text.h"
 
+#include <algorithm>
+
 namespace msxml {
 
 std::string Utf16ToUtf8(std::u16string_view text)
 {
-    // Sized for the longest form (three bytes per unit) and cut to what was written.
+    // ASCII text, which most names and values are, is copied straight into a string of its
+    // size (short ones stay inside the string); other text is sized for the longest form
+    // (three bytes per unit) and cut to what was written.
+    if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; }))
+        return std::string(text.begin(), text.end());
     std::string out(text.size() * 3, '\0');
     char* o = out.data();
     for (std::size_t i = 0; i < text.size(); ++i) {
