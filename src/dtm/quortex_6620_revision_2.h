@@ -59,6 +59,8 @@ protected:
     // Config's relations and device rules; the device rules also end a hold of dependent updates.
     HRESULT ApplyAllRelations() override;
     HRESULT ApplyDeviceRules(IParameterAccess2* access) override;
+    // The parameter document names its variables from the catalogue's names list.
+    const std::vector<std::u16string>* DocumentVariableNames() override { return &device_.names; }
 
 private:
     DeviceClassData device_;

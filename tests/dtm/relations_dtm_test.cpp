@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "dataset/persist_stream_bytes.h"
+#include "dtm/parameter_document_editor.h"
 #include "dtm/state_test_dtm.h"
 #include "interfaces/IDataSetUpdate.h"
+#include "interfaces/IDtmParameter.h"
 #include "interfaces/IParameterAccess.h"
 #include "interfaces/IParameterDocument.h"
 #include "lib/project_file.h"
@@ -139,6 +141,42 @@ TEST_F(RelationsDtmTest, AnImportKeepsTheValuesItBrings)
     VARIANT_BOOL held = VARIANT_TRUE;
     update->GetDependentUpdatesHeld(&held);
     EXPECT_EQ(VARIANT_FALSE, held) << "the hold ends with the document";
+}
+
+TEST_F(RelationsDtmTest, AParameterDocumentGivenBackKeepsTheValuesItBrings)
+{
+    DtmUnderTest d;
+    Prepare(d, u"TT 13", true);
+    ASSERT_EQ(S_OK, Store(d, 893, 5));
+    ComPtr<IDtmParameter> parameters;
+    ASSERT_EQ(S_OK, d.dtm.As(&parameters));
+    ScopedBstr text;
+    ASSERT_EQ(S_OK, parameters->GetParameters(nullptr, text.Receive()));
+    Document document{std::u16string(text.View())};
+    const std::vector<std::u16string>& names = d.self->DeviceData().names;
+    auto set = [&](LONG id, const char16_t* display) {
+        document.SetDisplay(names[static_cast<std::size_t>(d.self->ParameterData().FindParameterIndex(id))], display);
+    };
+    set(429, u"0");
+    set(432, u"134");
+    set(471, u"3");
+    set(477, u"0");
+    set(493, u"130");
+    set(874, u"400");
+    set(876, u"300");
+    set(877, u"1000");
+    VARIANT_BOOL result = VARIANT_FALSE;
+    ASSERT_EQ(S_OK, parameters->SetParameters(nullptr, ScopedBstr(document.Xml()).Get(), &result));
+    EXPECT_EQ(VARIANT_TRUE, result);
+    EXPECT_EQ(0.0, Value(d, 429));
+    EXPECT_EQ(134.0, Value(d, 432));
+    EXPECT_EQ(3.0, Value(d, 471));
+    EXPECT_EQ(0.0, Value(d, 477));
+    EXPECT_EQ(130.0, Value(d, 493));
+    EXPECT_EQ(400.0, Value(d, 874)) << "given in K with the unit that follows it";
+    EXPECT_EQ(300.0, Value(d, 876));
+    EXPECT_EQ(5.0, Value(d, 893));
+    EXPECT_EQ(2315.0, Value(d, 491)) << "the rules ran once the document was in";
 }
 
 TEST_F(RelationsDtmTest, AProjectInKelvinKeepsItsValuesThroughLoadAndTwoConfigs)
