@@ -35,11 +35,6 @@ HRESULT LocalizationPart::GetLocaleText(BSTR path, BSTR* text, VARIANT_BOOL* fou
     return translation_.GetLocaleText(path, text, found);
 }
 
-HRESULT LocalizationPart::GetLocaleNodeText(std::u16string_view code, BSTR path, BSTR* text, VARIANT_BOOL* found)
-{
-    return translation_.GetLocaleNodeText(code, path, text, found);
-}
-
 HRESULT LocalizationPart::GetLanguageCount(LONG* count)
 {
     return translation_.GetLanguageCount(count);

@@ -33,8 +33,6 @@ protected:
     // Loads "K7140PA_Translation.xml" from the translation folder; a missing or broken file
     // is reported and keeps the document loaded before.
     HRESULT LoadTranslationFile(VARIANT_BOOL* loaded);
-    // The lookup behind GetLocaleText, in any language.
-    HRESULT GetLocaleNodeText(std::u16string_view code, BSTR path, BSTR* text, VARIANT_BOOL* found);
 
 private:
     XmlReportSink Reporter();

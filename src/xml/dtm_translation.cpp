@@ -5,7 +5,6 @@
 #include "interfaces/IParameterAttributes.h"
 #include "platform/automation/scoped_variant.h"
 #include "xml/enumeration_translation.h"
-#include "xml/xml_node_helpers.h"
 
 namespace k7140 {
 namespace {
@@ -21,70 +20,50 @@ ComPtr<IParameterAttributes> AttributesOf(IUnknown* dtm)
     return attributes;
 }
 
-// The node's attribute as a parameter id; false when it is missing or not a 32-bit number.
+// The element's attribute as a parameter id; false when it is missing or not a 32-bit number.
 bool ReadId(IXMLDOMNode* node, const ScopedBstr& attribute, ULONG* id)
 {
-    ScopedVariant value;
-    if (FAILED(GetXmlNodeValue(node, attribute.Get(), value.Receive(), VT_UI4)))
+    ScopedVariant text;
+    ScopedVariant number;
+    if (!GetAttributeValue(node, attribute.Get(), &text) ||
+        FAILED(VariantChangeType(number.Receive(), text.ptr(), 0, VT_UI4)))
         return false;
-    *id = value.Get().ulVal;
+    *id = number.Get().ulVal;
     return true;
 }
 
-// The text of the node query selects below node; S_FALSE when it selects none.
-HRESULT SelectedText(IXMLDOMNode* node, const ScopedBstr& query, ScopedBstr* text)
-{
-    ComPtr<IXMLDOMNode> found;
-    const HRESULT hr = node->selectSingleNode(query.Get(), found.GetAddressOf());
-    if (FAILED(hr))
-        return hr;
-    if (found == nullptr)
-        return S_FALSE;
-    return found->get_text(text->Receive());
-}
-
-// The EnumerationEntry elements of one Enumeration element by the text of their "id", the
-// first of equal ids winning as a query's first match would.
+// The translations of one Enumeration element's entries in one language, by the text of
+// the entries' "id": for each id, the first entry with a locale in that language, as the
+// query "EnumerationEntry[@id="<id>"]/locale[@code = "<code>"]" would find it.
 class EntryIndex {
 public:
-    HRESULT Build(IXMLDOMNode* enumeration)
+    HRESULT Build(IXMLDOMNode* enumeration, std::u16string_view code)
     {
-        const ScopedBstr query(u"EnumerationEntry");
-        ComPtr<IXMLDOMNodeList> entries;
-        HRESULT hr = enumeration->selectNodes(query.Get(), entries.GetAddressOf());
-        if (FAILED(hr) || entries == nullptr)
-            return FAILED(hr) ? hr : E_FAIL;
-        const ScopedBstr id(u"id");
-        for (;;) {
-            ComPtr<IXMLDOMNode> entry;
-            if (FAILED(hr = entries->nextNode(entry.GetAddressOf())))
-                return hr;
-            if (entry == nullptr)
-                return S_OK;
-            ComPtr<IXMLDOMElement> element;
+        static const ScopedBstr id(u"id");
+        const HRESULT hr = ForEachChildElement(enumeration, u"EnumerationEntry", [&](IXMLDOMNode* entry) -> HRESULT {
             ScopedVariant value;
-            if (FAILED(entry->QueryInterface(IID_PPV_ARGS(element.GetAddressOf()))) ||
-                element->getAttribute(id.Get(), value.Receive()) != S_OK || value.type() != VT_BSTR)
-                continue;
-            const BSTR text = value.Get().bstrVal;
-            entries_.try_emplace(std::u16string(text == nullptr ? u"" : text, SysStringLen(text)), entry);
-        }
+            if (!GetAttributeValue(entry, id.Get(), &value))
+                return S_FALSE;
+            std::u16string key(value.Get().bstrVal, SysStringLen(value.Get().bstrVal));
+            if (texts_.count(key) != 0)
+                return S_FALSE;
+            ScopedBstr text;
+            const HRESULT found = GetLocaleChildText(entry, code, text.Receive());
+            if (found == S_OK)
+                texts_.emplace(std::move(key), std::u16string(text.View()));
+            return FAILED(found) ? found : S_FALSE;
+        });
+        return FAILED(hr) ? hr : S_OK;
     }
-    IXMLDOMNode* Find(const std::u16string& id) const
+    const std::u16string* Find(const std::u16string& id) const
     {
-        const auto found = entries_.find(id);
-        return found == entries_.end() ? nullptr : found->second.Get();
+        const auto found = texts_.find(id);
+        return found == texts_.end() ? nullptr : &found->second;
     }
 
 private:
-    std::unordered_map<std::u16string, ComPtr<IXMLDOMNode>> entries_;
+    std::unordered_map<std::u16string, std::u16string> texts_;
 };
-
-std::u16string Decimal(LONG value)
-{
-    const std::string digits = std::to_string(value);
-    return std::u16string(digits.begin(), digits.end());
-}
 
 }  // namespace
 
@@ -127,9 +106,7 @@ HRESULT TranslateParameterTexts(const TranslationDocument& translation, IXMLDOMN
     const auto attributes = AttributesOf(dtm);
     if (!attributes)
         return S_FALSE;
-    const ScopedBstr nameQuery(u"Name/" + LocaleStep(code));
-    const ScopedBstr descriptionQuery(u"Description/" + LocaleStep(code));
-    const ScopedBstr idAttribute(u"@parId");
+    const ScopedBstr idAttribute(u"parId");
     for (LONG i = 0; i < count; ++i) {
         ComPtr<IXMLDOMNode> parameter;
         if (FAILED(hr = parameters->get_item(i, parameter.GetAddressOf())))
@@ -139,10 +116,10 @@ HRESULT TranslateParameterTexts(const TranslationDocument& translation, IXMLDOMN
             continue;
         const ScopedVariant idValue(id);
         ScopedBstr text;
-        if (SelectedText(parameter.Get(), nameQuery, &text) == S_OK &&
+        if (GetChildLocaleText(parameter.Get(), u"Name", code, text.Receive()) == S_OK &&
             FAILED(attributes->SetParameterAttribute(idValue, ScopedVariant(kAttributeName), ScopedVariant(text.View()))))
             continue;  // no such parameter
-        if (SelectedText(parameter.Get(), descriptionQuery, &text) == S_OK)
+        if (GetChildLocaleText(parameter.Get(), u"Description", code, text.Receive()) == S_OK)
             attributes->SetParameterAttribute(idValue, ScopedVariant(kAttributeDescription), ScopedVariant(text.View()));
     }
     return S_OK;
@@ -163,8 +140,7 @@ HRESULT TranslateAllEnumerationTexts(const TranslationDocument& translation, IXM
     const auto attributes = AttributesOf(dtm);
     if (!attributes)
         return S_FALSE;
-    const ScopedBstr localeQuery(LocaleStep(code));
-    const ScopedBstr idAttribute(u"@id");
+    const ScopedBstr idAttribute(u"id");
     for (LONG i = 0; i < count; ++i) {
         ComPtr<IXMLDOMNode> enumeration;
         if (FAILED(hr = enumerations->get_item(i, enumeration.GetAddressOf())))
@@ -176,12 +152,14 @@ HRESULT TranslateAllEnumerationTexts(const TranslationDocument& translation, IXM
         bool indexed = false;
         hr = RewriteEnumerationTexts(attributes.Get(), id, [&](LONG value, ScopedBstr* text) -> HRESULT {
             if (!indexed) {
-                if (const HRESULT built = index.Build(enumeration.Get()); FAILED(built))
+                if (const HRESULT built = index.Build(enumeration.Get(), code); FAILED(built))
                     return built;
                 indexed = true;
             }
-            IXMLDOMNode* entry = index.Find(Decimal(value));
-            return entry == nullptr ? S_FALSE : SelectedText(entry, localeQuery, text);
+            const std::u16string* translation = index.Find(DecimalText(value));
+            if (translation == nullptr)
+                return S_FALSE;
+            return text->Allocate(*translation) != nullptr ? S_OK : E_OUTOFMEMORY;
         });
         if (FAILED(hr))
             return hr;

@@ -1,5 +1,6 @@
 #include "xml/enumeration_translation.h"
 
+#include <algorithm>
 #include <string>
 
 #include "interfaces/ITranslationSource.h"
@@ -14,12 +15,6 @@ namespace {
 
 constexpr LONG kValueKindEnumeration = 1;
 constexpr LONG kValueKindBitEnumeration = 2;
-
-std::u16string Decimal(long long value)
-{
-    const std::string digits = std::to_string(value);
-    return std::u16string(digits.begin(), digits.end());
-}
 
 HRESULT ReadAttribute(IParameterAttributes* attributes, ULONG id, ULONG mask, ScopedVariant* value)
 {
@@ -59,10 +54,18 @@ HRESULT BuildTranslatedList(const VARIANT& list, ULONG count, const EntryTransla
 
 }  // namespace
 
+std::u16string DecimalText(long long value)
+{
+    const std::string digits = std::to_string(value);
+    return std::u16string(digits.begin(), digits.end());
+}
+
 std::u16string TranslatedEntry(LONG value, std::u16string_view text)
 {
-    // Entry texts pass through the ANSI code page, as the dialogs that show them take them.
-    return Decimal(value) + u";" + AnsiToWide(WideToAnsi(text));
+    // Entry texts pass through the ANSI code page, as the dialogs that show them take them;
+    // ASCII passes unchanged, so only other texts are converted.
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
+    return DecimalText(value) + u";" + (ascii ? std::u16string(text) : AnsiToWide(WideToAnsi(text)));
 }
 
 HRESULT RewriteEnumerationTexts(IParameterAttributes* attributes, ULONG id, const EntryTranslation& translate)
@@ -105,9 +108,9 @@ HRESULT TranslateEnumerationTexts(IUnknown* dtm, ULONG id)
         return FAILED(hr) ? hr : S_OK;
     }
     const std::u16string enumeration =
-        u"localization/DTM/EnumerationList/Enumeration[@id=\"" + Decimal(id) + u"\"]/EnumerationEntry[@id=\"";
+        u"localization/DTM/EnumerationList/Enumeration[@id=\"" + DecimalText(id) + u"\"]/EnumerationEntry[@id=\"";
     return RewriteEnumerationTexts(attributes.Get(), id, [&](LONG value, ScopedBstr* text) {
-        const ScopedBstr path(enumeration + Decimal(value) + u"\"]");
+        const ScopedBstr path(enumeration + DecimalText(value) + u"\"]");
         VARIANT_BOOL found = VARIANT_FALSE;
         // A lookup that fails leaves the entry's text, as one that finds nothing does.
         const HRESULT hr = translation->GetLocaleText(path.Get(), text->Receive(), &found);

@@ -21,6 +21,9 @@ inline constexpr ULONG kAttributeValueKind = 0x20000;
 // not; a failure ends the rewrite.
 using EntryTranslation = std::function<HRESULT(LONG value, ScopedBstr* text)>;
 
+// A number in decimal, as "%d" or "%u" writes it.
+std::u16string DecimalText(long long value);
+
 // The entry as it is written back: the value in signed decimal, ";" and the text, taken
 // through the ANSI code page (a character it lacks becomes "?").
 std::u16string TranslatedEntry(LONG value, std::u16string_view text);

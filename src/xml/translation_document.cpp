@@ -28,11 +28,42 @@ void ReportInvalidFile(const XmlReportSink& report, std::u16string_view error)
     report(text);
 }
 
-}  // namespace
-
+// The XPath step to an item's locale child in language code: "locale[@code = "<code>"]",
+// the code written as an XPath string literal whatever it holds.
 std::u16string LocaleStep(std::u16string_view code)
 {
     return u"locale[@code = " + XPathStringLiteral(code) + u"]";
+}
+
+}  // namespace
+
+bool GetAttributeValue(IXMLDOMNode* node, BSTR name, ScopedVariant* value)
+{
+    ComPtr<IXMLDOMElement> element;
+    return node != nullptr && SUCCEEDED(node->QueryInterface(IID_PPV_ARGS(element.GetAddressOf()))) &&
+           element->getAttribute(name, value->Receive()) == S_OK && value->type() == VT_BSTR;
+}
+
+HRESULT GetLocaleChildText(IXMLDOMNode* item, std::u16string_view code, BSTR* text)
+{
+    if (item == nullptr || text == nullptr)
+        return E_POINTER;
+    static const ScopedBstr codeAttribute(u"code");
+    return ForEachChildElement(item, u"locale", [&](IXMLDOMNode* locale) -> HRESULT {
+        ScopedVariant value;
+        if (!GetAttributeValue(locale, codeAttribute.Get(), &value) ||
+            std::u16string_view(value.Get().bstrVal, SysStringLen(value.Get().bstrVal)) != code)
+            return S_FALSE;
+        const HRESULT hr = locale->get_text(text);
+        return FAILED(hr) ? hr : S_OK;
+    });
+}
+
+HRESULT GetChildLocaleText(IXMLDOMNode* parent, std::u16string_view name, std::u16string_view code, BSTR* text)
+{
+    if (parent == nullptr || text == nullptr)
+        return E_POINTER;
+    return ForEachChildElement(parent, name, [&](IXMLDOMNode* child) { return GetLocaleChildText(child, code, text); });
 }
 
 HRESULT TranslationDocument::GetLocaleText(BSTR path, BSTR* text, VARIANT_BOOL* found) const

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/automation/scoped_bstr.h"
+#include "platform/automation/scoped_variant.h"
 #include "platform/msxml/msxml.h"
 #include "xml/fdt_xml_handler.h"
 
@@ -53,8 +54,38 @@ private:
     std::optional<std::u16string> code_;
 };
 
-// The XPath step to an item's locale child in language code: "locale[@code = "<code>"]",
-// the code written as an XPath string literal whatever it holds.
-std::u16string LocaleStep(std::u16string_view code);
+// Calls visit for each child element of parent written with name (prefix and local name), in
+// document order, until visit answers something other than S_FALSE, which is then the
+// answer; S_FALSE when none did.
+template <class Visit>
+HRESULT ForEachChildElement(IXMLDOMNode* parent, std::u16string_view name, Visit&& visit)
+{
+    ComPtr<IXMLDOMNode> child;
+    HRESULT hr = parent->get_firstChild(child.GetAddressOf());
+    while (SUCCEEDED(hr) && child != nullptr) {
+        DOMNodeType type = NODE_INVALID;
+        if (SUCCEEDED(child->get_nodeType(&type)) && type == NODE_ELEMENT) {
+            ScopedBstr childName;
+            if (SUCCEEDED(hr = child->get_nodeName(childName.Receive())) && childName.View() == name &&
+                (hr = visit(child.Get())) != S_FALSE)
+                return hr;
+        }
+        ComPtr<IXMLDOMNode> next;
+        hr = child->get_nextSibling(next.GetAddressOf());
+        child = std::move(next);
+    }
+    return FAILED(hr) ? hr : S_FALSE;
+}
+
+// The value (VT_BSTR) of an element's attribute name; false when node is no element or
+// lacks the attribute.
+bool GetAttributeValue(IXMLDOMNode* node, BSTR name, ScopedVariant* value);
+
+// What the query "locale[@code = "<code>"]" finds below item, found by walking its children
+// (cheaper than a query when every item of the file is asked for): the text of the first
+// "locale" element whose "code" is code. S_FALSE when there is none.
+HRESULT GetLocaleChildText(IXMLDOMNode* item, std::u16string_view code, BSTR* text);
+// What the query "<name>/locale[@code = "<code>"]" finds below parent, found the same way.
+HRESULT GetChildLocaleText(IXMLDOMNode* parent, std::u16string_view name, std::u16string_view code, BSTR* text);
 
 }  // namespace k7140

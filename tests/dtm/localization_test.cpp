@@ -101,10 +101,12 @@ struct Dtm {
     void SetEntries(ULONG id, std::initializer_list<const char16_t*> entries)
     {
         SAFEARRAY* array = SafeArrayCreateVector(VT_BSTR, 0, static_cast<ULONG>(entries.size()));
-        SafeArrayAccess<BSTR> access(array);
-        std::size_t i = 0;
-        for (const char16_t* entry : entries)
-            access.Data()[i++] = SysAllocString(entry);
+        {
+            SafeArrayAccess<BSTR> access(array);
+            std::size_t i = 0;
+            for (const char16_t* entry : entries)
+                access.Data()[i++] = SysAllocString(entry);
+        }
         ASSERT_EQ(attributes->SetParameterAttribute(ScopedVariant(id), ScopedVariant(kAttributeEnumTexts),
                                                     ScopedVariant(array)),
                   S_OK);

@@ -47,15 +47,16 @@ struct Loaded {
     // The text of path's locale for the current language, or "<S_FALSE>" and the like.
     std::u16string Text(const char16_t* path)
     {
-        ScopedBstr text(u"default");
-        BSTR raw = text.Release();
+        const ScopedBstr preset(u"default");
+        BSTR raw = preset.Get();
         VARIANT_BOOL found = VARIANT_TRUE;
         const HRESULT hr = document.GetLocaleText(ScopedBstr(path).Get(), &raw, &found);
-        text.Reset(raw);
         EXPECT_EQ(found == VARIANT_TRUE, hr == S_OK);
-        if (hr == S_FALSE) {
-            EXPECT_EQ(text.View(), u"default");  // written only when found
+        if (hr != S_OK) {
+            EXPECT_EQ(raw, preset.Get());  // written only when found
         }
+        ScopedBstr text;
+        text.Reset(raw == preset.Get() ? nullptr : raw);
         return hr == S_OK ? std::u16string(text.View()) : hr == S_FALSE ? u"<S_FALSE>" : u"<failed>";
     }
 

@@ -184,6 +184,20 @@ private:
     std::unordered_map<std::u16string, XPathCompExprHolder> entries_;
 };
 
+// The evaluation context of this thread, set to the document and node of each query. Making
+// a context registers every XPath function anew, which costs more than most queries do.
+xmlXPathContext* ThreadContext(xmlNode* node)
+{
+    thread_local const XPathContextHolder context(xmlXPathNewContext(nullptr));
+    if (!context)
+        return nullptr;
+    context->doc = node->doc;
+    context->node = node;
+    context->contextSize = -1;
+    context->proximityPosition = -1;
+    return context.get();
+}
+
 }  // namespace
 
 HRESULT SelectXmlNodes(xmlNode* context, BSTR query, bool firstOnly, std::vector<xmlNode*>* out)
@@ -194,11 +208,10 @@ HRESULT SelectXmlNodes(xmlNode* context, BSTR query, bool firstOnly, std::vector
     xmlXPathCompExpr* compiled = cache.Get(BstrView(query));
     if (compiled == nullptr)
         return E_FAIL;
-    const XPathContextHolder xpath(xmlXPathNewContext(context->doc));
-    if (!xpath)
+    xmlXPathContext* xpath = ThreadContext(context);
+    if (xpath == nullptr)
         return E_OUTOFMEMORY;
-    xpath->node = context;
-    const XPathObjectHolder result(xmlXPathCompiledEval(compiled, xpath.get()));
+    const XPathObjectHolder result(xmlXPathCompiledEval(compiled, xpath));
     if (!result || result->type != XPATH_NODESET)
         return E_FAIL;  // a broken query, or one that does not yield nodes
     if (result->nodesetval == nullptr)
