@@ -65,6 +65,72 @@ private:
     std::unordered_map<std::u16string, std::u16string> texts_;
 };
 
+// The walk of both passes: visit(node, id, code, attributes) for each node, in order, whose
+// idAttribute is a parameter id (others are skipped); a failing visit or item fetch ends it.
+// S_FALSE without IParameterAttributes.
+template <class Visit>
+HRESULT ForEachParameterNode(const TranslationDocument& translation, IXMLDOMNodeList* nodes, IUnknown* dtm,
+                             const char16_t* idAttribute, Visit&& visit)
+{
+    if (nodes == nullptr)
+        return E_POINTER;
+    LONG count = 0;
+    HRESULT hr = nodes->get_length(&count);
+    if (FAILED(hr))
+        return hr;
+    std::u16string code, attribute;
+    if (FAILED(hr = GetLanguageQueryParts(translation, &code, &attribute)))
+        return hr;
+    const auto attributes = AttributesOf(dtm);
+    if (!attributes)
+        return S_FALSE;
+    const ScopedBstr idName(idAttribute);
+    for (LONG i = 0; i < count; ++i) {
+        ComPtr<IXMLDOMNode> node;
+        if (FAILED(hr = nodes->get_item(i, node.GetAddressOf())))
+            return hr;
+        ULONG id = 0;
+        if (node != nullptr && ReadId(node.Get(), idName, &id) && FAILED(hr = visit(node.Get(), id, code, attributes.Get())))
+            return hr;
+    }
+    return S_OK;
+}
+
+// The name and the description of one Parameter node; a parameter that is not in the data
+// set is passed over.
+HRESULT TranslateParameterNode(IXMLDOMNode* parameter, ULONG id, const std::u16string& code,
+                               IParameterAttributes* attributes)
+{
+    const ScopedVariant idValue(id);
+    ScopedBstr text;
+    if (GetChildLocaleText(parameter, u"Name", code, text.Receive()) == S_OK &&
+        FAILED(attributes->SetParameterAttribute(idValue, ScopedVariant(kAttributeName), ScopedVariant(text.View()))))
+        return S_OK;
+    if (GetChildLocaleText(parameter, u"Description", code, text.Receive()) == S_OK)
+        attributes->SetParameterAttribute(idValue, ScopedVariant(kAttributeDescription), ScopedVariant(text.View()));
+    return S_OK;
+}
+
+// The enumeration texts of one Enumeration node's parameter; its entries are indexed when
+// the first one is asked for.
+HRESULT TranslateEnumerationNode(IXMLDOMNode* enumeration, ULONG id, const std::u16string& code,
+                                 IParameterAttributes* attributes)
+{
+    EntryIndex index;
+    bool indexed = false;
+    return RewriteEnumerationTexts(attributes, id, [&](LONG value, ScopedBstr* text) -> HRESULT {
+        if (!indexed) {
+            if (const HRESULT built = index.Build(enumeration, code); FAILED(built))
+                return built;
+            indexed = true;
+        }
+        const std::u16string* translated = index.Find(DecimalText(value));
+        if (translated == nullptr)
+            return S_FALSE;
+        return text->Allocate(*translated) != nullptr ? S_OK : E_OUTOFMEMORY;
+    });
+}
+
 }  // namespace
 
 HRESULT GetLanguageQueryParts(const TranslationDocument& translation, std::u16string* code,
@@ -94,77 +160,13 @@ HRESULT TranslateDtmTexts(const TranslationDocument& translation, IUnknown* dtm)
 
 HRESULT TranslateParameterTexts(const TranslationDocument& translation, IXMLDOMNodeList* parameters, IUnknown* dtm)
 {
-    if (parameters == nullptr)
-        return E_POINTER;
-    LONG count = 0;
-    HRESULT hr = parameters->get_length(&count);
-    if (FAILED(hr))
-        return hr;
-    std::u16string code, attribute;
-    if (FAILED(hr = GetLanguageQueryParts(translation, &code, &attribute)))
-        return hr;
-    const auto attributes = AttributesOf(dtm);
-    if (!attributes)
-        return S_FALSE;
-    const ScopedBstr idAttribute(u"parId");
-    for (LONG i = 0; i < count; ++i) {
-        ComPtr<IXMLDOMNode> parameter;
-        if (FAILED(hr = parameters->get_item(i, parameter.GetAddressOf())))
-            return hr;
-        ULONG id = 0;
-        if (parameter == nullptr || !ReadId(parameter.Get(), idAttribute, &id))
-            continue;
-        const ScopedVariant idValue(id);
-        ScopedBstr text;
-        if (GetChildLocaleText(parameter.Get(), u"Name", code, text.Receive()) == S_OK &&
-            FAILED(attributes->SetParameterAttribute(idValue, ScopedVariant(kAttributeName), ScopedVariant(text.View()))))
-            continue;  // no such parameter
-        if (GetChildLocaleText(parameter.Get(), u"Description", code, text.Receive()) == S_OK)
-            attributes->SetParameterAttribute(idValue, ScopedVariant(kAttributeDescription), ScopedVariant(text.View()));
-    }
-    return S_OK;
+    return ForEachParameterNode(translation, parameters, dtm, u"parId", TranslateParameterNode);
 }
 
 HRESULT TranslateAllEnumerationTexts(const TranslationDocument& translation, IXMLDOMNodeList* enumerations,
                                      IUnknown* dtm)
 {
-    if (enumerations == nullptr)
-        return E_POINTER;
-    LONG count = 0;
-    HRESULT hr = enumerations->get_length(&count);
-    if (FAILED(hr))
-        return hr;
-    std::u16string code, attribute;
-    if (FAILED(hr = GetLanguageQueryParts(translation, &code, &attribute)))
-        return hr;
-    const auto attributes = AttributesOf(dtm);
-    if (!attributes)
-        return S_FALSE;
-    const ScopedBstr idAttribute(u"id");
-    for (LONG i = 0; i < count; ++i) {
-        ComPtr<IXMLDOMNode> enumeration;
-        if (FAILED(hr = enumerations->get_item(i, enumeration.GetAddressOf())))
-            return hr;
-        ULONG id = 0;
-        if (enumeration == nullptr || !ReadId(enumeration.Get(), idAttribute, &id))
-            continue;
-        EntryIndex index;
-        bool indexed = false;
-        hr = RewriteEnumerationTexts(attributes.Get(), id, [&](LONG value, ScopedBstr* text) -> HRESULT {
-            if (!indexed) {
-                if (const HRESULT built = index.Build(enumeration.Get(), code); FAILED(built))
-                    return built;
-                indexed = true;
-            }
-            const std::u16string* translation = index.Find(DecimalText(value));
-            if (translation == nullptr)
-                return S_FALSE;
-            return text->Allocate(*translation) != nullptr ? S_OK : E_OUTOFMEMORY;
-        });
-        if (FAILED(hr))
-            return hr;
-    }
-    return S_OK;
+    return ForEachParameterNode(translation, enumerations, dtm, u"id", TranslateEnumerationNode);
 }
 
 }  // namespace k7140
