@@ -184,20 +184,6 @@ private:
     std::unordered_map<std::u16string, XPathCompExprHolder> entries_;
 };
 
-// The evaluation context of this thread, set to the document and node of each query. Making
-// a context registers every XPath function anew, which costs more than most queries do.
-xmlXPathContext* ThreadContext(xmlNode* node)
-{
-    thread_local const XPathContextHolder context(xmlXPathNewContext(nullptr));
-    if (!context)
-        return nullptr;
-    context->doc = node->doc;
-    context->node = node;
-    context->contextSize = -1;
-    context->proximityPosition = -1;
-    return context.get();
-}
-
 }  // namespace
 
 HRESULT SelectXmlNodes(xmlNode* context, BSTR query, bool firstOnly, std::vector<xmlNode*>* out)
@@ -208,10 +194,14 @@ HRESULT SelectXmlNodes(xmlNode* context, BSTR query, bool firstOnly, std::vector
     xmlXPathCompExpr* compiled = cache.Get(BstrView(query));
     if (compiled == nullptr)
         return E_FAIL;
-    xmlXPathContext* xpath = ThreadContext(context);
-    if (xpath == nullptr)
+    // One evaluation context per thread, pointed at each query's node: making one registers
+    // every XPath function anew, which cost more than most queries themselves.
+    thread_local const XPathContextHolder xpath(xmlXPathNewContext(nullptr));
+    if (!xpath)
         return E_OUTOFMEMORY;
-    const XPathObjectHolder result(xmlXPathCompiledEval(compiled, xpath));
+    xpath->doc = context->doc;
+    xpath->node = context;
+    const XPathObjectHolder result(xmlXPathCompiledEval(compiled, xpath.get()));
     if (!result || result->type != XPATH_NODESET)
         return E_FAIL;  // a broken query, or one that does not yield nodes
     if (result->nodesetval == nullptr)
