@@ -99,48 +99,54 @@ TEST_F(RelationsDtmTest, AStoreInsideABulkUpdateIsSavedOnceAtTheOuterEnd)
     EXPECT_EQ(before + 2, SaveRequests(d)) << "nothing was held back";
 }
 
-TEST_F(RelationsDtmTest, AnImportKeepsTheValuesItBrings)
-{
-    // In catalogue order 471 and 477 precede 493, and the scales precede their unit 877:
-    // without the hold the rules of 477 would reset 471 against the old sensor 2 type, and the
-    // scales would be converted although the document gives them in K.
-    DtmUnderTest d;
-    Prepare(d, u"TT 13", true);
-    ASSERT_EQ(S_OK, Store(d, 893, 5));
-    ComPtr<IParameterDocument> parameters;
-    ASSERT_EQ(S_OK, d.dtm.As(&parameters));
-    const ScopedBstr document(
-        u"<PARAMETERS> \r\n"
-        u"<Parameter id=\"429\" name=\"trans1_SENSOR_MEAS_TYPE\" type=\"VT_UI1\" value=\"0\"/>"
-        u"<Parameter id=\"432\" name=\"trans1_LIN_TYPE_1\" type=\"VT_UI1\" value=\"134\"/>"
-        u"<Parameter id=\"471\" name=\"trans1_RJ_TYPE\" type=\"VT_UI1\" value=\"3\"/>"
-        u"<Parameter id=\"477\" name=\"trans1_SENSOR_CONNECTION_1\" type=\"VT_UI1\" value=\"0\"/>"
-        u"<Parameter id=\"493\" name=\"trans1_LIN_TYPE_2\" type=\"VT_UI1\" value=\"130\"/>"
-        u"<Parameter id=\"874\" name=\"func1_OUT_SCALE_EU_100\" type=\"VT_R4\" value=\"400\"/>"
-        u"<Parameter id=\"876\" name=\"func1_OUT_SCALE_EU_0\" type=\"VT_R4\" value=\"300\"/>"
-        u"<Parameter id=\"877\" name=\"func1_OUTPUT_SCALE_UNIT\" type=\"VT_UI2\" value=\"1000\"/>"
-        u"</PARAMETERS> \r\n");
-    ASSERT_EQ(S_OK, parameters->SetParameterDocument(document.Get()));
-    EXPECT_EQ(0.0, Value(d, 429));
-    EXPECT_EQ(134.0, Value(d, 432));
-    EXPECT_EQ(130.0, Value(d, 493));
-    EXPECT_EQ(3.0, Value(d, 471));
-    EXPECT_EQ(0.0, Value(d, 477));
-    EXPECT_EQ(400.0, Value(d, 874));
-    EXPECT_EQ(300.0, Value(d, 876));
-    EXPECT_EQ(1000.0, Value(d, 877));
-    EXPECT_EQ(5.0, Value(d, 893)) << "a hysteresis is the same in K and °C";
-    // The rules ran once at the end: the sensor ranges are those of TC types K and D.
-    EXPECT_EQ(-180.0, Value(d, 443));
-    EXPECT_EQ(1372.0, Value(d, 441));
-    EXPECT_EQ(0.0, Value(d, 489));
-    EXPECT_EQ(2315.0, Value(d, 491));
+// A document's values as they arrive in catalogue order: 471 and 477 precede 493, and the
+// scales precede their unit 877. Without the hold the rules of 477 would reset 471 against the
+// old sensor 2 type, and the scales would be converted although the document gives them in K.
+struct DocumentValue {
+    ULONG id;
+    const char16_t* type;
+    const char16_t* value;
+    double expected;
+};
+constexpr DocumentValue kDocumentValues[] = {
+    {429, u"VT_UI1", u"0", 0},      {432, u"VT_UI1", u"134", 134}, {471, u"VT_UI1", u"3", 3},
+    {477, u"VT_UI1", u"0", 0},      {493, u"VT_UI1", u"130", 130}, {874, u"VT_R4", u"400", 400},
+    {876, u"VT_R4", u"300", 300},   {877, u"VT_UI2", u"1000", 1000},
+};
 
+void ExpectDocumentKept(DtmUnderTest& d, double (*value)(DtmUnderTest&, ULONG))
+{
+    for (const DocumentValue& v : kDocumentValues)
+        EXPECT_EQ(v.expected, value(d, v.id)) << "parameter " << v.id;
+    EXPECT_EQ(5.0, value(d, 893)) << "a hysteresis is the same in K and °C";
+    // The rules ran once at the end: the sensor ranges are those of TC types K and D.
+    EXPECT_EQ(-180.0, value(d, 443));
+    EXPECT_EQ(1372.0, value(d, 441));
+    EXPECT_EQ(0.0, value(d, 489));
+    EXPECT_EQ(2315.0, value(d, 491));
     ComPtr<IDataSetUpdate> update;
     ASSERT_EQ(S_OK, d.dtm.As(&update));
     VARIANT_BOOL held = VARIANT_TRUE;
     update->GetDependentUpdatesHeld(&held);
     EXPECT_EQ(VARIANT_FALSE, held) << "the hold ends with the document";
+}
+
+TEST_F(RelationsDtmTest, AnImportKeepsTheValuesItBrings)
+{
+    DtmUnderTest d;
+    Prepare(d, u"TT 13", true);
+    ASSERT_EQ(S_OK, Store(d, 893, 5));
+    std::u16string text = u"<PARAMETERS> \r\n";
+    for (const DocumentValue& v : kDocumentValues) {
+        const std::string id = std::to_string(v.id);
+        text += u"<Parameter id=\"" + std::u16string(id.begin(), id.end()) + u"\" name=\"x\" type=\"" + v.type +
+                u"\" value=\"" + v.value + u"\"/>";
+    }
+    text += u"</PARAMETERS> \r\n";
+    ComPtr<IParameterDocument> parameters;
+    ASSERT_EQ(S_OK, d.dtm.As(&parameters));
+    ASSERT_EQ(S_OK, parameters->SetParameterDocument(ScopedBstr(text).Get()));
+    ExpectDocumentKept(d, Value);
 }
 
 TEST_F(RelationsDtmTest, AParameterDocumentGivenBackKeepsTheValuesItBrings)
@@ -154,29 +160,12 @@ TEST_F(RelationsDtmTest, AParameterDocumentGivenBackKeepsTheValuesItBrings)
     ASSERT_EQ(S_OK, parameters->GetParameters(nullptr, text.Receive()));
     Document document{std::u16string(text.View())};
     const std::vector<std::u16string>& names = d.self->DeviceData().names;
-    auto set = [&](LONG id, const char16_t* display) {
-        document.SetDisplay(names[static_cast<std::size_t>(d.self->ParameterData().FindParameterIndex(id))], display);
-    };
-    set(429, u"0");
-    set(432, u"134");
-    set(471, u"3");
-    set(477, u"0");
-    set(493, u"130");
-    set(874, u"400");
-    set(876, u"300");
-    set(877, u"1000");
+    for (const DocumentValue& v : kDocumentValues)
+        document.SetDisplay(names[static_cast<std::size_t>(d.self->ParameterData().FindParameterIndex(v.id))], v.value);
     VARIANT_BOOL result = VARIANT_FALSE;
     ASSERT_EQ(S_OK, parameters->SetParameters(nullptr, ScopedBstr(document.Xml()).Get(), &result));
     EXPECT_EQ(VARIANT_TRUE, result);
-    EXPECT_EQ(0.0, Value(d, 429));
-    EXPECT_EQ(134.0, Value(d, 432));
-    EXPECT_EQ(3.0, Value(d, 471));
-    EXPECT_EQ(0.0, Value(d, 477));
-    EXPECT_EQ(130.0, Value(d, 493));
-    EXPECT_EQ(400.0, Value(d, 874)) << "given in K with the unit that follows it";
-    EXPECT_EQ(300.0, Value(d, 876));
-    EXPECT_EQ(5.0, Value(d, 893));
-    EXPECT_EQ(2315.0, Value(d, 491)) << "the rules ran once the document was in";
+    ExpectDocumentKept(d, Value);
 }
 
 TEST_F(RelationsDtmTest, AProjectInKelvinKeepsItsValuesThroughLoadAndTwoConfigs)
