@@ -1,5 +1,4 @@
 // The bar display: each parameter's value as a bar; its data is the extent header.
-#include "controls/init_data.h"
 #include "controls/outside_controls.h"
 #include "controls/parameter_control.h"
 #include "interfaces/OutsideControlClasses.h"
@@ -13,14 +12,7 @@ public:
 
 protected:
     const CLSID& ClassId() const override { return CLSID_BarDisplay; }
-    HRESULT LoadData(std::span<const BYTE> data) override
-    {
-        ExtentData read;
-        const HRESULT hr = ReadExtentData(data, &read);
-        if (SUCCEEDED(hr))
-            SetExtentFromData(read.extent);
-        return hr;
-    }
+    HRESULT LoadData(std::span<const BYTE> data) override { return LoadExtentData(data); }
     std::u16string LineText(const ParameterLine& line) const override
     {
         return line.label + u" bar at " + ValueText(line.value.Get());

@@ -1,6 +1,5 @@
 // The bit list: each parameter's value as the bits it sets; its data is the extent header
 // with one VT_I4 property.
-#include "controls/init_data.h"
 #include "controls/outside_controls.h"
 #include "controls/parameter_control.h"
 #include "interfaces/OutsideControlClasses.h"
@@ -14,14 +13,7 @@ public:
 
 protected:
     const CLSID& ClassId() const override { return CLSID_BitList; }
-    HRESULT LoadData(std::span<const BYTE> data) override
-    {
-        ExtentData read;
-        const HRESULT hr = ReadExtentData(data, &read);
-        if (SUCCEEDED(hr))
-            SetExtentFromData(read.extent);
-        return hr;
-    }
+    HRESULT LoadData(std::span<const BYTE> data) override { return LoadExtentData(data); }
     std::u16string LineText(const ParameterLine& line) const override
     {
         ScopedVariant bits;

@@ -1,5 +1,7 @@
 #include "controls/parameter_control.h"
 
+#include "controls/init_data.h"
+
 #include <algorithm>
 #include <array>
 
@@ -193,6 +195,15 @@ HRESULT ParameterControl::Load(IStream* stream)
 }
 
 HRESULT ParameterControl::InitNew() { return S_OK; }
+
+HRESULT ParameterControl::LoadExtentData(std::span<const BYTE> data)
+{
+    ExtentData read;
+    const HRESULT hr = ReadExtentData(data, &read);
+    if (SUCCEEDED(hr))
+        SetExtentFromData(read.extent);
+    return hr;
+}
 
 bool ParameterControl::Editable(const ParameterLine& line) const
 {

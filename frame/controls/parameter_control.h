@@ -69,6 +69,8 @@ protected:
 
     // The control's initialisation data; E_FAIL refuses it.
     virtual HRESULT LoadData(std::span<const BYTE> data) = 0;
+    // The extent header (ReadExtentData) as the grids, the bar and the bit list load it.
+    HRESULT LoadExtentData(std::span<const BYTE> data);
     // The text of one line as the control shows it.
     virtual std::u16string LineText(const ParameterLine& line) const;
     // A value given by the owner (the trend chart keeps a history).

@@ -1,6 +1,5 @@
 // The two parameter grids (the information pages' and the table view's): a line per
 // parameter with its label and value; their data is the extent header.
-#include "controls/init_data.h"
 #include "controls/outside_controls.h"
 #include "controls/parameter_control.h"
 #include "interfaces/OutsideControlClasses.h"
@@ -15,14 +14,7 @@ public:
 
 protected:
     const CLSID& ClassId() const override { return clsid_; }
-    HRESULT LoadData(std::span<const BYTE> data) override
-    {
-        ExtentData read;
-        const HRESULT hr = ReadExtentData(data, &read);
-        if (SUCCEEDED(hr))
-            SetExtentFromData(read.extent);
-        return hr;
-    }
+    HRESULT LoadData(std::span<const BYTE> data) override { return LoadExtentData(data); }
 
 private:
     const CLSID& clsid_;

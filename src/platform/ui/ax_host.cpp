@@ -9,6 +9,8 @@
 #include "platform/com/class_creation.h"
 #include "platform/com/com_object.h"
 #include "platform/persist/hglobal_stream.h"
+#include "platform/ui/composite_control.h"
+#include "platform/ui/control_site.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/keyboard.h"
@@ -18,27 +20,14 @@
 namespace platform_ui {
 namespace {
 
-constexpr OLE_COLOR kButtonFace = 0x80000000u | 15;  // COLOR_BTNFACE as an OLE colour
-
-class AxHost : public ComObjectRoot,
-               public IOleClientSite,
-               public IOleInPlaceSiteEx,
-               public IOleControlSite,
-               public DispatchImpl<IAxWinAmbientDispatch>,
-               public IOleInPlaceFrame {
+class AxHost : public ControlSiteBase, public DispatchImpl<IAxWinAmbientDispatch>, public IOleInPlaceFrame {
 public:
     static std::span<const InterfaceMapEntry> InterfaceMap()
     {
         using T = AxHost;
-        static constexpr InterfaceMapEntry map[] = {
-            InterfaceEntry<T, IOleClientSite>(),
-            InterfaceEntry<T, IOleInPlaceSiteEx>(),
-            InterfaceEntry<T, IOleInPlaceSite, IOleInPlaceSiteEx>(),
-            InterfaceEntry<T, IOleWindow, IOleInPlaceSiteEx>(),
-            InterfaceEntry<T, IOleControlSite>(),
-            InterfaceEntry<T, IAxWinAmbientDispatch>(),
-            InterfaceEntry<T, IDispatch, IAxWinAmbientDispatch>(),
-        };
+        static const auto map = JoinInterfaceMaps(ControlSiteEntries<T>(),
+                                                  std::array{InterfaceEntry<T, IAxWinAmbientDispatch>(),
+                                                             InterfaceEntry<T, IDispatch, IAxWinAmbientDispatch>()});
         return map;
     }
 
@@ -62,26 +51,9 @@ public:
         if (oleObject_)
             oleObject_->SetClientSite(this);
         ComPtr<IPersistStreamInit> persist;
-        if (SUCCEEDED(control.As(&persist))) {
-            HRESULT loaded = S_OK;
-            if (data.empty()) {
-                loaded = persist->InitNew();
-            } else {
-                ComPtr<IStream> stream;
-                loaded = CreateStreamOnHGlobal(nullptr, TRUE, stream.GetAddressOf());
-                ULONG written = 0;
-                if (SUCCEEDED(loaded))
-                    loaded = stream->Write(data.data(), static_cast<ULONG>(data.size()), &written);
-                const LARGE_INTEGER start{0};
-                if (SUCCEEDED(loaded))
-                    loaded = stream->Seek(start, 0, nullptr);
-                if (SUCCEEDED(loaded))
-                    loaded = persist->Load(stream.Get());
-            }
-            if (FAILED(loaded)) {
-                ReleaseControl();
-                return;
-            }
+        if (SUCCEEDED(control.As(&persist)) && FAILED(Initialise(persist.Get(), data))) {
+            ReleaseControl();
+            return;
         }
         control_ = control;
         if (oleObject_) {
@@ -132,123 +104,31 @@ public:
             SetFocus(controlWindow);
     }
 
-    // IOleClientSite
-    HRESULT SaveObject() override { return E_NOTIMPL; }
-    HRESULT GetMoniker(DWORD, DWORD, IMoniker** moniker) override
-    {
-        if (moniker != nullptr)
-            *moniker = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT GetContainer(IOleContainer** container) override
-    {
-        if (container == nullptr)
-            return E_POINTER;
-        *container = nullptr;
-        return E_NOINTERFACE;
-    }
-    HRESULT ShowObject() override { return S_OK; }
-    HRESULT OnShowWindow(BOOL) override { return S_OK; }
-    HRESULT RequestNewObjectLayout() override { return E_NOTIMPL; }
-
-    // IOleWindow (the in-place site's and the frame's)
-    HRESULT GetWindow(HWND* window) override
-    {
-        if (window == nullptr)
-            return E_POINTER;
-        *window = window_;
-        return window_ != nullptr ? S_OK : E_FAIL;
-    }
-    HRESULT ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
-
-    // IOleInPlaceSite(Ex)
-    HRESULT CanInPlaceActivate() override { return S_OK; }
+    // The in-place site, keeping the control's in-place object while it is active.
+    HRESULT GetWindow(HWND* window) override { return ControlSiteBase::GetWindow(window); }
+    HRESULT ContextSensitiveHelp(BOOL help) override { return ControlSiteBase::ContextSensitiveHelp(help); }
     HRESULT OnInPlaceActivate() override
     {
         if (oleObject_)
             oleObject_.As(&inPlaceObject_);
         return S_OK;
     }
-    HRESULT OnUIActivate() override { return S_OK; }
-    HRESULT GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, LPRECT position, LPRECT clip,
-                             OLEINPLACEFRAMEINFO* frameInfo) override
-    {
-        if (frame == nullptr || document == nullptr || position == nullptr || clip == nullptr)
-            return E_POINTER;
-        *frame = this;
-        (*frame)->AddRef();
-        *document = nullptr;
-        GetClientRect(window_, position);
-        *clip = *position;
-        if (frameInfo != nullptr) {
-            frameInfo->fMDIApp = FALSE;
-            frameInfo->hwndFrame = GetAncestor(window_, GA_ROOT);
-            frameInfo->haccel = nullptr;
-            frameInfo->cAccelEntries = 0;
-        }
-        return S_OK;
-    }
-    HRESULT Scroll(SIZE) override { return E_NOTIMPL; }
-    HRESULT OnUIDeactivate(BOOL) override { return S_OK; }
     HRESULT OnInPlaceDeactivate() override
     {
         inPlaceObject_ = nullptr;
         return S_OK;
     }
-    HRESULT DiscardUndoState() override { return S_OK; }
-    HRESULT DeactivateAndUndo() override { return S_OK; }
-    HRESULT OnPosRectChange(LPCRECT) override { return S_OK; }
-    HRESULT OnInPlaceActivateEx(BOOL* noRedraw, DWORD) override
+    HRESULT TranslateAccelerator(MSG* msg, DWORD modifiers) override
     {
-        if (noRedraw != nullptr)
-            *noRedraw = FALSE;
-        return OnInPlaceActivate();
+        return ControlSiteBase::TranslateAccelerator(msg, modifiers);
     }
-    HRESULT OnInPlaceDeactivateEx(BOOL) override { return OnInPlaceDeactivate(); }
-    HRESULT RequestUIActivate() override { return S_OK; }
-
-    // IOleControlSite
-    HRESULT OnControlInfoChanged() override { return S_OK; }
-    HRESULT LockInPlaceActive(BOOL) override { return S_OK; }
-    HRESULT GetExtendedControl(IDispatch** control) override
-    {
-        if (control != nullptr)
-            *control = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT TransformCoords(POINTL*, POINTF*, DWORD) override { return E_NOTIMPL; }
-    HRESULT TranslateAccelerator(MSG*, DWORD) override { return S_FALSE; }
-    HRESULT OnFocus(BOOL) override { return S_OK; }
-    HRESULT ShowPropertyFrame() override { return E_NOTIMPL; }
 
     // The ambient properties, read by the control through IDispatch.
     HRESULT Invoke(DISPID member, REFIID, LCID, WORD flags, DISPPARAMS*, VARIANT* result, EXCEPINFO*, UINT*) override
     {
-        if ((flags & DISPATCH_PROPERTYGET) == 0 || result == nullptr)
+        if ((flags & DISPATCH_PROPERTYGET) == 0)
             return DISP_E_MEMBERNOTFOUND;
-        VariantInit(result);
-        switch (member) {
-        case DISPID_AMBIENT_BACKCOLOR:
-        case DISPID_AMBIENT_FORECOLOR:
-            result->vt = VT_I4;
-            result->lVal = static_cast<LONG>(member == DISPID_AMBIENT_BACKCOLOR ? backColor_ : foreColor_);
-            return S_OK;
-        case DISPID_AMBIENT_USERMODE:
-        case DISPID_AMBIENT_DISPLAYASDEFAULT:
-        case DISPID_AMBIENT_MESSAGEREFLECT:
-        case DISPID_AMBIENT_SHOWGRABHANDLES:
-        case DISPID_AMBIENT_SHOWHATCHING:
-        case DISPID_AMBIENT_UIDEAD:
-            result->vt = VT_BOOL;
-            result->boolVal = member == DISPID_AMBIENT_USERMODE ? userMode_ : VARIANT_FALSE;
-            return S_OK;
-        case DISPID_AMBIENT_LOCALEID:
-            result->vt = VT_I4;
-            result->lVal = static_cast<LONG>(locale_);
-            return S_OK;
-        default:
-            return DISP_E_MEMBERNOTFOUND;
-        }
+        return GetAmbientProperty(member, result);
     }
 
     // IAxWinAmbientDispatch
@@ -315,6 +195,15 @@ public:
     HRESULT EnableModeless(BOOL) override { return S_OK; }
     HRESULT TranslateAccelerator(LPMSG, WORD) override { return S_FALSE; }
 
+protected:
+    HWND SiteWindow() const override { return window_; }
+    HRESULT GetInPlaceFrame(IOleInPlaceFrame** frame) override
+    {
+        *frame = this;
+        (*frame)->AddRef();
+        return S_OK;
+    }
+
 private:
     template <class T>
     static HRESULT Give(T* out, T value)
@@ -323,6 +212,22 @@ private:
             return E_POINTER;
         *out = value;
         return S_OK;
+    }
+
+    // The control's data (InitNew without).
+    static HRESULT Initialise(IPersistStreamInit* persist, std::span<const BYTE> data)
+    {
+        if (data.empty())
+            return persist->InitNew();
+        ComPtr<IStream> stream;
+        HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, stream.GetAddressOf());
+        ULONG written = 0;
+        if (SUCCEEDED(hr))
+            hr = stream->Write(data.data(), static_cast<ULONG>(data.size()), &written);
+        const LARGE_INTEGER start{0};
+        if (SUCCEEDED(hr))
+            hr = stream->Seek(start, 0, nullptr);
+        return SUCCEEDED(hr) ? persist->Load(stream.Get()) : hr;
     }
 
     HRESULT Tell(DISPID changed)
@@ -337,10 +242,6 @@ private:
     ComPtr<IUnknown> control_;
     ComPtr<IOleObject> oleObject_;
     ComPtr<IOleInPlaceObject> inPlaceObject_;
-    OLE_COLOR backColor_ = kButtonFace;
-    OLE_COLOR foreColor_ = 0x80000000u | 18;  // COLOR_BTNTEXT
-    LCID locale_ = LOCALE_EN_US;
-    VARIANT_BOOL userMode_ = VARIANT_TRUE;
 };
 
 struct HostState : ControlState {

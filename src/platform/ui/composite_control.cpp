@@ -13,24 +13,6 @@ constexpr LONG kPixelsPerInch = 96;
 
 LONG PixelsToHimetric(LONG pixels) { return (kHimetricPerInch * pixels + kPixelsPerInch / 2) / kPixelsPerInch; }
 
-// The messages whose answer is the dialog procedure's own return value.
-bool AnswersDirectly(UINT message)
-{
-    switch (message) {
-    case WM_CTLCOLORMSGBOX:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC:
-    case WM_INITDIALOG:
-        return true;
-    default:
-        return false;
-    }
-}
-
 }  // namespace
 
 CompositeControlBase::CompositeControlBase(const DialogTemplate& dialogTemplate, HINSTANCE resources)
@@ -337,7 +319,7 @@ INT_PTR CompositeControlBase::OnDialogMessage(HWND window, UINT message, WPARAM 
 {
     LRESULT result = 0;
     if (ProcessWindowMessage(window, message, wParam, lParam, result)) {
-        if (AnswersDirectly(message))
+        if (IsDialogProcResultMessage(message))
             return static_cast<INT_PTR>(result);
         if (IsWindow(window))
             SetWindowLongPtrW(window, DWLP_MSGRESULT, result);

@@ -191,22 +191,11 @@ LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         SetWindowLongPtrW(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(std::exchange(t_pendingDialogProc, nullptr)));
     if (DLGPROC proc = DialogProcOf(dialog)) {
         const INT_PTR handled = proc(dialog, message, wParam, lParam);
-        switch (message) {
-        case WM_CTLCOLORMSGBOX:
-        case WM_CTLCOLOREDIT:
-        case WM_CTLCOLORLISTBOX:
-        case WM_CTLCOLORBTN:
-        case WM_CTLCOLORDLG:
-        case WM_CTLCOLORSCROLLBAR:
-        case WM_CTLCOLORSTATIC:
-        case WM_INITDIALOG:
+        if (IsDialogProcResultMessage(message)) {
             if (handled != 0 || message == WM_INITDIALOG)
                 return handled;
-            break;
-        default:
-            if (handled != 0)
-                return IsWindow(dialog) ? GetWindowLongPtrW(dialog, DWLP_MSGRESULT) : 0;
-            break;
+        } else if (handled != 0) {
+            return IsWindow(dialog) ? GetWindowLongPtrW(dialog, DWLP_MSGRESULT) : 0;
         }
         if (!IsWindow(dialog))
             return 0;

@@ -86,6 +86,13 @@ inline LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
     return DefDlgProcW(dialog, message, wParam, lParam);
 }
 
+// The messages whose answer is the dialog procedure's own return value (the others answer
+// DWLP_MSGRESULT when the procedure handled them).
+constexpr bool IsDialogProcResultMessage(UINT message)
+{
+    return (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) || message == WM_INITDIALOG;
+}
+
 inline constexpr UINT DM_GETDEFID = WM_USER + 0;
 inline constexpr UINT DM_SETDEFID = WM_USER + 1;
 inline constexpr UINT DM_REPOSITION = WM_USER + 2;

@@ -385,11 +385,9 @@ LRESULT ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             SetItemState(window, -1, 0, LVIS_SELECTED);
         return 0;
     }
-    case WM_LBUTTONUP: {
-        NMHDR click{};
-        NotifyParent(window, NM_CLICK, &click);
+    case WM_LBUTTONUP:
+        NotifyParentCode(window, NM_CLICK);
         return 0;
-    }
     case WM_KEYDOWN: {
         NMLVKEYDOWN key{};
         key.wVKey = static_cast<WORD>(wParam);
@@ -410,16 +408,12 @@ LRESULT ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     }
-    case WM_SETFOCUS: {
-        NMHDR focus{};
-        NotifyParent(window, NM_SETFOCUS, &focus);
+    case WM_SETFOCUS:
+        NotifyParentCode(window, NM_SETFOCUS);
         return 0;
-    }
-    case WM_KILLFOCUS: {
-        NMHDR focus{};
-        NotifyParent(window, NM_KILLFOCUS, &focus);
+    case WM_KILLFOCUS:
+        NotifyParentCode(window, NM_KILLFOCUS);
         return 0;
-    }
     default:
         return ControlDefault(window, message, wParam, lParam);
     }

@@ -140,19 +140,9 @@ INT_PTR CALLBACK PropertyPageBase::DialogProc(HWND window, UINT message, WPARAM 
     LRESULT result = 0;
     if (!self->ProcessWindowMessage(window, message, wParam, lParam, result))
         return FALSE;
-    switch (message) {
-    case WM_CTLCOLORMSGBOX:
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORDLG:
-    case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC:
-    case WM_INITDIALOG:
+    if (IsDialogProcResultMessage(message))
         return static_cast<INT_PTR>(result);
-    default:
-        if (IsWindow(window))
-            SetWindowLongPtrW(window, DWLP_MSGRESULT, result);
-        return TRUE;
-    }
+    if (IsWindow(window))
+        SetWindowLongPtrW(window, DWLP_MSGRESULT, result);
+    return TRUE;
 }

@@ -464,11 +464,9 @@ LRESULT TreeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             Select(window, hit.item, TVC_BYMOUSE);
         return 0;
     }
-    case WM_LBUTTONUP: {
-        NMHDR click{};
-        NotifyParent(window, NM_CLICK, &click);
+    case WM_LBUTTONUP:
+        NotifyParentCode(window, NM_CLICK);
         return 0;
-    }
     case WM_KEYDOWN: {
         NMTVKEYDOWN key{};
         key.wVKey = static_cast<WORD>(wParam);
@@ -513,16 +511,12 @@ LRESULT TreeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     }
-    case WM_SETFOCUS: {
-        NMHDR focus{};
-        NotifyParent(window, NM_SETFOCUS, &focus);
+    case WM_SETFOCUS:
+        NotifyParentCode(window, NM_SETFOCUS);
         return 0;
-    }
-    case WM_KILLFOCUS: {
-        NMHDR focus{};
-        NotifyParent(window, NM_KILLFOCUS, &focus);
+    case WM_KILLFOCUS:
+        NotifyParentCode(window, NM_KILLFOCUS);
         return 0;
-    }
     case WM_DESTROY: {
         // Every item is told gone as the tree goes.
         const std::vector<HTREEITEM> roots = StateOf<TreeState>(window)->roots;

@@ -142,28 +142,15 @@ LRESULT NotifyParent(HWND control, UINT code, NMHDR* header)
     return SendMessageW(window->parent, WM_NOTIFY, static_cast<WPARAM>(window->id), reinterpret_cast<LPARAM>(header));
 }
 
+LRESULT NotifyParentCode(HWND control, UINT code)
+{
+    NMHDR header{};
+    return NotifyParent(control, code, &header);
+}
+
 std::u16string WideOf(LPCSTR text) { return text != nullptr ? AnsiToWide(text) : std::u16string(); }
 std::u16string WideOf(LPCWSTR text) { return text != nullptr ? std::u16string(text) : std::u16string(); }
 
-int CopyOut(std::u16string_view text, LPWSTR buffer, int maxCount)
-{
-    if (buffer == nullptr || maxCount <= 0)
-        return 0;
-    const int count = std::min<int>(static_cast<int>(text.size()), maxCount - 1);
-    std::copy_n(text.begin(), count, buffer);
-    buffer[count] = 0;
-    return count;
-}
-
-int CopyOut(std::string_view text, LPSTR buffer, int maxCount)
-{
-    if (buffer == nullptr || maxCount <= 0)
-        return 0;
-    const int count = std::min<int>(static_cast<int>(text.size()), maxCount - 1);
-    std::copy_n(text.begin(), count, buffer);
-    buffer[count] = 0;
-    return count;
-}
 
 namespace {
 

@@ -2,6 +2,7 @@
 // and the helpers that the controls share.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -103,6 +104,8 @@ void DialogSetFocus(HWND control);
 void NotifyParent(HWND control, WORD code);
 // WM_NOTIFY to the parent with a filled header (the caller's structure starts with NMHDR).
 LRESULT NotifyParent(HWND control, UINT code, NMHDR* header);
+// WM_NOTIFY that carries nothing but its header (NM_CLICK, NM_SETFOCUS ...).
+LRESULT NotifyParentCode(HWND control, UINT code);
 
 // The window's own text.
 std::u16string TextOf(HWND window);
@@ -116,8 +119,24 @@ UINT CtlColorMessageOf(HWND window);
 std::u16string WideOf(LPCSTR text);
 std::u16string WideOf(LPCWSTR text);
 // Copies text into a buffer of maxCount characters with its NUL; answers the characters copied.
-int CopyOut(std::u16string_view text, LPWSTR buffer, int maxCount);
-int CopyOut(std::string_view text, LPSTR buffer, int maxCount);
+template <class Char>
+int CopyOut(std::basic_string_view<Char> text, Char* buffer, int maxCount)
+{
+    if (buffer == nullptr || maxCount <= 0)
+        return 0;
+    const int count = std::min<int>(static_cast<int>(text.size()), maxCount - 1);
+    std::copy_n(text.begin(), count, buffer);
+    buffer[count] = 0;
+    return count;
+}
+inline int CopyOut(const std::u16string& text, LPWSTR buffer, int maxCount)
+{
+    return CopyOut(std::u16string_view(text), buffer, maxCount);
+}
+inline int CopyOut(const std::string& text, LPSTR buffer, int maxCount)
+{
+    return CopyOut(std::string_view(text), buffer, maxCount);
+}
 
 
 }  // namespace platform_ui
