@@ -15,6 +15,7 @@
 #include "lib/parameter_document_demo.h"
 #include "lib/project_demo.h"
 #include "lib/relations_demo.h"
+#include "lib/ui_driver.h"
 #include "lib/user_interface_demo.h"
 #include "interfaces/IParameterAttributes.h"
 #include "platform/automation/code_page.h"
@@ -34,11 +35,7 @@ void Line(const std::string& text)
 // loop does between user actions: a worker's last release of a DTM arrives this way.
 void DispatchPendingMessages()
 {
-    MSG msg{};
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
+    frame::PumpFrameMessages();
 }
 
 // How a call's document fared in the frame's check, for the lines that show the call.
