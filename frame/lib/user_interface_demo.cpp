@@ -8,7 +8,7 @@
 #include "interfaces/IStatusBar.h"
 #include "lib/controls_module.h"
 #include "lib/frame_session.h"
-#include "lib/user_interface_host.h"
+#include "lib/frame_window.h"
 #include "lib/window_render.h"
 #include "platform/automation/code_page.h"
 #include "platform/automation/scoped_bstr.h"
@@ -63,7 +63,7 @@ bool ShowUserInterfaceHost(DemoContext&)
     DemoLine("  the frame installs its outside controls (DllRegisterServer): " + HresultText(registered));
     if (FAILED(registered))
         return false;
-    UserInterfaceHost host;
+    FrameWindow host;
 
     HWND statusHost = HostWindow(host.Window(), kStatusBarProgId, {}, 1, 500, 24);
     ComPtr<IStatusBar> statusBar = HostedControl<IStatusBar>(statusHost);

@@ -6,7 +6,7 @@
 
 #include "interfaces/IDtmActiveXControl.h"
 #include "lib/ui_driver.h"
-#include "lib/user_interface_host.h"
+#include "lib/frame_window.h"
 #include "platform/com/class_creation.h"
 #include "platform/com/class_factory_base.h"
 #include "platform/com/com_init.h"
@@ -93,7 +93,7 @@ public:
     HRESULT LockServer(BOOL) override { return S_OK; }
 };
 
-TEST(UserInterfaceHost, AViewSitsInTheFrameGetsKeysAndClosesAfterItsOwnRequest)
+TEST(FrameWindow, AViewSitsInTheFrameGetsKeysAndClosesAfterItsOwnRequest)
 {
     ASSERT_EQ(S_OK, CoInitialize(nullptr));
     g_view = {};
@@ -102,7 +102,7 @@ TEST(UserInterfaceHost, AViewSitsInTheFrameGetsKeysAndClosesAfterItsOwnRequest)
     DWORD cookie = 0;
     ASSERT_EQ(S_OK, CoRegisterClassObject(CLSID_TestView, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie));
     {
-        frame::UserInterfaceHost host;
+        frame::FrameWindow host;
         g_view.closeRequest = [&](const std::u16string& invokeId) { host.RequestClose(invokeId); };
         const std::u16string invokeId = frame::NewInvokeId();
         EXPECT_EQ(invokeId.size(), 36u);
