@@ -77,6 +77,10 @@ protected:
     // The data set's modified mark and change report live in the persistence part.
     HRESULT NotifyParameterChanged(LONG flag) override { return ReportParameterChange(flag); }
     bool IsDataSetModified() override { return DataSetModified(); }
+    // What the communication part needs of the data set.
+    HRESULT MarkToBeDownloaded(ULONG id) override;
+    void TransactionRefused() override { ClearLastTransferSucceeded(); }
+    HRESULT RunAfterReadHook(ULONG recordId) override { return InvokeParameterHook(recordId, kHookAfterRead); }
     // A new user role takes the writable flag from the records that need a higher one.
     HRESULT RestrictWritableRecords(LONG userLevel) override
     {

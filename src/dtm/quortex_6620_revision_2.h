@@ -47,6 +47,10 @@ public:
     // IQuortex_6620_Revision_2
     HRESULT StopOnlineParamUpload() override;
 
+    // After every connect answer: the identification of the connected device (service
+    // command 26), whatever the answer was.
+    HRESULT OnConnectFinished(VARIANT requestInfo, VARIANT_BOOL succeeded, BYTE api, BYTE busAddress, BSTR text) override;
+
 protected:
     // The unit memory that the value store keeps current for the unit conversion.
     UnitMemory ParameterUnitMemory() override { return {&device_.unitParameters, &device_.previousUnits}; }
