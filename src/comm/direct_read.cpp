@@ -21,12 +21,10 @@ HRESULT CommunicationPart::ReadDirect(BYTE slot, BYTE index, BYTE* length, BYTE*
     ScopedVariant info(kDirectReadRequest);
     std::shared_ptr<RequestWait> wait;
     hr = SendAndWait(info, document.Get(), &wait);
-    if (FAILED(hr))
-        return hr;
-    // Refused, or answered without data: nothing was read.
-    if (wait == nullptr || wait->data.type() == VT_EMPTY) {
+    // Failed, refused, or answered without data: nothing was read.
+    if (FAILED(hr) || wait == nullptr || wait->data.type() == VT_EMPTY) {
         *length = 0;
-        return E_FAIL;
+        return FAILED(hr) ? hr : E_FAIL;
     }
     if (wait->data.type() != (VT_ARRAY | VT_UI1) || wait->data.Get().parray == nullptr)
         return E_FAIL;

@@ -34,9 +34,9 @@ void PushWord(std::vector<BYTE>* bytes, unsigned value)
 DeviceBlocks K7140Blocks()
 {
     return {{
-        {{0, 16, 80}},
-        {{1, 16, 160}, {2, 16, 200}},
-        {{3, 16, 80}, {4, 16, 80}},
+        {{2, 16, 80}},
+        {{3, 16, 160}, {4, 16, 200}},
+        {{5, 16, 80}, {6, 16, 80}},
     }};
 }
 

@@ -21,7 +21,7 @@ struct DeviceBlock {
 using DeviceBlocks = std::array<std::vector<DeviceBlock>, 3>;  // physical, transducer, function
 
 // The blocks the tests give the K71.40: one physical, two transducer and two analog input
-// blocks, each in a slot of its own from index 16 on.
+// blocks, each in a slot of its own (2 to 6, beside the directory's slot 1) from index 16 on.
 DeviceBlocks K7140Blocks();
 
 class TestDevice {
