@@ -188,6 +188,8 @@ protected:
         };
     }
 
+    IFdtCommunication* ChannelObject() const { return channelObject_.Get(); }
+
     CommTestDtm* self = nullptr;
     TestChannel* channel = nullptr;
     TestDevice device;
