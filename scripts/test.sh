@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything under AddressSanitizer and UndefinedBehaviorSanitizer and runs all tests,
-# then runs the tests of threads, apartments and the DTM's life again under ThreadSanitizer.
+# then runs the tests of threads, apartments, the communication and the DTM's life again under
+# ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
