@@ -81,6 +81,9 @@ protected:
     HRESULT MarkToBeDownloaded(ULONG id) override;
     void TransactionRefused() override { ClearLastTransferSucceeded(); }
     HRESULT RunAfterReadHook(ULONG recordId) override { return InvokeParameterHook(recordId, kHookAfterRead); }
+    // The parameter document reads the records where they stand and stores as one bulk update.
+    const DataSet& DocumentRecords() override { return ParameterData(); }
+    HRESULT SetDocumentBulkUpdate(bool bulk) override { return SetBulkUpdate(bulk); }
     // A new user role takes the writable flag from the records that need a higher one.
     HRESULT RestrictWritableRecords(LONG userLevel) override
     {

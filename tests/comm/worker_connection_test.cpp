@@ -45,11 +45,14 @@ protected:
         ASSERT_EQ(dtm_->SetCommunication(ChannelObject(), &result), S_OK);
         ASSERT_EQ(result, VARIANT_TRUE);
     }
+    // Until the worker has told the frame, after its disconnect job (worker event 11) is done.
     void GoOffline()
     {
+        const std::size_t told = log_->CallsOf("OnPreparedToReleaseCommunication").size();
         VARIANT_BOOL result = VARIANT_FALSE;
         ASSERT_EQ(dtm_->PrepareToReleaseCommunication(&result), S_OK);
         ASSERT_EQ(result, VARIANT_TRUE);
+        ASSERT_TRUE(PumpUntil([&] { return log_->CallsOf("OnPreparedToReleaseCommunication").size() > told; }));
     }
     // Worker event 10 from state 9, as the online requests send it.
     void Reconnect()
