@@ -5,10 +5,12 @@
 #include <set>
 
 #include "comm/comm_values.h"
+#include "comm/device_value_decoding.h"
 #include "comm/guid_string.h"
 #include "comm/identifier_match.h"
 #include "comm/request_info.h"
 #include "comm/value_bytes.h"
+#include "xml/variant_equal.h"
 
 namespace k7140::test {
 namespace {
@@ -73,6 +75,44 @@ TEST(FormatValueBytes, ByteArraysOfOneDimensionOnly)
     missing.vt = VT_ARRAY | VT_UI1;
     EXPECT_EQ(FormatValueBytes(missing, hex.Receive()), E_UNEXPECTED);
     EXPECT_EQ(FormatValueBytes(missing, static_cast<BSTR*>(nullptr)), E_POINTER);
+}
+
+// What the DTM writes, the device's value decoding reads back as the same value.
+TEST(FormatValueBytes, RoundTripsThroughTheDeviceValueDecoding)
+{
+    const SYSTEMTIME time{1984, 1, 0, 1, 6, 15, 30, 0};  // a time of day: its date is 1 January 1984
+    DATE date = 0;
+    ASSERT_TRUE(SystemTimeToVariantTime(&time, &date));
+    ScopedVariant quarterPast;
+    quarterPast.SetDate(date);
+    const struct {
+        const char* what;
+        ScopedVariant value;
+    } rows[] = {
+        {"UI1", Typed(VT_UI1, 200)},
+        {"I1", Typed(VT_I1, -100)},
+        {"I2", Typed(VT_I2, -30000)},
+        {"UI2", Typed(VT_UI2, 65000)},
+        {"BOOL", ScopedVariant(true)},
+        {"I4", Typed(VT_I4, -2000000000)},
+        {"UI4", Typed(VT_UI4, 4000000000.0)},
+        {"R4", Typed(VT_R4, 10.56)},
+        {"R8", Typed(VT_R8, -1.0e-300)},
+        {"DATE", std::move(quarterPast)},
+        {"text of Windows-1252", ScopedVariant(u"A\u00B0\u20ACz \u00B5V")},
+        {"bytes", Bytes({0x00, 0x7F, 0x80, 0xFF})},
+    };
+    for (const auto& row : rows) {
+        ScopedBstr hex;
+        ASSERT_EQ(FormatValueBytes(row.value.Get(), hex.Receive()), S_OK) << row.what;
+        ScopedVariant back;
+        ASSERT_EQ(DecodeDeviceValueBytes(hex.Get(), row.value.type(), back.Receive()), S_OK) << row.what;
+        EXPECT_EQ(back.type(), row.value.type()) << row.what;
+        EXPECT_TRUE(IsVariantEqual(row.value.Get(), back.Get())) << row.what;
+        ScopedBstr again;
+        ASSERT_EQ(FormatValueBytes(back.Get(), again.Receive()), S_OK) << row.what;
+        EXPECT_EQ(again.View(), hex.View()) << row.what;
+    }
 }
 
 TEST(HexTextToBytes, PairsOfDigitsInEitherCase)

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -17,7 +16,6 @@
 #include "support/pump_until.h"
 #include "support/test_channel.h"
 #include "support/test_device.h"
-#include "xml/hex_text.h"
 
 namespace k7140::test {
 
@@ -46,18 +44,11 @@ public:
         return Quortex_6620_Revision_2::SetTransferResult(ok, id, value, text);
     }
 
-    // The values the test's device bytes stand for, by hexadecimal text and type; they answer
-    // where the device value decoding of the data set is not there yet (E_NOTIMPL).
-    std::map<std::pair<std::u16string, VARTYPE>, ScopedVariant> decodings;
     std::vector<std::pair<std::u16string, VARTYPE>> decoded;  // every decoding asked for
     HRESULT DecodeValueBytes(BSTR hex, VARTYPE type, VARIANT* value) override
     {
         decoded.emplace_back(TextOf(hex), type);
-        const HRESULT hr = Quortex_6620_Revision_2::DecodeValueBytes(hex, type, value);
-        if (hr != E_NOTIMPL)
-            return hr;
-        const auto it = decodings.find({TextOf(hex), type});
-        return it == decodings.end() ? E_INVALIDARG : VariantCopy(value, it->second.ptr());
+        return Quortex_6620_Revision_2::DecodeValueBytes(hex, type, value);
     }
 
     // What each connect answer told the finishing hook.
@@ -149,25 +140,8 @@ protected:
     }
     std::u16string Reference() { return std::u16string(Comm().reference.View()); }
 
-    // What the device's bytes stand for, for the decoding's stand-in: the text as the type, and
-    // as the bytes of a record.
-    void Decodes(const std::u16string& hex, VARTYPE type, ScopedVariant value)
-    {
-        self->decodings[{hex, type}] = std::move(value);
-    }
-    void DecodesRecord(const std::u16string& hex)
-    {
-        SAFEARRAY* bytes = nullptr;
-        HexStringToByteArray(hex.data(), static_cast<UINT>(hex.size()), &bytes);
-        self->decodings[{hex, VT_ARRAY | VT_UI1}] = ScopedVariant(bytes);
-    }
     // The device's record 324 (alert key, one byte at slot 2, index 20) holds 7.
-    void AlertKeyIsSeven()
-    {
-        device.Record(2, 20) = u"07";
-        Decodes(u"07", VT_UI1, ScopedVariant(static_cast<BYTE>(7)));
-        DecodesRecord(u"07");
-    }
+    void AlertKeyIsSeven() { device.Record(2, 20) = u"07"; }
     // The directory is read (by a first read of record 324), so that later requests are records only.
     void ReadDirectory()
     {

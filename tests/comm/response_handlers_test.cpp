@@ -29,13 +29,6 @@ protected:
         GoOnline();
         ReadDirectory();
     }
-    // The out value record holds 50.0 and the status 128, followed by extra bytes.
-    void OutValueStandsFor(const std::u16string& hex)
-    {
-        Decodes(u"42480000", VT_R4, ScopedVariant(50.0, VT_R4));
-        Decodes(u"80", VT_UI1, ScopedVariant(static_cast<BYTE>(128)));
-        DecodesRecord(hex);
-    }
     std::vector<std::pair<std::u16string, VARTYPE>> Decoded() const { return self->decoded; }
     HRESULT ReadSync(ULONG id, VARIANT_BOOL* done)
     {
@@ -67,7 +60,6 @@ TEST_F(Responses, EachElementThenTheRecordThenItsHook)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         device.Record(5, 26) = row.data;
-        OutValueStandsFor(row.data);
         VARIANT_BOOL done = VARIANT_FALSE;
         EXPECT_EQ(ReadSync(kOutValueRecord, &done), row.answer);
         EXPECT_EQ(done, SUCCEEDED(row.answer) ? VARIANT_TRUE : VARIANT_FALSE);
@@ -98,8 +90,6 @@ TEST_F(Responses, EachElementThenTheRecordThenItsHook)
 TEST_F(Responses, ATextElementIsDecodedFromItsBytes)
 {
     device.Record(2, 18) = u"4142004301";  // fewer than its 32 bytes
-    Decodes(u"4142004301", VT_BSTR, ScopedVariant(u"ABC "));
-    DecodesRecord(u"4142004301");
     VARIANT_BOOL done = VARIANT_FALSE;
     ASSERT_EQ(ReadSync(kTagRecord, &done), S_OK);
     EXPECT_EQ(Decoded()[0], std::make_pair(std::u16string(u"4142004301"), static_cast<VARTYPE>(VT_BSTR)));
@@ -111,7 +101,6 @@ TEST_F(Responses, ATextElementIsDecodedFromItsBytes)
 TEST_F(Responses, AnOnlineReadGetsTheWholeRecordAndNoElement)
 {
     device.Record(5, 26) = u"4248000080";
-    OutValueStandsFor(u"4248000080");
     ScopedVariant before;
     Access()->GetParameterValue(868u, before.Receive());
     SetFlags(kOutValueRecord, self->Flags(kOutValueRecord) | kFlagOnlineTransfer);
@@ -164,7 +153,6 @@ TEST_F(Responses, ErrorsOfTheAnswerAreReportedForTheRecordAndStoreNothing)
         SCOPED_TRACE(row.what);
         self->M().lastCommunicationError.reset();
         OnRecordRequests([&](const ChannelRequest&) { return ChannelReply{S_OK, VARIANT_TRUE, Delivery::Posted, {row.answer}}; });
-        OutValueStandsFor(u"4248000080");
         self->reports.clear();
         VARIANT_BOOL done = VARIANT_TRUE;
         const HRESULT hr = row.write ? Requests()->WriteRequestAndWait(kTag, ScopedVariant(u"NEW"), &done)
@@ -187,7 +175,6 @@ TEST_F(Responses, ErrorsOfTheAnswerAreReportedForTheRecordAndStoreNothing)
 TEST_F(Responses, AWriteConfirmsWhatWasWrittenAndClearsTheMarks)
 {
     const std::u16string written = u"4E4557205441" + Repeat(u"20", 26);  // "NEW TA" and blanks
-    Decodes(written, VT_BSTR, ScopedVariant(u"NEW TA" + std::u16string(26, u' ')));
     DWORD flagsWhenSent = 0;
     OnRecordRequests([&](const ChannelRequest& request) {
         flagsWhenSent = self->Flags(kTag);
@@ -259,7 +246,6 @@ TEST_F(Responses, AnswersLeaveAnUnreadDirectoryUnread)
     ASSERT_EQ(self->reports.size(), 1u);
     EXPECT_EQ(self->reports[0].text, u"ErrorCode 80B600 received! Access denied");
 
-    OutValueStandsFor(u"4248000080");
     ComPtr<IXMLDOMDocument2> read = LoadValidated(*self->M().xmlHandler, ReadResponseDocument(device.reference, u"4248000080"));
     EXPECT_EQ(Requests()->HandleReadResponse(kOutValueRecord, read.Get()), S_FALSE);  // no after-read hook
     EXPECT_TRUE(self->reports.back().ok);

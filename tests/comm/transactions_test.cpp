@@ -149,9 +149,6 @@ TEST_F(Transactions, AnswersFindTheirOwnRequestInAnyOrderAndOnlyOnce)
     GoOnline();
     ReadDirectory();
     device.Record(3, 24) = u"4248000080";  // record 418
-    Decodes(u"42480000", VT_R4, ScopedVariant(50.0, VT_R4));
-    Decodes(u"80", VT_UI1, ScopedVariant(static_cast<BYTE>(128)));
-    DecodesRecord(u"4248000080");
     OnRecordRequests([&](const ChannelRequest& request) {
         ChannelReply reply = device.AnswerTransaction(request);
         reply.delivery = Delivery::Never;
@@ -186,8 +183,6 @@ TEST_F(Transactions, ALateAnswerIsStillStoredAndWakesNobody)
     GoOnline();
     ReadDirectory();
     device.Record(2, 20) = u"09";
-    Decodes(u"09", VT_UI1, ScopedVariant(static_cast<BYTE>(9)));
-    DecodesRecord(u"09");
     OnRecordRequests([&](const ChannelRequest& request) {
         ChannelReply reply = device.AnswerTransaction(request);
         reply.delivery = Delivery::Never;
@@ -227,9 +222,6 @@ TEST_F(Transactions, NestedSynchronousReadsKeepTheirResultsApart)
         return reply;
     });
     device.Record(3, 24) = u"4248000080";
-    Decodes(u"42480000", VT_R4, ScopedVariant(50.0, VT_R4));
-    Decodes(u"80", VT_UI1, ScopedVariant(static_cast<BYTE>(128)));
-    DecodesRecord(u"4248000080");
     Comm().transactionTimeoutMs = 20000;
     VARIANT_BOOL outerDone = VARIANT_TRUE;
     EXPECT_EQ(Requests()->ReadRequestAndWait(324, &outerDone), S_OK);
