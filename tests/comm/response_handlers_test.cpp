@@ -233,6 +233,35 @@ TEST_F(Responses, ACarriedWriteTheDeviceDidNotTakeStaysToBeDownloaded)
     }
 }
 
+// The data set's online writes answer with the flag of the device write itself.
+TEST_F(Responses, OnlineWritesOfTheDataSetPassOnTheWritesFlag)
+{
+    const struct {
+        const char* what;
+        bool apply;  // the Apply of a page (synchronous), else WriteDeviceParameter
+        ChannelReply reply;
+        VARIANT_BOOL done;
+    } rows[] = {
+        {"applied and confirmed", true, {S_OK, VARIANT_TRUE, Delivery::Inline, {WriteResponseDocument(device.reference)}},
+         VARIANT_TRUE},
+        {"applied and refused by the device", true,
+         {S_OK, VARIANT_TRUE, Delivery::Inline, {WriteResponseDocument(device.reference, u"80B600")}}, VARIANT_FALSE},
+        {"applied and declined by the frame", true, {S_OK, VARIANT_FALSE, Delivery::Never, {}}, VARIANT_FALSE},
+        {"written and taken", false, {S_OK, VARIANT_TRUE, Delivery::Never, {}}, VARIANT_TRUE},
+        {"written and declined", false, {S_OK, VARIANT_FALSE, Delivery::Never, {}}, VARIANT_FALSE},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        OnRecordRequests([&](const ChannelRequest&) { return row.reply; });
+        VARIANT_BOOL done = row.done == VARIANT_TRUE ? VARIANT_FALSE : VARIANT_TRUE;
+        ScopedVariant key(static_cast<BYTE>(5));
+        const HRESULT hr = row.apply ? Access()->ApplyParameterValue(323u, key, &done)  // alert key, 0x20
+                                     : Access()->WriteDeviceParameter(323u, key, &done);
+        EXPECT_EQ(hr, S_OK);
+        EXPECT_EQ(done, row.done);
+    }
+}
+
 // An answer never reads the directory: while it is unread, the texts go without the suffix
 // and the addresses are checked for their form only.
 TEST_F(Responses, AnswersLeaveAnUnreadDirectoryUnread)

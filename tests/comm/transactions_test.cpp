@@ -1,10 +1,9 @@
 // Read and write transactions through the channel: one transaction on the whole record, the
 // flags of the request forms, answers that come in any order, twice, late or never, nested
 // synchronous transactions, and the direct read of the block directory.
-#include <atomic>
-
 #include "comm/comm_test_dtm.h"
 #include "comm/request_info.h"
+#include "platform/system/system.h"
 
 namespace k7140::test {
 namespace {
@@ -231,25 +230,27 @@ TEST_F(Transactions, NestedSynchronousReadsKeepTheirResultsApart)
     EXPECT_EQ(Comm().pending.Count(), 0u);
 }
 
+// Posted work that keeps coming for a second stands for the cyclic reads of an online DTM: a
+// read whose answer never comes still ends at its deadline, long before the flood does.
 TEST_F(Transactions, AFloodOfMessagesDoesNotStretchTheWait)
 {
     GoOnline();
     ReadDirectory();
     OnRecordRequests([](const ChannelRequest&) { return ChannelReply{S_OK, VARIANT_TRUE, Delivery::Never, {}}; });
-    std::atomic<int> floods = 0;
-    std::atomic<bool> flooding = true;
+    const DWORD floodEnd = GetTickCount() + 1000;
+    bool flooding = true;
     std::function<void()> flood = [&] {
-        ++floods;
-        if (flooding)
+        if (static_cast<LONG>(GetTickCount() - floodEnd) < 0)
             channel->Post(flood);
+        else
+            flooding = false;
     };
     channel->Post(flood);
-    Comm().transactionTimeoutMs = 100;
+    Comm().transactionTimeoutMs = 50;
     VARIANT_BOOL done = VARIANT_TRUE;
     EXPECT_EQ(Requests()->ReadRequestAndWait(324, &done), E_ABORT);
-    EXPECT_GT(floods.load(), 0);
-    flooding = false;
-    PumpUntil([] { return false; }, 20);
+    EXPECT_TRUE(flooding);
+    ASSERT_TRUE(PumpUntil([&] { return !flooding; }));
 }
 
 TEST_F(Transactions, DirectReadsDeliverWhatFitsAndFailWithoutData)
