@@ -4,18 +4,13 @@
 #include "comm/request_documents.h"
 #include "comm/request_info.h"
 #include "dtm/communication_part.h"
+#include "dtm/dtm_state_part.h"
 #include "interfaces/IStateControl.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/system/wait_pumping.h"
 
 namespace k7140 {
 namespace {
-
-// DP-V1 states of the DTM that the connection moves through.
-constexpr LONG kStateCommunicationSet = 9;
-constexpr LONG kStateGoingOnline = 10;
-constexpr LONG kStateGoingOffline = 11;
-constexpr LONG kStateOnline = 12;
 
 // The DTM-internal parameters that place the device on the bus.
 constexpr ULONG kParameterApi = 2;
@@ -93,19 +88,24 @@ HRESULT CommunicationPart::StartConnect(VARIANT_BOOL* started)
         return hr;
     if (HasConnection())
         return S_FALSE;
+    // The connection is open only once the frame's answer has arrived; this does not wait.
+    hr = SendConnectDocument(api, busAddress, started);
+    if (FAILED(hr))
+        return hr;
+    return *started == VARIANT_TRUE ? S_OK : S_FALSE;
+}
+
+HRESULT CommunicationPart::SendConnectDocument(BYTE api, BYTE busAddress, VARIANT_BOOL* started)
+{
     ScopedBstr protocol;
-    hr = GuidToString(kProfibusDpV1Protocol, protocol.Receive());
+    HRESULT hr = GuidToString(kProfibusDpV1Protocol, protocol.Receive());
     if (FAILED(hr))
         return hr;
     ScopedBstr document;
     hr = FormatConnectRequest(api, busAddress, document.Receive());
     if (FAILED(hr))
         return hr;
-    // The connection is open only once the frame's answer has arrived; this does not wait.
-    hr = SendConnectRequest(ScopedVariant(), document.Get(), protocol.Get(), started);
-    if (FAILED(hr))
-        return hr;
-    return *started == VARIANT_TRUE ? S_OK : S_FALSE;
+    return SendConnectRequest(ScopedVariant(), document.Get(), protocol.Get(), started);
 }
 
 HRESULT CommunicationPart::StartDisconnectRequest(VARIANT_BOOL* started, ScopedBstr* invokeId)
@@ -182,15 +182,7 @@ HRESULT CommunicationPart::Connect(BYTE api, BYTE busAddress, VARIANT_BOOL* star
     *started = VARIANT_FALSE;
     if (HasConnection())
         return S_OK;
-    ScopedBstr protocol;
-    HRESULT hr = GuidToString(kProfibusDpV1Protocol, protocol.Receive());
-    if (FAILED(hr))
-        return hr;
-    ScopedBstr document;
-    hr = FormatConnectRequest(api, busAddress, document.Receive());
-    if (FAILED(hr))
-        return hr;
-    return SendConnectRequest(ScopedVariant(), document.Get(), protocol.Get(), started);
+    return SendConnectDocument(api, busAddress, started);
 }
 
 HRESULT CommunicationPart::Disconnect(BYTE api, BYTE busAddress, VARIANT_BOOL* started)

@@ -5,16 +5,12 @@
 #include "comm/dpv1_error.h"
 #include "comm/identifier_match.h"
 #include "dtm/communication_part.h"
+#include "dtm/dtm_state_part.h"
 #include "platform/automation/scoped_variant.h"
 #include "xml/xml_node_helpers.h"
 
 namespace k7140 {
 namespace {
-
-constexpr LONG kStateCommunicationSet = 9;
-constexpr LONG kStateGoingOnline = 10;
-constexpr LONG kStateGoingOffline = 11;
-constexpr LONG kStateOnline = 12;
 
 struct ConnectionOutcome {
     HRESULT result = S_OK;

@@ -21,6 +21,15 @@ std::u16string_view TextOf(const ScopedVariant& value)
 bool IsRecordAddress(std::u16string_view address) { return !address.empty() && address.front() == u'd'; }
 bool IsCarriedAddress(std::u16string_view address) { return !address.empty() && address.front() == u'v'; }
 
+// The COM forms take the parameter id as a VARIANT, changed to VT_UI4.
+template <class Request>
+HRESULT WithParameterId(const VARIANT& id, Request request)
+{
+    ULONG number = 0;
+    const HRESULT hr = VariantToULong(id, &number);
+    return FAILED(hr) ? hr : request(number);
+}
+
 }  // namespace
 
 bool CommunicationPart::HasConnection() const { return comm_.reference.Length() != 0; }
@@ -68,21 +77,28 @@ HRESULT CommunicationPart::RecordSlotIndex(const RecordAddress& address, BYTE* s
     return BlockToSlotIndex(address.blockClass, address.instance, address.index, slot, index);
 }
 
-HRESULT CommunicationPart::Read(ULONG id, bool wait, VARIANT_BOOL* sent)
+HRESULT CommunicationPart::PrepareTransfer(ULONG id, RecordDirection direction, VARIANT_BOOL* sent,
+                                           ComPtr<IParameterAccess2>* access, ULONG* recordId, std::u16string* address)
 {
     if (sent == nullptr)
         return E_POINTER;
     *sent = VARIANT_FALSE;
     if (!HasConnection())
-        return S_OK;
-    auto access = Query<IParameterAccess2>();
-    if (access == nullptr)
+        return S_FALSE;
+    *access = Query<IParameterAccess2>();
+    if (*access == nullptr)
         return E_UNEXPECTED;
+    return TransferRecord(access->Get(), id, direction, recordId, address);
+}
+
+HRESULT CommunicationPart::Read(ULONG id, bool wait, VARIANT_BOOL* sent)
+{
+    ComPtr<IParameterAccess2> access;
     ULONG recordId = 0;
     std::u16string address;
-    HRESULT hr = TransferRecord(access.Get(), id, RecordDirection::Read, &recordId, &address);
-    if (FAILED(hr))
-        return hr;
+    HRESULT hr = PrepareTransfer(id, RecordDirection::Read, sent, &access, &recordId, &address);
+    if (hr != S_OK)
+        return hr == S_FALSE ? S_OK : hr;  // without a connection nothing is sent
     RecordAddress record;
     if (FAILED(ParseRecordAddress(address, RecordDirection::Read, &record)))
         return E_FAIL;
@@ -104,19 +120,12 @@ HRESULT CommunicationPart::Read(ULONG id, bool wait, VARIANT_BOOL* sent)
 
 HRESULT CommunicationPart::Write(ULONG id, const VARIANT& value, bool wait, VARIANT_BOOL* sent)
 {
-    if (sent == nullptr)
-        return E_POINTER;
-    *sent = VARIANT_FALSE;
-    if (!HasConnection())
-        return S_OK;
-    auto access = Query<IParameterAccess2>();
-    if (access == nullptr)
-        return E_UNEXPECTED;
+    ComPtr<IParameterAccess2> access;
     ULONG recordId = 0;
     std::u16string address;
-    HRESULT hr = TransferRecord(access.Get(), id, RecordDirection::Write, &recordId, &address);
-    if (FAILED(hr))
-        return hr;
+    HRESULT hr = PrepareTransfer(id, RecordDirection::Write, sent, &access, &recordId, &address);
+    if (hr != S_OK)
+        return hr == S_FALSE ? S_OK : hr;  // without a connection nothing is sent, nothing stored
     RecordAddress record;
     ElementListText list;
     if (FAILED(ParseRecordAddress(address, RecordDirection::Write, &record)) || FAILED(ParseValueList(address, &list)))
@@ -176,30 +185,22 @@ HRESULT CommunicationPart::WriteRequestAndWait(ULONG id, VARIANT value, VARIANT_
 
 HRESULT CommunicationPart::ReadParameterAsync(VARIANT id, VARIANT_BOOL* started)
 {
-    ULONG number = 0;
-    const HRESULT hr = VariantToULong(id, &number);
-    return FAILED(hr) ? hr : ReadRequest(number, started);
+    return WithParameterId(id, [&](ULONG number) { return ReadRequest(number, started); });
 }
 
 HRESULT CommunicationPart::WriteParameterAsync(VARIANT id, VARIANT value, VARIANT_BOOL* started)
 {
-    ULONG number = 0;
-    const HRESULT hr = VariantToULong(id, &number);
-    return FAILED(hr) ? hr : WriteRequest(number, value, started);
+    return WithParameterId(id, [&](ULONG number) { return WriteRequest(number, value, started); });
 }
 
 HRESULT CommunicationPart::ReadParameterSync(VARIANT id, VARIANT_BOOL* done)
 {
-    ULONG number = 0;
-    const HRESULT hr = VariantToULong(id, &number);
-    return FAILED(hr) ? hr : ReadRequestAndWait(number, done);
+    return WithParameterId(id, [&](ULONG number) { return ReadRequestAndWait(number, done); });
 }
 
 HRESULT CommunicationPart::WriteParameterSync(VARIANT id, VARIANT value, VARIANT_BOOL* done)
 {
-    ULONG number = 0;
-    const HRESULT hr = VariantToULong(id, &number);
-    return FAILED(hr) ? hr : WriteRequestAndWait(number, value, done);
+    return WithParameterId(id, [&](ULONG number) { return WriteRequestAndWait(number, value, done); });
 }
 
 HRESULT CommunicationPart::FormatValueBytes(VARIANT value, BSTR* hex) { return k7140::FormatValueBytes(value, hex); }

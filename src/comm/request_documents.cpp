@@ -27,8 +27,17 @@ constexpr char16_t kWriteTemplate[] =
     u"\t\tindex\t\t\t\t   =\"%d\"\n\t\tcommunicationReference =\"%s\"\n\t>\n\t\t<fdt:CommunicationData\n"
     u"\t\t\tbyteArray          = \"%s\"\n\t\t/>\n\t</WriteRequest>\n</FDT>";
 
-// The reference as it may stand between the quotes of an attribute.
-HRESULT EscapedReference(BSTR reference, ScopedBstr* escaped) { return EscapeXmlText(reference, escaped->Receive()); }
+// Formats a template whose third argument is the reference, escaped for its attribute.
+template <class... More>
+HRESULT FormatWithReference(BSTR* document, const char16_t* format, int first, int second, BSTR reference,
+                            More... more)
+{
+    ScopedBstr escaped;
+    const HRESULT hr = EscapeXmlText(reference, escaped.Receive());
+    if (FAILED(hr))
+        return hr;
+    return FormatBstr(document, format, first, second, escaped.Get(), more...);
+}
 
 }  // namespace
 
@@ -39,31 +48,18 @@ HRESULT FormatConnectRequest(BYTE api, BYTE busAddress, BSTR* document)
 
 HRESULT FormatDisconnectRequest(BYTE api, BYTE busAddress, BSTR reference, BSTR* document)
 {
-    ScopedBstr escaped;
-    const HRESULT hr = EscapedReference(reference, &escaped);
-    if (FAILED(hr))
-        return hr;
-    return FormatBstr(document, kDisconnectTemplate, static_cast<int>(api), static_cast<int>(busAddress), escaped.Get());
+    return FormatWithReference(document, kDisconnectTemplate, api, busAddress, reference);
 }
 
 HRESULT FormatReadRequest(BYTE slot, BYTE index, BSTR reference, BSTR* document)
 {
-    ScopedBstr escaped;
-    const HRESULT hr = EscapedReference(reference, &escaped);
-    if (FAILED(hr))
-        return hr;
-    return FormatBstr(document, kReadTemplate, static_cast<int>(slot), static_cast<int>(index), escaped.Get());
+    return FormatWithReference(document, kReadTemplate, slot, index, reference);
 }
 
 HRESULT FormatWriteRequest(BYTE slot, BYTE index, BSTR reference, std::u16string_view bytes, BSTR* document)
 {
-    ScopedBstr escaped;
-    const HRESULT hr = EscapedReference(reference, &escaped);
-    if (FAILED(hr))
-        return hr;
     const std::u16string byteText(bytes);
-    return FormatBstr(document, kWriteTemplate, static_cast<int>(slot), static_cast<int>(index), escaped.Get(),
-                      byteText.c_str());
+    return FormatWithReference(document, kWriteTemplate, slot, index, reference, byteText.c_str());
 }
 
 }  // namespace k7140

@@ -7,52 +7,22 @@
 
 namespace k7140 {
 
-HRESULT CommunicationPart::SendConnectRequest(const VARIANT& requestInfo, BSTR document, BSTR protocolId,
-                                              VARIANT_BOOL* started)
+HRESULT CommunicationPart::SendRequest(const VARIANT& requestInfo, std::shared_ptr<RequestWait> wait,
+                                       const FrameCall& call, VARIANT_BOOL* taken, ScopedBstr* sentInvokeId)
 {
-    if (started == nullptr)
-        return E_POINTER;
-    *started = VARIANT_FALSE;
-    ComPtr<IFdtCommunication> frame = comm_.frame;
-    if (frame == nullptr)
-        return E_UNEXPECTED;
-    ComPtr<IFdtCommunicationEvents> callback;
-    HRESULT hr = Identity()->QueryInterface(IID_IFdtCommunicationEvents, reinterpret_cast<void**>(callback.GetAddressOf()));
-    if (FAILED(hr))
-        return hr;
-    ScopedBstr invokeId;
-    hr = CreateGuidString(invokeId.Receive());
-    if (FAILED(hr))
-        return hr;
-    comm_.pending.Append(invokeId.Get(), requestInfo, nullptr);
-    VARIANT_BOOL taken = VARIANT_FALSE;
-    hr = frame->ConnectRequest(callback.Get(), invokeId.Get(), protocolId, document, &taken);
-    if (SUCCEEDED(hr) && taken == VARIANT_TRUE) {
-        *started = VARIANT_TRUE;
-        return S_OK;
-    }
-    comm_.pending.RemovePendingRequest(invokeId.Get());
-    return FAILED(hr) ? hr : S_OK;
-}
-
-HRESULT CommunicationPart::SendDisconnectRequest(const VARIANT& requestInfo, BSTR document, VARIANT_BOOL* started,
-                                                 ScopedBstr* sentInvokeId)
-{
-    if (started == nullptr)
-        return E_POINTER;
-    *started = VARIANT_FALSE;
-    ComPtr<IFdtCommunication> frame = comm_.frame;
+    *taken = VARIANT_FALSE;
+    ComPtr<IFdtCommunication> frame = comm_.frame;  // held through the call, which may release it
     if (frame == nullptr)
         return E_UNEXPECTED;
     ScopedBstr invokeId;
     HRESULT hr = CreateGuidString(invokeId.Receive());
     if (FAILED(hr))
         return hr;
-    comm_.pending.Append(invokeId.Get(), requestInfo, nullptr);
-    VARIANT_BOOL taken = VARIANT_FALSE;
-    hr = frame->DisconnectRequest(invokeId.Get(), document, &taken);
-    if (SUCCEEDED(hr) && taken == VARIANT_TRUE) {
-        *started = VARIANT_TRUE;
+    comm_.pending.Append(invokeId.Get(), requestInfo, std::move(wait));
+    VARIANT_BOOL accepted = VARIANT_FALSE;
+    hr = call(frame.Get(), invokeId.Get(), &accepted);
+    if (SUCCEEDED(hr) && accepted == VARIANT_TRUE) {
+        *taken = VARIANT_TRUE;
         if (sentInvokeId != nullptr)
             *sentInvokeId = std::move(invokeId);
         return S_OK;
@@ -61,51 +31,74 @@ HRESULT CommunicationPart::SendDisconnectRequest(const VARIANT& requestInfo, BST
     return FAILED(hr) ? hr : S_OK;
 }
 
+HRESULT CommunicationPart::SendConnectRequest(const VARIANT& requestInfo, BSTR document, BSTR protocolId,
+                                              VARIANT_BOOL* started)
+{
+    if (started == nullptr)
+        return E_POINTER;
+    *started = VARIANT_FALSE;
+    if (comm_.frame == nullptr)
+        return E_UNEXPECTED;
+    ComPtr<IFdtCommunicationEvents> callback;
+    const HRESULT hr =
+        Identity()->QueryInterface(IID_IFdtCommunicationEvents, reinterpret_cast<void**>(callback.GetAddressOf()));
+    if (FAILED(hr))
+        return hr;
+    return SendRequest(
+        requestInfo, nullptr,
+        [&](IFdtCommunication* frame, BSTR invokeId, VARIANT_BOOL* taken) {
+            return frame->ConnectRequest(callback.Get(), invokeId, protocolId, document, taken);
+        },
+        started, nullptr);
+}
+
+HRESULT CommunicationPart::SendDisconnectRequest(const VARIANT& requestInfo, BSTR document, VARIANT_BOOL* started,
+                                                 ScopedBstr* invokeId)
+{
+    if (started == nullptr)
+        return E_POINTER;
+    return SendRequest(
+        requestInfo, nullptr,
+        [document](IFdtCommunication* frame, BSTR id, VARIANT_BOOL* taken) {
+            return frame->DisconnectRequest(id, document, taken);
+        },
+        started, invokeId);
+}
+
+HRESULT CommunicationPart::SendTransaction(const VARIANT& requestInfo, BSTR document, std::shared_ptr<RequestWait> wait,
+                                           VARIANT_BOOL* taken, ScopedBstr* invokeId)
+{
+    bool asked = false;
+    const HRESULT hr = SendRequest(
+        requestInfo, std::move(wait),
+        [document, &asked](IFdtCommunication* frame, BSTR id, VARIANT_BOOL* accepted) {
+            asked = true;
+            return frame->TransactionRequest(id, document, accepted);
+        },
+        taken, invokeId);
+    if (asked && *taken != VARIANT_TRUE)
+        TransactionRefused();
+    return hr;
+}
+
 HRESULT CommunicationPart::SendTransactionRequest(const VARIANT& requestInfo, BSTR document, VARIANT_BOOL* sent)
 {
     if (sent == nullptr)
         return E_POINTER;
-    *sent = VARIANT_FALSE;
-    ComPtr<IFdtCommunication> frame = comm_.frame;
-    if (frame == nullptr)
-        return E_UNEXPECTED;
-    ScopedBstr invokeId;
-    HRESULT hr = CreateGuidString(invokeId.Receive());
-    if (FAILED(hr))
-        return hr;
-    comm_.pending.Append(invokeId.Get(), requestInfo, nullptr);
-    VARIANT_BOOL taken = VARIANT_FALSE;
-    hr = frame->TransactionRequest(invokeId.Get(), document, &taken);
-    if (SUCCEEDED(hr) && taken == VARIANT_TRUE) {
-        *sent = VARIANT_TRUE;
-        return S_OK;
-    }
-    TransactionRefused();
-    comm_.pending.RemovePendingRequest(invokeId.Get());
-    return FAILED(hr) ? hr : S_OK;
+    return SendTransaction(requestInfo, document, nullptr, sent, nullptr);
 }
 
 HRESULT CommunicationPart::SendAndWait(const VARIANT& requestInfo, BSTR document, std::shared_ptr<RequestWait>* answered)
 {
     answered->reset();
-    ComPtr<IFdtCommunication> frame = comm_.frame;
-    if (frame == nullptr)
-        return E_UNEXPECTED;
-    ScopedBstr invokeId;
-    HRESULT hr = CreateGuidString(invokeId.Receive());
-    if (FAILED(hr))
-        return hr;
     auto wait = std::make_shared<RequestWait>();
     if (!wait->event)
         return E_OUTOFMEMORY;
-    comm_.pending.Append(invokeId.Get(), requestInfo, wait);
     VARIANT_BOOL taken = VARIANT_FALSE;
-    hr = frame->TransactionRequest(invokeId.Get(), document, &taken);
-    if (FAILED(hr) || taken != VARIANT_TRUE) {
-        TransactionRefused();
-        comm_.pending.RemovePendingRequest(invokeId.Get());
-        return FAILED(hr) ? hr : S_OK;
-    }
+    ScopedBstr invokeId;
+    const HRESULT hr = SendTransaction(requestInfo, document, wait, &taken, &invokeId);
+    if (taken != VARIANT_TRUE)
+        return hr;
     *answered = wait;
     if (WaitPumpingMessages(wait->event.Get(), comm_.transactionTimeoutMs) == WAIT_OBJECT_0)
         return wait->result;

@@ -282,16 +282,21 @@ HRESULT CommunicationPart::ReportElements(IParameterAccess2* access, const std::
     return S_OK;
 }
 
+HRESULT CommunicationPart::RecordAnswer(IParameterAccess2* access, ULONG recordId, RecordDirection direction,
+                                        const VARIANT& data, std::u16string* address, std::vector<BYTE>* bytes,
+                                        ScopedBstr* hex)
+{
+    const HRESULT hr = CheckRecordAddress(access, recordId, direction, address);
+    return FAILED(hr) ? hr : RecordBytes(data, bytes, hex);
+}
+
 HRESULT CommunicationPart::StoreReadRecord(IParameterAccess2* access, ULONG recordId, const VARIANT& data,
                                            bool* recordReported)
 {
     std::u16string address;
-    HRESULT hr = CheckRecordAddress(access, recordId, RecordDirection::Read, &address);
-    if (FAILED(hr))
-        return hr;
     std::vector<BYTE> bytes;
     ScopedBstr hex;
-    hr = RecordBytes(data, &bytes, &hex);
+    HRESULT hr = RecordAnswer(access, recordId, RecordDirection::Read, data, &address, &bytes, &hex);
     if (FAILED(hr))
         return hr;
     auto attributes = Query<IParameterAttributes>();
@@ -325,12 +330,9 @@ HRESULT CommunicationPart::StoreWrittenRecord(IParameterAccess2* access, ULONG r
                                               bool* recordReported)
 {
     std::u16string address;
-    HRESULT hr = CheckRecordAddress(access, recordId, RecordDirection::Write, &address);
-    if (FAILED(hr))
-        return hr;
     std::vector<BYTE> bytes;
     ScopedBstr hex;
-    hr = RecordBytes(written, &bytes, &hex);
+    HRESULT hr = RecordAnswer(access, recordId, RecordDirection::Write, written, &address, &bytes, &hex);
     if (FAILED(hr))
         return hr;
     hr = ReportElements(access, address, bytes);

@@ -5,9 +5,11 @@
 // through IFdtCommunicationEvents.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "comm/address_expression.h"
 #include "comm/block_directory.h"
@@ -109,8 +111,17 @@ protected:
 
 private:
     // ---- request tracking
+    // The frame's method for one request, given the new invokeId; sets whether it was taken.
+    using FrameCall = std::function<HRESULT(IFdtCommunication* frame, BSTR invokeId, VARIANT_BOOL* taken)>;
+    // The steps every request shares: a fresh invokeId, the pending record appended before the
+    // frame is called, and withdrawn when the frame does not take the request.
+    HRESULT SendRequest(const VARIANT& requestInfo, std::shared_ptr<RequestWait> wait, const FrameCall& call,
+                        VARIANT_BOOL* taken, ScopedBstr* invokeId);
     HRESULT SendConnectRequest(const VARIANT& requestInfo, BSTR document, BSTR protocolId, VARIANT_BOOL* started);
     HRESULT SendDisconnectRequest(const VARIANT& requestInfo, BSTR document, VARIANT_BOOL* started, ScopedBstr* invokeId);
+    // A transaction; one the frame refuses is no successful transfer.
+    HRESULT SendTransaction(const VARIANT& requestInfo, BSTR document, std::shared_ptr<RequestWait> wait,
+                            VARIANT_BOOL* taken, ScopedBstr* invokeId);
     HRESULT SendTransactionRequest(const VARIANT& requestInfo, BSTR document, VARIANT_BOOL* sent);
     HRESULT SendTransactionAndWait(const VARIANT& requestInfo, BSTR document, VARIANT_BOOL* sent);
     // The transaction and its wait; *wait tells what the answer left (null when never taken).
@@ -118,6 +129,10 @@ private:
 
     // ---- requests
     bool HasConnection() const;
+    // What a read and a write share: the flag, the connection (S_FALSE without one), the data
+    // set's access and the record the parameter travels in.
+    HRESULT PrepareTransfer(ULONG id, RecordDirection direction, VARIANT_BOOL* sent, ComPtr<IParameterAccess2>* access,
+                            ULONG* recordId, std::u16string* address);
     HRESULT Read(ULONG id, bool wait, VARIANT_BOOL* sent);
     HRESULT Write(ULONG id, const VARIANT& value, bool wait, VARIANT_BOOL* sent);
     // The record a read or write of id travels in, and its "d" address.
@@ -126,6 +141,7 @@ private:
     // Slot and absolute index of a record address; may read the block directory first.
     HRESULT RecordSlotIndex(const RecordAddress& address, BYTE* slot, BYTE* index);
     HRESULT StartDisconnectRequest(VARIANT_BOOL* started, ScopedBstr* invokeId);
+    HRESULT SendConnectDocument(BYTE api, BYTE busAddress, VARIANT_BOOL* started);
 
     // ---- connection
     HRESULT ReadStationAddress(IParameterAccess2* access, BYTE* api, BYTE* busAddress);
@@ -145,6 +161,9 @@ private:
     // The common checks of a read or write answer; S_FALSE when they reported and ended it.
     HRESULT CheckTransactionAnswer(IParameterAccess2* access, ULONG recordId, IXMLDOMDocument2* response,
                                    RecordDirection direction, VARIANT* knownBytes, VARIANT* data);
+    // The record's address when it has the direction's form, and the answer's bytes.
+    HRESULT RecordAnswer(IParameterAccess2* access, ULONG recordId, RecordDirection direction, const VARIANT& data,
+                         std::u16string* address, std::vector<BYTE>* bytes, ScopedBstr* hex);
     HRESULT StoreReadRecord(IParameterAccess2* access, ULONG recordId, const VARIANT& data, bool* recordReported);
     HRESULT StoreWrittenRecord(IParameterAccess2* access, ULONG recordId, const VARIANT& written, bool* recordReported);
     HRESULT ReportElements(IParameterAccess2* access, const std::u16string& address, std::span<const BYTE> bytes);

@@ -9,18 +9,11 @@
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_safearray.h"
 #include "platform/automation/scoped_variant.h"
+#include "xml/variant_test_support.h"
 
 namespace k7140::test {
 
-inline ScopedVariant Bytes(std::initializer_list<BYTE> bytes)
-{
-    SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
-    if (bytes.size() != 0) {
-        SafeArrayAccess<BYTE> data(array);
-        std::copy(bytes.begin(), bytes.end(), data.Data().begin());
-    }
-    return ScopedVariant(array);
-}
+using k7140::testing::Bytes;
 
 inline std::u16string HexOf(const VARIANT& value)
 {

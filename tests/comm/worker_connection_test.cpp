@@ -4,17 +4,12 @@
 #include "comm/comm_test_dtm.h"
 #include "dtm/worker_events.h"
 #include "interfaces/IDtm.h"
+#include "lib/dtm_life.h"
 #include "lib/frame_container.h"
 #include "platform/system/system.h"
 
 namespace k7140::test {
 namespace {
-
-constexpr char16_t kDeviceType[] =
-    u"<FDT xmlns=\"x-schema:DTMInitSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">"
-    u"<fdt:DtmDeviceType readAccess=\"1\" writeAccess=\"1\" deviceTypeId=\"28992\"/></FDT>";
-constexpr char16_t kPlanningEngineer[] =
-    u"<FDT xmlns=\"x-schema:FDTUserInformationSchema.xml\"><FDTUserInformation userLevel=\"planningEngineer\"/></FDT>";
 
 class GoingOnline : public CommunicationTest {
 protected:
@@ -28,8 +23,8 @@ protected:
         SetState(4);
         VARIANT_BOOL result = VARIANT_FALSE;
         ASSERT_EQ(dtm_->Environment(ScopedBstr(u"TT-1").Get(), container_.Get(), &result), S_OK);
-        ASSERT_EQ(dtm_->InitNew(ScopedBstr(kDeviceType).Get(), &result), S_OK);
-        ASSERT_EQ(dtm_->Config(ScopedBstr(kPlanningEngineer).Get(), &result), S_OK);
+        ASSERT_EQ(dtm_->InitNew(ScopedBstr(frame::kK7140DeviceType).Get(), &result), S_OK);
+        ASSERT_EQ(dtm_->Config(ScopedBstr(frame::UserInformationDocument(u"planningEngineer")).Get(), &result), S_OK);
         ASSERT_EQ(State(), 8);
     }
     void TearDown() override
