@@ -86,7 +86,8 @@ TEST(ModuleDpV1, OnlineReadWriteAndOffline)
     access.Reset();
     sync.Reset();
     session.ReleaseDtm();
-    EXPECT_EQ(session.ModuleCanUnloadNow(), S_OK);
+    // The worker's last releases reach the frame's thread as messages.
+    EXPECT_TRUE(PumpUntil([&] { return session.ModuleCanUnloadNow() == S_OK; }));
 }
 
 }  // namespace
