@@ -11,6 +11,7 @@
 #include "lib/dtm_life.h"
 #include "lib/frame_paths.h"
 #include "lib/frame_session.h"
+#include "lib/language_demo.h"
 #include "lib/parameter_document_demo.h"
 #include "lib/project_demo.h"
 #include "interfaces/IParameterAttributes.h"
@@ -119,6 +120,7 @@ bool ProjectStep(frame::DemoContext& context)
 const frame::DemoStep kCapabilitySteps[] = {
     {"The frame keeps a DTM's data set in a project file and loads it into a new DTM.", ProjectStep},
     {"The frame reads a DTM's parameters as an FDT document and gives them back edited.", frame::ShowParameterDocument},
+    {"The frame switches the DTM's language through IDtm::SetLanguage.", frame::ShowLanguages},
 };
 
 }  // namespace
