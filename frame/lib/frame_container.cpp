@@ -1,5 +1,7 @@
 #include "lib/frame_container.h"
 
+#include "lib/frame_project.h"
+#include "lib/user_interface_host.h"
 #include "platform/automation/bstr.h"
 
 namespace frame {
@@ -19,6 +21,16 @@ HRESULT GiveText(const std::u16string& text, BSTR* out)
 std::u16string Text(BSTR text)
 {
     return text == nullptr ? std::u16string() : std::u16string(text, SysStringLen(text));
+}
+
+// The user's answer to a user message: the request with the pressed button as resultMessage.
+std::u16string AnswerWithButton(std::u16string request, const std::u16string& button)
+{
+    constexpr std::u16string_view element = u"<FDTUserMessage";
+    const std::size_t at = request.find(element);
+    if (at == std::u16string::npos)
+        return request;
+    return request.insert(at + element.size(), u" resultMessage=\"" + button + u"\"");
 }
 
 RecordedCall NewCall(const char* interfaceName, const char* method, std::vector<std::string> arguments,
@@ -197,19 +209,27 @@ HRESULT FrameContainer::OnInvokedFunctionFinished(BSTR invokeId, VARIANT_BOOL su
 HRESULT FrameContainer::UserDialog(BSTR systemTag, BSTR userMessage, BSTR* answer)
 {
     RecordDocument("IFdtDialog", "UserDialog", systemTag, userMessage);
-    return GiveText(settings_.dialogAnswer, answer);
+    if (settings_.dialogButton.empty())
+        return GiveText(settings_.dialogAnswer, answer);
+    return GiveText(AnswerWithButton(Text(userMessage), settings_.dialogButton), answer);
 }
 
 HRESULT FrameContainer::OpenActiveXControlRequest(BSTR systemTag, BSTR functionCall, VARIANT_BOOL* result)
 {
     RecordDocument("IFdtActiveX", "OpenActiveXControlRequest", systemTag, functionCall);
-    return Answer(result, true);
+    if (settings_.userInterfaces == nullptr || settings_.project == nullptr)
+        return Answer(result, true);
+    IUnknown* dtm = settings_.project->Find(Text(systemTag));
+    const OpeningReport opened = settings_.userInterfaces->Open(dtm, Text(functionCall));
+    return Answer(result, opened.hr == S_OK);
 }
 
 HRESULT FrameContainer::CloseActiveXControlRequest(BSTR invokeId, VARIANT_BOOL* result)
 {
     Record("IFdtActiveX", "CloseActiveXControlRequest", {ArgumentText(invokeId)}, {nullptr, invokeId});
-    return Answer(result, true);
+    if (settings_.userInterfaces == nullptr)
+        return Answer(result, true);
+    return settings_.userInterfaces->Close(invokeId, result);
 }
 
 HRESULT FrameContainer::OnStartTransaction(BSTR systemTag, VARIANT_BOOL* result)

@@ -22,11 +22,21 @@
 
 namespace frame {
 
+class FrameProject;
+class UserInterfaceHost;
+
 struct FrameSettings {
     std::u16string schemaPath;                // answered by GetXmlSchemaPath
     bool grantLocks = true;                   // LockDataSet / UnlockDataSet
     bool acceptSaveRequests = true;           // SaveRequest
     std::u16string dialogAnswer;              // the user's answer document of UserDialog
+    // The button the user presses in UserDialog ("buttonYes", "nobutton" ...): the answer is
+    // the request with resultMessage set to it. Empty: dialogAnswer is answered as it is.
+    std::u16string dialogButton;
+    // The DTMs by system tag and the hosting of their user interfaces; without them the
+    // frame answers an ActiveX request TRUE and opens nothing.
+    std::shared_ptr<FrameProject> project;
+    std::shared_ptr<UserInterfaceHost> userInterfaces;
 };
 
 // The leading arguments of a call as the DTM passed them (see RecordedCall).

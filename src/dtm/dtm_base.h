@@ -74,6 +74,11 @@ protected:
     DtmMembers& Members() override { return members_; }
     IUnknown* Identity() override { return static_cast<IQuortex_6620_Revision_2*>(this); }
 
+    // The function table lives in the function and user-interface part.
+    HRESULT RunFunction(LONG functionId, HRESULT* handlerResult) override
+    {
+        return RunFunctionHandler(functionId, handlerResult);
+    }
     // The data set's modified mark and change report live in the persistence part.
     HRESULT NotifyParameterChanged(LONG flag) override { return ReportParameterChange(flag); }
     bool IsDataSetModified() override { return DataSetModified(); }
