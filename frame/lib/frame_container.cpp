@@ -74,15 +74,27 @@ void FrameContainer::Record(const char* interfaceName, const char* method, std::
     log_->Record(NewCall(interfaceName, method, std::move(arguments), subject));
 }
 
-void FrameContainer::RecordDocument(const char* interfaceName, const char* method, BSTR systemTag, BSTR document)
+DocumentCheck FrameContainer::RecordChecked(RecordedCall call)
 {
-    RecordedCall call =
-        NewCall(interfaceName, method, {ArgumentText(systemTag), ArgumentText(document)}, {systemTag, document});
     const DocumentCheck check = checker_.Check(call.text);
     call.carriesDocument = true;
     call.documentError = check.ErrorText();
     call.documentSchema = check.rootNamespace;
     log_->Record(std::move(call));
+    return check;
+}
+
+void FrameContainer::RecordDocument(const char* interfaceName, const char* method, BSTR systemTag, BSTR document)
+{
+    RecordChecked(
+        NewCall(interfaceName, method, {ArgumentText(systemTag), ArgumentText(document)}, {systemTag, document}));
+}
+
+DocumentCheck FrameContainer::CheckReturnedDocument(const char* interfaceName, const char* method, BSTR document)
+{
+    RecordedCall call = NewCall(interfaceName, method, {ArgumentText(document)}, {nullptr, document});
+    call.returnedByDtm = true;
+    return RecordChecked(std::move(call));
 }
 
 HRESULT FrameContainer::Answer(VARIANT_BOOL* result, bool yes)

@@ -102,11 +102,19 @@ public:
     HRESULT DeleteChild(BSTR systemTag, BSTR childTag, VARIANT_BOOL* result) override;
     HRESULT ReleaseDtmForSystemTag(BSTR systemTag) override;
 
+    // A document the DTM returned to the frame (the function list, its information ...): checked
+    // and recorded like one it passed, as a call of interfaceName::method; the check's outcome.
+    DocumentCheck CheckReturnedDocument(const char* interfaceName, const char* method, BSTR document);
+
+    // What the frame answers with; a demonstration may change it between the DTM's calls.
+    FrameSettings& Settings() { return settings_; }
+
 private:
     void Record(const char* interfaceName, const char* method, std::vector<std::string> arguments,
                 CallSubject subject = {});
     // Records a call whose last argument is the document, with the outcome of its check.
     void RecordDocument(const char* interfaceName, const char* method, BSTR systemTag, BSTR document);
+    DocumentCheck RecordChecked(RecordedCall call);
     static HRESULT Answer(VARIANT_BOOL* result, bool yes);
 
     std::shared_ptr<CallLog> log_;

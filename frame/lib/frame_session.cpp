@@ -104,6 +104,11 @@ HRESULT FrameSession::ModuleCanUnloadNow()
 
 HRESULT FrameSession::CreateDtm(const std::u16string& progId, CLSID* clsid)
 {
+    return CreateDtmByProgId(progId, &dtm_, clsid);
+}
+
+HRESULT CreateDtmByProgId(const std::u16string& progId, ComPtr<IUnknown>* dtm, CLSID* clsid)
+{
     CLSID found{};
     HRESULT hr = CLSIDFromProgID(progId.c_str(), &found);
     if (clsid != nullptr)
@@ -111,7 +116,7 @@ HRESULT FrameSession::CreateDtm(const std::u16string& progId, CLSID* clsid)
     if (FAILED(hr))
         return hr;
     return CoCreateInstance(found, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
-                            reinterpret_cast<void**>(dtm_.ReleaseAndGetAddressOf()));
+                            reinterpret_cast<void**>(dtm->ReleaseAndGetAddressOf()));
 }
 
 std::vector<InterfaceAnswer> FrameSession::QueryFdtInterfaces()

@@ -66,6 +66,9 @@ private:
     ComPtr<IUnknown> dtm_;
 };
 
+// CLSIDFromProgID, then CoCreateInstance of a new DTM, as IUnknown.
+HRESULT CreateDtmByProgId(const std::u16string& progId, ComPtr<IUnknown>* dtm, CLSID* clsid = nullptr);
+
 // "0x80004002" and, for the codes a frame meets, their names.
 std::string HresultText(HRESULT hr);
 std::string GuidText(REFGUID guid);

@@ -5,9 +5,9 @@
 #include "dtm/function_table.h"
 #include "dtm/ui_test_dtm.h"
 #include "lib/document_checker.h"
+#include "lib/functions_demo.h"
 #include "platform/automation/code_page.h"
 #include "platform/com/com_init.h"
-#include "platform/msxml/msxml.h"
 #include "resources/class_table.h"
 #include "support/pump_until.h"
 
@@ -31,40 +31,11 @@ protected:
         *list = std::u16string(functions.View());
         return hr;
     }
-    // The functions listed, in order, each as id, name and enabled flag.
-    static std::vector<std::tuple<LONG, std::u16string, bool>> Listed(const std::u16string& list)
-    {
-        std::vector<std::tuple<LONG, std::u16string, bool>> found;
-        ComPtr<IXMLDOMDocument2> document;
-        CreateDOMDocument(IID_PPV_ARGS(document.GetAddressOf()));
-        VARIANT_BOOL loaded = VARIANT_FALSE;
-        document->loadXML(ScopedBstr(list), &loaded);
-        ComPtr<IXMLDOMNodeList> nodes;
-        if (loaded != VARIANT_TRUE ||
-            FAILED(document->selectNodes(ScopedBstr(u"FDT/Functions/StandardFunction"), nodes.GetAddressOf())))
-            return found;
-        LONG count = 0;
-        nodes->get_length(&count);
-        for (LONG i = 0; i < count; ++i) {
-            ComPtr<IXMLDOMNode> node, id, name, enabled;
-            nodes->get_item(i, node.GetAddressOf());
-            node->selectSingleNode(ScopedBstr(u"@functionId"), id.GetAddressOf());
-            node->selectSingleNode(ScopedBstr(u"@fdt:name"), name.GetAddressOf());
-            node->selectSingleNode(ScopedBstr(u"Status/@enabled"), enabled.GetAddressOf());
-            ScopedBstr idText, nameText, enabledText;
-            id->get_text(idText.Receive());
-            name->get_text(nameText.Receive());
-            enabled->get_text(enabledText.Receive());
-            found.emplace_back(std::stol(std::string(idText.View().begin(), idText.View().end())),
-                               std::u16string(nameText.View()), enabledText.View() == u"1");
-        }
-        return found;
-    }
     static std::vector<LONG> Ids(const std::u16string& list)
     {
         std::vector<LONG> ids;
-        for (const auto& [id, name, enabled] : Listed(list))
-            ids.push_back(id);
+        for (const frame::ListedFunction& function : frame::ReadFunctionList(list))
+            ids.push_back(function.id);
         return ids;
     }
 };
@@ -133,11 +104,11 @@ TEST_F(FunctionList, ATranslationChangesItsFunctionOnlyAndTextsAreEscaped)
     ASSERT_EQ(GetFunctions(d, Request(u"runtime"), &list), S_OK);
     frame::DocumentChecker checker(K7140_SCHEMA_DIR);
     EXPECT_EQ(checker.Check(list).ErrorText(), "");
-    const auto listed = Listed(list);
+    const auto listed = frame::ReadFunctionList(list);
     ASSERT_EQ(listed.size(), 3u);
-    EXPECT_EQ(std::get<1>(listed[0]), u"Offline Parameterize");
-    EXPECT_EQ(std::get<1>(listed[1]), odd);
-    EXPECT_EQ(std::get<1>(listed[2]), u"Settings for DTM");
+    EXPECT_EQ(listed[0].name, u"Offline Parameterize");
+    EXPECT_EQ(listed[1].name, odd);
+    EXPECT_EQ(listed[2].name, u"Settings for DTM");
     EXPECT_NE(list.find(u"help =\"Hilfe\""), std::u16string::npos);
     EXPECT_NE(list.find(u"help =\"Offline Parameterize Help\""), std::u16string::npos);
 }
@@ -148,12 +119,12 @@ TEST_F(FunctionList, ADisabledFunctionStaysListedAsDisabled)
     ASSERT_TRUE(d.Configure(12));  // online: 149 is offered
     std::u16string list;
     ASSERT_EQ(GetFunctions(d, Request(u"runtime"), &list), S_OK);
-    EXPECT_TRUE(std::get<2>(Listed(list)[1]));
+    EXPECT_TRUE(frame::ReadFunctionList(list)[1].enabled);
     ASSERT_EQ(d.As<IUserInterfaceServices>()->EnableFunction(149, FALSE), S_OK);
     ASSERT_EQ(GetFunctions(d, Request(u"runtime"), &list), S_OK);
-    const auto listed = Listed(list);
-    EXPECT_TRUE(std::get<2>(listed[0]));
-    EXPECT_FALSE(std::get<2>(listed[1]));
+    const auto listed = frame::ReadFunctionList(list);
+    EXPECT_TRUE(listed[0].enabled);
+    EXPECT_FALSE(listed[1].enabled);
     EXPECT_NE(list.find(u"enabled =\"0\""), std::u16string::npos);
 }
 
