@@ -247,7 +247,7 @@ HRESULT FrameContainer::CloseActiveXControlRequest(BSTR invokeId, VARIANT_BOOL* 
 HRESULT FrameContainer::OnStartTransaction(BSTR systemTag, VARIANT_BOOL* result)
 {
     Record("IDtmAuditTrailEvents", "OnStartTransaction", {ArgumentText(systemTag)}, {systemTag});
-    return Answer(result, true);
+    return Answer(result, settings_.acceptAuditTransactions);
 }
 
 HRESULT FrameContainer::OnAuditTrailEvent(BSTR systemTag, BSTR document)
@@ -259,7 +259,7 @@ HRESULT FrameContainer::OnAuditTrailEvent(BSTR systemTag, BSTR document)
 HRESULT FrameContainer::OnEndTransaction(BSTR systemTag, VARIANT_BOOL* result)
 {
     Record("IDtmAuditTrailEvents", "OnEndTransaction", {ArgumentText(systemTag)}, {systemTag});
-    return Answer(result, true);
+    return Answer(result, settings_.acceptAuditTransactions);
 }
 
 HRESULT FrameContainer::GetChildNodes(BSTR systemTag, BSTR* nodes)

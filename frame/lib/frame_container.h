@@ -29,6 +29,7 @@ struct FrameSettings {
     std::u16string schemaPath;                // answered by GetXmlSchemaPath
     bool grantLocks = true;                   // LockDataSet / UnlockDataSet
     bool acceptSaveRequests = true;           // SaveRequest
+    bool acceptAuditTransactions = true;      // OnStartTransaction / OnEndTransaction
     std::u16string dialogAnswer;              // the user's answer document of UserDialog
     // The button the user presses in UserDialog ("buttonYes", "nobutton" ...): the answer is
     // the request with resultMessage set to it. Empty: dialogAnswer is answered as it is.

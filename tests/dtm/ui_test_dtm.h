@@ -29,12 +29,12 @@ public:
     std::span<FunctionEntry> Table() { return Functions(); }
     using UserInterfacePart::DtmStateCopy;
 
-    // IAuditTrail::SendFunctionEvent as the DTM calls it: (descriptor, display).
+    // IAuditTrail::SendFunctionEvent as the DTM calls it: (descriptor, display); then sent.
     std::vector<std::pair<std::u16string, std::u16string>> functionEvents;
     HRESULT SendFunctionEvent(BSTR descriptor, BSTR display) override
     {
         functionEvents.emplace_back(TextOf(descriptor), TextOf(display));
-        return S_OK;
+        return Quortex_6620_Revision_2::SendFunctionEvent(descriptor, display);
     }
 
     // Service commands: (code, data as text), and a hook run as each arrives.
