@@ -292,7 +292,14 @@ HRESULT FrameContainer::GetDtmForSystemTag(BSTR systemTag, IUnknown** dtm)
     if (dtm == nullptr)
         return E_POINTER;
     *dtm = nullptr;
-    return E_FAIL;
+    // A tag the project does not hold names no DTM: S_OK, and none.
+    IUnknown* found = settings_.project != nullptr ? settings_.project->Find(Text(systemTag)) : nullptr;
+    if (found == nullptr)
+        return S_OK;
+    handedOut_[Text(systemTag)].emplace_back(found);
+    found->AddRef();
+    *dtm = found;
+    return S_OK;
 }
 
 HRESULT FrameContainer::CreateChild(BSTR systemTag, BSTR dtmInfo, BSTR* childTag)
@@ -310,10 +317,21 @@ HRESULT FrameContainer::DeleteChild(BSTR systemTag, BSTR childTag, VARIANT_BOOL*
     return Answer(result, false);
 }
 
-HRESULT FrameContainer::ReleaseDtmForSystemTag(BSTR systemTag)
+HRESULT FrameContainer::ReleaseDtmForSystemTag(BSTR systemTag, VARIANT_BOOL* released)
 {
     Record("IFdtTopology", "ReleaseDtmForSystemTag", {ArgumentText(systemTag)}, {systemTag});
-    return S_OK;
+    if (released == nullptr)
+        return E_POINTER;
+    auto found = handedOut_.find(Text(systemTag));
+    if (found == handedOut_.end() || found->second.empty())
+        return Answer(released, false);
+    // Given back outside the map: its release may call the frame again.
+    ComPtr<IUnknown> given = std::move(found->second.back());
+    found->second.pop_back();
+    if (found->second.empty())
+        handedOut_.erase(found);
+    given.Reset();
+    return Answer(released, true);
 }
 
 }  // namespace frame

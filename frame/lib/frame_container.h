@@ -7,7 +7,9 @@
 // recorded as such.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "interfaces/IDtmAuditTrailEvents.h"
@@ -93,7 +95,8 @@ public:
     HRESULT OnAuditTrailEvent(BSTR systemTag, BSTR document) override;
     HRESULT OnEndTransaction(BSTR systemTag, VARIANT_BOOL* result) override;
 
-    // IFdtTopology: the frame's project holds this one DTM and no other.
+    // IFdtTopology: the DTMs of the frame's project, by system tag; a DTM handed out is held
+    // until it is given back.
     HRESULT GetChildNodes(BSTR systemTag, BSTR* nodes) override;
     HRESULT GetParentNodes(BSTR systemTag, BSTR* nodes) override;
     HRESULT GetDtmInfoList(BSTR* list) override;
@@ -101,7 +104,7 @@ public:
     HRESULT GetDtmForSystemTag(BSTR systemTag, IUnknown** dtm) override;
     HRESULT CreateChild(BSTR systemTag, BSTR dtmInfo, BSTR* childTag) override;
     HRESULT DeleteChild(BSTR systemTag, BSTR childTag, VARIANT_BOOL* result) override;
-    HRESULT ReleaseDtmForSystemTag(BSTR systemTag) override;
+    HRESULT ReleaseDtmForSystemTag(BSTR systemTag, VARIANT_BOOL* released) override;
 
     // A document the DTM returned to the frame (the function list, its information ...): checked
     // and recorded like one it passed, as a call of interfaceName::method; the check's outcome.
@@ -120,6 +123,8 @@ private:
 
     std::shared_ptr<CallLog> log_;
     FrameSettings settings_;
+    // The DTMs handed out by GetDtmForSystemTag and not yet given back, by tag.
+    std::map<std::u16string, std::vector<ComPtr<IUnknown>>> handedOut_;
     DocumentChecker checker_;
 };
 

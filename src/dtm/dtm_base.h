@@ -79,6 +79,10 @@ protected:
     {
         return RunFunctionHandler(functionId, handlerResult);
     }
+    // The data set's check, export and import live in the parameter part.
+    HRESULT VerifyParameters(VARIANT_BOOL* valid) override { return VerifyDataSet(valid); }
+    HRESULT WriteExportDocument(BSTR* document) override { return ParameterPart::WriteExportDocument(document); }
+    HRESULT ReadImportDocument(BSTR document) override { return ParameterPart::ReadImportDocument(document); }
     // The data set's modified mark and change report live in the persistence part.
     HRESULT NotifyParameterChanged(LONG flag) override { return ReportParameterChange(flag); }
     bool IsDataSetModified() override { return DataSetModified(); }

@@ -1,7 +1,7 @@
 // The FDT services of the state and parameter part: information, parameter
 // documents, online requests, diagnosis, import and export, and the frame's events.
 //
-// Until its behaviour is built, every operation answers E_NOTIMPL.
+// What is not built yet answers E_NOTIMPL.
 #pragma once
 
 #include "dtm/dtm_part.h"
@@ -13,6 +13,7 @@
 #include "interfaces/IDtmOnlineDiagnosis.h"
 #include "interfaces/IFdtEvents.h"
 #include "interfaces/IEventSupport.h"
+#include "interfaces/IFdtTopology.h"
 
 namespace k7140 {
 
@@ -43,6 +44,19 @@ public:
     HRESULT OnParameterChanged(BSTR systemTag, BSTR document) override;
     HRESULT OnLockDataSet(BSTR systemTag, BSTR holder) override;
     HRESULT OnUnlockDataSet(BSTR systemTag, BSTR holder, VARIANT_BOOL* result) override;
+
+protected:
+    // The data set's own operations, which the parameter part answers (E_NOTIMPL here).
+    // The check of every value, behind Verify.
+    virtual HRESULT VerifyParameters(VARIANT_BOOL* valid);
+    // The PARAMETERS document of the persisted records, behind Export.
+    virtual HRESULT WriteExportDocument(BSTR* document);
+    // The values of a PARAMETERS document stored without the change mark, behind Import.
+    virtual HRESULT ReadImportDocument(BSTR document);
+
+private:
+    // The frame's topology, asked of its container; empty without one.
+    ComPtr<IFdtTopology> FrameTopology();
 };
 
 }  // namespace k7140

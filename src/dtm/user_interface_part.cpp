@@ -2,11 +2,6 @@
 
 namespace k7140 {
 
-HRESULT UserInterfacePart::GetDocumentation(BSTR, BSTR*)
-{
-    return E_NOTIMPL;
-}
-
 // The DTM does not answer IDtmApplication; its operations are never reached.
 HRESULT UserInterfacePart::StartApplication(BSTR, BSTR, BSTR, VARIANT_BOOL*)
 {

@@ -85,6 +85,8 @@ protected:
     HRESULT RunFunctionHandler(LONG functionId, HRESULT* handlerResult);
     // The list element of one listed entry, with its translated texts.
     HRESULT FunctionEntryElement(const FunctionEntry& entry, BSTR* element);
+    // The documentation document of a printable function (the empty text for another).
+    HRESULT BuildDocumentationDocument(LONG functionId, BSTR* document);
     // The state last given to SetDtmState (1 once the DTM is built).
     LONG DtmStateCopy() const { return dtmState_; }
     // This object's function table, for a device class that gives an entry its handler.

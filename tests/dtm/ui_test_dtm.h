@@ -70,8 +70,12 @@ public:
 struct UiDtm {
     static constexpr const char16_t* kTag = u"TT-UI";
 
-    explicit UiDtm(const std::function<void(frame::FrameSettings&)>& adjust = {})
+    explicit UiDtm(const std::function<void(frame::FrameSettings&)>& adjust = {}, std::u16string systemTag = kTag,
+                   std::shared_ptr<frame::FrameProject> sharedProject = nullptr)
+        : tag(std::move(systemTag))
     {
+        if (sharedProject != nullptr)
+            project = std::move(sharedProject);
         ComObject<UiTestDtm>* object = nullptr;
         ComObject<UiTestDtm>::CreateInstance(&object);
         dtm.Attach(static_cast<IDtm*>(object));
@@ -83,12 +87,12 @@ struct UiDtm {
         if (adjust)
             adjust(settings);
         ComObject<frame::FrameContainer>::CreateInstance(IID_PPV_ARGS(container.GetAddressOf()), log, settings);
-        project->Add(kTag, dtm.Get());
+        project->Add(tag, dtm.Get());
     }
     ~UiDtm()
     {
         host->CloseAll();
-        project->Remove(kTag);
+        project->Remove(tag);
         self->M().worker.StopWorkerThread();
     }
     UiDtm(const UiDtm&) = delete;
@@ -101,7 +105,7 @@ struct UiDtm {
         dtm->QueryInterface(IID_PPV_ARGS(control.GetAddressOf()));
         control->SetState(4);
         VARIANT_BOOL ok = VARIANT_FALSE;
-        if (dtm->Environment(ScopedBstr(kTag), container.Get(), &ok) != S_OK || ok != VARIANT_TRUE)
+        if (dtm->Environment(ScopedBstr(tag), container.Get(), &ok) != S_OK || ok != VARIANT_TRUE)
             return false;
         // Through state 7, as every DTM goes: its reports reach the frame from then on.
         control->SetState(7);
@@ -123,6 +127,7 @@ struct UiDtm {
     }
     frame::StandInUserInterface* StandIn(const frame::OpeningReport& opened) { return host->StandIn(opened.invokeId); }
 
+    std::u16string tag;
     ComPtr<IDtm> dtm;
     UiTestDtm* self = nullptr;
     std::shared_ptr<frame::CallLog> log = std::make_shared<frame::CallLog>();
