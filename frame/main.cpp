@@ -13,6 +13,7 @@
 #include "lib/frame_session.h"
 #include "lib/functions_demo.h"
 #include "lib/project_demo.h"
+#include "lib/services_demo.h"
 #include "interfaces/IParameterAttributes.h"
 #include "platform/automation/code_page.h"
 #include "platform/automation/scoped_variant.h"
@@ -120,6 +121,9 @@ const frame::DemoStep kCapabilitySteps[] = {
     {"The frame keeps a DTM's data set in a project file and loads it into a new DTM.", ProjectStep},
     {"The frame lists a DTM's functions, opens and closes their user interfaces, and releases the DTM with one open.",
      frame::ShowFunctionsAndUserInterfaces},
+    {"The frame asks a DTM what it is, checks and compares data sets, exports and imports values and prints a "
+     "function's parameters.",
+     frame::ShowDescriptionDiagnosisAndDocuments},
 };
 
 }  // namespace

@@ -74,7 +74,7 @@ HRESULT DemoDtm::Configure(const std::u16string& role)
     if (SUCCEEDED(hr))
         hr = fdt->Environment(ScopedBstr(tag_), containerRef_.Get(), &ok);
     if (hr == S_OK && ok == VARIANT_TRUE)
-        hr = fdt->InitNew(ScopedBstr(kK7140DeviceType), &ok);
+        hr = fdt->InitNew(ScopedBstr(DeviceTypeOfDtm(dtm_.Get(), *container_)), &ok);
     if (hr == S_OK && ok == VARIANT_TRUE)
         hr = fdt->Config(ScopedBstr(UserInformationDocument(role)), &ok);
     DispatchUntilQuiet();

@@ -55,7 +55,11 @@ FrameSession::FrameSession(std::string modulePath, FrameSettings settings)
     : modulePath_(std::move(modulePath)), log_(std::make_shared<CallLog>())
 {
     joined_ = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    ComObject<FrameContainer>::CreateInstance(IID_PPV_ARGS(container_.GetAddressOf()), log_, std::move(settings));
+    ComObject<FrameContainer>* container = nullptr;
+    if (SUCCEEDED(ComObject<FrameContainer>::CreateInstance(&container, log_, std::move(settings)))) {
+        frame_ = container;
+        container_.Attach(static_cast<IFdtContainer*>(container));
+    }
 }
 
 FrameSession::~FrameSession()

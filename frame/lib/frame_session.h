@@ -53,6 +53,8 @@ public:
 
     // The frame's container of the DTM (with its event sink and dialog).
     IFdtContainer* Container() const { return container_.Get(); }
+    // The same container as the frame's own object: it checks the documents the DTM returns.
+    FrameContainer& Frame() const { return *frame_; }
     const std::shared_ptr<CallLog>& Log() const { return log_; }
 
 private:
@@ -63,6 +65,7 @@ private:
     void* module_ = nullptr;
     std::shared_ptr<CallLog> log_;
     ComPtr<IFdtContainer> container_;
+    FrameContainer* frame_ = nullptr;
     ComPtr<IUnknown> dtm_;
 };
 

@@ -48,8 +48,8 @@ BSTR LoadHtmlResource(UINT id)
 
 HRESULT BuildInformationDocument(std::u16string* document)
 {
-    const ScopedBstr information(LoadHtmlResource(kInformationTemplateId));
-    ScopedBstr deviceTypeTemplate, gsd;
+    ScopedBstr information, deviceTypeTemplate, gsd;
+    information.Reset(LoadHtmlResource(kInformationTemplateId));
     deviceTypeTemplate.Reset(LoadHtmlResource(kDeviceTypeTemplateId));
     gsd.Reset(LoadHtmlResource(kGsdTextId));
     if (information.Length() == 0 || deviceTypeTemplate.Length() == 0 || gsd.Length() == 0)
