@@ -75,6 +75,9 @@ public:
     HRESULT StartApplication(BSTR invokeId, BSTR functionCall, BSTR windowTitle, VARIANT_BOOL* result) override;
     HRESULT ExitApplication(BSTR invokeId, VARIANT_BOOL* result) override;
 
+    // The documentation document of a printable function (the empty text for another).
+    HRESULT BuildDocumentationDocument(LONG functionId, BSTR* document);
+
     // For tests: the open-function count and the function table copy.
     LONG OpenFunctionCount() const { return openFunctionCount_; }
     std::span<const FunctionEntry> FunctionTable() const { return functionTable_; }
@@ -85,8 +88,6 @@ protected:
     HRESULT RunFunctionHandler(LONG functionId, HRESULT* handlerResult);
     // The list element of one listed entry, with its translated texts.
     HRESULT FunctionEntryElement(const FunctionEntry& entry, BSTR* element);
-    // The documentation document of a printable function (the empty text for another).
-    HRESULT BuildDocumentationDocument(LONG functionId, BSTR* document);
     // The state last given to SetDtmState (1 once the DTM is built).
     LONG DtmStateCopy() const { return dtmState_; }
     // This object's function table, for a device class that gives an entry its handler.
