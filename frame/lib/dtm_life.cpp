@@ -3,7 +3,7 @@
 #include "interfaces/IDtm.h"
 #include "interfaces/IDtmInformation.h"
 #include "interfaces/IStateControl.h"
-#include "lib/demo_dtm.h"
+#include "lib/configured_dtm.h"
 #include "platform/automation/bstr.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/msxml/msxml.h"

@@ -27,9 +27,16 @@ namespace frame {
 class FrameProject;
 class UserInterfaceHost;
 
+// How the frame answers a LockDataSet or UnlockDataSet: with a failure, else granted or refused.
+struct LockAnswer {
+    HRESULT hr = S_OK;
+    bool granted = true;
+};
+
 struct FrameSettings {
     std::u16string schemaPath;                // answered by GetXmlSchemaPath
-    bool grantLocks = true;                   // LockDataSet / UnlockDataSet
+    LockAnswer lock;                          // LockDataSet
+    LockAnswer unlock;                        // UnlockDataSet
     bool acceptSaveRequests = true;           // SaveRequest
     bool acceptAuditTransactions = true;      // OnStartTransaction / OnEndTransaction
     std::u16string dialogAnswer;              // the user's answer document of UserDialog
@@ -60,6 +67,9 @@ public:
     FrameContainer(std::shared_ptr<CallLog> log, FrameSettings settings);
 
     static std::span<const InterfaceMapEntry> InterfaceMap();
+
+    // The answers can change between the DTM's calls (on the frame's thread).
+    FrameSettings& Settings() { return settings_; }
 
     // IFdtContainer
     HRESULT SaveRequest(BSTR systemTag, VARIANT_BOOL* result) override;
@@ -110,9 +120,6 @@ public:
     // and recorded like one it passed, as a call of interfaceName::method; the check's outcome.
     DocumentCheck CheckReturnedDocument(const char* interfaceName, const char* method, BSTR document);
 
-    // What the frame answers with; a demonstration may change it between the DTM's calls.
-    FrameSettings& Settings() { return settings_; }
-
 private:
     void Record(const char* interfaceName, const char* method, std::vector<std::string> arguments,
                 CallSubject subject = {});
@@ -120,6 +127,7 @@ private:
     void RecordDocument(const char* interfaceName, const char* method, BSTR systemTag, BSTR document);
     DocumentCheck RecordChecked(RecordedCall call);
     static HRESULT Answer(VARIANT_BOOL* result, bool yes);
+    static HRESULT AnswerLock(VARIANT_BOOL* result, const LockAnswer& answer);
 
     std::shared_ptr<CallLog> log_;
     FrameSettings settings_;

@@ -2,7 +2,9 @@
 
 #include "interfaces/IDtm.h"
 #include "interfaces/IUserInterfaceServices.h"
-#include "lib/demo_dtm.h"
+#include "lib/configured_dtm.h"
+#include "lib/frame_project.h"
+#include "lib/user_interface_host.h"
 #include "lib/frame_session.h"
 #include "platform/automation/code_page.h"
 #include "platform/automation/scoped_bstr.h"
@@ -28,7 +30,7 @@ std::u16string NodeText(IXMLDOMNode* node, const char16_t* query)
 }
 
 // The frame asks for the list, checks it and shows it; false when it did not come or failed the check.
-bool ShowList(DemoDtm& d, std::vector<ListedFunction>* listed)
+bool ShowList(ConfiguredDtm& d, std::vector<ListedFunction>* listed)
 {
     auto fdt = d.As<IDtm>();
     ScopedBstr list;
@@ -82,18 +84,18 @@ std::size_t CallsSince(const CallLog& log, std::size_t seen, const char* method)
 }
 
 // Opens function 150 the frame's way; the opened stand-in, or null.
-StandInUserInterface* OpenOfflineParameterize(DemoDtm& d, OpeningReport* opened)
+StandInUserInterface* OpenOfflineParameterize(ConfiguredDtm& d, OpeningReport* opened)
 {
-    *opened = d.Host().Open(d.Dtm(), UserInterfaceHost::FunctionCall(kOfflineParameterize));
+    *opened = HostOf(d).Open(d.Dtm(), UserInterfaceHost::FunctionCall(kOfflineParameterize));
     DemoLine("      IDtmActiveXInformation::GetActiveXProgId(function call of 150) -> \"" + Utf8(opened->progId) + "\"");
     DemoLine("      CLSIDFromProgID(\"" + Utf8(opened->progId) + "\") -> " + HresultText(opened->classLookup) +
              (opened->standIn ? ": the module has no such class yet, the frame's stand-in opens in its place" : ""));
     DemoLine("      CoCreateInstance and IDtmActiveXControl::Init(invokeId " + Utf8(opened->invokeId) +
              ", function call, DTM) -> " + HresultText(opened->hr));
-    return opened->hr == S_OK ? d.Host().StandIn(opened->invokeId) : nullptr;
+    return opened->hr == S_OK ? HostOf(d).StandIn(opened->invokeId) : nullptr;
 }
 
-bool ShowLanguageSwitch(DemoDtm& d, const StandInUserInterface& view)
+bool ShowLanguageSwitch(ConfiguredDtm& d, const StandInUserInterface& view)
 {
     const std::size_t heard = view.Heard().size();
     VARIANT_BOOL result = VARIANT_FALSE;
@@ -113,7 +115,7 @@ bool ShowLanguageSwitch(DemoDtm& d, const StandInUserInterface& view)
     return ShowList(d, &listed) && told;
 }
 
-bool ShowClose(DemoDtm& d, StandInUserInterface& view)
+bool ShowClose(ConfiguredDtm& d, StandInUserInterface& view)
 {
     const std::u16string invokeId = view.InvokeId();
     const std::size_t seen = d.Log()->Count();
@@ -128,11 +130,11 @@ bool ShowClose(DemoDtm& d, StandInUserInterface& view)
              std::to_string(closeRequests) + " time(s); the frame released the view");
     DemoLine("      the DTM told the frame IDtmEvents::OnApplicationClosed(\"" + Utf8(invokeId) + "\") " +
              std::to_string(closedEvents) + " time(s)");
-    return hr == S_OK && closed == VARIANT_TRUE && closeRequests == 1 && closedEvents == 1 && d.Host().Open().empty();
+    return hr == S_OK && closed == VARIANT_TRUE && closeRequests == 1 && closedEvents == 1 && HostOf(d).Open().empty();
 }
 
 // Releasing a DTM with a view open: the user is asked, No keeps it, Yes closes the view.
-bool ShowReleaseWithViewOpen(DemoDtm& d)
+bool ShowReleaseWithViewOpen(ConfiguredDtm& d)
 {
     OpeningReport opened;
     DemoLine("    the frame opens function 150 again and then releases the DTM:");
@@ -153,11 +155,11 @@ bool ShowReleaseWithViewOpen(DemoDtm& d)
                          Utf8(button));
         const bool no = std::u16string(button) == u"buttonNo";
         DemoLine("      IDtm::PrepareToRelease() -> " + HresultText(hr) + (result == VARIANT_TRUE ? ", TRUE" : ", FALSE") +
-                 ", state " + std::to_string(d.State()) + ", " + std::to_string(d.Host().Open().size()) +
+                 ", state " + std::to_string(d.State()) + ", " + std::to_string(HostOf(d).Open().size()) +
                  " view(s) open, IFdtActiveX::CloseActiveXControlRequest " +
                  std::to_string(CallsSince(*d.Log(), seen, "CloseActiveXControlRequest")) + " time(s)");
-        asExpected = asExpected && (no ? hr == S_FALSE && d.State() == 8 && d.Host().Open().size() == 1
-                                       : hr == S_OK && d.State() == 3 && d.Host().Open().empty());
+        asExpected = asExpected && (no ? hr == S_FALSE && d.State() == 8 && HostOf(d).Open().size() == 1
+                                       : hr == S_OK && d.State() == 3 && HostOf(d).Open().empty());
     }
     return asExpected;
 }
@@ -194,8 +196,8 @@ std::vector<ListedFunction> ReadFunctionList(const std::u16string& list)
 
 bool ShowFunctionsAndUserInterfaces(DemoContext& context)
 {
-    DemoDtm d(u"TT 150");
-    bool asExpected = d.Configure() == S_OK;
+    ConfiguredDtm d(u"TT 150", u"planningEngineer", HostingSettings());
+    bool asExpected = d.Configured() == S_OK;
     DemoLine("  a new DTM in the configured state (8): " + std::string(asExpected ? "ok" : "FAILED"));
     std::vector<ListedFunction> listed;
     if (asExpected)

@@ -5,7 +5,8 @@
 #include "interfaces/IDtmImportExport.h"
 #include "interfaces/IDtmInformation.h"
 #include "interfaces/IParameterAccess.h"
-#include "lib/demo_dtm.h"
+#include "lib/configured_dtm.h"
+#include "lib/frame_project.h"
 #include "lib/frame_session.h"
 #include "lib/project_file.h"
 #include "lib/user_interface_host.h"
@@ -43,7 +44,7 @@ LONG CountOf(const std::u16string& document, const char16_t* query)
     return count;
 }
 
-bool ShowInformation(DemoDtm& d)
+bool ShowInformation(ConfiguredDtm& d)
 {
     ScopedBstr information;
     const HRESULT hr = d.As<IDtmInformation>()->GetInformation(information.Receive());
@@ -56,7 +57,7 @@ bool ShowInformation(DemoDtm& d)
     return hr == S_OK && check.Valid();
 }
 
-bool ShowCompare(DemoDtm& first, DemoDtm& second)
+bool ShowCompare(ConfiguredDtm& first, ConfiguredDtm& second)
 {
     auto diagnosis = first.As<IDtmDiagnosis>();
     VARIANT_BOOL valid = VARIANT_FALSE, partner = VARIANT_FALSE, equal = VARIANT_FALSE, differ = VARIANT_TRUE,
@@ -81,7 +82,7 @@ bool ShowCompare(DemoDtm& first, DemoDtm& second)
 }
 
 // Exports the first DTM's values into a stream and imports them into a new DTM.
-bool ShowExportImport(DemoDtm& source, DemoContext& context)
+bool ShowExportImport(ConfiguredDtm& source, DemoContext& context)
 {
     ULONG changed = 0;
     ChangePersistedValues(source.Dtm(), &changed);
@@ -100,8 +101,8 @@ bool ShowExportImport(DemoDtm& source, DemoContext& context)
     DemoLine("    IDtmImportExport::Export(stream) -> " + Result(hr, exported) + ", " + std::to_string(changed) +
              " changed values in " + std::to_string(bytes.size()) + " bytes, the text " + Checked(check));
 
-    DemoDtm target(u"TT 203");
-    bool agree = target.Configure() == S_OK;
+    ConfiguredDtm target(u"TT 203", u"planningEngineer", HostingSettings());
+    bool agree = target.Configured() == S_OK;
     stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr);
     VARIANT_BOOL imported = VARIANT_FALSE;
     const HRESULT in = target.As<IDtmImportExport>()->Import(stream.Get(), &imported);
@@ -117,7 +118,7 @@ bool ShowExportImport(DemoDtm& source, DemoContext& context)
     return hr == S_OK && exported == VARIANT_TRUE && check.Valid() && agree;
 }
 
-bool ShowDocumentation(DemoDtm& d)
+bool ShowDocumentation(ConfiguredDtm& d)
 {
     ScopedBstr document;
     const HRESULT hr = d.As<IDtmDocumentation>()->GetDocumentation(
@@ -136,8 +137,9 @@ bool ShowDescriptionDiagnosisAndDocuments(DemoContext& context)
     auto project = std::make_shared<FrameProject>();
     bool asExpected = false;
     {
-        DemoDtm first(u"TT 201", project), second(u"TT 202", project);
-        asExpected = first.Configure() == S_OK && second.Configure() == S_OK;
+        ConfiguredDtm first(u"TT 201", u"planningEngineer", HostingSettings(project));
+        ConfiguredDtm second(u"TT 202", u"planningEngineer", HostingSettings(project));
+        asExpected = first.Configured() == S_OK && second.Configured() == S_OK;
         DemoLine("  two new DTMs in the configured state (8), TT 201 and TT 202: " +
                  std::string(asExpected ? "ok" : "FAILED"));
         asExpected = asExpected && ShowInformation(first);
@@ -146,7 +148,7 @@ bool ShowDescriptionDiagnosisAndDocuments(DemoContext& context)
         asExpected = asExpected && ShowDocumentation(first);
         DemoLine("    the frame received " + std::to_string(first.Log()->CallsOf("OnAuditTrailEvent").size()) +
                  " audit-trail entries of TT 201's changed values");
-        for (const DemoDtm* d : {&first, &second}) {
+        for (const ConfiguredDtm* d : {&first, &second}) {
             const auto calls = d->Log()->Calls();
             context.recordedElsewhere.insert(context.recordedElsewhere.end(), calls.begin(), calls.end());
         }

@@ -1,9 +1,13 @@
 // The FDT services of the state and parameter part: information, parameter
 // documents, online requests, diagnosis, import and export, and the frame's events.
 //
-// What is not built yet answers E_NOTIMPL.
+// What is not built yet answers E_NOTIMPL (the parameter document is built).
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include "dataset/data_set.h"
 #include "dtm/dtm_part.h"
 #include "interfaces/IDtmInformation.h"
 #include "interfaces/IDtmParameter.h"
@@ -14,6 +18,7 @@
 #include "interfaces/IFdtEvents.h"
 #include "interfaces/IEventSupport.h"
 #include "interfaces/IFdtTopology.h"
+#include "platform/msxml/msxml.h"
 
 namespace k7140 {
 
@@ -54,9 +59,19 @@ protected:
     // The values of a PARAMETERS document stored without the change mark, behind Import.
     virtual HRESULT ReadImportDocument(BSTR document);
 
+    // What the parameter document needs of the parameter part beyond its interfaces: the
+    // records in catalogue order, read in place, and the bulk update of the data set.
+    virtual const DataSet& DocumentRecords() = 0;
+    virtual HRESULT SetDocumentBulkUpdate(bool bulk) = 0;
+    // The variables' names by catalogue index (the catalogue's names list); null gives each
+    // variable its record's current name.
+    virtual const std::vector<std::u16string>* DocumentVariableNames() { return nullptr; }
+
 private:
     // The frame's topology, asked of its container; empty without one.
     ComPtr<IFdtTopology> FrameTopology();
+    // SetParameters from the tag to the last variable; *completed is false when it ended early.
+    HRESULT StoreParameterDocument(IXMLDOMDocument2* document, VARIANT_BOOL* result, bool* completed);
 };
 
 }  // namespace k7140

@@ -188,7 +188,7 @@ HRESULT UserInterfacePart::RegisterUserInterface(BSTR invokeId, IUnknown* userIn
                 return hr;
         }
         std::u16string translationFolder = GetTranslationFolder();
-        if (translationFolder.empty() || translationFolder.back() != u'\\')
+        if (translationFolder.empty() || (translationFolder.back() != u'\\' && translationFolder.back() != u'/'))
             translationFolder += u'\\';
         if (FAILED(hr = NotifyOne(framework.Get(), kNotifyTranslationFolder, ScopedVariant(translationFolder))) ||
             FAILED(hr = NotifyOne(framework.Get(), kNotifyLanguage, ScopedVariant(m.language))))

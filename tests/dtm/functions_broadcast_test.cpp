@@ -109,13 +109,13 @@ TEST_F(Broadcasts, CodesAsVariantsAndTheStateWithNobodyToTell)
     ReleaseViews();
 }
 
-class UserMessages : public ::testing::Test {
+class UserMessageDialog : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(CoInitialize(nullptr), S_OK); }
     void TearDown() override { CoUninitialize(); }
 };
 
-TEST_F(UserMessages, StylesBecomeTheDocumentAndTheAnswerTheButton)
+TEST_F(UserMessageDialog, StylesBecomeTheDocumentAndTheAnswerTheButton)
 {
     struct Case {
         ULONG style;
@@ -161,7 +161,7 @@ TEST_F(UserMessages, StylesBecomeTheDocumentAndTheAnswerTheButton)
     }
 }
 
-TEST_F(UserMessages, WithoutAnAnswerThePresetStands)
+TEST_F(UserMessageDialog, WithoutAnAnswerThePresetStands)
 {
     struct Case {
         const char* what;

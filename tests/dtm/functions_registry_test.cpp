@@ -5,6 +5,7 @@
 
 #include "dtm/ui_test_dtm.h"
 #include "platform/com/com_init.h"
+#include "xml/module_folders.h"
 #include "support/pump_until.h"
 
 namespace k7140::test {
@@ -76,9 +77,9 @@ TEST_F(UserInterfaceRegistry, AViewIsToldWhatItNeedsInOrderAndItsCloseReachesThe
     EXPECT_EQ(heardAtCyclicReads, 5u);  // the cyclic reads are asked for after the view knows all
     ASSERT_EQ(d.self->serviceCommands.size(), 1u);
     EXPECT_EQ(d.self->serviceCommands[0], std::make_pair(ULONG{1}, opened.invokeId));
-    const std::u16string folder = view->Heard()[3].text;
-    ASSERT_FALSE(folder.empty());
-    EXPECT_EQ(folder.back(), u'\\');
+    // The translation file's folder (the module's own here), ending with a separator.
+    EXPECT_EQ(view->Heard()[3].text, GetTranslationFolder());
+    ASSERT_FALSE(view->Heard()[3].text.empty());
     EXPECT_EQ(view->Heard()[4].text, u"1024");
     EXPECT_EQ(d.self->functionEvents, (std::vector<Event>{{u"Function started", u"Online Parameterize"}}));
     EXPECT_EQ(d.self->OpenFunctionCount(), 1);
@@ -188,7 +189,7 @@ TEST_F(UserInterfaceRegistry, TheLastOfTwoViewsGivesTheLockBackAndARefusalIsRepo
 {
     for (const bool grant : {true, false}) {
         SCOPED_TRACE(grant ? "the frame unlocks" : "the frame refuses");
-        UiDtm d([&](frame::FrameSettings& s) { s.grantLocks = grant; });
+        UiDtm d([&](frame::FrameSettings& s) { s.unlock.granted = grant; });
         ASSERT_TRUE(d.Configure());
         d.self->M().lockHeld = true;
         const frame::OpeningReport first = d.Open(150);

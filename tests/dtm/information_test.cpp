@@ -120,7 +120,19 @@ TEST_F(Information, TheGateAnswersByStateAndTheDocumentIsValid)
     const Read read = ReadInformation(std::u16string(text.View()));
     EXPECT_EQ(read.gsd, AnsiToWide(Fixture("k7140.gsd")));
     EXPECT_EQ(read.deviceTypeId, u"28992");
-    EXPECT_EQ(read.languages, (std::vector<std::u16string>{u"1033"}));
+    // The languages of the DTM's translation, in its order.
+    std::vector<std::u16string> languages;
+    auto source = d.As<ITranslationSource>();
+    LONG count = 0;
+    ASSERT_EQ(source->GetLanguageCount(&count), S_OK);
+    for (LONG i = 0; i < count; ++i) {
+        ULONG lcid = 0;
+        source->GetLanguageLcid(i, &lcid);
+        const std::string digits = std::to_string(lcid);
+        languages.emplace_back(digits.begin(), digits.end());
+    }
+    EXPECT_GE(languages.size(), 2u);
+    EXPECT_EQ(read.languages, languages);
     EXPECT_TRUE(read.icon.ends_with(u"Documents\\K7140PaDtm.ico"));
 }
 

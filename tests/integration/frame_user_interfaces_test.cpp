@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "interfaces/IDtm.h"
-#include "lib/demo_dtm.h"
+#include "lib/configured_dtm.h"
+#include "lib/frame_project.h"
+#include "lib/user_interface_host.h"
 #include "lib/frame_session.h"
 #include "lib/functions_demo.h"
 #include "platform/automation/scoped_bstr.h"
@@ -13,7 +15,7 @@
 
 namespace {
 
-std::vector<frame::ListedFunction> Functions(frame::DemoDtm& d)
+std::vector<frame::ListedFunction> Functions(frame::ConfiguredDtm& d)
 {
     ScopedBstr list;
     d.As<IDtm>()->GetFunctions(
@@ -29,19 +31,19 @@ TEST(FrameUserInterfaces, AViewOfTheBuiltDtmOpensSwitchesItsFunctionOffAndCloses
     frame::FrameSession session;
     ASSERT_EQ(S_OK, session.RegisterModule());
     {
-        frame::DemoDtm d(u"TT UI");
-        ASSERT_EQ(d.Configure(u"operator"), S_OK);
+        frame::ConfiguredDtm d(u"TT UI", u"operator", frame::HostingSettings());
+        ASSERT_EQ(d.Configured(), S_OK);
         auto listed = Functions(d);
         ASSERT_EQ(listed.size(), 3u);
         EXPECT_EQ(listed[0].id, 150);
         EXPECT_TRUE(listed[0].enabled);
 
         const frame::OpeningReport opened =
-            d.Host().Open(d.Dtm(), frame::UserInterfaceHost::FunctionCall(150));
+            frame::HostOf(d).Open(d.Dtm(), frame::UserInterfaceHost::FunctionCall(150));
         ASSERT_EQ(opened.hr, S_OK);
         EXPECT_EQ(opened.progId, u"NORVEL_K7140.IconView");
         ASSERT_TRUE(opened.standIn);
-        frame::StandInUserInterface* view = d.Host().StandIn(opened.invokeId);
+        frame::StandInUserInterface* view = frame::HostOf(d).StandIn(opened.invokeId);
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(view->Heard().size(), 5u);
         ASSERT_TRUE(k7140::test::PumpUntil([&] { return !d.Log()->CallsOf("OnFunctionChanged").empty(); }));
@@ -55,12 +57,12 @@ TEST(FrameUserInterfaces, AViewOfTheBuiltDtmOpensSwitchesItsFunctionOffAndCloses
         EXPECT_TRUE(Functions(d)[0].enabled);
 
         // Released with a view open: the user agrees, the frame closes the view.
-        ASSERT_EQ(d.Host().Open(d.Dtm(), frame::UserInterfaceHost::FunctionCall(150)).hr, S_OK);
+        ASSERT_EQ(frame::HostOf(d).Open(d.Dtm(), frame::UserInterfaceHost::FunctionCall(150)).hr, S_OK);
         d.Frame().Settings().dialogButton = u"buttonYes";
         VARIANT_BOOL released = VARIANT_FALSE;
         EXPECT_EQ(d.As<IDtm>()->PrepareToRelease(&released), S_OK);
         EXPECT_EQ(released, VARIANT_TRUE);
-        EXPECT_TRUE(d.Host().Open().empty());
+        EXPECT_TRUE(frame::HostOf(d).Open().empty());
         EXPECT_TRUE(d.Log()->InvalidDocuments().empty());
         EXPECT_EQ(d.Log()->OffThreadCalls(), 0u);
     }
