@@ -90,13 +90,9 @@ bool ShowExportImport(ConfiguredDtm& source, DemoContext& context)
     CreateStreamOnHGlobal(nullptr, TRUE, stream.GetAddressOf());
     VARIANT_BOOL exported = VARIANT_FALSE;
     const HRESULT hr = source.As<IDtmImportExport>()->Export(stream.Get(), &exported);
-    STATSTG stat{};
-    stream->Stat(&stat, STATFLAG_NONAME);
-    std::string bytes(static_cast<std::size_t>(stat.cbSize.QuadPart), '\0');
-    stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr);
-    ULONG read = 0;
-    stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read);
-    const ScopedBstr text(AnsiToWide(bytes.size() > 4 ? bytes.substr(4) : std::string()));
+    std::vector<char> bytes;
+    StreamBytes(stream.Get(), &bytes);
+    const ScopedBstr text(AnsiToWide(bytes.size() > 4 ? std::string(bytes.begin() + 4, bytes.end()) : std::string()));
     const DocumentCheck check = source.Frame().CheckReturnedDocument("IDtmImportExport", "Export", text.Get());
     DemoLine("    IDtmImportExport::Export(stream) -> " + Result(hr, exported) + ", " + std::to_string(changed) +
              " changed values in " + std::to_string(bytes.size()) + " bytes, the text " + Checked(check));

@@ -37,19 +37,6 @@ protected:
             heard.push_back(call.method + " " + std::to_string(call.code));
         return heard;
     }
-    static LONG Count(UiDtm& d)
-    {
-        auto registry = d.As<IUserInterfaceRegistry>();
-        LONG n = 0;
-        for (;; ++n) {
-            ScopedBstr id, call;
-            LONG function = 0, flags = 0;
-            ComPtr<IUnknown> ui;
-            if (registry->GetRegisteredUserInterface(n, id.Receive(), call.Receive(), &function, ui.GetAddressOf(),
-                                                     &flags) != S_OK)
-                return n;
-        }
-    }
     static bool Enabled(UiDtm& d, std::size_t row) { return (d.self->FunctionTable()[row].statusFlags & kFunctionEnabled) != 0; }
 };
 
@@ -89,7 +76,7 @@ TEST_F(UserInterfaceRegistry, AViewIsToldWhatItNeedsInOrderAndItsCloseReachesThe
     ASSERT_EQ(view->Close(&closed), S_OK);
     EXPECT_EQ(closed, VARIANT_TRUE);
     EXPECT_TRUE(d.host->Open().empty());
-    EXPECT_EQ(Count(d), 0);
+    EXPECT_EQ(d.Registered(), 0);
     EXPECT_EQ(d.self->OpenFunctionCount(), 0);
     EXPECT_TRUE(Enabled(d, 1));
     EXPECT_EQ(d.self->functionEvents.back(), (Event{u"Function finished", u"Online Parameterize"}));
@@ -139,7 +126,7 @@ TEST_F(UserInterfaceRegistry, AFunctionCallThatCannotBeReadRegistersNothing)
         VARIANT_BOOL ok = VARIANT_TRUE;
         EXPECT_TRUE(FAILED(control->Init(ScopedBstr(u"{v}"), ScopedBstr(call), d.dtm.Get(), &ok)));
         EXPECT_EQ(ok, VARIANT_FALSE);
-        EXPECT_EQ(Count(d), 0);
+        EXPECT_EQ(d.Registered(), 0);
         EXPECT_EQ(d.self->OpenFunctionCount(), 0);
     }
     EXPECT_EQ(d.As<IUserInterfaceRegistry>()->RegisterUserInterface(ScopedBstr(u"x"), nullptr, 0), E_INVALIDARG);
@@ -175,11 +162,11 @@ TEST_F(UserInterfaceRegistry, TheCountStaysRightForRepeatedEmptyAndFailingRegist
         auto registry = d.As<IUserInterfaceRegistry>();
         for (int i = 1; i < c.registrations; ++i)
             EXPECT_EQ(registry->RegisterUserInterface(ScopedBstr(u"{v}"), view.Get(), 0), c.answer);
-        EXPECT_EQ(Count(d), 1);  // also after a failed step, the entry stays
+        EXPECT_EQ(d.Registered(), 1);  // also after a failed step, the entry stays
         EXPECT_EQ(d.self->OpenFunctionCount(), c.countOpen);
         ASSERT_EQ(registry->UnregisterUserInterface(ScopedBstr(u"{v}")), S_OK);
         EXPECT_EQ(registry->UnregisterUserInterface(ScopedBstr(u"{v}")), S_OK);  // unknown: no effect
-        EXPECT_EQ(Count(d), 0);
+        EXPECT_EQ(d.Registered(), 0);
         EXPECT_EQ(d.self->OpenFunctionCount(), 0);
         control->PrepareToRelease(&ok);
     }
@@ -246,9 +233,9 @@ TEST_F(UserInterfaceRegistry, RegisterUserInterfaceRequestRegistersUnregistersOr
     auto services = d.As<IUserInterfaceServices>();
     const ComPtr<IUnknown> view = NewStandIn();
     ASSERT_EQ(services->RegisterUserInterfaceRequest(ScopedBstr(u"{r}"), view.Get()), S_OK);
-    EXPECT_EQ(Count(d), 1);
+    EXPECT_EQ(d.Registered(), 1);
     ASSERT_EQ(services->RegisterUserInterfaceRequest(ScopedBstr(u"{r}"), nullptr), S_OK);
-    EXPECT_EQ(Count(d), 0);
+    EXPECT_EQ(d.Registered(), 0);
     d.self->serviceCommands.clear();
     // Neither: the lock of the data set, whose answer does not matter.
     ASSERT_EQ(services->RegisterUserInterfaceRequest(nullptr, nullptr), S_OK);

@@ -37,19 +37,6 @@ protected:
         ComObject<BareContainer>::CreateInstance(IID_PPV_ARGS(bare.GetAddressOf()));
         d.self->M().container = bare;
     }
-    static LONG Count(UiDtm& d)
-    {
-        LONG n = 0;
-        auto registry = d.As<IUserInterfaceRegistry>();
-        for (;; ++n) {
-            ScopedBstr id, call;
-            LONG function = 0, flags = 0;
-            ComPtr<IUnknown> ui;
-            if (registry->GetRegisteredUserInterface(n, id.Receive(), call.Receive(), &function, ui.GetAddressOf(),
-                                                     &flags) != S_OK)
-                return n;
-        }
-    }
 };
 
 TEST_F(FunctionViews, CloseUserInterfaceForAPageAnUnknownIdARefusalAndAFrameWithoutHosting)
@@ -71,13 +58,13 @@ TEST_F(FunctionViews, CloseUserInterfaceForAPageAnUnknownIdARefusalAndAFrameWith
     d.host->refuseClose = true;
     EXPECT_EQ(services->CloseUserInterface(ScopedBstr(view.invokeId), &closed), S_OK);
     EXPECT_EQ(closed, 7);
-    EXPECT_EQ(Count(d), 2);
+    EXPECT_EQ(d.Registered(), 2);
 
     // A frame that cannot host: the DTM takes the view as closed; the view stays registered.
     UseBareContainer(d);
     EXPECT_EQ(services->CloseUserInterface(ScopedBstr(view.invokeId), &closed), S_OK);
     EXPECT_EQ(closed, VARIANT_TRUE);
-    EXPECT_EQ(Count(d), 2);
+    EXPECT_EQ(d.Registered(), 2);
 }
 
 TEST_F(FunctionViews, CloseAllSkipsAViewGoneMeanwhileAndStopsAtARefusal)
@@ -98,7 +85,7 @@ TEST_F(FunctionViews, CloseAllSkipsAViewGoneMeanwhileAndStopsAtARefusal)
     EXPECT_EQ(allClosed, VARIANT_TRUE);
     EXPECT_EQ(d.log->CallsOf("CloseActiveXControlRequest").size(), 1u);
     d.log->onCall = nullptr;
-    EXPECT_EQ(Count(d), 0);
+    EXPECT_EQ(d.Registered(), 0);
     EXPECT_EQ(d.self->OpenFunctionCount(), 0);
 
     ASSERT_EQ(d.Open(150).hr, S_OK);
@@ -133,7 +120,7 @@ TEST_F(FunctionViews, OpenUserInterfaceAsksTheFrameForEnabledFunctionsOnly)
     EXPECT_EQ(requests[0].documentError, "");
     EXPECT_EQ(requests[0].documentSchema, "x-schema:DTMFunctionCallSchema.xml");
     ASSERT_EQ(d.host->Open().size(), 1u);  // the frame opened the view
-    EXPECT_EQ(Count(d), 1);
+    EXPECT_EQ(d.Registered(), 1);
 
     UseBareContainer(d);
     EXPECT_EQ(services->OpenUserInterface(150, &result), S_FALSE);
@@ -157,13 +144,13 @@ TEST_F(FunctionViews, ReleaseWithAViewOpenAsksTheUserThroughTheFrame)
             EXPECT_EQ(hr, S_FALSE);
             EXPECT_EQ(d.self->M().state, 8);
             EXPECT_EQ(d.host->Open().size(), 1u);
-            EXPECT_EQ(Count(d), 1);
+            EXPECT_EQ(d.Registered(), 1);
         } else {
             EXPECT_EQ(hr, S_OK);
             EXPECT_EQ(result, VARIANT_TRUE);
             EXPECT_EQ(d.self->M().state, 3);
             EXPECT_TRUE(d.host->Open().empty());
-            EXPECT_EQ(Count(d), 0);
+            EXPECT_EQ(d.Registered(), 0);
             EXPECT_EQ(d.log->CallsOf("CloseActiveXControlRequest").size(), 1u);
         }
     }

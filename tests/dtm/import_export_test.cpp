@@ -32,13 +32,9 @@ protected:
         VARIANT_BOOL ok = VARIANT_FALSE;
         EXPECT_EQ(d.As<IDtmImportExport>()->Export(stream.Get(), &ok), S_OK);
         EXPECT_EQ(ok, VARIANT_TRUE);
-        STATSTG stat{};
-        stream->Stat(&stat, STATFLAG_NONAME);
-        std::string bytes(static_cast<std::size_t>(stat.cbSize.QuadPart), '\0');
-        stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr);
-        ULONG read = 0;
-        stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read);
-        return bytes;
+        std::vector<char> bytes;
+        EXPECT_EQ(frame::StreamBytes(stream.Get(), &bytes), S_OK);
+        return std::string(bytes.begin(), bytes.end());
     }
     static HRESULT Import(UiDtm& d, const std::string& bytes, VARIANT_BOOL* ok)
     {

@@ -126,6 +126,20 @@ struct UiDtm {
         return host->Open(dtm.Get(), frame::UserInterfaceHost::FunctionCall(functionId));
     }
     frame::StandInUserInterface* StandIn(const frame::OpeningReport& opened) { return host->StandIn(opened.invokeId); }
+    // How many user interfaces are registered with the DTM.
+    LONG Registered()
+    {
+        auto registry = As<IUserInterfaceRegistry>();
+        LONG count = 0;
+        for (;; ++count) {
+            ScopedBstr id, call;
+            LONG function = 0, flags = 0;
+            ComPtr<IUnknown> ui;
+            if (registry->GetRegisteredUserInterface(count, id.Receive(), call.Receive(), &function,
+                                                     ui.GetAddressOf(), &flags) != S_OK)
+                return count;
+        }
+    }
 
     std::u16string tag;
     ComPtr<IDtm> dtm;
