@@ -4,6 +4,7 @@
 #include "interfaces/IDtmInformation.h"
 #include "interfaces/IStateControl.h"
 #include "lib/configured_dtm.h"
+#include "lib/frame_project.h"
 #include "platform/automation/bstr.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/msxml/msxml.h"
@@ -97,6 +98,8 @@ std::vector<LifeStep> RunDtmLife(FrameSession& session, const std::u16string& sy
     if (persist != nullptr)
         record("IPersistStreamInit::InitNew()", persist->InitNew(), VARIANT_TRUE);
     Bstr tag(systemTag);
+    // The frame's project knows the DTM by its tag from its environment on.
+    session.Project().Add(systemTag, session.Dtm());
     HRESULT hr = dtm->Environment(tag.Get(), session.Container(), &result);
     record("IDtm::Environment(systemTag, frame container)", hr, result);
     Bstr deviceType(DeviceTypeOfDtm(dtm.Get(), session.Frame()));
@@ -109,6 +112,7 @@ std::vector<LifeStep> RunDtmLife(FrameSession& session, const std::u16string& sy
     hr = dtm->PrepareToRelease(&result);
     record("IDtm::PrepareToRelease()", hr, result);
 
+    session.Project().Remove(systemTag);
     persist.Reset();
     state.Reset();
     dtm.Reset();

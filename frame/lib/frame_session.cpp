@@ -17,6 +17,7 @@
 #include "interfaces/IDtmParameter.h"
 #include "interfaces/IFdtCommunicationEvents.h"
 #include "interfaces/IFdtEvents.h"
+#include "lib/frame_project.h"
 #include "platform/automation/code_page.h"
 #include "platform/com/class_creation.h"
 #include "platform/com/com_init.h"
@@ -55,6 +56,8 @@ FrameSession::FrameSession(std::string modulePath, FrameSettings settings)
     : modulePath_(std::move(modulePath)), log_(std::make_shared<CallLog>())
 {
     joined_ = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    project_ = settings.project != nullptr ? settings.project : std::make_shared<FrameProject>();
+    settings.project = project_;
     ComObject<FrameContainer>* container = nullptr;
     if (SUCCEEDED(ComObject<FrameContainer>::CreateInstance(&container, log_, std::move(settings)))) {
         frame_ = container;

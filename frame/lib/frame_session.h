@@ -55,6 +55,8 @@ public:
     IFdtContainer* Container() const { return container_.Get(); }
     // The same container as the frame's own object: it checks the documents the DTM returns.
     FrameContainer& Frame() const { return *frame_; }
+    // The session's project: the DTM under the system tag it was given, while it has one.
+    FrameProject& Project() const { return *project_; }
     const std::shared_ptr<CallLog>& Log() const { return log_; }
 
 private:
@@ -64,6 +66,7 @@ private:
     HRESULT joined_ = E_FAIL;
     void* module_ = nullptr;
     std::shared_ptr<CallLog> log_;
+    std::shared_ptr<FrameProject> project_;
     ComPtr<IFdtContainer> container_;
     FrameContainer* frame_ = nullptr;
     ComPtr<IUnknown> dtm_;
