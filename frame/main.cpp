@@ -11,10 +11,11 @@
 #include "lib/dtm_life.h"
 #include "lib/frame_paths.h"
 #include "lib/frame_session.h"
+#include "lib/functions_demo.h"
 #include "lib/language_demo.h"
 #include "lib/parameter_document_demo.h"
-#include "lib/functions_demo.h"
 #include "lib/project_demo.h"
+#include "lib/relations_demo.h"
 #include "lib/services_demo.h"
 #include "interfaces/IParameterAttributes.h"
 #include "platform/automation/code_page.h"
@@ -123,6 +124,7 @@ const frame::DemoStep kCapabilitySteps[] = {
     {"The frame keeps a DTM's data set in a project file and loads it into a new DTM.", ProjectStep},
     {"The frame reads a DTM's parameters as an FDT document and gives them back edited.", frame::ShowParameterDocument},
     {"The frame switches the DTM's language through IDtm::SetLanguage.", frame::ShowLanguages},
+    {"The DTM keeps its parameters consistent when one of them changes.", frame::ShowRelations},
     {"The frame lists a DTM's functions, opens and closes their user interfaces, and releases the DTM with one open.",
      frame::ShowFunctionsAndUserInterfaces},
     {"The frame asks a DTM what it is, checks and compares data sets, exports and imports values and prints a "

@@ -1,11 +1,13 @@
 #include "lib/services_demo.h"
 
+#include "interfaces/IDtm.h"
 #include "interfaces/IDtmDiagnosis.h"
 #include "interfaces/IDtmDocumentation.h"
 #include "interfaces/IDtmImportExport.h"
 #include "interfaces/IDtmInformation.h"
 #include "interfaces/IParameterAccess.h"
 #include "lib/configured_dtm.h"
+#include "lib/dtm_life.h"
 #include "lib/frame_project.h"
 #include "lib/frame_session.h"
 #include "lib/project_file.h"
@@ -86,6 +88,9 @@ bool ShowExportImport(ConfiguredDtm& source, DemoContext& context)
 {
     ULONG changed = 0;
     ChangePersistedValues(source.Dtm(), &changed);
+    // Changed one by one, the values are judged again as a whole, as an import judges them.
+    VARIANT_BOOL configured = VARIANT_FALSE;
+    source.As<IDtm>()->Config(ScopedBstr(UserInformationDocument(u"planningEngineer")), &configured);
     ComPtr<IStream> stream;
     CreateStreamOnHGlobal(nullptr, TRUE, stream.GetAddressOf());
     VARIANT_BOOL exported = VARIANT_FALSE;
@@ -100,6 +105,7 @@ bool ShowExportImport(ConfiguredDtm& source, DemoContext& context)
     ConfiguredDtm target(u"TT 203", u"planningEngineer", HostingSettings());
     bool agree = target.Configured() == S_OK;
     stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr);
+    const std::size_t saveRequests = target.Log()->CallsOf("SaveRequest").size();  // Config asked once already
     VARIANT_BOOL imported = VARIANT_FALSE;
     const HRESULT in = target.As<IDtmImportExport>()->Import(stream.Get(), &imported);
     ValueComparison comparison;
@@ -108,7 +114,7 @@ bool ShowExportImport(ConfiguredDtm& source, DemoContext& context)
     DemoLine("    IDtmImportExport::Import(stream) into a new DTM -> " + Result(in, imported) + "; " +
              std::to_string(comparison.compared) + " persisted values compared, " +
              std::to_string(comparison.differing.size()) + " differ; the DTM asked the frame to save it " +
-             std::to_string(target.Log()->CallsOf("SaveRequest").size()) + " time(s)");
+             std::to_string(target.Log()->CallsOf("SaveRequest").size() - saveRequests) + " time(s)");
     const auto calls = target.Log()->Calls();
     context.recordedElsewhere.insert(context.recordedElsewhere.end(), calls.begin(), calls.end());
     return hr == S_OK && exported == VARIANT_TRUE && check.Valid() && agree;

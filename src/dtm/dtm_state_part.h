@@ -81,9 +81,10 @@ protected:
     // The handler of a function-table entry; E_FAIL when there is no entry or no handler,
     // else the handler's answer in *handlerResult.
     virtual HRESULT RunFunction(LONG functionId, HRESULT* handlerResult);
-    // Steps the life cycle hands to the relations, the device rules and the data set. Until
-    // those are built here, each answers E_NOTIMPL and the life cycle goes on as the failure
-    // handling of its step says.
+    // Steps the life cycle hands to the relations, the device rules and the data set. Until a
+    // part or the device class supplies one, it answers E_NOTIMPL and the life cycle goes on as
+    // the failure handling of its step says (the device class supplies the relations and the
+    // device rules).
     virtual HRESULT ApplyAllRelations();
     virtual HRESULT RefreshConfiguredChannels();
     virtual HRESULT ApplyDeviceRules(IParameterAccess2* access);

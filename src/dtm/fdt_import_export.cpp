@@ -6,6 +6,7 @@
 
 #include "dtm/fdt_services_part.h"
 #include "interfaces/IDataSetModified.h"
+#include "interfaces/IDataSetUpdate.h"
 #include "platform/automation/code_page.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/persist/stream.h"
@@ -118,11 +119,20 @@ HRESULT FdtServicesPart::Import(IStream* stream, VARIANT_BOOL* result)
     if (FAILED(ReadUpTo(stream, count, &bytes)))
         return S_FALSE;
     bytes.resize(std::strlen(bytes.c_str()));  // the text ends at a first NUL
-    if (FAILED(ReadImportDocument(ScopedBstr(AnsiToWide(bytes)))))
+    // One bulk update around the import: what follows from the values is held back with
+    // them, and the frame gets one modified mark and one save request when it ends.
+    auto update = Query<IDataSetUpdate>();
+    if (update != nullptr)
+        update->SetBulkUpdate(VARIANT_TRUE);
+    const bool imported = SUCCEEDED(ReadImportDocument(ScopedBstr(AnsiToWide(bytes))));
+    if (imported) {
+        if (auto modified = Query<IDataSetModified>())
+            modified->SetModified(1);
+    }
+    if (update != nullptr)
+        update->SetBulkUpdate(VARIANT_FALSE);
+    if (!imported)
         return S_FALSE;
-    // The data set changed as a bulk update ends: one modified mark and one save request.
-    if (auto modified = Query<IDataSetModified>())
-        modified->SetModified(1);
     *result = VARIANT_TRUE;
     return S_OK;
 }

@@ -20,7 +20,11 @@ HRESULT ParameterPart::LoadParameterData(IUnknown* stream, VARIANT_BOOL* done)
     DataSetRecordsView view(ParameterData(), [this](ULONG id, const VARIANT& value) {
         return StoreValue(id, value, kDoNotMarkChanged);
     });
-    return LoadParameterDataFromStream(view, stream, done);
+    const HRESULT hr = LoadParameterDataFromStream(view, stream, done);
+    // Loaded units are put in without the store: the values loaded with them already stand
+    // in them (and a refused load has put the earlier values back the same way).
+    SyncPreviousUnits();
+    return hr;
 }
 
 HRESULT ParameterPart::SaveParameterData(IUnknown* stream, VARIANT_BOOL* done)
@@ -47,12 +51,15 @@ HRESULT ParameterPart::WriteExportDocument(BSTR* document)
 HRESULT ParameterPart::ReadImportDocument(BSTR document)
 {
     const LONG userLevel = Members().userLevel;
-    DataSetRecordsView view(ParameterData(), [this, userLevel](ULONG id, const VARIANT& value) {
-        const ParameterRecord* record = ParameterData().Find(static_cast<LONG>(id));
-        if (record == nullptr || record->requiredUserLevel > userLevel)
-            return S_FALSE;  // above the user's level: the record keeps its value
-        return StoreValue(id, value, kDoNotMarkChanged);
-    });
+    DataSetRecordsView view(
+        ParameterData(),
+        [this, userLevel](ULONG id, const VARIANT& value) {
+            const ParameterRecord* record = ParameterData().Find(static_cast<LONG>(id));
+            if (record == nullptr || record->requiredUserLevel > userLevel)
+                return S_FALSE;  // above the user's level: the record keeps its value
+            return StoreValue(id, value, kDoNotMarkChanged);
+        },
+        [this](bool hold) { HoldDependentUpdates(hold ? VARIANT_TRUE : VARIANT_FALSE); });
     return ReadParameterDocument(view, document, u"Import");
 }
 

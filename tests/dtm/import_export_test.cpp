@@ -51,6 +51,13 @@ protected:
             bytes[static_cast<std::size_t>(i)] = static_cast<char>(count >> (8 * i));
         return bytes;
     }
+    // Values changed one by one may leave the data set as the device rules would not: Config
+    // applies the relations and the rules, as an import applies them to the values it brings.
+    static void MakeConsistent(UiDtm& d)
+    {
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        ASSERT_EQ(d.dtm->Config(ScopedBstr(UserInformation(u"planningEngineer")), &ok), S_OK);
+    }
     static std::u16string TextOf(UiDtm& d, ULONG id)
     {
         ScopedVariant value;
@@ -71,6 +78,7 @@ TEST_F(ImportExport, AnExportedDataSetImportsIntoANewDtmUnchanged)
     ASSERT_EQ(frame::ChangePersistedValues(source.dtm.Get(), &changed), S_OK);
     ASSERT_GT(changed, 700u);
     SetText(source, kTag, u"\u03A9 \u20AC & < \" \U0001F600");
+    MakeConsistent(source);
     const std::string bytes = Exported(source);
 
     // The count is the number of bytes that follow; the text is ANSI with references for the rest.
@@ -174,6 +182,7 @@ TEST_F(ImportExport, AnOperatorsImportSkipsARecordAboveTheOperator)
     SetText(source, kTag, u"new tag");
     ULONG changed = 0;
     ASSERT_EQ(frame::ChangePersistedValues(source.dtm.Get(), &changed), S_OK);
+    MakeConsistent(source);
     const std::string bytes = Exported(source);
 
     UiDtm target;

@@ -108,7 +108,16 @@ TEST(TranslationInTheModule, SwitchesEveryTextAndBackExactly)
     fs::create_directories(empty);
     ASSERT_EQ(SetTranslationPath(empty), ERROR_SUCCESS);
     ASSERT_EQ(session.CreateDtm(frame::kDtmProgId), S_OK);
+    // Config's relations give the sensor and channel lists the entries the data set allows:
+    // the texts are compared between configured DTMs.
+    GiveData(session);
     const std::vector<RecordTexts> builtIn = Texts(session.Dtm());
+    {
+        ComPtr<IDtm> first;
+        ASSERT_EQ(session.Dtm()->QueryInterface(IID_PPV_ARGS(first.GetAddressOf())), S_OK);
+        VARIANT_BOOL released = VARIANT_FALSE;
+        ASSERT_EQ(first->PrepareToRelease(&released), S_OK);
+    }
     session.ReleaseDtm();
     fs::remove_all(empty);
     ASSERT_EQ(RegDeleteTree(HKEY_LOCAL_MACHINE, u"Software\\Norvel"), ERROR_SUCCESS);
@@ -120,9 +129,9 @@ TEST(TranslationInTheModule, SwitchesEveryTextAndBackExactly)
     ASSERT_EQ(source->GetLanguageCount(&languages), S_OK);
     ASSERT_EQ(languages, 2);
     ASSERT_EQ(builtIn.size(), 911u);
+    GiveData(session);
     EXPECT_TRUE(Texts(session.Dtm()) == builtIn);  // loading English changed no text
 
-    GiveData(session);
     ComPtr<IDtm> dtm;
     ASSERT_EQ(session.Dtm()->QueryInterface(IID_PPV_ARGS(dtm.GetAddressOf())), S_OK);
     session.Log()->Clear();
