@@ -189,6 +189,10 @@ public:
     HRESULT TranslateControl(int controlId, BSTR key);
     // The DTM's ITranslationSource (the owner's answer for that interface).
     HRESULT QueryTranslationSource(void** out);
+    // Translate of a page or view with its class's control name table: 0 removes the
+    // tooltips; a language gives the rows their descriptions and enumeration texts, and the
+    // named controls their texts.
+    HRESULT TranslateControls(LONG languageId, std::span<const ControlName> controlNames);
     // The translated title and help file of the owner's class, replacing those in info.
     HRESULT TranslatePageInfo(PROPPAGEINFO* info);
 
