@@ -35,14 +35,15 @@ constexpr StringTableEntry kStrings[] = {
 };
 
 // The layout places the list, the tabs, the page area and Close; the template gives their
-// first places.
+// first places. The page area lies above the tab control it overlaps, so that the pages get
+// the user's clicks.
 constexpr DialogItemTemplate kIconViewItems[] = {
     {kIconViewBannerId, WC_STATIC, u"#202", WS_VISIBLE | SS_BITMAP, 0, 5, 5, 450, 43},
     {kIconViewGroupListId, WC_LISTVIEW, u"",
      WS_VISIBLE | WS_TABSTOP | WS_BORDER | LVS_ICON | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS, 0, 5,
      53, 80, 220},
-    {kIconViewTabControlId, WC_TABCONTROL, u"", WS_VISIBLE | WS_TABSTOP | TCS_BOTTOM, 0, 90, 53, 365, 220},
     {kIconViewPageAreaId, WC_STATIC, u"", WS_VISIBLE, WS_EX_CONTROLPARENT, 93, 56, 357, 200},
+    {kIconViewTabControlId, WC_TABCONTROL, u"", WS_VISIBLE | WS_TABSTOP | TCS_BOTTOM, 0, 90, 53, 365, 220},
     {kIconViewCloseId, WC_BUTTON, u"Close", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 405, 278, 50, 14},
 };
 constexpr DialogTemplate kIconViewDialog{

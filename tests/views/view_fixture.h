@@ -25,6 +25,7 @@
 #include "platform/ui/keyboard.h"
 #include "platform/ui/window.h"
 #include "stand_in_pages.h"
+#include "test_host_view.h"
 #include "support/pump_until.h"
 #include "support/registry_test_file.h"
 #include "support/ui_recorder.h"
@@ -100,6 +101,9 @@ protected:
         factory_.Attach(new ViewFactory<IconView>);
         factory_->AddRef();
         iconViewClass_ = std::make_unique<ScopedViewClass>(CLSID_IconView, factory_.Get());
+        hostFactory_.Attach(new ViewFactory<TestHostView>);
+        hostFactory_->AddRef();
+        hostViewClass_ = std::make_unique<ScopedViewClass>(CLSID_TestHostView, hostFactory_.Get());
         frame_ = std::make_unique<frame::FrameWindow>();
         fake = ViewFakeDtm::CreateView();
         frame::FrameSettings settings;
@@ -138,6 +142,8 @@ protected:
         frame_.reset();
         iconViewClass_.reset();
         factory_.Reset();
+        hostViewClass_.reset();
+        hostFactory_.Reset();
         pages_.reset();
         EXPECT_EQ(0, Steering().alive);
         CoFreeUnusedLibraries();
@@ -186,6 +192,12 @@ protected:
         ++closedByFrame;
     }
 
+    // The view as the page host it is.
+    PageHost& Host() const
+    {
+        return static_cast<PageHost&>(*static_cast<ViewBase*>(static_cast<CompositeControlBase*>(
+            static_cast<IOleObject*>(Query<IOleObject>().Get()))));
+    }
     IconView& Icon() const { return static_cast<IconView&>(*static_cast<IIconView*>(Query<IIconView>().Get())); }
     template <class I>
     ComPtr<I> Query() const
@@ -206,9 +218,9 @@ protected:
     HWND Item(int id) const { return GetDlgItem(ViewWindow(), id); }
     HWND FrameWindow() const { return frame_->Window(); }
     // The titles of the tabs, joined with "|".
-    std::string Tabs() const
+    std::string Tabs(int tabControlId = kIconViewTabControlId) const
     {
-        HWND tabs = Item(kIconViewTabControlId);
+        HWND tabs = Item(tabControlId);
         std::string joined;
         const LRESULT count = SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0);
         for (LRESULT index = 0; index < count; ++index) {
@@ -225,12 +237,12 @@ protected:
     // The page window of a page of the view.
     HWND PageWindow(LONG index) const
     {
-        IPropertyPage* page = Icon().Page(index);
+        IPropertyPage* page = Host().Page(index);
         return page == nullptr ? nullptr : static_cast<StandInPage*>(static_cast<PropertyPageBase*>(page))->Window();
     }
     StandInPage& PageObject(LONG index) const
     {
-        return *static_cast<StandInPage*>(static_cast<PropertyPageBase*>(Icon().Page(index)));
+        return *static_cast<StandInPage*>(static_cast<PropertyPageBase*>(Host().Page(index)));
     }
     void PumpPosted()
     {
@@ -252,6 +264,8 @@ private:
     std::unique_ptr<ScopedStandInPages> pages_;
     ComPtr<IClassFactory> factory_;
     std::unique_ptr<ScopedViewClass> iconViewClass_;
+    ComPtr<IClassFactory> hostFactory_;
+    std::unique_ptr<ScopedViewClass> hostViewClass_;
     std::unique_ptr<frame::FrameWindow> frame_;
 };
 
