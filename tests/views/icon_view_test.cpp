@@ -341,7 +341,7 @@ TEST_F(IconViewTest, EditsAreStoredOnGroupChangeCloseAndFrameClose)
     for (const char* way : {"group change", "Close", "frame close"}) {
         SCOPED_TRACE(way);
         fake->Clear();
-        fake->Parameter(201).flags = 0x31;
+        fake->Parameter(317).flags = 0x31;
         ASSERT_EQ(S_OK, Open());
         const std::string value = std::to_string(++typed);
         Edit(0, value.c_str());
@@ -357,12 +357,12 @@ TEST_F(IconViewTest, EditsAreStoredOnGroupChangeCloseAndFrameClose)
         } else {
             CloseFromFrame();
         }
-        EXPECT_TRUE(fake->Has("SetParameterValue 201 vt8 " + value));  // the grid's text
-        EXPECT_EQ(0x02, Flags(201) & 0x02);
+        EXPECT_TRUE(fake->Has("SetParameterValue 317 vt8 " + value));  // the grid's text
+        EXPECT_EQ(0x02, Flags(317) & 0x02);
         EXPECT_EQ(0u, fake->Count("ApplyParameterValue"));
         EXPECT_EQ(0u, fake->Count("WriteDeviceParameter"));
         CloseFromFrame();
-        EXPECT_EQ(1u, fake->Count("SetParameterValue 201"));
+        EXPECT_EQ(1u, fake->Count("SetParameterValue 317"));
         EXPECT_EQ(0, Steering().alive);
         closedByFrame = 0;
     }

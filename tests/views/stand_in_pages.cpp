@@ -103,7 +103,7 @@ private:
 const std::vector<std::vector<LONG>>& StandInPageIds()
 {
     static const std::vector<std::vector<LONG>> ids = {
-        {201, 202}, {203}, {201, 204}, {205}, {206}, {207}, {208}, {209}, {210}, {211, 212}, {213},
+        {317, 202}, {203}, {317, 204}, {205}, {206}, {207}, {208}, {209}, {210}, {211, 212}, {213},
     };
     return ids;
 }

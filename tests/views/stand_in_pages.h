@@ -17,7 +17,7 @@ namespace k7140::test {
 // The edit field of every stand-in page.
 inline constexpr int kStandInEditId = 7001;
 
-// The parameter ids of the stand-in pages, by page index (201 on pages 0 and 2).
+// The parameter ids of the stand-in pages, by page index (317, the tag description, on pages 0 and 2).
 const std::vector<std::vector<LONG>>& StandInPageIds();
 
 struct StandInSteering {

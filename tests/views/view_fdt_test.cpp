@@ -194,7 +194,7 @@ TEST_F(ViewFdt, HostCommandsOneAndSixteen)
     for (const std::vector<LONG>& ids : StandInPageIds())
         for (LONG id : ids)
             expected.push_back(static_cast<ULONG>(id));
-    ASSERT_EQ(2, std::count(expected.begin(), expected.end(), 201u));
+    ASSERT_EQ(2, std::count(expected.begin(), expected.end(), 317u));
 
     control = Create();
     ComPtr<IPageCommands> commands = Query<IPageCommands>();
