@@ -3,6 +3,9 @@
 // with the current page.
 #include "views/page_host.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "pageframework/control_kinds.h"
 #include "platform/ui/commctrl.h"
 #include "platform/ui/dialog.h"
@@ -17,16 +20,28 @@ bool InRange(UINT value, UINT first, UINT last) { return value >= first && value
 bool IsArrowOrCancel(WPARAM key) { return key == VK_CANCEL || InRange(static_cast<UINT>(key), VK_LEFT, VK_DOWN); }
 DWORD StyleOf(HWND window) { return static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)); }
 
-// The tab item after (or before) the page area, outside it.
+// The tab item after the page area's items (before them with previous), going round the
+// dialog's tab order; null when the page area holds no tab item.
 HWND NextOutside(HWND dialog, HWND area, bool previous)
 {
-    HWND item = area;
-    for (int guard = 0; guard < 256; ++guard) {
-        item = GetNextDlgTabItem(dialog, item, previous ? TRUE : FALSE);
-        if (item == nullptr || item == area)
-            return nullptr;
-        if (!IsChild(area, item))
-            return item;
+    std::vector<HWND> items;
+    const HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
+    for (HWND item = first; item != nullptr && items.size() < 1024; item = GetNextDlgTabItem(dialog, item, FALSE)) {
+        if (!items.empty() && item == first)
+            break;
+        items.push_back(item);
+    }
+    const auto inside = [&](HWND item) { return item == area || IsChild(area, item); };
+    const auto firstIn = std::find_if(items.begin(), items.end(), inside);
+    if (firstIn == items.end())
+        return nullptr;
+    const auto lastIn = std::find_if(items.rbegin(), items.rend(), inside);
+    const std::size_t count = items.size();
+    std::size_t at = previous ? static_cast<std::size_t>(firstIn - items.begin()) : count - 1 - (lastIn - items.rbegin());
+    for (std::size_t step = 0; step < count; ++step) {
+        at = previous ? (at + count - 1) % count : (at + 1) % count;
+        if (!inside(items[at]))
+            return items[at];
     }
     return nullptr;
 }
@@ -158,8 +173,10 @@ HRESULT PageHost::HookKeyDown(MSG* msg)
                                                      focus == NextOutside(Window(), area, !shift));
         if (!towardsPages)
             return DialogNavigation(msg);
-        if (OfferToCurrentPage(msg) != S_OK)
-            ApplyDefaultButtonRule();  // the page let the focus go
+        // A page that lets the focus go leaves it on the page area: it moves on to the item
+        // after the page area (before it with Shift), the default button following.
+        if (OfferToCurrentPage(msg) != S_OK && FocusInView() && (GetFocus() == area || FocusInPageArea()))
+            OnTabKey(false, shift);
         return S_OK;
     }
     if (key == VK_RETURN) {

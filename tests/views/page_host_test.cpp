@@ -3,6 +3,7 @@
 // keyboard, the buttons, the settings a container gives; the pages let go of the view on
 // every way it closes, and nothing acts twice while pages apply.
 #include <algorithm>
+#include <functional>
 
 #include "platform/ui/dialog.h"
 #include "view_fixture.h"
@@ -308,6 +309,41 @@ TEST_F(PageHostTest, ApplyButton)
     EXPECT_EQ(S_FALSE, Host().Page(1)->IsPageDirty());
     PumpPosted();
     EXPECT_EQ(0u, fake->Count("CloseUserInterface"));
+}
+
+// Tab and Shift+Tab between the view's controls and the current page: into the page from
+// either side, out of it to the item after (before) the page area.
+TEST_F(PageHostTest, TabMovesIntoAndOutOfThePage)
+{
+    ASSERT_EQ(S_OK, OpenHost());
+    HWND pageEdit = GetDlgItem(PageWindow(0), kStandInEditId);
+    struct Case {
+        const char* what;
+        HWND from;
+        bool shift;
+        std::function<bool(HWND)> lands;
+    };
+    const auto inPage = [&](HWND focus) { return IsChild(PageWindow(0), focus) != FALSE; };
+    const auto is = [](HWND wanted) { return [wanted](HWND focus) { return focus == wanted; }; };
+    const Case cases[] = {
+        {"before the pages, Tab", Item(kHostEdit), false, inPage},
+        {"the tab control, Shift+Tab", Item(kHostTabs), true, is(pageEdit)},
+        {"the page's last item, Tab", pageEdit, false, is(Item(kHostTabs))},
+        {"the page's last item, Shift+Tab", pageEdit, true, inPage},
+        {"OK, Tab", Item(kHostOk), false, is(Item(kHostCancel))},
+        {"OK, Shift+Tab", Item(kHostOk), true, is(Item(kHostTabs))},
+        {"the tab control, Tab", Item(kHostTabs), false, is(Item(kHostOk))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetFocus(c.from);
+        if (c.shift)
+            PressKey(VK_TAB, {VK_SHIFT});
+        else
+            PressKey(VK_TAB);
+        EXPECT_TRUE(c.lands(GetFocus()));
+        EXPECT_TRUE(IsDefault(Item(kHostOk)));
+    }
 }
 
 // Enter outside the pages presses the default button; inside a page it goes to the page.

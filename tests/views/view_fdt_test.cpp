@@ -3,6 +3,7 @@
 // phases, host commands 1 and 16, and the close request.
 #include <algorithm>
 
+#include "platform/ui/gdi.h"
 #include "view_fixture.h"
 #include "xml/application_id.h"
 
@@ -264,6 +265,41 @@ TEST_F(ViewFdt, EscapeClosesTheView)
     PressKey(VK_ESCAPE);
     ASSERT_TRUE(PumpUntil([&] { return closedByFrame == 1; }));
     EXPECT_EQ(0u, lastReleaseCount);
+}
+
+// The container's background colour: a new brush of the button face, handed to the hosted
+// controls as their ambient background; the dialog and its statics take the brush. Mouse
+// activation activates the view and answers MA_ACTIVATE.
+TEST_F(ViewFdt, BackgroundColourAndMouseActivation)
+{
+    ASSERT_EQ(S_OK, Open());
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    ComPtr<IUnknown> host;
+    ComPtr<IAxWinAmbientDispatch> ambient;
+    ASSERT_EQ(S_OK, AtlAxGetHost(Icon().StatusBarWindow(), host.GetAddressOf()));
+    ASSERT_EQ(S_OK, host.As(&ambient));
+    ambient->put_BackColor(0x123456);
+    EXPECT_EQ(S_OK, Query<IOleControl>()->OnAmbientPropertyChange(DISPID_AMBIENT_BACKCOLOR));
+    DWORD color = 0;
+    ambient->get_BackColor(&color);
+    EXPECT_EQ(face, color);
+    EXPECT_EQ(S_OK, Query<IOleControl>()->OnAmbientPropertyChange(DISPID_AMBIENT_FONT));
+
+    HDC dc = GetDC(ViewWindow());
+    const LRESULT dialogBrush = SendMessageW(ViewWindow(), WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(dc),
+                                             reinterpret_cast<LPARAM>(ViewWindow()));
+    EXPECT_NE(0, dialogBrush);
+    EXPECT_EQ(dialogBrush, SendMessageW(ViewWindow(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                        reinterpret_cast<LPARAM>(Item(kIconViewBannerId))));
+    EXPECT_EQ(face, GetBkColor(dc));
+    ReleaseDC(ViewWindow(), dc);
+
+    EXPECT_EQ(MA_ACTIVATE, SendMessageW(ViewWindow(), WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(FrameWindow()),
+                                        MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)));
+    EXPECT_TRUE(Icon().IsUIActive());
+    // Help is taken and shows nothing.
+    EXPECT_EQ(TRUE, SendMessageW(ViewWindow(), WM_HELP, 0, 0));
+    EXPECT_EQ(0u, fake->Count("CloseUserInterface"));
 }
 
 }  // namespace
