@@ -59,6 +59,12 @@ public:
     HRESULT ReadParameterDisplay(LONG row, VARIANT* value) override;
     HRESULT OnFrameworkMessage(BSTR text) override;
 
+    // The base forms the information pages and views use, beside the dialog level's.
+    HRESULT ReadAsView(LONG row, VARIANT* value) { return ReadDisplayedValue(row, value, false); }
+    HRESULT SetRowStateAsView(LONG row, LONG flags) { return SetRowStateAt(row, flags, false); }
+    // The next show is a first show again (its control windows and indicators made anew).
+    void RepeatFirstShow() { firstShowPending_ = true; }
+
     std::vector<std::string> applied;       // "101 vt4 1.5": the shown value when applied
     int displayReads = 0;
     std::vector<std::string> diagnostics;   // the framework's texts, as they reached the sink
