@@ -46,6 +46,7 @@ const DialogItemTemplate kDialogItems[] = {
     {kDefaultButton, WC_BUTTON, u"&Go", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON | BS_NOTIFY, 0, 70, 160, 50, 14},
     {kProgressBar, PROGRESS_CLASS, u"", WS_VISIBLE, 0, 140, 160, 80, 10},
     {kStaticValue, WC_STATIC, u"", kLabel, 0, 232, 140, 40, 12},
+    {kLogoStatic, WC_STATIC, u"", WS_VISIBLE | SS_BITMAP, 0, 232, 160, 20, 20},
 };
 const DialogTemplate kDialogTemplate{WS_CHILD | DS_SETFONT | DS_CONTROL, 0, 0, 0, 276, 181, nullptr, 8, u"MS Sans Serif",
                                      kDialogItems, {}};
@@ -109,6 +110,7 @@ constexpr ControlName kDialogNames[] = {
     {kChoiceLabel, "IDC_STATIC_PAGE_TEST_DIALOG_CHOICE"},
     {kCountLabel, "IDC_STATIC_PAGE_TEST_DIALOG_COUNT"},
     {kBytesLabel, "IDC_STATIC_PAGE_TEST_DIALOG_BYTES"},
+    {kLogoStatic, "IDC_STATIC_PAGE_TEST_DIALOG_LOGO"},
     {kHintLabel, "IDC_STATIC_HINT"},
     {1, "IDOK"},
     {2, "IDCANCEL"},

@@ -36,6 +36,7 @@ enum TestControl : int {
     kProgressBar = 1081,                                           // 108 VT_UI1 "%u", progress colours, indicator
     kStaticValue = 1091,                                           // 109 VT_BSTR "%s" in a static
     kHintLabel = 1100,
+    kLogoStatic = 1101,                                            // SS_BITMAP
 };
 inline constexpr LONG kNumberId = 101;
 inline constexpr LONG kChoiceId = 102;
