@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "lib/call_log.h"
+#include "lib/dpv1_channel.h"
 #include "lib/frame_container.h"
 #include "lib/frame_paths.h"
+#include "lib/k7140_transmitter.h"
 #include "platform/com/com_ptr.h"
 
 namespace frame {
@@ -51,6 +53,14 @@ public:
     std::vector<InterfaceAnswer> QueryFdtInterfaces();
     void ReleaseDtm();
 
+    // Lays a simulated K71.40 out from a DTM's records (the session's DTM when none is given)
+    // and puts the frame's DP-V1 channel in front of it: the channel the frame hands its DTMs
+    // through IDtm::SetCommunication. problems, when given, receives the records left out.
+    HRESULT MakeChannel(const TransmitterOptions& options = {}, IUnknown* dtm = nullptr,
+                        std::vector<std::string>* problems = nullptr);
+    Dpv1Channel* Channel() const { return channel_.Get(); }
+    SimulatedTransmitter* Transmitter() const { return channel_ ? &channel_->Transmitter() : nullptr; }
+
     // The frame's container of the DTM (with its event sink and dialog).
     IFdtContainer* Container() const { return container_.Get(); }
     const std::shared_ptr<CallLog>& Log() const { return log_; }
@@ -63,6 +73,7 @@ private:
     void* module_ = nullptr;
     std::shared_ptr<CallLog> log_;
     ComPtr<IFdtContainer> container_;
+    ComPtr<ComObject<Dpv1Channel>> channel_;
     ComPtr<IUnknown> dtm_;
 };
 
