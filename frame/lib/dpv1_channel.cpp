@@ -375,6 +375,7 @@ Dpv1Channel::Prepared Dpv1Channel::Prepare(std::size_t request, RequestKind kind
         }
     }
 
+    answer.element = noDevice || change == AnswerChange::CommunicationError ? Dpv1Element::CommunicationError : element;
     if (noDevice) {
         const std::string text = "No device answers at bus address " + std::to_string(fields.busAddress);
         answer.document = CommunicationErrorDocument(kNoDeviceErrorCode, Utf8ToWide(text));
@@ -382,6 +383,7 @@ Dpv1Channel::Prepared Dpv1Channel::Prepare(std::size_t request, RequestKind kind
         const std::vector<BYTE> code = fault->errorCode.empty() ? std::vector<BYTE>{0x0A} : fault->errorCode;
         answer.document = CommunicationErrorDocument(code, u"Timeout");
     } else if (change == AnswerChange::NotXml) {
+        answer.element.reset();
         answer.document = u"The channel lost this answer <";
     } else {
         switch (element) {
@@ -449,6 +451,7 @@ void Dpv1Channel::Deliver(Outgoing answer)
     entry.request = answer.request;
     entry.invokeId = answer.invokeId;
     entry.document = answer.document;
+    entry.element = answer.element;
     entry.documentError = checker_.Check(answer.document).ErrorText();
     entry.thread = std::this_thread::get_id();
     {

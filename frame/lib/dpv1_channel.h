@@ -59,6 +59,7 @@ struct ChannelAnswer {
                                   // the connection, or kNoRequest when the frame dropped them all
     std::u16string invokeId;      // for OnAbort: the reference
     std::u16string document;
+    std::optional<Dpv1Element> element;  // the element the document answers with; none for OnAbort and no XML
     std::string documentError;    // the answer's own check against the schema folder
     HRESULT callbackResult = S_OK;
     std::thread::id thread;
@@ -113,6 +114,7 @@ private:
         std::size_t request = 0;
         std::u16string invokeId;
         std::u16string document;
+        std::optional<Dpv1Element> element;
         ComPtr<IFdtCommunicationEvents> callback;
         std::u16string connection;      // the connection the answer belongs to; empty for a refused connect
         bool closesConnection = false;  // a disconnect's answer: the connection closes once it is delivered

@@ -272,6 +272,23 @@ std::u16string CommunicationErrorDocument(std::span<const BYTE> errorCode, std::
                     Attribute(u"descriptor", descriptor) + u"/>");
 }
 
+std::optional<std::u16string> SelectText(std::u16string_view document, std::u16string_view xpath)
+{
+    ComPtr<IXMLDOMDocument2> dom;
+    if (FAILED(CreateDOMDocument(IID_PPV_ARGS(dom.GetAddressOf()))))
+        return std::nullopt;
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    if (FAILED(dom->loadXML(ScopedBstr(document).Get(), &loaded)) || loaded != VARIANT_TRUE)
+        return std::nullopt;
+    ComPtr<IXMLDOMNode> node;
+    if (dom->selectSingleNode(ScopedBstr(xpath).Get(), node.GetAddressOf()) != S_OK || !node)
+        return std::nullopt;
+    ScopedBstr text;
+    if (FAILED(node->get_text(text.Receive())))
+        return std::nullopt;
+    return std::u16string(text.View());
+}
+
 std::u16string HexText(std::span<const BYTE> bytes)
 {
     static constexpr char16_t kDigits[] = u"0123456789ABCDEF";

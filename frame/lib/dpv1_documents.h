@@ -61,6 +61,10 @@ std::u16string WriteResponseDocument(std::span<const BYTE> errorCode, std::u16st
 // The frame's report that it could not carry out a request.
 std::u16string CommunicationErrorDocument(std::span<const BYTE> errorCode, std::u16string_view descriptor);
 
+// The text of the node an XPath selects in a document ("FDT/ReadResponse/@errorCode"); nothing
+// when the document does not load or holds no such node.
+std::optional<std::u16string> SelectText(std::u16string_view document, std::u16string_view xpath);
+
 // Two upper-case hexadecimal digits a byte.
 std::u16string HexText(std::span<const BYTE> bytes);
 

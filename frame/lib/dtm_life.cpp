@@ -9,22 +9,6 @@
 namespace frame {
 namespace {
 
-// Dispatches the frame's messages until none has come for a while: the DTM's worker has
-// then told the frame what it had to.
-void DispatchUntilQuiet()
-{
-    constexpr DWORD kQuietMs = 50;
-    for (;;) {
-        MSG msg;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-        }
-        if (MsgWaitForMultipleObjects(0, nullptr, FALSE, kQuietMs, QS_ALLINPUT) == WAIT_TIMEOUT)
-            return;
-    }
-}
-
 class Bstr {
 public:
     explicit Bstr(const std::u16string& text) : text_(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
@@ -38,6 +22,20 @@ private:
 };
 
 }  // namespace
+
+void DispatchUntilQuiet()
+{
+    constexpr DWORD kQuietMs = 50;
+    for (;;) {
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+        if (MsgWaitForMultipleObjects(0, nullptr, FALSE, kQuietMs, QS_ALLINPUT) == WAIT_TIMEOUT)
+            return;
+    }
+}
 
 const char16_t kK7140DeviceType[] =
     u"<FDT xmlns=\"x-schema:DTMInitSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">"

@@ -98,7 +98,7 @@ DeviceAnswer SimulatedTransmitter::Write(BYTE slot, BYTE index, std::span<const 
 void SimulatedTransmitter::PutRecord(BYTE slot, BYTE index, std::vector<BYTE> bytes, bool writable)
 {
     std::lock_guard guard(lock_);
-    records_[{slot, index}] = Record{std::move(bytes), writable};
+    records_[{slot, index}] = Record{std::move(bytes), writable, false};
 }
 
 std::optional<std::vector<BYTE>> SimulatedTransmitter::RecordBytes(BYTE slot, BYTE index) const
@@ -130,7 +130,8 @@ bool SimulatedTransmitter::SetRecordBytes(BYTE slot, BYTE index, std::vector<BYT
 std::size_t SimulatedTransmitter::RecordCount() const
 {
     std::lock_guard guard(lock_);
-    return records_.size();
+    return static_cast<std::size_t>(
+        std::count_if(records_.begin(), records_.end(), [](const auto& entry) { return !entry.second.directory; }));
 }
 
 void SimulatedTransmitter::PutDirectory(std::span<const BlockPlacement> blocks, const DirectoryOptions& options)
@@ -164,14 +165,15 @@ void SimulatedTransmitter::PutDirectory(std::span<const BlockPlacement> blocks, 
     PutWord(header, 8, 1);  // index of the first composite list entry
     PutWord(header, 10, kBlockClasses);
     header.resize(std::min(options.headerLength, kDirectoryHeaderLength));
-    PutRecord(kDirectorySlot, 0, std::move(header), false);
+    std::lock_guard guard(lock_);
+    records_[{kDirectorySlot, 0}] = Record{std::move(header), false, true};
     if (options.emptyEntryRead)
-        PutRecord(kDirectorySlot, 1, {}, false);
+        records_[{kDirectorySlot, 1}] = Record{{}, false, true};
     for (std::size_t at = 0; at < entryCount; at += perIndex) {
         std::vector<BYTE> bytes;
         for (std::size_t entry = at; entry < std::min(entryCount, at + perIndex); ++entry)
             bytes.insert(bytes.end(), entries[entry].begin(), entries[entry].end());
-        PutRecord(kDirectorySlot, indexOfEntry(at), std::move(bytes), false);
+        records_[{kDirectorySlot, indexOfEntry(at)}] = Record{std::move(bytes), false, true};
     }
 }
 

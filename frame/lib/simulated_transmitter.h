@@ -93,6 +93,7 @@ public:
     // Changes a record's bytes as the device itself would (its length may change); false when
     // there is no record.
     bool SetRecordBytes(BYTE slot, BYTE index, std::vector<BYTE> bytes);
+    // The records that hold parameters: the directory's own are not counted.
     std::size_t RecordCount() const;
 
     // Writes the directory into slot 1 from index 0 (read-only records).
@@ -111,6 +112,7 @@ private:
     struct Record {
         std::vector<BYTE> bytes;
         bool writable = false;
+        bool directory = false;
     };
     struct ElementPlace {
         BYTE slot;

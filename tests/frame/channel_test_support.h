@@ -13,7 +13,6 @@
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/com/com_object.h"
-#include "platform/msxml/msxml.h"
 
 namespace frame::test {
 
@@ -100,25 +99,6 @@ inline std::u16string WriteDocument(unsigned slot, unsigned index, std::u16strin
                         u"\" communicationReference=\"" + std::u16string(reference) +
                         u"\">\n\t\t<fdt:CommunicationData\n\t\t\tbyteArray          = \"" + std::u16string(hex) +
                         u"\"\n\t\t/>\n\t</WriteRequest>");
-}
-
-// The text of the node an XPath selects in an answer ("FDT/ReadResponse/@errorCode");
-// nothing when the answer does not load or holds no such node.
-inline std::optional<std::u16string> Field(std::u16string_view document, std::u16string_view xpath)
-{
-    ComPtr<IXMLDOMDocument2> dom;
-    if (FAILED(CreateDOMDocument(IID_PPV_ARGS(dom.GetAddressOf()))))
-        return std::nullopt;
-    VARIANT_BOOL loaded = VARIANT_FALSE;
-    if (FAILED(dom->loadXML(ScopedBstr(document).Get(), &loaded)) || loaded != VARIANT_TRUE)
-        return std::nullopt;
-    ComPtr<IXMLDOMNode> node;
-    if (dom->selectSingleNode(ScopedBstr(xpath).Get(), node.GetAddressOf()) != S_OK || !node)
-        return std::nullopt;
-    ScopedBstr text;
-    if (FAILED(node->get_text(text.Receive())))
-        return std::nullopt;
-    return std::u16string(text.View());
 }
 
 inline std::u16string Lower(std::u16string text)

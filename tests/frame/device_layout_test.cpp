@@ -62,7 +62,9 @@ TEST_F(DeviceLayoutTest, EveryRecordOfTheCatalogueHasItsPlaceInTheDevice)
     SimulatedTransmitter device;
     const auto problems = PlaceLayout(device, layout);
     EXPECT_TRUE(problems.empty()) << problems.front();
-    EXPECT_EQ(225u + 2u, device.RecordCount());  // and the directory's header and entries
+    EXPECT_EQ(225u, device.RecordCount());
+    EXPECT_EQ(12u, device.Read(1, 0).data.size());  // and the directory's header and entries
+    EXPECT_EQ(32u, device.Read(1, 1).data.size());
 }
 
 TEST_F(DeviceLayoutTest, RecordsHoldTheCatalogueDefaultsAtTheirBlockPlaces)

@@ -13,7 +13,6 @@
 namespace frame {
 namespace {
 
-using test::Field;
 using test::RecordingCallback;
 using Bytes = std::vector<BYTE>;
 
@@ -75,7 +74,7 @@ protected:
         EXPECT_EQ(VARIANT_TRUE, started);
         const std::size_t before = callback_->calls.size();
         EXPECT_TRUE(AnswersReach(before + 1));
-        return Field(callback_->calls.back().document, u"FDT/ConnectResponse/@communicationReference").value_or(u"");
+        return SelectText(callback_->calls.back().document, u"FDT/ConnectResponse/@communicationReference").value_or(u"");
     }
 
     VARIANT_BOOL Transaction(std::u16string_view document, HRESULT expected = S_OK, std::u16string id = {})
@@ -106,10 +105,10 @@ TEST_F(Dpv1ChannelTest, AConnectOpensAConnectionAnsweredLaterOnTheFramesThread)
     EXPECT_EQ("OnConnectResponse", answer.method);
     EXPECT_EQ(channel_->Requests()[0].invokeId, answer.id);
     EXPECT_EQ(std::this_thread::get_id(), answer.thread);
-    EXPECT_EQ(u"000000", Field(answer.document, u"FDT/ConnectResponse/@errorCode"));
-    EXPECT_EQ(u"3", Field(answer.document, u"FDT/ConnectResponse/@api"));
-    EXPECT_EQ(u"12", Field(answer.document, u"FDT/ConnectResponse/@busAddress"));
-    const std::u16string reference = Field(answer.document, u"FDT/ConnectResponse/@communicationReference").value_or(u"");
+    EXPECT_EQ(u"000000", SelectText(answer.document, u"FDT/ConnectResponse/@errorCode"));
+    EXPECT_EQ(u"3", SelectText(answer.document, u"FDT/ConnectResponse/@api"));
+    EXPECT_EQ(u"12", SelectText(answer.document, u"FDT/ConnectResponse/@busAddress"));
+    const std::u16string reference = SelectText(answer.document, u"FDT/ConnectResponse/@communicationReference").value_or(u"");
     ASSERT_EQ(36u, reference.size());
     for (char16_t c : reference)
         EXPECT_TRUE((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || c == u'-');
@@ -165,9 +164,9 @@ TEST_F(Dpv1ChannelTest, ReadsAndWritesReachTheDevicesMemory)
         ASSERT_TRUE(AnswersReach(before + 1)) << c.what;
         const std::u16string element = u"FDT/" + std::u16string(c.element);
         EXPECT_EQ("OnTransactionResponse", Last().method) << c.what;
-        EXPECT_EQ(c.errorCode, Field(Last().document, element + u"/@errorCode")) << c.what;
-        EXPECT_EQ(reference, Field(Last().document, element + u"/@communicationReference")) << c.what;
-        EXPECT_EQ(c.data, Field(Last().document, element + u"/fdt:CommunicationData/@byteArray")) << c.what;
+        EXPECT_EQ(c.errorCode, SelectText(Last().document, element + u"/@errorCode")) << c.what;
+        EXPECT_EQ(reference, SelectText(Last().document, element + u"/@communicationReference")) << c.what;
+        EXPECT_EQ(c.data, SelectText(Last().document, element + u"/fdt:CommunicationData/@byteArray")) << c.what;
     }
     EXPECT_EQ(Bytes({0x0A, 0x0B, 0x0C}), transmitter_->RecordBytes(3, 16));
     EXPECT_EQ(Bytes({0x00, 0x2A}), transmitter_->RecordBytes(0, 26));
@@ -238,9 +237,9 @@ TEST_F(Dpv1ChannelTest, AConnectToAnotherAddressIsAnsweredWithACommunicationErro
     EXPECT_EQ(VARIANT_TRUE, started);
     ASSERT_TRUE(AnswersReach(1));
     EXPECT_EQ("OnConnectResponse", Last().method);
-    EXPECT_FALSE(Field(Last().document, u"FDT/ConnectResponse"));
-    EXPECT_EQ(u"01", Field(Last().document, u"FDT/fdt:CommunicationError/@errorCode"));
-    EXPECT_EQ(u"No device answers at bus address 7", Field(Last().document, u"FDT/fdt:CommunicationError/@descriptor"));
+    EXPECT_FALSE(SelectText(Last().document, u"FDT/ConnectResponse"));
+    EXPECT_EQ(u"01", SelectText(Last().document, u"FDT/fdt:CommunicationError/@errorCode"));
+    EXPECT_EQ(u"No device answers at bus address 7", SelectText(Last().document, u"FDT/fdt:CommunicationError/@descriptor"));
     EXPECT_TRUE(channel_->Answers()[0].documentError.empty());
     EXPECT_TRUE(channel_->OpenConnections().empty());
 }
@@ -255,9 +254,9 @@ TEST_F(Dpv1ChannelTest, ADisconnectIsAnsweredAndThenTheConnectionCloses)
     EXPECT_EQ(1u, channel_->OpenConnections().size()) << "closed before it answered";
     ASSERT_TRUE(AnswersReach(2));
     EXPECT_EQ("OnDisconnectResponse", Last().method);
-    EXPECT_EQ(u"000000", Field(Last().document, u"FDT/DisconnectResponse/@errorCode"));
-    EXPECT_EQ(reference, Field(Last().document, u"FDT/DisconnectResponse/@communicationReference"));
-    EXPECT_EQ(u"12", Field(Last().document, u"FDT/DisconnectResponse/@busAddress"));
+    EXPECT_EQ(u"000000", SelectText(Last().document, u"FDT/DisconnectResponse/@errorCode"));
+    EXPECT_EQ(reference, SelectText(Last().document, u"FDT/DisconnectResponse/@communicationReference"));
+    EXPECT_EQ(u"12", SelectText(Last().document, u"FDT/DisconnectResponse/@busAddress"));
     EXPECT_TRUE(channel_->OpenConnections().empty());
     EXPECT_EQ(VARIANT_FALSE, Transaction(test::ReadDocument(0, 26, reference)));
 
@@ -327,7 +326,7 @@ TEST_F(Dpv1ChannelTest, ACallbackMaySendItsNextRequestFromInsideAnAnswer)
     };
     EXPECT_EQ(VARIANT_TRUE, Transaction(test::ReadDocument(0, 26, reference)));
     ASSERT_EQ(3u, callback_->calls.size());
-    EXPECT_EQ(u"010203", Field(callback_->calls[2].document, u"FDT/ReadResponse/fdt:CommunicationData/@byteArray"));
+    EXPECT_EQ(u"010203", SelectText(callback_->calls[2].document, u"FDT/ReadResponse/fdt:CommunicationData/@byteArray"));
 }
 
 TEST_F(Dpv1ChannelTest, AnswersCanBeChanged)
@@ -368,7 +367,7 @@ TEST_F(Dpv1ChannelTest, AnswersCanBeChanged)
         const bool write = c.fault.kind == RequestKind::Write;
         Transaction(write ? test::WriteDocument(3, 16, reference, u"0A0B0C") : test::ReadDocument(3, 16, reference));
         ASSERT_TRUE(AnswersReach(before + 1)) << c.what;
-        EXPECT_EQ(c.expected, Field(Last().document, c.xpath)) << c.what;
+        EXPECT_EQ(c.expected, SelectText(Last().document, c.xpath)) << c.what;
         EXPECT_TRUE(channel_->Answers().back().documentError.empty()) << c.what << channel_->Answers().back().documentError;
     }
     // An answer with another element still came from the device; an error code did not.
@@ -381,7 +380,7 @@ TEST_F(Dpv1ChannelTest, AnswersCanBeChanged)
     channel_->AddFault(ChannelFault(RequestKind::Read).Answer(AnswerChange::OtherReference));
     Transaction(test::ReadDocument(3, 16, reference));
     ASSERT_TRUE(AnswersReach(callback_->calls.size() + 1));
-    const auto other = Field(Last().document, u"FDT/ReadResponse/@communicationReference");
+    const auto other = SelectText(Last().document, u"FDT/ReadResponse/@communicationReference");
     ASSERT_TRUE(other);
     EXPECT_EQ(36u, other->size());
     EXPECT_NE(reference, *other);
@@ -389,7 +388,7 @@ TEST_F(Dpv1ChannelTest, AnswersCanBeChanged)
     channel_->AddFault(ChannelFault(RequestKind::Read).Answer(AnswerChange::NotXml));
     Transaction(test::ReadDocument(3, 16, reference));
     ASSERT_TRUE(AnswersReach(callback_->calls.size() + 1));
-    EXPECT_FALSE(Field(Last().document, u"FDT"));
+    EXPECT_FALSE(SelectText(Last().document, u"FDT"));
     EXPECT_FALSE(channel_->Answers().back().documentError.empty());
 }
 

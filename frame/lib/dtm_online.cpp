@@ -1,0 +1,88 @@
+#include "lib/dtm_online.h"
+
+#include "interfaces/IBusInformation.h"
+#include "interfaces/IDtm.h"
+#include "interfaces/IStateControl.h"
+#include "lib/dtm_life.h"
+#include "platform/automation/scoped_bstr.h"
+#include "platform/msxml/msxml.h"
+#include "platform/persist/persist.h"
+
+namespace frame {
+namespace {
+
+HRESULT Answered(HRESULT hr, VARIANT_BOOL result)
+{
+    if (FAILED(hr))
+        return hr;
+    return hr == S_OK && result == VARIANT_TRUE ? S_OK : E_FAIL;
+}
+
+}  // namespace
+
+HRESULT ConfigureDtm(IUnknown* dtm, IFdtContainer* container, std::u16string_view systemTag, std::u16string_view role)
+{
+    if (dtm == nullptr)
+        return E_POINTER;
+    ComPtr<IPersistStreamInit> persist;
+    ComPtr<IDtm> fdt;
+    HRESULT hr = dtm->QueryInterface(IID_PPV_ARGS(persist.GetAddressOf()));
+    if (SUCCEEDED(hr))
+        hr = dtm->QueryInterface(IID_PPV_ARGS(fdt.GetAddressOf()));
+    if (SUCCEEDED(hr))
+        hr = persist->InitNew();
+    if (FAILED(hr))
+        return hr;
+    VARIANT_BOOL result = VARIANT_FALSE;
+    hr = fdt->Environment(ScopedBstr(systemTag).Get(), container, &result);
+    hr = Answered(hr, result);
+    if (SUCCEEDED(hr)) {
+        hr = fdt->InitNew(ScopedBstr(kK7140DeviceType).Get(), &result);
+        hr = Answered(hr, result);
+    }
+    if (SUCCEEDED(hr)) {
+        hr = fdt->Config(ScopedBstr(UserInformationDocument(std::u16string(role))).Get(), &result);
+        hr = Answered(hr, result);
+    }
+    return hr;
+}
+
+std::u16string BusInformationDocument(BYTE stationAddress)
+{
+    const std::string address = std::to_string(stationAddress);
+    return u"<FDT xmlns=\"x-schema:DTMParameterSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">"
+           u"<DtmDevice><BusInformation><MasterSlaveBus busAddress=\"" +
+           std::u16string(address.begin(), address.end()) + u"\"/></BusInformation></DtmDevice></FDT>";
+}
+
+HRESULT GiveStationAddress(IUnknown* dtm, BYTE stationAddress)
+{
+    if (dtm == nullptr)
+        return E_POINTER;
+    ComPtr<IBusInformation> bus;
+    HRESULT hr = dtm->QueryInterface(IID_PPV_ARGS(bus.GetAddressOf()));
+    if (FAILED(hr))
+        return hr;
+    ComPtr<IXMLDOMDocument2> document;
+    hr = CreateDOMDocument(IID_PPV_ARGS(document.GetAddressOf()));
+    if (FAILED(hr))
+        return hr;
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    hr = document->loadXML(ScopedBstr(BusInformationDocument(stationAddress)).Get(), &loaded);
+    if (FAILED(hr) || loaded != VARIANT_TRUE)
+        return FAILED(hr) ? hr : E_FAIL;
+    VARIANT_BOOL done = VARIANT_FALSE;
+    hr = bus->SetBusInformation(document.Get(), &done);
+    return Answered(hr, done);
+}
+
+LONG DtmState(IUnknown* dtm)
+{
+    ComPtr<IStateControl> state;
+    LONG current = -1;
+    if (dtm != nullptr && SUCCEEDED(dtm->QueryInterface(IID_PPV_ARGS(state.GetAddressOf()))))
+        state->GetState(&current);
+    return current;
+}
+
+}  // namespace frame
