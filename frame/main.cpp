@@ -11,6 +11,7 @@
 #include "lib/dtm_life.h"
 #include "lib/frame_paths.h"
 #include "lib/frame_session.h"
+#include "lib/parameter_document_demo.h"
 #include "lib/project_demo.h"
 #include "interfaces/IParameterAttributes.h"
 #include "platform/automation/code_page.h"
@@ -117,6 +118,7 @@ bool ProjectStep(frame::DemoContext& context)
 // The capabilities shown after the life of a DTM, in order; each takes its own DTMs.
 const frame::DemoStep kCapabilitySteps[] = {
     {"The frame keeps a DTM's data set in a project file and loads it into a new DTM.", ProjectStep},
+    {"The frame reads a DTM's parameters as an FDT document and gives them back edited.", frame::ShowParameterDocument},
 };
 
 }  // namespace

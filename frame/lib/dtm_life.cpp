@@ -2,6 +2,7 @@
 
 #include "interfaces/IDtm.h"
 #include "interfaces/IStateControl.h"
+#include "lib/configured_dtm.h"
 #include "platform/automation/bstr.h"
 #include "platform/persist/persist.h"
 #include "platform/system/system.h"

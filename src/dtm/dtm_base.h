@@ -77,6 +77,9 @@ protected:
     // The data set's modified mark and change report live in the persistence part.
     HRESULT NotifyParameterChanged(LONG flag) override { return ReportParameterChange(flag); }
     bool IsDataSetModified() override { return DataSetModified(); }
+    // The parameter document reads the records where they stand and stores as one bulk update.
+    const DataSet& DocumentRecords() override { return ParameterData(); }
+    HRESULT SetDocumentBulkUpdate(bool bulk) override { return SetBulkUpdate(bulk); }
     // A new user role takes the writable flag from the records that need a higher one.
     HRESULT RestrictWritableRecords(LONG userLevel) override
     {

@@ -50,6 +50,8 @@ public:
 protected:
     // The unit memory that the value store keeps current for the unit conversion.
     UnitMemory ParameterUnitMemory() override { return {&device_.unitParameters, &device_.previousUnits}; }
+    // The parameter document names its variables from the catalogue's names list.
+    const std::vector<std::u16string>* DocumentVariableNames() override { return &device_.names; }
 
 private:
     DeviceClassData device_;

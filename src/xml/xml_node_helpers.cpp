@@ -121,6 +121,67 @@ HRESULT AppendXmlElement(IXMLDOMDocument* document, IXMLDOMNode* parent, BSTR na
     return parent->appendChild(created.Get(), appended);
 }
 
+HRESULT AppendXmlFragment(IXMLDOMDocument* document, IXMLDOMNode* parent, BSTR text, BSTR namespaceUri,
+                          IXMLDOMNode** appended)
+{
+    if (appended == nullptr)
+        return E_POINTER;
+    *appended = nullptr;
+    if (document == nullptr || parent == nullptr)
+        return E_POINTER;
+    if (IsEmpty(text) || namespaceUri == nullptr)
+        return E_INVALIDARG;
+    ComPtr<IXMLDOMDocument2> fragment;
+    HRESULT hr = CreateDOMDocument(IID_PPV_ARGS(fragment.GetAddressOf()));
+    if (FAILED(hr))
+        return hr;
+    fragment->put_async(VARIANT_FALSE);
+    fragment->put_resolveExternals(VARIANT_FALSE);
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    hr = fragment->loadXML(text, &loaded);
+    if (FAILED(hr))
+        return hr;
+    ComPtr<IXMLDOMNode> child;
+    hr = fragment->get_firstChild(child.GetAddressOf());
+    if (FAILED(hr))
+        return hr;
+    if (!child)
+        return E_FAIL;
+    ComPtr<IXMLDOMNode> removed;
+    hr = fragment->removeChild(child.Get(), removed.GetAddressOf());
+    if (FAILED(hr))
+        return hr;
+    return parent->appendChild(removed.Get(), appended);
+}
+
+HRESULT IndexElementsByAttribute(IXMLDOMNode* node, BSTR xpath, BSTR name, ElementIndex* index, LONG* selected)
+{
+    if (node == nullptr || index == nullptr)
+        return E_POINTER;
+    ComPtr<IXMLDOMNodeList> nodes;
+    HRESULT hr = node->selectNodes(xpath, nodes.GetAddressOf());
+    if (FAILED(hr) || !nodes)
+        return FAILED(hr) ? hr : E_FAIL;
+    LONG length = 0;
+    hr = nodes->get_length(&length);
+    if (FAILED(hr))
+        return hr;
+    if (selected != nullptr)
+        *selected = length;
+    for (LONG i = 0; i < length; ++i) {
+        ComPtr<IXMLDOMNode> item;
+        ComPtr<IXMLDOMElement> element;
+        if (FAILED(nodes->get_item(i, item.GetAddressOf())) || !item || FAILED(item.As(&element)))
+            continue;
+        ScopedVariant text;
+        if (element->getAttribute(name, text.Receive()) != S_OK || text.type() != VT_BSTR)
+            continue;
+        const BSTR value = text.Get().bstrVal;
+        index->try_emplace(std::u16string(value, SysStringLen(value)), std::move(element));
+    }
+    return S_OK;
+}
+
 HRESULT EscapeXmlText(BSTR text, BSTR* escaped)
 {
     if (escaped == nullptr)

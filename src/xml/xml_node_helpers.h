@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/msxml/msxml.h"
 
@@ -27,6 +28,18 @@ HRESULT SetXmlAttribute(IXMLDOMDocument* document, IXMLDOMNode* element, BSTR na
 // appends it as the last child of parent; *appended receives it.
 HRESULT AppendXmlElement(IXMLDOMDocument* document, IXMLDOMNode* parent, BSTR name, BSTR namespaceUri,
                          IXMLDOMNode** appended);
+// Parses text as an XML document of its own (no asynchronous loading, no external
+// resources), takes its first child node out of it and appends that to parent; *appended
+// receives it. E_POINTER for a null out, document or parent; E_INVALIDARG for an empty text
+// or a null namespace (which is not used otherwise); E_FAIL when the text gives no node.
+HRESULT AppendXmlFragment(IXMLDOMDocument* document, IXMLDOMNode* parent, BSTR text, BSTR namespaceUri,
+                          IXMLDOMNode** appended);
+// The elements that xpath selects below node, by the text of their attribute `name`: the
+// first element of a text counts, one without the attribute is left out. *selected (when
+// given) receives how many elements were selected. The selection's failure is returned.
+using ElementIndex = std::unordered_map<std::u16string, ComPtr<IXMLDOMElement>>;
+HRESULT IndexElementsByAttribute(IXMLDOMNode* node, BSTR xpath, BSTR name, ElementIndex* index,
+                                 LONG* selected = nullptr);
 // The text as it stands between the double quotes of an attribute when the DOM writes it.
 HRESULT EscapeXmlText(BSTR text, BSTR* escaped);
 // An XPath string literal that stands for text exactly, whatever quotes it holds
