@@ -6,7 +6,7 @@
 #include "interfaces/IDtm.h"
 #include "interfaces/IParameterAccess.h"
 #include "interfaces/IParameterAttributes.h"
-#include "lib/dtm_life.h"
+#include "lib/configured_dtm.h"
 #include "lib/dtm_online.h"
 #include "lib/frame_session.h"
 #include "lib/record_address.h"
@@ -277,12 +277,12 @@ void Summarize(const Dpv1Channel& channel, std::vector<RecordedCall>* calls)
             add("IFdtCommunicationEvents", answer.method, answer.documentError);
 }
 
-bool RunOnline(FrameSession& session, const DemoDtm& dtm, Dpv1Channel& channel)
+bool RunOnline(const ConfiguredDtm& configured, const DemoDtm& dtm, Dpv1Channel& channel)
 {
     Traffic traffic(channel);
     bool agrees = true;
     VARIANT_BOOL result = VARIANT_FALSE;
-    HRESULT hr = GiveStationAddress(session.Dtm(), channel.Transmitter().StationAddress());
+    HRESULT hr = GiveStationAddress(configured.Dtm(), channel.Transmitter().StationAddress());
     agrees = Outcome("station address 12 in a bus-information document (IBusInformation::SetBusInformation)", hr,
                      SUCCEEDED(hr) ? VARIANT_TRUE : VARIANT_FALSE, true, dtm.State()) && agrees;
 
@@ -316,14 +316,14 @@ bool RunOnline(FrameSession& session, const DemoDtm& dtm, Dpv1Channel& channel)
 
     DemoLine("  the frame's channel is told to answer the next write with the DP-V1 error 80 B6 00");
     channel.AddFault(ChannelFault(RequestKind::Write).AnswerError({0x80, 0xB6, 0x00}));
-    const std::size_t messagesBefore = session.Log()->CallsOf("OnErrorMessage").size();
+    const std::size_t messagesBefore = configured.Log()->CallsOf("OnErrorMessage").size();
     hr = dtm.Access()->ApplyParameterValue(ScopedVariant(kTag).Get(), ScopedVariant(kRefusedTag).Get(), &result);
     DispatchUntilQuiet();
     agrees = Outcome("apply " + dtm.Name(kTag) + " = \"" + Utf8(kRefusedTag) + "\" online, refused by the device", hr,
                      result, false, dtm.State()) &&
              agrees;
     traffic.Show();
-    const auto messages = session.Log()->CallsOf("OnErrorMessage");
+    const auto messages = configured.Log()->CallsOf("OnErrorMessage");
     for (std::size_t at = messagesBefore; at < messages.size(); ++at)
         DemoLine("      the DTM told the frame: \"" + Utf8(messages[at].text) + "\"");
     const ULONG flags = dtm.StateFlags(kTag);
@@ -349,17 +349,15 @@ bool RunOnline(FrameSession& session, const DemoDtm& dtm, Dpv1Channel& channel)
 bool ShowDeviceCommunication(DemoContext& context)
 {
     FrameSession& session = context.session;
-    HRESULT hr = session.CreateDtm(kDtmProgId);
-    if (SUCCEEDED(hr))
-        hr = ConfigureDtm(session.Dtm(), session.Container(), kSystemTag, u"planningEngineer");
-    DemoLine(std::string(SUCCEEDED(hr) ? "  ok    " : "  FAILED ") +
-             "DTM created and configured as planningEngineer: " + HresultText(hr) + ", state " +
-             std::to_string(DtmState(session.Dtm())));
-    if (FAILED(hr))
+    ConfiguredDtm configured(kSystemTag, u"planningEngineer", FrameSession::DefaultSettings());
+    DemoLine(std::string(SUCCEEDED(configured.Configured()) ? "  ok    " : "  FAILED ") +
+             "DTM created and configured as planningEngineer: " + HresultText(configured.Configured()) + ", state " +
+             std::to_string(DtmState(configured.Dtm())));
+    if (FAILED(configured.Configured()))
         return false;
-    DemoDtm dtm(session.Dtm());
+    DemoDtm dtm(configured.Dtm());
     std::vector<std::string> problems;
-    hr = session.MakeChannel({}, nullptr, &problems);
+    const HRESULT hr = session.MakeChannel({}, configured.Dtm(), &problems);
     if (FAILED(hr) || !dtm.Usable()) {
         DemoLine("  FAILED the frame could not lay the transmitter out: " + HresultText(hr));
         return false;
@@ -368,13 +366,12 @@ bool ShowDeviceCommunication(DemoContext& context)
     for (const std::string& problem : problems)
         DemoLine("    left out: " + problem);
 
-    const bool agrees = RunOnline(session, dtm, *session.Channel());
+    const bool agrees = RunOnline(configured, dtm, *session.Channel());
     Summarize(*session.Channel(), &context.recordedElsewhere);
-    VARIANT_BOOL released = VARIANT_FALSE;
-    dtm.Fdt()->PrepareToRelease(&released);
+    const auto told = configured.Log()->Calls();
+    context.recordedElsewhere.insert(context.recordedElsewhere.end(), told.begin(), told.end());
+    // The channel holds the DTM's callback until it is closed.
     session.Channel()->CloseAll();
-    session.ReleaseDtm();
-    DispatchUntilQuiet();
     return agrees && problems.empty();
 }
 

@@ -24,20 +24,6 @@ private:
 
 }  // namespace
 
-void DispatchUntilQuiet()
-{
-    constexpr DWORD kQuietMs = 50;
-    for (;;) {
-        MSG msg;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-        }
-        if (MsgWaitForMultipleObjects(0, nullptr, FALSE, kQuietMs, QS_ALLINPUT) == WAIT_TIMEOUT)
-            return;
-    }
-}
-
 const char16_t kK7140DeviceType[] =
     u"<FDT xmlns=\"x-schema:DTMInitSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">"
     u"<fdt:DtmDeviceType readAccess=\"1\" writeAccess=\"1\" deviceTypeId=\"28992\">"

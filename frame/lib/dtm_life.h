@@ -20,10 +20,6 @@ struct LifeStep {
     std::vector<RecordedCall> told;   // the DTM's calls of the frame during and after the call
 };
 
-// Dispatches the frame's messages until none has come for a while: the DTM's worker has
-// then told the frame what it had to.
-void DispatchUntilQuiet();
-
 // The device type document a frame hands a new K71.40 DTM.
 extern const char16_t kK7140DeviceType[];
 // An FDTUserInformation document with the user role.

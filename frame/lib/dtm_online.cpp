@@ -1,12 +1,9 @@
 #include "lib/dtm_online.h"
 
 #include "interfaces/IBusInformation.h"
-#include "interfaces/IDtm.h"
 #include "interfaces/IStateControl.h"
-#include "lib/dtm_life.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/msxml/msxml.h"
-#include "platform/persist/persist.h"
 
 namespace frame {
 namespace {
@@ -19,33 +16,6 @@ HRESULT Answered(HRESULT hr, VARIANT_BOOL result)
 }
 
 }  // namespace
-
-HRESULT ConfigureDtm(IUnknown* dtm, IFdtContainer* container, std::u16string_view systemTag, std::u16string_view role)
-{
-    if (dtm == nullptr)
-        return E_POINTER;
-    ComPtr<IPersistStreamInit> persist;
-    ComPtr<IDtm> fdt;
-    HRESULT hr = dtm->QueryInterface(IID_PPV_ARGS(persist.GetAddressOf()));
-    if (SUCCEEDED(hr))
-        hr = dtm->QueryInterface(IID_PPV_ARGS(fdt.GetAddressOf()));
-    if (SUCCEEDED(hr))
-        hr = persist->InitNew();
-    if (FAILED(hr))
-        return hr;
-    VARIANT_BOOL result = VARIANT_FALSE;
-    hr = fdt->Environment(ScopedBstr(systemTag).Get(), container, &result);
-    hr = Answered(hr, result);
-    if (SUCCEEDED(hr)) {
-        hr = fdt->InitNew(ScopedBstr(kK7140DeviceType).Get(), &result);
-        hr = Answered(hr, result);
-    }
-    if (SUCCEEDED(hr)) {
-        hr = fdt->Config(ScopedBstr(UserInformationDocument(std::u16string(role))).Get(), &result);
-        hr = Answered(hr, result);
-    }
-    return hr;
-}
 
 std::u16string BusInformationDocument(BYTE stationAddress)
 {
