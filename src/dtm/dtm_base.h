@@ -78,6 +78,10 @@ protected:
     HRESULT NotifyParameterChanged(LONG flag) override { return ReportParameterChange(flag); }
     HRESULT SetBulkUpdate(VARIANT_BOOL bulk) override { return PersistencePart::SetBulkUpdate(bulk != VARIANT_FALSE); }
     bool IsDataSetModified() override { return DataSetModified(); }
+    // What the communication part needs of the data set.
+    HRESULT MarkToBeDownloaded(ULONG id) override;
+    void TransactionRefused() override { ClearLastTransferSucceeded(); }
+    HRESULT RunAfterReadHook(ULONG recordId) override { return InvokeParameterHook(recordId, kHookAfterRead); }
     // The parameter document reads the records where they stand and stores as one bulk update,
     // holding unit conversions and the device rules until its last value is in (the hold
     // takes the bulk update with it).
