@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lib/demo_step.h"
+#include "lib/dpv1_demo.h"
 #include "lib/dtm_life.h"
 #include "lib/frame_paths.h"
 #include "lib/frame_session.h"
@@ -123,6 +124,8 @@ const frame::DemoStep kCapabilitySteps[] = {
     {"The frame reads a DTM's parameters as an FDT document and gives them back edited.", frame::ShowParameterDocument},
     {"The frame switches the DTM's language through IDtm::SetLanguage.", frame::ShowLanguages},
     {"The DTM keeps its parameters consistent when one of them changes.", frame::ShowRelations},
+    {"The frame hands a DTM its DP-V1 channel to a simulated K71.40: online, reads, an applied value, a device error, offline.",
+     frame::ShowDeviceCommunication},
 };
 
 }  // namespace

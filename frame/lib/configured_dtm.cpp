@@ -26,6 +26,13 @@ void DispatchUntilQuiet()
 }
 
 ConfiguredDtm::ConfiguredDtm(const std::u16string& systemTag, const std::u16string& role, FrameSettings settings)
+    : ConfiguredDtm(nullptr, systemTag, role, std::move(settings))
+{
+}
+
+ConfiguredDtm::ConfiguredDtm(ComPtr<IUnknown> dtm, const std::u16string& systemTag, const std::u16string& role,
+                             FrameSettings settings)
+    : dtm_(std::move(dtm))
 {
     ComObject<FrameContainer>* container = nullptr;
     configured_ = ComObject<FrameContainer>::CreateInstance(&container, log_, std::move(settings));
@@ -51,11 +58,14 @@ ConfiguredDtm::~ConfiguredDtm()
 
 HRESULT ConfiguredDtm::Configure(const std::u16string& systemTag, const std::u16string& role)
 {
-    CLSID clsid{};
-    HRESULT hr = CLSIDFromProgID(kDtmProgId, &clsid);
-    if (SUCCEEDED(hr))
-        hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
-                              reinterpret_cast<void**>(dtm_.ReleaseAndGetAddressOf()));
+    HRESULT hr = S_OK;
+    if (!dtm_) {
+        CLSID clsid{};
+        hr = CLSIDFromProgID(kDtmProgId, &clsid);
+        if (SUCCEEDED(hr))
+            hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                  reinterpret_cast<void**>(dtm_.ReleaseAndGetAddressOf()));
+    }
     ComPtr<IPersistStreamInit> persist;
     ComPtr<IDtm> fdt;
     if (SUCCEEDED(hr))

@@ -26,6 +26,8 @@ constexpr ULONG kStateFlagsField = 0x4000;
 constexpr ULONG kDiffersFromDevice = 0x02;
 constexpr BYTE kTagSlot = 0;
 constexpr BYTE kTagIndex = 18;
+// How many quiet spells the frame waits for the DTM's leave to release its channel.
+constexpr int kReleaseRounds = 100;
 
 const char* BlockName(BYTE blockClass)
 {
@@ -326,14 +328,21 @@ bool RunOnline(const ConfiguredDtm& configured, const DemoDtm& dtm, Dpv1Channel&
     const auto messages = configured.Log()->CallsOf("OnErrorMessage");
     for (std::size_t at = messagesBefore; at < messages.size(); ++at)
         DemoLine("      the DTM told the frame: \"" + Utf8(messages[at].text) + "\"");
+    if (messages.size() == messagesBefore)
+        DemoLine("      the DTM told the frame no error message (its reports reach the frame through its service "
+                 "commands, which it does not carry out yet)");
     const ULONG flags = dtm.StateFlags(kTag);
     DemoLine("      the device's memory still holds " + MemoryText(channel.Transmitter(), kTagSlot, kTagIndex));
     DemoLine("      " + dtm.Name(kTag) + " = " + dtm.Value(kTag) + ", state flags 0x" + Hex(flags, 2) +
              ((flags & kDiffersFromDevice) != 0 ? ": marked 0x02, it differs from the device" : ": NOT marked 0x02"));
-    agrees = agrees && messages.size() > messagesBefore && (flags & kDiffersFromDevice) != 0;
+    agrees = agrees && (flags & kDiffersFromDevice) != 0 &&
+             MemoryText(channel.Transmitter(), kTagSlot, kTagIndex) == "\"" + Utf8(kNewTag) + "\"";
 
     hr = dtm.Fdt()->PrepareToReleaseCommunication(&result);
-    DispatchUntilQuiet();
+    // The frame releases the channel once the DTM has told it that it may.
+    for (int round = 0; round < kReleaseRounds && configured.Log()->CallsOf("OnPreparedToReleaseCommunication").empty();
+         ++round)
+        DispatchUntilQuiet();
     agrees = Outcome("offline (IDtm::PrepareToReleaseCommunication)", hr, result, true, dtm.State()) &&
              dtm.State() == 9 && agrees;
     traffic.Show();
