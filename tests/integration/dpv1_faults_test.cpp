@@ -185,6 +185,8 @@ TEST_F(Dpv1Faults, EachFaultOfAReadAnswerEndsAsTheDtmPromises)
          VARIANT_TRUE, nullptr, 21.5f, 0x80},
         {"communication error", ChannelFault(RequestKind::Read).Answer(AnswerChange::CommunicationError), S_OK,
          VARIANT_FALSE, u"ERROR: errorCode = 0A descr = Timeout", 0.0f, 0},
+        {"reference in other case", ChannelFault(RequestKind::Read).Answer(AnswerChange::ReferenceOtherCase), S_OK,
+         VARIANT_TRUE, nullptr, 21.5f, 0x80},
         {"other reference", ChannelFault(RequestKind::Read).Answer(AnswerChange::OtherReference), E_FAIL, VARIANT_FALSE,
          u"Invalid Communication reference obtained!", 0.0f, 0},
         {"refused", ChannelFault(RequestKind::Read).Call(CallOutcome::Refused), S_OK, VARIANT_FALSE, nullptr, 0.0f, 0},
