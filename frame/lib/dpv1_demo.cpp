@@ -77,8 +77,9 @@ std::string ValueText(const VARIANT& value)
 
 class DemoDtm {
 public:
-    explicit DemoDtm(IUnknown* dtm) : dtm_(dtm)
+    explicit DemoDtm(const ConfiguredDtm& configured) : configured_(configured)
     {
+        IUnknown* dtm = configured.Dtm();
         dtm->QueryInterface(IID_PPV_ARGS(fdt_.GetAddressOf()));
         dtm->QueryInterface(IID_PPV_ARGS(access_.GetAddressOf()));
         dtm->QueryInterface(IID_PPV_ARGS(attributes_.GetAddressOf()));
@@ -87,7 +88,7 @@ public:
     bool Usable() const { return fdt_ && access_ && attributes_; }
     IDtm* Fdt() const { return fdt_.Get(); }
     IParameterAccess2* Access() const { return access_.Get(); }
-    LONG State() const { return DtmState(dtm_); }
+    LONG State() const { return configured_.State(); }
 
     std::string Name(ULONG id) const
     {
@@ -132,7 +133,7 @@ public:
     }
 
 private:
-    IUnknown* dtm_;
+    const ConfiguredDtm& configured_;
     ComPtr<IDtm> fdt_;
     ComPtr<IParameterAccess2> access_;
     ComPtr<IParameterAttributes> attributes_;
@@ -361,10 +362,10 @@ bool ShowDeviceCommunication(DemoContext& context)
     ConfiguredDtm configured(kSystemTag, u"planningEngineer", FrameSession::DefaultSettings());
     DemoLine(std::string(SUCCEEDED(configured.Configured()) ? "  ok    " : "  FAILED ") +
              "DTM created and configured as planningEngineer: " + HresultText(configured.Configured()) + ", state " +
-             std::to_string(DtmState(configured.Dtm())));
+             std::to_string(configured.State()));
     if (FAILED(configured.Configured()))
         return false;
-    DemoDtm dtm(configured.Dtm());
+    DemoDtm dtm(configured);
     std::vector<std::string> problems;
     const HRESULT hr = session.MakeChannel({}, configured.Dtm(), &problems);
     if (FAILED(hr) || !dtm.Usable()) {

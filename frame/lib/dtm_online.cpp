@@ -1,7 +1,6 @@
 #include "lib/dtm_online.h"
 
 #include "interfaces/IBusInformation.h"
-#include "interfaces/IStateControl.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/msxml/msxml.h"
 
@@ -44,15 +43,6 @@ HRESULT GiveStationAddress(IUnknown* dtm, BYTE stationAddress)
     VARIANT_BOOL done = VARIANT_FALSE;
     hr = bus->SetBusInformation(document.Get(), &done);
     return Answered(hr, done);
-}
-
-LONG DtmState(IUnknown* dtm)
-{
-    ComPtr<IStateControl> state;
-    LONG current = -1;
-    if (dtm != nullptr && SUCCEEDED(dtm->QueryInterface(IID_PPV_ARGS(state.GetAddressOf()))))
-        state->GetState(&current);
-    return current;
 }
 
 }  // namespace frame

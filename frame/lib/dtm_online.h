@@ -1,5 +1,5 @@
 // What a frame does to bring a configured K71.40 DTM to its device: tell it the device's
-// station address with a bus-information document, and read back the state it is in.
+// station address with a bus-information document.
 #pragma once
 
 #include <string>
@@ -14,8 +14,5 @@ std::u16string BusInformationDocument(BYTE stationAddress);
 // Hands the DTM the bus-information document (IBusInformation::SetBusInformation, as the
 // parameter document's SetParameters does); E_FAIL when the DTM answered FALSE.
 HRESULT GiveStationAddress(IUnknown* dtm, BYTE stationAddress);
-
-// The DTM's state (IStateControl::GetState); -1 when it does not tell.
-LONG DtmState(IUnknown* dtm);
 
 }  // namespace frame

@@ -77,7 +77,7 @@ protected:
     }
 
     IUnknown* Dtm() const { return configured_->Dtm(); }
-    LONG State() const { return frame::DtmState(Dtm()); }
+    LONG State() const { return configured_->State(); }
     frame::Dpv1Channel& Channel() { return *channel_; }
     frame::SimulatedTransmitter& Device() { return Channel().Transmitter(); }
 

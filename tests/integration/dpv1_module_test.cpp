@@ -55,7 +55,7 @@ protected:
 
     frame::Dpv1Channel& Channel() { return *session_.Channel(); }
     frame::SimulatedTransmitter& Device() { return *session_.Transmitter(); }
-    LONG State() { return frame::DtmState(configured_->Dtm()); }
+    LONG State() { return configured_->State(); }
 
     void GoOnline()
     {
