@@ -6,16 +6,11 @@
 
 #include "page_fixture.h"
 #include "platform/automation/safearray.h"
+#include "decimal_separator.h"
 #include "platform/ui/locale.h"
 
 namespace k7140::test {
 namespace {
-
-class ScopedDecimalSeparator {
-public:
-    explicit ScopedDecimalSeparator(const char* separator) { SetLocaleInfoA(LOCALE_SYSTEM_DEFAULT, LOCALE_SDECIMAL, separator); }
-    ~ScopedDecimalSeparator() { SetLocaleInfoA(LOCALE_SYSTEM_DEFAULT, LOCALE_SDECIMAL, "."); }
-};
 
 std::u16string WideTextOf(HWND window)
 {
