@@ -3,12 +3,12 @@
 #include "interfaces/OutsideControlClasses.h"
 #include "platform/automation/code_page.h"
 #include "platform/automation/string_resources.h"
-#include "platform/com/class_factory_base.h"
 #include "platform/registry/registry_text.h"
 #include "platform/ui/commctrl.h"
 #include "platform/ui/controls.h"
 #include "support/fake_dtm.h"
 #include "support/recording_parameter_control.h"
+#include "support/test_class_factory.h"
 
 namespace k7140::test {
 namespace {
@@ -143,21 +143,6 @@ const PageClassData kInformationClass{&CLSID_TestInformationPage, &kInformationT
 const PageClassData kSimulationClass{&CLSID_TestSimulationPage, &kSimulationTemplate, 900, 901, 902, &SimulationMap, {}};
 const PageClassData kEmbeddedClass{&CLSID_TestEmbeddedPage, &kEmbeddedTemplate, 900, 901, 902, &EmbeddedMap, {}};
 
-template <class Page>
-class PageFactory : public ClassFactoryBase {
-public:
-    HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) override
-    {
-        if (object == nullptr)
-            return E_POINTER;
-        *object = nullptr;
-        if (outer != nullptr)
-            return CLASS_E_NOAGGREGATION;
-        return ComObject<Page>::CreateInstance(riid, object);
-    }
-    HRESULT LockServer(BOOL) override { return S_OK; }
-};
-
 }  // namespace
 
 HINSTANCE TestPageResources()
@@ -215,19 +200,9 @@ TestSimulationPage::TestSimulationPage() : DialogPage(kSimulationClass, TestPage
 
 TestSimulationPage::~TestSimulationPage() { --TestPagesAlive(); }
 
-IClassFactory* NewTestDialogPageFactory()
-{
-    auto* factory = new PageFactory<TestDialogPage>;
-    factory->AddRef();
-    return factory;
-}
+IClassFactory* NewTestDialogPageFactory() { return TestClassFactory<TestDialogPage>::Create(); }
 
-IClassFactory* NewTestInformationPageFactory()
-{
-    auto* factory = new PageFactory<TestInformationPage>;
-    factory->AddRef();
-    return factory;
-}
+IClassFactory* NewTestInformationPageFactory() { return TestClassFactory<TestInformationPage>::Create(); }
 
 ScopedTestPages::ScopedTestPages()
 {
@@ -235,13 +210,11 @@ ScopedTestPages::ScopedTestPages()
     informationFactory_.Attach(NewTestInformationPageFactory());
     dialog_ = std::make_unique<ScopedTestClass>(CLSID_TestDialogPage, nullptr, dialogFactory_.Get());
     information_ = std::make_unique<ScopedTestClass>(CLSID_TestInformationPage, nullptr, informationFactory_.Get());
-    embeddedFactory_.Attach(new PageFactory<TestEmbeddedPage>);
-    embeddedFactory_->AddRef();
+    embeddedFactory_.Attach(TestClassFactory<TestEmbeddedPage>::Create());
     controlFactory_.Attach(NewRecordingControlFactory());
     embedded_ = std::make_unique<ScopedTestClass>(CLSID_TestEmbeddedPage, nullptr, embeddedFactory_.Get());
     control_ = std::make_unique<ScopedTestClass>(CLSID_RecordingParameterControl, nullptr, controlFactory_.Get());
-    simulationFactory_.Attach(new PageFactory<TestSimulationPage>);
-    simulationFactory_->AddRef();
+    simulationFactory_.Attach(TestClassFactory<TestSimulationPage>::Create());
     simulation_ = std::make_unique<ScopedTestClass>(CLSID_TestSimulationPage, nullptr, simulationFactory_.Get());
     LPOLESTR text = nullptr;
     StringFromCLSID(CLSID_TestDialogPage, &text);
