@@ -467,3 +467,21 @@ TEST_F(PageLife, SetFrameReportsSchemasItCannotAdd)
 
 }  // namespace
 }  // namespace k7140::test
+
+namespace k7140::test {
+namespace {
+
+// A parameter's value as a 32-bit integer, for the views; -1 for whatever cannot be read so.
+TEST_F(PageLife, ParameterAsAnInteger)
+{
+    ComPtr<IParameterAccess> access;
+    ASSERT_EQ(S_OK, fake->Unknown()->QueryInterface(IID_PPV_ARGS(access.GetAddressOf())));
+    EXPECT_EQ(7, GetParameterInt(access.Get(), kCountId));
+    EXPECT_EQ(1, GetParameterInt(access.Get(), kChoiceId));
+    EXPECT_EQ(-1, GetParameterInt(access.Get(), kTextId));  // "read only" is no number
+    EXPECT_EQ(-1, GetParameterInt(access.Get(), 4242));
+    EXPECT_EQ(-1, GetParameterInt(nullptr, kCountId));
+}
+
+}  // namespace
+}  // namespace k7140::test
