@@ -3,11 +3,12 @@
 #include "interfaces/OutsideControlClasses.h"
 #include "platform/automation/code_page.h"
 #include "platform/automation/string_resources.h"
-#include "platform/com/class_factory_base.h"
 #include "platform/registry/registry_text.h"
+#include "platform/ui/commctrl.h"
 #include "platform/ui/controls.h"
 #include "support/fake_dtm.h"
 #include "support/recording_parameter_control.h"
+#include "support/test_class_factory.h"
 
 namespace k7140::test {
 namespace {
@@ -32,7 +33,7 @@ const DialogItemTemplate kDialogItems[] = {
     {kNumberEdit, WC_EDIT, u"", kEdit, 0, 120, 10, 100, 12},
     {kNumberUnit, WC_STATIC, u"", kLabel, 0, 232, 10, 40, 12},
     {kChoiceLabel, WC_STATIC, u"&Choice", kLabel, 0, 10, 30, 100, 12},
-    {kChoiceCombo, WC_COMBOBOX, u"", WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST, 0, 120, 30, 100, 120},
+    {kChoiceCombo, WC_COMBOBOX, u"", WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWN, 0, 120, 30, 100, 120},
     {kChoiceUnit, WC_STATIC, u"", kLabel, 0, 232, 30, 40, 12},
     {kCountLabel, WC_STATIC, u"C&ount", kLabel, 0, 10, 50, 100, 12},
     {kCountEdit, WC_EDIT, u"", kEdit, 0, 120, 50, 100, 12},
@@ -43,6 +44,9 @@ const DialogItemTemplate kDialogItems[] = {
     {kTextEdit, WC_EDIT, u"", kEdit, 0, 120, 140, 100, 12},
     {kPushButton, WC_BUTTON, u"&Reset", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY, 0, 10, 160, 50, 14},
     {kDefaultButton, WC_BUTTON, u"&Go", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON | BS_NOTIFY, 0, 70, 160, 50, 14},
+    {kProgressBar, PROGRESS_CLASS, u"", WS_VISIBLE, 0, 140, 160, 80, 10},
+    {kStaticValue, WC_STATIC, u"", kLabel, 0, 232, 140, 40, 12},
+    {kLogoStatic, WC_STATIC, u"", WS_VISIBLE | SS_BITMAP, 0, 232, 160, 20, 20},
 };
 const DialogTemplate kDialogTemplate{WS_CHILD | DS_SETFONT | DS_CONTROL, 0, 0, 0, 276, 181, nullptr, 8, u"MS Sans Serif",
                                      kDialogItems, {}};
@@ -73,6 +77,25 @@ std::span<const ParameterMapRow> EmbeddedMap()
     return rows;
 }
 
+const DialogItemTemplate kSimulationItems[] = {
+    {kSimulationEnabled, WC_COMBOBOX, u"", WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST, 0, 120, 10, 100, 120},
+    {kSimulationValue, WC_EDIT, u"", kEdit, 0, 120, 30, 100, 12},
+    {kSimulationStatus, WC_EDIT, u"", kEdit, 0, 120, 50, 100, 12},
+};
+const DialogTemplate kSimulationTemplate{WS_CHILD | DS_SETFONT | DS_CONTROL, 0, 0, 0, 306, 91, nullptr, 8,
+                                         u"MS Sans Serif", kSimulationItems, {}};
+
+std::span<const ParameterMapRow> SimulationMap()
+{
+    static const ParameterMapRow rows[] = {
+        {940, "func1_SIMULATION_ENABLED", 0, kSimulationEnabled, "", 0x01, 0, nullptr, nullptr, 1, -1, 0, 0},
+        {936, "func1_SIMULATION_VALUE", 0, kSimulationValue, "%.4f", 0x01, 0, nullptr, nullptr, 1, -1, 0, 0},
+        {939, "func1_SIMULATION_STATUS", 0, kSimulationStatus, "%u", 0x01, 0, nullptr, nullptr, 1, -1, 0, 0},
+        {},
+    };
+    return rows;
+}
+
 std::span<const ParameterMapRow> DialogMap()
 {
     static const ParameterMapRow rows[] = {
@@ -83,6 +106,8 @@ std::span<const ParameterMapRow> DialogMap()
         {kBitsId, "Bits", 0, kBitsList, "", 0x01, 0, nullptr, nullptr, 0, -1, 0, 0},
         {kBytesId, "Bytes", 0, kBytesEdit, "%s", 0x01, 0, nullptr, nullptr, 0, -1, 0, 0},
         {kTextId, "Text", 910, kTextEdit, "%s", 0, 0, nullptr, nullptr, 0, -2, 0, 0, TestPageResources()},
+        {kProgressId, "Progress", 0, kProgressBar, "%u", 0x01, kColourProgressBar, nullptr, nullptr, 1, -1, 0, 0},
+        {kStaticId, "Static", 0, kStaticValue, "%s", 0x01, 0, nullptr, nullptr, 0, -1, 0, 0},
         {},
     };
     return rows;
@@ -104,6 +129,7 @@ constexpr ControlName kDialogNames[] = {
     {kChoiceLabel, "IDC_STATIC_PAGE_TEST_DIALOG_CHOICE"},
     {kCountLabel, "IDC_STATIC_PAGE_TEST_DIALOG_COUNT"},
     {kBytesLabel, "IDC_STATIC_PAGE_TEST_DIALOG_BYTES"},
+    {kLogoStatic, "IDC_STATIC_PAGE_TEST_DIALOG_LOGO"},
     {kHintLabel, "IDC_STATIC_HINT"},
     {1, "IDOK"},
     {2, "IDCANCEL"},
@@ -114,22 +140,8 @@ const PageClassData kDialogClass{&CLSID_TestDialogPage, &kDialogTemplate, 900, 9
 const PageClassData kInformationClass{&CLSID_TestInformationPage, &kInformationTemplate, 920, 921, 922, &InformationMap,
                                       {}};
 
+const PageClassData kSimulationClass{&CLSID_TestSimulationPage, &kSimulationTemplate, 900, 901, 902, &SimulationMap, {}};
 const PageClassData kEmbeddedClass{&CLSID_TestEmbeddedPage, &kEmbeddedTemplate, 900, 901, 902, &EmbeddedMap, {}};
-
-template <class Page>
-class PageFactory : public ClassFactoryBase {
-public:
-    HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) override
-    {
-        if (object == nullptr)
-            return E_POINTER;
-        *object = nullptr;
-        if (outer != nullptr)
-            return CLASS_E_NOAGGREGATION;
-        return ComObject<Page>::CreateInstance(riid, object);
-    }
-    HRESULT LockServer(BOOL) override { return S_OK; }
-};
 
 }  // namespace
 
@@ -184,19 +196,13 @@ TestEmbeddedPage::TestEmbeddedPage() : DialogPage(kEmbeddedClass, TestPageResour
 
 TestEmbeddedPage::~TestEmbeddedPage() { --TestPagesAlive(); }
 
-IClassFactory* NewTestDialogPageFactory()
-{
-    auto* factory = new PageFactory<TestDialogPage>;
-    factory->AddRef();
-    return factory;
-}
+TestSimulationPage::TestSimulationPage() : DialogPage(kSimulationClass, TestPageResources()) { ++TestPagesAlive(); }
 
-IClassFactory* NewTestInformationPageFactory()
-{
-    auto* factory = new PageFactory<TestInformationPage>;
-    factory->AddRef();
-    return factory;
-}
+TestSimulationPage::~TestSimulationPage() { --TestPagesAlive(); }
+
+IClassFactory* NewTestDialogPageFactory() { return TestClassFactory<TestDialogPage>::Create(); }
+
+IClassFactory* NewTestInformationPageFactory() { return TestClassFactory<TestInformationPage>::Create(); }
 
 ScopedTestPages::ScopedTestPages()
 {
@@ -204,11 +210,12 @@ ScopedTestPages::ScopedTestPages()
     informationFactory_.Attach(NewTestInformationPageFactory());
     dialog_ = std::make_unique<ScopedTestClass>(CLSID_TestDialogPage, nullptr, dialogFactory_.Get());
     information_ = std::make_unique<ScopedTestClass>(CLSID_TestInformationPage, nullptr, informationFactory_.Get());
-    embeddedFactory_.Attach(new PageFactory<TestEmbeddedPage>);
-    embeddedFactory_->AddRef();
+    embeddedFactory_.Attach(TestClassFactory<TestEmbeddedPage>::Create());
     controlFactory_.Attach(NewRecordingControlFactory());
     embedded_ = std::make_unique<ScopedTestClass>(CLSID_TestEmbeddedPage, nullptr, embeddedFactory_.Get());
     control_ = std::make_unique<ScopedTestClass>(CLSID_RecordingParameterControl, nullptr, controlFactory_.Get());
+    simulationFactory_.Attach(TestClassFactory<TestSimulationPage>::Create());
+    simulation_ = std::make_unique<ScopedTestClass>(CLSID_TestSimulationPage, nullptr, simulationFactory_.Get());
     LPOLESTR text = nullptr;
     StringFromCLSID(CLSID_TestDialogPage, &text);
     RegWriteText(HKEY_CLASSES_ROOT, (std::u16string(u"CLSID\\") + text).c_str(), nullptr, kTestDialogPageName);

@@ -17,6 +17,7 @@ namespace k7140::test {
 inline constexpr CLSID CLSID_TestDialogPage = MakeGuid("{8C1D6F30-2B7E-4A51-9E0C-6D2F3A41B7E2}");
 inline constexpr CLSID CLSID_TestInformationPage = MakeGuid("{8C1D6F31-2B7E-4A51-9E0C-6D2F3A41B7E2}");
 inline constexpr CLSID CLSID_TestEmbeddedPage = MakeGuid("{8C1D6F33-2B7E-4A51-9E0C-6D2F3A41B7E2}");
+inline constexpr CLSID CLSID_TestSimulationPage = MakeGuid("{8C1D6F34-2B7E-4A51-9E0C-6D2F3A41B7E2}");
 inline constexpr char16_t kTestDialogPageName[] = u"Page_test_dialog Ctrl";
 
 // The resource handle of the test pages' strings: title 900 "Test\\Dialog Page", help 901,
@@ -26,14 +27,17 @@ HINSTANCE TestPageResources();
 // Controls of the dialog page and the parameters of its rows.
 enum TestControl : int {
     kNumberEdit = 1001, kNumberLabel = 1002, kNumberUnit = 1003,  // 101 VT_R4 "%.4f", indicator
-    kChoiceCombo = 1011, kChoiceLabel = 1012, kChoiceUnit = 1013, // 102 VT_UI1 enumeration
+    kChoiceCombo = 1011, kChoiceLabel = 1012, kChoiceUnit = 1013, // 102 VT_UI1 enumeration, a drop-down
     kCountEdit = 1021, kCountLabel = 1022,                         // 103 VT_UI4 "%u"
     kEnabledCheck = 1031,                                          // 104 VT_UI1 check box
     kBitsList = 1041,                                              // 105 VT_UI4 bit enumeration
     kBytesEdit = 1051, kBytesLabel = 1052,                         // 106 VT_ARRAY|VT_UI1 "%s"
     kTextEdit = 1061,                                              // 107 VT_BSTR "%s", display only
     kPushButton = 1071, kDefaultButton = 1072,
+    kProgressBar = 1081,                                           // 108 VT_UI1 "%u", progress colours, indicator
+    kStaticValue = 1091,                                           // 109 VT_BSTR "%s" in a static
     kHintLabel = 1100,
+    kLogoStatic = 1101,                                            // SS_BITMAP
 };
 inline constexpr LONG kNumberId = 101;
 inline constexpr LONG kChoiceId = 102;
@@ -42,6 +46,8 @@ inline constexpr LONG kEnabledId = 104;
 inline constexpr LONG kBitsId = 105;
 inline constexpr LONG kBytesId = 106;
 inline constexpr LONG kTextId = 107;
+inline constexpr LONG kProgressId = 108;
+inline constexpr LONG kStaticId = 109;
 inline constexpr LONG kCyclicPeriod = 2000;  // rows 101 and 103
 
 class TestDialogPage : public DialogPage {
@@ -54,6 +60,12 @@ public:
     HRESULT ApplyParameterById(LONG parameterId) override;
     HRESULT ReadParameterDisplay(LONG row, VARIANT* value) override;
     HRESULT OnFrameworkMessage(BSTR text) override;
+
+    // The base forms the information pages and views use, beside the dialog level's.
+    HRESULT ReadAsView(LONG row, VARIANT* value) { return ReadDisplayedValue(row, value, false); }
+    HRESULT SetRowStateAsView(LONG row, LONG flags) { return SetRowStateAt(row, flags, false); }
+    // The next show is a first show again (its control windows and indicators made anew).
+    void RepeatFirstShow() { firstShowPending_ = true; }
 
     std::vector<std::string> applied;       // "101 vt4 1.5": the shown value when applied
     int displayReads = 0;
@@ -73,6 +85,19 @@ public:
     static std::span<const InterfaceMapEntry> InterfaceMap() { return InterfaceMapOf<TestEmbeddedPage>(); }
     TestEmbeddedPage();
     ~TestEmbeddedPage() override;
+};
+
+// A dialog page over the transmitter's simulation of analog input 1: enabled (940, a drop-down
+// list), value (936, "%.4f") and status (939, "%u").
+inline constexpr int kSimulationEnabled = 2001;
+inline constexpr int kSimulationValue = 2002;
+inline constexpr int kSimulationStatus = 2003;
+
+class TestSimulationPage : public DialogPage {
+public:
+    static std::span<const InterfaceMapEntry> InterfaceMap() { return InterfaceMapOf<TestSimulationPage>(); }
+    TestSimulationPage();
+    ~TestSimulationPage() override;
 };
 
 class TestInformationPage : public InformationPage {
@@ -107,6 +132,8 @@ private:
     ComPtr<IClassFactory> controlFactory_;
     std::unique_ptr<ScopedTestClass> embedded_;
     std::unique_ptr<ScopedTestClass> control_;
+    ComPtr<IClassFactory> simulationFactory_;
+    std::unique_ptr<ScopedTestClass> simulation_;
 };
 
 }  // namespace k7140::test
