@@ -2,7 +2,6 @@
 
 #include "interfaces/IHostedPage.h"
 #include "interfaces/IParameterAccess.h"
-#include "interfaces/IQuortex_6620_Revision_2.h"
 #include "platform/ui/ax_host.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/window.h"
@@ -13,34 +12,6 @@
 
 namespace k7140 {
 namespace {
-
-// The status bar's panes: two state panes and two text panes.
-constexpr LONG kStatePane = 1;
-constexpr LONG kLockPane = 2;
-constexpr LONG kTitlePane = 0x10000;
-constexpr LONG kMakerPane = 0x20000;
-constexpr LONG kMakerPaneWidth = 80;
-constexpr LONG kDtmStateGoingOnline = 10;
-constexpr LONG kDtmStateGoingOffline = 11;
-
-// State pane 1's picture for a DTM state.
-LONG StatePicture(LONG state)
-{
-    switch (state) {
-    case kDtmStateGoingOnline: return 1;
-    case kDtmStateOnline: return 2;
-    case kDtmStateGoingOffline: return 3;
-    default: return 4;
-    }
-}
-
-// State pane 2's picture for the lock in a DTM state.
-LONG LockPicture(LONG state, bool locked)
-{
-    if (state == kDtmStateOnline)
-        return locked ? 4 : 3;
-    return locked ? 2 : 1;
-}
 
 constexpr LONG kAttachOrderOfOptionalPages[] = {kOptionalSensor2, kOptionalReferenceJunction, kOptionalCustomTc,
                                                 kOptionalCustomRtd, kOptionalLinearization};
@@ -111,7 +82,7 @@ HRESULT IconView::ShowHiddenPage(LONG page)
 HRESULT IconView::SetDtmState(LONG state)
 {
     PageHost::SetDtmState(state);
-    UpdateStatePanes(state);
+    statusBar_.ShowState(state, DataSetLocked());
     return S_OK;
 }
 
@@ -126,10 +97,10 @@ HRESULT IconView::AttachDtm(IUnknown* dtm, VARIANT_BOOL* attached)
     if (!DtmInterface<IParameterAccess2>())
         return E_POINTER;
     FillGroupList();
-    CreateStatusBar();
-    UpdateLockPane(DataSetLocked());
+    statusBar_.Create(Window(), FrameworkModule());
+    statusBar_.ShowLock(DtmStateValue(), DataSetLocked());
     LayoutIconView();
-    UpdateStatePanes(DtmStateValue());
+    statusBar_.ShowState(DtmStateValue(), DataSetLocked());
     LayoutIconView();
     for (LONG type : kAttachOrderOfOptionalPages) {
         ScopedVariant data(static_cast<ULONG>(type));
@@ -146,9 +117,7 @@ HRESULT IconView::DetachDtm(VARIANT_BOOL* detached)
         return E_INVALIDARG;
     const ComPtr<IUnknown> keep = KeepAlive();
     EnableDtmFunction(kOfflineParameterizeFunction, TRUE);
-    if (statusBar_ != nullptr)
-        DestroyWindow(statusBar_);
-    statusBar_ = nullptr;
+    statusBar_.Destroy();
     // What the user entered is kept; a page whose edits cannot be stored loses them.
     LONG failed = -1;
     StoreEditedPages(&failed);
@@ -203,7 +172,7 @@ HRESULT IconView::OnHostNotification(ULONG code, VARIANT data)
     if (FAILED(hr))
         return hr;
     if (code == kNotifyEditable)
-        UpdateLockPane(data.vt == VT_BOOL && data.boolVal == 0);
+        statusBar_.ShowLock(DtmStateValue(), data.vt == VT_BOOL && data.boolVal == 0);
     else if (code == kNotifyOptionalPage)
         return OptionalPageChanged(data);
     return S_OK;
@@ -303,54 +272,6 @@ void IconView::SelectGroupItem(int group)
     SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(group), reinterpret_cast<LPARAM>(&item));
 }
 
-void IconView::CreateStatusBar()
-{
-    if (Window() == nullptr)
-        return;
-    statusBar_ = CreateWindowExW(0, AXWIN_CLASS, kStatusBarProgId, WS_CHILD | WS_VISIBLE, 10, 10, 10,
-                                 kStatusBarHeight, Window(), nullptr, FrameworkModule(), nullptr);
-    ComPtr<IStatusBar> bar = StatusBar();
-    if (!bar)
-        return;  // a view without status panes
-    bar->SetPanes(kStatePane | kLockPane | kTitlePane | kMakerPane);
-    bar->SetPaneWidth(kMakerPane, 0, kMakerPaneWidth);
-    ScopedBstr maker(u"Norvel");
-    bar->SetPaneText(kMakerPane, maker.Get());
-    bar->SetPaneState(kStatePane, 4);
-    bar->SetPaneState(kLockPane, 1);
-}
-
-ComPtr<IStatusBar> IconView::StatusBar() const
-{
-    ComPtr<IStatusBar> bar;
-    ComPtr<IUnknown> control;
-    if (statusBar_ != nullptr && SUCCEEDED(AtlAxGetControl(statusBar_, control.GetAddressOf())))
-        control.As(&bar);
-    return bar;
-}
-
-bool IconView::DataSetLocked() const
-{
-    ComPtr<IQuortex_6620_Revision_2> dtm = DtmObjectInterface<IQuortex_6620_Revision_2>();
-    LONG locked = 0;
-    return dtm && SUCCEEDED(dtm->GetLockState(&locked)) && locked != 0;
-}
-
-void IconView::UpdateStatePanes(LONG state)
-{
-    ComPtr<IStatusBar> bar = StatusBar();
-    if (!bar)
-        return;
-    bar->SetPaneState(kStatePane, StatePicture(state));
-    bar->SetPaneState(kLockPane, LockPicture(state, DataSetLocked()));
-}
-
-void IconView::UpdateLockPane(bool locked)
-{
-    if (ComPtr<IStatusBar> bar = StatusBar())
-        bar->SetPaneState(kLockPane, LockPicture(DtmStateValue(), locked));
-}
-
 void IconView::LayoutIconView()
 {
     HWND view = Window();
@@ -392,11 +313,12 @@ void IconView::LayoutIconView()
             RedrawWindow(close, nullptr, nullptr, RDW_INVALIDATE);
         }
     }
-    if (statusBar_ == nullptr)
+    HWND bar = statusBar_.Window();
+    if (bar == nullptr)
         return;
     const LONG y = std::max(height - kStatusBarHeight, minimumStatusTop_ - kStatusBarHeight);
-    MoveWindow(statusBar_, 0, y, width, kStatusBarHeight, FALSE);
-    RedrawWindow(statusBar_, nullptr, nullptr, RDW_INVALIDATE);
+    MoveWindow(bar, 0, y, width, kStatusBarHeight, FALSE);
+    RedrawWindow(bar, nullptr, nullptr, RDW_INVALIDATE);
 }
 
 }  // namespace k7140

@@ -6,9 +6,9 @@
 #pragma once
 
 #include "interfaces/IIconView.h"
-#include "interfaces/IStatusBar.h"
 #include "platform/ui/commctrl.h"
 #include "views/page_host.h"
+#include "views/status_bar_panes.h"
 
 namespace k7140 {
 
@@ -41,7 +41,7 @@ public:
 
     int CurrentGroup() const { return currentGroup_; }
     ULONG GroupPageSet(int group) const { return groupSets_[group]; }
-    HWND StatusBarWindow() const { return statusBar_; }
+    HWND StatusBarWindow() const { return statusBar_.Window(); }
     LONG MinimumStatusBarTop() const { return minimumStatusTop_; }
 
 protected:
@@ -59,16 +59,11 @@ private:
     // first failing page in *failed.
     bool StoreEditedPages(LONG* failed);
     void ShowFailingPage(LONG index);
-    void CreateStatusBar();
-    ComPtr<IStatusBar> StatusBar() const;
-    bool DataSetLocked() const;
-    void UpdateStatePanes(LONG state);
-    void UpdateLockPane(bool locked);
     void LayoutIconView();
 
     ULONG groupSets_[kBlockGroupCount];
     int currentGroup_ = 0;
-    HWND statusBar_ = nullptr;
+    StatusBarPanes statusBar_;
     LONG minimumStatusTop_ = 0;
     HIMAGELIST icons_ = nullptr;
     // A change of the transducer group's pages announced while edits were stored.

@@ -1,6 +1,7 @@
 // The views' window, buttons, colours and busy guard.
 #include "views/view_base.h"
 
+#include "interfaces/IQuortex_6620_Revision_2.h"
 #include "interfaces/IUserInterfaceServices.h"
 #include "pageframework/control_kinds.h"
 #include "platform/ui/ax_host.h"
@@ -194,6 +195,13 @@ void ViewBase::OnCloseRequest()
     VARIANT_BOOL closed = VARIANT_FALSE;
     ScopedBstr id(invokeId_);
     services->CloseUserInterface(id.Get(), &closed);
+}
+
+bool ViewBase::DataSetLocked() const
+{
+    ComPtr<IQuortex_6620_Revision_2> dtm = DtmObjectInterface<IQuortex_6620_Revision_2>();
+    LONG locked = 0;
+    return dtm && SUCCEEDED(dtm->GetLockState(&locked)) && locked != 0;
 }
 
 void ViewBase::EnableDtmFunction(LONG functionId, BOOL enable)

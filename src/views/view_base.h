@@ -162,6 +162,9 @@ protected:
             dtmObject_.As(&result);
         return result;
     }
+    // Whether the DTM's data set is locked against editing (GetLockState); not locked when
+    // the DTM does not tell.
+    bool DataSetLocked() const;
     // The DTM's function switch (nothing without a DTM object or IUserInterfaceServices).
     void EnableDtmFunction(LONG functionId, BOOL enable);
 
