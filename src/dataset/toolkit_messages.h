@@ -13,6 +13,8 @@ inline constexpr LONG kMessageSetParametersFailed = 2001;
 inline constexpr LONG kMessageInvalidParameters = 2002;
 inline constexpr LONG kMessageLockFailed = 2003;
 inline constexpr LONG kMessageUnlockFailed = 2004;
+inline constexpr LONG kMessageApplyTitle = 4001;
+inline constexpr LONG kMessageApplyQuestion = 4002;
 inline constexpr LONG kMessageReleaseQuestion = 6001;
 inline constexpr LONG kMessageReleaseTitle = 6002;
 

@@ -50,6 +50,46 @@ constexpr DialogTemplate kIconViewDialog{
     WS_CHILD | WS_CLIPCHILDREN | DS_SETFONT | DS_CONTROL, 0, 0, 0, 460, 300, nullptr, 8, u"MS Sans Serif",
     kIconViewItems, {}};
 
+constexpr DWORD kButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+
+// The layout places every control but the banner.
+constexpr DialogItemTemplate kParametrizationItems[] = {
+    {kParametrizationBannerId, WC_STATIC, u"#202", WS_VISIBLE | SS_BITMAP, 0, 5, 5, 373, 43},
+    {kPageTreeId, WC_TREEVIEW, u"",
+     WS_VISIBLE | WS_TABSTOP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS, 0, 5,
+     60, 125, 180},
+    {kParametrizationPageAreaId, WC_STATIC, u"", WS_VISIBLE, WS_EX_CONTROLPARENT, 133, 60, 240, 160},
+    {kVerticalScrollBarId, WC_SCROLLBAR, u"", SBS_VERT, 0, 373, 60, 10, 160},
+    {kHorizontalScrollBarId, WC_SCROLLBAR, u"", SBS_HORZ, 0, 133, 220, 240, 10},
+    {kViewOkId, WC_BUTTON, u"OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 160, 245, 50, 14},
+    {kViewCancelId, WC_BUTTON, u"Cancel", kButton, 0, 225, 245, 50, 14},
+    {kViewApplyId, WC_BUTTON, u"Apply", kButton, 0, 290, 245, 50, 14},
+    {kViewHelpId, WC_BUTTON, u"Help", WS_DISABLED | WS_TABSTOP | BS_PUSHBUTTON, 0, 330, 265, 50, 14},
+};
+constexpr DialogTemplate kParametrizationDialog{
+    WS_CHILD | WS_CLIPCHILDREN | DS_SETFONT | DS_CONTROL, 0, 0, 0, 386, 286, nullptr, 8, u"MS Sans Serif",
+    kParametrizationItems, {}};
+
+// The grid takes the initialisation header of the outside grids: a 32-bit 0, the version
+// 0x0710 and its extent of 265 x 140 dialog units (398 x 228 pixels) in HIMETRIC.
+constexpr BYTE kGridData[] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x07, 0x00, 0x00,
+                              0x22, 0x29, 0x00, 0x00, 0x90, 0x17, 0x00, 0x00};
+constexpr DialogInitEntry kTableViewInit[] = {{kTableGridId, WM_OCC_LOADFROMSTREAM, kGridData}};
+constexpr DialogItemTemplate kTableViewItems[] = {
+    {kTableViewBannerId, WC_STATIC, u"#202", WS_VISIBLE | SS_BITMAP, 0, 5, 5, 390, 43},
+    {kGroupTreeId, WC_TREEVIEW, u"",
+     WS_VISIBLE | WS_TABSTOP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS, 0, 5,
+     55, 120, 165},
+    {kTableGridId, u"{610E1CFE-E203-11D7-90D6-00105AD83182}", u"", WS_VISIBLE | WS_TABSTOP, 0, 130, 55, 265, 140},
+    {kRangeTextId, WC_STATIC, u"", WS_VISIBLE, 0, 130, 200, 265, 12},
+    {kViewOkId, WC_BUTTON, u"OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 235, 228, 50, 14},
+    {kViewCancelId, WC_BUTTON, u"Cancel", kButton, 0, 290, 228, 50, 14},
+    {kViewApplyId, WC_BUTTON, u"Apply", kButton, 0, 345, 228, 50, 14},
+};
+constexpr DialogTemplate kTableViewDialog{
+    WS_CHILD | WS_CLIPCHILDREN | DS_SETFONT | DS_CONTROL, 0, 0, 0, 400, 250, nullptr, 8, u"MS Sans Serif",
+    kTableViewItems, kTableViewInit};
+
 // Registered for as long as the process runs: the views of every DTM share them.
 class Registration {
 public:
@@ -82,5 +122,7 @@ HINSTANCE ViewResources()
 }
 
 const DialogTemplate& IconViewDialog() { return kIconViewDialog; }
+const DialogTemplate& ParametrizationDialog() { return kParametrizationDialog; }
+const DialogTemplate& TableViewDialog() { return kTableViewDialog; }
 
 }  // namespace k7140

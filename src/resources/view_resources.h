@@ -13,6 +13,23 @@ inline constexpr int kIconViewTabControlId = 1100;
 inline constexpr int kIconViewPageAreaId = 6184;
 inline constexpr int kIconViewCloseId = 2;
 
+// Dialog 117, the Parametrization view.
+inline constexpr int kParametrizationBannerId = 6001;
+inline constexpr int kPageTreeId = 1205;
+inline constexpr int kParametrizationPageAreaId = 1202;
+inline constexpr int kVerticalScrollBarId = 6002;
+inline constexpr int kHorizontalScrollBarId = 6004;
+inline constexpr int kViewOkId = 1;
+inline constexpr int kViewCancelId = 2;
+inline constexpr int kViewApplyId = 1250;
+inline constexpr int kViewHelpId = 9;
+
+// Dialog 203, the TableView.
+inline constexpr int kTableViewBannerId = 1101;
+inline constexpr int kGroupTreeId = 1205;
+inline constexpr int kTableGridId = 1203;
+inline constexpr int kRangeTextId = 1204;
+
 // Bitmaps: the views' banner and the IconView's three block icons (32 x 32 each, magenta
 // transparent).
 inline constexpr UINT kBannerBitmapId = 202;
@@ -28,5 +45,7 @@ inline constexpr UINT kFirstBlockGroupMessage = 605;
 HINSTANCE ViewResources();
 
 const DialogTemplate& IconViewDialog();
+const DialogTemplate& ParametrizationDialog();
+const DialogTemplate& TableViewDialog();
 
 }  // namespace k7140

@@ -70,6 +70,11 @@ IPropertyPage* PageHost::Page(LONG index) const
     return index >= 0 && index < PageCount() ? pages_[static_cast<std::size_t>(index)].page.Get() : nullptr;
 }
 
+const PROPPAGEINFO* PageHost::PageInfo(LONG index) const
+{
+    return index >= 0 && index < PageCount() ? &pages_[static_cast<std::size_t>(index)].info : nullptr;
+}
+
 bool PageHost::SiteGiven(LONG index) const
 {
     return index >= 0 && index < PageCount() && pages_[static_cast<std::size_t>(index)].siteGiven;

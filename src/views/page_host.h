@@ -85,6 +85,8 @@ public:
     bool ObjectsGiven(LONG index) const;
     bool CloseInProgress() const { return closeInProgress_; }
     bool ApplyAllowed() const { return applyAllowed_; }
+    // A page's information as read when it was made (its title and size).
+    const PROPPAGEINFO* PageInfo(LONG index) const;
     bool HasKeyboardHook() const { return static_cast<bool>(hook_); }
 
     void FinalRelease();
@@ -104,10 +106,16 @@ protected:
     void DetachPages();
 
     // The buttons' handlers (each ignored while the view is busy).
-    void OnOk();
-    void OnClose();
-    void OnApply();
+    virtual void OnOk();
+    virtual void OnClose();
+    virtual void OnApply();
     void OnHelp();
+    // What the detach does in place of Close when no close is in progress yet.
+    virtual void CloseForDetach() { OnClose(); }
+    // The Tab key of TranslateAccelerator: the buttons' default style, then the focus.
+    virtual HRESULT OnTabKey(bool control, bool shift);
+    // The window whose children are told to take their focus back (0x430).
+    virtual HWND FocusRestoreParent() const { return TabControl(); }
     // What Close does before it releases the pages; false keeps the view open.
     virtual bool BeforeClose() { return true; }
 
@@ -123,8 +131,8 @@ protected:
     void ShowSetNow(ULONGLONG mask);
     // Makes page index the one shown (hiding the current one); tabs stay as they are.
     void ShowPage(LONG index);
-    // WM_COMMAND with the tab control's id and the code that gives a page its focus back, to
-    // each child of the tab control.
+    // WM_COMMAND with the id of FocusRestoreParent and the code that gives a page its focus
+    // back, to each of its children.
     void RestorePageFocus();
 
     // The page host's control ids (0: the view has no such control).
@@ -136,6 +144,10 @@ protected:
     bool closeInProgress_ = false;
     bool noCloseRequest_ = false;
     bool applyAllowed_ = true;
+    bool activationPending_ = true;
+    // The attach lays out and starts the pages that could be made even when one could not.
+    bool goOnPastMissingPages_ = false;
+    void SetCurrentPage(LONG index) { current_ = index; }
 
     HWND TabControl() const { return tabControlId_ != 0 ? DialogItem(tabControlId_) : nullptr; }
     HWND PageArea() const { return pageAreaId_ != 0 ? DialogItem(pageAreaId_) : nullptr; }
@@ -156,7 +168,6 @@ private:
     void OnTabChanged();
     // The keyboard: the keys of TranslateAccelerator and OnKeyMessage.
     HRESULT DialogNavigation(MSG* msg);
-    HRESULT OnTabKey(bool control, bool shift);
     bool EnterOnDefaultButton(bool hookSink);
     HRESULT HookKeyDown(MSG* msg);
     HRESULT OfferToCurrentPage(MSG* msg);
@@ -172,7 +183,6 @@ private:
     std::vector<LONG> setIndexes_;
     LONG current_ = -1;
     ComPtr<IUnknown> hostObject_;
-    bool activationPending_ = true;
     SIZE largest_{0, 0};
     ComPtr<IKeyboardHook> hook_;
     DWORD adviseCookie_ = 0;

@@ -50,7 +50,7 @@ void PageHost::AttachPages(VARIANT_BOOL* attached)
     if (IUnknown* dtm = DtmObject(); dtm != nullptr &&
                                      SUCCEEDED(dtm->QueryInterface(IID_PPV_ARGS(hostObject_.ReleaseAndGetAddressOf())))) {
         made = CreatePages();
-        if (made == S_OK) {
+        if (made == S_OK || (goOnPastMissingPages_ && made == S_FALSE)) {
             LayoutPages();
             bool shown = false;
             for (LONG index = 0; index < PageCount(); ++index) {
@@ -67,7 +67,7 @@ void PageHost::AttachPages(VARIANT_BOOL* attached)
             }
         }
     }
-    if (made == S_OK && hook_) {
+    if ((made == S_OK || (goOnPastMissingPages_ && made == S_FALSE)) && hook_) {
         last = E_FAIL;
         if (ComPtr<IConnectionPoint> point = HookConnectionPoint(hook_.Get())) {
             last = point->Advise(static_cast<IKeyboardHookEvents*>(this), &adviseCookie_);
@@ -99,7 +99,7 @@ void PageHost::DetachPages()
 {
     noCloseRequest_ = true;
     if (!closeInProgress_)
-        OnClose();
+        CloseForDetach();
     // Whatever Close could do, no page keeps the view as its site (they would keep each
     // other alive).
     ReleasePages();

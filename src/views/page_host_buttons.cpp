@@ -167,11 +167,11 @@ void PageHost::OnHelp()
 
 void PageHost::RestorePageFocus()
 {
-    HWND tabs = TabControl();
-    if (tabs == nullptr)
+    HWND parent = FocusRestoreParent();
+    if (parent == nullptr)
         return;
-    const WPARAM command = MAKEWPARAM(static_cast<WORD>(tabControlId_), kRestoreFocusNotification);
-    for (HWND child = ::GetWindow(tabs, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT))
+    const WPARAM command = MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(parent)), kRestoreFocusNotification);
+    for (HWND child = ::GetWindow(parent, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT))
         SendMessageW(child, WM_COMMAND, command, 0);
 }
 

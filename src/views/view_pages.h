@@ -10,5 +10,8 @@ namespace k7140 {
 
 // The eleven information pages of the IconView.
 std::vector<CLSID> IconViewPageClasses();
+// The 37 device pages of the Parametrization view; 16 to 19 are the optional sensor-2
+// calibration pages.
+std::vector<CLSID> ParametrizationPageClasses();
 
 }  // namespace k7140
