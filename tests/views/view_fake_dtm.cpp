@@ -41,6 +41,29 @@ ComPtr<ComObject<ViewFakeDtm>> ViewFakeDtm::CreateView()
     return fake;
 }
 
+HRESULT ViewFakeDtm::GetParameterAttribute(VARIANT id, VARIANT mask, VARIANT* value)
+{
+    ULONG field = 0;
+    ULONG number = 0;
+    if (SUCCEEDED(VariantToULong(mask, &field)) && field == 0x4 && SUCCEEDED(VariantToULong(id, &number))) {
+        calls.push_back("GetParameterAttribute " + std::to_string(number) + " 4");
+        if (value == nullptr)
+            return E_POINTER;
+        VariantInit(value);
+        if (unnamed.count(static_cast<LONG>(number)) != 0)
+            return S_OK;
+        const auto named = names.find(static_cast<LONG>(number));
+        const std::u16string text = named != names.end() ? named->second : u"Name " + [&] {
+            const std::string digits = std::to_string(number);
+            return std::u16string(digits.begin(), digits.end());
+        }();
+        value->vt = VT_BSTR;
+        value->bstrVal = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+        return S_OK;
+    }
+    return FakeDtm::GetParameterAttribute(id, mask, value);
+}
+
 HRESULT ViewFakeDtm::RegisterUserInterface(BSTR invokeId, IUnknown* userInterface, LONG flags)
 {
     if (FAILED(registerAnswer))

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,11 @@ public:
     int openViews = 0;         // views registered (flags 0) and not unregistered
     bool dataSetLocked = false;  // taken by command 4 while a view is open, given back by the last
     std::vector<std::u16string> questions;  // "caption|text|style"
+
+    // IParameterAttributes: the name (0x4) from names, else "Name <id>"; the rest the fake's.
+    HRESULT GetParameterAttribute(VARIANT id, VARIANT mask, VARIANT* value) override;
+    std::map<LONG, std::u16string> names;
+    std::set<LONG> unnamed;  // parameters whose name is no text
 
     // IUserInterfaceRegistry
     HRESULT RegisterUserInterface(BSTR invokeId, IUnknown* userInterface, LONG flags) override;

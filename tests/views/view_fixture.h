@@ -24,6 +24,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/window.h"
+#include "stand_in_device_pages.h"
 #include "stand_in_pages.h"
 #include "test_host_view.h"
 #include "support/pump_until.h"
@@ -32,6 +33,8 @@
 #include "view_fake_dtm.h"
 #include "resources/view_resources.h"
 #include "views/icon_view.h"
+#include "views/parametrization.h"
+#include "views/table_view.h"
 
 namespace k7140::test {
 
@@ -98,12 +101,19 @@ protected:
         ASSERT_EQ(S_OK, CoInitialize(nullptr));
         ASSERT_EQ(S_OK, frame::RegisterOutsideControls());
         pages_ = std::make_unique<ScopedStandInPages>();
+        devicePages_ = std::make_unique<ScopedStandInDevicePages>();
         factory_.Attach(new ViewFactory<IconView>);
         factory_->AddRef();
         iconViewClass_ = std::make_unique<ScopedViewClass>(CLSID_IconView, factory_.Get());
         hostFactory_.Attach(new ViewFactory<TestHostView>);
         hostFactory_->AddRef();
         hostViewClass_ = std::make_unique<ScopedViewClass>(CLSID_TestHostView, hostFactory_.Get());
+        parametrizationFactory_.Attach(new ViewFactory<Parametrization>);
+        parametrizationFactory_->AddRef();
+        parametrizationClass_ = std::make_unique<ScopedViewClass>(CLSID_Parametrization, parametrizationFactory_.Get());
+        tableFactory_.Attach(new ViewFactory<TableView>);
+        tableFactory_->AddRef();
+        tableClass_ = std::make_unique<ScopedViewClass>(CLSID_TableView, tableFactory_.Get());
         frame_ = std::make_unique<frame::FrameWindow>();
         fake = ViewFakeDtm::CreateView();
         frame::FrameSettings settings;
@@ -122,6 +132,13 @@ protected:
         fake->Add(493, VT_UI1, ScopedVariant(LONG{101}));
         fake->Add(592, VT_UI1, ScopedVariant(LONG{0}));
         fake->Add(607, VT_UI1, ScopedVariant(LONG{0}));
+        for (LONG page = 0; page < kDevicePageCount; ++page)
+            fake->Add(kFirstDeviceParameter + page, VT_I4, ScopedVariant(LONG{page}));
+        fake->Add(1104, VT_BOOL, ScopedVariant(false));
+        fake->Parameter(1104).kind = 0;
+        for (const ParameterMapRow& row : TableViewDescriptors())
+            if (!row.IsTerminator() && !HasParameter(row.parameterId))
+                fake->Add(row.parameterId, VT_I4, ScopedVariant(row.parameterId));
         fake->closeView = [this](const std::u16string&) {
             frame_->Later([this] { CloseFromFrame(); });
             return VARIANT_TRUE;
@@ -142,10 +159,16 @@ protected:
         frame_.reset();
         iconViewClass_.reset();
         factory_.Reset();
+        parametrizationClass_.reset();
+        parametrizationFactory_.Reset();
+        tableClass_.reset();
+        tableFactory_.Reset();
         hostViewClass_.reset();
         hostFactory_.Reset();
         pages_.reset();
+        devicePages_.reset();
         EXPECT_EQ(0, Steering().alive);
+        EXPECT_EQ(0, DeviceSteering().alive);
         CoFreeUnusedLibraries();
         CoUninitialize();
     }
@@ -266,6 +289,11 @@ private:
     std::unique_ptr<ScopedViewClass> iconViewClass_;
     ComPtr<IClassFactory> hostFactory_;
     std::unique_ptr<ScopedViewClass> hostViewClass_;
+    std::unique_ptr<ScopedStandInDevicePages> devicePages_;
+    ComPtr<IClassFactory> parametrizationFactory_;
+    std::unique_ptr<ScopedViewClass> parametrizationClass_;
+    ComPtr<IClassFactory> tableFactory_;
+    std::unique_ptr<ScopedViewClass> tableClass_;
     std::unique_ptr<frame::FrameWindow> frame_;
 };
 
