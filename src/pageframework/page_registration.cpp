@@ -36,19 +36,24 @@ HRESULT ParameterPage::InitPage(BSTR functionCall, IUnknown* dtm, VARIANT_BOOL* 
     return S_OK;
 }
 
-HRESULT ParameterPage::Register(IUnknown* dtm)
+HRESULT RegisterWithDtm(IUnknown* dtm, BSTR id, IUnknown* userInterface, LONG flags, bool* throughServices)
 {
-    registeredThroughServices_ = false;
+    *throughServices = false;
     ComPtr<IUserInterfaceRegistry> registry;
     if (SUCCEEDED(dtm->QueryInterface(IID_PPV_ARGS(registry.GetAddressOf()))) && registry)
-        return registry->RegisterUserInterface(InstanceGuid(), FrameworkUnknown(), 1);
+        return registry->RegisterUserInterface(id, userInterface, flags);
     ComPtr<IUserInterfaceServices> services;
     if (SUCCEEDED(dtm->QueryInterface(IID_PPV_ARGS(services.GetAddressOf()))) && services) {
-        const HRESULT hr = services->RegisterUserInterfaceRequest(InstanceGuid(), FrameworkUnknown());
-        registeredThroughServices_ = SUCCEEDED(hr);
+        const HRESULT hr = services->RegisterUserInterfaceRequest(id, userInterface);
+        *throughServices = SUCCEEDED(hr);
         return hr;
     }
     return E_NOINTERFACE;
+}
+
+HRESULT ParameterPage::Register(IUnknown* dtm)
+{
+    return RegisterWithDtm(dtm, InstanceGuid(), FrameworkUnknown(), 1, &registeredThroughServices_);
 }
 
 HRESULT ParameterPage::CheckFunctionCall()

@@ -142,6 +142,8 @@ bool IconView::StoreEditedPages(LONG* failed)
 
 bool IconView::BeforeClose()
 {
+    if (noCloseRequest_)
+        return true;  // the detach has stored the edits already
     LONG failed = -1;
     if (StoreEditedPages(&failed))
         return true;

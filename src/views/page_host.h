@@ -106,12 +106,13 @@ protected:
     void DetachPages();
 
     // The buttons' handlers (each ignored while the view is busy).
-    virtual void OnOk();
-    virtual void OnClose();
-    virtual void OnApply();
+    void OnOk();
+    void OnClose();
+    void OnApply();
     void OnHelp();
-    // What the detach does in place of Close when no close is in progress yet.
-    virtual void CloseForDetach() { OnClose(); }
+    // What OK does with the page that failed to apply; what Apply does with its button then.
+    virtual void ShowFailedPage(LONG index) {}
+    virtual void ApplyFailed(HWND applyButton) { EnableWindow(applyButton, TRUE); }
     // The Tab key of TranslateAccelerator: the buttons' default style, then the focus.
     virtual HRESULT OnTabKey(bool control, bool shift);
     // The window whose children are told to take their focus back (0x430).
@@ -120,7 +121,8 @@ protected:
     virtual bool BeforeClose() { return true; }
 
     // The view's own rows validated and stored, the Apply button disabled, then every dirty
-    // page applied in list order up to the first that fails (its index in *failed).
+    // page applied in list order up to the first that fails (its index in *failed); under the
+    // busy guard.
     bool ApplyChanges(LONG* failed);
     // Every page applied that answers S_OK to IsPageDirty, in list order, on past a failure;
     // the first failing page's index in *failed (-1: none failed).

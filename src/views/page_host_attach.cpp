@@ -99,7 +99,7 @@ void PageHost::DetachPages()
 {
     noCloseRequest_ = true;
     if (!closeInProgress_)
-        CloseForDetach();
+        OnClose();
     // Whatever Close could do, no page keeps the view as its site (they would keep each
     // other alive).
     ReleasePages();

@@ -75,6 +75,7 @@ bool PageHost::ApplyDirtyPages(LONG* failed, bool stopAtFailure)
 bool PageHost::ApplyChanges(LONG* failed)
 {
     *failed = -1;
+    BusyScope busy(*this);
     if (FAILED(ValidateAll()))
         return false;
     for (const ParameterMapRow& row : map_.Rows())
@@ -90,15 +91,11 @@ void PageHost::OnOk()
     if (Busy())
         return;
     closeInProgress_ = true;
-    if (applyAllowed_) {
-        bool applied = false;
-        {
-            BusyScope busy(*this);
-            LONG failed = -1;
-            applied = ApplyChanges(&failed);
-        }
-        if (!applied)
-            return;  // the view stays open, its pages attached
+    LONG failed = -1;
+    if (applyAllowed_ && !ApplyChanges(&failed)) {
+        if (failed >= 0)
+            ShowFailedPage(failed);
+        return;  // the view stays open, its pages attached
     }
     ReleasePages();
     if (!noCloseRequest_)
@@ -133,22 +130,15 @@ void PageHost::OnApply()
     SendMessageW(Window(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(button), TRUE);
     if (GetFocus() != button)
         return;
-    if (applyAllowed_) {
-        bool applied = false;
-        {
-            BusyScope busy(*this);
-            LONG failed = -1;
-            applied = ApplyChanges(&failed);
-        }
-        if (!applied) {
-            EnableWindow(button, TRUE);
-            return;
-        }
+    LONG failed = -1;
+    if (applyAllowed_ && !ApplyChanges(&failed)) {
+        ApplyFailed(button);
+        return;
     }
     if (GetKeyState(VK_RETURN) >= 0)
         RestorePageFocus();
-    if (GetFocus() == nullptr && TabControl() != nullptr)
-        SetFocus(TabControl());
+    if (GetFocus() == nullptr && FocusRestoreParent() != nullptr)
+        SetFocus(FocusRestoreParent());
     EnableWindow(button, FALSE);
     DropDefaultStyle(button);
 }

@@ -110,17 +110,10 @@ HRESULT Parametrization::OnStatusChange(DWORD flags)
 
 HRESULT Parametrization::AttachDtm(IUnknown* dtm, VARIANT_BOOL* attached)
 {
-    if (attached == nullptr)
-        return E_INVALIDARG;
-    *attached = VARIANT_FALSE;
-    if (dtm == nullptr)
-        return E_POINTER;
-    SetViewAttached(true);
-    const HRESULT hr = ViewAttachDtm(dtm, attached);
+    // The page host's attach; a page that could not be made stops nothing here.
+    const HRESULT hr = PageHost::AttachDtm(dtm, attached);
     if (FAILED(hr))
         return hr;
-    VARIANT_BOOL pagesAttached = VARIANT_FALSE;
-    AttachPages(&pagesAttached);  // a page that could not be made stops nothing here
     if (Tree() != nullptr && remembered_ != nullptr)
         SelectTreeItem(remembered_);
     EnableDtmFunction(kOnlineParameterizeFunction, FALSE);

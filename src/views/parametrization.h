@@ -62,10 +62,10 @@ protected:
     HWND FocusRestoreParent() const override { return PageArea(); }
     HRESULT OnTabKey(bool control, bool shift) override;
 
-    void OnOk() override;
-    void OnClose() override;
-    void OnApply() override;
-    void CloseForDetach() override;
+    // Cancel and the frame's close ask "Apply changes?" while pages hold changes.
+    bool BeforeClose() override;
+    void ShowFailedPage(LONG index) override;
+    void ApplyFailed(HWND applyButton) override;
 
 private:
     // The answer to "Apply changes?": 2 Cancel, 6 Yes, anything else No; 0 when the DTM
@@ -73,9 +73,6 @@ private:
     LONG AskApplyChanges();
     bool ShouldAskApplyChanges() const;
     bool AnyPageDirty() const;
-    // The pages applied under the busy guard; a failing page is shown.
-    bool ApplyOrShowFailure();
-    void ShowFailedPage(LONG index);
     void EnableOkAndApply();
     HWND Tree() const { return DialogItem(kTreeId); }
     HTREEITEM FirstTopLevelItem() const;

@@ -53,19 +53,6 @@ LONG Parametrization::AskApplyChanges()
     return answer;
 }
 
-bool Parametrization::ApplyOrShowFailure()
-{
-    LONG failed = -1;
-    bool applied = false;
-    {
-        BusyScope busy(*this);
-        applied = ApplyChanges(&failed);
-    }
-    if (!applied && failed >= 0)
-        ShowFailedPage(failed);
-    return applied;
-}
-
 void Parametrization::ShowFailedPage(LONG index)
 {
     // The tree follows the page when it has an item for it.
@@ -74,93 +61,25 @@ void Parametrization::ShowFailedPage(LONG index)
     ShowPage(index);
 }
 
-void Parametrization::OnOk()
+void Parametrization::ApplyFailed(HWND applyButton)
 {
-    const ComPtr<IUnknown> keep = KeepAlive();
-    if (Busy())
-        return;
-    closeInProgress_ = true;
-    if (applyAllowed_ && !ApplyOrShowFailure())
-        return;  // the view stays open, its pages attached
-    ReleasePages();
-    if (!noCloseRequest_)
-        PostCloseRequest();
+    changeReported_ = true;
+    if (online_ && editable_)
+        EnableWindow(applyButton, TRUE);
 }
 
-void Parametrization::OnApply()
+bool Parametrization::BeforeClose()
 {
-    const ComPtr<IUnknown> keep = KeepAlive();
-    if (Busy())
-        return;
-    HWND button = DialogItem(kViewApplyId);
-    if (!Usable(button))
-        return;
-    SendMessageW(Window(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(button), TRUE);
-    if (GetFocus() != button)
-        return;
-    if (applyAllowed_) {
-        LONG failed = -1;
-        bool applied = false;
-        {
-            BusyScope busy(*this);
-            applied = ApplyChanges(&failed);
-        }
-        if (!applied) {
-            changeReported_ = true;
-            if (online_ && editable_)
-                EnableWindow(button, TRUE);
-            return;
-        }
+    if (!ShouldAskApplyChanges())
+        return true;
+    const LONG answer = AskApplyChanges();
+    if (answer == kAnswerCancel)
+        return false;  // the view stays open
+    if (answer == kAnswerYes) {
+        OnOk();  // applies, and closes unless a page fails
+        return false;
     }
-    if (GetKeyState(VK_RETURN) >= 0)
-        RestorePageFocus();
-    if (GetFocus() == nullptr)
-        SetFocus(PageArea());
-    EnableWindow(button, FALSE);
-    DropDefaultStyle(button);
-}
-
-void Parametrization::OnClose()
-{
-    const ComPtr<IUnknown> keep = KeepAlive();
-    if (Busy())
-        return;
-    closeInProgress_ = true;
-    HWND cancel = DialogItem(kViewCancelId);
-    if (!Usable(cancel))
-        return;
-    if (ShouldAskApplyChanges()) {
-        const LONG answer = AskApplyChanges();
-        if (answer == kAnswerCancel)
-            return;
-        if (answer == kAnswerYes) {
-            OnOk();
-            return;
-        }
-    }
-    SendMessageW(Window(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(cancel), TRUE);
-    ReleasePages();
-    if (!noCloseRequest_)
-        PostCloseRequest();
-}
-
-void Parametrization::CloseForDetach()
-{
-    // The view cannot stay open here: the question decides only whether the pages apply.
-    closeInProgress_ = true;
-    HWND cancel = DialogItem(kViewCancelId);
-    if (!Usable(cancel))
-        return;
-    if (ShouldAskApplyChanges()) {
-        const LONG answer = AskApplyChanges();
-        if (answer == kAnswerCancel)
-            return;
-        if (answer == kAnswerYes) {
-            OnOk();
-            return;
-        }
-    }
-    SendMessageW(Window(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(cancel), TRUE);
+    return true;
 }
 
 HRESULT Parametrization::OnTabKey(bool control, bool shift)

@@ -176,50 +176,16 @@ HRESULT TableView::ValidateAll()
 
 HRESULT TableView::OnControlEvent(LONG controlId, LONG event, VARIANT data)
 {
+    if (event == kControlEventSelected)
+        return data.vt == VT_UI4 ? ShowRangeText(static_cast<LONG>(data.ulVal)) : E_UNEXPECTED;
+    if (event != kControlEventEdited && event != kControlEventCommitted)
+        return S_OK;
     LONG id = 0;
     ScopedVariant value;
-    switch (event) {
-    case kControlEventSelected:
-        if (data.vt != VT_UI4)
-            return E_UNEXPECTED;
-        return ShowRangeText(static_cast<LONG>(data.ulVal));
-    case kControlEventEdited:
-        if (data.vt != VT_UI4)
-            return E_UNEXPECTED;
-        id = static_cast<LONG>(data.ulVal);
-        break;
-    case kControlEventCommitted: {
-        if (data.vt != (VT_ARRAY | VT_VARIANT) || data.parray == nullptr)
-            return E_UNEXPECTED;
-        ScopedVariant first;
-        LONG index = 0;
-        HRESULT hr = SafeArrayGetElement(data.parray, &index, first.Receive());
-        if (FAILED(hr))
-            return hr;
-        if (first.type() != VT_UI4)
-            return E_UNEXPECTED;
-        id = static_cast<LONG>(first.Get().ulVal);
-        index = 1;
-        hr = SafeArrayGetElement(data.parray, &index, value.Receive());
-        if (FAILED(hr))
-            return hr;
-        break;
-    }
-    default:
-        return S_OK;
-    }
-    LONG row = -1;
-    for (LONG at = 0; at < RowCount() && row < 0; ++at)
-        if (map_[at].controlId == controlId && map_[at].parameterId == id)
-            row = at;
-    if (row < 0)
-        return E_FAIL;
-    VARIANT_BOOL valid = VARIANT_FALSE;
-    if (SUCCEEDED(ValidateParameterById(id, &valid)) && (map_[row].stateFlags & kRowModified))
-        SetDirty(TRUE);
-    if (event == kControlEventCommitted)
-        return ShowParameterValueById(id, value.Get());
-    return S_OK;
+    const HRESULT hr = TakeControlEdit(controlId, event, data, &id, value.Receive());
+    if (FAILED(hr) || event != kControlEventCommitted)
+        return hr;
+    return ShowParameterValueById(id, value.Get());
 }
 
 HRESULT TableView::FillGrid(LONG group)

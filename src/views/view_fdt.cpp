@@ -89,20 +89,11 @@ HRESULT ViewBase::Start(BSTR invokeId, BSTR functionCall, IDtm* dtm, bool* attac
 HRESULT ViewBase::Register()
 {
     ScopedBstr id(invokeId_);
-    IUnknown* self = FrameworkUnknown();
-    if (ComPtr<IUserInterfaceRegistry> registry = DtmObjectInterface<IUserInterfaceRegistry>()) {
-        if (FAILED(registry->RegisterUserInterface(id.Get(), self, 0)))
-            return S_FALSE;
-        registration_ = Registration::Registry;
-        return S_OK;
-    }
-    if (ComPtr<IUserInterfaceServices> services = DtmObjectInterface<IUserInterfaceServices>()) {
-        if (FAILED(services->RegisterUserInterfaceRequest(id.Get(), self)))
-            return S_FALSE;
-        registration_ = Registration::Services;
-        return S_OK;
-    }
-    return S_FALSE;
+    bool throughServices = false;
+    if (FAILED(RegisterWithDtm(dtmObject_.Get(), id.Get(), FrameworkUnknown(), 0, &throughServices)))
+        return S_FALSE;
+    registration_ = throughServices ? Registration::Services : Registration::Registry;
+    return S_OK;
 }
 
 HRESULT ViewBase::ReadFunctionCall()
