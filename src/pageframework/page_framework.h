@@ -264,6 +264,9 @@ protected:
     HRESULT DispatchNotification(ULONG code, VARIANT data);
     // Host notification 10242.
     HRESULT AttributesChanged(VARIANT data);
+    // A function-call text loaded with the schema cache the frame gave; S_FALSE without the
+    // cache or when the text does not load.
+    HRESULT LoadFunctionCall(BSTR text, ComPtr<IXMLDOMDocument2>* document);
     // SetFrame steps 3 and 4, and notification 9993: the schema folder and the cache.
     HRESULT InitializeSchemaCache(BSTR folder);
 

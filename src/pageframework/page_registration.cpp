@@ -56,14 +56,21 @@ HRESULT ParameterPage::Register(IUnknown* dtm)
     return RegisterWithDtm(dtm, InstanceGuid(), FrameworkUnknown(), 1, &registeredThroughServices_);
 }
 
-HRESULT ParameterPage::CheckFunctionCall()
+HRESULT PageFramework::LoadFunctionCall(BSTR text, ComPtr<IXMLDOMDocument2>* document)
 {
     if (!xml_.SchemaCache())
         return S_FALSE;
-    ComPtr<IXMLDOMDocument2> document;
     VARIANT_BOOL loaded = VARIANT_FALSE;
-    if (FAILED(xml_.LoadXMLDocument(functionCall_.Get(), document.GetAddressOf(), &loaded)) || loaded == VARIANT_FALSE ||
-        !document)
+    if (FAILED(xml_.LoadXMLDocument(text, document->ReleaseAndGetAddressOf(), &loaded)) || loaded == VARIANT_FALSE ||
+        !*document)
+        return S_FALSE;
+    return S_OK;
+}
+
+HRESULT ParameterPage::CheckFunctionCall()
+{
+    ComPtr<IXMLDOMDocument2> document;
+    if (LoadFunctionCall(functionCall_.Get(), &document) != S_OK)
         return S_FALSE;
     ScopedBstr path(kOperationPhasePath);
     if (HasXmlNode(document.Get(), path.Get()) == 1) {

@@ -98,12 +98,8 @@ HRESULT ViewBase::Register()
 
 HRESULT ViewBase::ReadFunctionCall()
 {
-    if (!xml_.SchemaCache())
-        return S_FALSE;
     ComPtr<IXMLDOMDocument2> document;
-    VARIANT_BOOL loaded = VARIANT_FALSE;
-    if (FAILED(xml_.LoadXMLDocument(functionCall_.Get(), document.GetAddressOf(), &loaded)) || loaded == VARIANT_FALSE ||
-        !document)
+    if (LoadFunctionCall(functionCall_.Get(), &document) != S_OK)
         return S_FALSE;
     ScopedBstr functionIdPath(kFunctionIdPath);
     ScopedVariant functionId;
