@@ -7,8 +7,10 @@
 // recorded as such.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "interfaces/IDtmAuditTrailEvents.h"
 #include "interfaces/IDtmEvents.h"
@@ -34,6 +36,9 @@ struct FrameSettings {
     LockAnswer unlock;                        // UnlockDataSet
     bool acceptSaveRequests = true;           // SaveRequest
     std::u16string dialogAnswer;              // the user's answer document of UserDialog
+    // The system tags of the child DTMs the project holds below a node path (a DTM's system
+    // tag, "/" and one of its channel names), answered by GetChildNodes.
+    std::map<std::u16string, std::vector<std::u16string>> childDtms;
 };
 
 // The leading arguments of a call as the DTM passed them (see RecordedCall).
@@ -92,8 +97,8 @@ public:
     HRESULT OnAuditTrailEvent(BSTR systemTag, BSTR document) override;
     HRESULT OnEndTransaction(BSTR systemTag, VARIANT_BOOL* result) override;
 
-    // IFdtTopology: the frame's project holds this one DTM and no other.
-    HRESULT GetChildNodes(BSTR systemTag, BSTR* nodes) override;
+    // IFdtTopology: the frame's project holds this one DTM and the child DTMs of the settings.
+    HRESULT GetChildNodes(BSTR systemTag, BSTR nodePath, BSTR* nodes) override;
     HRESULT GetParentNodes(BSTR systemTag, BSTR* nodes) override;
     HRESULT GetDtmInfoList(BSTR* list) override;
     HRESULT GetChannelNodes(BSTR systemTag, BSTR* nodes) override;

@@ -38,19 +38,4 @@ HRESULT DtmBase::StopOnlineParamUpload()
     return E_NOTIMPL;
 }
 
-HRESULT DtmBase::GetModuleConfiguration(BSTR*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT DtmBase::SetModuleConfiguration(BSTR)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT DtmBase::GetChannelTopology(BSTR*, BSTR*)
-{
-    return E_NOTIMPL;
-}
-
 }  // namespace k7140

@@ -31,6 +31,10 @@ public:
     virtual HRESULT InitNewChannels(VARIANT_BOOL* done) = 0;
     virtual HRESULT LoadChannels(IStream* stream, VARIANT_BOOL* done) = 0;
     virtual HRESULT SaveChannels(IStream* stream, VARIANT_BOOL* done) = 0;
+    // A channel load keeps what it replaced until the whole load is accepted (Keep) or refused
+    // by what follows the section (Undo: the channels from before the load come back).
+    virtual void UndoChannelLoad() {}
+    virtual void KeepChannelLoad() {}
 };
 
 // A new data set: the data set's and the channels' InitNew.

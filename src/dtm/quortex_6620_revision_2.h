@@ -48,6 +48,8 @@ public:
     HRESULT StopOnlineParamUpload() override;
 
 protected:
+    // Adds the configured process channels of the catalogue that are not listed.
+    HRESULT RefreshConfiguredChannels() override;
     // The unit memory that the value store keeps current for the unit conversion.
     UnitMemory ParameterUnitMemory() override { return {&device_.unitParameters, &device_.previousUnits}; }
     // The parameter document names its variables from the catalogue's names list.

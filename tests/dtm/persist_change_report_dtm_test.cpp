@@ -55,13 +55,15 @@ TEST(DtmChangeReportTest, ASaveSendsTheChangedParametersAndThenClearsTheirMarks)
         ASSERT_EQ(S_OK, dtm->InitNew(ScopedBstr(kDeviceType).Get(), &ok));
         ASSERT_EQ(S_OK, dtm->Config(ScopedBstr(kUserInformation).Get(), &ok));
         ASSERT_EQ(VARIANT_TRUE, ok);
+        // Config adds the four configured process channels with one request to save them.
+        EXPECT_EQ(1u, log->CallsOf("SaveRequest").size());
 
         ULONG changed = 0;
         ASSERT_EQ(S_OK, frame::ChangePersistedValues(dtm.Get(), &changed));
         LONG mark = 0;
         modified->GetModified(&mark);
         EXPECT_EQ(1, mark);
-        EXPECT_EQ(changed, log->CallsOf("SaveRequest").size());
+        EXPECT_EQ(changed + 1, log->CallsOf("SaveRequest").size());
 
         ComPtr<IStream> stream = StreamOf({});
         ASSERT_EQ(S_OK, persist->Save(stream.Get(), TRUE));
@@ -69,7 +71,12 @@ TEST(DtmChangeReportTest, ASaveSendsTheChangedParametersAndThenClearsTheirMarks)
         const auto documents = log->CallsOf("OnParameterChanged");
         ASSERT_EQ(1u, documents.size());
         ASSERT_EQ(2u, documents[0].arguments.size());
-        EXPECT_EQ(changed, Occurrences(documents[0].arguments[1], "<Parameter "));
+        // The changed parameters, then the channel collection with the channels added since.
+        const std::string& text = documents[0].arguments[1];
+        const std::size_t collection = text.find("<ChannelCollection> ");
+        ASSERT_NE(std::string::npos, collection);
+        EXPECT_EQ(changed, Occurrences(text.substr(0, collection), "<Parameter "));
+        EXPECT_EQ(4u, Occurrences(text.substr(collection), "<Channel name =\"ChannelId_M"));
 
         modified->GetModified(&mark);
         EXPECT_EQ(0, mark);

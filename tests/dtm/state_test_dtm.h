@@ -11,6 +11,7 @@
 #include "interfaces/IDtm.h"
 #include "interfaces/IStateControl.h"
 #include "lib/frame_container.h"
+#include "support/frame_components.h"
 #include "platform/automation/scoped_bstr.h"
 
 namespace k7140::test {

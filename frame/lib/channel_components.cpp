@@ -1,0 +1,37 @@
+#include "lib/channel_components.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <set>
+
+namespace frame {
+
+HRESULT RegisterChannelComponents(const std::string& modulePath)
+{
+    void* module = ::dlopen(modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr)
+        return CO_E_DLLNOTFOUND;
+    auto registerServer = reinterpret_cast<HRESULT (*)()>(::dlsym(module, "DllRegisterServer"));
+    const HRESULT hr = registerServer == nullptr ? CO_E_ERRORINDLL : registerServer();
+    ::dlclose(module);
+    return hr;
+}
+
+HRESULT RegisterChannelComponentsOnce()
+{
+    static std::mutex mutex;
+    static std::set<std::string> registered;
+    const char* file = std::getenv("K7140_REGISTRY");
+    const std::string key = file != nullptr ? file : "";
+    std::lock_guard<std::mutex> lock(mutex);
+    if (registered.count(key) != 0)
+        return S_OK;
+    const HRESULT hr = RegisterChannelComponents();
+    if (SUCCEEDED(hr))
+        registered.insert(key);
+    return hr;
+}
+
+}  // namespace frame
