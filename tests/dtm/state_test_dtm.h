@@ -34,6 +34,16 @@ public:
         return acceptCommunication ? S_OK : CommunicationPart::SetCommunication(communication);
     }
 
+    // The device connects when this is set (the worker then tells the channels).
+    bool connectSucceeds = false;
+    HRESULT ConnectDevice(VARIANT_BOOL* started) override
+    {
+        if (!connectSucceeds)
+            return CommunicationPart::ConnectDevice(started);
+        *started = VARIANT_TRUE;
+        return S_OK;
+    }
+
     // The function switches the state changes make, in order.
     std::vector<std::pair<LONG, BOOL>> functionSwitches;
     HRESULT EnableFunction(LONG functionId, BOOL enable) override
