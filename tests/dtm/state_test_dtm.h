@@ -43,6 +43,15 @@ public:
         *started = VARIANT_TRUE;
         return S_OK;
     }
+    // The device disconnects when this is set (the worker then asks the channels).
+    bool disconnectSucceeds = false;
+    HRESULT DisconnectDevice(VARIANT_BOOL* done) override
+    {
+        if (!disconnectSucceeds)
+            return CommunicationPart::DisconnectDevice(done);
+        *done = VARIANT_TRUE;
+        return S_OK;
+    }
 
     // The function switches the state changes make, in order.
     std::vector<std::pair<LONG, BOOL>> functionSwitches;
@@ -58,11 +67,14 @@ public:
     std::vector<std::u16string> questions;  // text and title of each question
     ULONG questionStyle = 0;
     bool closedUserInterfaces = false;
+    bool questionFails = false;  // the frame cannot show the question
     HRESULT ShowUserMessage(BSTR text, BSTR title, VARIANT style, LONG* button) override
     {
         questions.emplace_back(text);
         questions.emplace_back(title);
         questionStyle = style.vt == VT_UI4 ? style.ulVal : 0;
+        if (questionFails)
+            return E_FAIL;
         *button = userAnswer;
         return S_OK;
     }
