@@ -13,6 +13,7 @@
 #include "lib/frame_container.h"
 #include "support/frame_components.h"
 #include "platform/automation/scoped_bstr.h"
+#include "platform/automation/scoped_variant.h"
 
 namespace k7140::test {
 
@@ -79,6 +80,16 @@ public:
         return S_OK;
     }
 
+    // What the DTM broadcast to its user interfaces through IUserInterfaceServices, in order.
+    std::vector<std::pair<ScopedVariant, ScopedVariant>> broadcasts;
+    HRESULT BroadcastNotification(VARIANT code, VARIANT data) override
+    {
+        broadcasts.emplace_back(ScopedVariant(code), ScopedVariant(data));
+        return S_OK;
+    }
+    // How many of the DTM's functions that edit the data set are open.
+    LONG openFunctions = 0;
+
     // Texts of the translation file by path; the localization part answers any other.
     std::map<std::u16string, std::u16string> translations;
     HRESULT GetLocaleText(BSTR path, BSTR* text, VARIANT_BOOL* found) override
@@ -92,6 +103,7 @@ public:
     }
 
 protected:
+    LONG DataSetLockCount() override { return openFunctions; }
     bool HasOpenUserInterfaces() override { return openUserInterfaces; }
     HRESULT CloseAllUserInterfaces(VARIANT_BOOL* closed) override
     {
