@@ -2,6 +2,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/automation/scoped_bstr.h"
 #include "platform/com/guid.h"
@@ -21,6 +24,28 @@ struct ChannelEntry {
             document.Allocate(parameterDocument.View());
         return {name, clsid, std::move(document), parameterValue};
     }
+};
+
+// The channel list: entries in insertion order, found by name in constant time.
+class ChannelList {
+public:
+    // The position of the channel, or -1.
+    LONG Find(std::u16string_view name) const;
+    void Append(ChannelEntry entry);
+    // Later entries move up.
+    void Erase(std::size_t index);
+    void Clear();
+
+    const std::vector<ChannelEntry>& Entries() const { return entries_; }
+    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    const ChannelEntry& operator[](std::size_t index) const { return entries_[index]; }
+    auto begin() const { return entries_.begin(); }
+    auto end() const { return entries_.end(); }
+
+private:
+    std::vector<ChannelEntry> entries_;
+    std::unordered_map<std::u16string, std::size_t> positions_;
 };
 
 // The 36 hexadecimal digits of a class id in the 8-4-4-4-12 form, either case, without braces;

@@ -46,12 +46,35 @@ ChannelPart::~ChannelPart() = default;
 
 // ------------------------------------------------------------------ the list
 
+LONG ChannelList::Find(std::u16string_view name) const
+{
+    const auto found = positions_.find(std::u16string(name));
+    return found == positions_.end() ? -1 : static_cast<LONG>(found->second);
+}
+
+void ChannelList::Append(ChannelEntry entry)
+{
+    positions_[entry.name] = entries_.size();
+    entries_.push_back(std::move(entry));
+}
+
+void ChannelList::Erase(std::size_t index)
+{
+    positions_.erase(entries_[index].name);
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
+    for (std::size_t i = index; i < entries_.size(); ++i)
+        positions_[entries_[i].name] = i;
+}
+
+void ChannelList::Clear()
+{
+    entries_.clear();
+    positions_.clear();
+}
+
 LONG ChannelPart::FindChannel(std::u16string_view name) const
 {
-    for (std::size_t i = 0; i < channels_.size(); ++i)
-        if (channels_[i].name == name)
-            return static_cast<LONG>(i);
-    return -1;
+    return channels_.Find(name);
 }
 
 std::vector<std::u16string> ChannelPart::ChannelNames() const
@@ -269,7 +292,7 @@ HRESULT ChannelPart::AddChannel(BSTR name, BSTR clsidText, bool notify, VARIANT_
     hr = CreateStoredChannel(store_.Get(), key, clsid, object.GetAddressOf());
     if (FAILED(hr))
         return hr;
-    channels_.push_back({key, clsid, ScopedBstr(), 0});
+    channels_.Append({key, clsid, ScopedBstr(), 0});
 
     // Before the DTM has its environment the object waits for InitializeChannelObjects.
     if (!MayInitializeAtOnce(state)) {
@@ -322,7 +345,7 @@ HRESULT ChannelPart::RemoveChannelEntry(std::u16string_view name, VARIANT_BOOL* 
     // The store may have called back into the DTM: the entry is found again.
     const LONG at = FindChannel(name);
     if (at >= 0)
-        channels_.erase(channels_.begin() + at);
+        channels_.Erase(static_cast<std::size_t>(at));
     *removed = VARIANT_TRUE;
     return S_OK;
 }
@@ -496,7 +519,7 @@ HRESULT ChannelPart::ReleaseChannels(VARIANT_BOOL* released)
     if (FAILED(hr))
         return hr;
     if (*released == VARIANT_TRUE) {
-        channels_.clear();
+        channels_.Clear();
         store_ = nullptr;
     }
     return S_OK;
@@ -514,7 +537,7 @@ void ChannelPart::PutPreviousChannelsBack()
 void ChannelPart::DropPreviousChannels()
 {
     previous_.held = false;
-    previous_.channels.clear();
+    previous_.channels.Clear();
     previous_.store = nullptr;
 }
 

@@ -65,7 +65,7 @@ public:
     HRESULT SetChannelFlag(VARIANT_BOOL value) override;
 
     // The channel list as it stands, for tests.
-    const std::vector<ChannelEntry>& ChannelList() const { return channels_; }
+    const std::vector<ChannelEntry>& ListedChannels() const { return channels_.Entries(); }
     bool ChannelsModified() const { return channelsModified_ != 0; }
     // The release check's wait for each channel with open connections; tests shorten it.
     void SetChannelReleaseWait(DWORD milliseconds) { releaseWaitMs_ = milliseconds; }
@@ -101,21 +101,21 @@ private:
     HRESULT CreateStoredChannel(IChannelStore* store, const std::u16string& name, REFCLSID clsid,
                                 IUnknown** object);
     // Creates and stores the object of a loaded entry and appends the entry to list.
-    HRESULT AddLoadedChannel(IChannelStore* store, ChannelEntry entry, std::vector<ChannelEntry>* list);
+    HRESULT AddLoadedChannel(IChannelStore* store, ChannelEntry entry, ChannelList* list);
     // The names of the list as it stands, to walk while channel objects are called.
     std::vector<std::u16string> ChannelNames() const;
     // One pass of the release check over the channels; see channel_release.cpp.
     HRESULT AskChannelsToRelease(bool* activeConnections, VARIANT_BOOL* mayRelease);
     HRESULT CloseChannelConnections();
 
-    std::vector<ChannelEntry> channels_;
+    ChannelList channels_;
     ComPtr<IChannelStore> store_;
     LONG channelsModified_ = 0;
     DWORD releaseWaitMs_ = kChannelReleaseWaitMs;
 
     struct PreviousChannels {
         bool held = false;
-        std::vector<ChannelEntry> channels;
+        ChannelList channels;
         ComPtr<IChannelStore> store;
     } previous_;
 };

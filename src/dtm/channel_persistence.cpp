@@ -142,20 +142,20 @@ HRESULT ChannelPart::InitNewChannels(VARIANT_BOOL* done)
         return hr;
     // A new data set starts with no channel.
     store_ = std::move(store);
-    channels_.clear();
+    channels_.Clear();
     DropPreviousChannels();
     *done = VARIANT_TRUE;
     return S_OK;
 }
 
-HRESULT ChannelPart::AddLoadedChannel(IChannelStore* store, ChannelEntry entry, std::vector<ChannelEntry>* list)
+HRESULT ChannelPart::AddLoadedChannel(IChannelStore* store, ChannelEntry entry, ChannelList* list)
 {
     ComPtr<IUnknown> object;
     const HRESULT hr = CreateStoredChannel(store, entry.name, entry.clsid, object.GetAddressOf());
     if (FAILED(hr))
         return hr;
     // The object waits for InitializeChannelObjects, once the DTM has its environment.
-    list->push_back(std::move(entry));
+    list->Append(std::move(entry));
     return S_OK;
 }
 
@@ -176,7 +176,7 @@ HRESULT ChannelPart::LoadChannels(IUnknown* stream, VARIANT_BOOL* done)
     hr = NewChannelStore(&store);
     if (FAILED(hr))
         return hr;
-    std::vector<ChannelEntry> loaded;
+    ChannelList loaded;
     for (ChannelEntry& entry : read) {
         hr = AddLoadedChannel(store.Get(), std::move(entry), &loaded);
         if (FAILED(hr))

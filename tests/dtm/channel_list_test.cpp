@@ -23,7 +23,7 @@ TEST_F(ChannelListTest, AddingFollowsTheDtmState)
     ScopedBstr name(u"ChannelId_A"), clsid(ProcessChannelClsid());
     EXPECT_EQ(E_FAIL, lookup->AddChannel(name.Get(), clsid.Get(), &added));
     EXPECT_EQ(VARIANT_FALSE, added);
-    EXPECT_TRUE(created.self->ChannelList().empty());
+    EXPECT_TRUE(created.self->ListedChannels().empty());
 
     // A new data set lists the channel and leaves its object to the initialisation.
     ChannelDtm fresh(kStateNewDataSet);
@@ -215,7 +215,7 @@ TEST_F(ChannelListTest, ALoadedDataSetInitialisesItsChannelsAtEnvironment)
     d.dtm->QueryInterface(IID_PPV_ARGS(persist.GetAddressOf()));
     ASSERT_EQ(S_OK, persist->Load(stream.Get()));
     ASSERT_EQ(kStateLoaded, d.State());
-    ASSERT_EQ(5u, d.self->ChannelList().size());
+    ASSERT_EQ(5u, d.self->ListedChannels().size());
     ComPtr<IChannelControl> control;
     d.dtm->QueryInterface(IID_PPV_ARGS(control.GetAddressOf()));
     const auto calls = [&](const char16_t* name) {
@@ -293,7 +293,7 @@ TEST_F(ChannelListTest, ReleaseEmptiesTheListAndLetsTheStoreGo)
     VARIANT_BOOL ok = VARIANT_FALSE;
     ASSERT_EQ(S_OK, d.dtm->PrepareToRelease(&ok));
     EXPECT_EQ(VARIANT_TRUE, ok);
-    EXPECT_TRUE(d.self->ChannelList().empty());
+    EXPECT_TRUE(d.self->ListedChannels().empty());
     ComPtr<IUnknown> object;
     EXPECT_EQ(E_UNEXPECTED, d.control->GetChannelObject(ScopedVariant(u"ChannelId_M0_C0").AsInput(), object.GetAddressOf()));
     LONG left = 0;

@@ -138,8 +138,8 @@ TEST_F(ChannelPersistenceTest, SectionBytesAsLaidOut)
     const std::vector<BYTE> fixture = TwoChannelSection().bytes;
     ASSERT_EQ(S_OK, LoadChannelSection(d, fixture));
     ASSERT_EQ((std::vector<std::u16string>{u"ChannelId_M0_C0", kSecondName}), d.Names());
-    const ChannelEntry& first = d.self->ChannelList()[0];
-    const ChannelEntry& second = d.self->ChannelList()[1];
+    const ChannelEntry& first = d.self->ListedChannels()[0];
+    const ChannelEntry& second = d.self->ListedChannels()[1];
     EXPECT_EQ(nullptr, first.parameterDocument.Get());
     EXPECT_EQ(u"<doc/>", second.parameterDocument.View());
     EXPECT_EQ(0x80000007u, second.parameterValue);

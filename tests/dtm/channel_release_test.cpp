@@ -108,7 +108,7 @@ TEST_F(ChannelReleaseTest, ChannelsCloseLateOrNever)
     EXPECT_EQ(S_OK, d.dtm->PrepareToRelease(&ok));
     EXPECT_EQ(VARIANT_TRUE, ok);
     EXPECT_GE(GetTickCount() - started, 80u);
-    EXPECT_TRUE(d.self->ChannelList().empty());
+    EXPECT_TRUE(d.self->ListedChannels().empty());
     EXPECT_EQ(4u, d.self->questions.size());  // asked once for each check
 }
 

@@ -88,7 +88,7 @@ struct ChannelDtm : DtmUnderTest {
     std::vector<std::u16string> Names() const
     {
         std::vector<std::u16string> names;
-        for (const ChannelEntry& entry : self->ChannelList())
+        for (const ChannelEntry& entry : self->ListedChannels())
             names.push_back(entry.name);
         return names;
     }
