@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "lib/channels_demo.h"
 #include "lib/demo_step.h"
 #include "lib/dtm_life.h"
 #include "lib/frame_paths.h"
@@ -119,6 +120,7 @@ bool ProjectStep(frame::DemoContext& context)
 const frame::DemoStep kCapabilitySteps[] = {
     {"The frame keeps a DTM's data set in a project file and loads it into a new DTM.", ProjectStep},
     {"The frame reads a DTM's parameters as an FDT document and gives them back edited.", frame::ShowParameterDocument},
+    {"The frame sees a DTM's process channels, rebuilds them from a module list and carries them between DTMs.", frame::ShowChannels},
 };
 
 }  // namespace
