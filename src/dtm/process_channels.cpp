@@ -56,7 +56,7 @@ HRESULT AddConfiguredChannel(IChannelLookup* lookup, LONG moduleIndex, BSTR name
     const ScopedBstr clsidText(ChannelClsidText(clsid));
     VARIANT_BOOL added = VARIANT_FALSE;
     HRESULT result = lookup->AddChannel(name, clsidText.Get(), &added);
-    ScopedVariant key(static_cast<const OLECHAR*>(name));
+    ScopedVariant key(name == nullptr ? std::u16string_view() : std::u16string_view(name, SysStringLen(name)));
     ComPtr<IUnknown> object;
     if (SUCCEEDED(control->GetChannelObject(key.AsInput(), object.GetAddressOf())) && object) {
         if (const auto setup = Ask<IChannelSetup>(object.Get()))

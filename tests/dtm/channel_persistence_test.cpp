@@ -206,6 +206,19 @@ TEST_F(ChannelPersistenceTest, ACutOrCorruptedSectionIsRefusedAndChangesNothing)
     before.Expect(d, "not a stream");
 }
 
+TEST_F(ChannelPersistenceTest, ANewDataSetStartsWithoutChannels)
+{
+    ChannelDtm d(kStateNewDataSet);
+    ASSERT_EQ(S_OK, d.Add(u"one"));
+    d.Advance(kStateEnvironmentSet);
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    ASSERT_EQ(S_OK, d.dtm->PrepareToRelease(&ok));  // state 6 keeps the channels
+    ASSERT_EQ(1u, d.Names().size());
+    ASSERT_EQ(S_OK, d.persist->InitNew());
+    EXPECT_TRUE(d.Names().empty());
+    EXPECT_EQ(nullptr, d.Object(u"one"));
+}
+
 TEST_F(ChannelPersistenceTest, AChannelThatCannotSaveFailsTheSave)
 {
     TestChannelClasses classes;
