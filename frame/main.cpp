@@ -12,8 +12,10 @@
 #include "lib/dtm_life.h"
 #include "lib/frame_paths.h"
 #include "lib/frame_session.h"
+#include "lib/language_demo.h"
 #include "lib/parameter_document_demo.h"
 #include "lib/project_demo.h"
+#include "lib/relations_demo.h"
 #include "interfaces/IParameterAttributes.h"
 #include "platform/automation/code_page.h"
 #include "platform/automation/scoped_variant.h"
@@ -120,6 +122,8 @@ bool ProjectStep(frame::DemoContext& context)
 const frame::DemoStep kCapabilitySteps[] = {
     {"The frame keeps a DTM's data set in a project file and loads it into a new DTM.", ProjectStep},
     {"The frame reads a DTM's parameters as an FDT document and gives them back edited.", frame::ShowParameterDocument},
+    {"The frame switches the DTM's language through IDtm::SetLanguage.", frame::ShowLanguages},
+    {"The DTM keeps its parameters consistent when one of them changes.", frame::ShowRelations},
     {"The frame sees a DTM's process channels, rebuilds them from a module list and carries them between DTMs.", frame::ShowChannels},
 };
 

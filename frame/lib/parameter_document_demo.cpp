@@ -145,9 +145,14 @@ bool ShowOperatorRoundTrip(DemoContext& context)
     const HRESULT hr = dtm.SetParameters(document.Xml(), &result);
     DemoLine("  IDtmParameter::SetParameters as operator -> " + Answer(hr, result));
     ShowTold(*dtm.Log(), seen);
+    // Config has asked to save already (it made the new data set consistent): count this call's.
+    std::size_t saves = 0;
+    const auto calls = dtm.Log()->Calls();
+    for (std::size_t i = seen; i < calls.size(); ++i)
+        saves += calls[i].method == "SaveRequest" ? 1 : 0;
     asExpected = asExpected && edited && hr == S_OK && result == VARIANT_TRUE &&
                  dtm.Log()->CallsOf("LockDataSet").size() == 1 && dtm.Log()->CallsOf("UnlockDataSet").size() == 1 &&
-                 dtm.Log()->CallsOf("SaveRequest").size() == 1;
+                 saves == 1;
 
     asExpected = ShowDocument(dtm, &document, true) && asExpected;
     asExpected = asExpected && document.Text(kTag) == u"TT 102 & Co" && document.Text(DisplayPath(kFloat)) == u"2.5" &&

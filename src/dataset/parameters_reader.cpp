@@ -73,6 +73,12 @@ HRESULT ReadParametersFromDocument(DataSetView& dataSet, IXMLDOMNode* document, 
     if (FAILED(hr))
         return hr;
     const std::size_t count = dataSet.RecordCount();
+    // Given back on every path, so the data set never stays held.
+    struct Hold {
+        explicit Hold(DataSetView& view) : view_(view) { view_.HoldDependentUpdates(true); }
+        ~Hold() { view_.HoldDependentUpdates(false); }
+        DataSetView& view_;
+    } hold(dataSet);
     for (std::size_t i = 0; i < count; ++i) {
         const std::string id = std::to_string(dataSet.IdAt(i));
         const auto found = elements.find(std::u16string(id.begin(), id.end()));

@@ -1,5 +1,6 @@
 // The configured process channels of the device (the catalogue's table): IDtm::Config adds
 // those that are not listed, as one bulk update.
+#include "dataset/data_set_update.h"
 #include "dtm/process_channels.h"
 #include "dtm/quortex_6620_revision_2.h"
 #include "interfaces/channel_classes.h"
@@ -11,7 +12,7 @@ HRESULT Quortex_6620_Revision_2::RefreshConfiguredChannels()
     IChannelLookup* lookup = this;
     IDtmChannel* channels = this;
     const CatalogueLists& lists = device_.lists;
-    SetBulkUpdate(true);
+    const ScopedBulkUpdate bulk(static_cast<IChannelLookup*>(this));
     for (std::size_t i = 0; i < lists.channelNames.size(); ++i) {
         const ScopedBstr name(lists.channelNames[i]);
         // A listed channel is present even when the frame cannot tell its child DTMs; it keeps
@@ -24,7 +25,6 @@ HRESULT Quortex_6620_Revision_2::RefreshConfiguredChannels()
         const LONG moduleIndex = i < lists.channelModuleIndexes.size() ? static_cast<LONG>(lists.channelModuleIndexes[i]) : 0;
         AddConfiguredChannel(lookup, moduleIndex, name.Get(), CLSID_ProcessChannel, document.Get(), 0);
     }
-    SetBulkUpdate(false);
     return S_OK;
 }
 

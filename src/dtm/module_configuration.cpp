@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "dataset/data_set_update.h"
 #include "dtm/diagnostic_reporter.h"
 #include "dtm/dtm_base.h"
 #include "dtm/process_channels.h"
@@ -295,7 +296,7 @@ HRESULT DtmBase::SetModuleConfiguration(BSTR configuration)
     IChannelLookup* lookup = this;
 
     // One bulk update: the frame is asked once to save the stored text and the new channels.
-    SetBulkUpdate(true);
+    const ScopedBulkUpdate bulk(static_cast<IChannelLookup*>(this));
     IParameterAccess* access = this;
     hr = access->SetParameterValue(ScopedVariant(kModuleConfigId),
                                    ScopedVariant(std::u16string_view(configuration, SysStringLen(configuration))));
@@ -326,7 +327,6 @@ HRESULT DtmBase::SetModuleConfiguration(BSTR configuration)
         if (removedAny)
             SetChannelFlag(VARIANT_TRUE);
     }
-    SetBulkUpdate(false);
     return FAILED(hr) ? hr : S_OK;
 }
 

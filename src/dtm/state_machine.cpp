@@ -2,6 +2,7 @@
 // frame's thread; its waits keep dispatching the thread's messages.
 #include <string_view>
 
+#include "dataset/data_set_update.h"
 #include "dataset/toolkit_messages.h"
 #include "dtm/diagnostic_reporter.h"
 #include "dtm/dtm_state_part.h"
@@ -149,7 +150,9 @@ HRESULT DtmStatePart::Config(BSTR userInformation, VARIANT_BOOL* result)
             }
         }
     }
-    // In every state: the relations, the configured channels and the device rules.
+    // In every state: the relations, the configured channels and the device rules, as one
+    // bulk update, so that the frame is asked to save once.
+    const ScopedBulkUpdate bulk(Identity());
     ApplyAllRelations();
     RefreshConfiguredChannels();
     auto access = Query<IParameterAccess2>();

@@ -170,6 +170,7 @@ TEST_F(ChannelDocumentsTest, ConfigAddsTheFourConfiguredChannelsWithOneSaveReque
     EXPECT_EQ(S_OK, d.dtm->Config(user.Get(), &ok));
     EXPECT_EQ(VARIANT_FALSE, ok);
     EXPECT_EQ(4u, d.Names().size());
+    EXPECT_EQ(saves + 1, d.SaveRequests());
 
     // The parameter document shows both modules with their channels.
     const std::u16string document = CheckedParameters(d);

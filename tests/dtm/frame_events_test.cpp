@@ -83,6 +83,7 @@ TEST_F(FrameEventsTest, TheFramesLockOfTheDataSet)
     ComPtr<IQuortex_6620_Revision_2> own;
     d.dtm->QueryInterface(IID_PPV_ARGS(own.GetAddressOf()));
     ScopedBstr tag(u"TT 101"), holder(u"other");
+    d.self->broadcasts.clear();
     ASSERT_EQ(S_OK, d.events->OnLockDataSet(tag.Get(), holder.Get()));
     LONG locked = 0;
     own->GetLockState(&locked);
