@@ -46,28 +46,6 @@ bool AttributeOf(IXMLDOMNode* node, const OLECHAR* name, std::u16string* text)
     return true;
 }
 
-// The document's "ChannelCollection/Channel" nodes, in document order.
-HRESULT ChannelNodes(IXMLDOMDocument2* document, std::vector<ComPtr<IXMLDOMNode>>* nodes)
-{
-    const ScopedBstr query(u"ChannelCollection/Channel");
-    ComPtr<IXMLDOMNodeList> list;
-    HRESULT hr = document->selectNodes(query.Get(), list.GetAddressOf());
-    if (FAILED(hr))
-        return hr;
-    if (list == nullptr)
-        return S_OK;
-    LONG length = 0;
-    hr = list->get_length(&length);
-    if (FAILED(hr))
-        return hr;
-    for (LONG i = 0; i < length; ++i) {
-        ComPtr<IXMLDOMNode> node;
-        if (SUCCEEDED(list->get_item(i, node.GetAddressOf())) && node)
-            nodes->push_back(std::move(node));
-    }
-    return S_OK;
-}
-
 }  // namespace
 
 HRESULT ChannelPart::SetChannelFlag(VARIANT_BOOL value)
@@ -116,7 +94,8 @@ HRESULT ChannelPart::SetChannelCollection(BSTR document)
     if (ok != VARIANT_TRUE)
         return E_FAIL;
     std::vector<ComPtr<IXMLDOMNode>> nodes;
-    hr = ChannelNodes(loaded.Get(), &nodes);
+    const ScopedBstr channelsQuery(u"ChannelCollection/Channel");
+    hr = CollectXmlNodes(loaded.Get(), channelsQuery.Get(), &nodes);
     if (FAILED(hr))
         return hr;
 

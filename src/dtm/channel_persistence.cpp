@@ -12,6 +12,7 @@
 #include "dataset/stream_io.h"
 #include "dataset/variant_stream.h"
 #include "dtm/channel_part.h"
+#include "dtm/dtm_section.h"
 #include "interfaces/channel_classes.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/com/class_creation.h"
@@ -84,15 +85,10 @@ HRESULT ReadEntry(IStream* stream, ChannelEntry* entry)
 // a cut or malformed entry, a CLSID text that does not parse and a name listed twice are refused.
 HRESULT ReadChannelList(IStream* stream, std::vector<ChannelEntry>* entries)
 {
-    ScopedVariant read;
-    HRESULT hr = ReadVariantFromStream(stream, read.Receive());
+    LONG n = 0;
+    HRESULT hr = ReadChannelCount(stream, &n);
     if (FAILED(hr))
         return hr;
-    ScopedVariant count;
-    hr = VariantChangeType(count.Receive(), read.ptr(), 0, VT_I4);
-    if (FAILED(hr))
-        return hr;
-    const LONG n = count.Get().lVal;
     if (n <= 0)
         return S_OK;
     ULONGLONG remaining = 0;

@@ -63,5 +63,7 @@ private:
 // channels only; a section with channels is refused, since nothing here could keep them.
 HRESULT WriteEmptyChannelSection(IStream* stream);
 HRESULT ReadEmptyChannelSection(IStream* stream);
+// The count that begins the channel section: a value of any type that converts to VT_I4.
+HRESULT ReadChannelCount(IStream* stream, LONG* count);
 
 }  // namespace k7140

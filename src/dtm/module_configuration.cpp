@@ -100,25 +100,7 @@ bool IsHexPairs(std::u16string_view text)
 HRESULT SelectAll(IXMLDOMNode* node, const OLECHAR* xpath, std::vector<ComPtr<IXMLDOMNode>>* nodes)
 {
     const ScopedBstr query(xpath);
-    ComPtr<IXMLDOMNodeList> list;
-    HRESULT hr = node->selectNodes(query.Get(), list.GetAddressOf());
-    if (FAILED(hr))
-        return hr;
-    if (list == nullptr)
-        return E_FAIL;
-    LONG length = 0;
-    hr = list->get_length(&length);
-    if (FAILED(hr))
-        return hr;
-    for (LONG i = 0; i < length; ++i) {
-        ComPtr<IXMLDOMNode> item;
-        hr = list->get_item(i, item.GetAddressOf());
-        if (FAILED(hr))
-            return hr;
-        if (item)
-            nodes->push_back(std::move(item));
-    }
-    return S_OK;
+    return CollectXmlNodes(node, query.Get(), nodes);
 }
 
 // The DP channels of every module, read and checked whole before anything changes: a

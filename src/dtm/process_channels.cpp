@@ -1,5 +1,6 @@
 #include "dtm/process_channels.h"
 
+#include "dataset/parameter_context.h"
 #include "dtm/channel_entry.h"
 #include "interfaces/IChannelControl.h"
 #include "interfaces/IChannelModule.h"
@@ -18,15 +19,6 @@ constexpr const OLECHAR* kProcessChannelTemplate =
     u"name=\"ProcessChannel\"\t/>\t</FDTChannelType>\t<FDTChannel fdt:tag=\"%s\" fdt:id=\"%s\" \t      "
     u"protectedByChannelAssignment=\"0\" number=\"%d\" fdt:dataType=\"%s\" fdt:signalType=\"%s\">\t\t"
     u"<DpAddress bitPosition=\"%d\" bitLength=\"%d\"/>\t</FDTChannel></FDT>";
-
-template <class Interface>
-ComPtr<Interface> Ask(IUnknown* object)
-{
-    ComPtr<Interface> result;
-    if (object != nullptr)
-        object->QueryInterface(uuidof<Interface>(), reinterpret_cast<void**>(result.GetAddressOf()));
-    return result;
-}
 
 }  // namespace
 
@@ -50,7 +42,7 @@ std::u16string ProcessChannelName(std::u16string_view prefix, LONG moduleIndex, 
 HRESULT AddConfiguredChannel(IChannelLookup* lookup, LONG moduleIndex, BSTR name, REFCLSID clsid, BSTR document,
                              ULONG value)
 {
-    const ComPtr<IChannelControl> control = Ask<IChannelControl>(lookup);
+    const ComPtr<IChannelControl> control = QueryDtm<IChannelControl>(lookup);
     if (control == nullptr)
         return E_FAIL;
     const ScopedBstr clsidText(ChannelClsidText(clsid));
@@ -59,9 +51,9 @@ HRESULT AddConfiguredChannel(IChannelLookup* lookup, LONG moduleIndex, BSTR name
     ScopedVariant key(name == nullptr ? std::u16string_view() : std::u16string_view(name, SysStringLen(name)));
     ComPtr<IUnknown> object;
     if (SUCCEEDED(control->GetChannelObject(key.AsInput(), object.GetAddressOf())) && object) {
-        if (const auto setup = Ask<IChannelSetup>(object.Get()))
+        if (const auto setup = QueryDtm<IChannelSetup>(object.Get()))
             result = setup->SetChannelParameters(document, ScopedVariant(value));
-        if (const auto module = Ask<IChannelModule>(object.Get()))
+        if (const auto module = QueryDtm<IChannelModule>(object.Get()))
             result = module->SetModuleIndex(moduleIndex);
     }
     return result;
