@@ -8,15 +8,29 @@
 
 namespace frame {
 
-HRESULT RegisterChannelComponents(const std::string& modulePath)
+namespace {
+
+HRESULT CallEntryPoint(const std::string& modulePath, const char* entryPoint)
 {
     void* module = ::dlopen(modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr)
         return CO_E_DLLNOTFOUND;
-    auto registerServer = reinterpret_cast<HRESULT (*)()>(::dlsym(module, "DllRegisterServer"));
-    const HRESULT hr = registerServer == nullptr ? CO_E_ERRORINDLL : registerServer();
+    auto function = reinterpret_cast<HRESULT (*)()>(::dlsym(module, entryPoint));
+    const HRESULT hr = function == nullptr ? CO_E_ERRORINDLL : function();
     ::dlclose(module);
     return hr;
+}
+
+}  // namespace
+
+HRESULT RegisterChannelComponents(const std::string& modulePath)
+{
+    return CallEntryPoint(modulePath, "DllRegisterServer");
+}
+
+HRESULT UnregisterChannelComponents(const std::string& modulePath)
+{
+    return CallEntryPoint(modulePath, "DllUnregisterServer");
 }
 
 HRESULT RegisterChannelComponentsOnce()

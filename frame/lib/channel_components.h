@@ -13,7 +13,9 @@ namespace frame {
 // Loads the module and runs its DllRegisterServer into the registry of this process's
 // registry file. CO_E_DLLNOTFOUND when it does not load, CO_E_ERRORINDLL without the entry.
 HRESULT RegisterChannelComponents(const std::string& modulePath = ChannelModulePath());
-// The same, once for each registry file the process uses (tests give each program its own).
+// Runs the module's DllUnregisterServer: its classes' keys go.
+HRESULT UnregisterChannelComponents(const std::string& modulePath = ChannelModulePath());
+// The registration once for each registry file the process uses (tests give each program its own).
 HRESULT RegisterChannelComponentsOnce();
 
 }  // namespace frame

@@ -97,6 +97,7 @@ HRESULT FrameSession::RegisterModule()
 
 HRESULT FrameSession::UnregisterModule()
 {
+    UnregisterChannelComponents();
     return CallModule("DllUnregisterServer");
 }
 
