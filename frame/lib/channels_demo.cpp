@@ -173,10 +173,10 @@ void ShowCollection(const std::u16string& document)
 // A DTM that the frame loads from a project stream: Load, Environment, Config.
 class LoadedDtm {
 public:
-    LoadedDtm(IStream* project, const std::u16string& systemTag)
+    LoadedDtm(IStream* project, const std::u16string& systemTag, FrameSettings settings)
     {
         ComObject<FrameContainer>* container = nullptr;
-        hr_ = ComObject<FrameContainer>::CreateInstance(&container, log_, FrameSession::DefaultSettings());
+        hr_ = ComObject<FrameContainer>::CreateInstance(&container, log_, std::move(settings));
         if (FAILED(hr_))
             return;
         container_.Attach(static_cast<IFdtContainer*>(container));
@@ -257,7 +257,10 @@ bool ShowChannels(DemoContext& context)
     ShowCollection(change);
 
     {
-        LoadedDtm loaded(project.Get(), u"TT 303");
+        // Its frame's user answers Yes when asked.
+        FrameSettings answering = FrameSession::DefaultSettings();
+        answering.dialogButton = u"buttonYes";
+        LoadedDtm loaded(project.Get(), u"TT 303", answering);
         asExpected = Step("the project loaded into a new DTM (Load, Environment, Config)", loaded.Loaded()) && asExpected;
         const std::vector<Channel> channels = Channels(loaded.Dtm());
         DemoLine("  its channels: " + Names(channels));
@@ -291,10 +294,15 @@ bool ShowChannels(DemoContext& context)
         }
         const bool closed = std::u16string(calls.View()).find(u"Execute 9990") != std::u16string::npos &&
                             connections.type() == VT_UI4 && connections.Get().ulVal == 0;
+        const auto asked = loaded.Log()->CallsOf("UserDialog");
+        const bool question = asked.size() == 1 && asked[0].text.find(u"active connections") != std::u16string::npos;
+        DemoLine(std::string("  the DTM asked the frame's user through IFdtDialog::UserDialog whether to end the "
+                             "connections: ") +
+                 (question ? "asked, the user answered Yes" : "NOT asked"));
         DemoLine("  IDtm::PrepareToRelease with an open connection on ChannelId_M2_C0 -> " + HresultText(hr) +
                  (released == VARIANT_TRUE ? ", TRUE" : ", FALSE") + "; the channel " +
                  (closed ? "was told to close it (9990) and closed it" : "was NOT told to close it"));
-        asExpected = asExpected && hr == S_OK && released == VARIANT_TRUE && closed;
+        asExpected = asExpected && hr == S_OK && released == VARIANT_TRUE && closed && question;
         Keep(context, *loaded.Log());
     }
     Keep(context, *dtm.Log());

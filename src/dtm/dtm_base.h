@@ -76,6 +76,8 @@ protected:
     HRESULT RemoveReferencedChannels(bool* removedAny);
     // The value of the module configuration parameter, read through the parameter access.
     HRESULT ModuleConfigurationValue(VARIANT* value);
+    // The frame's lock of the data set is wanted while a function that edits it is open.
+    LONG DataSetLockCount() override { return OpenFunctionCount(); }
     // A channel added or removed with notification marks the data set modified.
     HRESULT MarkDataSetModified() override { return ReportParameterChange(1); }
     // A channel load is undone with the rest of a refused stream load.
@@ -85,6 +87,15 @@ protected:
     DtmMembers& Members() override { return members_; }
     IUnknown* Identity() override { return static_cast<IQuortex_6620_Revision_2*>(this); }
 
+    // The function table lives in the function and user-interface part.
+    HRESULT RunFunction(LONG functionId, HRESULT* handlerResult) override
+    {
+        return RunFunctionHandler(functionId, handlerResult);
+    }
+    // The data set's check, export and import live in the parameter part.
+    HRESULT VerifyParameters(VARIANT_BOOL* valid) override { return VerifyDataSet(valid); }
+    HRESULT WriteExportDocument(BSTR* document) override { return ParameterPart::WriteExportDocument(document); }
+    HRESULT ReadImportDocument(BSTR document) override { return ParameterPart::ReadImportDocument(document); }
     // The data set's modified mark and change report live in the persistence part.
     HRESULT NotifyParameterChanged(LONG flag) override { return ReportParameterChange(flag); }
     HRESULT SetBulkUpdate(VARIANT_BOOL bulk) override { return PersistencePart::SetBulkUpdate(bulk != VARIANT_FALSE); }

@@ -84,6 +84,26 @@ TEST_F(ChannelReleaseTest, TheUserDecidesWhetherOpenConnectionsEnd)
     EXPECT_FALSE(Has(d.Calls(u"ChannelId_M0_C0"), u"Execute 9990"));
 }
 
+TEST_F(ChannelReleaseTest, TheFramesUserIsAsked)
+{
+    for (const char16_t* button : {u"buttonNo", u"buttonYes"}) {
+        ChannelDtm d;
+        d.self->frameAsks = true;
+        d.frameSide->Settings().dialogButton = button;
+        d.Channel(u"ChannelId_M0_C0")->SetActiveConnections(1, VT_UI4);
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        EXPECT_EQ(S_OK, CanRelease(d, &ok));
+        const bool yes = std::u16string(button) == u"buttonYes";
+        EXPECT_EQ(yes ? VARIANT_TRUE : VARIANT_FALSE, ok);
+        EXPECT_EQ(yes, Has(d.Calls(u"ChannelId_M0_C0"), u"Execute 9990"));
+        const auto asked = d.frame->CallsOf("UserDialog");
+        ASSERT_EQ(1u, asked.size());
+        EXPECT_EQ("", asked[0].documentError);
+        for (const char16_t* part : {u"messageExclamation", u"buttonsYesNo", u"DTM Warning", u"There are active connections"})
+            EXPECT_TRUE(Has(asked[0].text, part)) << std::string(asked[0].text.begin(), asked[0].text.end());
+    }
+}
+
 TEST_F(ChannelReleaseTest, ChannelsCloseLateOrNever)
 {
     ChannelDtm d;

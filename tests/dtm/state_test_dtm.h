@@ -69,8 +69,11 @@ public:
     ULONG questionStyle = 0;
     bool closedUserInterfaces = false;
     bool questionFails = false;  // the frame cannot show the question
+    bool frameAsks = false;      // the question goes to the frame's dialog as a user message
     HRESULT ShowUserMessage(BSTR text, BSTR title, VARIANT style, LONG* button) override
     {
+        if (frameAsks)
+            return Quortex_6620_Revision_2::ShowUserMessage(text, title, style, button);
         questions.emplace_back(text);
         questions.emplace_back(title);
         questionStyle = style.vt == VT_UI4 ? style.ulVal : 0;
