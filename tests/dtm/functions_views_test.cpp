@@ -151,7 +151,9 @@ TEST_F(FunctionViews, ReleaseWithAViewOpenAsksTheUserThroughTheFrame)
             EXPECT_EQ(result, VARIANT_TRUE);
             EXPECT_EQ(d.self->M().state, 3);
             EXPECT_TRUE(d.host->Open().empty());
-            EXPECT_EQ(d.Registered(), 0);
+            // The frame closes the view from its message loop, which the release may or may not
+            // have run by the time it returns.
+            EXPECT_TRUE(PumpUntil([&] { return d.Registered() == 0; }));
             EXPECT_EQ(d.log->CallsOf("CloseActiveXControlRequest").size(), 1u);
         }
     }
