@@ -122,6 +122,39 @@ DWORD GetFileSize(HANDLE file, DWORD* sizeHigh)
     return static_cast<DWORD>(size & 0xFFFFFFFFu);
 }
 
+namespace {
+
+// 100-nanosecond intervals from 1601-01-01 to 1970-01-01.
+constexpr ULONGLONG kUnixEpochAsFileTime = 116444736000000000ULL;
+
+FILETIME ToFileTime(const struct timespec& time)
+{
+    const ULONGLONG ticks = kUnixEpochAsFileTime + static_cast<ULONGLONG>(time.tv_sec) * 10000000ULL +
+                            static_cast<ULONGLONG>(time.tv_nsec) / 100ULL;
+    return FILETIME{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
+}
+
+}  // namespace
+
+BOOL GetFileTime(HANDLE file, FILETIME* creationTime, FILETIME* lastAccessTime, FILETIME* lastWriteTime)
+{
+    const auto object = platform_kernel::FindFile(file);
+    if (object == nullptr)
+        return FALSE;
+    struct stat status {};
+    if (::fstat(object->Descriptor(), &status) != 0) {
+        SetLastError(static_cast<DWORD>(ERROR_INVALID_HANDLE));
+        return FALSE;
+    }
+    if (creationTime != nullptr)
+        *creationTime = ToFileTime(status.st_ctim);
+    if (lastAccessTime != nullptr)
+        *lastAccessTime = ToFileTime(status.st_atim);
+    if (lastWriteTime != nullptr)
+        *lastWriteTime = ToFileTime(status.st_mtim);
+    return TRUE;
+}
+
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, DWORD* bytesRead, OVERLAPPED* overlapped)
 {
     if (bytesRead == nullptr || overlapped != nullptr || (buffer == nullptr && bytesToRead > 0)) {
