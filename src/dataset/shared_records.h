@@ -1,0 +1,60 @@
+// Records that never change once built, read at the same time by every data set bound to
+// them, in whatever thread each lives: the catalogue's 911 records are built once per
+// process and shared by all DTMs, and a DTM's default-language texts are shared by the DTMs
+// that loaded the same translation file.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "dataset/parameter_record.h"
+
+namespace k7140 {
+
+// Where a record of an id stands in catalogue order: ids 0 to kMaxDirectId in a table,
+// any other id through a map; the first record of an id is the one found.
+class RecordIndex {
+public:
+    static constexpr LONG kMaxDirectId = 1104;
+
+    RecordIndex() : byId_(kMaxDirectId + 1, -1) {}
+
+    // The catalogue index of id, -1 when none.
+    LONG Find(LONG id) const
+    {
+        if (id >= 0 && id <= kMaxDirectId)
+            return byId_[static_cast<std::size_t>(id)];
+        const auto found = others_.find(id);
+        return found == others_.end() ? -1 : found->second;
+    }
+    // Notes index for id unless the id has one already.
+    void Add(LONG id, LONG index);
+
+private:
+    std::vector<LONG> byId_;
+    std::unordered_map<LONG, LONG> others_;
+};
+
+class SharedRecords {
+public:
+    // The records in catalogue order, with the index of their ids. `owned` holds the records
+    // this part made; any other record belongs to `base`, which it keeps alive.
+    SharedRecords(std::vector<const ParameterRecord*> records, std::vector<std::unique_ptr<ParameterRecord>> owned,
+                  std::shared_ptr<const RecordIndex> index, std::shared_ptr<const SharedRecords> base = nullptr);
+    SharedRecords(const SharedRecords&) = delete;
+    SharedRecords& operator=(const SharedRecords&) = delete;
+
+    std::size_t Count() const { return records_.size(); }
+    const ParameterRecord& At(std::size_t index) const { return *records_[index]; }
+    const std::shared_ptr<const RecordIndex>& Index() const { return index_; }
+
+private:
+    std::vector<const ParameterRecord*> records_;
+    std::vector<std::unique_ptr<ParameterRecord>> owned_;
+    std::shared_ptr<const RecordIndex> index_;
+    std::shared_ptr<const SharedRecords> base_;
+};
+
+}  // namespace k7140
