@@ -36,7 +36,7 @@ void FillNames(const DataSet& dataSet, std::vector<std::u16string>* names)
     names->reserve(names->size() + static_cast<std::size_t>(count));
     // The name of each catalogue index as it stands before any translation.
     for (INT index = 0; index < count; ++index)
-        names->emplace_back(dataSet.At(index).Name());
+        names->emplace_back(dataSet.RecordAt(index).Name());
 }
 
 }  // namespace
