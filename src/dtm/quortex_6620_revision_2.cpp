@@ -7,11 +7,16 @@
 
 namespace k7140 {
 
+DeviceClassData::DeviceClassData()
+    : catalogue(TheSharedCatalogue()),
+      lists(catalogue->lists),
+      names(catalogue->names),
+      unitParameters(catalogue->lists.unitParameters)
+{
+}
+
 void DeviceClassData::Clear()
 {
-    lists = CatalogueLists{};
-    names.clear();
-    unitParameters.clear();
     previousUnits.clear();
 }
 
@@ -83,10 +88,9 @@ HRESULT Quortex_6620_Revision_2::FinalConstruct()
 {
     CatalogueBuildTarget target;
     target.dataSet = &ParameterData();
-    target.names = &device_.names;
+    target.shared = device_.catalogue.get();
     target.currentLanguage = &Members().language;
     target.dataSetState = &Members().dataSetState;
-    target.lists = &device_.lists;
     target.notifyChannels = [this](ULONG code, const VARIANT& data) {
         return static_cast<IDtmChannel*>(this)->NotifyChannels(code, data);
     };
@@ -104,7 +108,6 @@ HRESULT Quortex_6620_Revision_2::FinalConstruct()
     const HRESULT built = BuildCatalogue(target);
     if (FAILED(built))
         return built;
-    device_.unitParameters = device_.lists.unitParameters;
     device_.previousUnits.assign(device_.lists.previousUnits.begin(), device_.lists.previousUnits.end());
     return S_OK;
 }
