@@ -4,6 +4,7 @@
 #include "catalogue/device_rule_hooks.h"
 #include "catalogue/relation_rules.h"
 #include "dtm/diagnostic_reporter.h"
+#include "xml/module_folders.h"
 
 namespace k7140 {
 
@@ -99,10 +100,7 @@ HRESULT Quortex_6620_Revision_2::FinalConstruct()
     };
     target.setState = [this](LONG state) { return static_cast<IStateControl*>(this)->SetState(static_cast<ULONG>(state)); };
     target.initCommonControls = [] { return S_OK; };  // the headless controls need no registration
-    target.reloadTranslation = [this] {
-        VARIANT_BOOL ok = VARIANT_FALSE;
-        static_cast<ILanguageSupport*>(this)->ReloadTranslation(&ok);
-    };
+    target.reloadTranslation = [this] { LoadTranslationOnConstruction(); };
     // The catalogue's diagnostics are finished texts: they go to the reporter as they are.
     target.report = [this](const std::u16string& text) { ReportText(Members(), text); };
     const HRESULT built = BuildCatalogue(target);
@@ -110,6 +108,36 @@ HRESULT Quortex_6620_Revision_2::FinalConstruct()
         return built;
     device_.previousUnits.assign(device_.lists.previousUnits.begin(), device_.lists.previousUnits.end());
     return S_OK;
+}
+
+void Quortex_6620_Revision_2::LoadTranslationOnConstruction()
+{
+    // Nothing has written the records' texts yet, so the English texts of a file are the
+    // same in every DTM that loads it: taken from a DTM that has, they are what this one
+    // would have written.
+    const std::shared_ptr<const SharedRecords>& catalogue = device_.catalogue->records;
+    FileIdentity file;
+    if (ReadFileIdentity(GetTranslationFilePath(), &file)) {
+        auto shared = FindSharedTranslation(file, catalogue);
+        if (shared != nullptr && ParameterData().Shared() == catalogue &&
+            SUCCEEDED(ParameterData().RebindSharedRecords(shared->records))) {
+            UseLoadedTranslation(shared->document.Get());
+            device_.translation = std::move(shared);
+            return;
+        }
+    }
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    if (FAILED(ReloadTranslationFile(&ok, &file)) || ok != VARIANT_TRUE || ParameterData().Shared() != catalogue)
+        return;
+    auto shared = std::make_shared<SharedTranslation>();
+    shared->file = std::move(file);
+    shared->document = TranslationInUse();
+    shared->base = catalogue;
+    shared->records = ParameterData().ShareOwnFields(kTranslatedFields);
+    if (shared->document == nullptr || shared->records == nullptr)
+        return;
+    device_.translation = shared;
+    OfferSharedTranslation(std::move(shared));
 }
 
 void Quortex_6620_Revision_2::FinalRelease()

@@ -12,6 +12,7 @@
 #include "catalogue/catalogue_rows.h"
 #include "catalogue/shared_catalogue.h"
 #include "dtm/dtm_base.h"
+#include "dtm/shared_translation.h"
 
 namespace k7140 {
 
@@ -30,6 +31,8 @@ struct DeviceClassData {
     // store keeps them current (taken from the lists at construction).
     const std::vector<ULONG>& unitParameters;
     std::vector<ULONG> previousUnits;
+    // The translation file and English texts this DTM shares with others, if any.
+    std::shared_ptr<const SharedTranslation> translation;
 
     bool onlineUploadRunning = false;
     bool onlineUploadStopRequested = false;
@@ -69,6 +72,10 @@ protected:
     const std::vector<std::u16string>* DocumentVariableNames() override { return &device_.names; }
 
 private:
+    // Step 7 of the construction: the translation file and the English texts, shared with
+    // the DTMs that loaded the same file where possible.
+    void LoadTranslationOnConstruction();
+
     DeviceClassData device_;
 };
 
