@@ -105,15 +105,11 @@ std::shared_ptr<const SharedRecords> DataSet::ShareRecords()
     for (const DataSetRecord& record : records_)
         if (!record.IsWhole())
             return nullptr;
-    std::vector<const ParameterRecord*> pointers;
-    std::vector<std::unique_ptr<ParameterRecord>> owned;
-    pointers.reserve(records_.size());
-    owned.reserve(records_.size());
-    for (DataSetRecord& record : records_) {
-        owned.push_back(std::make_unique<ParameterRecord>(std::move(record.Whole())));
-        pointers.push_back(owned.back().get());
-    }
-    auto shared = std::make_shared<const SharedRecords>(std::move(pointers), std::move(owned), index_);
+    std::vector<ParameterRecord> records;
+    records.reserve(records_.size());
+    for (DataSetRecord& record : records_)
+        records.push_back(std::move(record.Whole()));
+    auto shared = std::make_shared<const SharedRecords>(std::move(records), index_);
     ownIndex_.reset();
     records_.clear();
     BindSharedRecords(shared);
@@ -127,31 +123,27 @@ std::shared_ptr<const SharedRecords> DataSet::ShareOwnFields(DWORD mask)
     for (const DataSetRecord& record : records_)
         if (record.IsWhole())
             return nullptr;
-    std::vector<const ParameterRecord*> pointers;
-    std::vector<std::unique_ptr<ParameterRecord>> owned;
-    pointers.reserve(records_.size());
-    for (const DataSetRecord& record : records_) {
+    std::vector<std::pair<std::size_t, ParameterRecord>> replacements;
+    for (std::size_t i = 0; i < records_.size(); ++i) {
+        const DataSetRecord& record = records_[i];
         DWORD written = 0;
         ForEachField(mask & ~(kFieldValue | kFieldStateFlags), [&](DWORD field) {
             if (record.OwnsField(field))
                 written |= field;
         });
-        if (written == 0) {
-            pointers.push_back(&record.SharedFields());
+        if (written == 0)
             continue;
-        }
-        auto copy = std::make_unique<ParameterRecord>(record.SharedFields());
+        ParameterRecord copy(record.SharedFields());
         HRESULT hr = S_OK;
         ForEachField(written, [&](DWORD field) {
             if (SUCCEEDED(hr))
-                hr = record.CopyFieldTo(field, copy.get());
+                hr = record.CopyFieldTo(field, &copy);
         });
         if (FAILED(hr))
             return nullptr;
-        pointers.push_back(copy.get());
-        owned.push_back(std::move(copy));
+        replacements.emplace_back(i, std::move(copy));
     }
-    auto shared = std::make_shared<const SharedRecords>(std::move(pointers), std::move(owned), shared_->Index(), shared_);
+    auto shared = std::make_shared<const SharedRecords>(shared_, std::move(replacements));
     for (DataSetRecord& record : records_)
         record.DropOwnFields(mask);
     RebindSharedRecords(shared);

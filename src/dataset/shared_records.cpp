@@ -15,11 +15,23 @@ void RecordIndex::Add(LONG id, LONG index)
     others_.emplace(id, index);
 }
 
-SharedRecords::SharedRecords(std::vector<const ParameterRecord*> records,
-                             std::vector<std::unique_ptr<ParameterRecord>> owned,
-                             std::shared_ptr<const RecordIndex> index, std::shared_ptr<const SharedRecords> base)
-    : records_(std::move(records)), owned_(std::move(owned)), index_(std::move(index)), base_(std::move(base))
+SharedRecords::SharedRecords(std::vector<ParameterRecord> records, std::shared_ptr<const RecordIndex> index)
+    : owned_(std::move(records)), index_(std::move(index))
 {
+    records_.reserve(owned_.size());
+    for (const ParameterRecord& record : owned_)
+        records_.push_back(&record);
+}
+
+SharedRecords::SharedRecords(std::shared_ptr<const SharedRecords> base,
+                             std::vector<std::pair<std::size_t, ParameterRecord>> replacements)
+    : records_(base->records_), index_(base->index_), base_(std::move(base))
+{
+    owned_.reserve(replacements.size());
+    for (auto& [position, record] : replacements) {
+        owned_.push_back(std::move(record));
+        records_[position] = &owned_.back();
+    }
 }
 
 }  // namespace k7140

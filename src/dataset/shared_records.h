@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "dataset/parameter_record.h"
@@ -39,10 +40,12 @@ private:
 
 class SharedRecords {
 public:
-    // The records in catalogue order, with the index of their ids. `owned` holds the records
-    // this part made; any other record belongs to `base`, which it keeps alive.
-    SharedRecords(std::vector<const ParameterRecord*> records, std::vector<std::unique_ptr<ParameterRecord>> owned,
-                  std::shared_ptr<const RecordIndex> index, std::shared_ptr<const SharedRecords> base = nullptr);
+    // Records of its own, in catalogue order, with the index of their ids.
+    SharedRecords(std::vector<ParameterRecord> records, std::shared_ptr<const RecordIndex> index);
+    // The records of `base`, some of them replaced: each replacement names the catalogue
+    // index it stands at. The base is kept alive.
+    SharedRecords(std::shared_ptr<const SharedRecords> base,
+                  std::vector<std::pair<std::size_t, ParameterRecord>> replacements);
     SharedRecords(const SharedRecords&) = delete;
     SharedRecords& operator=(const SharedRecords&) = delete;
 
@@ -51,8 +54,9 @@ public:
     const std::shared_ptr<const RecordIndex>& Index() const { return index_; }
 
 private:
+    // One block, in catalogue order, so that a walk over the records reads memory in order.
+    std::vector<ParameterRecord> owned_;
     std::vector<const ParameterRecord*> records_;
-    std::vector<std::unique_ptr<ParameterRecord>> owned_;
     std::shared_ptr<const RecordIndex> index_;
     std::shared_ptr<const SharedRecords> base_;
 };
