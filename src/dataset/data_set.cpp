@@ -33,7 +33,16 @@ const std::shared_ptr<const RecordIndex>& EmptyIndex()
 
 }  // namespace
 
-DataSet::DataSet() : index_(EmptyIndex()) {}
+DataSet::DataSet()
+{
+    UseIndex(EmptyIndex());
+}
+
+void DataSet::UseIndex(std::shared_ptr<const RecordIndex> index)
+{
+    index_ = std::move(index);
+    byId_ = index_->DirectTable();
+}
 
 HRESULT DataSet::AddParameterRecord(ParameterRecord record)
 {
@@ -41,7 +50,7 @@ HRESULT DataSet::AddParameterRecord(ParameterRecord record)
         return S_OK;  // the first record with an id wins
     if (ownIndex_ == nullptr) {
         ownIndex_ = std::make_shared<RecordIndex>(*index_);
-        index_ = ownIndex_;
+        UseIndex(ownIndex_);
     }
     const LONG id = record.id;
     records_.emplace_back(std::make_unique<ParameterRecord>(std::move(record)));
@@ -80,7 +89,7 @@ void DataSet::BindSharedRecords(std::shared_ptr<const SharedRecords> shared)
     records_.reserve(shared->Count());
     for (std::size_t i = 0; i < shared->Count(); ++i)
         records_.emplace_back(shared->At(i));
-    index_ = shared->Index();
+    UseIndex(shared->Index());
     ownIndex_.reset();
     shared_ = std::move(shared);
 }

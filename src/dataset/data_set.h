@@ -48,7 +48,10 @@ public:
     // Appends the record unless a record with the same id is present (the first one wins). S_OK.
     HRESULT AddParameterRecord(ParameterRecord record);
     // Catalogue index of the record with that id; -1 when none.
-    LONG FindParameterIndex(LONG id) const { return index_->Find(id); }
+    LONG FindParameterIndex(LONG id) const
+    {
+        return id >= 0 && id <= kMaxCatalogueId ? byId_[id] : index_->FindOther(id);
+    }
 
     LONG Count() const { return static_cast<LONG>(records_.size()); }
     bool Empty() const { return records_.empty(); }
@@ -154,7 +157,10 @@ public:
 private:
     // Records handed out whole change their representation, not what they hold.
     mutable std::vector<DataSetRecord> records_;
+    void UseIndex(std::shared_ptr<const RecordIndex> index);
+
     std::shared_ptr<const RecordIndex> index_;
+    const LONG* byId_ = nullptr;             // index_'s direct table, read on every lookup
     std::shared_ptr<RecordIndex> ownIndex_;  // index_ while this data set alone writes it
     std::shared_ptr<const SharedRecords> shared_;
     ProgressPoster progressPoster_;

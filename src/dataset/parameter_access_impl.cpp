@@ -390,8 +390,11 @@ HRESULT ParameterAccessImpl::WriteToDeviceOrStore(ULONG id, const VARIANT& value
         auto communication = QueryDtm<Communication>(ParameterOwner());
         if (!communication)
             return E_FAIL;
+        // The device write's own flag is the answer: taken by the frame (asynchronous), or
+        // answered with a success (synchronous).
         ScopedVariant idValue(id);
         hr = send(*communication.Get(), idValue.Get(), done);
+        return FAILED(hr) ? hr : S_OK;
     } else {
         hr = StoreAndMark(*this, Context(), id, value, true);
     }

@@ -37,6 +37,8 @@ public:
     DataSet& ParameterData() { return data_; }
     const DataSet& ParameterData() const { return data_; }
     const LastTransferResult& LastTransfer() const { return lastTransfer_; }
+    // A transaction the frame refused: the last transfer did not succeed.
+    void ClearLastTransferSucceeded() { lastTransfer_.succeeded = false; }
 
     // ------------------------------------------------------ operations for the other parts
     // The value store (mark-changed 1 from SetParameterValue, 0 from the document reader).

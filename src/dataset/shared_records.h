@@ -25,8 +25,13 @@ public:
     // The catalogue index of id, -1 when none.
     LONG Find(LONG id) const
     {
-        if (id >= 0 && id <= kMaxDirectId)
-            return byId_[static_cast<std::size_t>(id)];
+        return id >= 0 && id <= kMaxDirectId ? byId_[static_cast<std::size_t>(id)] : FindOther(id);
+    }
+    // The direct table of ids 0 to kMaxDirectId (its address never changes), and the
+    // lookup of any other id.
+    const LONG* DirectTable() const { return byId_.data(); }
+    LONG FindOther(LONG id) const
+    {
         const auto found = others_.find(id);
         return found == others_.end() ? -1 : found->second;
     }

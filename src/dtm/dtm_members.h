@@ -13,6 +13,7 @@
 #include "dtm/worker_link.h"
 #include "interfaces/IDtmEvents.h"
 #include "interfaces/IFdtContainer.h"
+#include "interfaces/IParameterAttributes.h"
 #include "platform/com/com_ptr.h"
 #include "platform/system/sync.h"
 #include "xml/fdt_xml_handler.h"
@@ -50,7 +51,7 @@ struct DtmMembers {
     bool comparePartnerSet = false;
     bool compareRunning = false;
     std::optional<std::u16string> comparePartnerTag;
-    ComPtr<IUnknown> comparePartner;
+    ComPtr<IParameterAttributes> comparePartner;
 
     LONG userLevel = kUserLevelPlanningEngineer;
     LONG operationPhase = 0;
@@ -75,6 +76,10 @@ struct DtmMembers {
     DWORD connectTimeoutMs = kConnectTimeoutMs;
     LONG state = kDtmStateConstructing;
     bool autoConnect = true;
+
+    // The XML text of the fdt:CommunicationError element of the last transaction answer that
+    // carried one; the online parameter access reads and clears it.
+    std::optional<std::u16string> lastCommunicationError;
 
     // The worker thread and its proxy.
     WorkerLink worker;

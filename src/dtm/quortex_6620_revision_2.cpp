@@ -4,6 +4,8 @@
 #include "catalogue/device_rule_hooks.h"
 #include "catalogue/relation_rules.h"
 #include "dtm/diagnostic_reporter.h"
+#include "interfaces/IServiceCommand.h"
+#include "platform/automation/scoped_variant.h"
 #include "xml/module_folders.h"
 
 namespace k7140 {
@@ -169,6 +171,15 @@ HRESULT Quortex_6620_Revision_2::StopOnlineParamUpload()
 {
     device_.onlineUploadStopRequested = device_.onlineUploadRunning;
     return S_OK;
+}
+
+HRESULT Quortex_6620_Revision_2::OnConnectFinished(VARIANT, VARIANT_BOOL, BYTE, BYTE, BSTR)
+{
+    constexpr ULONG kCommandIdentifyDevice = 26;
+    ComPtr<IServiceCommand> command;
+    if (SUCCEEDED(Identity()->QueryInterface(IID_IServiceCommand, reinterpret_cast<void**>(command.GetAddressOf()))))
+        command->ExecuteCommand(ScopedVariant(kCommandIdentifyDevice), ScopedVariant());
+    return S_FALSE;
 }
 
 }  // namespace k7140

@@ -56,6 +56,9 @@ public:
     // IQuortex_6620_Revision_2
     HRESULT StopOnlineParamUpload() override;
 
+    // After every connect answer: the identification of the connected device (service
+    // command 26), whatever the answer was.
+    HRESULT OnConnectFinished(VARIANT requestInfo, VARIANT_BOOL succeeded, BYTE api, BYTE busAddress, BSTR text) override;
     // The transmitter's relations: a stored change runs the parameter's "update(" and
     // "relation(" expressions.
     HRESULT RunParameterExpressions(ULONG id, ULONG mask) override;
