@@ -2,7 +2,8 @@
 //
 // A plain class that owns its three BSTRs and eight VARIANTs: copying is deep
 // (texts duplicated, VARIANTs copied with VariantCopy) and the destructor frees
-// them. The data set keeps the records by value in catalogue order.
+// them. A data set's records read their fields from ParameterRecords that may be shared
+// with other data sets (DataSetRecord); scratch records carry fields in and out.
 #pragma once
 
 #include <string_view>

@@ -169,7 +169,10 @@ TEST(ManyDtms, WhatOneDtmChangesOrTranslatesNoOtherDtmReads)
 
     auto translated = std::make_unique<Dtm>();
     auto changed = std::make_unique<Dtm>();
-    // The DTMs that loaded the same file share its English texts.
+    // The DTMs share the catalogue's records, and those that loaded the same file its
+    // English texts.
+    EXPECT_EQ(&changed->self->ParameterData().RecordAt(0).SharedFields(),
+              &lone->self->ParameterData().RecordAt(0).SharedFields());
     EXPECT_EQ(translated->NameText(kUnit), lone->NameText(kUnit));
 
     translated->TranslateInto(1031);
