@@ -12,33 +12,14 @@
 #include "platform/automation/scoped_safearray.h"
 #include "platform/automation/scoped_variant.h"
 #include "support/variant_description.h"
+#include "xml/variant_test_support.h"
 
 namespace k7140 {
 namespace {
 
 using testing::DescribeVariant;
-
-ScopedVariant TextList(std::initializer_list<const char16_t*> entries)
-{
-    SAFEARRAY* array = SafeArrayCreateVector(VT_BSTR, 0, static_cast<ULONG>(entries.size()));
-    {
-        SafeArrayAccess<BSTR> access(array);
-        std::size_t i = 0;
-        for (const char16_t* entry : entries)
-            access.Data()[i++] = SysAllocString(entry);
-    }
-    return ScopedVariant(array);
-}
-
-ScopedVariant ByteArray(std::initializer_list<BYTE> bytes)
-{
-    SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
-    {
-        SafeArrayAccess<BYTE> access(array);
-        std::copy(bytes.begin(), bytes.end(), access.Data().begin());
-    }
-    return ScopedVariant(array);
-}
+using testing::Bytes;
+using testing::TextList;
 
 // Four records with every kind of field: a text, an enumeration, a byte array, a number.
 std::vector<ParameterRecord> Catalogue()
@@ -46,7 +27,7 @@ std::vector<ParameterRecord> Catalogue()
     const VARIANT empty{};
     const ScopedVariant address(u"vr(301)w(302)"), unit(u"\u00B0C"), relation(u"relation(16,2)");
     const ScopedVariant text(u"Norvel"), length(u"32"), list = TextList({u"1;one", u"2;two", u"0x10;sixteen"});
-    const ScopedVariant bytes = ByteArray({0, 1, 2}), low(1.5), high(99.0), number(20.0);
+    const ScopedVariant bytes = Bytes({0, 1, 2}), low(1.5), high(99.0), number(20.0);
     std::vector<ParameterRecord> records;
     records.emplace_back(kKindDevice, 1, address, u"Tag", 0, VT_BSTR, length, length, text, text, 1, 0x31, 1, 0,
                          u"Group/One", 1, u"the tag", kValuePlain, empty, unit, relation, ParameterHooks{});
@@ -165,7 +146,7 @@ TEST(SharedRecordsTest, FailedCopiesAndDirectWritesAnswerAsAnOwnedRecordDoes)
     sets.Both([](DataSet& data) {
         DataSetRecord& record = *data.Lookup(700);
         record.SetStateFlags(record.StateFlags() | 0x100);
-        record.TakeValue(ByteArray({9, 9}).Release());
+        record.TakeValue(Bytes({9, 9}).Release());
         return data.SetParameterFields(1, kFieldValue | kFieldName, data.Lookup(1)->SharedFields());
     });
     sets.ExpectBoundAsLoneAndOtherUntouched();

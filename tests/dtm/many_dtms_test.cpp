@@ -33,11 +33,13 @@
 #include "support/registry_test_file.h"
 #include "support/variant_description.h"
 #include "xml/module_folders.h"
+#include "xml/variant_test_support.h"
 
 namespace k7140 {
 namespace {
 
 using testing::DescribeVariant;
+using testing::TextList;
 namespace fs = std::filesystem;
 
 // A DTM created as the module creates it and given a new data set.
@@ -108,18 +110,6 @@ struct Dtm {
     Quortex_6620_Revision_2* self = nullptr;
     ComPtr<IUnknown> unknown;
 };
-
-ScopedVariant TextList(std::initializer_list<const char16_t*> entries)
-{
-    SAFEARRAY* array = SafeArrayCreateVector(VT_BSTR, 0, static_cast<ULONG>(entries.size()));
-    {
-        SafeArrayAccess<BSTR> access(array);
-        std::size_t i = 0;
-        for (const char16_t* entry : entries)
-            access.Data()[i++] = SysAllocString(entry);
-    }
-    return ScopedVariant(array);
-}
 
 // The first line where two snapshots differ, for the failure message.
 std::string FirstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b)
