@@ -180,8 +180,6 @@ HRESULT DataSetRecord::WriteField(DWORD field, const ParameterRecord& from)
         return S_OK;
     }
     if (field == kFieldValue) {
-        if (&from.value == &value_)
-            return S_OK;
         ownFields_ |= kFieldValue;
         return CopyVariantField(value_, from.value);
     }
