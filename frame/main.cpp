@@ -21,6 +21,7 @@
 #include "lib/services_demo.h"
 #include "lib/ui_driver.h"
 #include "lib/user_interface_demo.h"
+#include "lib/views_demo.h"
 #include "interfaces/IParameterAttributes.h"
 #include "platform/automation/code_page.h"
 #include "platform/automation/scoped_variant.h"
@@ -135,6 +136,7 @@ const frame::DemoStep kCapabilitySteps[] = {
     {"The frame's user interface host shows outside controls in its window, as a user would see them.",
      frame::ShowUserInterfaceHost},
     {"The frame sees a DTM's process channels, rebuilds them from a module list and carries them between DTMs.", frame::ShowChannels},
+    {"The frame opens the DTM's TableView by its class, sees its grid and lets it go.", frame::ShowViews},
 };
 
 }  // namespace

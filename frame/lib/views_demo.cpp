@@ -1,0 +1,110 @@
+#include "lib/views_demo.h"
+
+#include <sstream>
+
+#include "controls/control_lines.h"
+#include "interfaces/IDtmActiveXControl.h"
+#include "interfaces/IServiceCommand.h"
+#include "lib/configured_dtm.h"
+#include "lib/controls_module.h"
+#include "lib/user_interface_host.h"
+#include "platform/automation/code_page.h"
+#include "platform/automation/scoped_bstr.h"
+#include "platform/automation/scoped_variant.h"
+#include "platform/com/class_creation.h"
+#include "platform/ui/ax_host.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/ole_control.h"
+
+namespace frame {
+namespace {
+
+constexpr char16_t kTableViewProgId[] = u"NORVEL_K7140.TableView.1";
+constexpr char16_t kInvokeId[] = u"7D2E4A90-3B1C-4F5E-8A62-0C9B1D3E5F70";
+constexpr int kTableGridId = 1203;
+constexpr LONG kLockDataSetCommand = 4;
+constexpr std::size_t kLinesShown = 6;
+
+std::string GridLines(HWND host)
+{
+    ComPtr<IUnknown> control;
+    ComPtr<IControlLines> lines;
+    ScopedBstr text;
+    if (FAILED(AtlAxGetControl(host, control.GetAddressOf())) || FAILED(control.As(&lines)) ||
+        FAILED(lines->GetLines(text.Receive())))
+        return {};
+    return WideToUtf8(std::u16string(text.View()));
+}
+
+// Whether the DTM locks its data set for a view (service command 4); a DTM that cannot
+// refuses every view started through its registry.
+bool DtmLocksForViews(ConfiguredDtm& d)
+{
+    ComPtr<IServiceCommand> service = d.As<IServiceCommand>();
+    if (!service)
+        return false;
+    ScopedVariant command(kLockDataSetCommand);
+    ScopedVariant none;
+    return service->ExecuteCommand(command.Get(), none.Get()) != E_NOTIMPL;
+}
+
+}  // namespace
+
+bool ShowViews(DemoContext&)
+{
+    if (FAILED(RegisterOutsideControls()))
+        return false;
+    ConfiguredDtm d(u"TT 203", u"planningEngineer", HostingSettings());
+    if (d.Configured() != S_OK) {
+        DemoLine("  the DTM was not configured: " + HresultText(d.Configured()));
+        return false;
+    }
+    CLSID clsid{};
+    const HRESULT lookup = CLSIDFromProgID(kTableViewProgId, &clsid);
+    DemoLine("  CLSIDFromProgID(\"" + WideToUtf8(kTableViewProgId) + "\") -> " + HresultText(lookup) +
+             (SUCCEEDED(lookup) ? ", class " + GuidText(clsid) : ""));
+    ComPtr<IDtmActiveXControl> view;
+    const HRESULT made = SUCCEEDED(lookup) ? CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER,
+                                                               IID_PPV_ARGS(view.GetAddressOf()))
+                                           : lookup;
+    DemoLine("  CoCreateInstance(IDtmActiveXControl) -> " + HresultText(made));
+    if (FAILED(made))
+        return false;
+    UserInterfaceHost& host = HostOf(d);
+    host.Window().Show(view.Get());
+    VARIANT_BOOL started = VARIANT_FALSE;
+    const HRESULT init = view->Init(ScopedBstr(kInvokeId), ScopedBstr(UserInterfaceHost::FunctionCall(0)),
+                                    d.As<IDtm>().Get(), &started);
+    DispatchUntilQuiet();
+    DemoLine("  IDtmActiveXControl::Init(invokeId, function call, DTM) -> " + HresultText(init) +
+             (started == VARIANT_TRUE ? ", TRUE" : ", FALSE"));
+    bool agrees = false;
+    if (started == VARIANT_TRUE) {
+        ComPtr<IOleWindow> window;
+        HWND handle = nullptr;
+        if (SUCCEEDED(view.As(&window)))
+            window->GetWindow(&handle);
+        const std::string lines = GridLines(GetDlgItem(handle, kTableGridId));
+        DemoLine("    the outside grid shows the first group:");
+        std::istringstream stream(lines);
+        std::size_t shown = 0;
+        for (std::string line; shown < kLinesShown && std::getline(stream, line); ++shown)
+            DemoLine("      " + line);
+        agrees = init == S_OK && lines.find("STATIC_REVISION") != std::string::npos;
+    } else if (!DtmLocksForViews(d)) {
+        // The view undid its registration before answering FALSE.
+        DemoLine("    the DTM does not lock its data set for a view yet (service command 4 answers E_NOTIMPL): "
+                 "the view refused and undid its registration");
+        agrees = init == S_FALSE;
+    }
+    VARIANT_BOOL released = VARIANT_FALSE;
+    const HRESULT release = view->PrepareToRelease(&released);
+    DemoLine("  IDtmActiveXControl::PrepareToRelease -> " + HresultText(release) +
+             (released == VARIANT_TRUE ? ", TRUE" : ", FALSE"));
+    host.Window().Remove(view.Get());
+    view.Reset();
+    DispatchUntilQuiet();
+    return agrees && release == S_OK && released == VARIANT_TRUE && d.Log()->InvalidDocuments().empty();
+}
+
+}  // namespace frame
