@@ -2,17 +2,16 @@
 
 #include <sstream>
 
-#include "controls/control_lines.h"
 #include "interfaces/IDtmActiveXControl.h"
 #include "interfaces/IServiceCommand.h"
 #include "lib/configured_dtm.h"
 #include "lib/controls_module.h"
 #include "lib/user_interface_host.h"
+#include "lib/window_render.h"
 #include "platform/automation/code_page.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/com/class_creation.h"
-#include "platform/ui/ax_host.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/ole_control.h"
 
@@ -24,17 +23,6 @@ constexpr char16_t kInvokeId[] = u"7D2E4A90-3B1C-4F5E-8A62-0C9B1D3E5F70";
 constexpr int kTableGridId = 1203;
 constexpr LONG kLockDataSetCommand = 4;
 constexpr std::size_t kLinesShown = 6;
-
-std::string GridLines(HWND host)
-{
-    ComPtr<IUnknown> control;
-    ComPtr<IControlLines> lines;
-    ScopedBstr text;
-    if (FAILED(AtlAxGetControl(host, control.GetAddressOf())) || FAILED(control.As(&lines)) ||
-        FAILED(lines->GetLines(text.Receive())))
-        return {};
-    return WideToUtf8(std::u16string(text.View()));
-}
 
 // Whether the DTM locks its data set for a view (service command 4); a DTM that cannot
 // refuses every view started through its registry.
@@ -84,7 +72,7 @@ bool ShowViews(DemoContext&)
         HWND handle = nullptr;
         if (SUCCEEDED(view.As(&window)))
             window->GetWindow(&handle);
-        const std::string lines = GridLines(GetDlgItem(handle, kTableGridId));
+        const std::string lines = HostedControlLines(GetDlgItem(handle, kTableGridId));
         DemoLine("    the outside grid shows the first group:");
         std::istringstream stream(lines);
         std::size_t shown = 0;

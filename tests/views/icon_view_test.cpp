@@ -274,16 +274,7 @@ TEST_F(IconViewTest, StatusPanesFollowStateAndLock)
 // Without a status-bar control the view starts all the same, without panes.
 TEST_F(IconViewTest, NoStatusBarIsNoError)
 {
-    class NoBar : public ClassFactoryBase {
-    public:
-        HRESULT CreateInstance(IUnknown*, REFIID, void** object) override
-        {
-            *object = nullptr;
-            return E_FAIL;
-        }
-        HRESULT LockServer(BOOL) override { return S_OK; }
-    };
-    ComPtr<IClassFactory> noBar(new NoBar);
+    ComPtr<IClassFactory> noBar(new RefusingFactory);
     ScopedViewClass hidden(CLSID_FdtStatusBarCtrl, noBar.Get());
     VARIANT_BOOL started = VARIANT_FALSE;
     ASSERT_EQ(S_OK, Open(OfflineParameterizeCall(), &started));

@@ -27,17 +27,6 @@ protected:
         return static_cast<Parametrization&>(*static_cast<IParametrization*>(Query<IParametrization>().Get()));
     }
     HWND Tree() const { return Item(kPageTreeId); }
-    static std::u16string TextOf(HWND tree, HTREEITEM item)
-    {
-        char16_t text[200] = {};
-        TVITEMW read{};
-        read.mask = TVIF_TEXT | TVIF_HANDLE;
-        read.hItem = item;
-        read.pszText = text;
-        read.cchTextMax = 200;
-        SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&read));
-        return text;
-    }
     // The items below parent, "text=value" joined with "|", children in brackets.
     static std::u16string Shape(HWND tree, HTREEITEM first)
     {
@@ -47,7 +36,7 @@ protected:
             if (!shape.empty())
                 shape += u"|";
             const std::string value = std::to_string(TreeItemValue(tree, item));
-            shape += TextOf(tree, item) + u"=" + std::u16string(value.begin(), value.end());
+            shape += TreeItemText(tree, item) + u"=" + std::u16string(value.begin(), value.end());
             const auto child = reinterpret_cast<HTREEITEM>(
                 SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item)));
             if (child != nullptr)
@@ -61,7 +50,7 @@ protected:
         for (HTREEITEM item = FirstTopLevelItem(Tree()); item != nullptr;
              item = reinterpret_cast<HTREEITEM>(
                  SendMessageW(Tree(), TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item))))
-            texts.push_back(TextOf(Tree(), item));
+            texts.push_back(TreeItemText(Tree(), item));
         return texts;
     }
     void Select(LONG page)
@@ -325,16 +314,7 @@ TEST_F(ParametrizationTest, AttachStartsTheOnlineUploadAndDetachStopsIt)
 // Without a status-bar control the view opens all the same.
 TEST_F(ParametrizationTest, NoStatusBarIsNoError)
 {
-    class NoBar : public ClassFactoryBase {
-    public:
-        HRESULT CreateInstance(IUnknown*, REFIID, void** object) override
-        {
-            *object = nullptr;
-            return E_FAIL;
-        }
-        HRESULT LockServer(BOOL) override { return S_OK; }
-    };
-    ComPtr<IClassFactory> noBar(new NoBar);
+    ComPtr<IClassFactory> noBar(new RefusingFactory);
     ScopedViewClass hidden(CLSID_FdtStatusBarCtrl, noBar.Get());
     VARIANT_BOOL started = VARIANT_FALSE;
     ASSERT_EQ(S_OK, OpenView(&started));

@@ -3,16 +3,15 @@
 // stores an edit.
 #include <gtest/gtest.h>
 
-#include "controls/control_lines.h"
 #include "interfaces/IServiceCommand.h"
 #include "lib/configured_dtm.h"
 #include "lib/controls_module.h"
 #include "lib/frame_session.h"
 #include "lib/user_interface_host.h"
+#include "lib/window_render.h"
 #include "platform/automation/code_page.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/com/class_creation.h"
-#include "platform/ui/ax_host.h"
 #include "resources/view_resources.h"
 #include "support/pump_until.h"
 #include "support/registry_test_file.h"
@@ -20,17 +19,6 @@
 
 namespace k7140::test {
 namespace {
-
-std::string GridLines(HWND host)
-{
-    ComPtr<IUnknown> control;
-    ComPtr<IControlLines> lines;
-    ScopedBstr text;
-    if (FAILED(AtlAxGetControl(host, control.GetAddressOf())) || FAILED(control.As(&lines)) ||
-        FAILED(lines->GetLines(text.Receive())))
-        return {};
-    return WideToAnsi(text.View());
-}
 
 TEST(TableViewOfTheModule, MadeByTheModuleAndShowingTheDataSet)
 {
@@ -68,8 +56,8 @@ TEST(TableViewOfTheModule, MadeByTheModuleAndShowingTheDataSet)
         ASSERT_EQ(S_OK, view.As(&window));
         window->GetWindow(&handle);
         // Group 0 shows the physical block's static revision by its name in the data set.
-        EXPECT_NE(std::string::npos, GridLines(GetDlgItem(handle, kTableGridId)).find("STATIC_REVISION"))
-            << GridLines(GetDlgItem(handle, kTableGridId));
+        EXPECT_NE(std::string::npos, frame::HostedControlLines(GetDlgItem(handle, kTableGridId)).find("STATIC_REVISION"))
+            << frame::HostedControlLines(GetDlgItem(handle, kTableGridId));
         VARIANT_BOOL released = VARIANT_FALSE;
         EXPECT_EQ(S_OK, view->PrepareToRelease(&released));
         EXPECT_EQ(VARIANT_TRUE, released);

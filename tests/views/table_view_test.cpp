@@ -64,24 +64,13 @@ protected:
         return static_cast<TableView&>(*static_cast<ITableView*>(Query<ITableView>().Get()));
     }
     HWND Tree() const { return Item(kGroupTreeId); }
-    static std::u16string TextOf(HWND tree, HTREEITEM item)
-    {
-        char16_t text[300] = {};
-        TVITEMW read{};
-        read.mask = TVIF_TEXT | TVIF_HANDLE;
-        read.hItem = item;
-        read.pszText = text;
-        read.cchTextMax = 300;
-        SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&read));
-        return text;
-    }
     HTREEITEM Child(HTREEITEM item, const std::u16string& text) const
     {
         for (auto child = reinterpret_cast<HTREEITEM>(
                  SendMessageW(Tree(), TVM_GETNEXTITEM, item == nullptr ? TVGN_ROOT : TVGN_CHILD, reinterpret_cast<LPARAM>(item)));
              child != nullptr; child = reinterpret_cast<HTREEITEM>(
                                    SendMessageW(Tree(), TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(child))))
-            if (TextOf(Tree(), child) == text)
+            if (TreeItemText(Tree(), child) == text)
                 return child;
         return nullptr;
     }

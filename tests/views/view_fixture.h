@@ -68,6 +68,30 @@ private:
     DWORD cookie_ = 0;
 };
 
+// A class object that makes nothing: hides a class registered elsewhere for the scope.
+class RefusingFactory : public ClassFactoryBase {
+public:
+    HRESULT CreateInstance(IUnknown*, REFIID, void** object) override
+    {
+        *object = nullptr;
+        return E_FAIL;
+    }
+    HRESULT LockServer(BOOL) override { return S_OK; }
+};
+
+// The text of a tree-view item.
+inline std::u16string TreeItemText(HWND tree, HTREEITEM item)
+{
+    char16_t text[300] = {};
+    TVITEMW read{};
+    read.mask = TVIF_TEXT | TVIF_HANDLE;
+    read.hItem = item;
+    read.pszText = text;
+    read.cchTextMax = 300;
+    SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&read));
+    return text;
+}
+
 inline const std::u16string& SchemaFolder()
 {
     static const std::u16string folder = [] {
