@@ -63,7 +63,8 @@ TEST(IconViewWithTheDtm, OpensLocksStoresAnEditAndClosesThroughTheDtm)
     StringFromCLSID(CLSID_IconView, &clsid);
     ASSERT_EQ(ERROR_SUCCESS, RegWriteText(HKEY_CLASSES_ROOT, u"NORVEL_K7140.IconView\\CLSID", nullptr, clsid));
     CoTaskMemFree(clsid);
-    ComPtr<IClassFactory> factory(new ViewFactory<IconView>);
+    ComPtr<IClassFactory> factory;
+    factory.Attach(TestClassFactory<IconView>::Create());
     std::optional<ScopedViewClass> iconView(std::in_place, CLSID_IconView, factory.Get());
     std::optional<ScopedStandInPages> pages(std::in_place);
     {

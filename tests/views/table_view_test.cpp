@@ -271,17 +271,8 @@ TEST_F(TableViewTest, AttachRefusals)
     control = view;
     CloseFromFrame();
 
-    class NoGrid : public ClassFactoryBase {
-    public:
-        HRESULT CreateInstance(IUnknown*, REFIID, void** object) override
-        {
-            *object = nullptr;
-            return E_FAIL;
-        }
-        HRESULT LockServer(BOOL) override { return S_OK; }
-    };
     {
-        ComPtr<IClassFactory> noGrid(new NoGrid);
+        ComPtr<IClassFactory> noGrid(new RefusingFactory);
         ScopedViewClass hidden(CLSID_TableViewGrid, noGrid.Get());
         VARIANT_BOOL started = VARIANT_TRUE;
         EXPECT_EQ(S_FALSE, OpenTable(&started));
@@ -291,7 +282,8 @@ TEST_F(TableViewTest, AttachRefusals)
         EXPECT_EQ(0u, lastReleaseCount);
     }
     {
-        ComPtr<IClassFactory> declining(new ViewFactory<DecliningGrid>);
+        ComPtr<IClassFactory> declining;
+        declining.Attach(TestClassFactory<DecliningGrid>::Create());
         ScopedViewClass grid(CLSID_TableViewGrid, declining.Get());
         VARIANT_BOOL started = VARIANT_FALSE;
         EXPECT_EQ(S_OK, OpenTable(&started));

@@ -29,6 +29,7 @@
 #include "test_host_view.h"
 #include "support/pump_until.h"
 #include "support/registry_test_file.h"
+#include "support/test_class_factory.h"
 #include "support/ui_recorder.h"
 #include "view_fake_dtm.h"
 #include "resources/view_resources.h"
@@ -37,21 +38,6 @@
 #include "views/table_view.h"
 
 namespace k7140::test {
-
-template <class View>
-class ViewFactory : public ClassFactoryBase {
-public:
-    HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) override
-    {
-        if (object == nullptr)
-            return E_POINTER;
-        *object = nullptr;
-        if (outer != nullptr)
-            return CLASS_E_NOAGGREGATION;
-        return ComObject<View>::CreateInstance(riid, object);
-    }
-    HRESULT LockServer(BOOL) override { return S_OK; }
-};
 
 // A view class registered in the process for the scope.
 class ScopedViewClass {
@@ -126,17 +112,13 @@ protected:
         ASSERT_EQ(S_OK, frame::RegisterOutsideControls());
         pages_ = std::make_unique<ScopedStandInPages>();
         devicePages_ = std::make_unique<ScopedStandInDevicePages>();
-        factory_.Attach(new ViewFactory<IconView>);
-        factory_->AddRef();
+        factory_.Attach(TestClassFactory<IconView>::Create());
         iconViewClass_ = std::make_unique<ScopedViewClass>(CLSID_IconView, factory_.Get());
-        hostFactory_.Attach(new ViewFactory<TestHostView>);
-        hostFactory_->AddRef();
+        hostFactory_.Attach(TestClassFactory<TestHostView>::Create());
         hostViewClass_ = std::make_unique<ScopedViewClass>(CLSID_TestHostView, hostFactory_.Get());
-        parametrizationFactory_.Attach(new ViewFactory<Parametrization>);
-        parametrizationFactory_->AddRef();
+        parametrizationFactory_.Attach(TestClassFactory<Parametrization>::Create());
         parametrizationClass_ = std::make_unique<ScopedViewClass>(CLSID_Parametrization, parametrizationFactory_.Get());
-        tableFactory_.Attach(new ViewFactory<TableView>);
-        tableFactory_->AddRef();
+        tableFactory_.Attach(TestClassFactory<TableView>::Create());
         tableClass_ = std::make_unique<ScopedViewClass>(CLSID_TableView, tableFactory_.Get());
         frame_ = std::make_unique<frame::FrameWindow>();
         fake = ViewFakeDtm::CreateView();
