@@ -181,6 +181,35 @@ TEST_F(TableViewTest, AnEditInAHiddenGroupIsStoredFromTheCache)
     EXPECT_EQ(0u, lastReleaseCount);
 }
 
+// While the changes are stored (a write waiting, the messages going on), Cancel, Escape, Apply
+// and OK are ignored: one store, then OK's own close.
+TEST_F(TableViewTest, NothingActsTwiceWhileTheChangesAreStored)
+{
+    ASSERT_EQ(S_OK, OpenTable());
+    SelectGroup(5);
+    Edit(1, "77");  // 547
+    int applies = 0;
+    fake->duringApply = [&](LONG id) {
+        if (id != 547 || ++applies > 1)
+            return;
+        Click(kViewCancelId);
+        SetFocus(Tree());
+        MSG escape{Tree(), WM_KEYDOWN, VK_ESCAPE, 0, 0, {0, 0}};
+        Query<IOleInPlaceActiveObject>()->TranslateAccelerator(&escape);
+        Click(kViewApplyId);
+        Click(kViewOkId);
+        PumpPosted();
+        EXPECT_EQ(0, closedByFrame);
+    };
+    Click(kViewOkId);
+    ASSERT_TRUE(PumpUntil([&] { return closedByFrame == 1; }));
+    EXPECT_EQ(1, applies);
+    PumpPosted();
+    EXPECT_EQ(1, closedByFrame);
+    EXPECT_EQ(0u, lastReleaseCount);
+    fake->duringApply = nullptr;
+}
+
 // An invalid value in a group no longer shown: ValidateAll (OK) shows that group, points the
 // grid at the parameter and fails; the view stays open.
 TEST_F(TableViewTest, AnInvalidRowInAHiddenGroupIsShown)

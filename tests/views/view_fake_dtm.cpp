@@ -119,6 +119,14 @@ HRESULT ViewFakeDtm::ShowUserMessage(BSTR text, BSTR title, VARIANT style, LONG*
     return S_OK;
 }
 
+HRESULT ViewFakeDtm::ApplyParameterValue(VARIANT id, VARIANT value, VARIANT_BOOL* done)
+{
+    ULONG number = 0;
+    if (duringApply && SUCCEEDED(VariantToULong(id, &number)))
+        duringApply(static_cast<LONG>(number));
+    return FakeDtm::ApplyParameterValue(id, value, done);
+}
+
 HRESULT ViewFakeDtm::ExecuteCommand(VARIANT command, VARIANT data)
 {
     ULONG number = 0;

@@ -31,6 +31,9 @@ public:
     std::function<VARIANT_BOOL(const std::u16string&)> closeView;
     // ShowUserMessage: the button the user presses.
     LONG answer = 6;
+    // Called inside each ApplyParameterValue before it is carried out, with the id: what the
+    // user does while a write waits.
+    std::function<void(LONG)> duringApply;
 
     // What happened.
     std::map<LONG, bool> functionEnabled{{149, true}, {150, true}};
@@ -50,6 +53,8 @@ public:
     HRESULT CloseUserInterface(BSTR invokeId, VARIANT_BOOL* closed) override;
     HRESULT EnableFunction(LONG functionId, BOOL enable) override;
     HRESULT ShowUserMessage(BSTR text, BSTR title, VARIANT style, LONG* button) override;
+    // IParameterAccess
+    HRESULT ApplyParameterValue(VARIANT id, VARIANT value, VARIANT_BOOL* done) override;
     // IServiceCommand
     HRESULT ExecuteCommand(VARIANT command, VARIANT data) override;
     // IQuortex_6620_Revision_2
