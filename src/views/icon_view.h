@@ -18,8 +18,6 @@ inline constexpr CLSID CLSID_IconView = MakeGuid("{72DF58C5-212B-4B19-BA59-2221C
 inline constexpr int kBlockGroupCount = 3;
 inline constexpr ULONG kInitialGroupSets[kBlockGroupCount] = {0x003, 0x1FC, 0x600};
 inline constexpr int kTransducerGroup = 1;
-// The height of the status bar at the bottom of the view.
-inline constexpr int kStatusBarHeight = 24;
 
 class IconView : public PageHost, public DispatchImpl<IIconView> {
 public:

@@ -19,7 +19,6 @@ constexpr ULONG kServiceOnlineUpload = 25;
 // The parameter the sensor-2 pages follow and its value without a second sensor.
 constexpr LONG kSensorMeasType = 429;
 constexpr LONG kSensor2NotAvailable = 220;
-constexpr int kStatusBarHeight = 24;
 
 constexpr ControlName kControlNames[] = {
     {kParametrizationBannerId, "IDC_TITLE"},

@@ -12,7 +12,6 @@ namespace k7140 {
 namespace {
 
 constexpr int kBarThickness = 16;
-constexpr int kStatusBarHeight = 24;
 // The page area keeps this many pixels of its size for its border.
 constexpr int kBorder = 4;
 

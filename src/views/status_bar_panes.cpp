@@ -12,7 +12,6 @@ constexpr LONG kLockPane = 2;
 constexpr LONG kTitlePane = 0x10000;
 constexpr LONG kMakerPane = 0x20000;
 constexpr LONG kMakerPaneWidth = 80;
-constexpr int kHeight = 24;
 
 // The DTM states the state pane tells apart.
 constexpr LONG kGoingOnline = 10;
@@ -43,7 +42,7 @@ void StatusBarPanes::Create(HWND parent, HINSTANCE module)
     Destroy();
     if (parent == nullptr)
         return;
-    window_ = CreateWindowExW(0, AXWIN_CLASS, kStatusBarProgId, WS_CHILD | WS_VISIBLE, 10, 10, 10, kHeight, parent,
+    window_ = CreateWindowExW(0, AXWIN_CLASS, kStatusBarProgId, WS_CHILD | WS_VISIBLE, 10, 10, 10, kStatusBarHeight, parent,
                               nullptr, module, nullptr);
     ComPtr<IStatusBar> bar = Bar();
     if (!bar)

@@ -10,6 +10,9 @@
 
 namespace k7140 {
 
+// The height of the status bar at the bottom of a view.
+inline constexpr int kStatusBarHeight = 24;
+
 class StatusBarPanes {
 public:
     StatusBarPanes() = default;
