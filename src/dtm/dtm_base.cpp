@@ -1,6 +1,23 @@
 #include "dtm/dtm_base.h"
 
+#include "dtm/worker_events.h"
+#include "platform/automation/scoped_variant.h"
+
 namespace k7140 {
+
+DtmBase::DtmBase()
+{
+    ParameterData().SetProgressPoster([this](std::u16string_view text, SHORT percent, bool show) {
+        PostProgress(text, percent, show ? VARIANT_TRUE : VARIANT_FALSE);
+    });
+    ParameterData().SetStopFlag(&members_.transferStopRequested);
+}
+
+void DtmBase::TransferFinished(ULONG id)
+{
+    if (members_.worker.HasWorker())
+        members_.worker.SendWorkerEvent(kEventCyclicReadDone, ScopedVariant(id));
+}
 
 HRESULT DtmBase::GetUserLevel(LONG* level)
 {

@@ -69,7 +69,9 @@ public:
     HRESULT GetChannelTopology(BSTR* references, BSTR* topology) override;
 
 protected:
-    DtmBase() = default;
+    // The data set's long operations report progress through PostProgress and stop at the
+    // transfer stop flag.
+    DtmBase();
 
     DtmMembers& Members() override { return members_; }
     IUnknown* Identity() override { return static_cast<IQuortex_6620_Revision_2*>(this); }
@@ -81,6 +83,8 @@ protected:
     // What the communication part needs of the data set.
     HRESULT MarkToBeDownloaded(ULONG id) override;
     void TransactionRefused() override { ClearLastTransferSucceeded(); }
+    // After every transfer result: the worker's cyclic read of the id is no longer busy.
+    void TransferFinished(ULONG id) override;
     HRESULT RunAfterReadHook(ULONG recordId) override { return InvokeParameterHook(recordId, kHookAfterRead); }
     // The parameter document reads the records where they stand and stores as one bulk update,
     // holding unit conversions and the device rules until its last value is in (the hold

@@ -28,8 +28,8 @@ inline constexpr LONG kUserLevelPlanningEngineer = 8;
 
 inline constexpr DWORD kConnectTimeoutMs = 60000;
 
-// One cyclic-read subscription of a registered user interface.
-struct CyclicSubscription {
+// One cyclic read a registered user interface asked for: a read record and its period.
+struct SubscribedRead {
     ULONG parameterId = 0;
     ULONG periodMs = 0;
 };
@@ -58,7 +58,7 @@ struct DtmMembers {
     bool lockedByFrame = false;  // another holder has the data set locked
 
     // Cyclic-read registrations by the instance id of a registered user interface.
-    std::map<std::u16string, std::vector<CyclicSubscription>> subscriptions;
+    std::map<std::u16string, std::vector<SubscribedRead>> subscriptions;
 
     // Diagnostic texts kept back until the DTM first reaches state 7.
     std::vector<std::u16string> reportBatch;

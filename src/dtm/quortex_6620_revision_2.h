@@ -46,6 +46,8 @@ public:
 
     // IQuortex_6620_Revision_2
     HRESULT StopOnlineParamUpload() override;
+    // IServiceCommand: the device's own commands (device_service_commands.cpp).
+    HRESULT ExecuteCommand(VARIANT command, VARIANT data) override;
 
     // After every connect answer: the identification of the connected device (service
     // command 26), whatever the answer was.
@@ -66,6 +68,10 @@ protected:
     const std::vector<std::u16string>* DocumentVariableNames() override { return &device_.names; }
 
 private:
+    // The warning of command 27 in the frame's dialog, naming the device (a VT_BSTR; E_FAIL
+    // for another type). The pressed button is not looked at.
+    HRESULT ShowUnsupportedDeviceWarning(const VARIANT& deviceText);
+
     DeviceClassData device_;
 };
 
