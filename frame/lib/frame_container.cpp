@@ -130,7 +130,7 @@ HRESULT FrameContainer::OnProgress(BSTR systemTag, BSTR title, SHORT percentage,
     Record("IDtmEvents", "OnProgress",
            {ArgumentText(systemTag), ArgumentText(title), ArgumentText(percentage), BoolText(show)},
            {systemTag, title, percentage});
-    return S_OK;
+    return settings_.progressAnswer;
 }
 
 HRESULT FrameContainer::OnUploadFinished(BSTR invokeId, VARIANT_BOOL success)

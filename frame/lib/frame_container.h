@@ -34,6 +34,7 @@ struct FrameSettings {
     LockAnswer unlock;                        // UnlockDataSet
     bool acceptSaveRequests = true;           // SaveRequest
     std::u16string dialogAnswer;              // the user's answer document of UserDialog
+    HRESULT progressAnswer = S_OK;            // OnProgress
 };
 
 // The leading arguments of a call as the DTM passed them (see RecordedCall).

@@ -32,6 +32,7 @@ inline constexpr DWORD kConnectTimeoutMs = 60000;
 struct SubscribedRead {
     ULONG parameterId = 0;
     ULONG periodMs = 0;
+    bool operator==(const SubscribedRead&) const = default;
 };
 
 struct DtmMembers {

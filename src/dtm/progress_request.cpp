@@ -50,11 +50,12 @@ DWORD ProgressThreadMain(LPVOID parameter)
         const ComPtr<IStateControl> state = Unmarshal<IStateControl>(data->state);
         if (container != nullptr && state != nullptr)
             data->request->Run(container.Get(), state.Get());
-        // Whatever became of the report, it is no longer in flight.
-        data->request->SignalDone();
-        data.reset();
-        // The interfaces go before the apartment does.
+        // The interfaces go first, so that nothing of the frame or the DTM is held once the
+        // report has ended.
     }
+    // Whatever became of the report, it is no longer in flight.
+    data->request->SignalDone();
+    data.reset();
     CoUninitialize();
     ModuleLockCount().fetch_sub(1);
     return 0;
@@ -79,10 +80,7 @@ HRESULT ProgressRequest::Run(IFdtContainer* container, IStateControl* state)
     if (FAILED(container->QueryInterface(IID_IDtmEvents, reinterpret_cast<void**>(events.GetAddressOf()))) ||
         events == nullptr)
         return E_FAIL;
-    if (FAILED(hr = events->OnProgress(systemTag.Get(), title_.Get(), percent_, show_)))
-        return hr;
-    SignalDone();
-    return S_OK;
+    return events->OnProgress(systemTag.Get(), title_.Get(), percent_, show_);
 }
 
 void ProgressRequest::SignalDone() const { SetEvent(done_); }

@@ -2,9 +2,9 @@
 // its own so that the thread doing the work is never held up by the frame.
 //
 // The DTM keeps one report in flight at a time through its report-in-flight event: the
-// event is reset before a report's thread starts and signalled when the report has ended,
-// on every way out, so that a report the frame refused or that could not run never keeps
-// a later one waiting.
+// event is reset before a report's thread starts, and the thread signals it once the report
+// has ended and its interfaces are released, on every way out, so that a report the frame
+// refused or that could not run never keeps a later one waiting.
 #pragma once
 
 #include <memory>
@@ -25,7 +25,7 @@ public:
     ProgressRequest& operator=(const ProgressRequest&) = delete;
 
     // The system tag from the DTM, the frame's IDtmEvents from its container, then
-    // OnProgress; the failure of any step is answered.
+    // OnProgress; the failure of any step is answered. The thread signals the end.
     virtual HRESULT Run(IFdtContainer* container, IStateControl* state);
     // The report has ended, delivered or not.
     void SignalDone() const;
