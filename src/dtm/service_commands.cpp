@@ -10,6 +10,7 @@
 #include "dtm/worker_request_record.h"
 #include "dtm/worker_variants.h"
 #include "interfaces/IPageCommands.h"
+#include "interfaces/IUserInterfaceRegistry.h"
 #include "interfaces/IUserInterfaceServices.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_safearray.h"
@@ -113,9 +114,20 @@ HRESULT DtmStatePart::SendWorkerArchive(ULONG code, ArchiveRecord& record)
     return FAILED(hr) ? hr : Members().worker.SendWorkerEvent(code, data);
 }
 
-HRESULT DtmStatePart::FindOpenUserInterface(BSTR, IUnknown**)
+HRESULT DtmStatePart::FindOpenUserInterface(BSTR invokeId, IUnknown** userInterface)
 {
-    return E_FAIL;
+    auto registry = Query<IUserInterfaceRegistry>();
+    if (registry == nullptr)
+        return E_FAIL;
+    const LONG index = registry->FindRegisteredUserInterface(invokeId);
+    if (index < 0)
+        return E_FAIL;
+    ScopedBstr id;
+    ScopedBstr functionCall;
+    LONG functionId = 0;
+    LONG flags = 0;
+    return registry->GetRegisteredUserInterface(index, id.Receive(), functionCall.Receive(), &functionId,
+                                                userInterface, &flags);
 }
 
 HRESULT DtmStatePart::RegisterCyclicReads(ULONG command, const VARIANT& data)
