@@ -1,5 +1,6 @@
 #include "lib/stand_in_user_interface.h"
 
+#include "interfaces/IServiceCommand.h"
 #include "interfaces/IUserInterfaceRegistry.h"
 #include "interfaces/IUserInterfaceServices.h"
 #include "platform/automation/safearray.h"
@@ -133,7 +134,7 @@ HRESULT StandInUserInterface::Init(BSTR invokeId, BSTR functionCall, IDtm* dtm, 
     HRESULT hr = E_NOINTERFACE;
     dtm_ = dtm;  // kept first: the DTM may tell it something while it registers
     if (SUCCEEDED(dtm->QueryInterface(IID_PPV_ARGS(registry.GetAddressOf()))))
-        hr = registry->RegisterUserInterface(ScopedBstr(invokeId_), self.Get(), 0);
+        hr = registry->RegisterUserInterface(ScopedBstr(invokeId_), self.Get(), settings_.registrationFlags);
     else if (services != nullptr)
         hr = services->RegisterUserInterfaceRequest(ScopedBstr(invokeId_), self.Get());
     if (hr != S_OK) {
@@ -176,6 +177,44 @@ HRESULT StandInUserInterface::PrepareToRelease(VARIANT_BOOL* result)
     return S_OK;
 }
 
+HRESULT StandInUserInterface::CyclicReadList(VARIANT* result) const
+{
+    if (settings_.malformedCyclicReads) {
+        result->vt = VT_I4;
+        result->lVal = 32;
+        return S_OK;
+    }
+    if (settings_.cyclicReads.empty())
+        return S_OK;  // reads nothing cyclically
+    SAFEARRAY* list = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(settings_.cyclicReads.size()));
+    for (LONG i = 0; i < static_cast<LONG>(settings_.cyclicReads.size()); ++i) {
+        const auto& [id, period] = settings_.cyclicReads[static_cast<std::size_t>(i)];
+        SAFEARRAY* pair = SafeArrayCreateVector(VT_VARIANT, 0, 2);
+        LONG at = 0;
+        ScopedVariant first(id);
+        SafeArrayPutElement(pair, &at, first.AsInput());
+        at = 1;
+        ScopedVariant second(period);
+        SafeArrayPutElement(pair, &at, second.AsInput());
+        ScopedVariant element(pair);
+        SafeArrayPutElement(list, &i, element.AsInput());
+    }
+    result->vt = VT_ARRAY | VT_VARIANT;
+    result->parray = list;
+    return S_OK;
+}
+
+HRESULT StandInUserInterface::ReadCyclically(std::vector<std::pair<ULONG, ULONG>> reads)
+{
+    settings_.cyclicReads = std::move(reads);
+    ComPtr<IServiceCommand> command;
+    if (dtm_ == nullptr || FAILED(dtm_->QueryInterface(IID_PPV_ARGS(command.GetAddressOf()))))
+        return E_UNEXPECTED;
+    ScopedVariant code(LONG{3});
+    ScopedVariant id{std::u16string_view(invokeId_)};
+    return command->ExecuteCommand(code, id);
+}
+
 HRESULT StandInUserInterface::Close(VARIANT_BOOL* closed)
 {
     if (closed == nullptr)
@@ -207,7 +246,7 @@ HRESULT StandInUserInterface::ExecuteCommand(VARIANT command, VARIANT* result)
         result->parray = SafeArrayCreateVector(VT_UI4, 0, 0);
         return S_OK;
     case kCommandCyclicReads:
-        return S_OK;  // reads nothing cyclically
+        return CyclicReadList(result);
     default:
         return S_FALSE;
     }
