@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lib/demo_step.h"
+#include "lib/device_check_demo.h"
 #include "lib/dpv1_demo.h"
 #include "lib/dtm_life.h"
 #include "lib/frame_paths.h"
@@ -133,6 +134,8 @@ const frame::DemoStep kCapabilitySteps[] = {
      frame::ShowDescriptionDiagnosisAndDocuments},
     {"The frame hands a DTM its DP-V1 channel to a simulated K71.40: online, reads, an applied value, a device error, offline.",
      frame::ShowDeviceCommunication},
+    {"Once connected the DTM checks the device, keeps a page's dynamic rows fresh, and leaves a device it does not serve.",
+     frame::ShowDeviceCheckAndCyclicReads},
 };
 
 }  // namespace

@@ -143,6 +143,7 @@ HRESULT CreateDpv1Channel(std::shared_ptr<SimulatedTransmitter> transmitter, Com
 std::size_t Dpv1Channel::Record(ChannelRequest request)
 {
     request.thread = std::this_thread::get_id();
+    request.tick = GetTickCount();
     std::lock_guard guard(lock_);
     requests_.push_back(std::move(request));
     return requests_.size() - 1;

@@ -45,6 +45,7 @@ struct ChannelRequest {
     bool taken = false;
     std::string refusal;         // why it was refused or failed; empty when taken
     std::thread::id thread;
+    DWORD tick = 0;              // GetTickCount when the request came
     Delivery delivery = Delivery::Posted;
     AnswerChange answer = AnswerChange::None;
     bool dropped = false;        // taken and dropped with its connection

@@ -18,10 +18,38 @@ constexpr ULONG kCommandCyclicReads = 32;
 
 std::u16string Text(BSTR text) { return text == nullptr ? std::u16string() : std::u16string(text, SysStringLen(text)); }
 
+std::u16string DataText(const VARIANT& data);
+
+// A notification about one parameter (its id and value): "<id>, <value>"; bytes as hexadecimal.
+std::u16string NotificationText(const VARIANT& data)
+{
+    if (data.vt == (VT_ARRAY | VT_UI1) && data.parray != nullptr && SafeArrayGetDim(data.parray) == 1) {
+        static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+        std::u16string hex;
+        const auto* bytes = static_cast<const BYTE*>(data.parray->pvData);
+        for (ULONG i = 0; i < data.parray->rgsabound[0].cElements; ++i) {
+            hex += kDigits[bytes[i] >> 4];
+            hex += kDigits[bytes[i] & 0xF];
+        }
+        return hex;
+    }
+    if (data.vt != (VT_ARRAY | VT_VARIANT) || data.parray == nullptr || SafeArrayGetDim(data.parray) != 1 ||
+        data.parray->rgsabound[0].cElements != 2)
+        return u"(array)";
+    std::u16string text;
+    for (LONG i = 0; i < 2; ++i) {
+        ScopedVariant element;
+        LONG index = data.parray->rgsabound[0].lLbound + i;
+        SafeArrayGetElement(data.parray, &index, element.Receive());
+        text += (i == 0 ? u"" : u", ") + DataText(element.Get());
+    }
+    return text;
+}
+
 std::u16string DataText(const VARIANT& data)
 {
     if ((data.vt & VT_ARRAY) != 0)
-        return u"(array)";
+        return NotificationText(data);
     ScopedVariant text;
     if (FAILED(VariantChangeType(text.Receive(), &data, 0, VT_BSTR)) || text.type() != VT_BSTR)
         return u"";
