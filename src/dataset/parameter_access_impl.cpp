@@ -766,6 +766,7 @@ HRESULT ParameterAccessImpl::OnlineTransfer(VARIANT id, VARIANT* value, const VA
     lastTransfer_.value.Reset();
     lastTransfer_.errorText.clear();
     lastTransfer_.succeeded = false;
+    ClearLastCommunicationError();
     VARIANT_BOOL done = VARIANT_FALSE;
     const HRESULT transfer = written == nullptr ? ReadDeviceParameterAndWait(number, &done)
                                                 : ApplyParameterValue(number, *written, &done);

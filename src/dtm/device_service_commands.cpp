@@ -55,11 +55,11 @@ HRESULT Quortex_6620_Revision_2::ExecuteCommand(VARIANT commandArgument, VARIANT
     }
     case kCommandWrongDevice:
         // Set even when nobody can be warned: the transfers refuse the foreign device.
-        device_.wrongDeviceWarning = true;
+        Members().wrongDeviceFound = true;
         ShowUnsupportedDeviceWarning(data);
         return S_OK;
     case kCommandRightDevice:
-        device_.wrongDeviceWarning = false;
+        Members().wrongDeviceFound = false;
         return S_OK;
     default:
         return DtmBase::ExecuteCommand(commandArgument, data);

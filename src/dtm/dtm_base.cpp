@@ -13,6 +13,13 @@ DtmBase::DtmBase()
     ParameterData().SetStopFlag(&members_.transferStopRequested);
 }
 
+bool DtmBase::LastTransferSucceeded(std::u16string* errorText)
+{
+    if (errorText != nullptr)
+        *errorText = LastTransfer().errorText;
+    return LastTransfer().succeeded;
+}
+
 void DtmBase::TransferFinished(ULONG id)
 {
     if (members_.worker.HasWorker())
@@ -55,12 +62,15 @@ HRESULT DtmBase::GetLockState(LONG* pbLocked)
 
 HRESULT DtmBase::OnlineParamUpload()
 {
-    return E_NOTIMPL;
+    return E_NOTIMPL;  // the device class has the online upload list
 }
 
+// Honoured by a running online upload only; a request made while a data-set upload runs
+// would otherwise stop the next online upload before its first read.
 HRESULT DtmBase::StopOnlineParamUpload()
 {
-    return E_NOTIMPL;
+    members_.onlineUploadStopRequested = members_.onlineUploadRunning;
+    return S_OK;
 }
 
 HRESULT DtmBase::GetModuleConfiguration(BSTR*)

@@ -54,6 +54,14 @@ struct DtmMembers {
     std::optional<std::u16string> comparePartnerTag;
     ComPtr<IParameterAttributes> comparePartner;
 
+    // An upload (of the data set or the online one) runs: relations leave its bulk update
+    // alone and unit conversions wait. The online upload runs, and its stop request.
+    bool uploadRunning = false;
+    bool onlineUploadRunning = false;
+    bool onlineUploadStopRequested = false;
+    // The device identification found a device this DTM does not serve: no transfer reaches it.
+    bool wrongDeviceFound = false;
+
     LONG userLevel = kUserLevelPlanningEngineer;
     LONG operationPhase = 0;
     bool lockHeld = false;       // this DTM holds the frame's lock of the data set

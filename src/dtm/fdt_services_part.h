@@ -67,7 +67,21 @@ protected:
     // variable its record's current name.
     virtual const std::vector<std::u16string>* DocumentVariableNames() { return nullptr; }
 
+    // The online operations' wait: in state 9 the worker connects first (false when it would
+    // not take the connect); then, also in states 10 and 12, until the state settles in 9 or 12
+    // or the connect time-out passes. The caller reads the state again.
+    bool WaitForOnlineState(LONG state);
+    // The device status behind GetDeviceStatus, online only: every read record read once;
+    // 0 when all were read, 2 at the first failure. E_POINTER for a null status.
+    HRESULT ReadDeviceStatusValues(LONG* status);
+
 private:
+    // The compare's result element: the frame's communication error of a failed read, the
+    // DTM's own ("dtmSpecific"), or the CompareResult. Failures of the compare itself are
+    // answered, with no element.
+    HRESULT CompareWithDevice(std::u16string* element);
+    // UploadRequest and DownloadRequest: online first, then worker event 3 or 4.
+    HRESULT RequestTransfer(ULONG event, BSTR invokeId, BSTR parameterPath, VARIANT_BOOL* result);
     // The frame's topology, asked of its container; empty without one.
     ComPtr<IFdtTopology> FrameTopology();
     // SetParameters from the tag to the last variable; *completed is false when it ended early.

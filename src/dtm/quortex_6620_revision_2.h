@@ -15,8 +15,7 @@ namespace k7140 {
 
 inline constexpr CLSID CLSID_Quortex_6620_Revision_2 = MakeGuid("{9350914D-42F2-4F05-97F1-9BA86A57B4EE}");
 
-// The catalogue's lists that belong to the device class (filled by the final construction),
-// and the flags of the online upload and the device check.
+// The catalogue's lists that belong to the device class (filled by the final construction).
 struct DeviceClassData {
     CatalogueLists lists;
     std::vector<std::u16string> names;  // the catalogue's names list
@@ -24,10 +23,6 @@ struct DeviceClassData {
     // store keeps them current (taken from the lists at construction).
     std::vector<ULONG> unitParameters;
     std::vector<ULONG> previousUnits;
-
-    bool onlineUploadRunning = false;
-    bool onlineUploadStopRequested = false;
-    bool wrongDeviceWarning = false;
 
     void Clear();
 };
@@ -44,8 +39,8 @@ public:
 
     const DeviceClassData& DeviceData() const { return device_; }
 
-    // IQuortex_6620_Revision_2
-    HRESULT StopOnlineParamUpload() override;
+    // IQuortex_6620_Revision_2: the online upload of the online upload list.
+    HRESULT OnlineParamUpload() override;
     // IServiceCommand: the device's own commands (device_service_commands.cpp).
     HRESULT ExecuteCommand(VARIANT command, VARIANT data) override;
 
@@ -59,11 +54,15 @@ public:
 protected:
     // The unit memory that the value store keeps current for the unit conversion.
     UnitMemory ParameterUnitMemory() override { return {&device_.unitParameters, &device_.previousUnits}; }
-    bool OnlineUploadRunning() override { return device_.onlineUploadRunning; }
     const RelationRules* ParameterRelationRules() override;
     // Config's relations and device rules; the device rules also end a hold of dependent updates.
     HRESULT ApplyAllRelations() override;
     HRESULT ApplyDeviceRules(IParameterAccess2* access) override;
+    // The transfers walk the catalogue's read and write lists.
+    std::span<const ULONG> TransferList(TransferDirection direction) override
+    {
+        return direction == TransferDirection::Upload ? device_.lists.readList : device_.lists.writeList;
+    }
     // The parameter document names its variables from the catalogue's names list.
     const std::vector<std::u16string>* DocumentVariableNames() override { return &device_.names; }
 

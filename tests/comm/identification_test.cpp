@@ -50,7 +50,7 @@ TEST_F(Identification, AK7140WithTrailingBlanksIsAccepted)
     ASSERT_TRUE(PumpUntil([&] { return CommandsOf(28) == 1; }));
     EXPECT_TRUE(Settles(12));
     EXPECT_EQ(CommandsOf(11), 0u);
-    EXPECT_FALSE(self->DeviceData().wrongDeviceWarning);
+    EXPECT_FALSE(self->State().wrongDeviceFound);
 }
 
 TEST_F(Identification, AnotherMakersDeviceTakesTheDtmOfflineAndIsMarked)
@@ -60,14 +60,14 @@ TEST_F(Identification, AnotherMakersDeviceTakesTheDtmOfflineAndIsMarked)
     ASSERT_TRUE(PumpUntil([&] { return CommandsOf(27) == 1; }));
     EXPECT_TRUE(Settles(9));
     EXPECT_EQ(CommandsOf(11), 1u);
-    EXPECT_TRUE(self->DeviceData().wrongDeviceWarning);
+    EXPECT_TRUE(self->State().wrongDeviceFound);
     // Reconnected to a K71.40 once the disconnect job has ended, the mark goes again.
     ASSERT_TRUE(WorkerIdle());
     Device(u"002A", "K71.40");
     Reconnect();
     ASSERT_TRUE(PumpUntil([&] { return CommandsOf(28) == 1; }));
     EXPECT_TRUE(Settles(12));
-    EXPECT_FALSE(self->DeviceData().wrongDeviceWarning);
+    EXPECT_FALSE(self->State().wrongDeviceFound);
 }
 
 TEST_F(Identification, AShorterDeviceIdIsRefused)
@@ -155,7 +155,7 @@ TEST_F(Identification, AForeignDeviceFoundWhileATransferIsHeldGoesOfflineRightAf
     EXPECT_TRUE(Settles(9));
     EXPECT_EQ(CommandsOf(11), 0u);  // the worker went offline itself, after the transfer
     EXPECT_EQ(CommandsOf(27), 1u);
-    EXPECT_TRUE(self->DeviceData().wrongDeviceWarning);
+    EXPECT_TRUE(self->State().wrongDeviceFound);
     const auto offlineTold = [](const frame::RecordedCall& c) {
         return c.method == "OnOnlineStateChanged" && c.value == VARIANT_FALSE;
     };

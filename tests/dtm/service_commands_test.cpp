@@ -108,7 +108,7 @@ TEST(ServiceCommands, AnswerAndSendAsTheirTableSays)
         return [expected](DtmUnderTest& d) { EXPECT_EQ(d.self->M().transferStopRequested, expected); };
     };
     const auto wrongDevice = [](bool expected) {
-        return [expected](DtmUnderTest& d) { EXPECT_EQ(d.self->DeviceData().wrongDeviceWarning, expected); };
+        return [expected](DtmUnderTest& d) { EXPECT_EQ(d.self->State().wrongDeviceFound, expected); };
     };
     const CommandRow rows[] = {
         {"11 goes offline", [] { return Code(11); }, Empty, true, S_OK, {{11, u""}}, {}},
@@ -354,7 +354,7 @@ TEST_F(UserInterfaceCommands, Command4LocksTheDataSetAtTheFrameOrMakesTheUserInt
 TEST_F(UserInterfaceCommands, Command27WarnsInTheFramesDialogWithTheDeviceTextAsItIs)
 {
     ASSERT_EQ(Command(27, ScopedVariant(u"K99 %s %d")), S_OK);
-    EXPECT_TRUE(self_->DeviceData().wrongDeviceWarning);
+    EXPECT_TRUE(self_->State().wrongDeviceFound);
     const auto dialogs = log_->CallsOf("UserDialog");
     ASSERT_EQ(dialogs.size(), 1u);
     const std::u16string& document = dialogs[0].text;
@@ -367,7 +367,7 @@ TEST_F(UserInterfaceCommands, Command27WarnsInTheFramesDialogWithTheDeviceTextAs
               std::u16string::npos);
     EXPECT_TRUE(log_->InvalidDocuments().empty());
     ASSERT_EQ(Command(28, ScopedVariant()), S_OK);
-    EXPECT_FALSE(self_->DeviceData().wrongDeviceWarning);
+    EXPECT_FALSE(self_->State().wrongDeviceFound);
 }
 
 }  // namespace
