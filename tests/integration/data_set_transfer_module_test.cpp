@@ -217,7 +217,8 @@ TEST_F(DataSetTransfer, AForeignDeviceIsNeverTransferred)
     EXPECT_EQ(Requests(343, from).size() + Requests(345, from).size(), 2u);
     std::size_t records = 0;
     for (const frame::ChannelRequest& request : Channel().Requests())
-        records += request.fields && request.fields->element == frame::Dpv1Element::ReadRequest && request.fields->slot != 1;
+        records += request.fields && request.fields->element == frame::Dpv1Element::ReadRequest &&
+                   !IsDirectory(*request.fields);
     EXPECT_EQ(records, 2u + 2u);  // the first connection's check and this one's
     EXPECT_EQ(Log()->CallsOf("UserDialog").size(), 1u);
 

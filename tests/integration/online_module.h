@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dtm/quortex_6620_revision_2.h"
 #include "interfaces/IDtm.h"
 #include "interfaces/IDtmOnlineParameter.h"
 #include "interfaces/IParameterAccess.h"
@@ -32,13 +33,23 @@ using Bytes = std::vector<BYTE>;
 
 class OnlineModule : public ::testing::Test {
 protected:
-    // Configured with the role, the channel laid out before the DTM connects.
-    void Start(const std::u16string& role = u"planningEngineer", const frame::TransmitterOptions& options = {})
+    // Configured with the role, the channel laid out before the DTM connects. The DTM is the
+    // module's, created by its ProgID, unless the test makes its own object (to call what no
+    // interface of the module hands out).
+    void Start(const std::u16string& role = u"planningEngineer", const frame::TransmitterOptions& options = {},
+               bool ownObject = false)
     {
         ASSERT_EQ(S_OK, session_.RegisterModule());
         frame::FrameSettings settings = frame::FrameSession::DefaultSettings();
         settings.dialogButton = u"buttonNo";
-        configured_ = std::make_unique<frame::ConfiguredDtm>(u"TT 4711", role, settings);
+        ComPtr<IUnknown> dtm;
+        if (ownObject) {
+            ComObject<Quortex_6620_Revision_2>* object = nullptr;
+            ASSERT_EQ(ComObject<Quortex_6620_Revision_2>::CreateInstance(&object), S_OK);
+            dtm.Attach(static_cast<IDtm*>(object));
+            self_ = object;
+        }
+        configured_ = std::make_unique<frame::ConfiguredDtm>(dtm, u"TT 4711", role, settings);
         ASSERT_EQ(S_OK, configured_->Configured());
         ASSERT_EQ(S_OK, session_.MakeChannel(options, configured_->Dtm()));
         ASSERT_EQ(S_OK, frame::GiveStationAddress(configured_->Dtm(), frame::kTransmitterStationAddress));
@@ -48,9 +59,10 @@ protected:
         attributes_ = configured_->As<IParameterAttributes>();
     }
     // Started and online, the device checked.
-    void StartOnline(const std::u16string& role = u"planningEngineer", const frame::TransmitterOptions& options = {})
+    void StartOnline(const std::u16string& role = u"planningEngineer", const frame::TransmitterOptions& options = {},
+                     bool ownObject = false)
     {
-        Start(role, options);
+        Start(role, options, ownObject);
         ASSERT_TRUE(Connect());
         ASSERT_TRUE(PumpUntil([&] { return State() == 12; }));
         ASSERT_TRUE(Checked());
@@ -64,6 +76,7 @@ protected:
         if (session_.Channel() != nullptr)
             session_.Channel()->CloseAll();
         configured_.reset();
+        self_ = nullptr;
     }
 
     LONG State() const { return configured_->State(); }
@@ -124,6 +137,9 @@ protected:
                 found.push_back(all[i]);
         return found;
     }
+    // A request of the device's PA directory (slot 1, indexes 0 and 1), which the DTM reads
+    // once per connection.
+    static bool IsDirectory(const frame::Dpv1Request& request) { return request.slot == 1 && request.index < 2; }
     std::size_t TransactionCount(frame::Dpv1Element element, std::size_t from = 0)
     {
         std::size_t count = 0;
@@ -203,6 +219,7 @@ protected:
     ComPtr<IDtmOnlineParameter> online_;
     ComPtr<IParameterAccess2> access_;
     ComPtr<IParameterAttributes> attributes_;
+    Quortex_6620_Revision_2* self_ = nullptr;  // the test's own object, when it made one
 };
 
 }  // namespace k7140::test
