@@ -760,6 +760,10 @@ HRESULT ParameterAccessImpl::OnlineTransfer(VARIANT id, VARIANT* value, const VA
     ParameterRecord* record = FindRecord(data_, number);
     if (record == nullptr)
         return E_INVALIDARG;
+    // A parameter carried in a record ("v" address) would have its record stored beside it:
+    // only parameters with a record of their own are read and written online.
+    if (record->address.vt == VT_BSTR && record->address.bstrVal != nullptr && record->address.bstrVal[0] == u'v')
+        return E_FAIL;
     // The bracket keeps the device's answer out of the data set.
     record->stateFlags |= kFlagOnlineTransfer;
     // A result of an earlier transfer must not pass for the answer to this one.

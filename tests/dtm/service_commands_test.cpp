@@ -351,6 +351,20 @@ TEST_F(UserInterfaceCommands, Command4LocksTheDataSetAtTheFrameOrMakesTheUserInt
     }
 }
 
+TEST_F(UserInterfaceCommands, EveryTransferResultEndsTheCyclicReadOfItsParameter)
+{
+    ComPtr<IParameterAccess> access;
+    ASSERT_EQ(dtm_.As(&access), S_OK);
+    // A read record's bytes, a failure of it, and a result for an id that is no parameter.
+    ScopedVariant bytes(SafeArrayCreateVector(VT_UI1, 0, 1));
+    EXPECT_EQ(access->SetTransferResult(VARIANT_TRUE, ScopedVariant(ULONG{324}), bytes, nullptr), S_OK);
+    EXPECT_EQ(access->SetTransferResult(VARIANT_FALSE, ScopedVariant(ULONG{418}), ScopedVariant(),
+                                        ScopedBstr(u"Invalid index").Get()),
+              S_OK);
+    // The failure's text goes to the frame first; the read is done after either.
+    EXPECT_EQ(TakeSent(), (std::vector<SentEvent>{{9, u"324"}, {17, u"Invalid index"}, {9, u"418"}}));
+}
+
 TEST_F(UserInterfaceCommands, Command27WarnsInTheFramesDialogWithTheDeviceTextAsItIs)
 {
     ASSERT_EQ(Command(27, ScopedVariant(u"K99 %s %d")), S_OK);
