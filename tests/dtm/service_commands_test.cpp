@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dtm/recording_worker.h"
 #include "dtm/state_test_dtm.h"
 #include "lib/stand_in_user_interface.h"
 #include "dtm/worker_variants.h"
@@ -19,60 +20,6 @@
 
 namespace k7140::test {
 namespace {
-
-// One event the DTM sent its worker: the code and the data as text.
-struct SentEvent {
-    ULONG code;
-    std::u16string data;
-    bool operator==(const SentEvent&) const = default;
-};
-void PrintTo(const SentEvent& event, std::ostream* out)
-{
-    *out << event.code << ":" << std::string(event.data.begin(), event.data.end());
-}
-
-std::mutex g_sentLock;
-std::vector<SentEvent> g_sent;
-
-// A worker that only records what it is sent.
-class RecordingWorker : public ComObjectRoot, public DispatchImpl<IWorkerThread> {
-public:
-    static std::span<const InterfaceMapEntry> InterfaceMap()
-    {
-        static constexpr InterfaceMapEntry map[] = {InterfaceEntry<RecordingWorker, IWorkerThread>()};
-        return map;
-    }
-    HRESULT Execute(VARIANT code, VARIANT data, VARIANT*) override
-    {
-        ScopedBstr text;
-        if (data.vt == (VT_ARRAY | VT_VARIANT))
-            text.Reset(SysAllocString(u"(record)"));
-        else
-            VariantToBstr(&data, text.Receive());
-        std::lock_guard lock(g_sentLock);
-        g_sent.push_back({code.ulVal, std::u16string(text.View())});
-        return S_OK;
-    }
-    HRESULT Run() override
-    {
-        MSG msg;
-        while (GetMessage(&msg, nullptr, 0, 0) > 0)
-            DispatchMessage(&msg);
-        return S_OK;
-    }
-    HRESULT SetTimer(VARIANT) override { return S_OK; }
-};
-
-HRESULT MakeRecordingWorker(IWorkerThread** worker)
-{
-    return ComObject<RecordingWorker>::CreateInstance(IID_IWorkerThread, reinterpret_cast<void**>(worker));
-}
-
-std::vector<SentEvent> Sent()
-{
-    std::lock_guard lock(g_sentLock);
-    return g_sent;
-}
 
 ScopedVariant ProgressArgs(const char16_t* text, LONG percent, bool show)
 {
