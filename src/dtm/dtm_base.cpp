@@ -20,10 +20,21 @@ bool DtmBase::LastTransferSucceeded(std::u16string* errorText)
     return LastTransfer().succeeded;
 }
 
+// The worker holds a subscription only for the reads the registered user interfaces asked
+// for, all of them in the DTM's subscription table; for any other id event 9 would find none
+// and only cost a call to the worker's thread for every element of every record.
 void DtmBase::TransferFinished(ULONG id)
 {
-    if (members_.worker.HasWorker())
-        members_.worker.SendWorkerEvent(kEventCyclicReadDone, ScopedVariant(id));
+    if (!members_.worker.HasWorker())
+        return;
+    for (const auto& [userInterface, reads] : members_.subscriptions) {
+        for (const SubscribedRead& read : reads) {
+            if (read.parameterId == id) {
+                members_.worker.SendWorkerEvent(kEventCyclicReadDone, ScopedVariant(id));
+                return;
+            }
+        }
+    }
 }
 
 HRESULT DtmBase::GetUserLevel(LONG* level)

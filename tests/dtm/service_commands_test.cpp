@@ -298,15 +298,20 @@ TEST_F(UserInterfaceCommands, Command4LocksTheDataSetAtTheFrameOrMakesTheUserInt
     }
 }
 
-TEST_F(UserInterfaceCommands, EveryTransferResultEndsTheCyclicReadOfItsParameter)
+TEST_F(UserInterfaceCommands, EveryResultOfARecordReadCyclicallyEndsItsRead)
 {
+    Register(u"PAGE-1", Page({{324, 2000}, {418, 2000}}));
+    TakeSent();
     ComPtr<IParameterAccess> access;
     ASSERT_EQ(dtm_.As(&access), S_OK);
-    // A read record's bytes, a failure of it, and a result for an id that is no parameter.
+    // A record's bytes, a failure of a record, and a parameter no page reads: the worker holds
+    // no subscription for the last, and is not called for it.
     ScopedVariant bytes(SafeArrayCreateVector(VT_UI1, 0, 1));
     EXPECT_EQ(access->SetTransferResult(VARIANT_TRUE, ScopedVariant(ULONG{324}), bytes, nullptr), S_OK);
     EXPECT_EQ(access->SetTransferResult(VARIANT_FALSE, ScopedVariant(ULONG{418}), ScopedVariant(),
                                         ScopedBstr(u"Invalid index").Get()),
+              S_OK);
+    EXPECT_EQ(access->SetTransferResult(VARIANT_TRUE, ScopedVariant(ULONG{323}), ScopedVariant(BYTE{7}), nullptr),
               S_OK);
     // The failure's text goes to the frame first; the read is done after either.
     EXPECT_EQ(TakeSent(), (std::vector<SentEvent>{{9, u"324"}, {17, u"Invalid index"}, {9, u"418"}}));

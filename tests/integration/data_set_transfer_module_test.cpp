@@ -255,13 +255,15 @@ TEST_F(DataSetTransfer, AFailedRecordIsReportedAndTheUserDecidesWhetherTheTransf
             EXPECT_EQ(reads, 227u);
         else
             EXPECT_LT(reads, 20u);
-        ASSERT_TRUE(PumpUntil([&] { return Log()->CallsOf("OnErrorMessage").size() > messages; }));
-        const auto told = Log()->CallsOf("OnErrorMessage");
-        EXPECT_TRUE(std::any_of(told.begin() + static_cast<std::ptrdiff_t>(messages), told.end(),
-                                [](const frame::RecordedCall& call) {
-                                    return call.text.starts_with(u"___R_read_phys_TAG_DESCRIPTION:") &&
-                                           call.text.size() > 31;
-                                }));
+        // "<record name>:<error text>", beside the failed read's own report.
+        EXPECT_TRUE(PumpUntil([&] {
+            const auto told = Log()->CallsOf("OnErrorMessage");
+            return std::any_of(told.begin() + static_cast<std::ptrdiff_t>(messages), told.end(),
+                               [](const frame::RecordedCall& call) {
+                                   return call.text.starts_with(u"___R_read_phys_TAG_DESCRIPTION:") &&
+                                          call.text.size() > 31;
+                               });
+        }));
         const auto asked = Log()->CallsOf("UserDialog");
         ASSERT_EQ(asked.size(), dialogs + 1);
         EXPECT_NE(asked.back().text.find(u"title=\"Upload Parameters\""), std::u16string::npos);

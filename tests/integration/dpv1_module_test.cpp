@@ -64,6 +64,15 @@ protected:
         EXPECT_EQ(VARIANT_TRUE, done);
         // The connect does not wait for its answer; the answer comes when the frame dispatches.
         ASSERT_TRUE(k7140::test::PumpUntil([&] { return State() == 12; })) << State();
+        // The DTM checks the device after every connection (its identification records read
+        // online): the test's own reads come after.
+        ASSERT_TRUE(k7140::test::PumpUntil([&] {
+            std::size_t identification = 0;
+            for (const frame::ChannelRequest& request : Channel().Requests())
+                identification += request.fields && request.fields->element == frame::Dpv1Element::ReadRequest &&
+                                  request.fields->slot == 0 && request.fields->index == 27;
+            return identification > 0 && Channel().PendingInvokeIds() == 0;
+        }));
     }
 
     // The record parameters whose address begins with prefix ("dr" read records, "dw" write records).
