@@ -11,6 +11,9 @@
 #include "platform/persist/persist.h"
 #include "platform/com/com_ptr.h"
 #include "platform/persist/hglobal_stream.h"
+#include "platform/com/com_init.h"
+
+#include "frame_channels.h"
 
 namespace {
 
@@ -72,8 +75,17 @@ BENCHMARK(BM_WriteParametersDocument)->Unit(benchmark::kMicrosecond);
 // The whole project stream of the DTM object: IPersistStreamInit Save and Load.
 namespace {
 
+// The frame's thread, where the DTM creates its channel store.
+void JoinFrameThread()
+{
+    static const bool joined = SUCCEEDED(CoInitialize(nullptr));
+    (void)joined;
+    bench::UseFrameChannels();
+}
+
 ComPtr<IUnknown> ConfiguredDtm()
 {
+    JoinFrameThread();
     ComPtr<IUnknown> dtm;
     ComObject<k7140::Quortex_6620_Revision_2>::CreateInstance(IID_PPV_ARGS(dtm.GetAddressOf()));
     ComPtr<IPersistStreamInit> persist;

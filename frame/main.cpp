@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "lib/channels_demo.h"
 #include "lib/demo_step.h"
 #include "lib/device_check_demo.h"
 #include "lib/dpv1_demo.h"
@@ -19,6 +20,8 @@
 #include "lib/project_demo.h"
 #include "lib/relations_demo.h"
 #include "lib/services_demo.h"
+#include "lib/ui_driver.h"
+#include "lib/user_interface_demo.h"
 #include "interfaces/IParameterAttributes.h"
 #include "platform/automation/code_page.h"
 #include "platform/automation/scoped_variant.h"
@@ -37,11 +40,7 @@ void Line(const std::string& text)
 // loop does between user actions: a worker's last release of a DTM arrives this way.
 void DispatchPendingMessages()
 {
-    MSG msg{};
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
+    frame::PumpFrameMessages();
 }
 
 // How a call's document fared in the frame's check, for the lines that show the call.
@@ -136,6 +135,9 @@ const frame::DemoStep kCapabilitySteps[] = {
      frame::ShowDeviceCommunication},
     {"Once connected the DTM checks the device, keeps a page's dynamic rows fresh, and leaves a device it does not serve.",
      frame::ShowDeviceCheckAndCyclicReads},
+    {"The frame's user interface host shows outside controls in its window, as a user would see them.",
+     frame::ShowUserInterfaceHost},
+    {"The frame sees a DTM's process channels, rebuilds them from a module list and carries them between DTMs.", frame::ShowChannels},
 };
 
 }  // namespace

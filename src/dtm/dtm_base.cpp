@@ -84,19 +84,4 @@ HRESULT DtmBase::StopOnlineParamUpload()
     return S_OK;
 }
 
-HRESULT DtmBase::GetModuleConfiguration(BSTR*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT DtmBase::SetModuleConfiguration(BSTR)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT DtmBase::GetChannelTopology(BSTR*, BSTR*)
-{
-    return E_NOTIMPL;
-}
-
 }  // namespace k7140

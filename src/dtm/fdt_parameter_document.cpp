@@ -31,15 +31,7 @@ HRESULT ChannelTopology(IModuleConfiguration* configuration, ScopedBstr* referen
 {
     if (configuration == nullptr)
         return S_OK;
-    const HRESULT hr = configuration->GetChannelTopology(references->Receive(), topology->Receive());
-    // Until the module configuration builds its channel documents it answers E_NOTIMPL:
-    // a device without channel data, both texts empty.
-    if (hr == E_NOTIMPL) {
-        references->Reset();
-        topology->Reset();
-        return S_OK;
-    }
-    return hr;
+    return configuration->GetChannelTopology(references->Receive(), topology->Receive());
 }
 
 // The tag (parameter 1) escaped for an attribute value; empty without parameter access.

@@ -52,6 +52,8 @@ public:
     HRESULT RunParameterExpressions(ULONG id, ULONG mask) override;
 
 protected:
+    // Adds the configured process channels of the catalogue that are not listed.
+    HRESULT RefreshConfiguredChannels() override;
     // The unit memory that the value store keeps current for the unit conversion.
     UnitMemory ParameterUnitMemory() override { return {&device_.unitParameters, &device_.previousUnits}; }
     const RelationRules* ParameterRelationRules() override;

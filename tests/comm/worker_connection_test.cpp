@@ -4,6 +4,7 @@
 #include "comm/online_through_worker.h"
 #include "dtm/worker_events.h"
 #include "platform/system/system.h"
+#include "support/frame_components.h"
 
 namespace k7140::test {
 namespace {
