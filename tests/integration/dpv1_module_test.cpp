@@ -259,15 +259,18 @@ TEST_F(Dpv1ThroughTheModule, AForeignDeviceIsRefusedOnceTheDtmIdentifiesIt)
     ASSERT_EQ(S_OK, session_.MakeChannel(options, configured_->Dtm()));
     VARIANT_BOOL done = VARIANT_FALSE;
     ASSERT_EQ(S_OK, dtm_->SetCommunication(static_cast<IFdtCommunication*>(session_.Channel()), &done));
-    frame::DispatchUntilQuiet();
-    bool identified = false;
-    for (const frame::ChannelRequest& request : Channel().Requests())
-        identified = identified || (request.fields && request.fields->element == frame::Dpv1Element::ReadRequest &&
-                                    request.fields->slot == 0 && request.fields->index == 27);
-    if (!identified)
-        GTEST_SKIP() << "the DTM does not identify its device yet";
-    EXPECT_EQ(9, State());
-    EXPECT_TRUE(Channel().OpenConnections().empty());
+    // Online first, then the identification records read, then a disconnect and state 9.
+    const auto refusedAfterIdentifying = [&] {
+        bool identified = false;
+        bool disconnected = false;
+        for (const frame::ChannelRequest& request : Channel().Requests()) {
+            identified = identified || (request.fields && request.fields->element == frame::Dpv1Element::ReadRequest &&
+                                        request.fields->slot == 0 && request.fields->index == 27);
+            disconnected = disconnected || (identified && request.method == "DisconnectRequest");
+        }
+        return disconnected && State() == 9 && Channel().OpenConnections().empty();
+    };
+    EXPECT_TRUE(k7140::test::PumpUntil(refusedAfterIdentifying)) << State();
 }
 
 }  // namespace
