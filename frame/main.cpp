@@ -20,6 +20,7 @@
 #include "lib/project_demo.h"
 #include "lib/relations_demo.h"
 #include "lib/services_demo.h"
+#include "lib/transfers_demo.h"
 #include "lib/ui_driver.h"
 #include "lib/user_interface_demo.h"
 #include "interfaces/IParameterAttributes.h"
@@ -135,6 +136,9 @@ const frame::DemoStep kCapabilitySteps[] = {
      frame::ShowDeviceCommunication},
     {"Once connected the DTM checks the device, keeps a page's dynamic rows fresh, and leaves a device it does not serve.",
      frame::ShowDeviceCheckAndCyclicReads},
+    {"The frame asks a DTM online to upload the device's values and to download changed ones, and the DTM runs its short "
+     "online upload.",
+     frame::ShowTransfers},
     {"The frame's user interface host shows outside controls in its window, as a user would see them.",
      frame::ShowUserInterfaceHost},
     {"The frame sees a DTM's process channels, rebuilds them from a module list and carries them between DTMs.", frame::ShowChannels},

@@ -24,7 +24,6 @@ constexpr char16_t kProbePageId[] = u"5B0E9C3A-7D41-4E26-B8F3-2A6C1D9E0F47";
 constexpr ULONG kProbeRecord = 418;
 constexpr ULONG kProbePeriodMs = 2000;
 constexpr DWORD kWatchMs = 5000;
-constexpr int kRounds = 100;
 
 std::string Utf8(std::u16string_view text) { return WideToUtf8(std::u16string(text)); }
 
@@ -42,15 +41,6 @@ void DispatchFor(DWORD ms)
     }
 }
 
-// Until the condition holds or the DTM has long stopped telling the frame anything.
-template <class Condition>
-bool DispatchUntil(Condition condition)
-{
-    for (int round = 0; round < kRounds && !condition(); ++round)
-        DispatchUntilQuiet();
-    return condition();
-}
-
 // The lines of the user message as the frame's dialog shows them.
 std::vector<std::string> DialogLines(const std::u16string& document)
 {
@@ -66,12 +56,6 @@ std::vector<std::string> DialogLines(const std::u16string& document)
         from = at + 1;
     }
     return lines;
-}
-
-bool Step(bool ok, const std::string& text)
-{
-    DemoLine(std::string(ok ? "  ok    " : "  WRONG ") + text);
-    return ok;
 }
 
 class Probe {
@@ -112,9 +96,9 @@ bool ShowDeviceCheckAndCyclicReads(DemoContext& context)
     FrameSettings settings = FrameSession::DefaultSettings();
     settings.dialogButton = u"buttonOk";
     ConfiguredDtm configured(kSystemTag, u"planningEngineer", settings);
-    if (!Step(SUCCEEDED(configured.Configured()), "DTM created and configured: " + HresultText(configured.Configured())))
-        return false;
-    if (!Step(SUCCEEDED(session.MakeChannel({}, configured.Dtm())), "the frame lays a simulated K71.40 out for it"))
+    if (!DemoCheck(SUCCEEDED(configured.Configured()),
+                   "DTM created and configured: " + HresultText(configured.Configured())) ||
+        !DemoCheck(SUCCEEDED(session.MakeChannel({}, configured.Dtm())), "the frame lays a simulated K71.40 out for it"))
         return false;
     auto fdt = configured.As<IDtm>();
     GiveStationAddress(configured.Dtm(), kTransmitterStationAddress);
@@ -126,14 +110,14 @@ bool ShowDeviceCheckAndCyclicReads(DemoContext& context)
     fdt->SetCommunication(channel, &result);
     DispatchUntil([&] { return configured.State() == 12 && session.Channel()->Requests().size() >= 4; });
     DispatchUntilQuiet();
-    agrees = Step(configured.State() == 12 && dialogs() == 0,
+    agrees = DemoCheck(configured.State() == 12 && dialogs() == 0,
                   "connected to a K71.40 (manufacturer 00 2A, device id \"" + std::string(kK7140DeviceId) +
                       "\"): the DTM read both and accepted it without a warning, state " +
                       std::to_string(configured.State())) &&
              agrees;
 
     Probe probe;
-    agrees = Step(probe.Open(configured.Dtm()), "a probe page registers (flags 1) and reads record " +
+    agrees = DemoCheck(probe.Open(configured.Dtm()), "a probe page registers (flags 1) and reads record " +
                                                      std::to_string(kProbeRecord) + " every " +
                                                      std::to_string(kProbePeriodMs) + " ms") &&
              agrees;
@@ -154,7 +138,8 @@ bool ShowDeviceCheckAndCyclicReads(DemoContext& context)
                      ") with the value " + Utf8(comma == std::u16string::npos ? u"" : text.substr(comma + 2)));
         }
     }
-    agrees = Step(refreshes >= 2, std::to_string(refreshes) + " refreshes in " + std::to_string(kWatchMs) + " ms") &&
+    agrees = DemoCheck(refreshes >= 2,
+                       std::to_string(refreshes) + " refreshes in " + std::to_string(kWatchMs) + " ms") &&
              agrees;
     probe.Close();
 
@@ -174,7 +159,7 @@ bool ShowDeviceCheckAndCyclicReads(DemoContext& context)
         for (const std::string& line : DialogLines(shown[0].text))
             DemoLine("        " + line);
     }
-    agrees = Step(!shown.empty() && configured.State() == 9,
+    agrees = DemoCheck(!shown.empty() && configured.State() == 9,
                   "the DTM warned and went offline, state " + std::to_string(configured.State())) &&
              agrees;
 
