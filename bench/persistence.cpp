@@ -2,7 +2,7 @@
 // PARAMETERS document: a frame opens hundreds of DTMs with a project.
 #include <benchmark/benchmark.h>
 
-#include "catalogue/catalogue_build.h"
+#include "catalogue/shared_catalogue.h"
 #include "dataset/data_set_records_view.h"
 #include "dataset/data_set_section.h"
 #include "dataset/parameters_document.h"
@@ -17,10 +17,11 @@
 
 namespace {
 
+// The records a DTM reads: the catalogue shared by the process.
 struct Catalogue {
     k7140::DataSet dataSet;
     k7140::DataSetRecordsView view{dataSet};
-    Catalogue() { k7140::AddCatalogueRecords(&dataSet); }
+    Catalogue() { dataSet.BindSharedRecords(k7140::TheSharedCatalogue()->records); }
 };
 
 Catalogue& Shared()

@@ -52,10 +52,10 @@ HRESULT DtmBase::StoreTransferResult(VARIANT_BOOL ok, ULONG id, VARIANT value, B
 
 HRESULT DtmBase::MarkToBeDownloaded(ULONG id)
 {
-    const ParameterRecord* record = FindRecord(ParameterData(), id);
+    const DataSetRecord* record = LookupRecord(ParameterData(), id);
     if (record == nullptr)
         return E_INVALIDARG;
-    return SetParameterStateFlags(id, record->stateFlags | kFlagDiffersFromDevice);
+    return SetParameterStateFlags(id, record->StateFlags() | kFlagDiffersFromDevice);
 }
 
 HRESULT DtmBase::InterfaceSupportsErrorInfo(REFIID riid)

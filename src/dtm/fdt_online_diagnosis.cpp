@@ -44,17 +44,18 @@ std::u16string StatusDocument(const char16_t* status)
 
 bool MayGoOnline(LONG state) { return state == 9 || state == 10 || state == 12; }
 
-bool IsReadRecord(const ParameterRecord& record)
+bool IsReadRecord(const DataSetRecord& record)
 {
     constexpr DWORD kReadRecord = kFlagDeviceReadable | kFlagTransferRecord;
-    return record.kind == kKindDevice && (record.stateFlags & kReadRecord) == kReadRecord;
+    return record.Kind() == kKindDevice && (record.StateFlags() & kReadRecord) == kReadRecord;
 }
 
 // A record the compare judges: a static read record at a DP-V1 record address.
-bool IsCompared(const ParameterRecord& record)
+bool IsCompared(const DataSetRecord& record)
 {
-    return IsReadRecord(record) && record.savedWithDataSet == 1 && record.address.vt == VT_BSTR &&
-           record.address.bstrVal != nullptr && record.address.bstrVal[0] == u'd';
+    const VARIANT& address = record.Address();
+    return IsReadRecord(record) && record.SavedWithDataSet() == 1 && address.vt == VT_BSTR &&
+           address.bstrVal != nullptr && address.bstrVal[0] == u'd';
 }
 
 HRESULT ReturnText(const std::u16string& text, BSTR* out)
@@ -113,11 +114,11 @@ HRESULT FdtServicesPart::CompareWithDevice(std::u16string* element)
     bool compared = false;
     bool equal = false;
     for (LONG i = 0; i < count; ++i) {
-        const ParameterRecord& record = records.At(i);
+        const DataSetRecord& record = records.RecordAt(i);
         if (!IsCompared(record))
             continue;
-        const ULONG id = static_cast<ULONG>(record.id);
-        const std::u16string address(record.address.bstrVal, SysStringLen(record.address.bstrVal));
+        const ULONG id = static_cast<ULONG>(record.Id());
+        const std::u16string address(record.Address().bstrVal, SysStringLen(record.Address().bstrVal));
         ReportProgressToFrame(u"", static_cast<SHORT>(i * 100 / count), VARIANT_TRUE);
         reported = true;
         ScopedVariant bytes;
@@ -181,12 +182,12 @@ HRESULT FdtServicesPart::ReadDeviceStatusValues(LONG* status)
     const DataSet& records = DocumentRecords();
     const LONG count = records.Count();
     for (LONG i = 0; i < count; ++i) {
-        const ParameterRecord& record = records.At(i);
+        const DataSetRecord& record = records.RecordAt(i);
         if (!IsReadRecord(record))
             continue;
         ReportProgressToFrame(u"", static_cast<SHORT>(i * 100 / count), VARIANT_TRUE);
         ScopedVariant value;
-        const HRESULT read = online->ReadOnlineValue(ScopedVariant(static_cast<ULONG>(record.id)), value.Receive());
+        const HRESULT read = online->ReadOnlineValue(ScopedVariant(static_cast<ULONG>(record.Id())), value.Receive());
         if (FAILED(read) || !LastTransferSucceeded(nullptr) || m.lastCommunicationError) {
             *status = kStatusError;
             break;
