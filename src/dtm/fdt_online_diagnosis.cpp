@@ -66,19 +66,26 @@ HRESULT ReturnText(const std::u16string& text, BSTR* out)
 
 }  // namespace
 
+bool FdtServicesPart::ReadyForOnlineDiagnosis(bool* online)
+{
+    auto control = Query<IStateControl>();
+    LONG state = 0;
+    if (Members().userLevel <= 1 || control == nullptr || FAILED(control->GetState(&state)) || !MayGoOnline(state) ||
+        !WaitForOnlineState(state))
+        return false;
+    *online = SUCCEEDED(control->GetState(&state)) && state == 12;
+    return true;
+}
+
 HRESULT FdtServicesPart::Compare(BSTR* result)
 {
     if (result == nullptr)
         return E_INVALIDARG;
-    DtmMembers& m = Members();
-    if (m.userLevel <= 1)
-        return S_FALSE;
-    auto control = Query<IStateControl>();
-    LONG state = 0;
-    if (control == nullptr || FAILED(control->GetState(&state)) || !MayGoOnline(state) || !WaitForOnlineState(state))
+    bool online = false;
+    if (!ReadyForOnlineDiagnosis(&online))
         return S_FALSE;
     std::u16string element = kDtmSpecificError;
-    if (SUCCEEDED(control->GetState(&state)) && state == 12) {
+    if (online) {
         const HRESULT hr = CompareWithDevice(&element);
         if (FAILED(hr))
             return hr;
@@ -153,15 +160,11 @@ HRESULT FdtServicesPart::GetDeviceStatus(BSTR* result)
 {
     if (result == nullptr)
         return E_POINTER;
-    DtmMembers& m = Members();
-    if (m.userLevel <= 1)
-        return S_FALSE;
-    auto control = Query<IStateControl>();
-    LONG state = 0;
-    if (control == nullptr || FAILED(control->GetState(&state)) || !MayGoOnline(state) || !WaitForOnlineState(state))
+    bool online = false;
+    if (!ReadyForOnlineDiagnosis(&online))
         return S_FALSE;
     LONG status = kStatusError;
-    if (SUCCEEDED(control->GetState(&state)) && state == 12 && FAILED(ReadDeviceStatusValues(&status)))
+    if (online && FAILED(ReadDeviceStatusValues(&status)))
         status = kStatusError;
     if (status < 0 || status >= static_cast<LONG>(std::size(kStatusTexts)))
         return E_FAIL;

@@ -73,6 +73,10 @@ protected:
     // not take the connect); then, also in states 10 and 12, until the state settles in 9 or 12
     // or the connect time-out passes. The caller reads the state again.
     bool WaitForOnlineState(LONG state);
+    // The start of the online compare and the device status: false (their S_FALSE) for an
+    // observer or a state from which the DTM does not go online, or when the wait for the
+    // online state fails; *online then tells whether the DTM is online (state 12).
+    bool ReadyForOnlineDiagnosis(bool* online);
     // The device status behind GetDeviceStatus, online only: every read record read once;
     // 0 when all were read, 2 at the first failure. E_POINTER for a null status.
     HRESULT ReadDeviceStatusValues(LONG* status);
