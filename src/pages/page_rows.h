@@ -45,10 +45,11 @@ inline constexpr LONG kTitleFlags = 0x71;        // a group title line of an inf
 inline constexpr LONG kInformationGrid = 6005;
 inline constexpr char kDynamicLabel[] = "dynamic parameter";
 
-// A read record the DTM re-reads while the page is shown; it has no control.
-constexpr PageRowValues Dynamic(LONG recordId)
+// A read record the DTM re-reads while the page is shown; it has no control. Its label is
+// "dynamic parameter" except on the trend pages, which name the record.
+constexpr PageRowValues Dynamic(LONG recordId, const char* label = kDynamicLabel)
 {
-    return {recordId, kDynamicLabel, 0, 0, "", 0, kNoColour, nullptr, nullptr, 0, kAllButEditable, kDynamicPeriod, 0};
+    return {recordId, label, 0, 0, "", 0, kNoColour, nullptr, nullptr, 0, kAllButEditable, kDynamicPeriod, 0};
 }
 
 // A row that only shows its value.

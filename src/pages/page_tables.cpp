@@ -5,8 +5,8 @@ namespace k7140 {
 namespace {
 
 constexpr PageTableGroup kGroups[] = {
-    &AlarmPageTables,           &BlockStatusPageTables,     &SettingPageTables,
-    &SensorCalibrationPageTables, &SimulationInputPageTables, &InformationPageTables,
+    &AlarmPageTables,      &BlockStatusPageTables, &SettingPageTables,       &SensorCalibrationPageTables,
+    &SimulationPageTables, &LiveDisplayPageTables, &TrendAndResetPageTables, &InformationPageTables,
 };
 
 }  // namespace

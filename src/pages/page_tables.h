@@ -23,7 +23,9 @@ std::span<const PageTables> AlarmPageTables();
 std::span<const PageTables> BlockStatusPageTables();
 std::span<const PageTables> SettingPageTables();
 std::span<const PageTables> SensorCalibrationPageTables();
-std::span<const PageTables> SimulationInputPageTables();
+std::span<const PageTables> SimulationPageTables();
+std::span<const PageTables> LiveDisplayPageTables();
+std::span<const PageTables> TrendAndResetPageTables();
 std::span<const PageTables> InformationPageTables();
 
 // Every group's tables, for walking them all.

@@ -108,6 +108,25 @@ constexpr void PutDword(BYTE* at, DWORD value)
         at[i] = static_cast<BYTE>(value >> (8 * i));
 }
 
+// A template's width and height in HIMETRIC: dialog units to pixels by the font's base units
+// (6 x 13 for "MS Sans Serif" 8 point), then pixels at 96 per inch to 0.01 mm, each step
+// rounded to the nearest.
+constexpr LONG RoundedRatio(LONG number, LONG numerator, LONG denominator)
+{
+    return (number * numerator * 2 + denominator) / (denominator * 2);
+}
+constexpr LONG HimetricWidth(short units)
+{
+    return RoundedRatio(RoundedRatio(units, 6, 4), 2540, 96);
+}
+constexpr LONG HimetricHeight(short units)
+{
+    return RoundedRatio(RoundedRatio(units, 13, 8), 2540, 96);
+}
+
+static_assert(HimetricWidth(150) == 5953 && HimetricHeight(60) == 2593);
+static_assert(HimetricWidth(340) == 13494 && HimetricHeight(175) == 7514);
+
 constexpr std::array<BYTE, 16> ExtentData(LONG cx, LONG cy)
 {
     std::array<BYTE, 16> data{};

@@ -7,8 +7,9 @@ namespace {
 using DialogGroup = std::span<const PageDialogEntry> (*)();
 
 constexpr DialogGroup kGroups[] = {
-    &AlarmPageDialogs,           &BlockStatusPageDialogs,     &SettingPageDialogs,
-    &SensorCalibrationPageDialogs, &SimulationInputPageDialogs, &InformationPageDialogs,
+    &AlarmPageDialogs,      &BlockStatusPageDialogs, &SettingPageDialogs, &SensorCalibrationPageDialogs,
+    &SimulationPageDialogs, &LiveDisplayPageDialogs, &TrendPageDialogs,   &ResetPageDialogs,
+    &InformationPageDialogs,
 };
 
 }  // namespace

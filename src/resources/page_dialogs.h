@@ -21,7 +21,10 @@ std::span<const PageDialogEntry> AlarmPageDialogs();
 std::span<const PageDialogEntry> BlockStatusPageDialogs();
 std::span<const PageDialogEntry> SettingPageDialogs();
 std::span<const PageDialogEntry> SensorCalibrationPageDialogs();
-std::span<const PageDialogEntry> SimulationInputPageDialogs();
+std::span<const PageDialogEntry> SimulationPageDialogs();
+std::span<const PageDialogEntry> LiveDisplayPageDialogs();
+std::span<const PageDialogEntry> TrendPageDialogs();
+std::span<const PageDialogEntry> ResetPageDialogs();
 std::span<const PageDialogEntry> InformationPageDialogs();
 
 }  // namespace k7140

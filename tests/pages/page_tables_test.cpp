@@ -53,10 +53,12 @@ bool IsGroupBox(const DialogItemTemplate& item)
     return IsClass(&item, WC_BUTTON) && (item.style & BS_TYPEMASK) == BS_GROUPBOX;
 }
 
-// The pages whose behaviour of their own comes with their tables are checked once they have them.
-bool Built(const PageCatalogueRow& page)
+// A label with a text, a group box, or an outside control with a name of its own.
+bool Nameable(const DialogItemTemplate& item)
 {
-    return FindPageTables(page.className) != nullptr || !PageHasOwnBehaviour(page);
+    const bool hasText = item.text != nullptr && item.text[0] != u'\0';
+    const bool outside = item.className != nullptr && item.className[0] == u'{';
+    return hasText && (IsClass(&item, WC_STATIC) || IsGroupBox(item) || outside);
 }
 
 class PageTablesTest : public ::testing::Test {
@@ -114,8 +116,6 @@ TEST_F(PageTablesTest, EveryPageClassHoldsTogether)
 {
     std::set<const DialogTemplate*> dialogs;
     for (const PageCatalogueRow& page : PageCatalogue()) {
-        if (!Built(page))
-            continue;
         SCOPED_TRACE(Narrow(page.className));
         const PageTables* tables = FindPageTables(page.className);
         ASSERT_NE(nullptr, tables);
@@ -146,7 +146,9 @@ TEST_F(PageTablesTest, EveryPageClassHoldsTogether)
             if (row.cyclicPeriod != 0) {
                 EXPECT_EQ(0, row.controlId);
                 EXPECT_TRUE(IsReadRecord(*record));
-                EXPECT_STREQ("dynamic parameter", row.label);
+                EXPECT_TRUE(std::string_view(row.label) == "dynamic parameter" ||
+                            Utf8ToWide(row.label) == record->Name())
+                    << row.label;
             }
             EXPECT_EQ(0, row.unitLabelControlId);  // written only into instance copies
 
@@ -159,15 +161,13 @@ TEST_F(PageTablesTest, EveryPageClassHoldsTogether)
             ASSERT_NE(nullptr, control) << "control " << row.controlId;
             if (information) {
                 EXPECT_TRUE(IsClass(control, kInformationGridClass));
-            }
-            else if (record->valueKind == kValueBitEnumeration) {
+            } else if (record->valueKind == kValueBitEnumeration) {
                 EXPECT_TRUE(IsClass(control, kBitListClass));
-            }
-            else if (record->valueKind == kValueEnumeration) {
+            } else if (record->valueKind == kValueEnumeration) {
                 EXPECT_TRUE(IsClass(control, WC_COMBOBOX));
-            }
-            else {
-                EXPECT_TRUE(IsClass(control, WC_EDIT));
+            } else {
+                EXPECT_TRUE(IsClass(control, WC_EDIT) || IsClass(control, kBarDisplayClass) ||
+                            IsClass(control, kTrendChartClass));
             }
 
             // A display row can never become editable; an editable one has its indicator.
@@ -184,7 +184,7 @@ TEST_F(PageTablesTest, EveryPageClassHoldsTogether)
 TEST_F(PageTablesTest, DialogLabelsShowTheParameterNamesOfTheirRows)
 {
     for (const PageCatalogueRow& page : PageCatalogue()) {
-        if (page.group == PageGroup::Information || !Built(page))
+        if (page.group == PageGroup::Information)
             continue;
         SCOPED_TRACE(Narrow(page.className));
         const PageTables* tables = FindPageTables(page.className);
@@ -195,7 +195,9 @@ TEST_F(PageTablesTest, DialogLabelsShowTheParameterNamesOfTheirRows)
             if (IsClass(&item, WC_STATIC) && item.text != nullptr && item.text[0] != u'\0')
                 labels.insert(item.text);
         for (const PageRowValues& row : tables->rows) {
-            if (row.controlId == 0)
+            // A bar or a chart takes the row's label itself.
+            const DialogItemTemplate* control = FindItem(*dialog, row.controlId);
+            if (control == nullptr || IsClass(control, kBarDisplayClass) || IsClass(control, kTrendChartClass))
                 continue;
             std::u16string name(Record(row.parameterId)->Name());
             // A block tag is labelled with its block prefix and "TAG".
@@ -223,8 +225,6 @@ std::string NamePrefix(const PageCatalogueRow& page)
 TEST_F(PageTablesTest, ControlNameTablesNameEachLabelAndGroupBoxOfTheDialog)
 {
     for (const PageCatalogueRow& page : PageCatalogue()) {
-        if (!Built(page))
-            continue;
         SCOPED_TRACE(Narrow(page.className));
         const PageTables* tables = FindPageTables(page.className);
         const DialogTemplate* dialog = FindPageDialog(page.dialogId);
@@ -252,32 +252,26 @@ TEST_F(PageTablesTest, ControlNameTablesNameEachLabelAndGroupBoxOfTheDialog)
             EXPECT_STREQ(tail[i].name, entry.name);
         }
 
-        // Every other entry names a label or group box of the dialog, by the prefix rule, and
-        // every label and group box with a text has its entry.
+        // Every other entry names a label, a group box or a named outside control of the
+        // dialog: labels by the prefix rule, the others "IDC_", the class name and their text
+        // (the state pages' frames "IDC_FRAME_..."); and each of them has its entry.
+        const bool statePage = name.starts_with(u"Page_alarm_state_");
         std::set<LONG> named;
-        bool labelSeen = false;
         for (const PageControlName& entry : entries.first(entries.size() - tail.size())) {
             const DialogItemTemplate* item = FindItem(*dialog, entry.controlId);
             ASSERT_NE(nullptr, item) << entry.name;
+            ASSERT_TRUE(Nameable(*item)) << entry.name;
             EXPECT_TRUE(named.insert(entry.controlId).second) << entry.name;
-            if (IsGroupBox(*item)) {
-                const std::string expected = name.starts_with(u"Page_alarm_state_")
-                                                 ? std::string(entry.name)  // IDC_FRAME_..., checked below
-                                                 : "IDC_" + Narrow(name) + Narrow(item->text);
-                EXPECT_EQ(expected, entry.name);
-                if (name.starts_with(u"Page_alarm_state_")) {
-                    EXPECT_TRUE(std::string_view(entry.name).starts_with("IDC_FRAME_FUNC"));
-                }
-            } else {
-                ASSERT_TRUE(IsClass(item, WC_STATIC)) << entry.name;
+            if (IsClass(item, WC_STATIC)) {
                 EXPECT_EQ(NamePrefix(page) + UpperCase(item->text), entry.name);
-                labelSeen = true;
+            } else if (statePage) {
+                EXPECT_TRUE(std::string_view(entry.name).starts_with("IDC_FRAME_FUNC")) << entry.name;
+            } else {
+                EXPECT_EQ("IDC_" + Narrow(name) + Narrow(item->text), entry.name);
             }
         }
-        EXPECT_TRUE(labelSeen);
         for (const DialogItemTemplate& item : dialog->items) {
-            const bool label = IsClass(&item, WC_STATIC) && item.text != nullptr && item.text[0] != u'\0';
-            if (label || IsGroupBox(item)) {
+            if (Nameable(item)) {
                 EXPECT_EQ(1u, named.count(item.id)) << "item " << item.id << " unnamed";
             }
         }
@@ -334,8 +328,6 @@ bool Inside(const DialogItemTemplate& inner, const DialogItemTemplate& outer)
 TEST_F(PageTablesTest, DialogsAreChildPagesWhoseControlsFitWithoutOverlap)
 {
     for (const PageCatalogueRow& page : PageCatalogue()) {
-        if (!Built(page))
-            continue;
         SCOPED_TRACE(Narrow(page.className));
         const DialogTemplate* dialog = FindPageDialog(page.dialogId);
         ASSERT_NE(nullptr, dialog);
@@ -376,10 +368,8 @@ TEST_F(PageTablesTest, DialogsAreChildPagesWhoseControlsFitWithoutOverlap)
 
 TEST_F(PageTablesTest, OutsideControlsStartFromTheirExtentInTheInitialisationData)
 {
-    int bitLists = 0, grids = 0;
+    int bitLists = 0, extents = 0, charts = 0;
     for (const PageCatalogueRow& page : PageCatalogue()) {
-        if (!Built(page))
-            continue;
         SCOPED_TRACE(Narrow(page.className));
         const DialogTemplate* dialog = FindPageDialog(page.dialogId);
         ASSERT_NE(nullptr, dialog);
@@ -389,8 +379,14 @@ TEST_F(PageTablesTest, OutsideControlsStartFromTheirExtentInTheInitialisationDat
                 if (entry.controlId == item.id)
                     init = &entry;
             const bool bitList = IsClass(&item, kBitListClass);
-            const bool grid = IsClass(&item, kInformationGridClass);
-            if (!bitList && !grid)
+            const bool extentOnly = IsClass(&item, kInformationGridClass) || IsClass(&item, kBarDisplayClass);
+            if (IsClass(&item, kTrendChartClass)) {
+                ++charts;
+                ASSERT_NE(nullptr, init);
+                EXPECT_EQ(WM_OCC_LOADFROMSTREAM, init->message);
+                continue;
+            }
+            if (!bitList && !extentOnly)
                 continue;
             ASSERT_NE(nullptr, init) << item.id;
             EXPECT_EQ(WM_OCC_LOADFROMSTREAM, init->message);
@@ -401,15 +397,16 @@ TEST_F(PageTablesTest, OutsideControlsStartFromTheirExtentInTheInitialisationDat
                 EXPECT_TRUE(std::equal(expected.begin(), expected.end(), init->data.begin(), init->data.end()))
                     << item.id;
             } else {
-                ++grids;
+                ++extents;
                 const auto expected = ExtentData(cx, cy);
                 EXPECT_TRUE(std::equal(expected.begin(), expected.end(), init->data.begin(), init->data.end()));
             }
         }
         EXPECT_LE(dialog->initData.size(), dialog->items.size());
     }
-    EXPECT_GE(bitLists, 11);
-    EXPECT_EQ(12, grids);
+    EXPECT_EQ(4 + 4 + 3 + 4 + 1, bitLists);  // summaries, general page, secondary values, reset
+    EXPECT_EQ(12 + 2, extents);           // the information pages' grids, the output bars
+    EXPECT_EQ(2, charts);
 }
 
 TEST(PageDialogItemsTest, BitListDataIsTheHeaderAndOneLongProperty)
