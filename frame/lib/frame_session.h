@@ -53,6 +53,10 @@ public:
 
     // The frame's container of the DTM (with its event sink and dialog).
     IFdtContainer* Container() const { return container_.Get(); }
+    // The same container as the frame's own object: it checks the documents the DTM returns.
+    FrameContainer& Frame() const { return *frame_; }
+    // The session's project: the DTM under the system tag it was given, while it has one.
+    FrameProject& Project() const { return *project_; }
     const std::shared_ptr<CallLog>& Log() const { return log_; }
 
 private:
@@ -62,9 +66,14 @@ private:
     HRESULT joined_ = E_FAIL;
     void* module_ = nullptr;
     std::shared_ptr<CallLog> log_;
+    std::shared_ptr<FrameProject> project_;
     ComPtr<IFdtContainer> container_;
+    FrameContainer* frame_ = nullptr;
     ComPtr<IUnknown> dtm_;
 };
+
+// CLSIDFromProgID, then CoCreateInstance of a new DTM, as IUnknown.
+HRESULT CreateDtmByProgId(const std::u16string& progId, ComPtr<IUnknown>* dtm, CLSID* clsid = nullptr);
 
 // "0x80004002" and, for the codes a frame meets, their names.
 std::string HresultText(HRESULT hr);

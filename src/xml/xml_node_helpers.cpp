@@ -182,17 +182,14 @@ HRESULT IndexElementsByAttribute(IXMLDOMNode* node, BSTR xpath, BSTR name, Eleme
     return S_OK;
 }
 
-HRESULT EscapeXmlText(BSTR text, BSTR* escaped)
+std::u16string EscapedXmlText(std::u16string_view text)
 {
-    if (escaped == nullptr)
-        return E_POINTER;
     // The DOM writes an attribute value with these references (test="..."); the writers
     // call this once per parameter, so the text is escaped here the same way rather than
     // through a scratch document each time.
     std::u16string out;
-    const std::u16string_view view = text == nullptr ? std::u16string_view() : std::u16string_view(text, SysStringLen(text));
-    out.reserve(view.size() + 16);
-    for (char16_t c : view) {
+    out.reserve(text.size() + 16);
+    for (char16_t c : text) {
         switch (c) {
         case u'&': out += u"&amp;"; break;
         case u'<': out += u"&lt;"; break;
@@ -204,6 +201,15 @@ HRESULT EscapeXmlText(BSTR text, BSTR* escaped)
         default: out += c; break;
         }
     }
+    return out;
+}
+
+HRESULT EscapeXmlText(BSTR text, BSTR* escaped)
+{
+    if (escaped == nullptr)
+        return E_POINTER;
+    const std::u16string out =
+        EscapedXmlText(text == nullptr ? std::u16string_view() : std::u16string_view(text, SysStringLen(text)));
     BSTR result = SysAllocStringLen(out.data(), static_cast<UINT>(out.size()));
     if (result == nullptr)
         return E_OUTOFMEMORY;

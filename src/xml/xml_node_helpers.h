@@ -42,6 +42,8 @@ HRESULT IndexElementsByAttribute(IXMLDOMNode* node, BSTR xpath, BSTR name, Eleme
                                  LONG* selected = nullptr);
 // The text as it stands between the double quotes of an attribute when the DOM writes it.
 HRESULT EscapeXmlText(BSTR text, BSTR* escaped);
+// The same escaping into a string, for documents built as text.
+std::u16string EscapedXmlText(std::u16string_view text);
 // An XPath string literal that stands for text exactly, whatever quotes it holds
 // ("a", 'a"b', or concat() of pieces), for texts from outside placed into a query such as
 // "ChannelCollection/Channel[@name=" + literal + "]".

@@ -127,7 +127,8 @@ TEST(MsxmlSchema, DocumentsOfEachKindValidate)
                         u"<fdt:VersionInformation name=\"K71.40\" vendor=\"Norvel\" version=\"1.11\" date=\"2007-09-17\"/>"
                         u"<fdt:SupportedLanguages><fdt:LanguageId languageId=\"1033\"/></fdt:SupportedLanguages>"
                         u"<fdt:BusCategories><fdt:BusCategory busCategory=\"036D1499-387B-11D4-86E1-00E0987270B9\" "
-                        u"busCategoryName=\"Profibus DP/V1\"/></fdt:BusCategories></fdt:DtmDeviceType></FDT>", 0},
+                        u"busCategoryName=\"Profibus DP/V1\"/></fdt:BusCategories>"
+                        u"<fdt:DeviceIcon path=\"C:\\DTM\\Documents\\K7140PaDtm.ico\"/></fdt:DtmDeviceType></FDT>", 0},
         {"information", u"<?xml version=\"1.0\"?>\r\n<FDT xmlns=\"x-schema:DTMInformationSchema.xml\" "
                         u"xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" xmlns:fdtappid=\"x-schema:FDTApplicationIdSchema.xml\">"
                         u"<DtmInfo><FDTVersion major=\"1\" minor=\"2\"/><fdt:VersionInformation name=\"K71.40 PA\" "
@@ -172,7 +173,7 @@ TEST(MsxmlSchema, DocumentsOfEachKindValidate)
         {"documentation", u"<?xml version=\"1.0\"?> <FDT \txmlns=\"x-schema:DTMDocumentationSchema.xml\" "
                           u"\txmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" \txmlns:dtmi=\"x-schema:DTMInformationSchema.xml\" "
                           u"\ttitle=\"Documentation\" \tfdt:classificationId=\"dtmSpecific\" fdt:manufacturerId=\"0\" "
-                          u"\tfdt:deviceTypeId=\"0\" \tfdt:date=\"2026-12- 1\"> \t<fdt:VersionInformation name=\"K71.40\" "
+                          u"\tfdt:deviceTypeId=\"0\" \tfdt:date=\"2026-12-01\"> \t<fdt:VersionInformation name=\"K71.40\" "
                           u"vendor=\"NORVEL\" \t\tversion=\"1.11\" date=\"2007-09-17\" descriptor=\"\"/> \t\t<DocumentVariables "
                           u"fdt:name=\"DTM Parameters\"> \t\t\t<GraphicReference title=\"K71.40\" path=\"p\"/>  \t\t\t"
                           u"<DocumentVariable fdt:name=\"Tag (VT_BSTR)\" fdt:display=\"a &amp; b\" />\t\t</DocumentVariables> "
@@ -215,6 +216,13 @@ TEST(MsxmlSchema, DocumentsOfEachKindValidate)
         {"content in an empty element", Dpv1(u"<ConnectRequest api=\"0\" busAddress=\"1\">x</ConnectRequest>"),
          XML_EMPTY_NOT_ALLOWED},
         {"unknown schema", u"<FDT xmlns=\"x-schema:NoSuchSchema.xml\"/>", XML_E_SCHEMA_NOT_FOUND},
+        {"blank-padded date", u"<FDT xmlns=\"x-schema:DTMDocumentationSchema.xml\" "
+                              u"xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" fdt:date=\"2026-12- 1\"/>",
+         XML_ATTRIBUTE_VALUE},
+        {"device icon without its path", u"<FDT xmlns=\"x-schema:DTMInitSchema.xml\" "
+                                         u"xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\"><fdt:DtmDeviceType>"
+                                         u"<fdt:DeviceIcon/></fdt:DtmDeviceType></FDT>",
+         XML_REQUIRED_ATTRIBUTE_MISSING},
     };
     ComPtr<IXMLDOMSchemaCollection> cache = FullCache();
     for (const DocumentCase& c : cases) {

@@ -30,8 +30,13 @@ PropertyPageBase::PropertyPageBase(const DialogTemplate& dialogTemplate, HINSTAN
 
 void PropertyPageBase::FinalRelease()
 {
-    if (window_ != nullptr && IsWindow(window_))
+    if (window_ != nullptr && IsWindow(window_)) {
         DestroyWindow(window_);
+        // A window whose destruction is already under way (its parent's) outlives the page:
+        // its last messages must not reach the page any more.
+        if (IsWindow(window_))
+            SetWindowLongPtrW(window_, DWLP_USER, 0);
+    }
     window_ = nullptr;
     site_ = nullptr;
     objects_.clear();
