@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <span>
 
+#include "pageframework/page_framework.h"
 #include "platform/com/wintypes.h"
 #include "platform/ui/window_types.h"
 
@@ -26,13 +27,6 @@ struct PageRowValues {
     LONG settableMask;
     ULONG cyclicPeriod;
     LONG unitLabelControlId;
-};
-
-// One {control id, control name} pair of a page's control name table; the table ends with
-// the pair {0, null}.
-struct PageControlName {
-    int controlId;
-    const char* name;
 };
 
 namespace page_rows {
@@ -72,12 +66,12 @@ constexpr PageRowValues GridLine(LONG id, const char* label, const char* format,
     return {id, label, 0, kInformationGrid, format, stateFlags, colourWord, nullptr, nullptr, 0, settableMask, 0, 0};
 }
 
-// A control name table from its entries: the standard tail {1100, "IDC_STATIC_HINT"},
+// A control name table (ControlName pairs ending with {0, null}) from its entries: the standard tail {1100, "IDC_STATIC_HINT"},
 // {1, "IDOK"}, {2, "IDCANCEL"}, a tail of the hint alone, or no tail; then the end pair.
 template <std::size_t N>
-constexpr std::array<PageControlName, N + 4> Names(const PageControlName (&entries)[N])
+constexpr std::array<ControlName, N + 4> Names(const ControlName (&entries)[N])
 {
-    std::array<PageControlName, N + 4> table{};
+    std::array<ControlName, N + 4> table{};
     for (std::size_t i = 0; i < N; ++i)
         table[i] = entries[i];
     table[N] = {1100, "IDC_STATIC_HINT"};
@@ -88,9 +82,9 @@ constexpr std::array<PageControlName, N + 4> Names(const PageControlName (&entri
 }
 
 template <std::size_t N>
-constexpr std::array<PageControlName, N + 2> NamesEndingWithHint(const PageControlName (&entries)[N])
+constexpr std::array<ControlName, N + 2> NamesEndingWithHint(const ControlName (&entries)[N])
 {
-    std::array<PageControlName, N + 2> table{};
+    std::array<ControlName, N + 2> table{};
     for (std::size_t i = 0; i < N; ++i)
         table[i] = entries[i];
     table[N] = {1100, "IDC_STATIC_HINT"};
@@ -99,9 +93,9 @@ constexpr std::array<PageControlName, N + 2> NamesEndingWithHint(const PageContr
 }
 
 template <std::size_t N>
-constexpr std::array<PageControlName, N + 1> NamesWithoutTail(const PageControlName (&entries)[N])
+constexpr std::array<ControlName, N + 1> NamesWithoutTail(const ControlName (&entries)[N])
 {
-    std::array<PageControlName, N + 1> table{};
+    std::array<ControlName, N + 1> table{};
     for (std::size_t i = 0; i < N; ++i)
         table[i] = entries[i];
     table[N] = {0, nullptr};

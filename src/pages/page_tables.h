@@ -12,7 +12,7 @@ namespace k7140 {
 struct PageTables {
     const char16_t* className;
     std::span<const PageRowValues> rows;
-    std::span<const PageControlName> names;  // with its end pair {0, null}; empty: no table
+    std::span<const ControlName> names;  // with its end pair {0, null}; empty: no table
 };
 
 // Null for a class without tables.

@@ -7,8 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "catalogue/catalogue_build.h"
-#include "dataset/data_set.h"
+#include "pages/catalogue_parameters.h"
 #include "pages/page_tables.h"
 #include "platform/automation/code_page.h"
 #include "platform/ui/window.h"
@@ -63,28 +62,13 @@ bool Nameable(const DialogItemTemplate& item)
 
 class PageTablesTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        catalogue_ = new DataSet;
-        AddCatalogueRecords(catalogue_);
-    }
-    static void TearDownTestSuite()
-    {
-        delete catalogue_;
-        catalogue_ = nullptr;
-    }
-    static const ParameterRecord* Record(LONG id) { return catalogue_->Find(id); }
-
-    static bool IsReadRecord(const ParameterRecord& record)
-    {
-        return (record.stateFlags & 0x40) != 0 && record.Name().starts_with(u"___R_read_");
-    }
+    static const test::CatalogueParameter* Record(LONG id) { return test::FindCatalogueParameter(id); }
 
     // The formats a row may show a parameter with: the enumeration text for enumerations, bit
     // enumerations and whole records; otherwise a conversion of the parameter's type.
-    static std::set<std::string> FittingFormats(const ParameterRecord& record)
+    static std::set<std::string> FittingFormats(const test::CatalogueParameter& record)
     {
-        if (IsReadRecord(record) || record.valueKind != kValuePlain)
+        if (record.readRecord || record.valueKind != kValuePlain)
             return {""};
         switch (record.vartype) {
         case VT_BSTR:
@@ -107,9 +91,6 @@ protected:
             return {};
         }
     }
-
-private:
-    static inline DataSet* catalogue_ = nullptr;
 };
 
 TEST_F(PageTablesTest, EveryPageClassHoldsTogether)
@@ -137,24 +118,24 @@ TEST_F(PageTablesTest, EveryPageClassHoldsTogether)
             EXPECT_EQ(nullptr, row.indicatorWindow);
 
             // Every parameter id in the real catalogue, with a format that suits it.
-            const ParameterRecord* record = Record(row.parameterId);
+            const test::CatalogueParameter* record = Record(row.parameterId);
             ASSERT_NE(nullptr, record);
             EXPECT_EQ(1u, FittingFormats(*record).count(row.format)) << "format \"" << row.format << "\" for "
-                                                                       << Narrow(record->Name());
+                                                                       << Narrow(record->name);
 
             // A row with a period has no control and names a read record.
             if (row.cyclicPeriod != 0) {
                 EXPECT_EQ(0, row.controlId);
-                EXPECT_TRUE(IsReadRecord(*record));
+                EXPECT_TRUE(record->readRecord);
                 EXPECT_TRUE(std::string_view(row.label) == "dynamic parameter" ||
-                            Utf8ToWide(row.label) == record->Name())
+                            Utf8ToWide(row.label) == record->name)
                     << row.label;
             }
             EXPECT_EQ(0, row.unitLabelControlId);  // written only into instance copies
 
             // Its control is in the template, of a class that suits the value.
             if (row.controlId == 0) {
-                EXPECT_TRUE(IsReadRecord(*record));
+                EXPECT_TRUE(record->readRecord);
                 continue;
             }
             const DialogItemTemplate* control = FindItem(*dialog, row.controlId);
@@ -199,7 +180,7 @@ TEST_F(PageTablesTest, DialogLabelsShowTheParameterNamesOfTheirRows)
             const DialogItemTemplate* control = FindItem(*dialog, row.controlId);
             if (control == nullptr || IsClass(control, kBarDisplayClass) || IsClass(control, kTrendChartClass))
                 continue;
-            std::u16string name(Record(row.parameterId)->Name());
+            std::u16string name(Record(row.parameterId)->name);
             // A block tag is labelled with its block prefix and "TAG".
             if (name.ends_with(u"_TAG_DESCRIPTION") && std::string_view(row.label) == "Tag")
                 name = name.substr(0, name.size() - std::u16string_view(u"_DESCRIPTION").size());
@@ -239,15 +220,15 @@ TEST_F(PageTablesTest, ControlNameTablesNameEachLabelAndGroupBoxOfTheDialog)
 
         // The tail: hint, OK and Cancel; the hint alone on three pages; none on the state pages.
         const std::u16string_view name(page.className);
-        std::vector<PageControlName> tail;
+        std::vector<ControlName> tail;
         if (name == u"Page_reset" || name == u"Page_write_locking" || name == u"Page_process_yt2")
             tail = {{1100, "IDC_STATIC_HINT"}};
         else if (!name.starts_with(u"Page_alarm_state_"))
             tail = {{1100, "IDC_STATIC_HINT"}, {1, "IDOK"}, {2, "IDCANCEL"}};
-        const std::span<const PageControlName> entries = tables->names.first(tables->names.size() - 1);
+        const std::span<const ControlName> entries = tables->names.first(tables->names.size() - 1);
         ASSERT_GE(entries.size(), tail.size());
         for (std::size_t i = 0; i < tail.size(); ++i) {
-            const PageControlName& entry = entries[entries.size() - tail.size() + i];
+            const ControlName& entry = entries[entries.size() - tail.size() + i];
             EXPECT_EQ(tail[i].controlId, entry.controlId);
             EXPECT_STREQ(tail[i].name, entry.name);
         }
@@ -257,7 +238,7 @@ TEST_F(PageTablesTest, ControlNameTablesNameEachLabelAndGroupBoxOfTheDialog)
         // (the state pages' frames "IDC_FRAME_..."); and each of them has its entry.
         const bool statePage = name.starts_with(u"Page_alarm_state_");
         std::set<LONG> named;
-        for (const PageControlName& entry : entries.first(entries.size() - tail.size())) {
+        for (const ControlName& entry : entries.first(entries.size() - tail.size())) {
             const DialogItemTemplate* item = FindItem(*dialog, entry.controlId);
             ASSERT_NE(nullptr, item) << entry.name;
             ASSERT_TRUE(Nameable(*item)) << entry.name;

@@ -151,6 +151,9 @@ public:
     // IUserInterfaceRegistry
     HRESULT RegisterUserInterface(BSTR invokeId, IUnknown* userInterface, LONG flags) override;
     HRESULT UnregisterUserInterface(BSTR invokeId) override;
+    HRESULT CloseAllUserInterfaces(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    LONG FindRegisteredUserInterface(BSTR) override { return -1; }
+    HRESULT GetRegisteredUserInterface(LONG, BSTR*, BSTR*, LONG*, IUnknown**, LONG*) override { return E_NOTIMPL; }
     // IUserInterfaceServices
     HRESULT GetFunctionEntries(BSTR*) override { return E_NOTIMPL; }
     HRESULT RegisterUserInterfaceRequest(BSTR invokeId, IUnknown* userInterface) override;
@@ -164,7 +167,7 @@ public:
     HRESULT BroadcastMessageCode(ULONG, BSTR, VARIANT) override { return E_NOTIMPL; }
     HRESULT BroadcastNotificationCode(ULONG code, VARIANT data) override;
     HRESULT ShowUserMessageStyle(BSTR, BSTR, ULONG, LONG*) override { return E_NOTIMPL; }
-    HRESULT GetFunctionEntry(LONG, BSTR*) override { return E_NOTIMPL; }
+    HRESULT GetFunctionText(LPCSTR, LONG, LPCSTR, BSTR*) override { return E_NOTIMPL; }
     // IServiceCommand
     HRESULT ExecuteCommand(VARIANT command, VARIANT data) override;
     // ITranslationSource
