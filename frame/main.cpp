@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lib/demo_step.h"
+#include "lib/dpv1_demo.h"
 #include "lib/dtm_life.h"
 #include "lib/frame_paths.h"
 #include "lib/frame_session.h"
@@ -130,6 +131,8 @@ const frame::DemoStep kCapabilitySteps[] = {
      frame::ShowDescriptionDiagnosisAndDocuments},
     {"The frame's user interface host shows outside controls in its window, as a user would see them.",
      frame::ShowUserInterfaceHost},
+    {"The frame hands a DTM its DP-V1 channel to a simulated K71.40: online, reads, an applied value, a device error, offline.",
+     frame::ShowDeviceCommunication},
 };
 
 }  // namespace

@@ -29,7 +29,13 @@ void DispatchUntilQuiet()
 }
 
 ConfiguredDtm::ConfiguredDtm(const std::u16string& systemTag, const std::u16string& role, FrameSettings settings)
-    : tag_(systemTag)
+    : ConfiguredDtm(nullptr, systemTag, role, std::move(settings))
+{
+}
+
+ConfiguredDtm::ConfiguredDtm(ComPtr<IUnknown> dtm, const std::u16string& systemTag, const std::u16string& role,
+                             FrameSettings settings)
+    : tag_(systemTag), dtm_(std::move(dtm))
 {
     ComObject<FrameContainer>* container = nullptr;
     configured_ = ComObject<FrameContainer>::CreateInstance(&container, log_, std::move(settings));
@@ -67,7 +73,7 @@ LONG ConfiguredDtm::State() const
 
 HRESULT ConfiguredDtm::Configure(const std::u16string& systemTag, const std::u16string& role)
 {
-    HRESULT hr = CreateDtmByProgId(kDtmProgId, &dtm_);
+    HRESULT hr = dtm_ ? S_OK : CreateDtmByProgId(kDtmProgId, &dtm_);
     if (SUCCEEDED(hr) && container_->Settings().project != nullptr)
         container_->Settings().project->Add(systemTag, dtm_.Get());
     ComPtr<IPersistStreamInit> persist;

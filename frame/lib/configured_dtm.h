@@ -23,6 +23,10 @@ class ConfiguredDtm {
 public:
     // systemTag and role as the frame hands them to Environment and Config.
     ConfiguredDtm(const std::u16string& systemTag, const std::u16string& role, FrameSettings settings);
+    // The same for a DTM the caller made (a test's DTM with shorter time-outs, say); a null
+    // one is created by ProgID.
+    ConfiguredDtm(ComPtr<IUnknown> dtm, const std::u16string& systemTag, const std::u16string& role,
+                  FrameSettings settings);
     ~ConfiguredDtm();
     ConfiguredDtm(const ConfiguredDtm&) = delete;
     ConfiguredDtm& operator=(const ConfiguredDtm&) = delete;

@@ -82,7 +82,7 @@ std::vector<std::string> DocumentChecker::SchemaProblems()
     return problems_;
 }
 
-DocumentCheck DocumentChecker::Check(std::u16string_view document)
+DocumentCheck DocumentChecker::Check(std::u16string_view document, ComPtr<IXMLDOMDocument2>* loaded)
 {
     std::lock_guard guard(lock_);
     if (!cache_) {
@@ -104,15 +104,17 @@ DocumentCheck DocumentChecker::Check(std::u16string_view document)
         return Failure(hr, "the DOM document did not take the frame's schema cache");
 
     const ScopedBstr text(document);
-    VARIANT_BOOL loaded = VARIANT_FALSE;
-    dom->loadXML(text.Get(), &loaded);
+    VARIANT_BOOL parsed = VARIANT_FALSE;
+    dom->loadXML(text.Get(), &parsed);
     DocumentCheck check;
-    if (loaded == VARIANT_TRUE) {
+    if (parsed == VARIANT_TRUE) {
         ComPtr<IXMLDOMElement> root;
         ScopedBstr uri;
         if (SUCCEEDED(dom->get_documentElement(root.GetAddressOf())) && root &&
             SUCCEEDED(root->get_namespaceURI(uri.Receive())))
             check.rootNamespace = WideToUtf8(uri.View());
+        if (loaded != nullptr)
+            *loaded = std::move(dom);
         return check;
     }
     ComPtr<IXMLDOMParseError> error;

@@ -67,6 +67,10 @@ FrameSession::FrameSession(std::string modulePath, FrameSettings settings)
 
 FrameSession::~FrameSession()
 {
+    // The channel keeps its connections' callbacks, which are the DTMs.
+    if (channel_)
+        channel_->CloseAll();
+    channel_.Reset();
     dtm_.Reset();
     container_.Reset();
     if (module_ != nullptr)
@@ -140,6 +144,17 @@ std::vector<InterfaceAnswer> FrameSession::QueryFdtInterfaces()
         answers.push_back({itf.name, *itf.iid, itf.expected, hr});
     }
     return answers;
+}
+
+HRESULT FrameSession::MakeChannel(const TransmitterOptions& options, IUnknown* dtm, std::vector<std::string>* problems)
+{
+    std::shared_ptr<SimulatedTransmitter> transmitter;
+    HRESULT hr = BuildK7140Transmitter(dtm != nullptr ? dtm : dtm_.Get(), options, &transmitter, problems);
+    if (FAILED(hr))
+        return hr;
+    if (channel_)
+        channel_->CloseAll();
+    return CreateDpv1Channel(std::move(transmitter), &channel_);
 }
 
 void FrameSession::ReleaseDtm()
