@@ -27,7 +27,7 @@ const ControlClass kClasses[] = {
     {&CLSID_KeyboardHook, u"KeyboardHook Class", nullptr, &CreateKeyboardHook},
 };
 
-class ControlFactory : public ClassFactoryBase {
+class ControlFactory : public ModuleLockingClassFactory {
 public:
     explicit ControlFactory(Creator create) : create_(create) {}
     HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) override
@@ -38,14 +38,6 @@ public:
         if (outer != nullptr)
             return CLASS_E_NOAGGREGATION;
         return create_(riid, object);
-    }
-    HRESULT LockServer(BOOL lock) override
-    {
-        if (lock)
-            ModuleLockCount().fetch_add(1);
-        else
-            ModuleLockCount().fetch_sub(1);
-        return S_OK;
     }
 
 private:

@@ -11,7 +11,7 @@
 namespace frame {
 namespace {
 
-class InPlaceFrame : public ComObjectRoot, public IOleInPlaceFrame {
+class InPlaceFrame : public ComObjectRoot, public PlainInPlaceFrame {
 public:
     static std::span<const InterfaceMapEntry> InterfaceMap()
     {
@@ -35,19 +35,12 @@ public:
     HRESULT ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
     HRESULT GetBorder(LPRECT border) override { return border != nullptr && GetClientRect(window_, border) ? S_OK : E_FAIL; }
     HRESULT RequestBorderSpace(LPCBORDERWIDTHS) override { return S_OK; }
-    HRESULT SetBorderSpace(LPCBORDERWIDTHS) override { return S_OK; }
     // The object made active is the one the frame's loop offers the keys to.
     HRESULT SetActiveObject(IOleInPlaceActiveObject* activeObject, LPCOLESTR) override
     {
         SetThreadActiveObject(activeObject);
         return S_OK;
     }
-    HRESULT InsertMenus(HMENU, OLEMENUGROUPWIDTHS*) override { return S_OK; }
-    HRESULT SetMenu(HMENU, HOLEMENU, HWND) override { return S_OK; }
-    HRESULT RemoveMenus(HMENU) override { return S_OK; }
-    HRESULT SetStatusText(LPCOLESTR) override { return S_OK; }
-    HRESULT EnableModeless(BOOL) override { return S_OK; }
-    HRESULT TranslateAccelerator(LPMSG, WORD) override { return S_FALSE; }
 
 private:
     HWND window_;

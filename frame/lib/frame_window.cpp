@@ -2,10 +2,7 @@
 
 #include <algorithm>
 
-#include "interfaces/IDtmActiveXControl.h"
 #include "lib/control_site.h"
-#include "platform/automation/scoped_bstr.h"
-#include "platform/com/class_creation.h"
 #include "platform/ui/ole_control.h"
 #include "platform/ui/window.h"
 
@@ -16,12 +13,6 @@ struct FrameWindow::Shown {
     ComPtr<IOleClientSite> site;
 };
 
-struct FrameWindow::Opened {
-    std::u16string invokeId;
-    ComPtr<IUnknown> control;
-    bool closing = false;
-};
-
 namespace {
 
 constexpr char16_t kFrameClass[] = u"K7140FrameWindow";
@@ -29,21 +20,7 @@ constexpr char16_t kFrameProperty[] = u"K7140FrameWindow";
 // Posted to the frame window: run the work queued by Later.
 constexpr UINT kRunLater = WM_APP + 0x22;
 
-std::string Answer(HRESULT hr, VARIANT_BOOL result)
-{
-    return std::string(SUCCEEDED(hr) ? (result != VARIANT_FALSE ? "TRUE" : "FALSE") : "failed");
-}
-
 }  // namespace
-
-std::u16string NewInvokeId()
-{
-    GUID guid{};
-    CoCreateGuid(&guid);
-    OLECHAR text[39] = {};
-    StringFromGUID2(guid, text, 39);
-    return std::u16string(text + 1, 36);
-}
 
 FrameWindow::FrameWindow()
 {
@@ -60,7 +37,6 @@ FrameWindow::FrameWindow()
 
 FrameWindow::~FrameWindow()
 {
-    CloseAll();
     while (!shown_.empty())
         Remove(shown_.back()->control.Get());
     later_.clear();
@@ -85,7 +61,6 @@ HRESULT FrameWindow::Show(IUnknown* control)
     RECT client{};
     GetClientRect(window_, &client);
     const HRESULT hr = object->DoVerb(OLEIVERB_SHOW, nullptr, shown->site.Get(), 0, window_, &client);
-    steps_.push_back(std::string("DoVerb OLEIVERB_SHOW -> ") + (SUCCEEDED(hr) ? "shown" : "failed"));
     shown_.push_back(std::move(shown));
     return hr;
 }
@@ -110,77 +85,6 @@ void FrameWindow::Later(std::function<void()> work)
     later_.push_back(std::move(work));
     if (later_.size() == 1)
         PostMessageW(window_, kRunLater, 0, 0);
-}
-
-HRESULT FrameWindow::Open(REFCLSID clsid, const std::u16string& invokeId, BSTR functionCall, IDtm* dtm,
-                          VARIANT_BOOL* opened)
-{
-    if (opened == nullptr)
-        return E_POINTER;
-    *opened = VARIANT_FALSE;
-    auto entry = std::make_unique<Opened>();
-    entry->invokeId = invokeId;
-    HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
-                                  reinterpret_cast<void**>(entry->control.GetAddressOf()));
-    steps_.push_back("CoCreateInstance -> " + std::string(SUCCEEDED(hr) ? "created" : "failed"));
-    if (FAILED(hr))
-        return hr;
-    ComPtr<IDtmActiveXControl> view;
-    if (FAILED(entry->control.As(&view)))
-        return E_NOINTERFACE;
-    Show(entry->control.Get());
-    ScopedBstr id(invokeId.c_str());
-    hr = view->Init(id.Get(), functionCall, dtm, opened);
-    steps_.push_back("Init -> " + Answer(hr, *opened));
-    if (FAILED(hr) || *opened == VARIANT_FALSE) {
-        *opened = VARIANT_FALSE;
-        Release(*entry);
-        return hr;
-    }
-    opened_.push_back(std::move(entry));
-    return S_OK;
-}
-
-bool FrameWindow::RequestClose(const std::u16string& invokeId)
-{
-    for (const auto& entry : opened_)
-        if (entry->invokeId == invokeId && !entry->closing) {
-            entry->closing = true;
-            Opened* closing = entry.get();
-            Later([this, closing] {
-                const auto it = std::find_if(opened_.begin(), opened_.end(), [&](const auto& e) { return e.get() == closing; });
-                if (it == opened_.end())
-                    return;
-                std::unique_ptr<Opened> taken = std::move(*it);
-                opened_.erase(it);
-                Release(*taken);
-            });
-            return true;
-        }
-    return false;
-}
-
-void FrameWindow::Release(Opened& opened)
-{
-    ComPtr<IDtmActiveXControl> view;
-    if (SUCCEEDED(opened.control.As(&view))) {
-        VARIANT_BOOL released = VARIANT_FALSE;
-        const HRESULT hr = view->PrepareToRelease(&released);
-        steps_.push_back("PrepareToRelease -> " + Answer(hr, released));
-    }
-    view = nullptr;
-    Remove(opened.control.Get());
-    opened.control = nullptr;
-    steps_.push_back("released");
-}
-
-void FrameWindow::CloseAll()
-{
-    while (!opened_.empty()) {
-        std::unique_ptr<Opened> entry = std::move(opened_.back());
-        opened_.pop_back();
-        Release(*entry);
-    }
 }
 
 LRESULT CALLBACK FrameWindow::FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

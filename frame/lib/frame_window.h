@@ -8,10 +8,8 @@
 
 #include <functional>
 #include <memory>
-#include <string>
 #include <vector>
 
-#include "interfaces/IDtm.h"
 #include "platform/com/com_ptr.h"
 #include "platform/ui/window_types.h"
 
@@ -35,33 +33,14 @@ public:
     // Runs work after the current message, from the frame's message loop.
     void Later(std::function<void()> work);
 
-    // Opens a class as a user interface: CoCreateInstance, Show, IDtmActiveXControl::Init
-    // (opened is Init's answer; one that fails is taken out and released again).
-    HRESULT Open(REFCLSID clsid, const std::u16string& invokeId, BSTR functionCall, IDtm* dtm, VARIANT_BOOL* opened);
-    // Closes the user interface of invokeId after the current message (PrepareToRelease,
-    // Remove, release); false when none is open under it.
-    bool RequestClose(const std::u16string& invokeId);
-    // Closes every user interface Open opened, now.
-    void CloseAll();
-    std::size_t OpenCount() const { return opened_.size(); }
-    // What the frame did, one line per step ("PrepareToRelease -> TRUE", "released").
-    const std::vector<std::string>& Steps() const { return steps_; }
-
 private:
     struct Shown;
-    struct Opened;
     static LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    void Release(Opened& opened);
 
     HWND window_ = nullptr;
     ComPtr<IUnknown> frame_;  // the IOleInPlaceFrame the sites hand out
     std::vector<std::unique_ptr<Shown>> shown_;
-    std::vector<std::unique_ptr<Opened>> opened_;
     std::vector<std::function<void()>> later_;
-    std::vector<std::string> steps_;
 };
-
-// A new invokeId: a GUID's 36 upper-case characters without braces.
-std::u16string NewInvokeId();
 
 }  // namespace frame

@@ -182,12 +182,7 @@ void UiDriver::Type(std::u16string_view text) const
 
 void UiDriver::Press(BYTE key, std::initializer_list<BYTE> held) const
 {
-    for (BYTE modifier : held)
-        keybd_event(modifier, 0, 0, 0);
-    keybd_event(key, 0, 0, 0);
-    keybd_event(key, 0, KEYEVENTF_KEYUP, 0);
-    for (auto it = std::rbegin(held); it != std::rend(held); ++it)
-        keybd_event(*it, 0, KEYEVENTF_KEYUP, 0);
+    KeyStroke(key, held);
     PumpFrameMessages();
 }
 

@@ -29,6 +29,27 @@ HRESULT GetAttribute(IParameterAttributes* attributes, LONG parameterId, ULONG m
 
 std::string EntryText(BSTR text) { return WideToAnsi(std::u16string_view(text, SysStringLen(text))); }
 
+// The position of the first entry whose number is value, with its text when asked; -1 when
+// no entry has it (the search ends at an entry that cannot be read).
+LONG FindEntry(const VARIANT& texts, LONG value, BSTR* text = nullptr)
+{
+    ULONG count = 0;
+    if (FAILED(GetEnumEntryCount(texts, &count)))
+        return -1;
+    for (ULONG i = 0; i < count; ++i) {
+        LONG entryValue = 0;
+        ScopedBstr entryText;
+        if (FAILED(GetEnumEntryAt(texts, i, &entryValue, entryText.Receive())))
+            return -1;
+        if (entryValue == value) {
+            if (text != nullptr)
+                *text = entryText.Release();
+            return static_cast<LONG>(i);
+        }
+    }
+    return -1;
+}
+
 // A check box's value as a boolean: an array by its first element, what does not convert
 // (an empty text among them) as false.
 bool CheckedValue(const VARIANT& value)
@@ -196,17 +217,9 @@ HRESULT PageFramework::ShowEnumValue(LONG row, VARIANT value)
     if (kind == kKindEdit) {
         if (FAILED(hr = GetEnumEntryCount(texts.Get(), &count)))
             return hr;
-        std::string shown = kOutOfRange;
-        for (ULONG i = 0; i < count; ++i) {
-            LONG entryValue = 0;
-            ScopedBstr entryText;
-            if (FAILED(GetEnumEntryAt(texts.Get(), i, &entryValue, entryText.Receive())))
-                break;
-            if (entryValue == wanted) {
-                shown = EntryText(entryText.Get());
-                break;
-            }
-        }
+        ScopedBstr entryText;
+        const std::string shown =
+            FindEntry(texts.Get(), wanted, entryText.Receive()) >= 0 ? EntryText(entryText.Get()) : kOutOfRange;
         WhileFilling([&] { return SetWindowTextA(control, shown.c_str()); });
         ForgetShownText(row);
     } else if (kind == kKindComboBox || kind == kKindListBox) {
@@ -214,16 +227,7 @@ HRESULT PageFramework::ShowEnumValue(LONG row, VARIANT value)
         const UINT setSelection = kind == kKindComboBox ? CB_SETCURSEL : LB_SETCURSEL;
         if (SendMessageW(control, getCount, 0, 0) == -1)
             return S_OK;
-        LONG position = -1;
-        if (SUCCEEDED(GetEnumEntryCount(texts.Get(), &count))) {
-            for (ULONG i = 0; i < count; ++i) {
-                LONG entryValue = 0;
-                if (SUCCEEDED(GetEnumEntryAt(texts.Get(), i, &entryValue, nullptr)) && entryValue == wanted) {
-                    position = static_cast<LONG>(i);
-                    break;
-                }
-            }
-        }
+        const LONG position = FindEntry(texts.Get(), wanted);
         WhileFilling([&] { return SendMessageW(control, setSelection, static_cast<WPARAM>(position), 0); });
     }
     return S_OK;
@@ -510,19 +514,10 @@ HRESULT PageFramework::GetUnitText(LONG parameterId, BSTR* text)
         if (FAILED(hr = GetAttribute(attributes.Get(), unitId, kAttributeEnumeration, VT_UI4, texts.Receive())))
             return hr;
         ScopedVariant number;
-        ULONG count = 0;
+        ScopedBstr entryText;
         if (SUCCEEDED(VariantChangeType(number.Receive(), value.ptr(), 0, VT_I4)) &&
-            SUCCEEDED(GetEnumEntryCount(texts.Get(), &count))) {
-            for (ULONG i = 0; i < count; ++i) {
-                LONG entryValue = 0;
-                ScopedBstr entryText;
-                if (SUCCEEDED(GetEnumEntryAt(texts.Get(), i, &entryValue, entryText.Receive())) &&
-                    entryValue == number.Get().lVal) {
-                    result.Reset(entryText.Release());
-                    break;
-                }
-            }
-        }
+            FindEntry(texts.Get(), number.Get().lVal, entryText.Receive()) >= 0)
+            result.Reset(entryText.Release());
     }
     *text = result.Release();
     return S_OK;

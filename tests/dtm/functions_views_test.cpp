@@ -85,6 +85,7 @@ TEST_F(FunctionViews, CloseAllSkipsAViewGoneMeanwhileAndStopsAtARefusal)
     EXPECT_EQ(allClosed, VARIANT_TRUE);
     EXPECT_EQ(d.log->CallsOf("CloseActiveXControlRequest").size(), 1u);
     d.log->onCall = nullptr;
+    ASSERT_TRUE(d.Released());
     EXPECT_EQ(d.Registered(), 0);
     EXPECT_EQ(d.self->OpenFunctionCount(), 0);
 

@@ -68,6 +68,8 @@ protected:
         fake->Add(kBytesId, VT_ARRAY | VT_UI1, ScopedVariant(u"0AFF"));
         fake->Add(kTextId, VT_BSTR, ScopedVariant(u"read only"));
         fake->Parameter(kTextId).flags = 0x30;
+        fake->Add(kProgressId, VT_UI1, ScopedVariant(LONG{40}));
+        fake->Add(kStaticId, VT_BSTR, ScopedVariant(u"static"));
         for (LONG id : {LONG{301}, LONG{302}, LONG{303}, LONG{304}})
             fake->Add(id, VT_I4, ScopedVariant(id));
         fake->Add(201, VT_BSTR, ScopedVariant(u"TAG"));

@@ -91,7 +91,7 @@ protected:
         case Place::Probe: return probeWindow_;
         case Place::PushButton: return Item(kPushButton);
         case Place::CheckBox: return Item(kEnabledCheck);
-        case Place::Combo: return Item(kChoiceCombo);
+        case Place::Combo: return ComboFocus();
         case Place::Anywhere: return nullptr;
         }
         return nullptr;
@@ -119,6 +119,13 @@ protected:
             HWND expected = c.after == Place::First ? firstOfPage : WindowOf(c.after);
             EXPECT_EQ(expected, GetFocus()) << c.what;
         }
+    }
+
+    // A drop-down combo box has the focus in its edit field.
+    HWND ComboFocus() const
+    {
+        HWND field = GetWindow(Item(kChoiceCombo), GW_CHILD);
+        return field != nullptr ? field : Item(kChoiceCombo);
     }
 
     HWND area_ = nullptr;
@@ -196,7 +203,7 @@ TEST_F(PageKeyboard, MnemonicFromTheHost)
     MSG choice{area_, WM_SYSCHAR, 'C', 0, 0, {0, 0}};
     int leave = 0;
     EXPECT_TRUE(Dialog().PreTranslatePageKey(&choice, &leave));
-    EXPECT_EQ(Item(kChoiceCombo), GetFocus());
+    EXPECT_EQ(ComboFocus(), GetFocus());
 
     SetFocus(outside_);
     MSG enabled{outside_, WM_SYSCHAR, 'e', 0, 0, {0, 0}};
@@ -207,7 +214,7 @@ TEST_F(PageKeyboard, MnemonicFromTheHost)
     SetFocus(Item(kNumberEdit));
     MSG inside{Item(kNumberEdit), WM_SYSCHAR, 'c', 0, 0, {0, 0}};
     Dialog().PreTranslatePageKey(&inside, &leave);
-    EXPECT_EQ(Item(kChoiceCombo), GetFocus());
+    EXPECT_EQ(ComboFocus(), GetFocus());
 }
 
 // The page's focus handling: a push button that gets the focus from the keyboard becomes the

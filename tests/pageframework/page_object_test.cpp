@@ -97,18 +97,18 @@ TEST_F(PageObject, HostCommandsShownAndHidden)
     CommandCase shown[] = {
         {"function call", ScopedVariant(ULONG{1}), S_FALSE, VT_I2, 0},
         {"unknown", ScopedVariant(ULONG{17}), S_FALSE, VT_I2, 0},
-        {"as text", ScopedVariant(u"16"), S_OK, VT_ARRAY | VT_UI4, 7},
+        {"as text", ScopedVariant(u"16"), S_OK, VT_ARRAY | VT_UI4, 9},
         {"not a number", ScopedVariant(u"sixteen"), DISP_E_TYPEMISMATCH, VT_I2, 0},
-        {"parameter ids", ScopedVariant(ULONG{16}), S_OK, VT_ARRAY | VT_UI4, 7},
+        {"parameter ids", ScopedVariant(ULONG{16}), S_OK, VT_ARRAY | VT_UI4, 9},
         {"cyclic reads", ScopedVariant(ULONG{32}), S_OK, VT_ARRAY | VT_VARIANT, 2},
     };
     for (CommandCase& c : shown)
         run(c);
 
-    CommandCase ids{"parameter ids", ScopedVariant(ULONG{16}), S_OK, VT_ARRAY | VT_UI4, 7};
+    CommandCase ids{"parameter ids", ScopedVariant(ULONG{16}), S_OK, VT_ARRAY | VT_UI4, 9};
     ScopedVariant list = run(ids);
     const auto* values = static_cast<const ULONG*>(list.Get().parray->pvData);
-    EXPECT_EQ(std::vector<ULONG>({101, 102, 103, 104, 105, 106, 107}), std::vector<ULONG>(values, values + 7));
+    EXPECT_EQ(std::vector<ULONG>({101, 102, 103, 104, 105, 106, 107, 108, 109}), std::vector<ULONG>(values, values + 9));
 
     CommandCase cyclic{"cyclic reads", ScopedVariant(ULONG{32}), S_OK, VT_ARRAY | VT_VARIANT, 2};
     ScopedVariant reads = run(cyclic);

@@ -168,12 +168,7 @@ protected:
     // The user's keys, as a frame's message loop hands them to the dialog manager.
     void Keys(BYTE key, std::initializer_list<BYTE> held)
     {
-        for (BYTE modifier : held)
-            keybd_event(modifier, 0, 0, 0);
-        keybd_event(key, 0, 0, 0);
-        keybd_event(key, 0, KEYEVENTF_KEYUP, 0);
-        for (auto it = std::rbegin(held); it != std::rend(held); ++it)
-            keybd_event(*it, 0, KEYEVENTF_KEYUP, 0);
+        KeyStroke(key, held);
         MSG msg{};
         while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (!IsDialogMessageW(dialog_, &msg)) {

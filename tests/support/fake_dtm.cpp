@@ -376,7 +376,8 @@ HRESULT FakeDtm::CheckParameterValue(VARIANT id, VARIANT value, LONG* stateFlags
         GetEnumEntryCount(parameter->enumeration.Get(), &count);
         for (ULONG i = 0; valid && i < count && !listed; ++i) {
             LONG entry = 0;
-            listed = SUCCEEDED(GetEnumEntryAt(parameter->enumeration.Get(), i, &entry, nullptr)) &&
+            ScopedBstr text;
+            listed = SUCCEEDED(GetEnumEntryAt(parameter->enumeration.Get(), i, &entry, text.Receive())) &&
                      entry == number.Get().lVal;
         }
         valid = valid && listed;

@@ -5,6 +5,7 @@
 #include "platform/automation/string_resources.h"
 #include "platform/com/class_factory_base.h"
 #include "platform/registry/registry_text.h"
+#include "platform/ui/commctrl.h"
 #include "platform/ui/controls.h"
 #include "support/fake_dtm.h"
 #include "support/recording_parameter_control.h"
@@ -32,7 +33,7 @@ const DialogItemTemplate kDialogItems[] = {
     {kNumberEdit, WC_EDIT, u"", kEdit, 0, 120, 10, 100, 12},
     {kNumberUnit, WC_STATIC, u"", kLabel, 0, 232, 10, 40, 12},
     {kChoiceLabel, WC_STATIC, u"&Choice", kLabel, 0, 10, 30, 100, 12},
-    {kChoiceCombo, WC_COMBOBOX, u"", WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST, 0, 120, 30, 100, 120},
+    {kChoiceCombo, WC_COMBOBOX, u"", WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWN, 0, 120, 30, 100, 120},
     {kChoiceUnit, WC_STATIC, u"", kLabel, 0, 232, 30, 40, 12},
     {kCountLabel, WC_STATIC, u"C&ount", kLabel, 0, 10, 50, 100, 12},
     {kCountEdit, WC_EDIT, u"", kEdit, 0, 120, 50, 100, 12},
@@ -43,6 +44,9 @@ const DialogItemTemplate kDialogItems[] = {
     {kTextEdit, WC_EDIT, u"", kEdit, 0, 120, 140, 100, 12},
     {kPushButton, WC_BUTTON, u"&Reset", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY, 0, 10, 160, 50, 14},
     {kDefaultButton, WC_BUTTON, u"&Go", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON | BS_NOTIFY, 0, 70, 160, 50, 14},
+    {kProgressBar, PROGRESS_CLASS, u"", WS_VISIBLE, 0, 140, 160, 80, 10},
+    {kStaticValue, WC_STATIC, u"", kLabel, 0, 232, 140, 40, 12},
+    {kLogoStatic, WC_STATIC, u"", WS_VISIBLE | SS_BITMAP, 0, 232, 160, 20, 20},
 };
 const DialogTemplate kDialogTemplate{WS_CHILD | DS_SETFONT | DS_CONTROL, 0, 0, 0, 276, 181, nullptr, 8, u"MS Sans Serif",
                                      kDialogItems, {}};
@@ -83,6 +87,8 @@ std::span<const ParameterMapRow> DialogMap()
         {kBitsId, "Bits", 0, kBitsList, "", 0x01, 0, nullptr, nullptr, 0, -1, 0, 0},
         {kBytesId, "Bytes", 0, kBytesEdit, "%s", 0x01, 0, nullptr, nullptr, 0, -1, 0, 0},
         {kTextId, "Text", 910, kTextEdit, "%s", 0, 0, nullptr, nullptr, 0, -2, 0, 0, TestPageResources()},
+        {kProgressId, "Progress", 0, kProgressBar, "%u", 0x01, kColourProgressBar, nullptr, nullptr, 1, -1, 0, 0},
+        {kStaticId, "Static", 0, kStaticValue, "%s", 0x01, 0, nullptr, nullptr, 0, -1, 0, 0},
         {},
     };
     return rows;
@@ -104,6 +110,7 @@ constexpr ControlName kDialogNames[] = {
     {kChoiceLabel, "IDC_STATIC_PAGE_TEST_DIALOG_CHOICE"},
     {kCountLabel, "IDC_STATIC_PAGE_TEST_DIALOG_COUNT"},
     {kBytesLabel, "IDC_STATIC_PAGE_TEST_DIALOG_BYTES"},
+    {kLogoStatic, "IDC_STATIC_PAGE_TEST_DIALOG_LOGO"},
     {kHintLabel, "IDC_STATIC_HINT"},
     {1, "IDOK"},
     {2, "IDCANCEL"},

@@ -26,14 +26,17 @@ HINSTANCE TestPageResources();
 // Controls of the dialog page and the parameters of its rows.
 enum TestControl : int {
     kNumberEdit = 1001, kNumberLabel = 1002, kNumberUnit = 1003,  // 101 VT_R4 "%.4f", indicator
-    kChoiceCombo = 1011, kChoiceLabel = 1012, kChoiceUnit = 1013, // 102 VT_UI1 enumeration
+    kChoiceCombo = 1011, kChoiceLabel = 1012, kChoiceUnit = 1013, // 102 VT_UI1 enumeration, a drop-down
     kCountEdit = 1021, kCountLabel = 1022,                         // 103 VT_UI4 "%u"
     kEnabledCheck = 1031,                                          // 104 VT_UI1 check box
     kBitsList = 1041,                                              // 105 VT_UI4 bit enumeration
     kBytesEdit = 1051, kBytesLabel = 1052,                         // 106 VT_ARRAY|VT_UI1 "%s"
     kTextEdit = 1061,                                              // 107 VT_BSTR "%s", display only
     kPushButton = 1071, kDefaultButton = 1072,
+    kProgressBar = 1081,                                           // 108 VT_UI1 "%u", progress colours, indicator
+    kStaticValue = 1091,                                           // 109 VT_BSTR "%s" in a static
     kHintLabel = 1100,
+    kLogoStatic = 1101,                                            // SS_BITMAP
 };
 inline constexpr LONG kNumberId = 101;
 inline constexpr LONG kChoiceId = 102;
@@ -42,6 +45,8 @@ inline constexpr LONG kEnabledId = 104;
 inline constexpr LONG kBitsId = 105;
 inline constexpr LONG kBytesId = 106;
 inline constexpr LONG kTextId = 107;
+inline constexpr LONG kProgressId = 108;
+inline constexpr LONG kStaticId = 109;
 inline constexpr LONG kCyclicPeriod = 2000;  // rows 101 and 103
 
 class TestDialogPage : public DialogPage {
@@ -54,6 +59,12 @@ public:
     HRESULT ApplyParameterById(LONG parameterId) override;
     HRESULT ReadParameterDisplay(LONG row, VARIANT* value) override;
     HRESULT OnFrameworkMessage(BSTR text) override;
+
+    // The base forms the information pages and views use, beside the dialog level's.
+    HRESULT ReadAsView(LONG row, VARIANT* value) { return ReadDisplayedValue(row, value, false); }
+    HRESULT SetRowStateAsView(LONG row, LONG flags) { return SetRowStateAt(row, flags, false); }
+    // The next show is a first show again (its control windows and indicators made anew).
+    void RepeatFirstShow() { firstShowPending_ = true; }
 
     std::vector<std::string> applied;       // "101 vt4 1.5": the shown value when applied
     int displayReads = 0;

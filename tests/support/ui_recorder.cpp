@@ -133,12 +133,7 @@ void DispatchPending()
 
 void PressKey(BYTE key, std::initializer_list<BYTE> held)
 {
-    for (BYTE modifier : held)
-        keybd_event(modifier, 0, 0, 0);
-    keybd_event(key, 0, 0, 0);
-    keybd_event(key, 0, KEYEVENTF_KEYUP, 0);
-    for (auto it = std::rbegin(held); it != std::rend(held); ++it)
-        keybd_event(*it, 0, KEYEVENTF_KEYUP, 0);
+    KeyStroke(key, held);
     DispatchPending();
 }
 

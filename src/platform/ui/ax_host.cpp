@@ -20,7 +20,7 @@
 namespace platform_ui {
 namespace {
 
-class AxHost : public ControlSiteBase, public DispatchImpl<IAxWinAmbientDispatch>, public IOleInPlaceFrame {
+class AxHost : public ControlSiteBase, public DispatchImpl<IAxWinAmbientDispatch>, public PlainInPlaceFrame {
 public:
     static std::span<const InterfaceMapEntry> InterfaceMap()
     {
@@ -186,14 +186,7 @@ public:
     // accelerators of its own.
     HRESULT GetBorder(LPRECT) override { return E_NOTIMPL; }
     HRESULT RequestBorderSpace(LPCBORDERWIDTHS) override { return E_NOTIMPL; }
-    HRESULT SetBorderSpace(LPCBORDERWIDTHS) override { return S_OK; }
     HRESULT SetActiveObject(IOleInPlaceActiveObject*, LPCOLESTR) override { return S_OK; }
-    HRESULT InsertMenus(HMENU, OLEMENUGROUPWIDTHS*) override { return S_OK; }
-    HRESULT SetMenu(HMENU, HOLEMENU, HWND) override { return S_OK; }
-    HRESULT RemoveMenus(HMENU) override { return S_OK; }
-    HRESULT SetStatusText(LPCOLESTR) override { return S_OK; }
-    HRESULT EnableModeless(BOOL) override { return S_OK; }
-    HRESULT TranslateAccelerator(LPMSG, WORD) override { return S_FALSE; }
 
 protected:
     HWND SiteWindow() const override { return window_; }

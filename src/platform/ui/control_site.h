@@ -74,3 +74,16 @@ protected:
     LCID locale_ = LOCALE_EN_US;
     VARIANT_BOOL userMode_ = VARIANT_TRUE;
 };
+
+// An in-place frame without menus, status line or accelerators of its own: what a container
+// answers for them. The window, the borders and the active object are the container's.
+class PlainInPlaceFrame : public IOleInPlaceFrame {
+public:
+    HRESULT SetBorderSpace(LPCBORDERWIDTHS) override { return S_OK; }
+    HRESULT InsertMenus(HMENU, OLEMENUGROUPWIDTHS*) override { return S_OK; }
+    HRESULT SetMenu(HMENU, HOLEMENU, HWND) override { return S_OK; }
+    HRESULT RemoveMenus(HMENU) override { return S_OK; }
+    HRESULT SetStatusText(LPCOLESTR) override { return S_OK; }
+    HRESULT EnableModeless(BOOL) override { return S_OK; }
+    HRESULT TranslateAccelerator(LPMSG, WORD) override { return S_FALSE; }
+};

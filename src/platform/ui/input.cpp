@@ -130,6 +130,16 @@ void keybd_event(BYTE virtualKey, BYTE scan, DWORD flags, ULONG_PTR)
     PostKey(virtualKey, scan, (flags & KEYEVENTF_KEYUP) != 0);
 }
 
+void KeyStroke(BYTE key, std::initializer_list<BYTE> held)
+{
+    for (BYTE modifier : held)
+        keybd_event(modifier, 0, 0, 0);
+    keybd_event(key, 0, 0, 0);
+    keybd_event(key, 0, KEYEVENTF_KEYUP, 0);
+    for (auto it = std::rbegin(held); it != std::rend(held); ++it)
+        keybd_event(*it, 0, KEYEVENTF_KEYUP, 0);
+}
+
 void mouse_event(DWORD flags, DWORD dx, DWORD dy, DWORD data, ULONG_PTR)
 {
     Mouse(MOUSEINPUT{static_cast<LONG>(dx), static_cast<LONG>(dy), data, flags, 0, 0});

@@ -10,6 +10,8 @@
 // window under the cursor (or the capture). TranslateMessage follows the US layout.
 #pragma once
 
+#include <initializer_list>
+
 #include "platform/ui/window_types.h"
 
 inline constexpr BYTE VK_LBUTTON = 0x01;
@@ -144,6 +146,9 @@ struct INPUT {
 // coordinates run from 0 to 65535 over the screen.
 UINT SendInput(UINT count, const INPUT* inputs, int size);
 void keybd_event(BYTE virtualKey, BYTE scan, DWORD flags, ULONG_PTR extraInfo);
+// A user's key stroke: the held keys go down, the key goes down and up, the held keys come
+// up in reverse order (keybd_event each); the caller's loop dispatches the messages.
+void KeyStroke(BYTE key, std::initializer_list<BYTE> held = {});
 // As one mouse input of SendInput.
 void mouse_event(DWORD flags, DWORD dx, DWORD dy, DWORD data, ULONG_PTR extraInfo);
 BOOL SetCursorPos(int x, int y);
