@@ -32,9 +32,12 @@
 #include "platform/automation/scoped_variant.h"
 #include "platform/ui/ax_host.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/ole_control.h"
 #include "platform/ui/window.h"
 #include "resources/page_catalogue.h"
 #include "support/pump_until.h"
+#include "xml/notification_array.h"
 #include "support/registry_test_file.h"
 
 namespace k7140::test {
@@ -136,6 +139,26 @@ protected:
         return entries;
     }
     int ComboSelection(int id) const { return static_cast<int>(SendMessageW(Item(id), CB_GETCURSEL, 0, 0)); }
+    // The window of the control an ActiveX host item holds.
+    HWND HostedWindow(int id) const
+    {
+        ComPtr<IUnknown> control;
+        ComPtr<IOleWindow> window;
+        HWND handle = nullptr;
+        if (SUCCEEDED(AtlAxGetControl(Item(id), control.GetAddressOf())) && SUCCEEDED(control.As(&window)))
+            window->GetWindow(&handle);
+        return handle;
+    }
+    // Selects line of the grid, types the text and commits it with Enter.
+    void EnterInGrid(int id, int line, std::u16string_view text)
+    {
+        SetFocus(HostedWindow(id));
+        for (int i = 0; i <= line; ++i)
+            User().Press(VK_DOWN);
+        User().Type(text);
+        User().Press(VK_RETURN);
+    }
+
     // The lines an outside control of the page shows.
     std::vector<std::u16string> ControlLines(int id) const
     {
@@ -153,6 +176,25 @@ protected:
             all.remove_prefix(end == std::u16string_view::npos ? all.size() : end + 1);
         }
         return result;
+    }
+
+    // What a user does: types into a field (replacing its text), chooses a combo box entry.
+    void TypeInto(int id, std::u16string_view text)
+    {
+        SetFocus(Item(id));
+        SendMessageW(Item(id), EM_SETSEL, 0, -1);
+        User().Type(text);
+    }
+    bool Choose(int id, std::u16string_view entry) { return User().Choose(Item(id), entry); }
+    bool Dirty() { return driver_->Page()->IsPageDirty() == S_OK; }
+
+    // A host notification to the page, as the DTM sends it (the data of 9986, 9995 and 10242
+    // an array of the parameter id and its value).
+    HRESULT Notify(ULONG code, ULONG parameterId)
+    {
+        ScopedVariant data;
+        MakeNotificationArray(ScopedVariant(parameterId).Get(), Value(parameterId).Get(), data.Receive());
+        return driver_->As<IPageFramework>()->HostNotify(ScopedVariant(code).Get(), data.Get());
     }
 
     // The page's answer to host command 16 or 32.
