@@ -9,6 +9,7 @@
 
 #include "lib/demo_step.h"
 #include "lib/dpv1_demo.h"
+#include "lib/pages_demo.h"
 #include "lib/dtm_life.h"
 #include "lib/frame_paths.h"
 #include "lib/frame_session.h"
@@ -133,6 +134,7 @@ const frame::DemoStep kCapabilitySteps[] = {
      frame::ShowUserInterfaceHost},
     {"The frame hands a DTM its DP-V1 channel to a simulated K71.40: online, reads, an applied value, a device error, offline.",
      frame::ShowDeviceCommunication},
+    {"The frame opens each of the DTM's page classes on a DTM, as a view does.", frame::ShowPages},
 };
 
 }  // namespace
