@@ -17,6 +17,7 @@
 
 #include "module/object_map.h"
 #include "pageframework/dialog_page.h"
+#include "interfaces/IServiceCommand.h"
 #include "pageframework/information_page.h"
 #include "pages/page_tables.h"
 #include "platform/automation/code_page.h"
@@ -110,6 +111,33 @@ protected:
             break;
         }
         return S_OK;
+    }
+
+    // Asks the DTM to bring its cyclic reads for this page in line with the rows' periods
+    // (service command 3 with the page's instance GUID; the DTM asks the page for its list
+    // again). E_FAIL when the DTM has no IServiceCommand.
+    HRESULT RenewCyclicReads()
+    {
+        ComPtr<IServiceCommand> service = this->template DtmInterface<IServiceCommand>();
+        if (!service)
+            return E_FAIL;
+        ScopedVariant command(static_cast<LONG>(kServiceRenewCyclicReads));
+        ScopedVariant guid(this->InstanceGuid());
+        return service->ExecuteCommand(command.Get(), guid.Get());
+    }
+
+    // The first row of the id reads at the period from now on; a change is told to the DTM
+    // (RenewCyclicReads), whose failure is returned with the new period kept. E_INVALIDARG
+    // for an id without a row.
+    HRESULT SetCyclicPeriod(LONG parameterId, ULONG period)
+    {
+        const LONG row = this->FirstRowOf(parameterId);
+        if (row < 0)
+            return E_INVALIDARG;
+        if (this->Map()[row].cyclicPeriod == period)
+            return S_OK;
+        this->Map()[row].cyclicPeriod = period;
+        return RenewCyclicReads();
     }
 
     // Writes unit-label controls into rows of this page's own map copy.

@@ -17,8 +17,6 @@ std::string Narrow(std::u16string_view text)
 TEST_F(PageDtmTest, EveryClassIsMadeByItsClassIdAndProgIdsAndOpensOnTheDtm)
 {
     for (const PageCatalogueRow& page : PageCatalogue()) {
-        if (PageHasOwnBehaviour(page))
-            continue;
         SCOPED_TRACE(Narrow(page.className));
         for (const std::u16string& progId : {PageProgId(page), PageVersionIndependentProgId(page)}) {
             CLSID clsid{};
@@ -29,7 +27,8 @@ TEST_F(PageDtmTest, EveryClassIsMadeByItsClassIdAndProgIdsAndOpensOnTheDtm)
         EXPECT_EQ(std::u16string(page.title), Page().Title());
         EXPECT_EQ(DialogTemplateSize(*FindPageDialog(page.dialogId)).cx, Page().Size().cx);
         EXPECT_EQ(DialogTemplateSize(*FindPageDialog(page.dialogId)).cy, Page().Size().cy);
-        EXPECT_EQ(page.group == PageGroup::Information, static_cast<bool>(Page().As<IHostedPage>()));
+        const bool hosted = page.group == PageGroup::Information || std::u16string_view(page.className) == u"Page_process_yt";
+        EXPECT_EQ(hosted, static_cast<bool>(Page().As<IHostedPage>()));
 
         // Host command 16: the parameter ids of the rows in map order.
         const ScopedVariant ids = Command(16);

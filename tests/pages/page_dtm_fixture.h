@@ -42,55 +42,27 @@
 
 namespace k7140::test {
 
-class PageDtmTest : public ::testing::Test {
+// A page of the module opened in the frame's window as a view opens it, and what the tests
+// look at and do on it.
+class PageWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_EQ(S_OK, session_.RegisterModule());
         ASSERT_EQ(S_OK, frame::RegisterOutsideControls());
-        configured_ = std::make_unique<frame::ConfiguredDtm>(u"TT 4711", u"planningEngineer",
-                                                             frame::FrameSession::DefaultSettings());
-        ASSERT_EQ(S_OK, configured_->Configured());
-        IUnknown* dtm = configured_->Dtm();
-        ASSERT_EQ(S_OK, session_.MakeChannel({}, dtm));
-        ASSERT_EQ(S_OK, frame::GiveStationAddress(dtm, frame::kTransmitterStationAddress));
-        ASSERT_EQ(S_OK, dtm->QueryInterface(IID_PPV_ARGS(access_.GetAddressOf())));
-        ASSERT_EQ(S_OK, dtm->QueryInterface(IID_PPV_ARGS(attributes_.GetAddressOf())));
     }
-    void TearDown() override
-    {
-        Close();
-        access_.Reset();
-        attributes_.Reset();
-        if (session_.Channel() != nullptr)
-            session_.Channel()->CloseAll();
-        configured_.reset();
-    }
+    void TearDown() override { Close(); }
 
-    IUnknown* Dtm() const { return configured_->Dtm(); }
-    frame::SimulatedTransmitter& Device() { return *session_.Transmitter(); }
-    frame::Dpv1Channel& Channel() { return *session_.Channel(); }
-
-    void GoOnline()
-    {
-        ComPtr<IDtm> dtm;
-        ASSERT_EQ(S_OK, Dtm()->QueryInterface(IID_PPV_ARGS(dtm.GetAddressOf())));
-        VARIANT_BOOL done = VARIANT_FALSE;
-        ASSERT_EQ(S_OK, dtm->SetCommunication(static_cast<IFdtCommunication*>(session_.Channel()), &done));
-        ASSERT_TRUE(PumpUntil([&] { return configured_->State() == 12; })) << configured_->State();
-        frame::DispatchUntilQuiet();
-    }
-
-    // Opens the page class of the module in the frame window, as a view does; the driver
-    // keeps it until Close.
-    HRESULT Open(const char16_t* className)
+    // Opens the page class of the module on dtm in the frame window; the driver keeps it until
+    // Close.
+    HRESULT OpenOn(const char16_t* className, IUnknown* dtm)
     {
         const PageCatalogueRow* page = FindPageByName(className);
         if (page == nullptr)
             return E_INVALIDARG;
         Close();
         driver_ = std::make_unique<frame::PageDriver>();
-        return driver_->Open(page->clsid, window_.Window(), Dtm());
+        return driver_->Open(page->clsid, window_.Window(), dtm);
     }
     void Close()
     {
@@ -190,10 +162,10 @@ protected:
 
     // A host notification to the page, as the DTM sends it (the data of 9986, 9995 and 10242
     // an array of the parameter id and its value).
-    HRESULT Notify(ULONG code, ULONG parameterId)
+    HRESULT Notify(ULONG code, ULONG parameterId, const VARIANT& value = ScopedVariant().Get())
     {
         ScopedVariant data;
-        MakeNotificationArray(ScopedVariant(parameterId).Get(), Value(parameterId).Get(), data.Receive());
+        MakeNotificationArray(ScopedVariant(parameterId).Get(), value, data.Receive());
         return driver_->As<IPageFramework>()->HostNotify(ScopedVariant(code).Get(), data.Get());
     }
 
@@ -228,6 +200,53 @@ protected:
         return pairs;
     }
 
+    ScopedRegistryFile registry_;
+    frame::FrameSession session_;
+    frame::FrameWindow window_;
+    std::unique_ptr<frame::PageDriver> driver_;
+};
+
+// The pages on a configured DTM of the module with the frame's DP-V1 channel in front of a
+// simulated K71.40.
+class PageDtmTest : public PageWindowTest {
+protected:
+    void SetUp() override
+    {
+        PageWindowTest::SetUp();
+        configured_ = std::make_unique<frame::ConfiguredDtm>(u"TT 4711", u"planningEngineer",
+                                                             frame::FrameSession::DefaultSettings());
+        ASSERT_EQ(S_OK, configured_->Configured());
+        IUnknown* dtm = configured_->Dtm();
+        ASSERT_EQ(S_OK, session_.MakeChannel({}, dtm));
+        ASSERT_EQ(S_OK, frame::GiveStationAddress(dtm, frame::kTransmitterStationAddress));
+        ASSERT_EQ(S_OK, dtm->QueryInterface(IID_PPV_ARGS(access_.GetAddressOf())));
+        ASSERT_EQ(S_OK, dtm->QueryInterface(IID_PPV_ARGS(attributes_.GetAddressOf())));
+    }
+    void TearDown() override
+    {
+        Close();
+        access_.Reset();
+        attributes_.Reset();
+        if (session_.Channel() != nullptr)
+            session_.Channel()->CloseAll();
+        configured_.reset();
+    }
+
+    IUnknown* Dtm() const { return configured_->Dtm(); }
+    frame::SimulatedTransmitter& Device() { return *session_.Transmitter(); }
+    frame::Dpv1Channel& Channel() { return *session_.Channel(); }
+    HRESULT Open(const char16_t* className) { return OpenOn(className, Dtm()); }
+
+    void GoOnline()
+    {
+        ComPtr<IDtm> dtm;
+        ASSERT_EQ(S_OK, Dtm()->QueryInterface(IID_PPV_ARGS(dtm.GetAddressOf())));
+        VARIANT_BOOL done = VARIANT_FALSE;
+        ASSERT_EQ(S_OK, dtm->SetCommunication(static_cast<IFdtCommunication*>(session_.Channel()), &done));
+        ASSERT_TRUE(PumpUntil([&] { return configured_->State() == 12; })) << configured_->State();
+        frame::DispatchUntilQuiet();
+    }
+
     // The DTM's data set.
     ScopedVariant Value(ULONG id)
     {
@@ -255,11 +274,7 @@ protected:
         return count;
     }
 
-    ScopedRegistryFile registry_;
-    frame::FrameSession session_;
     std::unique_ptr<frame::ConfiguredDtm> configured_;
-    frame::FrameWindow window_;
-    std::unique_ptr<frame::PageDriver> driver_;
     ComPtr<IParameterAccess2> access_;
     ComPtr<IParameterAttributes> attributes_;
 };
