@@ -23,11 +23,7 @@ const bool kJoined[] = {
 
 HRESULT Page_alarm_lim_1::FinalConstruct()
 {
-    const HRESULT hr = PageClass::FinalConstruct();
-    if (FAILED(hr))
-        return hr;
-    SetUnitLabels(kLimit1Rows);
-    return S_OK;
+    return ConstructWithUnitLabels(kLimit1Rows);
 }
 
 HRESULT Page_alarm_lim_1::UpdateUnitLabel(LONG parameterId)
@@ -37,11 +33,7 @@ HRESULT Page_alarm_lim_1::UpdateUnitLabel(LONG parameterId)
 
 HRESULT Page_alarm_lim_2::FinalConstruct()
 {
-    const HRESULT hr = PageClass::FinalConstruct();
-    if (FAILED(hr))
-        return hr;
-    SetUnitLabels(kLimit2Rows);
-    return S_OK;
+    return ConstructWithUnitLabels(kLimit2Rows);
 }
 
 HRESULT Page_alarm_lim_2::UpdateUnitLabel(LONG parameterId)

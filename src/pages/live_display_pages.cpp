@@ -47,11 +47,7 @@ const bool kJoined[] = {
 
 HRESULT Page_display_measure::FinalConstruct()
 {
-    const HRESULT hr = PageClass::FinalConstruct();
-    if (FAILED(hr))
-        return hr;
-    SetUnitLabels(kMeasureUnitRows);
-    return S_OK;
+    return ConstructWithUnitLabels(kMeasureUnitRows);
 }
 
 HRESULT Page_display_measure::UpdateUnitLabel(LONG parameterId)
@@ -64,24 +60,17 @@ HRESULT Page_display_measure::SetRowStateById(LONG parameterId, LONG flags)
     const HRESULT hr = PageClass::SetRowStateById(parameterId, flags);
     if (FAILED(hr))
         return hr;
-    if (parameterId != kSecondaryValue2 && parameterId != kSecondaryStatus2)
-        return S_OK;
-    // The first row of the id decides for the label and the group box around sensor 2.
-    const LONG row = FirstRowOf(parameterId);
-    const int show = row >= 0 && (Map()[row].stateFlags & kRowUnavailable) != 0 ? SW_HIDE : SW_SHOW;
-    ShowWindow(GetDlgItem(Window(), parameterId == kSecondaryValue2 ? kSecondaryValue2Label : kSecondaryStatus2Label),
-               show);
-    ShowWindow(GetDlgItem(Window(), kMeasure2GroupBox), show);
+    // The first row of the id decides for its label and the group box around sensor 2.
+    if (parameterId == kSecondaryValue2)
+        ShowWhileAvailable(parameterId, {kSecondaryValue2Label, kMeasure2GroupBox});
+    else if (parameterId == kSecondaryStatus2)
+        ShowWhileAvailable(parameterId, {kSecondaryStatus2Label, kMeasure2GroupBox});
     return S_OK;
 }
 
 HRESULT Page_display_scondary::FinalConstruct()
 {
-    const HRESULT hr = PageClass::FinalConstruct();
-    if (FAILED(hr))
-        return hr;
-    SetUnitLabels(kSecondaryUnitRows);
-    return S_OK;
+    return ConstructWithUnitLabels(kSecondaryUnitRows);
 }
 
 HRESULT Page_display_scondary::UpdateUnitLabel(LONG parameterId)
@@ -94,9 +83,7 @@ HRESULT Page_display_scondary::SetRowStateById(LONG parameterId, LONG flags)
     const HRESULT hr = PageClass::SetRowStateById(parameterId, flags);
     if (FAILED(hr) || parameterId != kInputFault2)
         return hr;
-    const LONG row = FirstRowOf(parameterId);
-    const int show = row >= 0 && (Map()[row].stateFlags & kRowUnavailable) != 0 ? SW_HIDE : SW_SHOW;
-    ShowWindow(GetDlgItem(Window(), kInputFault2Label), show);
+    ShowWhileAvailable(parameterId, {kInputFault2Label});
     return S_OK;
 }
 

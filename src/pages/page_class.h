@@ -10,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <initializer_list>
 #include <mutex>
 #include <span>
 #include <string_view>
@@ -138,6 +139,26 @@ protected:
             return S_OK;
         this->Map()[row].cyclicPeriod = period;
         return RenewCyclicReads();
+    }
+
+    // The final construction of a page whose rows show their units in statics of its own:
+    // the unit-label controls written into this page's map copy.
+    HRESULT ConstructWithUnitLabels(std::span<const RowUnitLabel> labels)
+    {
+        const HRESULT hr = FinalConstruct();
+        if (FAILED(hr))
+            return hr;
+        SetUnitLabels(labels);
+        return S_OK;
+    }
+
+    // Shows the controls while the first row of the id is available, hides them while not.
+    void ShowWhileAvailable(LONG parameterId, std::initializer_list<int> controls)
+    {
+        const LONG row = this->FirstRowOf(parameterId);
+        const int show = row >= 0 && (this->Map()[row].stateFlags & kRowUnavailable) != 0 ? SW_HIDE : SW_SHOW;
+        for (int control : controls)
+            ShowWindow(GetDlgItem(this->Window(), control), show);
     }
 
     // Writes unit-label controls into rows of this page's own map copy.

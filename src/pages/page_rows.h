@@ -66,40 +66,40 @@ constexpr PageRowValues GridLine(LONG id, const char* label, const char* format,
     return {id, label, 0, kInformationGrid, format, stateFlags, colourWord, nullptr, nullptr, 0, settableMask, 0, 0};
 }
 
-// A control name table (ControlName pairs ending with {0, null}) from its entries: the standard tail {1100, "IDC_STATIC_HINT"},
-// {1, "IDOK"}, {2, "IDCANCEL"}, a tail of the hint alone, or no tail; then the end pair.
-template <std::size_t N>
-constexpr std::array<ControlName, N + 4> Names(const ControlName (&entries)[N])
+// A control name table (ControlName pairs ending with {0, null}) from its entries and a
+// tail: the standard {1100, "IDC_STATIC_HINT"}, {1, "IDOK"}, {2, "IDCANCEL"}, the hint alone,
+// or none.
+inline constexpr std::array<ControlName, 3> kStandardTail{{{1100, "IDC_STATIC_HINT"}, {1, "IDOK"}, {2, "IDCANCEL"}}};
+inline constexpr std::array<ControlName, 1> kHintTail{{{1100, "IDC_STATIC_HINT"}}};
+inline constexpr std::array<ControlName, 0> kNoTail{};
+
+template <std::size_t N, std::size_t T>
+constexpr std::array<ControlName, N + T + 1> NamesWith(const ControlName (&entries)[N],
+                                                       const std::array<ControlName, T>& tail)
 {
-    std::array<ControlName, N + 4> table{};
+    std::array<ControlName, N + T + 1> table{};
     for (std::size_t i = 0; i < N; ++i)
         table[i] = entries[i];
-    table[N] = {1100, "IDC_STATIC_HINT"};
-    table[N + 1] = {1, "IDOK"};
-    table[N + 2] = {2, "IDCANCEL"};
-    table[N + 3] = {0, nullptr};
+    for (std::size_t i = 0; i < T; ++i)
+        table[N + i] = tail[i];
+    table[N + T] = {0, nullptr};
     return table;
 }
 
 template <std::size_t N>
-constexpr std::array<ControlName, N + 2> NamesEndingWithHint(const ControlName (&entries)[N])
+constexpr auto Names(const ControlName (&entries)[N])
 {
-    std::array<ControlName, N + 2> table{};
-    for (std::size_t i = 0; i < N; ++i)
-        table[i] = entries[i];
-    table[N] = {1100, "IDC_STATIC_HINT"};
-    table[N + 1] = {0, nullptr};
-    return table;
+    return NamesWith(entries, kStandardTail);
 }
-
 template <std::size_t N>
-constexpr std::array<ControlName, N + 1> NamesWithoutTail(const ControlName (&entries)[N])
+constexpr auto NamesEndingWithHint(const ControlName (&entries)[N])
 {
-    std::array<ControlName, N + 1> table{};
-    for (std::size_t i = 0; i < N; ++i)
-        table[i] = entries[i];
-    table[N] = {0, nullptr};
-    return table;
+    return NamesWith(entries, kHintTail);
+}
+template <std::size_t N>
+constexpr auto NamesWithoutTail(const ControlName (&entries)[N])
+{
+    return NamesWith(entries, kNoTail);
 }
 
 }  // namespace page_rows
