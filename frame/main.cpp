@@ -130,10 +130,10 @@ const frame::DemoStep kCapabilitySteps[] = {
     {"The frame asks a DTM what it is, checks and compares data sets, exports and imports values and prints a "
      "function's parameters.",
      frame::ShowDescriptionDiagnosisAndDocuments},
-    {"The frame's user interface host shows outside controls in its window, as a user would see them.",
-     frame::ShowUserInterfaceHost},
     {"The frame hands a DTM its DP-V1 channel to a simulated K71.40: online, reads, an applied value, a device error, offline.",
      frame::ShowDeviceCommunication},
+    {"The frame's user interface host shows outside controls in its window, as a user would see them.",
+     frame::ShowUserInterfaceHost},
     {"The frame opens each of the DTM's page classes on a DTM, as a view does.", frame::ShowPages},
 };
 
