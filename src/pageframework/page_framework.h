@@ -352,6 +352,18 @@ private:
     HRESULT NumberEntry(LONG row, std::string text, bool dialogLevel, VARIANT* value);
     HRESULT ShownTextValue(LONG row, std::string_view text, VARTYPE type, VARIANT* value);
     HRESULT EnumerationTexts(LONG parameterId, VARIANT* texts);
+    bool DeviceAccessAllowed(LONG row, const char* emptyMapText, HRESULT* answer);
+    // What showing an enumeration value (ShowEnumValue, FillEnumList) starts with: the row's
+    // cached texts must be a list; an embedded control takes the value itself; the texts are
+    // read afresh and the value converted to type. S_OK to go on with *target; S_FALSE when
+    // nothing more is to be done; any other answer is the operation's.
+    struct EnumerationTarget {
+        HWND control = nullptr;
+        int kind = 0;
+        ScopedVariant texts;
+        ScopedVariant number;
+    };
+    HRESULT EnumerationShowing(LONG row, VARIANT value, VARTYPE type, EnumerationTarget* target);
 
     std::vector<ShownText> shownTexts_;
     ComPtr<ComObject<ControlEventsLink>> eventsLink_;

@@ -156,21 +156,35 @@ HRESULT PageFramework::ApplyViewChanges()
     return ApplyModifiedRows();
 }
 
-HRESULT PageFramework::ReadParameterFromDevice(LONG row)
+// What a device read or write of a row needs: a map with rows, the row, the DTM. False, with
+// the operation's answer in *answer (the shortcomings reported), when it cannot go on.
+bool PageFramework::DeviceAccessAllowed(LONG row, const char* emptyMapText, HRESULT* answer)
 {
+    *answer = S_OK;
     if (RowCount() == 0) {
-        Diagnostic("No Parameter in Paramter Map!");
-        return S_FALSE;
+        Diagnostic("%s", emptyMapText);
+        *answer = S_FALSE;
+        return false;
     }
-    if (!map_.ValidRow(row))
-        return E_INVALIDARG;
+    if (!map_.ValidRow(row)) {
+        *answer = E_INVALIDARG;
+        return false;
+    }
     if (!dtm_) {
         Diagnostic(" Could not retrieve private interface of dtm!");
-        return S_OK;
+        return false;
     }
+    return true;
+}
+
+HRESULT PageFramework::ReadParameterFromDevice(LONG row)
+{
+    HRESULT hr = S_OK;
+    if (!DeviceAccessAllowed(row, "No Parameter in Paramter Map!", &hr))
+        return hr;
     ScopedVariant id(static_cast<ULONG>(map_[row].parameterId));
     VARIANT_BOOL started = VARIANT_FALSE;
-    const HRESULT hr = dtm_->ReadDeviceParameter(id.Get(), &started);
+    hr = dtm_->ReadDeviceParameter(id.Get(), &started);
     if (FAILED(hr) || hr == S_FALSE) {
         Diagnostic("ReadDeviceParameter failed (hRes = %08X)!", hr);
         return hr;
@@ -180,19 +194,12 @@ HRESULT PageFramework::ReadParameterFromDevice(LONG row)
 
 HRESULT PageFramework::WriteParameterToDevice(LONG row)
 {
-    if (RowCount() == 0) {
-        Diagnostic("No Parameter Map in Parameter Map!");
-        return S_FALSE;
-    }
-    if (!map_.ValidRow(row))
-        return E_INVALIDARG;
-    if (!dtm_) {
-        Diagnostic(" Could not retrieve private interface of dtm!");
-        return S_OK;
-    }
+    HRESULT hr = S_OK;
+    if (!DeviceAccessAllowed(row, "No Parameter Map in Parameter Map!", &hr))
+        return hr;
     const LONG parameterId = map_[row].parameterId;
     ScopedVariant value;
-    HRESULT hr = ReadParameterDisplayByID(parameterId, value.Receive());
+    hr = ReadParameterDisplayByID(parameterId, value.Receive());
     if (FAILED(hr)) {
         Diagnostic("ReadParameterDisplayByID failed (hRes = %08X)!", hr);
         return hr;

@@ -190,7 +190,7 @@ HRESULT PageFramework::EnumerationTexts(LONG parameterId, VARIANT* texts)
     return GetAttribute(attributes.Get(), parameterId, kAttributeEnumeration, VT_I4, texts);
 }
 
-HRESULT PageFramework::ShowEnumValue(LONG row, VARIANT value)
+HRESULT PageFramework::EnumerationShowing(LONG row, VARIANT value, VARTYPE type, EnumerationTarget* target)
 {
     if (!map_.ValidRow(row) || !IsTextArray(map_[row].enumerationTexts))
         return E_INVALIDARG;
@@ -199,64 +199,57 @@ HRESULT PageFramework::ShowEnumValue(LONG row, VARIANT value)
     const HRESULT reached = EmbeddedControl(entry.controlId, &embedded);
     if (FAILED(reached))
         return reached;
-    if (reached == S_OK)
-        return WhileFilling([&] { return embedded->SetValue(entry.parameterId, value); });
-    HWND control = DialogItem(entry.controlId);
-    const int kind = GetControlKind(control);
-    ScopedVariant texts;
-    HRESULT hr = EnumerationTexts(entry.parameterId, texts.Receive());
+    if (reached == S_OK) {
+        const HRESULT shown = WhileFilling([&] { return embedded->SetValue(entry.parameterId, value); });
+        return FAILED(shown) ? shown : S_FALSE;
+    }
+    target->control = DialogItem(entry.controlId);
+    target->kind = GetControlKind(target->control);
+    HRESULT hr = EnumerationTexts(entry.parameterId, target->texts.Receive());
     if (hr == E_NOINTERFACE)
         return hr;
     if (FAILED(hr))
-        return S_OK;  // the list stays as it is
-    ScopedVariant number;
-    if (FAILED(hr = VariantChangeType(number.Receive(), &value, 0, VT_I4)))
-        return hr;
-    const LONG wanted = number.Get().lVal;
-    ULONG count = 0;
-    if (kind == kKindEdit) {
-        if (FAILED(hr = GetEnumEntryCount(texts.Get(), &count)))
+        return S_FALSE;  // the control stays as it is
+    return VariantChangeType(target->number.Receive(), &value, 0, type);
+}
+
+HRESULT PageFramework::ShowEnumValue(LONG row, VARIANT value)
+{
+    EnumerationTarget target;
+    HRESULT hr = EnumerationShowing(row, value, VT_I4, &target);
+    if (hr != S_OK)
+        return hr == S_FALSE ? S_OK : hr;
+    const LONG wanted = target.number.Get().lVal;
+    if (target.kind == kKindEdit) {
+        ULONG count = 0;
+        if (FAILED(hr = GetEnumEntryCount(target.texts.Get(), &count)))
             return hr;
         ScopedBstr entryText;
         const std::string shown =
-            FindEntry(texts.Get(), wanted, entryText.Receive()) >= 0 ? EntryText(entryText.Get()) : kOutOfRange;
-        WhileFilling([&] { return SetWindowTextA(control, shown.c_str()); });
+            FindEntry(target.texts.Get(), wanted, entryText.Receive()) >= 0 ? EntryText(entryText.Get()) : kOutOfRange;
+        WhileFilling([&] { return SetWindowTextA(target.control, shown.c_str()); });
         ForgetShownText(row);
-    } else if (kind == kKindComboBox || kind == kKindListBox) {
-        const UINT getCount = kind == kKindComboBox ? CB_GETCOUNT : LB_GETCOUNT;
-        const UINT setSelection = kind == kKindComboBox ? CB_SETCURSEL : LB_SETCURSEL;
-        if (SendMessageW(control, getCount, 0, 0) == -1)
+    } else if (target.kind == kKindComboBox || target.kind == kKindListBox) {
+        const bool combo = target.kind == kKindComboBox;
+        if (SendMessageW(target.control, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0) == -1)
             return S_OK;
-        const LONG position = FindEntry(texts.Get(), wanted);
-        WhileFilling([&] { return SendMessageW(control, setSelection, static_cast<WPARAM>(position), 0); });
+        const LONG position = FindEntry(target.texts.Get(), wanted);
+        WhileFilling([&] {
+            return SendMessageW(target.control, combo ? CB_SETCURSEL : LB_SETCURSEL, static_cast<WPARAM>(position), 0);
+        });
     }
     return S_OK;
 }
 
 HRESULT PageFramework::FillEnumList(LONG row, VARIANT value)
 {
-    if (!map_.ValidRow(row) || !IsTextArray(map_[row].enumerationTexts))
-        return E_INVALIDARG;
-    const ParameterMapRow& entry = map_[row];
-    ComPtr<IParameterControl> embedded;
-    const HRESULT reached = EmbeddedControl(entry.controlId, &embedded);
-    if (FAILED(reached))
-        return reached;
-    if (reached == S_OK)
-        return WhileFilling([&] { return embedded->SetValue(entry.parameterId, value); });
-    HWND control = DialogItem(entry.controlId);
-    const int kind = GetControlKind(control);
-    ScopedVariant texts;
-    HRESULT hr = EnumerationTexts(entry.parameterId, texts.Receive());
-    if (hr == E_NOINTERFACE)
-        return hr;
-    if (FAILED(hr))
-        return S_OK;
-    ScopedVariant number;
-    if (FAILED(hr = VariantChangeType(number.Receive(), &value, 0, VT_UI4)))
-        return hr;
-    const ULONG bits = number.Get().ulVal;
-    if (kind == kKindListBox) {
+    EnumerationTarget target;
+    HRESULT hr = EnumerationShowing(row, value, VT_UI4, &target);
+    if (hr != S_OK)
+        return hr == S_FALSE ? S_OK : hr;
+    HWND control = target.control;
+    const ULONG bits = target.number.Get().ulVal;
+    if (target.kind == kKindListBox) {
         WhileFilling([&] {
             SendMessageW(control, LB_SETSEL, FALSE, static_cast<LPARAM>(-1));
             const LRESULT items = SendMessageW(control, LB_GETCOUNT, 0, 0);
@@ -267,15 +260,15 @@ HRESULT PageFramework::FillEnumList(LONG row, VARIANT value)
             }
             return 0;
         });
-    } else if (kind == kKindEdit) {
+    } else if (target.kind == kKindEdit) {
         ULONG count = 0;
-        if (FAILED(hr = GetEnumEntryCount(texts.Get(), &count)))
+        if (FAILED(hr = GetEnumEntryCount(target.texts.Get(), &count)))
             return hr;
         std::string shown;
         for (ULONG i = 0; i < count; ++i) {
             LONG entryValue = 0;
             ScopedBstr entryText;
-            if (FAILED(GetEnumEntryAt(texts.Get(), i, &entryValue, entryText.Receive())))
+            if (FAILED(GetEnumEntryAt(target.texts.Get(), i, &entryValue, entryText.Receive())))
                 continue;
             const auto entryBits = static_cast<ULONG>(entryValue);
             if ((entryBits & bits) != entryBits)

@@ -438,3 +438,50 @@ TEST_F(PageLife, ViewAttachBindsAndAnswersTheBinding)
 
 }  // namespace
 }  // namespace k7140::test
+
+namespace k7140::test {
+namespace {
+
+// SetFrame answers S_FALSE whatever becomes of the schemas; a schema the folder lacks is a
+// diagnostic of its own, and the next is tried.
+TEST_F(PageLife, SetFrameReportsSchemasItCannotAdd)
+{
+    frame::FrameSettings settings;
+    settings.schemaPath = u"/no/such/folder";
+    ComPtr<IUnknown> container;
+    ASSERT_EQ(S_OK, ComObject<frame::FrameContainer>::CreateInstance(IID_PPV_ARGS(container.GetAddressOf()),
+                                                                     std::make_shared<frame::CallLog>(), settings));
+    Prepare(CLSID_TestDialogPage);
+    auto& page = Dialog();
+    page.diagnostics.clear();
+    ComPtr<IPageCommands> commands = driver->As<IPageCommands>();
+    EXPECT_EQ(S_FALSE, commands->SetFrame(container.Get()));
+    EXPECT_EQ(u"/no/such/folder", std::u16string(page.SchemaFolder()));
+    ASSERT_EQ(5u, page.diagnostics.size());
+    EXPECT_EQ(0u, page.diagnostics[0].rfind(
+                      "::InitializeSchemaCache\nProblems while loading schema \"FDTDataTypesSchema.xml\".", 0));
+    EXPECT_NE(std::string::npos, page.diagnostics[4].find("FDTOperationPhaseSchema.xml"));
+    EXPECT_EQ(S_FALSE, commands->SetFrame(fake->Unknown()));  // no IFdtContainer
+    EXPECT_EQ(nullptr, page.FrameContainer());
+}
+
+}  // namespace
+}  // namespace k7140::test
+
+namespace k7140::test {
+namespace {
+
+// A parameter's value as a 32-bit integer, for the views; -1 for whatever cannot be read so.
+TEST_F(PageLife, ParameterAsAnInteger)
+{
+    ComPtr<IParameterAccess> access;
+    ASSERT_EQ(S_OK, fake->Unknown()->QueryInterface(IID_PPV_ARGS(access.GetAddressOf())));
+    EXPECT_EQ(7, GetParameterInt(access.Get(), kCountId));
+    EXPECT_EQ(1, GetParameterInt(access.Get(), kChoiceId));
+    EXPECT_EQ(-1, GetParameterInt(access.Get(), kTextId));  // "read only" is no number
+    EXPECT_EQ(-1, GetParameterInt(access.Get(), 4242));
+    EXPECT_EQ(-1, GetParameterInt(nullptr, kCountId));
+}
+
+}  // namespace
+}  // namespace k7140::test

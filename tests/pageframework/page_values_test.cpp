@@ -6,16 +6,11 @@
 
 #include "page_fixture.h"
 #include "platform/automation/safearray.h"
+#include "decimal_separator.h"
 #include "platform/ui/locale.h"
 
 namespace k7140::test {
 namespace {
-
-class ScopedDecimalSeparator {
-public:
-    explicit ScopedDecimalSeparator(const char* separator) { SetLocaleInfoA(LOCALE_SYSTEM_DEFAULT, LOCALE_SDECIMAL, separator); }
-    ~ScopedDecimalSeparator() { SetLocaleInfoA(LOCALE_SYSTEM_DEFAULT, LOCALE_SDECIMAL, "."); }
-};
 
 std::u16string WideTextOf(HWND window)
 {
@@ -403,6 +398,73 @@ TEST_F(PageValues, EditingSwitchRoundTrip)
     Page().EnableEditing(TRUE);
     for (LONG row = 0; row < 9; ++row)
         EXPECT_EQ(before[static_cast<size_t>(row)], RowFlags(row)) << row;
+}
+
+// Storing the shown value in the DTM's data set: a device parameter through the validator's
+// store, a DTM-internal one as its value; nothing for a row that is not editable, unavailable
+// or invalid. The information pages also return a failed store of an internal parameter.
+TEST_F(PageValues, StoreShownValues)
+{
+    struct Case {
+        const char* what;
+        const char* text;
+        LONG kind;
+        LONG rowFlags;
+        HRESULT setValueAnswer;
+        HRESULT answer;
+        const char* call;  // what reached the DTM; null: no store
+    };
+    const Case cases[] = {
+        {"device parameter", "9", 1, 0x31, S_OK, S_OK, "StoreParameterValue 103 vt19 9"},
+        {"internal parameter", "10", 0, 0x31, S_OK, S_OK, "SetParameterValue 103 vt19 10"},
+        {"internal, refused: not examined", "11", 0, 0x31, E_ABORT, S_OK, "SetParameterValue 103 vt19 11"},
+        {"not editable", "12", 1, 0x30, S_OK, S_FALSE, nullptr},
+        {"unavailable", "13", 1, 0x39, S_OK, S_FALSE, nullptr},
+        {"unreadable: the read's failure", "many", 1, 0x31, S_OK, DISP_E_TYPEMISMATCH, nullptr},
+        {"out of range", "1000", 1, 0x31, S_OK, S_FALSE, nullptr},
+    };
+    fake->Parameter(kCountId).minimum.Set(LONG{0});
+    fake->Parameter(kCountId).maximum.Set(LONG{100});
+    for (const Case& c : cases) {
+        fake->Parameter(kCountId).kind = c.kind;
+        fake->setValueAnswers.clear();
+        if (c.setValueAnswer != S_OK)
+            fake->setValueAnswers[kCountId] = c.setValueAnswer;
+        SetWindowTextA(Item(kCountEdit), c.text);
+        Page().SetRowState(2, c.rowFlags);
+        fake->Clear();
+        EXPECT_EQ(c.answer, Page().StoreParameterById(kCountId)) << c.what;
+        EXPECT_EQ(c.call != nullptr, fake->Count("StoreParameterValue") + fake->Count("SetParameterValue") == 1) << c.what;
+        if (c.call != nullptr) {
+            EXPECT_TRUE(fake->Has(c.call)) << c.what;
+        }
+    }
+    EXPECT_EQ(E_INVALIDARG, Page().StoreParameterById(-1));
+    EXPECT_EQ(E_INVALIDARG, Page().SetDtmValue(kCountId, ScopedVariant().Get()));
+    EXPECT_EQ(S_OK, Page().SetDtmValue(kCountId, ScopedVariant(LONG{5}).Get()));
+    EXPECT_EQ("vt19 5", DescribeValue(fake->Parameter(kCountId).value.Get()));
+    // A read from the device that waits for its answer; the value comes with the refresh.
+    fake->Clear();
+    EXPECT_EQ(S_OK, Page().ReadParameterAndWaitById(kCountId));
+    EXPECT_TRUE(fake->Has("ReadDeviceParameterAndWait 103"));
+    fake->switches.access2 = false;
+    EXPECT_EQ(E_POINTER, Page().ReadParameterAndWaitById(kCountId));
+}
+
+TEST_F(PageTest, InformationPageStoresAndReadsNothingFromTheDevice)
+{
+    ASSERT_EQ(S_OK, Open(CLSID_TestInformationPage));
+    auto& page = PageObject<TestInformationPage>();
+    fake->Parameter(203).kind = 0;
+    fake->setValueAnswers[203] = E_ABORT;
+    ClickAt(HostedWindow(kInformationGridId), POINT{20, 29});  // the third line
+    TypeText("2");
+    EXPECT_EQ(E_ABORT, page.StoreParameterById(203));
+    fake->Clear();
+    EXPECT_EQ(S_OK, page.ReadParameterAndWaitById(203));
+    EXPECT_EQ(0u, fake->Count("ReadDeviceParameterAndWait"));
+    fake->switches.attributes = false;
+    EXPECT_EQ(E_POINTER, page.SetDtmValue(203, ScopedVariant(LONG{1}).Get()));
 }
 
 // Device reads and writes of one row, with their diagnostic texts.

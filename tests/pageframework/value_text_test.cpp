@@ -8,10 +8,13 @@
 #include "pageframework/value_text.h"
 #include "platform/automation/scoped_safearray.h"
 #include "platform/automation/scoped_variant.h"
+#include "decimal_separator.h"
 #include "platform/ui/locale.h"
 
 namespace k7140 {
 namespace {
+
+using test::ScopedDecimalSeparator;
 
 ScopedVariant Typed(VARTYPE vt, LONG value)
 {
@@ -28,13 +31,6 @@ ScopedVariant Typed(VARTYPE vt, LONG value)
     }
     return v;
 }
-
-// The system default locale's decimal separator for the scope of a test.
-class ScopedDecimalSeparator {
-public:
-    explicit ScopedDecimalSeparator(const char* separator) { SetLocaleInfoA(LOCALE_SYSTEM_DEFAULT, LOCALE_SDECIMAL, separator); }
-    ~ScopedDecimalSeparator() { SetLocaleInfoA(LOCALE_SYSTEM_DEFAULT, LOCALE_SDECIMAL, "."); }
-};
 
 struct FormatCase {
     const char* what;

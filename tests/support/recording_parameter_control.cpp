@@ -1,8 +1,8 @@
 #include "support/recording_parameter_control.h"
 
 #include "platform/automation/code_page.h"
-#include "platform/com/class_factory_base.h"
 #include "support/fake_dtm.h"
+#include "support/test_class_factory.h"
 
 namespace k7140::test {
 namespace {
@@ -92,20 +92,6 @@ private:
     int serial_;
 };
 
-class Factory : public ClassFactoryBase {
-public:
-    HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) override
-    {
-        if (object == nullptr)
-            return E_POINTER;
-        *object = nullptr;
-        if (outer != nullptr)
-            return CLASS_E_NOAGGREGATION;
-        return ComObject<RecordingControl>::CreateInstance(riid, object);
-    }
-    HRESULT LockServer(BOOL) override { return S_OK; }
-};
-
 }  // namespace
 
 RecordingControlLog& RecordingLog()
@@ -114,11 +100,6 @@ RecordingControlLog& RecordingLog()
     return log;
 }
 
-IClassFactory* NewRecordingControlFactory()
-{
-    auto* factory = new Factory;
-    factory->AddRef();
-    return factory;
-}
+IClassFactory* NewRecordingControlFactory() { return TestClassFactory<RecordingControl>::Create(); }
 
 }  // namespace k7140::test

@@ -3,12 +3,12 @@
 #include "interfaces/OutsideControlClasses.h"
 #include "platform/automation/code_page.h"
 #include "platform/automation/string_resources.h"
-#include "platform/com/class_factory_base.h"
 #include "platform/registry/registry_text.h"
 #include "platform/ui/commctrl.h"
 #include "platform/ui/controls.h"
 #include "support/fake_dtm.h"
 #include "support/recording_parameter_control.h"
+#include "support/test_class_factory.h"
 
 namespace k7140::test {
 namespace {
@@ -77,6 +77,25 @@ std::span<const ParameterMapRow> EmbeddedMap()
     return rows;
 }
 
+const DialogItemTemplate kSimulationItems[] = {
+    {kSimulationEnabled, WC_COMBOBOX, u"", WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST, 0, 120, 10, 100, 120},
+    {kSimulationValue, WC_EDIT, u"", kEdit, 0, 120, 30, 100, 12},
+    {kSimulationStatus, WC_EDIT, u"", kEdit, 0, 120, 50, 100, 12},
+};
+const DialogTemplate kSimulationTemplate{WS_CHILD | DS_SETFONT | DS_CONTROL, 0, 0, 0, 306, 91, nullptr, 8,
+                                         u"MS Sans Serif", kSimulationItems, {}};
+
+std::span<const ParameterMapRow> SimulationMap()
+{
+    static const ParameterMapRow rows[] = {
+        {940, "func1_SIMULATION_ENABLED", 0, kSimulationEnabled, "", 0x01, 0, nullptr, nullptr, 1, -1, 0, 0},
+        {936, "func1_SIMULATION_VALUE", 0, kSimulationValue, "%.4f", 0x01, 0, nullptr, nullptr, 1, -1, 0, 0},
+        {939, "func1_SIMULATION_STATUS", 0, kSimulationStatus, "%u", 0x01, 0, nullptr, nullptr, 1, -1, 0, 0},
+        {},
+    };
+    return rows;
+}
+
 std::span<const ParameterMapRow> DialogMap()
 {
     static const ParameterMapRow rows[] = {
@@ -121,22 +140,8 @@ const PageClassData kDialogClass{&CLSID_TestDialogPage, &kDialogTemplate, 900, 9
 const PageClassData kInformationClass{&CLSID_TestInformationPage, &kInformationTemplate, 920, 921, 922, &InformationMap,
                                       {}};
 
+const PageClassData kSimulationClass{&CLSID_TestSimulationPage, &kSimulationTemplate, 900, 901, 902, &SimulationMap, {}};
 const PageClassData kEmbeddedClass{&CLSID_TestEmbeddedPage, &kEmbeddedTemplate, 900, 901, 902, &EmbeddedMap, {}};
-
-template <class Page>
-class PageFactory : public ClassFactoryBase {
-public:
-    HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) override
-    {
-        if (object == nullptr)
-            return E_POINTER;
-        *object = nullptr;
-        if (outer != nullptr)
-            return CLASS_E_NOAGGREGATION;
-        return ComObject<Page>::CreateInstance(riid, object);
-    }
-    HRESULT LockServer(BOOL) override { return S_OK; }
-};
 
 }  // namespace
 
@@ -191,19 +196,13 @@ TestEmbeddedPage::TestEmbeddedPage() : DialogPage(kEmbeddedClass, TestPageResour
 
 TestEmbeddedPage::~TestEmbeddedPage() { --TestPagesAlive(); }
 
-IClassFactory* NewTestDialogPageFactory()
-{
-    auto* factory = new PageFactory<TestDialogPage>;
-    factory->AddRef();
-    return factory;
-}
+TestSimulationPage::TestSimulationPage() : DialogPage(kSimulationClass, TestPageResources()) { ++TestPagesAlive(); }
 
-IClassFactory* NewTestInformationPageFactory()
-{
-    auto* factory = new PageFactory<TestInformationPage>;
-    factory->AddRef();
-    return factory;
-}
+TestSimulationPage::~TestSimulationPage() { --TestPagesAlive(); }
+
+IClassFactory* NewTestDialogPageFactory() { return TestClassFactory<TestDialogPage>::Create(); }
+
+IClassFactory* NewTestInformationPageFactory() { return TestClassFactory<TestInformationPage>::Create(); }
 
 ScopedTestPages::ScopedTestPages()
 {
@@ -211,11 +210,12 @@ ScopedTestPages::ScopedTestPages()
     informationFactory_.Attach(NewTestInformationPageFactory());
     dialog_ = std::make_unique<ScopedTestClass>(CLSID_TestDialogPage, nullptr, dialogFactory_.Get());
     information_ = std::make_unique<ScopedTestClass>(CLSID_TestInformationPage, nullptr, informationFactory_.Get());
-    embeddedFactory_.Attach(new PageFactory<TestEmbeddedPage>);
-    embeddedFactory_->AddRef();
+    embeddedFactory_.Attach(TestClassFactory<TestEmbeddedPage>::Create());
     controlFactory_.Attach(NewRecordingControlFactory());
     embedded_ = std::make_unique<ScopedTestClass>(CLSID_TestEmbeddedPage, nullptr, embeddedFactory_.Get());
     control_ = std::make_unique<ScopedTestClass>(CLSID_RecordingParameterControl, nullptr, controlFactory_.Get());
+    simulationFactory_.Attach(TestClassFactory<TestSimulationPage>::Create());
+    simulation_ = std::make_unique<ScopedTestClass>(CLSID_TestSimulationPage, nullptr, simulationFactory_.Get());
     LPOLESTR text = nullptr;
     StringFromCLSID(CLSID_TestDialogPage, &text);
     RegWriteText(HKEY_CLASSES_ROOT, (std::u16string(u"CLSID\\") + text).c_str(), nullptr, kTestDialogPageName);

@@ -17,6 +17,7 @@ namespace k7140::test {
 inline constexpr CLSID CLSID_TestDialogPage = MakeGuid("{8C1D6F30-2B7E-4A51-9E0C-6D2F3A41B7E2}");
 inline constexpr CLSID CLSID_TestInformationPage = MakeGuid("{8C1D6F31-2B7E-4A51-9E0C-6D2F3A41B7E2}");
 inline constexpr CLSID CLSID_TestEmbeddedPage = MakeGuid("{8C1D6F33-2B7E-4A51-9E0C-6D2F3A41B7E2}");
+inline constexpr CLSID CLSID_TestSimulationPage = MakeGuid("{8C1D6F34-2B7E-4A51-9E0C-6D2F3A41B7E2}");
 inline constexpr char16_t kTestDialogPageName[] = u"Page_test_dialog Ctrl";
 
 // The resource handle of the test pages' strings: title 900 "Test\\Dialog Page", help 901,
@@ -86,6 +87,19 @@ public:
     ~TestEmbeddedPage() override;
 };
 
+// A dialog page over the transmitter's simulation of analog input 1: enabled (940, a drop-down
+// list), value (936, "%.4f") and status (939, "%u").
+inline constexpr int kSimulationEnabled = 2001;
+inline constexpr int kSimulationValue = 2002;
+inline constexpr int kSimulationStatus = 2003;
+
+class TestSimulationPage : public DialogPage {
+public:
+    static std::span<const InterfaceMapEntry> InterfaceMap() { return InterfaceMapOf<TestSimulationPage>(); }
+    TestSimulationPage();
+    ~TestSimulationPage() override;
+};
+
 class TestInformationPage : public InformationPage {
 public:
     static std::span<const InterfaceMapEntry> InterfaceMap() { return InterfaceMapOf<TestInformationPage>(); }
@@ -118,6 +132,8 @@ private:
     ComPtr<IClassFactory> controlFactory_;
     std::unique_ptr<ScopedTestClass> embedded_;
     std::unique_ptr<ScopedTestClass> control_;
+    ComPtr<IClassFactory> simulationFactory_;
+    std::unique_ptr<ScopedTestClass> simulation_;
 };
 
 }  // namespace k7140::test
