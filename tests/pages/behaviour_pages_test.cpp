@@ -200,15 +200,16 @@ TEST_F(FakeDtmPageTest, SimulationOutputsStopTheirReadWhileWritableWithOneComman
                                                                    ScopedVariant(LONG{868}).Get()));
 }
 
-TEST_F(FakeDtmPageTest, TheSecondSimulationOutputPageFollowsItsOwnBlock)
+TEST_F(FakeDtmPageTest, TheSecondSimulationOutputPageFollowsItsOwnBlockAndFailsWithoutServiceCommands)
 {
     ASSERT_EQ(S_OK, Open(u"Page_simulation_output_2"));
     SetMode(850, 16, true);
     ASSERT_EQ(S_OK, Broadcast(9995, 868));
     EXPECT_EQ((Pairs{{972, 2000}, {987, 2000}}), CyclicList());
     SetMode(968, 16, true);
-    ASSERT_EQ(S_OK, Broadcast(9995, 986));
-    EXPECT_EQ((Pairs{{972, 2000}}), CyclicList());
+    fake->switches.serviceCommand = false;
+    EXPECT_EQ(E_FAIL, Notify(9995, 986));
+    EXPECT_EQ((Pairs{{972, 2000}}), CyclicList());  // the period changed all the same
 }
 
 TEST_F(FakeDtmPageTest, AFailedResetCommandLeavesCommandAndDiagnosisAndANotDoneOneMarksNoWarmStart)
