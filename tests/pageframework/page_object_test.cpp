@@ -243,5 +243,28 @@ TEST_F(PageObject, EmbeddedControlEvents)
     EXPECT_EQ(E_FAIL, RecordingLog().owners[0]->OnControlEvent(3001, 3, ScopedVariant(ULONG{8}).Get()));
 }
 
+// An invalid row held by an embedded control refuses the page whether or not the control takes
+// the focus; an invalid row that is unavailable does not.
+TEST_F(PageObject, ValidateAllRefusesAnInvalidRowOfAnEmbeddedControl)
+{
+    ASSERT_EQ(S_OK, Open(CLSID_TestEmbeddedPage));
+    auto& page = PageTest::PageObject<TestEmbeddedPage>();
+    for (const bool takesFocus : {true, false}) {
+        RecordingLog().takesFocus = takesFocus;
+        RecordingLog().calls.clear();
+        page.Map()[1].UpdateState(0x05);
+        EXPECT_EQ(E_FAIL, page.ValidateAll()) << takesFocus;
+        EXPECT_EQ(1, std::count(RecordingLog().calls.begin(), RecordingLog().calls.end(), "c1 FocusParameter 1 vt19 302"));
+    }
+    page.Map()[1].UpdateState(0x0D);
+    EXPECT_EQ(S_OK, page.ValidateAll());
+    page.Map()[3].UpdateState(0x05);
+    EXPECT_EQ(E_FAIL, driver->Apply());  // an invalid edit field takes the focus
+    EXPECT_EQ(Item(kEmbeddedPageEdit), GetFocus());
+    page.Map()[3].UpdateState(0x01);
+    page.Map()[1].UpdateState(0x01);
+    EXPECT_EQ(S_OK, driver->Apply());
+}
+
 }  // namespace
 }  // namespace k7140::test

@@ -467,6 +467,18 @@ TEST_F(PageTest, InformationPageStoresAndReadsNothingFromTheDevice)
     EXPECT_EQ(E_POINTER, page.SetDtmValue(203, ScopedVariant(LONG{1}).Get()));
 }
 
+// A check box stores 1 or 0 in the parameter's type, never VARIANT_TRUE's -1.
+TEST_F(PageValues, CheckBoxReadsOneOrZero)
+{
+    SendMessageW(Item(kEnabledCheck), BM_SETCHECK, BST_CHECKED, 0);
+    ScopedVariant value;
+    ASSERT_EQ(S_OK, Page().ReadParameterDisplay(3, value.Receive()));
+    EXPECT_EQ("vt17 1", DescribeValue(value.Get()));
+    SendMessageW(Item(kEnabledCheck), BM_SETCHECK, BST_UNCHECKED, 0);
+    ASSERT_EQ(S_OK, Page().ReadParameterDisplay(3, value.Receive()));
+    EXPECT_EQ("vt17 0", DescribeValue(value.Get()));
+}
+
 // Device reads and writes of one row, with their diagnostic texts.
 TEST_F(PageValues, DeviceReadAndWriteOfARow)
 {
