@@ -19,6 +19,7 @@
 #include "dataset/persist_stream_bytes.h"
 #include "dtm/quortex_6620_revision_2.h"
 #include "interfaces/ILanguageSupport.h"
+#include "lib/channel_components.h"
 #include "interfaces/IParameterAccess.h"
 #include "interfaces/IParameterAttributes.h"
 #include "interfaces/IParameterValidation.h"
@@ -41,6 +42,19 @@ namespace {
 using testing::DescribeVariant;
 using testing::TextList;
 namespace fs = std::filesystem;
+
+// The test's apartment and a registry file of its own, with the frame's channel components
+// installed in it as a frame installs them beside the DTM: a new data set creates its channel
+// store from them.
+struct TestRegistry {
+    TestRegistry()
+    {
+        EXPECT_EQ(CoInitialize(nullptr), S_OK);
+        EXPECT_EQ(frame::RegisterChannelComponentsOnce(), S_OK);
+    }
+    ~TestRegistry() { CoUninitialize(); }
+    ScopedRegistryFile file;
+};
 
 // A DTM created as the module creates it and given a new data set.
 struct Dtm {
@@ -153,7 +167,7 @@ std::vector<AttributeWrite> AttributeWrites()
 
 TEST(ManyDtms, WhatOneDtmChangesOrTranslatesNoOtherDtmReads)
 {
-    ScopedRegistryFile registry;
+    TestRegistry registry;
     auto lone = std::make_unique<Dtm>();
     const std::vector<std::string> reference = lone->Snapshot();
 
@@ -235,7 +249,7 @@ constexpr ULONG kTargetMode = 850;
 
 TEST(ManyDtms, TranslatedTextsAreSharedOnlyBetweenDtmsThatLoadedTheFileInOneState)
 {
-    ScopedRegistryFile registry;
+    TestRegistry registry;
     TranslationFolder folder("first");
     folder.Write("first");
     Dtm one, two;
@@ -271,7 +285,7 @@ TEST(ManyDtms, TranslatedTextsAreSharedOnlyBetweenDtmsThatLoadedTheFileInOneStat
 
 TEST(ManyDtms, DtmsCreatedAndReleasedOnSeveralApartmentThreadsAtOnce)
 {
-    ScopedRegistryFile registry;
+    TestRegistry registry;
     constexpr int kThreads = 4;
     std::array<std::vector<std::string>, kThreads> untouched;
     std::array<std::u16string, kThreads> german;
