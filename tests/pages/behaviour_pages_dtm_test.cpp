@@ -3,6 +3,10 @@
 // reaching the device.
 #include "pages/page_dtm_fixture.h"
 
+#include <algorithm>
+
+#include "interfaces/IServiceCommand.h"
+
 namespace k7140::test {
 namespace {
 
@@ -38,6 +42,62 @@ TEST_F(PageDtmTest, Sensor2sControlsHideWhileSensor2IsNotUsedAndComeBack)
     EXPECT_NE(std::u16string::npos, faults[0].find(u"unavailable"));
     ASSERT_EQ(S_OK, SetValue(429, ScopedVariant(kAverage)));
     EXPECT_TRUE(Visible(4303));
+}
+
+bool ListsRecord(const std::vector<std::pair<ULONG, ULONG>>& list, ULONG record)
+{
+    return std::any_of(list.begin(), list.end(), [&](const auto& pair) { return pair.first == record; });
+}
+
+// Whether the DTM takes a page's request to renew its cyclic reads (service command 3).
+bool DtmRenewsCyclicReads(IUnknown* dtm)
+{
+    ComPtr<IServiceCommand> service;
+    if (FAILED(dtm->QueryInterface(IID_PPV_ARGS(service.GetAddressOf()))))
+        return false;
+    return service->ExecuteCommand(ScopedVariant(LONG{3}).Get(), ScopedVariant(u"{00000000-0000-0000-0000-000000000000}").Get()) !=
+           E_NOTIMPL;
+}
+
+TEST_F(PageDtmTest, ManOnlineLetsTheUserSetTheOutputUnreadAndAutoTakesItBack)
+{
+    if (!DtmRenewsCyclicReads(Dtm()))
+        GTEST_SKIP() << "the DTM does not take service commands yet";
+    GoOnline();
+    ASSERT_EQ(S_OK, Open(u"Page_simulation_output_1"));
+    EXPECT_TRUE(ListsRecord(CyclicList(), 869));
+    EXPECT_TRUE(ReadOnly(4027));
+
+    ASSERT_TRUE(Choose(4019, u"MAN"));
+    ASSERT_EQ(S_OK, Page().Apply());
+    frame::DispatchUntilQuiet();
+    EXPECT_EQ(std::vector<BYTE>{16}, Device().ElementBytes(850));
+    EXPECT_FALSE(ListsRecord(CyclicList(), 869));
+    ASSERT_FALSE(ReadOnly(4027));
+
+    // The output has no write record: what the user sets stays in the data set.
+    const std::size_t writes = WriteRequests();
+    TypeInto(4027, u"12.5");
+    ASSERT_EQ(S_OK, Page().Apply());
+    EXPECT_EQ(writes, WriteRequests());
+    ScopedVariant output;
+    ASSERT_EQ(S_OK, VariantChangeType(output.Receive(), Value(868).ptr(), 0, VT_R8));
+    EXPECT_DOUBLE_EQ(12.5, output.Get().dblVal);
+
+    // The live display of the output follows the same mode.
+    ASSERT_EQ(S_OK, Open(u"Page_display_out"));
+    ASSERT_EQ(S_OK, Notify(9986, 850));
+    EXPECT_FALSE(ReadOnly(4238));
+    EXPECT_FALSE(ListsRecord(CyclicList(), 869));
+    EXPECT_TRUE(ListsRecord(CyclicList(), 987));
+
+    ASSERT_EQ(S_OK, Open(u"Page_simulation_output_1"));
+    ASSERT_TRUE(Choose(4019, u"AUTO"));
+    ASSERT_EQ(S_OK, Page().Apply());
+    frame::DispatchUntilQuiet();
+    EXPECT_EQ(std::vector<BYTE>{8}, Device().ElementBytes(850));
+    EXPECT_TRUE(ListsRecord(CyclicList(), 869));
+    EXPECT_TRUE(ReadOnly(4027));
 }
 
 // The reset command in the device: a 16-bit number, big-endian.
