@@ -5,8 +5,6 @@
 
 #include <algorithm>
 
-#include "interfaces/IServiceCommand.h"
-
 namespace k7140::test {
 namespace {
 
@@ -49,19 +47,9 @@ bool ListsRecord(const std::vector<std::pair<ULONG, ULONG>>& list, ULONG record)
     return std::any_of(list.begin(), list.end(), [&](const auto& pair) { return pair.first == record; });
 }
 
-// Whether the DTM takes a page's request to renew its cyclic reads (service command 3).
-bool DtmRenewsCyclicReads(IUnknown* dtm)
-{
-    ComPtr<IServiceCommand> service;
-    if (FAILED(dtm->QueryInterface(IID_PPV_ARGS(service.GetAddressOf()))))
-        return false;
-    return service->ExecuteCommand(ScopedVariant(LONG{3}).Get(), ScopedVariant(u"{00000000-0000-0000-0000-000000000000}").Get()) !=
-           E_NOTIMPL;
-}
-
 TEST_F(PageDtmTest, ManOnlineLetsTheUserSetTheOutputUnreadAndAutoTakesItBack)
 {
-    if (!DtmRenewsCyclicReads(Dtm()))
+    if (!frame::DtmRenewsCyclicReads(Dtm()))
         GTEST_SKIP() << "the DTM does not take service commands yet";
     GoOnline();
     ASSERT_EQ(S_OK, Open(u"Page_simulation_output_1"));
