@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "pageframework/fit_to_parent.h"
+
 namespace k7140 {
 
 namespace {
@@ -26,20 +28,9 @@ HRESULT Page_process_yt::SetFirstShowPending()
 HRESULT Page_process_yt::FitToParent()
 {
     HWND page = Window();
-    RECT parent{};
-    GetWindowRect(GetParent(page), &parent);
-    const int width = parent.right - parent.left;
-    const int height = parent.bottom - parent.top;
-    RECT client{};
-    if (GetClientRect(page, &client)) {
-        client.right = client.left + width;
-        client.bottom = client.top + height;
-        const auto style = static_cast<DWORD>(GetWindowLongW(page, GWL_STYLE));
-        const auto exStyle = static_cast<DWORD>(GetWindowLongW(page, GWL_EXSTYLE));
-        AdjustWindowRectEx(&client, style, FALSE, exStyle);  // a child window has no menu
-        SetWindowPos(page, nullptr, 0, 0, client.right - client.left, client.bottom - client.top,
-                     SWP_NOZORDER | SWP_NOMOVE);
-    }
+    const SIZE area = FitPageToParent(page);
+    const int width = area.cx;
+    const int height = area.cy;
     // An area of 18 pixels or less leaves the chart without width or height, never less.
     MoveWindow(GetDlgItem(page, kChart), kChartMargin, kChartMargin, std::max(0, width - kChartShrink),
                std::max(0, height - kChartShrink), TRUE);
