@@ -70,7 +70,7 @@ HRESULT Quortex_6620_Revision_2::ShowUnsupportedDeviceWarning(const VARIANT& dev
 {
     if (deviceText.vt != VT_BSTR || QueryDtm<IParameterAccess2>(Identity()) == nullptr)
         return E_FAIL;
-    EnsureModuleStringTable();
+    ModuleResources();  // the module's string table, registered on first use
     ScopedBstr title;
     ScopedBstr format;
     HRESULT hr = GetUserMessage(kMessageConnectingTitle, title.Receive(), Identity());
