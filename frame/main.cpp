@@ -9,7 +9,10 @@
 
 #include "lib/channels_demo.h"
 #include "lib/demo_step.h"
+#include "lib/device_check_demo.h"
 #include "lib/dpv1_demo.h"
+#include "lib/pages_demo.h"
+#include "lib/page_behaviour_demo.h"
 #include "lib/dtm_life.h"
 #include "lib/frame_paths.h"
 #include "lib/frame_session.h"
@@ -19,6 +22,7 @@
 #include "lib/project_demo.h"
 #include "lib/relations_demo.h"
 #include "lib/services_demo.h"
+#include "lib/transfers_demo.h"
 #include "lib/ui_driver.h"
 #include "lib/user_interface_demo.h"
 #include "lib/views_demo.h"
@@ -133,9 +137,17 @@ const frame::DemoStep kCapabilitySteps[] = {
      frame::ShowDescriptionDiagnosisAndDocuments},
     {"The frame hands a DTM its DP-V1 channel to a simulated K71.40: online, reads, an applied value, a device error, offline.",
      frame::ShowDeviceCommunication},
+    {"Once connected the DTM checks the device, keeps a page's dynamic rows fresh, and leaves a device it does not serve.",
+     frame::ShowDeviceCheckAndCyclicReads},
+    {"The frame asks a DTM online to upload the device's values and to download changed ones, and the DTM runs its short "
+     "online upload.",
+     frame::ShowTransfers},
     {"The frame's user interface host shows outside controls in its window, as a user would see them.",
      frame::ShowUserInterfaceHost},
     {"The frame sees a DTM's process channels, rebuilds them from a module list and carries them between DTMs.", frame::ShowChannels},
+    {"The frame opens each of the DTM's page classes on a DTM, as a view does.", frame::ShowPages},
+    {"The pages with behaviour of their own follow the DTM and the transmitter, as a view shows them.",
+     frame::ShowPageBehaviour},
     {"The frame opens the DTM's TableView by its class, sees its grid and lets it go.", frame::ShowViews},
 };
 

@@ -3,14 +3,12 @@
 #include <sstream>
 
 #include "interfaces/IDtmActiveXControl.h"
-#include "interfaces/IServiceCommand.h"
 #include "lib/configured_dtm.h"
 #include "lib/controls_module.h"
 #include "lib/user_interface_host.h"
 #include "lib/window_render.h"
 #include "platform/automation/code_page.h"
 #include "platform/automation/scoped_bstr.h"
-#include "platform/automation/scoped_variant.h"
 #include "platform/com/class_creation.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/ole_control.h"
@@ -21,32 +19,11 @@ namespace {
 constexpr char16_t kTableViewProgId[] = u"NORVEL_K7140.TableView.1";
 constexpr char16_t kInvokeId[] = u"7D2E4A90-3B1C-4F5E-8A62-0C9B1D3E5F70";
 constexpr int kTableGridId = 1203;
-constexpr LONG kLockDataSetCommand = 4;
 constexpr std::size_t kLinesShown = 6;
 
-// Whether the DTM locks its data set for a view (service command 4); a DTM that cannot
-// refuses every view started through its registry.
-bool DtmLocksForViews(ConfiguredDtm& d)
+// Opens the TableView beside d, shows its grid and lets it go.
+bool OpenAndRelease(ConfiguredDtm& d)
 {
-    ComPtr<IServiceCommand> service = d.As<IServiceCommand>();
-    if (!service)
-        return false;
-    ScopedVariant command(kLockDataSetCommand);
-    ScopedVariant none;
-    return service->ExecuteCommand(command.Get(), none.Get()) != E_NOTIMPL;
-}
-
-}  // namespace
-
-bool ShowViews(DemoContext&)
-{
-    if (FAILED(RegisterOutsideControls()))
-        return false;
-    ConfiguredDtm d(u"TT 203", u"planningEngineer", HostingSettings());
-    if (d.Configured() != S_OK) {
-        DemoLine("  the DTM was not configured: " + HresultText(d.Configured()));
-        return false;
-    }
     CLSID clsid{};
     const HRESULT lookup = CLSIDFromProgID(kTableViewProgId, &clsid);
     DemoLine("  CLSIDFromProgID(\"" + WideToUtf8(kTableViewProgId) + "\") -> " + HresultText(lookup) +
@@ -66,8 +43,8 @@ bool ShowViews(DemoContext&)
     DispatchUntilQuiet();
     DemoLine("  IDtmActiveXControl::Init(invokeId, function call, DTM) -> " + HresultText(init) +
              (started == VARIANT_TRUE ? ", TRUE" : ", FALSE"));
-    bool agrees = false;
-    if (started == VARIANT_TRUE) {
+    bool agrees = init == S_OK && started == VARIANT_TRUE;
+    if (agrees) {
         ComPtr<IOleWindow> window;
         HWND handle = nullptr;
         if (SUCCEEDED(view.As(&window)))
@@ -78,12 +55,7 @@ bool ShowViews(DemoContext&)
         std::size_t shown = 0;
         for (std::string line; shown < kLinesShown && std::getline(stream, line); ++shown)
             DemoLine("      " + line);
-        agrees = init == S_OK && lines.find("STATIC_REVISION") != std::string::npos;
-    } else if (!DtmLocksForViews(d)) {
-        // The view undid its registration before answering FALSE.
-        DemoLine("    the DTM does not lock its data set for a view yet (service command 4 answers E_NOTIMPL): "
-                 "the view refused and undid its registration");
-        agrees = init == S_FALSE;
+        agrees = lines.find("STATIC_REVISION") != std::string::npos;
     }
     VARIANT_BOOL released = VARIANT_FALSE;
     const HRESULT release = view->PrepareToRelease(&released);
@@ -93,6 +65,26 @@ bool ShowViews(DemoContext&)
     view.Reset();
     DispatchUntilQuiet();
     return agrees && release == S_OK && released == VARIANT_TRUE && d.Log()->InvalidDocuments().empty();
+}
+
+}  // namespace
+
+bool ShowViews(DemoContext&)
+{
+    if (FAILED(RegisterOutsideControls()))
+        return false;
+    bool agrees = false;
+    {
+        ConfiguredDtm d(u"TT 203", u"planningEngineer", HostingSettings());
+        if (d.Configured() != S_OK) {
+            DemoLine("  the DTM was not configured: " + HresultText(d.Configured()));
+            return false;
+        }
+        agrees = OpenAndRelease(d);
+    }
+    // The view's and the DTM's last references go with the messages after their release.
+    DispatchUntilQuiet();
+    return agrees;
 }
 
 }  // namespace frame

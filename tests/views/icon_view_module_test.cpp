@@ -10,7 +10,6 @@
 #include "controls/control_lines.h"
 #include "interfaces/IDtm.h"
 #include "interfaces/IParameterAttributes.h"
-#include "interfaces/IServiceCommand.h"
 #include "lib/configured_dtm.h"
 #include "lib/controls_module.h"
 #include "lib/frame_session.h"
@@ -71,12 +70,6 @@ TEST(IconViewWithTheDtm, OpensLocksStoresAnEditAndClosesThroughTheDtm)
         frame::ConfiguredDtm d(u"TT ICON", u"planningEngineer", frame::HostingSettings());
         ASSERT_EQ(S_OK, d.Configured());
         frame::UserInterfaceHost& host = frame::HostOf(d);
-        // A view locks the data set through the DTM's service command 4, which the DTM gets
-        // with its service commands; until then there is nothing to open.
-        ScopedVariant lock(LONG{4});
-        ScopedVariant none;
-        if (d.As<IServiceCommand>()->ExecuteCommand(lock.Get(), none.Get()) == E_NOTIMPL)
-            GTEST_SKIP() << "the DTM does not lock its data set for a view yet (service command 4)";
         VARIANT_BOOL opened = VARIANT_FALSE;
         ASSERT_EQ(S_OK, d.Frame().OpenActiveXControlRequest(
                             ScopedBstr(d.Tag()), ScopedBstr(frame::UserInterfaceHost::FunctionCall(150)), &opened));
@@ -91,10 +84,11 @@ TEST(IconViewWithTheDtm, OpensLocksStoresAnEditAndClosesThroughTheDtm)
         ComPtr<IIconView> dual;
         ASSERT_EQ(S_OK, host.Open()[0].control.As(&dual));
         IconView& view = static_cast<IconView&>(*dual.Get());
-        // Configured (state 8) with the data set locked for the view.
+        // Configured (state 8); the DTM holds the data set's lock for the view, so nobody else
+        // locks it against editing.
         const std::string panes = StatusLines(view.StatusBarWindow());
         EXPECT_NE(std::string::npos, panes.find("state pane 1: picture 4")) << panes;
-        EXPECT_NE(std::string::npos, panes.find("state pane 2: picture 2")) << panes;
+        EXPECT_NE(std::string::npos, panes.find("state pane 2: picture 1")) << panes;
         EXPECT_NE(std::string::npos, panes.find("\"Norvel\", 80 pixels")) << panes;
 
         // The tag description typed into the device page's grid, stored when the group changes.

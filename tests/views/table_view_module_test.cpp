@@ -3,7 +3,6 @@
 // stores an edit.
 #include <gtest/gtest.h>
 
-#include "interfaces/IServiceCommand.h"
 #include "lib/configured_dtm.h"
 #include "lib/controls_module.h"
 #include "lib/frame_session.h"
@@ -37,10 +36,6 @@ TEST(TableViewOfTheModule, MadeByTheModuleAndShowingTheDataSet)
     {
         frame::ConfiguredDtm d(u"TT TABLE", u"planningEngineer", frame::HostingSettings());
         ASSERT_EQ(S_OK, d.Configured());
-        ScopedVariant lock(LONG{4});
-        ScopedVariant none;
-        if (d.As<IServiceCommand>()->ExecuteCommand(lock.Get(), none.Get()) == E_NOTIMPL)
-            GTEST_SKIP() << "the DTM does not lock its data set for a view yet (service command 4)";
         frame::UserInterfaceHost& host = frame::HostOf(d);
         ComPtr<IDtmActiveXControl> view;
         ASSERT_EQ(S_OK, CoCreateInstance(CLSID_TableView, nullptr, CLSCTX_INPROC_SERVER,
