@@ -314,6 +314,12 @@ TEST(MsxmlHostileDocuments, BuiltDocumentsAreWrittenSoThatTheyLoadAgain)
             ASSERT_EQ(S_OK, doc->createTextNode(data.Get(), textNode.GetAddressOf()));
             ASSERT_EQ(S_OK, child->appendChild(textNode.Get(), appended.ReleaseAndGetAddressOf()));
 
+            // Names that could not be written so that they load again are refused.
+            for (const char16_t* badName : {u"a b", u"1a", u"a:b:c", u"a<", u":a"}) {
+                ScopedBstr bad(badName);
+                EXPECT_EQ(E_FAIL, element->setAttribute(bad.Get(), value.Get())) << Narrow(badName);
+            }
+
             ExpectWrittenTextLoadsAgain(doc.Get(), label);
             ExpectWrittenTextLoadsAgain(child.Get(), label + ", inner element");
         }
