@@ -94,7 +94,13 @@ HRESULT SetXmlAttribute(IXMLDOMDocument* document, IXMLDOMNode* element, BSTR na
         return hr;
     if (!attribute)
         return E_FAIL;
-    hr = attribute->put_nodeValue(value);
+    ScopedVariant text;
+    hr = VariantChangeType(text.Receive(), &value, 0, VT_BSTR);
+    if (FAILED(hr))
+        return hr;
+    const BSTR raw = text.Get().bstrVal;
+    const ScopedVariant carriable(XmlCarriableText(std::u16string_view(raw, raw == nullptr ? 0 : SysStringLen(raw))));
+    hr = attribute->put_nodeValue(carriable.Get());
     if (FAILED(hr))
         return hr;
     ComPtr<IXMLDOMNode> set;
@@ -129,9 +135,10 @@ HRESULT EscapeXmlText(BSTR text, BSTR* escaped)
     // call this once per parameter, so the text is escaped here the same way rather than
     // through a scratch document each time.
     std::u16string out;
-    const std::u16string_view view = text == nullptr ? std::u16string_view() : std::u16string_view(text, SysStringLen(text));
-    out.reserve(view.size() + 16);
-    for (char16_t c : view) {
+    const std::u16string carriable =
+        XmlCarriableText(text == nullptr ? std::u16string_view() : std::u16string_view(text, SysStringLen(text)));
+    out.reserve(carriable.size() + 16);
+    for (char16_t c : carriable) {
         switch (c) {
         case u'&': out += u"&amp;"; break;
         case u'<': out += u"&lt;"; break;
@@ -148,6 +155,23 @@ HRESULT EscapeXmlText(BSTR text, BSTR* escaped)
         return E_OUTOFMEMORY;
     *escaped = result;
     return S_OK;
+}
+
+std::u16string XmlCarriableText(std::u16string_view text)
+{
+    std::u16string out(text);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const char16_t c = out[i];
+        const bool high = c >= 0xD800 && c <= 0xDBFF;
+        const bool low = c >= 0xDC00 && c <= 0xDFFF;
+        if (high && i + 1 < out.size() && out[i + 1] >= 0xDC00 && out[i + 1] <= 0xDFFF) {
+            ++i;  // a pair stands for one character outside the first plane
+            continue;
+        }
+        if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xFFFE || c == 0xFFFF || high || low)
+            out[i] = u' ';
+    }
+    return out;
 }
 
 std::u16string XPathStringLiteral(std::u16string_view text)

@@ -406,5 +406,59 @@ TEST(EscapeXmlText, EscapesWhatAnAttributeValueMustEscape)
     EXPECT_EQ(E_POINTER, EscapeXmlText(text.Get(), nullptr));
 }
 
+// A stored text may hold characters no XML document can carry; where the DTM writes such a
+// text into a document, each becomes a blank, so the document loads again.
+TEST(EscapeXmlText, CharactersXmlCannotCarryBecomeBlanksWhereTheDtmWritesAValue)
+{
+    struct Row {
+        std::u16string text;
+        std::u16string carried;
+    };
+    const Row rows[] = {
+        {u"a\u0001b", u"a b"},
+        {std::u16string(u"x\0y", 3), u"x y"},
+        {u"\u0008\u000B\u000C\u001F", u"    "},
+        {u"\t\n\r kept", u"\t\n\r kept"},
+        {u"\uFFFE\uFFFF\uFFFD", u"  \uFFFD"},
+        {u"pair \U0001D11E kept", u"pair \U0001D11E kept"},
+        {std::u16string(u"lone ") + char16_t(0xD834) + u"x" + char16_t(0xDD1E), u"lone  x "},
+        {std::u16string(u"end ") + char16_t(0xD834), u"end  "},
+    };
+    for (const Row& row : rows) {
+        const std::string label(row.carried.begin(), row.carried.end());
+        EXPECT_EQ(row.carried, XmlCarriableText(row.text)) << label;
+
+        // Escaped into a document built from text.
+        ScopedBstr text(row.text), escaped;
+        ASSERT_EQ(S_OK, EscapeXmlText(text.Get(), escaped.Receive()));
+        ComPtr<IXMLDOMDocument> built;
+        ASSERT_EQ(S_OK, CreateDOMDocument(IID_PPV_ARGS(built.GetAddressOf())));
+        VARIANT_BOOL loaded = VARIANT_FALSE;
+        ScopedBstr document(u"<a v=\"" + std::u16string(escaped.View()) + u"\"/>");
+        ASSERT_EQ(S_OK, built->loadXML(document.Get(), &loaded)) << label;
+        BSTR read = nullptr;
+        ScopedBstr query(u"a/@v");
+        ASSERT_EQ(S_OK, GetXmlNodeText(&read, built.Get(), query.Get()));
+        EXPECT_EQ(row.carried, std::u16string_view(read, SysStringLen(read))) << label;
+        SysFreeString(read);
+
+        // Set through the DOM, written, and loaded again.
+        ComPtr<IXMLDOMDocument> dom;
+        ASSERT_EQ(S_OK, CreateDOMDocument(IID_PPV_ARGS(dom.GetAddressOf())));
+        ScopedBstr root(u"<a/>");
+        ASSERT_EQ(S_OK, dom->loadXML(root.Get(), &loaded));
+        ComPtr<IXMLDOMElement> element;
+        ASSERT_EQ(S_OK, dom->get_documentElement(element.GetAddressOf()));
+        ScopedBstr name(u"v");
+        ScopedVariant value(std::u16string_view(row.text));
+        ASSERT_EQ(S_OK, SetXmlAttribute(dom.Get(), element.Get(), name.Get(), value.Get()));
+        ScopedBstr written;
+        ASSERT_EQ(S_OK, dom->get_xml(written.Receive()));
+        ComPtr<IXMLDOMDocument> again;
+        ASSERT_EQ(S_OK, CreateDOMDocument(IID_PPV_ARGS(again.GetAddressOf())));
+        EXPECT_EQ(S_OK, again->loadXML(written.Get(), &loaded)) << label;
+    }
+}
+
 }  // namespace
 }  // namespace k7140
