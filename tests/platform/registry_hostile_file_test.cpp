@@ -85,6 +85,8 @@ TEST_F(RegistryHostileFileTest, FilesBeyondWindowsLimitsAreDamagedAndStayAsTheyA
         {"100,000 levels on one line", "K7140 registry 1\n" + DeepKeyLine(100000)},
         {"513 levels", "K7140 registry 1\n" + DeepKeyLine(513)},
         {"a key name of 256 characters", "K7140 registry 1\n" + DeepKeyLine(1, std::string(256, 'n'))},
+        {"a key name with a backslash", "K7140 registry 1\n" + DeepKeyLine(1, "a%005Cb")},
+        {"a key name with a NUL", "K7140 registry 1\n" + DeepKeyLine(1, "a%0000")},
         {"a value name of 16,384 characters",
          "K7140 registry 1\n" + DeepKeyLine(1) + "V\t" + std::string(16384, 'v') + "\t4\t01000000\n"},
     };

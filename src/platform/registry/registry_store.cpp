@@ -83,6 +83,17 @@ void AppendEscaped(std::string& out, std::u16string_view text)
     }
 }
 
+// What the registry functions can name: at most 255 characters, none a backslash or a NUL.
+bool IsKeyName(std::u16string_view name)
+{
+    if (name.empty() || name.size() > kMaxKeyNameLength)
+        return false;
+    for (char16_t c : name)
+        if (c == u'\\' || c == u'\0')
+            return false;
+    return true;
+}
+
 int HexValue(char c)
 {
     if (c >= '0' && c <= '9') return c - '0';
@@ -489,7 +500,7 @@ bool ParseTree(std::string_view text, RegNode& root)
             current = &root;
             std::size_t depth = 0;  // the root key itself is level 0
             for (std::string_view part : SplitFields(fields[1], '\\')) {
-                if (part.empty() || !Unescape(part, name) || name.size() > kMaxKeyNameLength)
+                if (part.empty() || !Unescape(part, name) || !IsKeyName(name))
                     return false;
                 if (current != &root && ++depth > kMaxKeyDepth)
                     return false;
