@@ -263,6 +263,8 @@ TEST(MsxmlHostileDocuments, LoadedDocumentsAreWrittenSoThatTheyLoadAgain)
         {"default and prefixed namespaces mixed",
          u"<a xmlns=\"urn:d\" xmlns:p=\"urn:p\"><p:b p:c=\"1\" c=\"2\"><d xmlns=\"\"><e/></d><f/></p:b></a>"},
         {"the same prefix bound twice", u"<p:a xmlns:p=\"urn:1\"><p:b xmlns:p=\"urn:2&amp;\"><p:c/></p:b></p:a>"},
+        {"blanks beside text and elements", u"<a><a>A\r\n  <b> </b >\r\n \r\n</a>A\r\n  <b> </b >\r\n \r\n</a>"},
+        {"blanks kept by xml:space", u"<a xml:space=\"preserve\"> <b> </b> <c xml:space=\"default\"> </c></a>"},
         {"declaration, comment and instruction",
          u"<?xml version=\"1.0\"?>\r\n<!-- note -->\r\n<?pi data?>\r\n<a><!-- in --><?pj x?></a>"},
     };
@@ -280,6 +282,35 @@ TEST(MsxmlHostileDocuments, LoadedDocumentsAreWrittenSoThatTheyLoadAgain)
         DOMNodeType type = NODE_INVALID;
         if (inner && SUCCEEDED(inner->get_nodeType(&type)) && type == NODE_ELEMENT)
             ExpectWrittenTextLoadsAgain(inner.Get(), std::string(row.label) + ", inner element");
+    }
+}
+
+TEST(MsxmlHostileDocuments, WhiteSpaceAloneIsNoPartOfTheTreeUnlessPreserved)
+{
+    struct Row {
+        std::u16string_view text;
+        LONG textNodes;          // without preserveWhiteSpace
+        LONG preservedTextNodes;  // with it
+    };
+    const Row rows[] = {
+        {u"<a> </a>", 0, 1},
+        {u"<a>\r\n  <b> </b>\r\n</a>", 0, 3},
+        {u"<a>x <b/> </a>", 1, 2},
+        {u"<a><![CDATA[ ]]></a>", 1, 1},
+        {u"<a xml:space=\"preserve\"> <b> </b><c xml:space=\"default\"> </c></a>", 2, 3},
+    };
+    for (const Row& row : rows) {
+        for (const bool preserve : {false, true}) {
+            ComPtr<IXMLDOMDocument2> doc = NewDocument();
+            doc->put_preserveWhiteSpace(preserve ? VARIANT_TRUE : VARIANT_FALSE);
+            VARIANT_BOOL loaded = VARIANT_FALSE;
+            ASSERT_EQ(S_OK, doc->loadXML(ScopedBstr(row.text).Get(), &loaded));
+            ComPtr<IXMLDOMNodeList> texts;
+            ASSERT_EQ(S_OK, doc->selectNodes(ScopedBstr(u"//text()").Get(), texts.GetAddressOf()));
+            LONG count = -1;
+            texts->get_length(&count);
+            EXPECT_EQ(preserve ? row.preservedTextNodes : row.textNodes, count) << Narrow(row.text) << " " << preserve;
+        }
     }
 }
 

@@ -91,6 +91,39 @@ std::string SplitPrefix(const std::string& qname, std::string* local)
     return qname.substr(0, colon);
 }
 
+bool IsWhiteSpaceOnly(const xmlChar* text)
+{
+    for (const xmlChar* c = text; c != nullptr && *c != 0; ++c)
+        if (*c != ' ' && *c != '\t' && *c != '\r' && *c != '\n')
+            return false;
+    return true;
+}
+
+// Without preserveWhiteSpace a text node of white space alone is no part of the tree,
+// wherever it stands, unless xml:space="preserve" keeps it. (libxml2's own rule for blanks
+// depends on the neighbours a node had while parsing, so that a written document could
+// load into another tree.) Walks the tree without recursion.
+void DropWhiteSpaceText(xmlDoc* doc)
+{
+    xmlNode* top = reinterpret_cast<xmlNode*>(doc);
+    xmlNode* node = top->children;
+    while (node != nullptr) {
+        xmlNode* next = nullptr;
+        if (node->type == XML_ELEMENT_NODE && node->children != nullptr) {
+            next = node->children;
+        } else {
+            for (xmlNode* up = node; up != top && next == nullptr; up = up->parent)
+                next = up->next;
+        }
+        if (node->type == XML_TEXT_NODE && IsWhiteSpaceOnly(node->content) &&
+            xmlNodeGetSpacePreserve(node->parent) != 1) {
+            xmlUnlinkNode(node);
+            xmlFreeNode(node);
+        }
+        node = next;
+    }
+}
+
 constexpr std::u16string_view kKnownProperties[] = {
     u"SelectionLanguage", u"SelectionNamespaces", u"ServerHTTPRequest", u"NewParser",
     u"ProhibitDTD",       u"AllowDocumentFunction", u"AllowXsltScript", u"ResolveExternals",
@@ -169,10 +202,10 @@ HRESULT DomDocument::Parse(const std::string& text, bool forceUtf8, const std::u
     int options = XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOENT;
     if (forceUtf8)
         options |= XML_PARSE_IGNORE_ENC;
-    if (!preserveWhiteSpace_)
-        options |= XML_PARSE_NOBLANKS;
     XmlReadError first;
     XmlDocHolder doc = ReadXmlText(text, forceUtf8 ? "UTF-8" : nullptr, options, &first);
+    if (doc && !preserveWhiteSpace_)
+        DropWhiteSpaceText(doc.get());
     if (!doc || xmlDocGetRootElement(doc.get()) == nullptr) {
         error_.code = first.documentType ? XML_E_DTD_PROHIBITED
                       : first.set        ? MapErrorCode(first.code)
