@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <random>
 
@@ -140,7 +139,14 @@ void AppendValueLine(std::string& out, const RegValue& value)
 
 // Writes the keys below root in depth-first order, without recursion. A key that has
 // subkeys and no values gets no line: its first subkey's line makes it in the same place.
-void SerializeKeys(const RegNode& root, std::string& out)
+// Where the text of a tree goes, a piece at a time; false when it could not take one.
+using TextSink = std::function<bool(std::string_view)>;
+
+// Hands the text over in pieces of about this size, so that a large registry is never
+// held as one text beside its tree.
+constexpr std::size_t kSinkPiece = 1 << 16;
+
+bool SerializeKeys(const RegNode& root, std::string& out, const TextSink& sink)
 {
     struct Level {
         const RegNode* node;
@@ -167,9 +173,28 @@ void SerializeKeys(const RegNode& root, std::string& out)
             out.push_back('\n');
             for (const RegValue& value : key.values)
                 AppendValueLine(out, value);
+            if (out.size() >= kSinkPiece) {
+                if (!sink(out))
+                    return false;
+                out.clear();
+            }
         }
         levels.push_back({&key, 0, mark});
     }
+    return out.empty() || sink(out);
+}
+
+// The text of a tree, handed to sink in pieces.
+bool WriteTree(const RegNode& root, std::uint64_t generation, const TextSink& sink)
+{
+    std::string out = std::string(kHeader) + "\n";
+    if (generation != 0) {
+        char line[32];
+        std::snprintf(line, sizeof(line), "G\t%016llx\n", static_cast<unsigned long long>(generation));
+        out += line;
+    }
+    out.reserve(kSinkPiece + 1024);
+    return SerializeKeys(root, out, sink);
 }
 
 std::vector<std::string_view> SplitFields(std::string_view line, char separator)
@@ -284,9 +309,10 @@ private:
 std::atomic<std::uint64_t> fileReads{0};
 
 // The whole of an open file from its start; false when it cannot be read.
-bool ReadAll(int fd, std::string& text)
+bool ReadAll(int fd, std::size_t expected, std::string& text)
 {
     text.clear();
+    text.reserve(expected);
     char buffer[65536];
     for (;;) {
         const ssize_t got = ::pread(fd, buffer, sizeof(buffer), static_cast<off_t>(text.size()));
@@ -336,12 +362,26 @@ bool Refresh(Cache& cache)
     std::string text;
     RegNode root;
     fileReads.fetch_add(1, std::memory_order_relaxed);
-    if (!ReadAll(fd, text) || !ParseTree(text, root))
+    if (!ReadAll(fd, static_cast<std::size_t>(st.st_size), text) || !ParseTree(text, root))
         return false;
     cache.root = std::move(root);
     cache.generation = generation;
     cache.look = look;
     cache.loaded = true;
+    return true;
+}
+
+// Writes all of text to fd; false on an error or a full medium.
+bool WriteAll(int fd, std::string_view text)
+{
+    while (!text.empty()) {
+        const ssize_t written = ::write(fd, text.data(), text.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
     return true;
 }
 
@@ -351,19 +391,11 @@ bool Save(Cache& cache)
     const std::string temporary =
         cache.path + ".new." + std::to_string(::getpid()) + "." + std::to_string(counter.fetch_add(1));
     const std::uint64_t generation = NewGeneration();
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        const std::string text = SerializeTree(cache.root, generation);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.flush();
-        if (!out) {
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), cache.path.c_str()) != 0) {
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = WriteTree(cache.root, generation, [fd](std::string_view piece) { return WriteAll(fd, piece); });
+    if (::close(fd) != 0 || !written || std::rename(temporary.c_str(), cache.path.c_str()) != 0) {
         std::remove(temporary.c_str());
         return false;
     }
@@ -399,33 +431,43 @@ RegNode::~RegNode()
 
 RegNode* RegNode::FindKey(std::u16string_view keyName) const
 {
+    if (index_.empty()) {
+        for (const auto& key : keys_)
+            if (SameName(key->name, keyName))
+                return key.get();
+        return nullptr;
+    }
     const auto found = index_.find(FoldedName(keyName));
     return found == index_.end() ? nullptr : found->second;
 }
 
 RegNode* RegNode::AddKey(std::u16string_view keyName, bool* created)
 {
-    std::u16string folded = FoldedName(keyName);
-    const auto found = index_.find(folded);
+    RegNode* found = FindKey(keyName);
     if (created != nullptr)
-        *created = found == index_.end();
-    if (found != index_.end())
-        return found->second;
+        *created = found == nullptr;
+    if (found != nullptr)
+        return found;
     auto key = std::make_unique<RegNode>();
     key->name = keyName;
     RegNode* added = key.get();
     keys_.push_back(std::move(key));
-    index_.emplace(std::move(folded), added);
+    if (!index_.empty()) {
+        index_.emplace(FoldedName(keyName), added);
+    } else if (keys_.size() > kKeysWithoutIndex) {
+        for (const auto& each : keys_)
+            index_.emplace(FoldedName(each->name), each.get());
+    }
     return added;
 }
 
 bool RegNode::RemoveKey(std::u16string_view keyName)
 {
-    const auto found = index_.find(FoldedName(keyName));
-    if (found == index_.end())
+    const RegNode* target = FindKey(keyName);
+    if (target == nullptr)
         return false;
-    const RegNode* target = found->second;
-    index_.erase(found);
+    if (!index_.empty())
+        index_.erase(FoldedName(keyName));
     for (auto it = keys_.begin(); it != keys_.end(); ++it) {
         if (it->get() == target) {
             keys_.erase(it);
@@ -471,41 +513,55 @@ std::string RegistryFilePath()
 
 std::string SerializeTree(const RegNode& root, std::uint64_t generation)
 {
-    std::string out = std::string(kHeader) + "\n";
-    if (generation != 0) {
-        char line[32];
-        std::snprintf(line, sizeof(line), "G\t%016llx\n", static_cast<unsigned long long>(generation));
-        out += line;
-    }
-    SerializeKeys(root, out);
-    return out;
+    std::string text;
+    WriteTree(root, generation, [&text](std::string_view piece) {
+        text += piece;
+        return true;
+    });
+    return text;
 }
 
 bool ParseTree(std::string_view text, RegNode& root)
 {
     root = RegNode{};
-    std::vector<std::string_view> lines = SplitFields(text, '\n');
-    if (lines.empty() || lines.front() != kHeader)
+    const std::size_t headerEnd = text.find('\n');
+    if (text.substr(0, headerEnd) != kHeader)
         return text.empty();  // an empty file is an empty registry
     RegNode* current = nullptr;
     std::u16string name;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        const std::string_view line = lines[i];
+    std::vector<std::string_view> previousParts;  // the path of the last key line
+    std::vector<RegNode*> previousNodes;          // its keys, level by level
+    std::size_t i = 0;
+    for (std::size_t start = headerEnd; start != std::string_view::npos && start < text.size();) {
+        ++i;
+        const std::size_t end = text.find('\n', start + 1);
+        const std::string_view line = text.substr(start + 1, end == std::string_view::npos ? std::string_view::npos
+                                                                                           : end - start - 1);
+        start = end;
         if (line.empty())
             continue;
         const std::vector<std::string_view> fields = SplitFields(line, '\t');
         if (fields[0] == "G" && fields.size() == 2 && i == 1)
             continue;  // the generation, see Refresh
         if (fields[0] == "K" && fields.size() == 2) {
-            current = &root;
-            std::size_t depth = 0;  // the root key itself is level 0
-            for (std::string_view part : SplitFields(fields[1], '\\')) {
-                if (part.empty() || !Unescape(part, name) || !IsKeyName(name))
-                    return false;
-                if (current != &root && ++depth > kMaxKeyDepth)
+            // The root key, then at most 512 levels below it.
+            std::vector<std::string_view> parts = SplitFields(fields[1], '\\');
+            if (parts.size() > kMaxKeyDepth + 1)
+                return false;
+            // Lines come in tree order: the keys this line shares with the one before are
+            // taken from it rather than looked up again.
+            std::size_t shared = 0;
+            while (shared < parts.size() && shared < previousParts.size() && parts[shared] == previousParts[shared])
+                ++shared;
+            previousNodes.resize(shared);
+            current = shared == 0 ? &root : previousNodes.back();
+            for (std::size_t k = shared; k < parts.size(); ++k) {
+                if (parts[k].empty() || !Unescape(parts[k], name) || !IsKeyName(name))
                     return false;
                 current = current->AddKey(name, nullptr);
+                previousNodes.push_back(current);
             }
+            previousParts = std::move(parts);
         } else if (fields[0] == "V" && fields.size() == 4 && current != nullptr) {
             RegValue value;
             if (!Unescape(fields[1], value.name) || value.name.size() > kMaxValueNameLength)

@@ -47,8 +47,12 @@ struct RegNode {
     RegValue* FindValue(std::u16string_view valueName);
 
 private:
+    // A few subkeys are found by walking them; beyond that, through the index.
+    static constexpr std::size_t kKeysWithoutIndex = 8;
+
     std::vector<std::unique_ptr<RegNode>> keys_;
-    // The subkeys by their case-folded names, so that a lookup does not walk the siblings.
+    // The subkeys by their case-folded names, so that a lookup in a key with many does not
+    // walk them all; empty while the key has few.
     std::unordered_map<std::u16string, RegNode*> index_;
 };
 
