@@ -3,7 +3,6 @@
 // LoadAndValidate benchmark reports its time as a ratio to the plain parse.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
 
 #include <libxml/parser.h>
@@ -11,6 +10,8 @@
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/msxml/msxml.h"
+
+#include "fdt_document_load.h"
 
 namespace {
 
@@ -64,32 +65,6 @@ std::string Utf8(std::u16string_view text)
     return out;
 }
 
-ComPtr<IXMLDOMSchemaCollection> FdtCache()
-{
-    ComPtr<IXMLDOMSchemaCollection> cache;
-    MsxmlCreateInstance(CLSID_XMLSchemaCache, IID_PPV_ARGS(cache.GetAddressOf()));
-    for (const char* file : {"FDTDataTypesSchema.xml", "DTMParameterSchema.xml"}) {
-        const std::string path = std::string(K7140_SCHEMA_DIR) + "/" + file;
-        const std::string ns = std::string("x-schema:") + file;
-        ScopedBstr namespaceUri(std::u16string(ns.begin(), ns.end()));
-        ScopedVariant location(std::u16string(path.begin(), path.end()));
-        if (cache->add(namespaceUri.Get(), location.Get()) != S_OK)
-            return nullptr;
-    }
-    return cache;
-}
-
-bool LoadAndValidate(IXMLDOMSchemaCollection* cache, BSTR text)
-{
-    ComPtr<IXMLDOMDocument2> doc;
-    MsxmlCreateInstance(CLSID_DOMDocument, IID_PPV_ARGS(doc.GetAddressOf()));
-    ScopedVariant schemas;
-    schemas.Set(static_cast<IUnknown*>(cache));
-    doc->putref_schemas(schemas.Get());
-    VARIANT_BOOL loaded = VARIANT_FALSE;
-    doc->loadXML(text, &loaded);
-    return loaded == VARIANT_TRUE;
-}
 
 bool PlainParse(const std::string& text)
 {
@@ -99,16 +74,6 @@ bool PlainParse(const std::string& text)
     return ok;
 }
 
-// Mean seconds per call of f over enough calls to be steady.
-template <class F>
-double MeanSeconds(F&& f)
-{
-    constexpr int kRuns = 30;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kRuns; ++i)
-        benchmark::DoNotOptimize(f());
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kRuns;
-}
 
 void BM_PlainLibxml2Parse(benchmark::State& state)
 {
@@ -124,16 +89,16 @@ void BM_LoadAndValidate(benchmark::State& state)
     const std::u16string document = ParameterDocument();
     ScopedBstr text(document);
     const std::string utf8 = Utf8(document);
-    ComPtr<IXMLDOMSchemaCollection> cache = FdtCache();
-    if (!cache || !LoadAndValidate(cache.Get(), text.Get())) {
+    ComPtr<IXMLDOMSchemaCollection> cache = bench::FdtCache();
+    if (!cache || !bench::LoadAndValidate(cache.Get(), text.Get())) {
         state.SkipWithError("the parameter document does not load against the FDT schemas");
         return;
     }
     for (auto _ : state)
-        benchmark::DoNotOptimize(LoadAndValidate(cache.Get(), text.Get()));
+        benchmark::DoNotOptimize(bench::LoadAndValidate(cache.Get(), text.Get()));
     // Both measured side by side, so that the ratio does not depend on the order of runs.
-    const double plain = MeanSeconds([&] { return PlainParse(utf8); });
-    const double ours = MeanSeconds([&] { return LoadAndValidate(cache.Get(), text.Get()); });
+    const double plain = bench::MeanSeconds([&] { return PlainParse(utf8); });
+    const double ours = bench::MeanSeconds([&] { return bench::LoadAndValidate(cache.Get(), text.Get()); });
     state.counters["ratio_to_plain_parse"] = ours / plain;
     state.counters["parameters"] = kParameters;
 }

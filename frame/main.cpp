@@ -11,7 +11,10 @@
 #include "lib/dtm_life.h"
 #include "lib/frame_paths.h"
 #include "lib/frame_session.h"
+#include "lib/language_demo.h"
+#include "lib/parameter_document_demo.h"
 #include "lib/project_demo.h"
+#include "lib/relations_demo.h"
 #include "interfaces/IParameterAttributes.h"
 #include "platform/automation/code_page.h"
 #include "platform/automation/scoped_variant.h"
@@ -117,6 +120,9 @@ bool ProjectStep(frame::DemoContext& context)
 // The capabilities shown after the life of a DTM, in order; each takes its own DTMs.
 const frame::DemoStep kCapabilitySteps[] = {
     {"The frame keeps a DTM's data set in a project file and loads it into a new DTM.", ProjectStep},
+    {"The frame reads a DTM's parameters as an FDT document and gives them back edited.", frame::ShowParameterDocument},
+    {"The frame switches the DTM's language through IDtm::SetLanguage.", frame::ShowLanguages},
+    {"The DTM keeps its parameters consistent when one of them changes.", frame::ShowRelations},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything under AddressSanitizer and UndefinedBehaviorSanitizer and runs all tests,
-# then runs the tests of threads, apartments and the DTM's life again under ThreadSanitizer.
+# then runs the tests of threads, apartments, the communication and the DTM's life again under
+# ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,6 +23,6 @@ ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
 echo "== Threads, apartments and the DTM's life under ThreadSanitizer"
 build=build/tsan
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DK7140_TSAN=ON -DK7140_BENCH=OFF \
-      "-DK7140_TEST_FOLDERS=platform;dtm;integration" >/dev/null
+      "-DK7140_TEST_FOLDERS=platform;dtm;comm;integration" >/dev/null
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300

@@ -2,28 +2,13 @@
 
 #include "interfaces/IDtm.h"
 #include "interfaces/IStateControl.h"
+#include "lib/configured_dtm.h"
 #include "platform/automation/bstr.h"
 #include "platform/persist/persist.h"
 #include "platform/system/system.h"
 
 namespace frame {
 namespace {
-
-// Dispatches the frame's messages until none has come for a while: the DTM's worker has
-// then told the frame what it had to.
-void DispatchUntilQuiet()
-{
-    constexpr DWORD kQuietMs = 50;
-    for (;;) {
-        MSG msg;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-        }
-        if (MsgWaitForMultipleObjects(0, nullptr, FALSE, kQuietMs, QS_ALLINPUT) == WAIT_TIMEOUT)
-            return;
-    }
-}
 
 class Bstr {
 public:

@@ -81,6 +81,14 @@ HRESULT FrameContainer::Answer(VARIANT_BOOL* result, bool yes)
     return S_OK;
 }
 
+HRESULT FrameContainer::AnswerLock(VARIANT_BOOL* result, const LockAnswer& answer)
+{
+    if (result == nullptr)
+        return E_POINTER;
+    *result = VARIANT_FALSE;
+    return FAILED(answer.hr) ? answer.hr : Answer(result, answer.granted);
+}
+
 HRESULT FrameContainer::SaveRequest(BSTR systemTag, VARIANT_BOOL* result)
 {
     Record("IFdtContainer", "SaveRequest", {ArgumentText(systemTag)}, {systemTag});
@@ -90,13 +98,13 @@ HRESULT FrameContainer::SaveRequest(BSTR systemTag, VARIANT_BOOL* result)
 HRESULT FrameContainer::LockDataSet(BSTR systemTag, VARIANT_BOOL* result)
 {
     Record("IFdtContainer", "LockDataSet", {ArgumentText(systemTag)}, {systemTag});
-    return Answer(result, settings_.grantLocks);
+    return AnswerLock(result, settings_.lock);
 }
 
 HRESULT FrameContainer::UnlockDataSet(BSTR systemTag, VARIANT_BOOL* result)
 {
     Record("IFdtContainer", "UnlockDataSet", {ArgumentText(systemTag)}, {systemTag});
-    return Answer(result, settings_.grantLocks);
+    return AnswerLock(result, settings_.unlock);
 }
 
 HRESULT FrameContainer::GetXmlSchemaPath(BSTR* path)

@@ -22,9 +22,16 @@
 
 namespace frame {
 
+// How the frame answers a LockDataSet or UnlockDataSet: with a failure, else granted or refused.
+struct LockAnswer {
+    HRESULT hr = S_OK;
+    bool granted = true;
+};
+
 struct FrameSettings {
     std::u16string schemaPath;                // answered by GetXmlSchemaPath
-    bool grantLocks = true;                   // LockDataSet / UnlockDataSet
+    LockAnswer lock;                          // LockDataSet
+    LockAnswer unlock;                        // UnlockDataSet
     bool acceptSaveRequests = true;           // SaveRequest
     std::u16string dialogAnswer;              // the user's answer document of UserDialog
 };
@@ -47,6 +54,9 @@ public:
     FrameContainer(std::shared_ptr<CallLog> log, FrameSettings settings);
 
     static std::span<const InterfaceMapEntry> InterfaceMap();
+
+    // The answers can change between the DTM's calls (on the frame's thread).
+    FrameSettings& Settings() { return settings_; }
 
     // IFdtContainer
     HRESULT SaveRequest(BSTR systemTag, VARIANT_BOOL* result) override;
@@ -98,6 +108,7 @@ private:
     // Records a call whose last argument is the document, with the outcome of its check.
     void RecordDocument(const char* interfaceName, const char* method, BSTR systemTag, BSTR document);
     static HRESULT Answer(VARIANT_BOOL* result, bool yes);
+    static HRESULT AnswerLock(VARIANT_BOOL* result, const LockAnswer& answer);
 
     std::shared_ptr<CallLog> log_;
     FrameSettings settings_;

@@ -32,6 +32,8 @@ bool Step(const std::string& what, HRESULT hr, bool ok = true)
     return done;
 }
 
+}  // namespace
+
 HRESULT NewDtm(ComPtr<IUnknown>* dtm)
 {
     CLSID clsid{};
@@ -42,8 +44,7 @@ HRESULT NewDtm(ComPtr<IUnknown>* dtm)
                             reinterpret_cast<void**>(dtm->ReleaseAndGetAddressOf()));
 }
 
-// What a frame does with a new DTM before the user works with it.
-bool Configure(IFdtContainer* container, IUnknown* dtm)
+bool PrepareNewDtm(IFdtContainer* container, IUnknown* dtm, const char16_t* systemTag)
 {
     ComPtr<IPersistStreamInit> persist;
     ComPtr<IDtm> fdt;
@@ -53,28 +54,43 @@ bool Configure(IFdtContainer* container, IUnknown* dtm)
     if (!Step("new data set (IPersistStreamInit::InitNew)", persist->InitNew()))
         return false;
     VARIANT_BOOL ok = VARIANT_FALSE;
-    const ScopedBstr tag(kSystemTag);
+    const ScopedBstr tag(systemTag);
     HRESULT hr = fdt->Environment(tag.Get(), container, &ok);
     if (!Step("environment (IDtm::Environment)", hr, ok == VARIANT_TRUE))
         return false;
     const ScopedBstr deviceType(kDeviceType);
     hr = fdt->InitNew(deviceType.Get(), &ok);
-    if (!Step("device type (IDtm::InitNew)", hr, ok == VARIANT_TRUE))
+    return Step("device type (IDtm::InitNew)", hr, ok == VARIANT_TRUE);
+}
+
+bool ConfigureDtm(IUnknown* dtm)
+{
+    ComPtr<IDtm> fdt;
+    if (FAILED(dtm->QueryInterface(IID_PPV_ARGS(fdt.GetAddressOf()))))
         return false;
+    VARIANT_BOOL ok = VARIANT_FALSE;
     const ScopedBstr user(kUserInformation);
-    hr = fdt->Config(user.Get(), &ok);
+    const HRESULT hr = fdt->Config(user.Get(), &ok);
     return Step("user role planningEngineer (IDtm::Config)", hr, ok == VARIANT_TRUE);
 }
 
-void Release(IUnknown* dtm)
+namespace {
+
+// What a frame does with a new DTM before the user works with it.
+bool Configure(IFdtContainer* container, IUnknown* dtm)
+{
+    return PrepareNewDtm(container, dtm, kSystemTag) && ConfigureDtm(dtm);
+}
+
+}  // namespace
+
+void ReleaseDtm(IUnknown* dtm)
 {
     ComPtr<IDtm> fdt;
     VARIANT_BOOL ok = VARIANT_FALSE;
     if (SUCCEEDED(dtm->QueryInterface(IID_PPV_ARGS(fdt.GetAddressOf()))))
         fdt->PrepareToRelease(&ok);
 }
-
-}  // namespace
 
 std::string DefaultProjectPath()
 {
@@ -120,9 +136,9 @@ bool ShowProjectRoundTrip(FrameSession&, const std::string& projectPath, std::ve
             }
         }
         if (second)
-            Release(second.Get());
+            ReleaseDtm(second.Get());
     }
-    Release(first.Get());
+    ReleaseDtm(first.Get());
     const auto changes = log->CallsOf("OnParameterChanged");
     Say("  the DTM asked the frame to save its data set " + std::to_string(log->CallsOf("SaveRequest").size()) +
         " time(s) and sent " + std::to_string(changes.size()) + " change document(s)");

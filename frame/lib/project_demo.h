@@ -7,8 +7,19 @@
 #include <vector>
 
 #include "lib/frame_session.h"
+#include "platform/com/com_ptr.h"
 
 namespace frame {
+
+// A new K71.40 DTM created by its ProgID.
+HRESULT NewDtm(ComPtr<IUnknown>* dtm);
+// What a frame does with a new DTM up to its configuration: a new data set, Environment with
+// the container, InitNew with the device type (each step printed); true when all succeeded.
+bool PrepareNewDtm(IFdtContainer* container, IUnknown* dtm, const char16_t* systemTag);
+// IDtm::Config with the planningEngineer role (printed); true when it answered TRUE.
+bool ConfigureDtm(IUnknown* dtm);
+// IDtm::PrepareToRelease, as a frame does before it lets a DTM go.
+void ReleaseDtm(IUnknown* dtm);
 
 // The project file of the demo, beside the frame's registry file.
 std::string DefaultProjectPath();

@@ -1,6 +1,6 @@
 // Maps a block row's device rule to its hook function.
 #include "catalogue/catalogue_rows.h"
-#include "dataset/device_rule_hooks.h"
+#include "catalogue/device_rule_hooks.h"
 
 namespace k7140 {
 

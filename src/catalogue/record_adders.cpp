@@ -8,6 +8,7 @@
 #include "platform/automation/safearray.h"
 #include "platform/automation/scoped_safearray.h"
 #include "platform/automation/scoped_variant.h"
+#include "xml/enum_list.h"
 #include "xml/hex_text.h"
 #include "xml/variant_convert.h"
 
@@ -26,23 +27,11 @@ std::u16string WideText(std::string_view text)
     return IsAscii(text) ? std::u16string(text.begin(), text.end()) : Utf8ToWide(text);
 }
 
-BSTR AllocUtf8(std::string_view text)
-{
-    if (IsAscii(text)) {
-        BSTR bstr = SysAllocStringLen(nullptr, static_cast<UINT>(text.size()));
-        if (bstr != nullptr)
-            std::copy(text.begin(), text.end(), bstr);
-        return bstr;
-    }
-    const std::u16string wide = Utf8ToWide(text);
-    return SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
-}
-
 // A text VARIANT; false when the BSTR cannot be made.
 bool MakeBstrVariant(std::string_view text, VARIANT* out)
 {
     VariantClear(out);
-    BSTR bstr = AllocUtf8(text);
+    BSTR bstr = AllocUtf8Text(text);
     if (bstr == nullptr)
         return false;
     out->vt = VT_BSTR;
@@ -61,28 +50,7 @@ void MakeUi4Variant(ULONG number, VARIANT* out)
 // bound 0; VT_EMPTY for no entries or when the array cannot be made.
 void MakeEnumerationArray(EnumerationEntries entries, VARIANT* out)
 {
-    VariantClear(out);
-    ULONG count = 0;
-    while (count < entries.size() && !entries[count].empty())
-        ++count;
-    if (count == 0)
-        return;
-    // The array owns the BSTRs put into its data; dropping it frees those made so far.
-    ScopedSafeArray array(SafeArrayCreateVector(VT_BSTR, 0, count));
-    if (!array)
-        return;
-    {
-        const SafeArrayAccess<BSTR> texts(array.Get());
-        if (!texts.Ok())
-            return;
-        for (ULONG i = 0; i < count; ++i) {
-            texts.Data()[i] = AllocUtf8(entries[i]);
-            if (texts.Data()[i] == nullptr)
-                return;
-        }
-    }
-    out->vt = VT_ARRAY | VT_BSTR;
-    out->parray = array.Release();
+    EnumerationListFromTexts(entries, out);
 }
 
 // The parts of a record that differ between the adders, already converted.

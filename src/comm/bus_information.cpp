@@ -1,17 +1,95 @@
 // The bus information of the device: station address and bus configuration, as the FDT
 // parameter document carries them.
 #include "dtm/communication_part.h"
+#include "interfaces/IParameterAccess.h"
+#include "platform/automation/scoped_bstr.h"
+#include "platform/automation/scoped_variant.h"
+#include "platform/msxml/msxml.h"
+#include "xml/format_bstr.h"
+#include "xml/hex_text.h"
+#include "xml/xml_node_helpers.h"
 
 namespace k7140 {
+namespace {
 
-HRESULT CommunicationPart::GetBusInformation(BSTR*, VARIANT_BOOL*)
+constexpr ULONG kStationAddressId = 3;
+constexpr ULONG kBusConfigurationId = 101;
+
+// The station address as one byte; a value that does not convert is written as 0.
+BYTE StationAddress(const VARIANT& value)
 {
-    return E_NOTIMPL;
+    ScopedVariant address;
+    if (FAILED(VariantChangeType(address.Receive(), &value, 0, VT_UI1)) || address.type() != VT_UI1)
+        return 0;
+    return address.Get().bVal;
 }
 
-HRESULT CommunicationPart::SetBusInformation(IUnknown*, VARIANT_BOOL*)
+// The bus configuration's bytes as upper-case hexadecimal pairs; empty for anything but a
+// one-dimensional byte array with bytes in it.
+ScopedBstr ConfigurationText(const VARIANT& value)
 {
-    return E_NOTIMPL;
+    ScopedBstr text;
+    if (value.vt != (VT_ARRAY | VT_UI1) || value.parray == nullptr || SafeArrayGetDim(value.parray) != 1 ||
+        FAILED(ByteArrayToHexString(&value, text.Receive())))
+        text.Allocate(u"");
+    return text;
+}
+
+}  // namespace
+
+HRESULT CommunicationPart::GetBusInformation(BSTR* element, VARIANT_BOOL* ok)
+{
+    if (ok == nullptr)
+        return E_POINTER;
+    *ok = VARIANT_FALSE;
+    if (element == nullptr)
+        return E_POINTER;
+    *element = nullptr;
+    auto access = Query<IParameterAccess>();
+    if (!access)
+        return E_FAIL;
+    ScopedVariant address;
+    HRESULT hr = access->GetParameterValue(ScopedVariant(kStationAddressId), address.Receive());
+    if (FAILED(hr))
+        return hr;
+    ScopedVariant configuration;
+    hr = access->GetParameterValue(ScopedVariant(kBusConfigurationId), configuration.Receive());
+    if (FAILED(hr))
+        return hr;
+    const ScopedBstr configurationText = ConfigurationText(configuration);
+    hr = FormatBstr(element,
+                    u"<BusInformation> <MasterSlaveBus fdt:readAccess=\"1\" fdt:writeAccess=\"1\" busAddress=\"%u\" "
+                    u"busMasterConfigurationPart=\"%s\" /> </BusInformation>",
+                    static_cast<unsigned>(StationAddress(address)), configurationText.Get());
+    if (FAILED(hr))
+        return hr;
+    *ok = VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT CommunicationPart::SetBusInformation(IUnknown* document, VARIANT_BOOL* done)
+{
+    if (done == nullptr)
+        return E_POINTER;
+    *done = VARIANT_FALSE;
+    ComPtr<IXMLDOMDocument2> dom;
+    if (document == nullptr || FAILED(document->QueryInterface(IID_PPV_ARGS(dom.GetAddressOf()))) || !dom)
+        return E_POINTER;
+    auto access = Query<IParameterAccess>();
+    if (!access)
+        return E_FAIL;
+    ScopedBstr path(u"FDT/DtmDevice/BusInformation/MasterSlaveBus/@busAddress");
+    if (HasXmlNode(dom.Get(), path.Get()) != 1)
+        return E_FAIL;
+    ScopedVariant address;
+    HRESULT hr = GetXmlNodeValue(dom.Get(), path.Get(), address.Receive(), VT_UI1);
+    if (FAILED(hr))
+        return hr;
+    hr = access->SetParameterValue(ScopedVariant(kStationAddressId), address);
+    if (FAILED(hr))
+        return hr;
+    *done = VARIANT_TRUE;
+    return S_OK;
 }
 
 }  // namespace k7140

@@ -1,5 +1,7 @@
 #include "dataset/change_report.h"
 
+#include <utility>
+
 #include "platform/automation/scoped_bstr.h"
 
 namespace k7140 {
@@ -33,7 +35,9 @@ HRESULT ChangeReport::NotifyParameterChanged(LONG flag)
     if (port_.GetSystemTag(tag.Receive()) != S_OK)
         return S_FALSE;
     if (flag == 1) {
-        if (!bulk_ && port_.HasContainer())
+        if (bulkCount_ > 0)
+            saveHeldBack_ = true;
+        else if (port_.HasContainer())
             port_.SaveRequest(tag.Get());
         return S_OK;
     }
@@ -70,8 +74,18 @@ HRESULT ChangeReport::SendChangeDocument(bool clearMarks)
 
 HRESULT ChangeReport::SetBulkUpdate(bool bulk)
 {
-    bulk_ = bulk;
-    if (!bulk && modified_ && port_.HasContainer()) {
+    if (bulk) {
+        ++bulkCount_;
+        return S_OK;
+    }
+    if (bulkCount_ > 0)
+        --bulkCount_;
+    if (bulkCount_ > 0)
+        return S_OK;
+    // Only a request that was held back goes: an update that changed nothing (a relation
+    // evaluated at Config on a data set modified earlier) does not ask the frame again.
+    const bool heldBack = std::exchange(saveHeldBack_, false);
+    if (heldBack && modified_ && port_.HasContainer()) {
         ScopedBstr tag;
         if (port_.GetSystemTag(tag.Receive()) != S_OK)
             return S_FALSE;

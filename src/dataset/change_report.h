@@ -1,6 +1,10 @@
 // Telling the frame about changes of the data set: the modified mark and the save request,
 // the bulk update that holds the save request back, and the parameter change document that
 // lists the parameters changed since the last load or save.
+//
+// Bulk updates are counted, so that one nested in another (a relation evaluated while a
+// document is stored) does not end the outer one: the frame gets one save request, at the
+// end of the outermost.
 #pragma once
 
 #include <string>
@@ -44,18 +48,21 @@ public:
     // runs). Flag 0: send the change document and clear the change marks. Other flags: send
     // the document and clear the modified mark only. Acts only in DTM states 8 to 12.
     HRESULT NotifyParameterChanged(LONG flag);
-    // While set, no save request is sent; clearing sends the one held back.
+    // true raises the bulk-update count, false lowers it (not below 0). While it is above 0
+    // no save request is sent; at 0 the one held back goes, when one was held back and the
+    // data set is still modified.
     HRESULT SetBulkUpdate(bool bulk);
 
     bool Modified() const { return modified_; }
-    bool BulkUpdate() const { return bulk_; }
+    bool BulkUpdate() const { return bulkCount_ > 0; }
 
 private:
     HRESULT SendChangeDocument(bool clearMarks);
 
     ChangeReportPort& port_;
     bool modified_ = false;
-    bool bulk_ = false;
+    ULONG bulkCount_ = 0;
+    bool saveHeldBack_ = false;
 };
 
 }  // namespace k7140

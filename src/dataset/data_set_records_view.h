@@ -13,9 +13,13 @@ public:
     // Stores a value through the value store without the change mark: (id, value) -> HRESULT.
     using UnmarkedStore = std::function<HRESULT(ULONG id, const VARIANT& value)>;
 
-    // Without a store, imported values are put straight into their records.
-    explicit DataSetRecordsView(DataSet& dataSet, UnmarkedStore store = {})
-        : dataSet_(dataSet), store_(std::move(store))
+    // Takes (true) or gives back (false) the DTM's hold of dependent updates.
+    using UpdateHold = std::function<void(bool hold)>;
+
+    // Without a store, imported values are put straight into their records; without a hold,
+    // every stored value has its consequences at once.
+    explicit DataSetRecordsView(DataSet& dataSet, UnmarkedStore store = {}, UpdateHold hold = {})
+        : dataSet_(dataSet), store_(std::move(store)), hold_(std::move(hold))
     {
     }
 
@@ -29,6 +33,11 @@ public:
     const VARIANT& ValueAt(std::size_t index) const override { return Record(index).value; }
     HRESULT PutLoadedValue(std::size_t index, const VARIANT& value) override;
     HRESULT StoreUnmarked(std::size_t index, const VARIANT& value) override;
+    void HoldDependentUpdates(bool hold) override
+    {
+        if (hold_)
+            hold_(hold);
+    }
     void ResetProgress() const override { dataSet_.ResetProgress(); }
     void ReportProgress(std::size_t index, std::size_t count, const OLECHAR* text) const override;
 
@@ -37,6 +46,7 @@ private:
 
     DataSet& dataSet_;
     UnmarkedStore store_;
+    UpdateHold hold_;
 };
 
 }  // namespace k7140

@@ -30,6 +30,10 @@ public:
     virtual HRESULT PutLoadedValue(std::size_t index, const VARIANT& value) = 0;
     // Stores a value through the value store without the change mark (imported documents).
     virtual HRESULT StoreUnmarked(std::size_t index, const VARIANT& value) = 0;
+    // A document's values arrive in catalogue order, a unit after the values that stand in
+    // it: while they are stored, the changes that follow from them (unit conversions, the
+    // device rules) wait for the last one (true takes the hold, false gives it back).
+    virtual void HoldDependentUpdates(bool hold) {}
 
     // Progress of a long run over the records: the threshold goes back to 0 at the start of
     // each run; ReportProgress posts a throttled report (index 0 opens or closes a run).

@@ -4,6 +4,7 @@
 
 #include "dataset/data_set_records_view.h"
 #include "dataset/parameters_reader.h"
+#include "dataset/relation_expression.h"
 #include "dataset/state_flags.h"
 #include "dataset/validation.h"
 #include "interfaces/IDeviceCommunication.h"
@@ -109,6 +110,31 @@ HRESULT ParameterAccessImpl::StoreTransferResultInDataSet(VARIANT_BOOL succeeded
 {
     ParameterContext context = Context();
     return k7140::StoreTransferResult(context, lastTransfer_, succeeded, id, value, errorText);
+}
+
+HRESULT ParameterAccessImpl::EvaluateRelation(ULONG id, BSTR text)
+{
+    RelationContext context = MakeRelationContext();
+    const std::u16string copy(text == nullptr ? u"" : text, SysStringLen(text));
+    return k7140::EvaluateRelation(context, id, copy);
+}
+
+HRESULT ParameterAccessImpl::ApplyAllRelations()
+{
+    RelationContext context = MakeRelationContext();
+    return k7140::ApplyAllRelations(context);
+}
+
+HRESULT ParameterAccessImpl::RunParameterAndRelationExpressions(ULONG id, ULONG mask)
+{
+    RelationContext context = MakeRelationContext();
+    return k7140::RunParameterExpressions(context, id, mask, true);
+}
+
+void ParameterAccessImpl::SyncPreviousUnits()
+{
+    ParameterContext context = Context();
+    k7140::SyncPreviousUnits(context);
 }
 
 HRESULT ParameterAccessImpl::NotifyParameterChanged(LONG flag)
@@ -225,6 +251,7 @@ HRESULT ParameterAccessImpl::InitNewParameterData(VARIANT_BOOL* done)
 {
     if (done == nullptr)
         return E_INVALIDARG;
+    SyncPreviousUnits();
     *done = VARIANT_TRUE;  // the catalogue has built the records
     return S_OK;
 }
@@ -363,8 +390,11 @@ HRESULT ParameterAccessImpl::WriteToDeviceOrStore(ULONG id, const VARIANT& value
         auto communication = QueryDtm<Communication>(ParameterOwner());
         if (!communication)
             return E_FAIL;
+        // The device write's own flag is the answer: taken by the frame (asynchronous), or
+        // answered with a success (synchronous).
         ScopedVariant idValue(id);
         hr = send(*communication.Get(), idValue.Get(), done);
+        return FAILED(hr) ? hr : S_OK;
     } else {
         hr = StoreAndMark(*this, Context(), id, value, true);
     }
@@ -511,10 +541,10 @@ HRESULT ParameterAccessImpl::GetRecordIdAt(LONG index, LONG* id)
     return data_.GetRecordIdAt(index, id);
 }
 
-HRESULT ParameterAccessImpl::RunParameterExpressions(ULONG id, ULONG)
+HRESULT ParameterAccessImpl::RunParameterExpressions(ULONG id, ULONG mask)
 {
-    // The relation interpreter replaces this; until then a parameter has no consequences.
-    return FindRecord(data_, id) == nullptr ? E_INVALIDARG : S_OK;
+    RelationContext context = MakeRelationContext();
+    return k7140::RunParameterExpressions(context, id, mask, false);
 }
 
 HRESULT ParameterAccessImpl::ApplyUpdateExpression(ULONG, BSTR expression)
@@ -714,7 +744,9 @@ HRESULT ParameterAccessImpl::GetParameterDocument(BSTR* document)
 
 HRESULT ParameterAccessImpl::SetParameterDocument(BSTR document)
 {
-    DataSetRecordsView view(data_, [this](ULONG id, const VARIANT& value) { return StoreValue(id, value, 0); });
+    DataSetRecordsView view(
+        data_, [this](ULONG id, const VARIANT& value) { return StoreValue(id, value, kDoNotMarkChanged); },
+        [this](bool hold) { HoldDependentUpdates(hold ? VARIANT_TRUE : VARIANT_FALSE); });
     return ReadParameterDocument(view, document, nullptr);
 }
 
@@ -774,6 +806,48 @@ HRESULT ParameterAccessImpl::GetModified(LONG* modified)
         return E_INVALIDARG;
     *modified = IsDataSetModified() ? 1 : 0;
     return S_OK;
+}
+
+// ============================================================== IDataSetUpdate
+
+HRESULT ParameterAccessImpl::SetBulkUpdate(VARIANT_BOOL)
+{
+    return S_OK;  // without a change report there is no save request to hold back
+}
+
+HRESULT ParameterAccessImpl::HoldDependentUpdates(VARIANT_BOOL hold)
+{
+    // Called through the interface so that the DTM's own bulk update is the one counted.
+    IDataSetUpdate* update = this;
+    if (hold != VARIANT_FALSE) {
+        update->SetBulkUpdate(VARIANT_TRUE);
+        ++dependentUpdateHolds_;
+        return S_OK;
+    }
+    if (dependentUpdateHolds_ == 0)
+        return S_FALSE;
+    HRESULT hr = S_OK;
+    if (--dependentUpdateHolds_ == 0) {
+        // The values are all in: the units they arrived in are the units they stand in, and
+        // the consistency rules judge the whole, once, inside the same bulk update.
+        SyncPreviousUnits();
+        hr = ApplyDeviceRules(this);
+    }
+    update->SetBulkUpdate(VARIANT_FALSE);
+    return hr;
+}
+
+HRESULT ParameterAccessImpl::GetDependentUpdatesHeld(VARIANT_BOOL* held)
+{
+    if (held == nullptr)
+        return E_POINTER;
+    *held = dependentUpdateHolds_ > 0 ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+RelationContext ParameterAccessImpl::MakeRelationContext()
+{
+    return RelationContext{Context(), ParameterRelationRules(), OnlineUploadRunning(), dependentUpdateHolds_ > 0};
 }
 
 #undef K7140_PARAMETER_ID

@@ -1,6 +1,6 @@
 // The DTM's private parameter interfaces over the data set it owns: IParameterAccess with
 // IParameterAccess2 and its native operations, IParameterAttributes, IParameterValidation,
-// IParameterDocument, IOnlineParameterAccess and IDataSetModified.
+// IParameterDocument, IOnlineParameterAccess, IDataSetModified and IDataSetUpdate.
 //
 // A COM class (the DTM object, or a test object) derives from it, lists the interfaces in
 // its interface map and supplies its identity and DTM state. The operations that belong
@@ -10,8 +10,10 @@
 
 #include "dataset/data_set.h"
 #include "dataset/parameter_context.h"
+#include "dataset/relation_actions.h"
 #include "dataset/value_store.h"
 #include "interfaces/IDataSetModified.h"
+#include "interfaces/IDataSetUpdate.h"
 #include "interfaces/IOnlineParameterAccess.h"
 #include "interfaces/IParameterAccess.h"
 #include "interfaces/IParameterAttributes.h"
@@ -28,12 +30,15 @@ class ParameterAccessImpl : public DispatchImpl<IParameterAccess2>,
                             public DispatchImpl<IParameterValidation>,
                             public DispatchImpl<IParameterDocument>,
                             public DispatchImpl<IOnlineParameterAccess>,
-                            public DispatchImpl<IDataSetModified> {
+                            public DispatchImpl<IDataSetModified>,
+                            public DispatchImpl<IDataSetUpdate> {
 public:
     // The data set the interfaces serve; the catalogue fills it at final construction.
     DataSet& ParameterData() { return data_; }
     const DataSet& ParameterData() const { return data_; }
     const LastTransferResult& LastTransfer() const { return lastTransfer_; }
+    // A transaction the frame refused: the last transfer did not succeed.
+    void ClearLastTransferSucceeded() { lastTransfer_.succeeded = false; }
 
     // ------------------------------------------------------ operations for the other parts
     // The value store (mark-changed 1 from SetParameterValue, 0 from the document reader).
@@ -46,6 +51,10 @@ public:
     HRESULT VerifyDataSet(VARIANT_BOOL* valid);
     // The result of one device transfer, behind the DTM's StoreTransferResult.
     HRESULT StoreTransferResultInDataSet(VARIANT_BOOL succeeded, ULONG id, VARIANT value, BSTR errorText);
+    // Runs a relation expression of the parameter `id` (a copy of `text` is worked on).
+    HRESULT EvaluateRelation(ULONG id, BSTR text);
+    // The relation expression of every parameter in catalogue order, as one bulk update.
+    HRESULT ApplyAllRelations();
 
     // ------------------------------------------------------ IParameterAccess (COM forms)
     HRESULT ReadDeviceParameter(VARIANT id, VARIANT_BOOL* started) override;
@@ -111,6 +120,13 @@ public:
     HRESULT SetModified(LONG flag) override;
     HRESULT GetModified(LONG* modified) override;
 
+    // ------------------------------------------------------ IDataSetUpdate
+    // Nothing here; the DTM's change report replaces it with the counted bulk update that
+    // holds the frame's save request back.
+    HRESULT SetBulkUpdate(VARIANT_BOOL bulk) override;
+    HRESULT HoldDependentUpdates(VARIANT_BOOL hold) override;
+    HRESULT GetDependentUpdatesHeld(VARIANT_BOOL* held) override;
+
 protected:
     ParameterAccessImpl() = default;
     ~ParameterAccessImpl() = default;
@@ -130,8 +146,22 @@ protected:
     // After every transfer result: the worker's cyclic read of `id` is no longer busy
     // (worker event 9); nothing without a worker.
     virtual void TransferFinished(ULONG) {}
+    // While the online upload runs, evaluations leave its bulk update alone and unit
+    // conversions convert nothing; the device class knows.
+    virtual bool OnlineUploadRunning() { return false; }
+    // The device's consistency rules over the whole data set; the generic data set has none.
+    virtual HRESULT ApplyDeviceRules(IParameterAccess2*) { return S_OK; }
+    // The device's relation rules, which decide what each relation action does to its
+    // target; the generic data set has none.
+    virtual const RelationRules* ParameterRelationRules() { return nullptr; }
 
     ParameterContext Context() { return ParameterContext{data_, ParameterOwner(), ParameterUnitMemory()}; }
+    // The parameter's "update(" and "relation(" expressions; the device class runs both
+    // where the generic RunParameterExpressions runs "update(" only.
+    HRESULT RunParameterAndRelationExpressions(ULONG id, ULONG mask);
+    // Every unit parameter's previous unit becomes its current one: after values were put
+    // in without the store (a load, a new data set, a hold's end).
+    void SyncPreviousUnits();
 
 private:
     template <class Communication, class Send>
@@ -140,10 +170,13 @@ private:
     HRESULT WriteToDeviceOrStore(ULONG id, const VARIANT& value, VARIANT_BOOL* done, Send send);
     // IOnlineParameterAccess: one synchronous read (written null) or write inside the 0x200 bracket.
     HRESULT OnlineTransfer(VARIANT id, VARIANT* value, const VARIANT* written);
+    // What an evaluation of relations reaches of this data set and the DTM now.
+    RelationContext MakeRelationContext();
 
     DataSet data_;
     LastTransferResult lastTransfer_;
     bool modified_ = false;
+    ULONG dependentUpdateHolds_ = 0;
 };
 
 }  // namespace k7140

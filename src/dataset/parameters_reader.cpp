@@ -1,42 +1,23 @@
 #include "dataset/parameters_reader.h"
 
 #include <string>
-#include <unordered_map>
 
 #include "dataset/parameters_document.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
 #include "xml/variant_convert.h"
+#include "xml/xml_node_helpers.h"
 
 namespace k7140 {
 namespace {
 
 // The document's Parameter elements by the text of their id attribute; the first of an id counts.
 // One pass over the elements instead of one selection per record.
-HRESULT IndexParameterElements(IXMLDOMNode* document, std::unordered_map<std::u16string, ComPtr<IXMLDOMElement>>* index)
+HRESULT IndexParameterElements(IXMLDOMNode* document, ElementIndex* index)
 {
-    ComPtr<IXMLDOMNodeList> nodes;
     const ScopedBstr query(u"PARAMETERS/Parameter");
-    HRESULT hr = document->selectNodes(query.Get(), nodes.GetAddressOf());
-    if (FAILED(hr) || !nodes)
-        return FAILED(hr) ? hr : E_FAIL;
-    LONG length = 0;
-    hr = nodes->get_length(&length);
-    if (FAILED(hr))
-        return hr;
     const ScopedBstr idName(u"id");
-    for (LONG i = 0; i < length; ++i) {
-        ComPtr<IXMLDOMNode> node;
-        ComPtr<IXMLDOMElement> element;
-        if (FAILED(nodes->get_item(i, node.GetAddressOf())) || !node || FAILED(node.As(&element)))
-            continue;
-        ScopedVariant id;
-        if (element->getAttribute(idName.Get(), id.Receive()) != S_OK || id.type() != VT_BSTR)
-            continue;
-        const BSTR text = id.Get().bstrVal;
-        index->emplace(std::u16string(text, SysStringLen(text)), std::move(element));
-    }
-    return S_OK;
+    return IndexElementsByAttribute(document, query.Get(), idName.Get(), index);
 }
 
 // The element's value attribute converted to the record's type; a failure skips the record.
@@ -87,11 +68,17 @@ HRESULT ReadParametersFromDocument(DataSetView& dataSet, IXMLDOMNode* document, 
     if (document == nullptr)
         return E_POINTER;
     dataSet.ResetProgress();
-    std::unordered_map<std::u16string, ComPtr<IXMLDOMElement>> elements;
+    ElementIndex elements;
     const HRESULT hr = IndexParameterElements(document, &elements);
     if (FAILED(hr))
         return hr;
     const std::size_t count = dataSet.RecordCount();
+    // Given back on every path, so the data set never stays held.
+    struct Hold {
+        explicit Hold(DataSetView& view) : view_(view) { view_.HoldDependentUpdates(true); }
+        ~Hold() { view_.HoldDependentUpdates(false); }
+        DataSetView& view_;
+    } hold(dataSet);
     for (std::size_t i = 0; i < count; ++i) {
         const std::string id = std::to_string(dataSet.IdAt(i));
         const auto found = elements.find(std::u16string(id.begin(), id.end()));

@@ -15,12 +15,12 @@ struct ToolkitMessage {
 };
 
 constexpr ToolkitMessage kBuiltInMessages[] = {
-    {2001, u"An error occurred during IDtmParameter::SetParameters"},
-    {2002, u"There are invalid parameters in the data set"},
-    {2003, u"Error occured during lock of DTM data set"},
-    {2004, u"Unable to unlock DTM data set"},
-    {6001, u"DTM is forced to shutdown. There are ActiveX open. Discard all changes?"},
-    {6002, u"Release DTM"},
+    {kMessageSetParametersFailed, u"An error occurred during IDtmParameter::SetParameters"},
+    {kMessageInvalidParameters, u"There are invalid parameters in the data set"},
+    {kMessageLockFailed, u"Error occured during lock of DTM data set"},
+    {kMessageUnlockFailed, u"Unable to unlock DTM data set"},
+    {kMessageReleaseQuestion, u"DTM is forced to shutdown. There are ActiveX open. Discard all changes?"},
+    {kMessageReleaseTitle, u"Release DTM"},
 };
 
 }  // namespace

@@ -8,6 +8,14 @@
 
 namespace k7140 {
 
+// The toolkit messages the DTM reports or asks with.
+inline constexpr LONG kMessageSetParametersFailed = 2001;
+inline constexpr LONG kMessageInvalidParameters = 2002;
+inline constexpr LONG kMessageLockFailed = 2003;
+inline constexpr LONG kMessageUnlockFailed = 2004;
+inline constexpr LONG kMessageReleaseQuestion = 6001;
+inline constexpr LONG kMessageReleaseTitle = 6002;
+
 // The translation of "localization/ToolkitMessages/Message[@id="<id>"]" through the DTM's
 // ITranslationSource, else the built-in text, else a null text. E_POINTER for a null text.
 HRESULT GetToolkitMessage(IUnknown* dtm, LONG id, BSTR* text);

@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "dataset/state_flags.h"
+#include "dataset/toolkit_messages.h"
 #include "interfaces/IParameterAccess.h"
-#include "interfaces/ITranslationSource.h"
 #include "platform/automation/bstr.h"
 #include "platform/automation/safearray.h"
 #include "platform/automation/scoped_bstr.h"
@@ -20,10 +20,6 @@ namespace k7140 {
 namespace {
 
 constexpr VARTYPE kTextList = VT_ARRAY | VT_BSTR;
-
-// The toolkit message that VerifyDataSet reports, and its English text.
-constexpr LONG kInvalidParametersMessage = 2002;
-constexpr std::u16string_view kInvalidParametersText = u"There are invalid parameters in the data set";
 
 std::u16string_view EntryText(BSTR entry)
 {
@@ -77,17 +73,9 @@ HRESULT IsValueValid(const ParameterRecord& record, const VARIANT& candidate, bo
 // The translated text of the invalid-data-set message, or the English one.
 std::u16string InvalidParametersText(IUnknown* dtm)
 {
-    if (auto translation = QueryDtm<ITranslationSource>(dtm)) {
-        const std::u16string path = u"localization/ToolkitMessages/Message[@id=\"" +
-                                    std::u16string(u"2002") + u"\"]";
-        static_assert(kInvalidParametersMessage == 2002);
-        ScopedBstr xpath(path);
-        ScopedBstr text;
-        VARIANT_BOOL found = VARIANT_FALSE;
-        if (SUCCEEDED(translation->GetLocaleText(xpath.Get(), text.Receive(), &found)) && found == VARIANT_TRUE)
-            return std::u16string(text.View());
-    }
-    return std::u16string(kInvalidParametersText);
+    ScopedBstr text;
+    GetToolkitMessage(dtm, kMessageInvalidParameters, text.Receive());
+    return std::u16string(text.View());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "dataset/value_store.h"
 
+#include "dataset/data_set_update.h"
 #include "dataset/parameters_document.h"
 #include "dataset/state_flags.h"
 #include "interfaces/IAuditTrail.h"
@@ -112,6 +113,10 @@ HRESULT StoreValue(ParameterContext& context, ULONG id, const VARIANT& value, LO
     // 5. An unchanged value is only shown again.
     if (IsVariantEqual(converted.Get(), oldValue.Get()))
         return BroadcastParameterNotification(context.dtm, kNotifyRefreshParameter, VT_UI4, id, converted.Get());
+
+    // The change and everything that follows from it (hooks, relations, the stores they
+    // make) ask the frame to save once, at the end.
+    const ScopedBulkUpdate bulk(context.dtm);
 
     // 6. Audit entry; its result is not looked at.
     AuditParameterChange(context.dtm, name.c_str(), oldValue.Get(), converted.Get(), nullptr);

@@ -1,17 +1,54 @@
-// The communication part of the DTM object: every exchange with the device passes here.
-//
-// Until its behaviour is built, every operation answers E_NOTIMPL.
+// The communication part of the DTM object: every exchange with the device passes here. It
+// keeps the frame's DP-V1 channel, the reference of the open connection, the requests in
+// flight and the device's block directory; it connects and disconnects, turns reads and
+// writes of parameters into transactions on whole records, and takes the frame's answers
+// through IFdtCommunicationEvents.
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "comm/address_expression.h"
+#include "comm/block_directory.h"
+#include "comm/pending_requests.h"
 #include "dtm/dtm_part.h"
-#include "interfaces/ICommunicationRequests.h"
-#include "interfaces/IDeviceCommunication.h"
-#include "interfaces/ISyncDeviceCommunication.h"
-#include "interfaces/IConnectionControl.h"
 #include "interfaces/IBusInformation.h"
+#include "interfaces/ICommunicationRequests.h"
+#include "interfaces/IConnectionControl.h"
+#include "interfaces/IDeviceCommunication.h"
+#include "interfaces/IFdtCommunication.h"
 #include "interfaces/IFdtCommunicationEvents.h"
+#include "interfaces/IParameterAccess.h"
+#include "interfaces/ISyncDeviceCommunication.h"
 
 namespace k7140 {
+
+inline constexpr DWORD kTransactionTimeoutMs = 5000;
+inline constexpr DWORD kDisconnectTimeoutMs = 5000;
+
+// The PROFIBUS DP/V1 protocol of the connect request.
+inline constexpr GUID kProfibusDpV1Protocol = MakeGuid("{036D1499-387B-11D4-86E1-00E0987270B9}");
+
+// The answer being handled: whom it wakes and whether it reported a success for its record.
+struct AnswerInProgress {
+    RequestWait* wait = nullptr;
+    ULONG recordId = 0;
+    bool recordSucceeded = false;
+};
+
+struct CommunicationMembers {
+    ComPtr<IFdtCommunication> frame;  // null until SetCommunication gives one
+    ScopedBstr reference;             // of the open connection; null or empty: none is open
+    PendingRequests pending;
+    DWORD transactionTimeoutMs = kTransactionTimeoutMs;  // synchronous transactions, direct reads
+    DWORD disconnectTimeoutMs = kDisconnectTimeoutMs;
+    std::shared_ptr<RequestWait> disconnectWait;  // only while DisconnectDevice waits
+    BlockDirectory directory;
+    AnswerInProgress* answer = nullptr;  // innermost transaction answer being handled
+};
 
 class CommunicationPart : public DispatchImpl<ICommunicationRequests>, public DispatchImpl<IDeviceCommunication>, public DispatchImpl<ISyncDeviceCommunication>, public DispatchImpl<IConnectionControl>, public DispatchImpl<IBusInformation>, public DispatchImpl<IFdtCommunicationEvents>, protected DtmPart {
 public:
@@ -26,8 +63,8 @@ public:
     HRESULT OnDisconnectFinished(VARIANT requestInfo, VARIANT_BOOL succeeded, BYTE api, BYTE busAddress, BSTR text) override;
     HRESULT OnCommunicationAborted() override;
     HRESULT SplitVariantNumber(VARIANT value, BYTE* high, BYTE* low) override;
-    HRESULT HandleReadResponse(VARIANT requestInfo, IUnknown* response) override;
-    HRESULT HandleWriteResponse(VARIANT requestInfo, IUnknown* response) override;
+    HRESULT HandleReadResponse(ULONG recordId, IXMLDOMDocument2* response) override;
+    HRESULT HandleWriteResponse(ULONG recordId, VARIANT writtenBytes, IXMLDOMDocument2* response) override;
     HRESULT FinalConstructDtm() override;
     HRESULT FinalReleaseDtm() override;
     HRESULT ReadDirect(BYTE slot, BYTE index, BYTE* length, BYTE* buffer) override;
@@ -41,7 +78,7 @@ public:
     HRESULT StartDisconnect(VARIANT_BOOL* started) override;
     HRESULT HandleConnectResponse(VARIANT requestInfo, BSTR response) override;
     HRESULT HandleDisconnectResponse(VARIANT requestInfo, BSTR response) override;
-    HRESULT HandleTransactionResponse(VARIANT requestInfo, BSTR response) override;
+    HRESULT HandleTransactionResponse(VARIANT requestInfo, IXMLDOMDocument2* response) override;
     HRESULT HandleAbort(BSTR reference) override;
     HRESULT FormatValueBytes(VARIANT value, BSTR* hex) override;
     HRESULT DecodeValueBytes(BSTR hex, VARTYPE type, VARIANT* value) override;
@@ -59,6 +96,84 @@ public:
     HRESULT OnConnectResponse(BSTR invokeId, BSTR response) override;
     HRESULT OnDisconnectResponse(BSTR invokeId, BSTR response) override;
     HRESULT OnTransactionResponse(BSTR invokeId, BSTR response) override;
+
+    // The part's members; tests shorten the time-outs here.
+    CommunicationMembers& CommunicationState() { return comm_; }
+
+protected:
+    // What the part needs of the data set beyond its interfaces, answered by the DTM object:
+    // a carried parameter's value was stored for writing and differs from the device (0x02,
+    // with its notification); the frame refused a transaction (the last transfer did not
+    // succeed); a record's after-read hook.
+    virtual HRESULT MarkToBeDownloaded(ULONG id) = 0;
+    virtual void TransactionRefused() = 0;
+    virtual HRESULT RunAfterReadHook(ULONG recordId) = 0;
+
+private:
+    // ---- request tracking
+    // The frame's method for one request, given the new invokeId; sets whether it was taken.
+    using FrameCall = std::function<HRESULT(IFdtCommunication* frame, BSTR invokeId, VARIANT_BOOL* taken)>;
+    // The steps every request shares: a fresh invokeId, the pending record appended before the
+    // frame is called, and withdrawn when the frame does not take the request.
+    HRESULT SendRequest(const VARIANT& requestInfo, std::shared_ptr<RequestWait> wait, const FrameCall& call,
+                        VARIANT_BOOL* taken, ScopedBstr* invokeId);
+    HRESULT SendConnectRequest(const VARIANT& requestInfo, BSTR document, BSTR protocolId, VARIANT_BOOL* started);
+    HRESULT SendDisconnectRequest(const VARIANT& requestInfo, BSTR document, VARIANT_BOOL* started, ScopedBstr* invokeId);
+    // A transaction; one the frame refuses is no successful transfer.
+    HRESULT SendTransaction(const VARIANT& requestInfo, BSTR document, std::shared_ptr<RequestWait> wait,
+                            VARIANT_BOOL* taken, ScopedBstr* invokeId);
+    HRESULT SendTransactionRequest(const VARIANT& requestInfo, BSTR document, VARIANT_BOOL* sent);
+    HRESULT SendTransactionAndWait(const VARIANT& requestInfo, BSTR document, VARIANT_BOOL* sent);
+    // The transaction and its wait; *wait tells what the answer left (null when never taken).
+    HRESULT SendAndWait(const VARIANT& requestInfo, BSTR document, std::shared_ptr<RequestWait>* wait);
+
+    // ---- requests
+    bool HasConnection() const;
+    // What a read and a write share: the flag, the connection (S_FALSE without one), the data
+    // set's access and the record the parameter travels in.
+    HRESULT PrepareTransfer(ULONG id, RecordDirection direction, VARIANT_BOOL* sent, ComPtr<IParameterAccess2>* access,
+                            ULONG* recordId, std::u16string* address);
+    HRESULT Read(ULONG id, bool wait, VARIANT_BOOL* sent);
+    HRESULT Write(ULONG id, const VARIANT& value, bool wait, VARIANT_BOOL* sent);
+    // The record a read or write of id travels in, and its "d" address.
+    HRESULT TransferRecord(IParameterAccess2* access, ULONG id, RecordDirection direction, ULONG* recordId,
+                           std::u16string* address);
+    // Slot and absolute index of a record address; may read the block directory first.
+    HRESULT RecordSlotIndex(const RecordAddress& address, BYTE* slot, BYTE* index);
+    HRESULT StartDisconnectRequest(VARIANT_BOOL* started, ScopedBstr* invokeId);
+    HRESULT SendConnectDocument(BYTE api, BYTE busAddress, VARIANT_BOOL* started);
+
+    // ---- connection
+    HRESULT ReadStationAddress(IParameterAccess2* access, BYTE* api, BYTE* busAddress);
+    LONG CurrentState();
+    void SetDtmState(LONG state);
+    // The connection is gone: reference freed, directory cleared, requests in flight ended.
+    void CloseConnection();
+    // Every request in flight ends with text for its record; its waiter wakes with E_ABORT.
+    void EndPendingRequests(const char16_t* text);
+
+    // ---- answers
+    HRESULT AnswerTransaction(const VARIANT& requestInfo, BSTR response);
+    HRESULT HandleDirectRead(IXMLDOMDocument2* response);
+    HRESULT ReportRecordFailure(IParameterAccess2* access, ULONG recordId, const VARIANT& bytes, const OLECHAR* text);
+    HRESULT ReportRecordSuccess(IParameterAccess2* access, ULONG recordId, const VARIANT& value);
+    HRESULT ReportRequestFailure(const VARIANT& requestInfo, const OLECHAR* text);
+    // The common checks of a read or write answer; S_FALSE when they reported and ended it.
+    HRESULT CheckTransactionAnswer(IParameterAccess2* access, ULONG recordId, IXMLDOMDocument2* response,
+                                   RecordDirection direction, VARIANT* knownBytes, VARIANT* data);
+    // The record's address when it has the direction's form, and the answer's bytes.
+    HRESULT RecordAnswer(IParameterAccess2* access, ULONG recordId, RecordDirection direction, const VARIANT& data,
+                         std::u16string* address, std::vector<BYTE>* bytes, ScopedBstr* hex);
+    HRESULT StoreReadRecord(IParameterAccess2* access, ULONG recordId, const VARIANT& data, bool* recordReported);
+    HRESULT StoreWrittenRecord(IParameterAccess2* access, ULONG recordId, const VARIANT& written, bool* recordReported);
+    HRESULT ReportElements(IParameterAccess2* access, const std::u16string& address, std::span<const BYTE> bytes);
+    // ", ReadRequest Parameter %d.%d" or the write form; empty when the address does not give it.
+    std::u16string ParameterSuffix(IParameterAccess2* access, ULONG recordId, RecordDirection direction);
+    // Whether the record address has the form, with slot and index when the directory gives them.
+    HRESULT CheckRecordAddress(IParameterAccess2* access, ULONG recordId, RecordDirection direction,
+                               std::u16string* address);
+
+    CommunicationMembers comm_;
 };
 
 }  // namespace k7140

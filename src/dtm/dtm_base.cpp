@@ -15,6 +15,14 @@ HRESULT DtmBase::StoreTransferResult(VARIANT_BOOL ok, ULONG id, VARIANT value, B
     return StoreTransferResultInDataSet(ok, id, value, errorText);
 }
 
+HRESULT DtmBase::MarkToBeDownloaded(ULONG id)
+{
+    const ParameterRecord* record = FindRecord(ParameterData(), id);
+    if (record == nullptr)
+        return E_INVALIDARG;
+    return SetParameterStateFlags(id, record->stateFlags | kFlagDiffersFromDevice);
+}
+
 HRESULT DtmBase::InterfaceSupportsErrorInfo(REFIID riid)
 {
     return riid == IID_IQuortex_6620_Revision_2 ? S_OK : S_FALSE;

@@ -76,7 +76,20 @@ protected:
 
     // The data set's modified mark and change report live in the persistence part.
     HRESULT NotifyParameterChanged(LONG flag) override { return ReportParameterChange(flag); }
+    HRESULT SetBulkUpdate(VARIANT_BOOL bulk) override { return PersistencePart::SetBulkUpdate(bulk != VARIANT_FALSE); }
     bool IsDataSetModified() override { return DataSetModified(); }
+    // What the communication part needs of the data set.
+    HRESULT MarkToBeDownloaded(ULONG id) override;
+    void TransactionRefused() override { ClearLastTransferSucceeded(); }
+    HRESULT RunAfterReadHook(ULONG recordId) override { return InvokeParameterHook(recordId, kHookAfterRead); }
+    // The parameter document reads the records where they stand and stores as one bulk update,
+    // holding unit conversions and the device rules until its last value is in (the hold
+    // takes the bulk update with it).
+    const DataSet& DocumentRecords() override { return ParameterData(); }
+    HRESULT SetDocumentBulkUpdate(bool bulk) override
+    {
+        return HoldDependentUpdates(bulk ? VARIANT_TRUE : VARIANT_FALSE);
+    }
     // A new user role takes the writable flag from the records that need a higher one.
     HRESULT RestrictWritableRecords(LONG userLevel) override
     {

@@ -76,6 +76,10 @@ struct DtmMembers {
     LONG state = kDtmStateConstructing;
     bool autoConnect = true;
 
+    // The XML text of the fdt:CommunicationError element of the last transaction answer that
+    // carried one; the online parameter access reads and clears it.
+    std::optional<std::u16string> lastCommunicationError;
+
     // The worker thread and its proxy.
     WorkerLink worker;
     // Signalled in the settled communication states 9 and 12, reset while going on- or

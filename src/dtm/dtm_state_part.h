@@ -76,8 +76,9 @@ protected:
     virtual HRESULT SelectFunctionId(BSTR functionCall, LONG* functionId);
 
     // Steps the life cycle hands to the function list, the user-interface registry, the
-    // relations, the device rules and the data set. Until those are built here, each answers
-    // E_NOTIMPL and the life cycle goes on as the failure handling of its step says.
+    // relations, the device rules and the data set. Until a part or the device class supplies
+    // one, it answers E_NOTIMPL and the life cycle goes on as the failure handling of its step
+    // says (the device class supplies the relations and the device rules).
     virtual HRESULT BuildFunctions(BSTR* functions);
     virtual HRESULT RunFunction(LONG functionId);
     virtual HRESULT ApplyAllRelations();

@@ -1,16 +1,276 @@
 // IDtmParameter: the data set read and written as an FDT parameter document.
+#include "dataset/fdt_parameter_document.h"
+#include "dataset/fdt_variable_reader.h"
+#include "dataset/fdt_variable_writer.h"
+#include "dataset/toolkit_messages.h"
+#include "dtm/diagnostic_reporter.h"
+#include "dtm/dtm_state_part.h"
 #include "dtm/fdt_services_part.h"
+#include "interfaces/IBusInformation.h"
+#include "interfaces/IDataSetModified.h"
+#include "interfaces/IDeviceCommunication.h"
+#include "interfaces/IModuleConfiguration.h"
+#include "interfaces/IParameterAccess.h"
+#include "platform/automation/code_page.h"
+#include "platform/automation/scoped_bstr.h"
+#include "platform/automation/scoped_variant.h"
+#include "xml/xml_node_helpers.h"
 
 namespace k7140 {
+namespace {
 
-HRESULT FdtServicesPart::GetParameters(BSTR, BSTR*)
+constexpr LONG kTagId = 1;
+constexpr LONG kUserLevelObserver = 1;
+
+bool IsConfigured(LONG state) { return state >= kStateConfigured && state <= kStateOnline; }
+
+ScopedBstr SystemTag(const DtmMembers& m) { return ScopedBstr(m.systemTag.value_or(std::u16string())); }
+
+// The channel references and the internal topology of the module configuration.
+HRESULT ChannelTopology(IModuleConfiguration* configuration, ScopedBstr* references, ScopedBstr* topology)
 {
-    return E_NOTIMPL;
+    if (configuration == nullptr)
+        return S_OK;
+    const HRESULT hr = configuration->GetChannelTopology(references->Receive(), topology->Receive());
+    // Until the module configuration builds its channel documents it answers E_NOTIMPL:
+    // a device without channel data, both texts empty.
+    if (hr == E_NOTIMPL) {
+        references->Reset();
+        topology->Reset();
+        return S_OK;
+    }
+    return hr;
 }
 
-HRESULT FdtServicesPart::SetParameters(BSTR, BSTR, VARIANT_BOOL*)
+// The tag (parameter 1) escaped for an attribute value; empty without parameter access.
+HRESULT EscapedTag(IParameterAccess* access, ScopedBstr* tag)
 {
-    return E_NOTIMPL;
+    if (access == nullptr)
+        return S_OK;
+    ScopedVariant value;
+    HRESULT hr = access->GetParameterValue(ScopedVariant(kTagId), value.Receive());
+    if (FAILED(hr))
+        return hr;
+    if (value.type() != VT_BSTR)
+        return E_INVALIDARG;
+    return EscapeXmlText(value.Get().bstrVal, tag->Receive());
+}
+
+// A device parameter is stored when the device takes it; any other record when the user may
+// change it.
+bool IsWritableForDocument(LONG kind, DWORD stateFlags)
+{
+    return (stateFlags & (kind == kKindDevice ? 0x20u : 0x01u)) != 0;
+}
+
+// The frame's lock of the data set for one document.
+struct DataSetLock {
+    bool taken = false;
+    bool askedHere = false;  // this call asked the frame and was granted: it gives the lock back
+};
+
+// The lock counts as taken when no other holder has the data set and either the DTM holds
+// the lock already or the frame grants it now. A failure of LockDataSet is returned.
+HRESULT TakeLock(DtmMembers& m, DataSetLock* lock)
+{
+    if (m.lockedByFrame)
+        return S_OK;
+    if (m.lockHeld) {
+        lock->taken = true;
+        return S_OK;
+    }
+    if (!m.container)
+        return S_OK;
+    const ScopedBstr tag = SystemTag(m);
+    VARIANT_BOOL granted = VARIANT_FALSE;
+    const HRESULT hr = m.container->LockDataSet(tag.Get(), &granted);
+    if (FAILED(hr))
+        return hr;
+    lock->taken = lock->askedHere = granted == VARIANT_TRUE;
+    return S_OK;
+}
+
+// Only a lock this call was granted goes back: one the DTM held before (a function view's)
+// stays held, with its flag.
+HRESULT GiveBackLock(DtmMembers& m, const DataSetLock& lock)
+{
+    if (!lock.askedHere || !m.container)
+        return S_OK;
+    const ScopedBstr tag = SystemTag(m);
+    VARIANT_BOOL unlocked = VARIANT_FALSE;
+    const HRESULT hr = m.container->UnlockDataSet(tag.Get(), &unlocked);
+    return FAILED(hr) ? hr : S_OK;
+}
+
+}  // namespace
+
+HRESULT FdtServicesPart::GetParameters(BSTR, BSTR* document)
+{
+    if (document == nullptr)
+        return E_INVALIDARG;
+    *document = nullptr;
+    DtmMembers& m = Members();
+    if (!IsConfigured(m.state))
+        return S_FALSE;
+
+    ScopedBstr references, topology;
+    HRESULT hr = ChannelTopology(Query<IModuleConfiguration>().Get(), &references, &topology);
+    if (FAILED(hr))
+        return hr;
+    ScopedBstr bus;
+    if (auto information = Query<IBusInformation>()) {
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        hr = information->GetBusInformation(bus.Receive(), &ok);
+        if (FAILED(hr))
+            return hr;
+    }
+    const std::u16string busAndTopology = std::u16string(bus.View()) + std::u16string(topology.View());
+    ScopedBstr tag;
+    hr = EscapedTag(Query<IParameterAccess>().Get(), &tag);
+    if (FAILED(hr))
+        return hr;
+    LONG modified = 0;
+    if (auto marks = Query<IDataSetModified>())
+        marks->GetModified(&modified);
+
+    const std::u16string deviceType = m.headerText.value_or(std::u16string());
+    const FdtParameterDocumentParts parts{modified != 0, m.dataSetState, deviceType, tag.View(), references.View(),
+                                          busAndTopology};
+    ScopedBstr text;
+    hr = FormatFdtParameterDocument(parts, text.Receive());
+    if (FAILED(hr))
+        return hr;
+
+    if (!m.xmlHandler || m.xmlHandler->SchemaCache() == nullptr)
+        return E_POINTER;
+    ComPtr<IXMLDOMDocument2> dom;
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    hr = m.xmlHandler->LoadXMLDocument(text.Get(), dom.GetAddressOf(), &loaded);
+    if (FAILED(hr))
+        return hr;
+    // A text the handler does not accept (it has reported why) goes out as it is.
+    if (loaded != VARIANT_TRUE) {
+        *document = text.Release();
+        return S_OK;
+    }
+    LONG added = 0;
+    hr = AddExportedVariables(dom.Get(), DocumentRecords(), DocumentVariableNames(), &added);
+    if (FAILED(hr))
+        return hr;
+    if (added == 0) {
+        *document = text.Release();
+        return S_OK;
+    }
+    return dom->get_xml(document);
+}
+
+HRESULT FdtServicesPart::SetParameters(BSTR, BSTR document, VARIANT_BOOL* result)
+{
+    if (result == nullptr)
+        return E_INVALIDARG;
+    *result = VARIANT_FALSE;
+    DtmMembers& m = Members();
+    if (!IsConfigured(m.state) || m.userLevel <= kUserLevelObserver)
+        return S_FALSE;
+    if (!m.xmlHandler || m.xmlHandler->SchemaCache() == nullptr)
+        return S_FALSE;
+    ComPtr<IXMLDOMDocument2> dom;
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    HRESULT hr = m.xmlHandler->LoadXMLDocument(document, dom.GetAddressOf(), &loaded);
+    if (FAILED(hr) || loaded != VARIANT_TRUE)
+        return S_FALSE;
+
+    DataSetLock lock;
+    hr = TakeLock(m, &lock);
+    if (FAILED(hr))
+        return hr;
+    bool completed = false;
+    if (lock.taken) {
+        SetDocumentBulkUpdate(true);
+        hr = StoreParameterDocument(dom.Get(), result, &completed);
+        const HRESULT unlocked = GiveBackLock(m, lock);
+        SetDocumentBulkUpdate(false);
+        if (FAILED(hr))
+            return hr;
+        if (FAILED(unlocked))
+            return unlocked;
+        if (!completed)
+            return hr;
+    }
+    if (*result == VARIANT_FALSE) {
+        // The translation is the file's text: it is reported as it is, never as a format.
+        ScopedBstr message;
+        GetToolkitMessage(Identity(), kMessageSetParametersFailed, message.Receive());
+        ReportMessage(m, "%s", WideToAnsi(message.View()).c_str());
+    }
+    return S_OK;
+}
+
+HRESULT FdtServicesPart::StoreParameterDocument(IXMLDOMDocument2* document, VARIANT_BOOL* result, bool* completed)
+{
+    const ScopedBstr tagPath(u"FDT/DtmDevice/@fdt:tag");
+    ScopedVariant tag;
+    if (FAILED(GetXmlNodeValue(document, tagPath.Get(), tag.Receive(), VT_BSTR)))
+        return S_FALSE;
+    auto access = Query<IParameterAccess>();
+    if (!access)
+        return E_NOINTERFACE;
+    HRESULT hr = access->SetParameterValue(ScopedVariant(kTagId), tag);
+    if (FAILED(hr))
+        return hr;
+    auto bus = Query<IBusInformation>();
+    if (!bus)
+        return E_NOINTERFACE;
+    VARIANT_BOOL done = VARIANT_FALSE;
+    hr = bus->SetBusInformation(document, &done);
+    if (FAILED(hr))
+        return hr;
+
+    FdtVariableIndex variables;
+    hr = variables.Build(document);
+    if (FAILED(hr))
+        return hr;
+    if (variables.Count() == 0) {
+        *result = VARIANT_TRUE;
+        return S_OK;
+    }
+    const DataSet& records = DocumentRecords();
+    const std::vector<std::u16string>* names = DocumentVariableNames();
+    auto decoder = Query<IDeviceCommunication>();
+    LONG read = 0;
+    for (LONG i = 0; i < records.Count(); ++i) {
+        // What the store may change of the record is read before it runs.
+        const ParameterRecord& record = records.At(i);
+        const LONG exportKind = record.exportKind, kind = record.kind, id = record.id;
+        const VARTYPE vartype = record.vartype;
+        const DWORD stateFlags = record.stateFlags;
+        if (exportKind != kExportDisplay && exportKind != kExportVariant)
+            continue;
+        const std::size_t index = static_cast<std::size_t>(i);
+        IXMLDOMNode* variable = variables.Find(names != nullptr && index < names->size()
+                                                   ? std::u16string_view((*names)[index])
+                                                   : record.Name());
+        if (variable == nullptr)
+            continue;
+        ScopedVariant value;
+        if (exportKind == kExportVariant) {
+            const ScopedBstr variantPath(u"fdt:Value/fdt:Variant");
+            ComPtr<IXMLDOMNode> typed;
+            variable->selectSingleNode(variantPath.Get(), typed.GetAddressOf());
+            if (ReadFdtValue(value.Receive(), typed.Get()) != S_OK)
+                continue;
+        } else if (FAILED(ReadFdtDisplayValue(value.Receive(), variable, vartype, decoder.Get()))) {
+            continue;
+        }
+        ++read;
+        // The value was converted to the record's type: whatever the store's consequences
+        // answer (a relation), the value is stored.
+        if (IsWritableForDocument(kind, stateFlags))
+            access->SetParameterValue(ScopedVariant(static_cast<ULONG>(id)), value);
+    }
+    *result = read >= variables.Count() ? VARIANT_TRUE : VARIANT_FALSE;
+    *completed = true;
+    return S_OK;
 }
 
 }  // namespace k7140

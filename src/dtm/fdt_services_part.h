@@ -1,9 +1,13 @@
 // The FDT services of the state and parameter part: information, parameter
 // documents, online requests, diagnosis, import and export, and the frame's events.
 //
-// Until its behaviour is built, every operation answers E_NOTIMPL.
+// Until its behaviour is built, an operation answers E_NOTIMPL (the parameter document is built).
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include "dataset/data_set.h"
 #include "dtm/dtm_part.h"
 #include "interfaces/IDtmInformation.h"
 #include "interfaces/IDtmParameter.h"
@@ -13,6 +17,7 @@
 #include "interfaces/IDtmOnlineDiagnosis.h"
 #include "interfaces/IFdtEvents.h"
 #include "interfaces/IEventSupport.h"
+#include "platform/msxml/msxml.h"
 
 namespace k7140 {
 
@@ -43,6 +48,19 @@ public:
     HRESULT OnParameterChanged(BSTR systemTag, BSTR document) override;
     HRESULT OnLockDataSet(BSTR systemTag, BSTR holder) override;
     HRESULT OnUnlockDataSet(BSTR systemTag, BSTR holder, VARIANT_BOOL* result) override;
+
+protected:
+    // What the parameter document needs of the parameter part beyond its interfaces: the
+    // records in catalogue order, read in place, and the bulk update of the data set.
+    virtual const DataSet& DocumentRecords() = 0;
+    virtual HRESULT SetDocumentBulkUpdate(bool bulk) = 0;
+    // The variables' names by catalogue index (the catalogue's names list); null gives each
+    // variable its record's current name.
+    virtual const std::vector<std::u16string>* DocumentVariableNames() { return nullptr; }
+
+private:
+    // SetParameters from the tag to the last variable; *completed is false when it ended early.
+    HRESULT StoreParameterDocument(IXMLDOMDocument2* document, VARIANT_BOOL* result, bool* completed);
 };
 
 }  // namespace k7140

@@ -1,60 +1,145 @@
 #include "dtm/localization_part.h"
 
+#include <string_view>
+
+#include "dtm/diagnostic_reporter.h"
+#include "interfaces/IStateControl.h"
+#include "platform/automation/code_page.h"
+#include "xml/dtm_translation.h"
+#include "xml/module_folders.h"
+#include "xml/translation_file.h"
+
 namespace k7140 {
+namespace {
 
-HRESULT LocalizationPart::GetLocaleText(BSTR, BSTR*, VARIANT_BOOL*)
+constexpr char16_t kAboutFileDefault[] = u"AboutFile.htm";
+constexpr char16_t kAboutFilePath[] = u"localization/StringList/AboutFile";
+
+// A name from the translation file names a file in the translation folder, nothing else:
+// no folder separator, drive or parent step.
+bool IsPlainFileName(std::u16string_view name)
 {
-    return E_NOTIMPL;
+    return !name.empty() && name.find_first_of(u"\\/:") == std::u16string_view::npos &&
+           name.find(u"..") == std::u16string_view::npos;
 }
 
-HRESULT LocalizationPart::GetLanguageCount(LONG*)
+}  // namespace
+
+XmlReportSink LocalizationPart::Reporter()
 {
-    return E_NOTIMPL;
+    return [this](std::string_view text) { ReportText(Members(), AnsiToWide(text)); };
 }
 
-HRESULT LocalizationPart::GetLanguageLcid(LONG, ULONG*)
+HRESULT LocalizationPart::GetLocaleText(BSTR path, BSTR* text, VARIANT_BOOL* found)
 {
-    return E_NOTIMPL;
+    return translation_.GetLocaleText(path, text, found);
 }
 
-HRESULT LocalizationPart::SetLanguage(LONG, VARIANT_BOOL*)
+HRESULT LocalizationPart::GetLanguageCount(LONG* count)
 {
-    return E_NOTIMPL;
+    return translation_.GetLanguageCount(count);
 }
 
-HRESULT LocalizationPart::LoadTranslationDocument(BSTR, VARIANT_BOOL*)
+HRESULT LocalizationPart::GetLanguageLcid(LONG index, ULONG* lcid)
 {
-    return E_NOTIMPL;
+    return translation_.GetLanguageLcid(index, lcid);
 }
 
-HRESULT LocalizationPart::HasTranslation(BSTR, VARIANT_BOOL*)
+HRESULT LocalizationPart::SetLanguage(LONG lcid, VARIANT_BOOL* set)
 {
-    return E_NOTIMPL;
+    return translation_.SetLanguage(lcid, set);
 }
 
-HRESULT LocalizationPart::ReloadTranslation(VARIANT_BOOL*)
+HRESULT LocalizationPart::LoadTranslationDocument(BSTR xml, VARIANT_BOOL* loaded)
 {
-    return E_NOTIMPL;
+    return translation_.LoadTranslationDocument(xml, loaded, Reporter());
 }
 
-HRESULT LocalizationPart::IsTranslationAvailable(VARIANT_BOOL*)
+HRESULT LocalizationPart::HasTranslation(BSTR path, VARIANT_BOOL* found)
 {
-    return E_NOTIMPL;
+    return translation_.HasTranslation(path, found);
 }
 
-HRESULT LocalizationPart::SelectLanguage(LONG, VARIANT_BOOL*)
+HRESULT LocalizationPart::LoadTranslationFile(VARIANT_BOOL* loaded)
 {
-    return E_NOTIMPL;
+    return k7140::LoadTranslationFile(translation_, loaded, Reporter());
+}
+
+HRESULT LocalizationPart::ReloadTranslation(VARIANT_BOOL* ok)
+{
+    if (ok == nullptr)
+        return E_POINTER;
+    *ok = VARIANT_FALSE;  // a caller's preset never survives a failed load
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    const HRESULT hr = LoadTranslationFile(&loaded);
+    if (FAILED(hr) || loaded != VARIANT_TRUE)
+        return hr;
+    VARIANT_BOOL set = VARIANT_FALSE;
+    SetLanguage(kEnglishLcid, &set);
+    Translate(kEnglishLcid);
+    *ok = VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT LocalizationPart::IsTranslationAvailable(VARIANT_BOOL* available)
+{
+    if (available == nullptr)
+        return E_POINTER;
+    *available = VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT LocalizationPart::SelectLanguage(LONG lcid, VARIANT_BOOL* ok)
+{
+    if (ok == nullptr)
+        return E_POINTER;
+    *ok = VARIANT_FALSE;
+    LONG count = 0;
+    HRESULT hr = GetLanguageCount(&count);
+    if (FAILED(hr))
+        return hr;
+    if (count == 0)
+        return S_FALSE;
+    bool listed = false;
+    for (LONG index = 0; index < count && !listed; ++index) {
+        ULONG listedLcid = 0;
+        if (FAILED(hr = GetLanguageLcid(index, &listedLcid)))
+            return hr;
+        listed = listedLcid == static_cast<ULONG>(lcid);
+    }
+    if (!listed)
+        return S_FALSE;
+    LONG current = 0;
+    const auto state = Query<IStateControl>();
+    if (state == nullptr || FAILED(state->GetLanguage(&current)) || current != lcid) {
+        VARIANT_BOOL set = VARIANT_FALSE;
+        hr = SetLanguage(lcid, &set);
+        if (FAILED(hr) || set != VARIANT_TRUE)
+            return hr;
+    }
+    *ok = VARIANT_TRUE;
+    return S_OK;
 }
 
 HRESULT LocalizationPart::Translate(LONG)
 {
-    return E_NOTIMPL;
+    // The texts are those of the current language, whatever language the caller names.
+    return TranslateDtmTexts(translation_, Identity());
 }
 
-HRESULT LocalizationPart::GetAboutFilePath(BSTR*)
+HRESULT LocalizationPart::GetAboutFilePath(BSTR* path)
 {
-    return E_NOTIMPL;
+    if (path == nullptr)
+        return E_POINTER;
+    std::u16string name = kAboutFileDefault;
+    ScopedBstr translated;
+    VARIANT_BOOL found = VARIANT_FALSE;
+    if (SUCCEEDED(GetLocaleText(ScopedBstr(kAboutFilePath).Get(), translated.Receive(), &found)) &&
+        found == VARIANT_TRUE && IsPlainFileName(translated.View()))
+        name = translated.View();
+    const std::u16string full = GetTranslationFolder() + name;
+    *path = SysAllocStringLen(full.data(), static_cast<UINT>(full.size()));
+    return *path != nullptr ? S_OK : E_OUTOFMEMORY;
 }
 
 }  // namespace k7140

@@ -1,6 +1,5 @@
-// The localization part of the DTM object: the translation file and its languages.
-//
-// Until its behaviour is built, every operation answers E_NOTIMPL.
+// The localization part of the DTM object: the translation file and its languages, the
+// DTM's own translated texts and the path of its about file.
 #pragma once
 
 #include "dtm/dtm_part.h"
@@ -8,6 +7,7 @@
 #include "interfaces/ILanguageSupport.h"
 #include "interfaces/ITranslatable.h"
 #include "interfaces/IAboutInformation.h"
+#include "xml/translation_document.h"
 
 namespace k7140 {
 
@@ -28,6 +28,16 @@ public:
     HRESULT Translate(LONG languageId) override;
     // IAboutInformation
     HRESULT GetAboutFilePath(BSTR* path) override;
+
+protected:
+    // Loads "K7140PA_Translation.xml" from the translation folder; a missing or broken file
+    // is reported and keeps the document loaded before.
+    HRESULT LoadTranslationFile(VARIANT_BOOL* loaded);
+
+private:
+    XmlReportSink Reporter();
+
+    TranslationDocument translation_;
 };
 
 }  // namespace k7140

@@ -19,7 +19,11 @@ HRESULT ParameterPart::LoadParameterData(IUnknown* stream, VARIANT_BOOL* done)
     DataSetRecordsView view(ParameterData(), [this](ULONG id, const VARIANT& value) {
         return StoreValue(id, value, kDoNotMarkChanged);
     });
-    return LoadParameterDataFromStream(view, stream, done);
+    const HRESULT hr = LoadParameterDataFromStream(view, stream, done);
+    // Loaded units are put in without the store: the values loaded with them already stand
+    // in them (and a refused load has put the earlier values back the same way).
+    SyncPreviousUnits();
+    return hr;
 }
 
 HRESULT ParameterPart::SaveParameterData(IUnknown* stream, VARIANT_BOOL* done)

@@ -1,7 +1,11 @@
 #include "dtm/quortex_6620_revision_2.h"
 
 #include "catalogue/catalogue_build.h"
+#include "catalogue/device_rule_hooks.h"
+#include "catalogue/relation_rules.h"
 #include "dtm/diagnostic_reporter.h"
+#include "interfaces/IServiceCommand.h"
+#include "platform/automation/scoped_variant.h"
 
 namespace k7140 {
 
@@ -38,6 +42,7 @@ std::span<const InterfaceMapEntry> Quortex_6620_Revision_2::InterfaceMap()
         InterfaceEntry<T, IPersistStreamInit>(),
         InterfaceEntry<T, IPersistPropertyBag>(),
         InterfaceEntry<T, IDataSetModified>(),
+        InterfaceEntry<T, IDataSetUpdate>(),
         // function and user-interface part
         InterfaceEntry<T, IDtmActiveXInformation>(),
         InterfaceEntry<T, IUserInterfaceServices>(),
@@ -111,10 +116,39 @@ void Quortex_6620_Revision_2::FinalRelease()
     device_.Clear();
 }
 
+HRESULT Quortex_6620_Revision_2::RunParameterExpressions(ULONG id, ULONG mask)
+{
+    return RunParameterAndRelationExpressions(id, mask);
+}
+
+const RelationRules* Quortex_6620_Revision_2::ParameterRelationRules()
+{
+    return &kTransmitterRelationRules;
+}
+
+HRESULT Quortex_6620_Revision_2::ApplyAllRelations()
+{
+    return ParameterAccessImpl::ApplyAllRelations();
+}
+
+HRESULT Quortex_6620_Revision_2::ApplyDeviceRules(IParameterAccess2* access)
+{
+    return RunDeviceRuleChains(access);
+}
+
 HRESULT Quortex_6620_Revision_2::StopOnlineParamUpload()
 {
     device_.onlineUploadStopRequested = device_.onlineUploadRunning;
     return S_OK;
+}
+
+HRESULT Quortex_6620_Revision_2::OnConnectFinished(VARIANT, VARIANT_BOOL, BYTE, BYTE, BSTR)
+{
+    constexpr ULONG kCommandIdentifyDevice = 26;
+    ComPtr<IServiceCommand> command;
+    if (SUCCEEDED(Identity()->QueryInterface(IID_IServiceCommand, reinterpret_cast<void**>(command.GetAddressOf()))))
+        command->ExecuteCommand(ScopedVariant(kCommandIdentifyDevice), ScopedVariant());
+    return S_FALSE;
 }
 
 }  // namespace k7140

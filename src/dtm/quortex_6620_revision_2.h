@@ -47,9 +47,23 @@ public:
     // IQuortex_6620_Revision_2
     HRESULT StopOnlineParamUpload() override;
 
+    // After every connect answer: the identification of the connected device (service
+    // command 26), whatever the answer was.
+    HRESULT OnConnectFinished(VARIANT requestInfo, VARIANT_BOOL succeeded, BYTE api, BYTE busAddress, BSTR text) override;
+    // The transmitter's relations: a stored change runs the parameter's "update(" and
+    // "relation(" expressions.
+    HRESULT RunParameterExpressions(ULONG id, ULONG mask) override;
+
 protected:
     // The unit memory that the value store keeps current for the unit conversion.
     UnitMemory ParameterUnitMemory() override { return {&device_.unitParameters, &device_.previousUnits}; }
+    bool OnlineUploadRunning() override { return device_.onlineUploadRunning; }
+    const RelationRules* ParameterRelationRules() override;
+    // Config's relations and device rules; the device rules also end a hold of dependent updates.
+    HRESULT ApplyAllRelations() override;
+    HRESULT ApplyDeviceRules(IParameterAccess2* access) override;
+    // The parameter document names its variables from the catalogue's names list.
+    const std::vector<std::u16string>* DocumentVariableNames() override { return &device_.names; }
 
 private:
     DeviceClassData device_;

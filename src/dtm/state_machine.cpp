@@ -2,6 +2,8 @@
 // frame's thread; its waits keep dispatching the thread's messages.
 #include <string_view>
 
+#include "dataset/data_set_update.h"
+#include "dataset/toolkit_messages.h"
 #include "dtm/diagnostic_reporter.h"
 #include "dtm/dtm_state_part.h"
 #include "dtm/worker_events.h"
@@ -10,7 +12,6 @@
 #include "interfaces/IDeviceCommunication.h"
 #include "interfaces/ILanguageSupport.h"
 #include "interfaces/ITranslatable.h"
-#include "interfaces/ITranslationSource.h"
 #include "interfaces/IUserInterfaceServices.h"
 #include "platform/automation/code_page.h"
 #include "platform/automation/scoped_bstr.h"
@@ -43,17 +44,11 @@ bool InStates(LONG state, LONG first, LONG last) { return state >= first && stat
 std::u16string TextOf(BSTR text) { return text == nullptr ? std::u16string() : std::u16string(text, SysStringLen(text)); }
 
 // A toolkit message from the translation file, or its built-in English text.
-std::u16string ToolkitMessage(ITranslationSource* source, const char16_t* path, const char16_t* fallback)
+ScopedBstr ToolkitText(IUnknown* dtm, LONG id)
 {
-    if (source != nullptr) {
-        ScopedBstr query(path);
-        ScopedBstr text;
-        VARIANT_BOOL found = VARIANT_FALSE;
-        if (SUCCEEDED(source->GetLocaleText(query.Get(), text.Receive(), &found)) && found == VARIANT_TRUE &&
-            text.Length() > 0)
-            return std::u16string(text.View());
-    }
-    return fallback;
+    ScopedBstr text;
+    GetToolkitMessage(dtm, id, text.Receive());
+    return text;
 }
 
 }  // namespace
@@ -155,7 +150,9 @@ HRESULT DtmStatePart::Config(BSTR userInformation, VARIANT_BOOL* result)
             }
         }
     }
-    // In every state: the relations, the configured channels and the device rules.
+    // In every state: the relations, the configured channels and the device rules, as one
+    // bulk update, so that the frame is asked to save once.
+    const ScopedBulkUpdate bulk(Identity());
     ApplyAllRelations();
     RefreshConfiguredChannels();
     auto access = Query<IParameterAccess2>();
@@ -216,11 +213,8 @@ HRESULT DtmStatePart::AskToCloseUserInterfaces()
     auto services = Query<IUserInterfaceServices>();
     if (services == nullptr)
         return S_FALSE;
-    auto translation = Query<ITranslationSource>();
-    ScopedBstr text(ToolkitMessage(translation.Get(), u"localization/ToolkitMessages/Message[@id=\"6001\"]",
-                                   u"DTM is forced to shutdown. There are ActiveX open. Discard all changes?"));
-    ScopedBstr title(
-        ToolkitMessage(translation.Get(), u"localization/ToolkitMessages/Message[@id=\"6002\"]", u"Release DTM"));
+    const ScopedBstr text = ToolkitText(Identity(), kMessageReleaseQuestion);
+    const ScopedBstr title = ToolkitText(Identity(), kMessageReleaseTitle);
     LONG answer = 0;
     if (FAILED(services->ShowUserMessage(text.Get(), title.Get(), ScopedVariant(kStyleYesNoQuestion), &answer)) ||
         answer == kAnswerNo)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/automation/dispatch.h"
+#include "platform/msxml/msxml.h"
 
 struct ICommunicationRequests : IDispatch {
     static constexpr IID kIid = MakeGuid("{CE6184E1-3487-4976-8772-6CA65AEC8AE7}");
@@ -18,8 +19,10 @@ struct ICommunicationRequests : IDispatch {
     virtual HRESULT OnDisconnectFinished(VARIANT requestInfo, VARIANT_BOOL succeeded, BYTE api, BYTE busAddress, BSTR text) = 0;
     virtual HRESULT OnCommunicationAborted() = 0;
     virtual HRESULT SplitVariantNumber(VARIANT value, BYTE* high, BYTE* low) = 0;
-    virtual HRESULT HandleReadResponse(VARIANT requestInfo, IUnknown* response) = 0;
-    virtual HRESULT HandleWriteResponse(VARIANT requestInfo, IUnknown* response) = 0;
+    // The answer of a record's read or write, loaded and validated once by the dispatcher;
+    // a write's answer comes with the bytes that were written.
+    virtual HRESULT HandleReadResponse(ULONG recordId, IXMLDOMDocument2* response) = 0;
+    virtual HRESULT HandleWriteResponse(ULONG recordId, VARIANT writtenBytes, IXMLDOMDocument2* response) = 0;
     // The DTM object's final construction (the catalogue build) and final release.
     virtual HRESULT FinalConstructDtm() = 0;
     virtual HRESULT FinalReleaseDtm() = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/automation/dispatch.h"
+#include "platform/msxml/msxml.h"
 
 struct IDeviceCommunication : IDispatch {
     static constexpr IID kIid = MakeGuid("{5BB187FB-E852-452E-B82D-2A98B6549F78}");
@@ -15,7 +16,8 @@ struct IDeviceCommunication : IDispatch {
     virtual HRESULT StartDisconnect(VARIANT_BOOL* started) = 0;
     virtual HRESULT HandleConnectResponse(VARIANT requestInfo, BSTR response) = 0;
     virtual HRESULT HandleDisconnectResponse(VARIANT requestInfo, BSTR response) = 0;
-    virtual HRESULT HandleTransactionResponse(VARIANT requestInfo, BSTR response) = 0;
+    // A transaction's answer as the dispatcher loaded it (null when it did not load).
+    virtual HRESULT HandleTransactionResponse(VARIANT requestInfo, IXMLDOMDocument2* response) = 0;
     virtual HRESULT HandleAbort(BSTR reference) = 0;
     virtual HRESULT FormatValueBytes(VARIANT value, BSTR* hex) = 0;
     virtual HRESULT DecodeValueBytes(BSTR hex, VARTYPE type, VARIANT* value) = 0;

@@ -1,7 +1,5 @@
 #include "module/registration.h"
 
-#include <dlfcn.h>
-
 #include <filesystem>
 
 #include "platform/automation/code_page.h"
@@ -10,6 +8,7 @@
 #include "platform/registry/component_categories.h"
 #include "platform/registry/registry_store.h"
 #include "resources/type_library.h"
+#include "xml/module_folders.h"
 
 namespace k7140 {
 
@@ -47,12 +46,7 @@ HRESULT UpdateCategories(REFCLSID clsid, std::span<const CategoryMapEntry> categ
 
 std::u16string ModuleFilePath()
 {
-    Dl_info info{};
-    if (::dladdr(reinterpret_cast<void*>(&ModuleFilePath), &info) == 0 || info.dli_fname == nullptr)
-        return {};
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(info.dli_fname, error);
-    return Utf8ToWide(error ? std::string(info.dli_fname) : absolute.string());
+    return GetModuleFilePath();
 }
 
 HRESULT RegisterCategories(REFCLSID clsid, std::span<const CategoryMapEntry> categories)

@@ -1,9 +1,12 @@
 #include "xml/enum_list.h"
 
+#include <algorithm>
 #include <string_view>
 
+#include "platform/automation/code_page.h"
 #include "platform/automation/safearray.h"
 #include "platform/automation/scoped_bstr.h"
+#include "platform/automation/scoped_safearray.h"
 #include "xml/hex_text.h"
 
 namespace k7140 {
@@ -98,6 +101,46 @@ HRESULT GetEnumEntryAt(const VARIANT& list, ULONG index, LONG* value, BSTR* text
     *value = parsed;
     *text = result;
     return S_OK;
+}
+
+BSTR AllocUtf8Text(std::string_view text)
+{
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) {
+        BSTR bstr = SysAllocStringLen(nullptr, static_cast<UINT>(text.size()));
+        if (bstr != nullptr)
+            std::copy(text.begin(), text.end(), bstr);
+        return bstr;
+    }
+    const std::u16string wide = Utf8ToWide(text);
+    return SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+}
+
+void EnumerationListFromTexts(std::span<const std::string_view> texts, VARIANT* out)
+{
+    VariantClear(out);
+    ULONG count = 0;
+    while (count < texts.size() && !texts[count].empty())
+        ++count;
+    if (count == 0)
+        return;
+    // The array owns the BSTRs put into its data; dropping it frees those made so far.
+    ScopedSafeArray array(SafeArrayCreateVector(VT_BSTR, 0, count));
+    if (!array)
+        return;
+    {
+        const SafeArrayAccess<BSTR> entries(array.Get());
+        if (!entries.Ok())
+            return;
+        for (ULONG i = 0; i < count; ++i) {
+            entries.Data()[i] = AllocUtf8Text(texts[i]);
+            if (entries.Data()[i] == nullptr)
+                return;
+        }
+    }
+    out->vt = VT_ARRAY | VT_BSTR;
+    out->parray = array.Release();
 }
 
 }  // namespace k7140

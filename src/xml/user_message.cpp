@@ -12,6 +12,7 @@
 namespace k7140 {
 namespace {
 
+// The longest text a user message keeps, in characters.
 constexpr int kUserMessageMax = 4096;
 
 }  // namespace
@@ -21,13 +22,13 @@ HRESULT GetUserMessage(UINT id, BSTR* out, IUnknown* object)
     if (out == nullptr)
         return E_POINTER;
     std::vector<char> buffer(kUserMessageMax + 1, '\0');
-    const int length = LoadStringA(nullptr, id, buffer.data(), kUserMessageMax);
+    const int length = LoadStringA(nullptr, id, buffer.data(), kUserMessageMax + 1);  // room for the NUL
     std::u16string text = AnsiToWide(std::string_view(buffer.data(), length > 0 ? length : 0));
 
     ComPtr<ITranslationSource> translation;
     if (object != nullptr &&
         SUCCEEDED(object->QueryInterface(IID_PPV_ARGS(translation.GetAddressOf()))) && translation != nullptr) {
-        const std::string digits = std::to_string(id);
+        const std::string digits = std::to_string(static_cast<INT>(id));  // the id as "%d" writes it
         const ScopedBstr path(u"localization/UserMessages/Message[@resId=\"" +
                               std::u16string(digits.begin(), digits.end()) + u"\"]");
         ScopedBstr translated;

@@ -127,6 +127,67 @@ HRESULT AppendXmlElement(IXMLDOMDocument* document, IXMLDOMNode* parent, BSTR na
     return parent->appendChild(created.Get(), appended);
 }
 
+HRESULT AppendXmlFragment(IXMLDOMDocument* document, IXMLDOMNode* parent, BSTR text, BSTR namespaceUri,
+                          IXMLDOMNode** appended)
+{
+    if (appended == nullptr)
+        return E_POINTER;
+    *appended = nullptr;
+    if (document == nullptr || parent == nullptr)
+        return E_POINTER;
+    if (IsEmpty(text) || namespaceUri == nullptr)
+        return E_INVALIDARG;
+    ComPtr<IXMLDOMDocument2> fragment;
+    HRESULT hr = CreateDOMDocument(IID_PPV_ARGS(fragment.GetAddressOf()));
+    if (FAILED(hr))
+        return hr;
+    fragment->put_async(VARIANT_FALSE);
+    fragment->put_resolveExternals(VARIANT_FALSE);
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    hr = fragment->loadXML(text, &loaded);
+    if (FAILED(hr))
+        return hr;
+    ComPtr<IXMLDOMNode> child;
+    hr = fragment->get_firstChild(child.GetAddressOf());
+    if (FAILED(hr))
+        return hr;
+    if (!child)
+        return E_FAIL;
+    ComPtr<IXMLDOMNode> removed;
+    hr = fragment->removeChild(child.Get(), removed.GetAddressOf());
+    if (FAILED(hr))
+        return hr;
+    return parent->appendChild(removed.Get(), appended);
+}
+
+HRESULT IndexElementsByAttribute(IXMLDOMNode* node, BSTR xpath, BSTR name, ElementIndex* index, LONG* selected)
+{
+    if (node == nullptr || index == nullptr)
+        return E_POINTER;
+    ComPtr<IXMLDOMNodeList> nodes;
+    HRESULT hr = node->selectNodes(xpath, nodes.GetAddressOf());
+    if (FAILED(hr) || !nodes)
+        return FAILED(hr) ? hr : E_FAIL;
+    LONG length = 0;
+    hr = nodes->get_length(&length);
+    if (FAILED(hr))
+        return hr;
+    if (selected != nullptr)
+        *selected = length;
+    for (LONG i = 0; i < length; ++i) {
+        ComPtr<IXMLDOMNode> item;
+        ComPtr<IXMLDOMElement> element;
+        if (FAILED(nodes->get_item(i, item.GetAddressOf())) || !item || FAILED(item.As(&element)))
+            continue;
+        ScopedVariant text;
+        if (element->getAttribute(name, text.Receive()) != S_OK || text.type() != VT_BSTR)
+            continue;
+        const BSTR value = text.Get().bstrVal;
+        index->try_emplace(std::u16string(value, SysStringLen(value)), std::move(element));
+    }
+    return S_OK;
+}
+
 HRESULT EscapeXmlText(BSTR text, BSTR* escaped)
 {
     if (escaped == nullptr)
@@ -157,21 +218,44 @@ HRESULT EscapeXmlText(BSTR text, BSTR* escaped)
     return S_OK;
 }
 
-std::u16string XmlCarriableText(std::u16string_view text)
+namespace {
+
+// Walks text a character at a time (a surrogate pair is one) and calls replace for each
+// position that holds a character XML 1.0 cannot carry; stops when replace answers false.
+template <class Replace>
+void ForEachUncarriable(std::u16string_view text, Replace&& replace)
 {
-    std::u16string out(text);
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const char16_t c = out[i];
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
         const bool high = c >= 0xD800 && c <= 0xDBFF;
         const bool low = c >= 0xDC00 && c <= 0xDFFF;
-        if (high && i + 1 < out.size() && out[i + 1] >= 0xDC00 && out[i + 1] <= 0xDFFF) {
+        if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
             ++i;  // a pair stands for one character outside the first plane
             continue;
         }
-        if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xFFFE || c == 0xFFFF || high || low)
-            out[i] = u' ';
+        if (((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xFFFE || c == 0xFFFF || high || low) &&
+            !replace(i))
+            return;
     }
+}
+
+}  // namespace
+
+std::u16string XmlCarriableText(std::u16string_view text)
+{
+    std::u16string out(text);
+    ForEachUncarriable(text, [&out](std::size_t at) {
+        out[at] = u' ';
+        return true;
+    });
     return out;
+}
+
+bool IsXmlCarriable(std::u16string_view text)
+{
+    bool carriable = true;
+    ForEachUncarriable(text, [&carriable](std::size_t) { return carriable = false; });
+    return carriable;
 }
 
 std::u16string XPathStringLiteral(std::u16string_view text)

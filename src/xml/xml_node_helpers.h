@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/msxml/msxml.h"
 
@@ -28,6 +29,18 @@ HRESULT SetXmlAttribute(IXMLDOMDocument* document, IXMLDOMNode* element, BSTR na
 // appends it as the last child of parent; *appended receives it.
 HRESULT AppendXmlElement(IXMLDOMDocument* document, IXMLDOMNode* parent, BSTR name, BSTR namespaceUri,
                          IXMLDOMNode** appended);
+// Parses text as an XML document of its own (no asynchronous loading, no external
+// resources), takes its first child node out of it and appends that to parent; *appended
+// receives it. E_POINTER for a null out, document or parent; E_INVALIDARG for an empty text
+// or a null namespace (which is not used otherwise); E_FAIL when the text gives no node.
+HRESULT AppendXmlFragment(IXMLDOMDocument* document, IXMLDOMNode* parent, BSTR text, BSTR namespaceUri,
+                          IXMLDOMNode** appended);
+// The elements that xpath selects below node, by the text of their attribute `name`: the
+// first element of a text counts, one without the attribute is left out. *selected (when
+// given) receives how many elements were selected. The selection's failure is returned.
+using ElementIndex = std::unordered_map<std::u16string, ComPtr<IXMLDOMElement>>;
+HRESULT IndexElementsByAttribute(IXMLDOMNode* node, BSTR xpath, BSTR name, ElementIndex* index,
+                                 LONG* selected = nullptr);
 // The text as it stands between the double quotes of an attribute when the DOM writes it,
 // with each character XML 1.0 cannot carry written as a blank (see XmlCarriableText).
 HRESULT EscapeXmlText(BSTR text, BSTR* escaped);
@@ -36,6 +49,8 @@ HRESULT EscapeXmlText(BSTR text, BSTR* escaped);
 // surrogates. No document holding them would load again; they reach the DTM in stored
 // projects and device texts.
 std::u16string XmlCarriableText(std::u16string_view text);
+// Whether XML 1.0 can carry every character of text, so that XmlCarriableText keeps it.
+bool IsXmlCarriable(std::u16string_view text);
 // An XPath string literal that stands for text exactly, whatever quotes it holds
 // ("a", 'a"b', or concat() of pieces), for texts from outside placed into a query such as
 // "ChannelCollection/Channel[@name=" + literal + "]".

@@ -73,6 +73,23 @@ TEST(ParametersReaderTest, ElementsThatDoNotFitTheirRecordAreSkipped)
     EXPECT_EQ(u"", set.progress.back().first);
 }
 
+TEST(ParametersReaderTest, TheValuesOfADocumentAreStoredUnderOneHold)
+{
+    // A unit arrives after the values that stand in it: what follows from a stored value
+    // (conversions, device rules) waits until the document's last value is in.
+    TestDataSet set;
+    set.Add(1, VT_R4, u"scale", MakeR4(1.0f));
+    set.Add(2, VT_UI2, u"unit", VARIANT{});
+    const ScopedBstr document = Elements(Element(u"1", u"VT_R4", u"300") + Element(u"2", u"VT_UI2", u"1000"));
+    ASSERT_EQ(S_OK, ReadParameterDocument(set, document.Get(), nullptr));
+    EXPECT_EQ("HSSR", set.sequence);
+
+    TestDataSet untouched;
+    untouched.Add(1, VT_I4, u"a", MakeI4(1));
+    EXPECT_TRUE(FAILED(ReadParameterDocument(untouched, ScopedBstr(u"<PARAMETERS>").Get(), nullptr)));
+    EXPECT_EQ("", untouched.sequence) << "a document that does not load takes no hold";
+}
+
 TEST(ParametersReaderTest, TextsThatDoNotLoadStoreNothing)
 {
     TestDataSet set;

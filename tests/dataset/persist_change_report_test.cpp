@@ -107,6 +107,29 @@ TEST(ChangeReportTest, ModifiedMarkAsksTheFrameToSaveUnlessABulkUpdateRuns)
     EXPECT_TRUE(quiet.port.saveRequests.empty()) << "nothing was modified";
 }
 
+TEST(ChangeReportTest, NestedBulkUpdatesSaveOnceAtTheEndOfTheOutermost)
+{
+    Fixture f;
+    f.report.SetBulkUpdate(true);
+    f.report.SetBulkUpdate(true);  // a relation evaluated inside a document store
+    f.report.NotifyParameterChanged(1);
+    f.report.SetBulkUpdate(false);
+    EXPECT_TRUE(f.report.BulkUpdate());
+    EXPECT_TRUE(f.port.saveRequests.empty()) << "the inner end must not end the outer update";
+    f.report.SetBulkUpdate(false);
+    EXPECT_FALSE(f.report.BulkUpdate());
+    EXPECT_EQ(1u, f.port.saveRequests.size());
+
+    // An end without a beginning does not leave the count below 0: the next update still holds.
+    f.report.SetBulkUpdate(false);
+    f.port.saveRequests.clear();
+    f.report.SetBulkUpdate(true);
+    f.report.NotifyParameterChanged(1);
+    EXPECT_TRUE(f.port.saveRequests.empty());
+    f.report.SetBulkUpdate(false);
+    EXPECT_EQ(1u, f.port.saveRequests.size());
+}
+
 TEST(ChangeReportTest, AfterASaveTheDocumentGoesOutAndThenTheMarksAreCleared)
 {
     Fixture f;

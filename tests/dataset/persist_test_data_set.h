@@ -57,6 +57,7 @@ public:
     VARIANT& Value(std::size_t index) { return records_[index].record.value; }
     TestRecord& Record(std::size_t index) { return records_[index].record; }
     int stores = 0;  // StoreUnmarked calls
+    std::string sequence;  // "H" for each hold taken, "S" for each store, "R" for each hold given back
     mutable std::vector<std::pair<std::u16string, std::size_t>> progress;  // (text, index) of each report
 
     std::size_t RecordCount() const override { return records_.size(); }
@@ -80,8 +81,10 @@ public:
     HRESULT StoreUnmarked(std::size_t i, const VARIANT& value) override
     {
         ++stores;
+        sequence += 'S';
         return VariantCopy(&records_[i].record.value, &value);
     }
+    void HoldDependentUpdates(bool hold) override { sequence += hold ? 'H' : 'R'; }
     void ReportProgress(std::size_t index, std::size_t, const OLECHAR* text) const override
     {
         progress.emplace_back(text, index);

@@ -70,7 +70,9 @@ TEST_F(CatalogueStoreTest, ApplyOfflineOfAnotherUnitMarksItForTheDownload)
     EXPECT_EQ(Record(kPrimaryValueUnit).value.uiVal, 1000);
     EXPECT_EQ(dtm->previousUnits[0], 1001u);
     EXPECT_EQ(dtm->notifications.back(), std::make_pair(ULONG{9995}, kPrimaryValueUnit));
-    EXPECT_EQ(dtm->audits.back().name, u"trans1_PRIMARY_VALUE_UNIT (VT_UI2)");
+    // The unit's own entry comes first; the device rules' stores of the limits follow it.
+    ASSERT_FALSE(dtm->audits.empty());
+    EXPECT_EQ(dtm->audits.front().name, u"trans1_PRIMARY_VALUE_UNIT (VT_UI2)");
 }
 
 TEST_F(CatalogueStoreTest, TheOnlineViewFlagIsStoredAsABoolean)

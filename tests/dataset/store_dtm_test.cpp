@@ -54,8 +54,10 @@ TEST_F(DtmParameterPartTest, StoresReadsAndKeepsTheUnitMemoryOfTheDeviceClass)
     EXPECT_EQ(dtm->ParameterData().Find(420)->stateFlags & 0x100u, 0x100u);
     const DeviceClassData& device = dtm->DeviceData();
     for (std::size_t i = 0; i < device.unitParameters.size(); ++i) {
+        // Once the unit's relation has converted what stands in it, the previous unit is
+        // the current one: a later evaluation must not convert again.
         if (device.unitParameters[i] == 420) {
-            EXPECT_EQ(device.previousUnits[i], 1001u);
+            EXPECT_EQ(device.previousUnits[i], 1000u);
         }
     }
 }

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "catalogue/catalogue_build.h"
+#include "catalogue/device_rule_hooks.h"
+#include "catalogue/relation_rules.h"
 #include "platform/automation/bstr.h"
 #include "platform/automation/safearray.h"
 
@@ -124,6 +126,7 @@ std::span<const InterfaceMapEntry> StoreTestDtm::InterfaceMap()
         InterfaceEntry<T, IParameterDocument>(),
         InterfaceEntry<T, IOnlineParameterAccess>(),
         InterfaceEntry<T, IDataSetModified>(),
+        InterfaceEntry<T, IDataSetUpdate>(),
         InterfaceEntry<T, IUserInterfaceServices>(),
         InterfaceEntry<T, IAuditTrail>(),
         InterfaceEntry<T, IServiceCommand>(),
@@ -196,8 +199,35 @@ HRESULT StoreTestDtm::FinalConstruct()
 
 HRESULT StoreTestDtm::RunParameterExpressions(ULONG id, ULONG mask)
 {
+    if (realRelations)
+        return RunParameterAndRelationExpressions(id, mask);
     EffectLog().push_back("relations " + std::to_string(id) + " mask " + std::to_string(mask));
     return S_OK;
+}
+
+HRESULT StoreTestDtm::SetBulkUpdate(VARIANT_BOOL bulk)
+{
+    bulkUpdates.push_back(bulk != VARIANT_FALSE);
+    return ParameterAccessImpl::SetBulkUpdate(bulk);
+}
+
+HRESULT StoreTestDtm::ApplyDeviceRules(IParameterAccess2* access)
+{
+    return realRelations ? RunDeviceRuleChains(access) : S_OK;
+}
+
+const RelationRules* StoreTestDtm::ParameterRelationRules()
+{
+    return realRelations ? &kTransmitterRelationRules : nullptr;
+}
+
+std::vector<ULONG> StoreTestDtm::NotifiedIds(ULONG code) const
+{
+    std::vector<ULONG> ids;
+    for (const auto& [notified, id] : notifications)
+        if (notified == code)
+            ids.push_back(id);
+    return ids;
 }
 
 HRESULT StoreTestDtm::NotifyParameterChanged(LONG flag)
@@ -216,7 +246,8 @@ HRESULT StoreTestDtm::BroadcastMessage(VARIANT code, BSTR text, VARIANT)
 
 HRESULT StoreTestDtm::BroadcastNotification(VARIANT code, VARIANT data)
 {
-    ULONG id = 0;
+    ULONG id = data.vt == VT_UI4 ? data.ulVal : 0;
+    notificationData.emplace_back(data);
     if (data.vt == (VT_ARRAY | VT_VARIANT)) {
         VARIANT element;
         VariantInit(&element);

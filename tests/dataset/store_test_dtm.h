@@ -56,6 +56,10 @@ public:
     LONG deviceValue = -1;  // >= 0: a synchronous read answers this value through SetTransferResult
     std::vector<ULONG> unitParameters{kUnit};
     std::vector<ULONG> previousUnits{0};
+    // With real relations, a stored change runs the relation interpreter and the device
+    // rules (as the device class does) instead of only logging "relations <id> mask <m>".
+    bool realRelations = false;
+    bool onlineUploadRunning = false;
 
     // What the fakes saw.
     struct AuditEntry {
@@ -64,15 +68,21 @@ public:
     };
     std::vector<AuditEntry> audits;
     std::vector<std::u16string> reports;
-    std::vector<std::pair<ULONG, ULONG>> notifications;  // code, parameter id
+    std::vector<std::pair<ULONG, ULONG>> notifications;  // code, parameter id (or the VT_UI4 data)
     std::vector<VARTYPE> notificationCodeTypes;
+    std::vector<ScopedVariant> notificationData;
     std::vector<std::u16string> messages;
     std::vector<ULONG> finishedTransfers;
     LONG modifiedCalls = 0;
     bool transferStopRequested = false;
+    std::vector<bool> bulkUpdates;  // each SetBulkUpdate, in order
+
+    // The notifications of one code, by the parameter id they name.
+    std::vector<ULONG> NotifiedIds(ULONG code) const;
 
     // ParameterAccessImpl
     HRESULT RunParameterExpressions(ULONG id, ULONG mask) override;
+    HRESULT SetBulkUpdate(VARIANT_BOOL bulk) override;
 
     // IUserInterfaceServices
     HRESULT GetFunctionEntries(BSTR*) override { return E_NOTIMPL; }
@@ -118,6 +128,9 @@ protected:
     HRESULT NotifyParameterChanged(LONG flag) override;
     void TransferFinished(ULONG id) override { finishedTransfers.push_back(id); }
     void RequestTransferStop() override { transferStopRequested = true; }
+    bool OnlineUploadRunning() override { return onlineUploadRunning; }
+    HRESULT ApplyDeviceRules(IParameterAccess2* access) override;
+    const RelationRules* ParameterRelationRules() override;
 };
 
 // Creates the object with the hand-made data set, or with the real catalogue and the

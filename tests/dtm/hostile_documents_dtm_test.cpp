@@ -8,9 +8,11 @@
 #include "dataset/persist_stream_bytes.h"
 #include "dtm/quortex_6620_revision_2.h"
 #include "interfaces/IDtm.h"
+#include "interfaces/IDtmParameter.h"
 #include "interfaces/IParameterAccess.h"
 #include "interfaces/IParameterDocument.h"
 #include "interfaces/IStateControl.h"
+#include "lib/document_checker.h"
 #include "lib/frame_container.h"
 #include "lib/frame_session.h"
 #include "platform/automation/code_page.h"
@@ -150,6 +152,16 @@ TEST(DtmHostileDocuments, AStoredTextWithAControlCharacterGivesDocumentsThatLoad
 
         // The user changes the text keeping the character; every document that carries it loads.
         ASSERT_EQ(S_OK, SetText(dtm.Get(), kTagDescription, u"Tag\u0001Two"));
+        ComPtr<IDtmParameter> fdtParameters;
+        ASSERT_EQ(S_OK, dtm.As(&fdtParameters));
+        ScopedBstr parameterDocument;
+        ASSERT_EQ(S_OK, fdtParameters->GetParameters(nullptr, parameterDocument.Receive()));
+        EXPECT_EQ(std::u16string_view::npos, parameterDocument.View().find(u"Tag\u0001Two"));
+        EXPECT_NE(std::u16string_view::npos, parameterDocument.View().find(u"Tag Two"));
+        frame::DocumentChecker checker;
+        const frame::DocumentCheck check = checker.Check(parameterDocument.View());
+        EXPECT_TRUE(check.Valid()) << check.ErrorText();
+
         ComPtr<IParameterDocument> parameters;
         ASSERT_EQ(S_OK, dtm.As(&parameters));
         ScopedBstr changed;

@@ -6,6 +6,7 @@
 #include "dtm/quortex_6620_revision_2.h"
 #include "interfaces/IDataSetModified.h"
 #include "interfaces/IDtm.h"
+#include "interfaces/IParameterAttributes.h"
 #include "interfaces/IParameterDocument.h"
 #include "lib/frame_container.h"
 #include "lib/frame_session.h"
@@ -32,6 +33,23 @@ std::size_t Occurrences(const std::string& text, const std::string& part)
     return count;
 }
 
+// The records whose change mark (0x100) is set.
+std::size_t MarkedRecords(IUnknown* dtm)
+{
+    ComPtr<IParameterAttributes> attributes;
+    EXPECT_EQ(S_OK, dtm->QueryInterface(IID_PPV_ARGS(attributes.GetAddressOf())));
+    ScopedVariant count;
+    attributes->GetParameterCount(count.Receive());
+    std::size_t marked = 0;
+    for (ULONG i = 0; i < count.Get().ulVal; ++i) {
+        ScopedVariant id, flags;
+        attributes->GetParameterIdAt(ScopedVariant(i).Get(), id.Receive());
+        attributes->GetParameterAttribute(id.Get(), ScopedVariant(ULONG{0x4000}).Get(), flags.Receive());
+        marked += (flags.Get().ulVal & 0x100) != 0 ? 1 : 0;
+    }
+    return marked;
+}
+
 TEST(DtmChangeReportTest, ASaveSendsTheChangedParametersAndThenClearsTheirMarks)
 {
     ASSERT_EQ(S_OK, CoInitialize(nullptr));
@@ -55,13 +73,18 @@ TEST(DtmChangeReportTest, ASaveSendsTheChangedParametersAndThenClearsTheirMarks)
         ASSERT_EQ(S_OK, dtm->InitNew(ScopedBstr(kDeviceType).Get(), &ok));
         ASSERT_EQ(S_OK, dtm->Config(ScopedBstr(kUserInformation).Get(), &ok));
         ASSERT_EQ(VARIANT_TRUE, ok);
+        // Config made the new data set consistent (the second sensor's type) and asked once.
+        EXPECT_EQ(1u, log->CallsOf("SaveRequest").size());
 
         ULONG changed = 0;
         ASSERT_EQ(S_OK, frame::ChangePersistedValues(dtm.Get(), &changed));
         LONG mark = 0;
         modified->GetModified(&mark);
         EXPECT_EQ(1, mark);
-        EXPECT_EQ(changed, log->CallsOf("SaveRequest").size());
+        // One request per change, the stores its rules and relations made folded into it.
+        EXPECT_EQ(changed + 1, log->CallsOf("SaveRequest").size());
+        const std::size_t marked = MarkedRecords(dtm.Get());
+        EXPECT_GE(marked, changed);
 
         ComPtr<IStream> stream = StreamOf({});
         ASSERT_EQ(S_OK, persist->Save(stream.Get(), TRUE));
@@ -69,7 +92,7 @@ TEST(DtmChangeReportTest, ASaveSendsTheChangedParametersAndThenClearsTheirMarks)
         const auto documents = log->CallsOf("OnParameterChanged");
         ASSERT_EQ(1u, documents.size());
         ASSERT_EQ(2u, documents[0].arguments.size());
-        EXPECT_EQ(changed, Occurrences(documents[0].arguments[1], "<Parameter "));
+        EXPECT_EQ(marked, Occurrences(documents[0].arguments[1], "<Parameter "));
 
         modified->GetModified(&mark);
         EXPECT_EQ(0, mark);

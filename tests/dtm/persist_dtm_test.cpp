@@ -5,6 +5,7 @@
 
 #include "dataset/persist_stream_bytes.h"
 #include "dtm/quortex_6620_revision_2.h"
+#include "interfaces/IDtm.h"
 #include "interfaces/IParameterDocument.h"
 #include "interfaces/IStateControl.h"
 #include "lib/project_file.h"
@@ -37,6 +38,9 @@ LONG StateOf(const ComPtr<IUnknown>& dtm)
 }
 
 // A new DTM with every persisted value changed, in state 8 (configured), as a frame saves it.
+// Values changed one by one in catalogue order leave combinations the device rules do not
+// allow (a sensor limit set by hand); Config's rules make the data set consistent, as a
+// document import does at its end, so that every route carries the same values.
 ComPtr<IUnknown> ChangedConfiguredDtm()
 {
     ComPtr<IUnknown> dtm = NewDtm();
@@ -45,6 +49,9 @@ ComPtr<IUnknown> ChangedConfiguredDtm()
     ULONG changed = 0;
     EXPECT_EQ(S_OK, frame::ChangePersistedValues(dtm.Get(), &changed));
     EXPECT_GT(changed, 700u);
+    VARIANT_BOOL configured = VARIANT_TRUE;
+    EXPECT_EQ(S_OK, As<IDtm>(dtm)->Config(nullptr, &configured));
+    EXPECT_EQ(VARIANT_FALSE, configured) << "outside state 7 Config only applies the rules";
     As<IStateControl>(dtm)->SetState(8);
     return dtm;
 }

@@ -25,7 +25,8 @@ TEST(DtmLifeDocuments, TheChangeDocumentsOfAConfiguredDtmPassTheFramesCheck)
 
         ComPtr<IDataSetModified> modified;
         ASSERT_EQ(S_OK, d.dtm.As(&modified));
-        // Nothing changed yet, then every persisted value changed: an empty and a full document.
+        // Config's one change (the second sensor's type follows the first), then every
+        // persisted value changed: a short and a full document.
         ASSERT_EQ(S_OK, modified->SetModified(0));
         ULONG changed = 0;
         ASSERT_EQ(S_OK, frame::ChangePersistedValues(d.dtm.Get(), &changed));
@@ -34,7 +35,10 @@ TEST(DtmLifeDocuments, TheChangeDocumentsOfAConfiguredDtmPassTheFramesCheck)
 
         const auto documents = d.frame->CallsOf("OnParameterChanged");
         EXPECT_TRUE(documents[0].carriesDocument);
-        EXPECT_EQ(std::u16string::npos, documents[0].text.find(u"<Parameter "));
+        const std::size_t first = documents[0].text.find(u"<Parameter ");
+        ASSERT_NE(std::u16string::npos, first);
+        EXPECT_EQ(std::u16string::npos, documents[0].text.find(u"<Parameter ", first + 1));
+        EXPECT_NE(std::u16string::npos, documents[0].text.find(u"trans1_LIN_TYPE_2"));
         EXPECT_NE(std::u16string::npos, documents[1].text.find(u"<Parameter "));
         EXPECT_NE(std::u16string::npos, documents[1].text.find(u"value =\"frame &lt;&amp;")) << "texts are escaped";
         for (const frame::RecordedCall& invalid : d.frame->InvalidDocuments())

@@ -1,6 +1,7 @@
 // The DTM under test with its members in reach, and the documents a frame hands it.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -55,6 +56,18 @@ public:
         return S_OK;
     }
 
+    // Texts of the translation file by path; the localization part answers any other.
+    std::map<std::u16string, std::u16string> translations;
+    HRESULT GetLocaleText(BSTR path, BSTR* text, VARIANT_BOOL* found) override
+    {
+        const auto entry = translations.find(std::u16string(path, SysStringLen(path)));
+        if (entry == translations.end())
+            return Quortex_6620_Revision_2::GetLocaleText(path, text, found);
+        *text = SysAllocString(entry->second.c_str());
+        *found = VARIANT_TRUE;
+        return S_OK;
+    }
+
 protected:
     bool HasOpenUserInterfaces() override { return openUserInterfaces; }
     HRESULT CloseAllUserInterfaces(VARIANT_BOOL* closed) override
@@ -77,7 +90,10 @@ struct DtmUnderTest {
         dtm->QueryInterface(IID_IStateControl, reinterpret_cast<void**>(state.GetAddressOf()));
         frame::FrameSettings settings;
         settings.schemaPath = SchemaFolder();
-        ComObject<frame::FrameContainer>::CreateInstance(IID_PPV_ARGS(container.GetAddressOf()), frame, settings);
+        ComObject<frame::FrameContainer>* created = nullptr;
+        ComObject<frame::FrameContainer>::CreateInstance(&created, frame, settings);
+        frameSide = created;
+        container.Attach(static_cast<IFdtContainer*>(created));
     }
     ~DtmUnderTest() { self->M().worker.StopWorkerThread(); }
     LONG State() const { return self->M().state; }
@@ -86,6 +102,7 @@ struct DtmUnderTest {
     ComPtr<IStateControl> state;
     TestDtm* self = nullptr;
     ComPtr<IFdtContainer> container;
+    frame::FrameContainer* frameSide = nullptr;  // the container's answers, held by container
     std::shared_ptr<frame::CallLog> frame = std::make_shared<frame::CallLog>();  // what the DTM told the frame
 };
 

@@ -73,6 +73,10 @@ TEST(FrameChecksDtmDocuments, NoInvalidChangeDocumentAroundAProjectSaveAndLoad)
     ULONG changed = 0;
     ASSERT_EQ(S_OK, frame::ChangePersistedValues(first.Get(), &changed));
     ASSERT_GT(changed, 0u);
+    // Values changed one by one leave combinations the device rules correct; a Config
+    // applies them, so that the project holds a consistent data set.
+    VARIANT_BOOL configured = VARIANT_FALSE;
+    ASSERT_EQ(S_OK, first->Config(nullptr, &configured));
     ASSERT_EQ(S_OK, frame::SaveDtmProject(first.Get(), project));
     ASSERT_TRUE(documentsArrived(1));
     VARIANT_BOOL ok = VARIANT_FALSE;

@@ -41,7 +41,7 @@ TEST(FrameContainerTest, RecordsEveryCallWithItsArgumentsAndThread)
 {
     frame::FrameSettings settings;
     settings.schemaPath = u"/schemas/";
-    settings.grantLocks = false;
+    settings.lock.granted = false;
     frame::FrameSession session(frame::ModulePath(), settings);
     IFdtContainer* container = session.Container();
     ASSERT_NE(nullptr, container);

@@ -33,6 +33,7 @@ const std::vector<GUID> kMapOrder = {
     MakeGuid("{7FD52380-4E07-101B-AE2D-08002B2EC713}"),  // IPersistStreamInit
     MakeGuid("{37D84F60-42CB-11CE-8135-00AA004BB851}"),  // IPersistPropertyBag
     MakeGuid("{EE506FD1-EE5F-435A-8DC9-0080F56DB1E7}"),  // IDataSetModified
+    MakeGuid("{052C009C-EA21-4CB6-997B-BC1339F68607}"),  // IDataSetUpdate
     MakeGuid("{036D1480-387B-11D4-86E1-00E0987270B9}"),  // IDtmActiveXInformation
     MakeGuid("{5BB187F6-E852-452E-B82D-2A98B6549F78}"),  // IUserInterfaceServices
     MakeGuid("{0599B4C8-561B-4D6A-9F95-A4FD233E0254}"),  // IUserInterfaceRegistry

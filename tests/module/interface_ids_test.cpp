@@ -19,6 +19,7 @@
 #include "interfaces/IConnectionControl.h"
 #include "interfaces/IDataSetModified.h"
 #include "interfaces/IDataSetPersistence.h"
+#include "interfaces/IDataSetUpdate.h"
 #include "interfaces/IDeviceCommunication.h"
 #include "interfaces/IDtm.h"
 #include "interfaces/IDtmActiveXControl.h"
@@ -91,6 +92,7 @@ TEST(InterfaceIdsTest, EveryInterfaceHasItsOwnId)
         IID_IConnectionControl,
         IID_IDataSetModified,
         IID_IDataSetPersistence,
+        IID_IDataSetUpdate,
         IID_IDeviceCommunication,
         IID_IDtm,
         IID_IDtmActiveXControl,

@@ -379,4 +379,24 @@ TEST_F(Apartments, WaitPumpingMessagesServesCallsUntilTheHandleIsSignalled)
         CloseHandle(h);
 }
 
+// A timer that keeps ticking stands for the cyclic traffic of an online DTM: the wait still
+// ends at the deadline it set out with, while the ticks go on.
+TEST_F(Apartments, WaitPumpingMessagesEndsAtItsDeadlineWhateverKeepsArriving)
+{
+    static std::atomic<int> ticks;
+    static constexpr int kFloodTicks = 100;  // 1 s of ticks every 10 ms
+    ticks = 0;
+    SetTimer(nullptr, 0, USER_TIMER_MINIMUM, [](HWND, UINT, UINT_PTR id, DWORD) {
+        if (++ticks == kFloodTicks)
+            KillTimer(nullptr, id);
+    });
+    HANDLE never = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    // A wait that took its time-out afresh after each tick would last as long as the flood.
+    EXPECT_EQ(WaitPumpingMessages(never, 30), WAIT_TIMEOUT);
+    EXPECT_GT(ticks.load(), 0);
+    EXPECT_LT(ticks.load(), kFloodTicks);
+    ASSERT_TRUE(k7140::test::PumpUntil([] { return ticks.load() >= kFloodTicks; }));
+    CloseHandle(never);
+}
+
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include <cstring>
 #include <set>
+#include <string>
 
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/variant.h"
 #include "platform/com/guid.h"
+#include "platform/com/rpc_uuid.h"
 
 namespace {
 
@@ -102,6 +104,24 @@ TEST(Guid, CreatedGuidsAreVersion4AndDistinctAndOrdered)
     }
     EXPECT_TRUE(MakeGuid("{00000001-0000-0000-0000-000000000000}") < MakeGuid("{00000001-0000-0000-0000-000000000001}"));
     EXPECT_FALSE(GUID_NULL < GUID_NULL);
+}
+
+TEST(RpcUuid, TextIsLowerCaseWithoutBracesAndFreedByTheRuntime)
+{
+    const UUID uuid = MakeGuid("{036D1499-387B-11D4-86E1-00E0987270B9}");
+    RPC_WSTR text = nullptr;
+    ASSERT_EQ(RPC_S_OK, UuidToString(&uuid, &text));
+    EXPECT_EQ(std::u16string(u"036d1499-387b-11d4-86e1-00e0987270b9"), std::u16string(text));
+    EXPECT_EQ(RPC_S_OK, RpcStringFree(&text));
+    EXPECT_EQ(nullptr, text);
+
+    UUID a{};
+    UUID b{};
+    ASSERT_EQ(RPC_S_OK, UuidCreate(&a));
+    ASSERT_EQ(RPC_S_OK, UuidCreate(&b));
+    EXPECT_FALSE(a == b);
+    EXPECT_EQ(RPC_S_INVALID_ARG, UuidCreate(nullptr));
+    EXPECT_EQ(RPC_S_INVALID_ARG, UuidToString(&a, nullptr));
 }
 
 }  // namespace

@@ -316,3 +316,63 @@ TEST(MsxmlDom, SelectionPropertiesAreKept)
 }
 
 }  // namespace
+
+namespace {
+
+// A node of another document moves, as the DOM moves it: it joins the new tree with its
+// subtree and namespaces and leaves its own document.
+TEST(MsxmlDom, AppendAndInsertMoveANodeOfAnotherDocument)
+{
+    auto target = Load(u"<FDT xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\"><fdt:Value><fdt:Display string=\"1\"/>"
+                       u"</fdt:Value></FDT>");
+    auto source = Load(u"<fdt:Variant xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" dataType=\"int\">"
+                       u"<fdt:NumberData number=\"7\"/></fdt:Variant>");
+    ComPtr<IXMLDOMNode> value = Select(target.Get(), u"FDT/fdt:Value");
+    ComPtr<IXMLDOMNode> variant = Select(source.Get(), u"fdt:Variant");
+    ComPtr<IXMLDOMNode> appended;
+    ASSERT_EQ(S_OK, value->appendChild(variant.Get(), appended.GetAddressOf()));
+    // The parent's binding of the prefix serves the moved element: it declares none of its own.
+    EXPECT_EQ(u"<FDT xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\"><fdt:Value><fdt:Display string=\"1\"/>"
+              u"<fdt:Variant dataType=\"int\"><fdt:NumberData number=\"7\"/></fdt:Variant></fdt:Value></FDT>",
+              Xml(Select(target.Get(), u"FDT").Get()));
+    EXPECT_EQ(u"7", Text(Select(appended.Get(), u"fdt:NumberData/@number").Get()));
+    EXPECT_EQ(0, Count(source.Get(), u"*"));
+    ComPtr<IXMLDOMDocument> owner;
+    ASSERT_EQ(S_OK, appended->get_ownerDocument(owner.GetAddressOf()));
+    ComPtr<IXMLDOMDocument> targetAsDocument;
+    target->QueryInterface(IID_PPV_ARGS(targetAsDocument.GetAddressOf()));
+    EXPECT_EQ(targetAsDocument.Get(), owner.Get());
+
+    // insertBefore places it before the reference child; a fragment gives all its children.
+    auto other = Load(u"<r><first/><second/></r>");
+    ComPtr<IXMLDOMNode> display = Select(value.Get(), u"fdt:Display");
+    ScopedVariant before;
+    before.Set(static_cast<IUnknown*>(display.Get()));
+    ASSERT_EQ(S_OK, value->insertBefore(Select(other.Get(), u"r/first").Get(), before.Get(), nullptr));
+    EXPECT_EQ(Xml(Select(value.Get(), u"*").Get()), u"<first/>");
+    EXPECT_EQ(u"<r><second/></r>", Xml(Select(other.Get(), u"r").Get()));
+}
+
+TEST(MsxmlDom, AMoveFromAnotherDocumentKeepsTheTreesRules)
+{
+    auto target = Load(u"<a><b/></a>");
+    auto source = Load(u"<x><y/></x>");
+    ComPtr<IXMLDOMNode> y = Select(source.Get(), u"x/y");
+    // A second top-level element, an attribute, a whole document: refused, nothing moves.
+    EXPECT_EQ(E_FAIL, target->appendChild(y.Get(), nullptr));
+    ComPtr<IXMLDOMNode> attribute;
+    auto withAttribute = Load(u"<z n=\"1\"/>");
+    attribute = Select(withAttribute.Get(), u"z/@n");
+    EXPECT_EQ(E_FAIL, Select(target.Get(), u"a").Get()->appendChild(attribute.Get(), nullptr));
+    EXPECT_EQ(E_FAIL, Select(target.Get(), u"a").Get()->appendChild(source.Get(), nullptr));
+    EXPECT_EQ(u"<x><y/></x>", Xml(Select(source.Get(), u"x").Get()));
+
+    // A node of the other document's tree before its last load is refused.
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    ScopedBstr reload(u"<w/>");
+    ASSERT_EQ(S_OK, source->loadXML(reload.Get(), &loaded));
+    EXPECT_EQ(E_INVALIDARG, Select(target.Get(), u"a").Get()->appendChild(y.Get(), nullptr));
+    EXPECT_EQ(u"<a><b/></a>", Xml(Select(target.Get(), u"a").Get()));
+}
+
+}  // namespace

@@ -362,12 +362,13 @@ HRESULT DomDocument::createNode(VARIANT type, BSTR name, BSTR namespaceURI, IXML
         return E_POINTER;
     *out = nullptr;
     ScopedVariant number;
-    if (FAILED(VariantChangeType(number.Receive(), &type, 0, VT_I4)))
+    if (type.vt != VT_I4 && FAILED(VariantChangeType(number.Receive(), &type, 0, VT_I4)))
         return E_INVALIDARG;
+    const LONG nodeType = type.vt == VT_I4 ? type.lVal : number.Get().lVal;
     const std::string qname = Utf16ToUtf8(BstrView(name));
     const std::string ns = Utf16ToUtf8(BstrView(namespaceURI));
     xmlNode* node = nullptr;
-    switch (number.Get().lVal) {
+    switch (nodeType) {
     case NODE_ELEMENT: {
         if (qname.empty() || xmlValidateQName(AsXmlChars(qname.c_str()), 0) != 0)
             return E_FAIL;

@@ -20,6 +20,10 @@ xmlAttr* FindAttribute(xmlNode* element, std::string_view qname)
 
 HRESULT TextOf(const VARIANT& value, std::string* out)
 {
+    if (value.vt == VT_BSTR) {  // already text: no copy to convert
+        *out = Utf16ToUtf8(BstrView(value.bstrVal));
+        return S_OK;
+    }
     ScopedVariant text;
     const HRESULT hr = VariantChangeType(text.Receive(), &value, 0, VT_BSTR);
     if (FAILED(hr))

@@ -261,6 +261,65 @@ HRESULT Attributes(DomDocument* owner, xmlNode* node, IXMLDOMNamedNodeMap** attr
     return CreateAttributeMap(owner, node, attributes);
 }
 
+namespace {
+
+// The DOM moves a node of another document: it leaves that document and joins this one.
+// Each document owns its tree and the names in it, so what joins is a copy made for this
+// tree, and the original is taken out of its own document (and freed with it).
+HRESULT InsertFromOtherDocument(DomDocument* owner, xmlNode* node, DomDocument* childOwner, xmlNode* child,
+                                xmlNode* before, IXMLDOMNode** out)
+{
+    if (child->doc != childOwner->Doc())
+        return E_INVALIDARG;  // a node of that document's tree before its last load
+    if (!IsContainer(node) || child->type == XML_ATTRIBUTE_NODE || child->type == XML_DOCUMENT_NODE ||
+        (before != nullptr && before->parent != node))
+        return E_FAIL;
+    std::vector<xmlNode*> parts;
+    if (child->type == XML_DOCUMENT_FRAG_NODE) {
+        for (xmlNode* part = child->children; part != nullptr; part = part->next)
+            parts.push_back(part);
+    } else {
+        parts.push_back(child);
+    }
+    if (node->type == XML_DOCUMENT_NODE) {
+        std::size_t elements = xmlDocGetRootElement(node->doc) != nullptr ? 1 : 0;
+        for (xmlNode* part : parts)
+            elements += part->type == XML_ELEMENT_NODE ? 1 : 0;
+        if (elements > 1)
+            return E_FAIL;  // only one top-level element
+    }
+    std::vector<xmlNode*> copies;
+    for (xmlNode* part : parts) {
+        xmlNode* copy = xmlDocCopyNode(part, node->doc, 1);
+        if (copy == nullptr) {
+            for (xmlNode* made : copies)
+                xmlFreeNode(made);
+            return E_OUTOFMEMORY;
+        }
+        copies.push_back(copy);
+    }
+    for (xmlNode* part : parts) {
+        xmlUnlinkNode(part);
+        childOwner->AddOrphan(part);
+    }
+    for (xmlNode* copy : copies) {
+        LinkChild(node, copy, before);
+        if (copy->type == XML_ELEMENT_NODE && node->type == XML_ELEMENT_NODE) {
+            xmlReconciliateNs(node->doc, copy);
+            DropRedundantNamespaces(copy);
+            KeepOutOfDefaultNamespace(copy);
+        }
+    }
+    if (out == nullptr)
+        return S_OK;
+    if (child->type == XML_DOCUMENT_FRAG_NODE || copies.empty()) {
+        return WrapNode(childOwner, child, out);
+    }
+    return WrapNode(owner, copies.front(), out);
+}
+
+}  // namespace
+
 HRESULT InsertBefore(DomDocument* owner, xmlNode* node, IXMLDOMNode* newChild, xmlNode* before, IXMLDOMNode** out)
 {
     if (out != nullptr)
@@ -269,8 +328,10 @@ HRESULT InsertBefore(DomDocument* owner, xmlNode* node, IXMLDOMNode* newChild, x
     DomDocument* childOwner = nullptr;
     if (newChild == nullptr)
         return E_INVALIDARG;
-    if (!UnwrapNode(newChild, &child, &childOwner) || childOwner != owner)
+    if (!UnwrapNode(newChild, &child, &childOwner))
         return E_INVALIDARG;
+    if (childOwner != owner)
+        return InsertFromOtherDocument(owner, node, childOwner, child, before, out);
     if (child->doc != node->doc)
         return E_INVALIDARG;  // a node of the tree before the last load
     if (!IsContainer(node) || child->type == XML_ATTRIBUTE_NODE || child->type == XML_DOCUMENT_NODE ||

@@ -194,9 +194,12 @@ HRESULT SelectXmlNodes(xmlNode* context, BSTR query, bool firstOnly, std::vector
     xmlXPathCompExpr* compiled = cache.Get(BstrView(query));
     if (compiled == nullptr)
         return E_FAIL;
-    const XPathContextHolder xpath(xmlXPathNewContext(context->doc));
+    // One evaluation context per thread, pointed at each query's node: making one registers
+    // every XPath function anew, which cost more than most queries themselves.
+    thread_local const XPathContextHolder xpath(xmlXPathNewContext(nullptr));
     if (!xpath)
         return E_OUTOFMEMORY;
+    xpath->doc = context->doc;
     xpath->node = context;
     const XPathObjectHolder result(xmlXPathCompiledEval(compiled, xpath.get()));
     if (!result || result->type != XPATH_NODESET)

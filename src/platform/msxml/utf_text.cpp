@@ -1,10 +1,16 @@
 #include "platform/msxml/utf_text.h"
 
+#include <algorithm>
+
 namespace msxml {
 
 std::string Utf16ToUtf8(std::u16string_view text)
 {
-    // Sized for the longest form (three bytes per unit) and cut to what was written.
+    // ASCII text, which most names and values are, is copied straight into a string of its
+    // size (short ones stay inside the string); other text is sized for the longest form
+    // (three bytes per unit) and cut to what was written.
+    if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; }))
+        return std::string(text.begin(), text.end());
     std::string out(text.size() * 3, '\0');
     char* o = out.data();
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -39,16 +45,20 @@ std::string Utf16ToUtf8(std::u16string_view text)
 
 std::u16string Utf8ToUtf16(std::string_view text)
 {
-    std::u16string out;
-    out.reserve(text.size());
+    // Sized for the longest form (one unit per byte) and cut to what was written.
+    std::u16string out(text.size(), u'\0');
+    char16_t* o = out.data();
     std::size_t i = 0;
     while (i < text.size()) {
         const auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80) {
+            *o++ = b;
+            ++i;
+            continue;
+        }
         char32_t c = 0xFFFD;
         std::size_t extra = 0;
-        if (b < 0x80) {
-            c = b;
-        } else if ((b & 0xE0) == 0xC0) {
+        if ((b & 0xE0) == 0xC0) {
             c = b & 0x1F;
             extra = 1;
         } else if ((b & 0xF0) == 0xE0) {
@@ -58,7 +68,7 @@ std::u16string Utf8ToUtf16(std::string_view text)
             c = b & 0x07;
             extra = 3;
         } else {
-            out.push_back(0xFFFD);
+            *o++ = 0xFFFD;
             ++i;
             continue;
         }
@@ -71,19 +81,20 @@ std::u16string Utf8ToUtf16(std::string_view text)
                 c = (c << 6) | (t & 0x3F);
         }
         if (!ok) {
-            out.push_back(0xFFFD);
+            *o++ = 0xFFFD;
             ++i;
             continue;
         }
         i += extra + 1;
         if (c >= 0x10000) {
             c -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+            *o++ = static_cast<char16_t>(0xD800 + (c >> 10));
+            *o++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
         } else {
-            out.push_back(static_cast<char16_t>(c));
+            *o++ = static_cast<char16_t>(c);
         }
     }
+    out.resize(static_cast<std::size_t>(o - out.data()));
     return out;
 }
 

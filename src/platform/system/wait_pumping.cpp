@@ -1,9 +1,28 @@
 #include "platform/system/wait_pumping.h"
 
+namespace {
+
+// Milliseconds left until the deadline; INFINITE never runs out.
+DWORD Remaining(DWORD start, DWORD timeoutMs)
+{
+    if (timeoutMs == INFINITE)
+        return INFINITE;
+    const DWORD elapsed = GetTickCount() - start;
+    return elapsed >= timeoutMs ? 0 : timeoutMs - elapsed;
+}
+
+}  // namespace
+
 DWORD WaitPumpingMessages(HANDLE handle, DWORD timeoutMs)
 {
+    // The deadline is fixed at the start: a steady stream of messages (a cyclic read, a timer)
+    // must not keep a wait for a lost answer going for ever.
+    const DWORD start = GetTickCount();
     for (;;) {
-        const DWORD wait = MsgWaitForMultipleObjects(1, &handle, FALSE, timeoutMs, QS_ALLINPUT);
+        const DWORD remaining = Remaining(start, timeoutMs);
+        if (remaining == 0)
+            return WaitForSingleObject(handle, 0) == WAIT_OBJECT_0 ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+        const DWORD wait = MsgWaitForMultipleObjects(1, &handle, FALSE, remaining, QS_ALLINPUT);
         if (wait == WAIT_OBJECT_0)
             return WAIT_OBJECT_0;
         if (wait != WAIT_OBJECT_0 + 1)
@@ -14,6 +33,8 @@ DWORD WaitPumpingMessages(HANDLE handle, DWORD timeoutMs)
             DispatchMessage(&msg);
             if (WaitForSingleObject(handle, 0) == WAIT_OBJECT_0)
                 return WAIT_OBJECT_0;
+            if (Remaining(start, timeoutMs) == 0)
+                break;  // messages that keep coming are left for the caller's own loop
         }
     }
 }

@@ -6,6 +6,7 @@
 
 // Waits for `handle` with MsgWaitForMultipleObjects (QS_ALLINPUT); on input removes and
 // dispatches every queued message, testing the handle without waiting after each one.
-// Each new wait gets the full time-out. Answers WAIT_OBJECT_0 when the handle was
-// signalled, WAIT_TIMEOUT when a wait timed out, WAIT_FAILED when a wait failed.
+// The time-out counts from the call (INFINITE waits for ever), however many messages arrive
+// meanwhile. Answers WAIT_OBJECT_0 when the handle was signalled, WAIT_TIMEOUT when the time
+// ran out, WAIT_FAILED when a wait failed.
 DWORD WaitPumpingMessages(HANDLE handle, DWORD timeoutMs);

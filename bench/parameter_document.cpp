@@ -1,0 +1,95 @@
+// The FDT parameter document of the full catalogue: GetParameters builds it (a frame asks
+// every DTM of a project for it), and SetParameters of the unchanged answer, reported as a
+// ratio to the validating load of that same document, which is the least it must do.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "dtm/quortex_6620_revision_2.h"
+#include "interfaces/IDtm.h"
+#include "interfaces/IDtmParameter.h"
+#include "lib/dtm_life.h"
+#include "lib/frame_container.h"
+#include "platform/automation/scoped_bstr.h"
+#include "platform/automation/scoped_variant.h"
+#include "platform/com/com_init.h"
+#include "platform/msxml/msxml.h"
+#include "platform/persist/persist.h"
+
+#include "fdt_document_load.h"
+
+namespace {
+
+// A DTM taken to state 8 by an operator, with a frame container that grants its locks.
+struct ConfiguredDtm {
+    ConfiguredDtm()
+    {
+        CoInitialize(nullptr);
+        auto log = std::make_shared<frame::CallLog>();
+        frame::FrameSettings settings;
+        const std::string folder = K7140_SCHEMA_DIR;
+        settings.schemaPath = std::u16string(folder.begin(), folder.end());
+        ComObject<frame::FrameContainer>::CreateInstance(IID_PPV_ARGS(container.GetAddressOf()), log, settings);
+        ComObject<k7140::Quortex_6620_Revision_2>::CreateInstance(IID_PPV_ARGS(dtm.GetAddressOf()));
+        ComPtr<IPersistStreamInit> persist;
+        dtm.As(&persist);
+        persist->InitNew();
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        const ScopedBstr tag(u"TT 101"), type(frame::kK7140DeviceType),
+            user(frame::UserInformationDocument(u"operator"));
+        dtm->Environment(tag.Get(), container.Get(), &ok);
+        dtm->InitNew(type.Get(), &ok);
+        dtm->Config(user.Get(), &ok);
+        dtm.As(&parameters);
+    }
+    ~ConfiguredDtm()
+    {
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        dtm->PrepareToRelease(&ok);
+    }
+
+    ComPtr<IFdtContainer> container;
+    ComPtr<IDtm> dtm;
+    ComPtr<IDtmParameter> parameters;
+};
+
+
+bool SetUnchanged(IDtmParameter* parameters, BSTR document)
+{
+    VARIANT_BOOL result = VARIANT_FALSE;
+    return parameters->SetParameters(nullptr, document, &result) == S_OK && result == VARIANT_TRUE;
+}
+
+
+void BM_GetParameters(benchmark::State& state)
+{
+    ConfiguredDtm d;
+    for (auto _ : state) {
+        ScopedBstr document;
+        if (d.parameters->GetParameters(nullptr, document.Receive()) != S_OK)
+            state.SkipWithError("GetParameters failed");
+    }
+}
+BENCHMARK(BM_GetParameters)->Unit(benchmark::kMicrosecond);
+
+void BM_SetParametersUnchanged(benchmark::State& state)
+{
+    ConfiguredDtm d;
+    ScopedBstr document;
+    d.parameters->GetParameters(nullptr, document.Receive());
+    const ComPtr<IXMLDOMSchemaCollection> cache = bench::FdtCache();
+    if (!bench::LoadAndValidate(cache.Get(), document.Get()) || !SetUnchanged(d.parameters.Get(), document.Get())) {
+        state.SkipWithError("the answer does not load or is not taken back");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SetUnchanged(d.parameters.Get(), document.Get()));
+    // Both measured side by side, so that the ratio does not depend on the order of runs.
+    const double load = bench::MeanSeconds([&] { return bench::LoadAndValidate(cache.Get(), document.Get()); });
+    const double set = bench::MeanSeconds([&] { return SetUnchanged(d.parameters.Get(), document.Get()); });
+    state.counters["ratio_to_validating_load"] = set / load;
+    state.counters["load_us"] = load * 1e6;
+}
+BENCHMARK(BM_SetParametersUnchanged)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,114 @@
+#include "lib/configured_dtm.h"
+
+#include "interfaces/IDtm.h"
+#include "interfaces/IDtmParameter.h"
+#include "lib/dtm_life.h"
+#include "lib/frame_session.h"
+#include "platform/automation/scoped_bstr.h"
+#include "platform/com/class_creation.h"
+#include "platform/persist/persist.h"
+#include "platform/system/system.h"
+
+namespace frame {
+
+void DispatchUntilQuiet()
+{
+    constexpr DWORD kQuietMs = 50;
+    for (;;) {
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+        if (MsgWaitForMultipleObjects(0, nullptr, FALSE, kQuietMs, QS_ALLINPUT) == WAIT_TIMEOUT)
+            return;
+    }
+}
+
+ConfiguredDtm::ConfiguredDtm(const std::u16string& systemTag, const std::u16string& role, FrameSettings settings)
+{
+    ComObject<FrameContainer>* container = nullptr;
+    configured_ = ComObject<FrameContainer>::CreateInstance(&container, log_, std::move(settings));
+    if (FAILED(configured_))
+        return;
+    container_ = container;
+    containerHolder_.Attach(static_cast<IFdtContainer*>(container));
+    configured_ = Configure(systemTag, role);
+    DispatchUntilQuiet();
+}
+
+ConfiguredDtm::~ConfiguredDtm()
+{
+    ComPtr<IDtm> fdt;
+    if (dtm_ && SUCCEEDED(dtm_->QueryInterface(IID_PPV_ARGS(fdt.GetAddressOf())))) {
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        fdt->PrepareToRelease(&ok);
+    }
+    fdt.Reset();
+    dtm_.Reset();
+    DispatchUntilQuiet();
+}
+
+HRESULT ConfiguredDtm::Configure(const std::u16string& systemTag, const std::u16string& role)
+{
+    CLSID clsid{};
+    HRESULT hr = CLSIDFromProgID(kDtmProgId, &clsid);
+    if (SUCCEEDED(hr))
+        hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                              reinterpret_cast<void**>(dtm_.ReleaseAndGetAddressOf()));
+    ComPtr<IPersistStreamInit> persist;
+    ComPtr<IDtm> fdt;
+    if (SUCCEEDED(hr))
+        hr = dtm_->QueryInterface(IID_PPV_ARGS(persist.GetAddressOf()));
+    if (SUCCEEDED(hr))
+        hr = dtm_->QueryInterface(IID_PPV_ARGS(fdt.GetAddressOf()));
+    if (SUCCEEDED(hr))
+        hr = persist->InitNew();
+    VARIANT_BOOL ok = VARIANT_TRUE;
+    const ScopedBstr tag(systemTag), deviceType(kK7140DeviceType), user(UserInformationDocument(role));
+    if (SUCCEEDED(hr) && ok == VARIANT_TRUE)
+        hr = fdt->Environment(tag.Get(), containerHolder_.Get(), &ok);
+    if (SUCCEEDED(hr) && ok == VARIANT_TRUE)
+        hr = fdt->InitNew(deviceType.Get(), &ok);
+    if (SUCCEEDED(hr) && ok == VARIANT_TRUE)
+        hr = fdt->Config(user.Get(), &ok);
+    return FAILED(hr) ? hr : (ok == VARIANT_TRUE ? S_OK : E_FAIL);
+}
+
+HRESULT ConfiguredDtm::GetParameters(std::u16string* document)
+{
+    ComPtr<IDtmParameter> parameters;
+    HRESULT hr = dtm_ ? dtm_->QueryInterface(IID_PPV_ARGS(parameters.GetAddressOf())) : E_FAIL;
+    if (FAILED(hr))
+        return hr;
+    ScopedBstr text;
+    hr = parameters->GetParameters(nullptr, text.Receive());
+    document->assign(text.View());
+    if (text.Get() != nullptr) {
+        RecordedCall call;
+        call.interfaceName = "IDtmParameter";
+        call.method = "GetParameters";
+        call.arguments = {ArgumentText(text.Get())};
+        call.text = *document;
+        const DocumentCheck check = checker_.Check(*document);
+        call.carriesDocument = true;
+        call.documentError = check.ErrorText();
+        call.documentSchema = check.rootNamespace;
+        log_->Record(std::move(call));
+    }
+    return hr;
+}
+
+HRESULT ConfiguredDtm::SetParameters(const std::u16string& document, VARIANT_BOOL* result)
+{
+    ComPtr<IDtmParameter> parameters;
+    HRESULT hr = dtm_ ? dtm_->QueryInterface(IID_PPV_ARGS(parameters.GetAddressOf())) : E_FAIL;
+    if (FAILED(hr))
+        return hr;
+    const ScopedBstr text(document);
+    hr = parameters->SetParameters(nullptr, text.Get(), result);
+    DispatchUntilQuiet();
+    return hr;
+}
+
+}  // namespace frame

@@ -1,0 +1,271 @@
+// The connection to the device: the frame's channel, connecting going online, disconnecting
+// going offline (given up at its deadline), and the frame's abort of the connection.
+#include "comm/guid_string.h"
+#include "comm/request_documents.h"
+#include "comm/request_info.h"
+#include "dtm/communication_part.h"
+#include "dtm/dtm_state_part.h"
+#include "interfaces/IStateControl.h"
+#include "platform/automation/scoped_variant.h"
+#include "platform/system/wait_pumping.h"
+
+namespace k7140 {
+namespace {
+
+// The DTM-internal parameters that place the device on the bus.
+constexpr ULONG kParameterApi = 2;
+constexpr ULONG kParameterStationAddress = 3;
+
+HRESULT ReadByteParameter(IParameterAccess2* access, ULONG id, BYTE* value)
+{
+    ScopedVariant read;
+    const HRESULT hr = access->GetParameterValue(id, read.Receive());
+    if (FAILED(hr))
+        return hr;
+    if (read.type() != VT_UI1)
+        return E_FAIL;
+    *value = read.Get().bVal;
+    return S_OK;
+}
+
+}  // namespace
+
+LONG CommunicationPart::CurrentState()
+{
+    auto state = Query<IStateControl>();
+    LONG current = -1;
+    if (state == nullptr || FAILED(state->GetState(&current)))
+        return -1;
+    return current;
+}
+
+void CommunicationPart::SetDtmState(LONG state)
+{
+    if (auto control = Query<IStateControl>())
+        control->SetState(static_cast<ULONG>(state));
+}
+
+HRESULT CommunicationPart::SetCommunication(IUnknown* communication)
+{
+    comm_.frame.Reset();
+    if (communication == nullptr)
+        return S_OK;
+    ComPtr<IFdtCommunication> frame;
+    const HRESULT hr = communication->QueryInterface(IID_IFdtCommunication, reinterpret_cast<void**>(frame.GetAddressOf()));
+    if (FAILED(hr))
+        return hr;
+    if (frame == nullptr)
+        return E_FAIL;
+    comm_.frame = frame;
+    return S_OK;
+}
+
+HRESULT CommunicationPart::ReadStationAddress(IParameterAccess2* access, BYTE* api, BYTE* busAddress)
+{
+    const HRESULT hr = ReadByteParameter(access, kParameterApi, api);
+    return FAILED(hr) ? hr : ReadByteParameter(access, kParameterStationAddress, busAddress);
+}
+
+HRESULT CommunicationPart::ConnectDevice(VARIANT_BOOL* started)
+{
+    if (CurrentState() != kStateGoingOnline)
+        return E_FAIL;
+    return StartConnect(started);
+}
+
+HRESULT CommunicationPart::StartConnect(VARIANT_BOOL* started)
+{
+    if (started == nullptr)
+        return E_POINTER;
+    *started = VARIANT_FALSE;
+    auto access = Query<IParameterAccess2>();
+    if (access == nullptr)
+        return E_FAIL;
+    BYTE api = 0;
+    BYTE busAddress = 0;
+    HRESULT hr = ReadStationAddress(access.Get(), &api, &busAddress);
+    if (FAILED(hr))
+        return hr;
+    if (HasConnection())
+        return S_FALSE;
+    // The connection is open only once the frame's answer has arrived; this does not wait.
+    hr = SendConnectDocument(api, busAddress, started);
+    if (FAILED(hr))
+        return hr;
+    return *started == VARIANT_TRUE ? S_OK : S_FALSE;
+}
+
+HRESULT CommunicationPart::SendConnectDocument(BYTE api, BYTE busAddress, VARIANT_BOOL* started)
+{
+    ScopedBstr protocol;
+    HRESULT hr = GuidToString(kProfibusDpV1Protocol, protocol.Receive());
+    if (FAILED(hr))
+        return hr;
+    ScopedBstr document;
+    hr = FormatConnectRequest(api, busAddress, document.Receive());
+    if (FAILED(hr))
+        return hr;
+    return SendConnectRequest(ScopedVariant(), document.Get(), protocol.Get(), started);
+}
+
+HRESULT CommunicationPart::StartDisconnectRequest(VARIANT_BOOL* started, ScopedBstr* invokeId)
+{
+    if (started == nullptr)
+        return E_POINTER;
+    *started = VARIANT_FALSE;
+    BYTE api = 0;
+    BYTE busAddress = 0;
+    if (auto access = Query<IParameterAccess2>()) {
+        if (FAILED(ReadByteParameter(access.Get(), kParameterApi, &api)))
+            api = 0;
+        if (FAILED(ReadByteParameter(access.Get(), kParameterStationAddress, &busAddress)))
+            busAddress = 0;
+    }
+    if (!HasConnection())
+        return E_UNEXPECTED;
+    ScopedBstr document;
+    const HRESULT hr = FormatDisconnectRequest(api, busAddress, comm_.reference.Get(), document.Receive());
+    if (FAILED(hr))
+        return hr;
+    return SendDisconnectRequest(ScopedVariant(), document.Get(), started, invokeId);
+}
+
+HRESULT CommunicationPart::StartDisconnect(VARIANT_BOOL* started)
+{
+    const HRESULT hr = StartDisconnectRequest(started, nullptr);
+    if (FAILED(hr))
+        return hr;
+    return *started == VARIANT_TRUE ? S_OK : S_FALSE;
+}
+
+HRESULT CommunicationPart::DisconnectDevice(VARIANT_BOOL* done)
+{
+    if (done == nullptr)
+        return E_POINTER;
+    *done = VARIANT_FALSE;
+    if (CurrentState() != kStateGoingOffline)
+        return E_FAIL;
+    auto wait = std::make_shared<RequestWait>();
+    comm_.disconnectWait = wait;
+    VARIANT_BOOL started = VARIANT_FALSE;
+    ScopedBstr invokeId;
+    const HRESULT hr = StartDisconnectRequest(&started, &invokeId);
+    if (FAILED(hr) || started != VARIANT_TRUE) {
+        if (comm_.disconnectWait == wait)
+            comm_.disconnectWait.reset();
+        SetDtmState(kStateOnline);
+        return FAILED(hr) ? hr : E_FAIL;
+    }
+    const bool answered = WaitPumpingMessages(wait->event.Get(), comm_.disconnectTimeoutMs) == WAIT_OBJECT_0;
+    if (comm_.disconnectWait == wait)
+        comm_.disconnectWait.reset();
+    if (!answered) {
+        // No answer by the deadline: the request is withdrawn and the connection given back,
+        // so that the device's few connections are not held by one nobody uses.
+        comm_.pending.RemovePendingRequest(invokeId.Get());
+        if (ComPtr<IFdtCommunication> frame = comm_.frame)
+            frame->Abort(comm_.reference.Get());
+        CloseConnection();
+        return S_OK;
+    }
+    // A failed answer has put the DTM back online.
+    if (CurrentState() != kStateCommunicationSet)
+        return E_FAIL;
+    *done = VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT CommunicationPart::Connect(BYTE api, BYTE busAddress, VARIANT_BOOL* started)
+{
+    if (started == nullptr)
+        return E_POINTER;
+    *started = VARIANT_FALSE;
+    if (HasConnection())
+        return S_OK;
+    return SendConnectDocument(api, busAddress, started);
+}
+
+HRESULT CommunicationPart::Disconnect(BYTE api, BYTE busAddress, VARIANT_BOOL* started)
+{
+    if (started == nullptr)
+        return E_POINTER;
+    *started = VARIANT_FALSE;
+    if (!HasConnection() || comm_.frame == nullptr)
+        return E_UNEXPECTED;
+    ScopedBstr document;
+    const HRESULT hr = FormatDisconnectRequest(api, busAddress, comm_.reference.Get(), document.Receive());
+    if (FAILED(hr))
+        return hr;
+    return SendDisconnectRequest(ScopedVariant(), document.Get(), started, nullptr);
+}
+
+void CommunicationPart::CloseConnection()
+{
+    comm_.reference.Reset();
+    comm_.directory.Clear();
+    EndPendingRequests(u"Connection closed!");
+}
+
+void CommunicationPart::EndPendingRequests(const char16_t* text)
+{
+    // Taken out first: the reports reach the user interfaces, which may send new requests.
+    std::vector<PendingRequest> ended = comm_.pending.TakeAll();
+    for (const PendingRequest& request : ended)
+        ReportRequestFailure(request.requestInfo.Get(), text);
+    for (const PendingRequest& request : ended) {
+        if (request.wait == nullptr)
+            continue;
+        request.wait->result = E_ABORT;
+        request.wait->recordSucceeded = false;
+        SetEvent(request.wait->event.Get());
+    }
+}
+
+HRESULT CommunicationPart::HandleAbort(BSTR reference)
+{
+    const bool givenAbsent = SysStringLen(reference) == 0;
+    const bool keptAbsent = !HasConnection();
+    const bool same = givenAbsent == keptAbsent && (givenAbsent || comm_.reference.View() ==
+                                                                       std::u16string_view(reference, SysStringLen(reference)));
+    if (!same)
+        return E_FAIL;
+    CloseConnection();
+    SetDtmState(kStateCommunicationSet);
+    return OnCommunicationAborted();
+}
+
+HRESULT CommunicationPart::OnAbort(BSTR communicationReference)
+{
+    if (CurrentState() != kStateOnline)
+        return E_FAIL;
+    HandleAbort(communicationReference);
+    return S_OK;
+}
+
+HRESULT CommunicationPart::OnConnectFinished(VARIANT, VARIANT_BOOL, BYTE, BYTE, BSTR) { return S_FALSE; }
+
+HRESULT CommunicationPart::OnDisconnectFinished(VARIANT, VARIANT_BOOL, BYTE, BYTE, BSTR) { return S_FALSE; }
+
+HRESULT CommunicationPart::OnCommunicationAborted() { return S_OK; }
+
+HRESULT CommunicationPart::SplitVariantNumber(VARIANT value, BYTE* high, BYTE* low)
+{
+    if (high == nullptr || low == nullptr)
+        return E_POINTER;
+    ScopedVariant number;
+    const HRESULT hr = VariantChangeType(number.Receive(), &value, 0, VT_I4);
+    if (FAILED(hr))
+        return hr;
+    const auto bits = static_cast<ULONG>(number.Get().lVal);
+    *high = static_cast<BYTE>(bits >> 16);
+    *low = static_cast<BYTE>(bits);
+    return S_OK;
+}
+
+// The object's own final construction and release run through its class factory; these
+// slots only keep the interface's order.
+HRESULT CommunicationPart::FinalConstructDtm() { return E_NOTIMPL; }
+
+HRESULT CommunicationPart::FinalReleaseDtm() { return E_NOTIMPL; }
+
+}  // namespace k7140

@@ -1,0 +1,208 @@
+// Reads and writes of a parameter: each is one DP-V1 transaction on the whole record that
+// carries it, asynchronous or waiting for its answer.
+#include "comm/request_documents.h"
+#include "comm/request_info.h"
+#include "comm/value_bytes.h"
+#include "comm/write_record.h"
+#include "dtm/communication_part.h"
+#include "platform/automation/scoped_variant.h"
+#include "xml/hex_text.h"
+#include "xml/variant_id.h"
+
+namespace k7140 {
+namespace {
+
+std::u16string_view TextOf(const ScopedVariant& value)
+{
+    return value.Get().bstrVal == nullptr ? std::u16string_view()
+                                          : std::u16string_view(value.Get().bstrVal, SysStringLen(value.Get().bstrVal));
+}
+
+bool IsRecordAddress(std::u16string_view address) { return !address.empty() && address.front() == u'd'; }
+bool IsCarriedAddress(std::u16string_view address) { return !address.empty() && address.front() == u'v'; }
+
+// The COM forms take the parameter id as a VARIANT, changed to VT_UI4.
+template <class Request>
+HRESULT WithParameterId(const VARIANT& id, Request request)
+{
+    ULONG number = 0;
+    const HRESULT hr = VariantToULong(id, &number);
+    return FAILED(hr) ? hr : request(number);
+}
+
+}  // namespace
+
+bool CommunicationPart::HasConnection() const { return comm_.reference.Length() != 0; }
+
+HRESULT CommunicationPart::TransferRecord(IParameterAccess2* access, ULONG id, RecordDirection direction,
+                                          ULONG* recordId, std::u16string* address)
+{
+    ScopedVariant own;
+    HRESULT hr = access->GetParameterAddress(id, own.Receive());
+    if (FAILED(hr))
+        return hr;
+    if (own.type() != VT_BSTR)
+        return E_UNEXPECTED;
+    if (IsRecordAddress(TextOf(own))) {
+        *recordId = id;
+        *address = TextOf(own);
+        return S_OK;
+    }
+    if (!IsCarriedAddress(TextOf(own)))
+        return E_UNEXPECTED;
+    LONG carrier = 0;
+    hr = direction == RecordDirection::Read ? GetReadRecordId(TextOf(own), &carrier)
+                                            : GetWriteRecordId(TextOf(own), &carrier);
+    if (FAILED(hr))
+        return hr;
+    ScopedVariant record;
+    hr = access->GetParameterAddress(static_cast<ULONG>(carrier), record.Receive());
+    if (FAILED(hr))
+        return hr;
+    // Only a record address is sent: a carried address naming another carried one goes nowhere.
+    if (record.type() != VT_BSTR || !IsRecordAddress(TextOf(record)))
+        return E_UNEXPECTED;
+    *recordId = static_cast<ULONG>(carrier);
+    *address = TextOf(record);
+    return S_OK;
+}
+
+HRESULT CommunicationPart::RecordSlotIndex(const RecordAddress& address, BYTE* slot, BYTE* index)
+{
+    if (!address.blockLocation) {
+        *slot = address.slot;
+        *index = address.index;
+        return S_OK;
+    }
+    return BlockToSlotIndex(address.blockClass, address.instance, address.index, slot, index);
+}
+
+HRESULT CommunicationPart::PrepareTransfer(ULONG id, RecordDirection direction, VARIANT_BOOL* sent,
+                                           ComPtr<IParameterAccess2>* access, ULONG* recordId, std::u16string* address)
+{
+    if (sent == nullptr)
+        return E_POINTER;
+    *sent = VARIANT_FALSE;
+    if (!HasConnection())
+        return S_FALSE;
+    *access = Query<IParameterAccess2>();
+    if (*access == nullptr)
+        return E_UNEXPECTED;
+    return TransferRecord(access->Get(), id, direction, recordId, address);
+}
+
+HRESULT CommunicationPart::Read(ULONG id, bool wait, VARIANT_BOOL* sent)
+{
+    ComPtr<IParameterAccess2> access;
+    ULONG recordId = 0;
+    std::u16string address;
+    HRESULT hr = PrepareTransfer(id, RecordDirection::Read, sent, &access, &recordId, &address);
+    if (hr != S_OK)
+        return hr == S_FALSE ? S_OK : hr;  // without a connection nothing is sent
+    RecordAddress record;
+    if (FAILED(ParseRecordAddress(address, RecordDirection::Read, &record)))
+        return E_FAIL;
+    BYTE slot = 0;
+    BYTE index = 0;
+    hr = RecordSlotIndex(record, &slot, &index);
+    if (FAILED(hr))
+        return hr;
+    ScopedBstr document;
+    hr = FormatReadRequest(slot, index, comm_.reference.Get(), document.Receive());
+    if (FAILED(hr))
+        return hr;
+    ScopedVariant info;
+    hr = PackRequestInfo(recordId, ScopedVariant(), ScopedVariant(kRequestKindRead), info.Receive());
+    if (FAILED(hr))
+        return hr;
+    return wait ? SendTransactionAndWait(info, document.Get(), sent) : SendTransactionRequest(info, document.Get(), sent);
+}
+
+HRESULT CommunicationPart::Write(ULONG id, const VARIANT& value, bool wait, VARIANT_BOOL* sent)
+{
+    ComPtr<IParameterAccess2> access;
+    ULONG recordId = 0;
+    std::u16string address;
+    HRESULT hr = PrepareTransfer(id, RecordDirection::Write, sent, &access, &recordId, &address);
+    if (hr != S_OK)
+        return hr == S_FALSE ? S_OK : hr;  // without a connection nothing is sent, nothing stored
+    RecordAddress record;
+    ElementListText list;
+    if (FAILED(ParseRecordAddress(address, RecordDirection::Write, &record)) || FAILED(ParseValueList(address, &list)))
+        return E_FAIL;
+    std::vector<RecordElement> elements;
+    hr = DecodeElementList(list, &elements);
+    if (FAILED(hr))
+        return hr;
+    BYTE slot = 0;
+    BYTE index = 0;
+    hr = RecordSlotIndex(record, &slot, &index);
+    if (FAILED(hr))
+        return hr;
+    if (recordId != id) {
+        // The record's bytes come from the data set: the value goes there first, marked as
+        // differing from the device until the write's success report clears the mark.
+        hr = access->SetParameterValue(id, value);
+        if (FAILED(hr))
+            return hr;
+        hr = MarkToBeDownloaded(id);
+        if (FAILED(hr))
+            return hr;
+    }
+    std::u16string bytes;
+    hr = AssembleWriteRecord(elements, record.length, wait ? WriteRecordFit::Padded : WriteRecordFit::Exact,
+                             [&access](ULONG element, VARIANT* current) { return access->GetParameterValue(element, current); },
+                             &bytes);
+    if (FAILED(hr))
+        return hr;
+    ScopedBstr document;
+    hr = FormatWriteRequest(slot, index, comm_.reference.Get(), bytes, document.Receive());
+    if (FAILED(hr))
+        return hr;
+    // Both forms keep the bytes they write, so that the answer can report what the device holds.
+    SAFEARRAY* array = nullptr;
+    hr = HexStringToByteArray(bytes.data(), static_cast<UINT>(bytes.size()), &array);
+    if (FAILED(hr))
+        return hr;
+    ScopedVariant written(array);
+    ScopedVariant info;
+    hr = PackRequestInfo(recordId, written, ScopedVariant(kRequestKindWrite), info.Receive());
+    if (FAILED(hr))
+        return hr;
+    return wait ? SendTransactionAndWait(info, document.Get(), sent) : SendTransactionRequest(info, document.Get(), sent);
+}
+
+HRESULT CommunicationPart::ReadRequest(ULONG id, VARIANT_BOOL* sent) { return Read(id, false, sent); }
+
+HRESULT CommunicationPart::ReadRequestAndWait(ULONG id, VARIANT_BOOL* sent) { return Read(id, true, sent); }
+
+HRESULT CommunicationPart::WriteRequest(ULONG id, VARIANT value, VARIANT_BOOL* sent) { return Write(id, value, false, sent); }
+
+HRESULT CommunicationPart::WriteRequestAndWait(ULONG id, VARIANT value, VARIANT_BOOL* sent)
+{
+    return Write(id, value, true, sent);
+}
+
+HRESULT CommunicationPart::ReadParameterAsync(VARIANT id, VARIANT_BOOL* started)
+{
+    return WithParameterId(id, [&](ULONG number) { return ReadRequest(number, started); });
+}
+
+HRESULT CommunicationPart::WriteParameterAsync(VARIANT id, VARIANT value, VARIANT_BOOL* started)
+{
+    return WithParameterId(id, [&](ULONG number) { return WriteRequest(number, value, started); });
+}
+
+HRESULT CommunicationPart::ReadParameterSync(VARIANT id, VARIANT_BOOL* done)
+{
+    return WithParameterId(id, [&](ULONG number) { return ReadRequestAndWait(number, done); });
+}
+
+HRESULT CommunicationPart::WriteParameterSync(VARIANT id, VARIANT value, VARIANT_BOOL* done)
+{
+    return WithParameterId(id, [&](ULONG number) { return WriteRequestAndWait(number, value, done); });
+}
+
+HRESULT CommunicationPart::FormatValueBytes(VARIANT value, BSTR* hex) { return k7140::FormatValueBytes(value, hex); }
+
+}  // namespace k7140

@@ -1,0 +1,54 @@
+// The requests the DTM handed the frame and that are not answered yet, in the order sent,
+// each under its invokeId.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/automation/scoped_bstr.h"
+#include "platform/automation/scoped_variant.h"
+#include "platform/system/sync.h"
+
+namespace k7140 {
+
+// What a synchronous caller waits on. The caller and its request share it, so an answer that
+// arrives after the caller gave up finds it still alive and leaves the caller nothing; its
+// event is closed when the last of the two lets go.
+struct RequestWait {
+    ScopedHandle event{CreateEvent(nullptr, TRUE, FALSE, nullptr)};  // manual reset
+    HRESULT result = S_OK;         // what the answer's handling answered
+    bool recordSucceeded = false;  // the answer reported a success for its record
+    ScopedVariant data;            // the bytes of a direct read, when they arrived
+};
+
+struct PendingRequest {
+    ScopedBstr invokeId;
+    ScopedVariant requestInfo;  // VT_ERROR with the failure when it could not be copied
+    std::shared_ptr<RequestWait> wait;  // null for asynchronous requests
+};
+
+class PendingRequests {
+public:
+    // Appends a record with copies of invokeId and info.
+    void Append(BSTR invokeId, const VARIANT& info, std::shared_ptr<RequestWait> wait);
+    // Takes the first record whose invokeId matches out of the list.
+    std::optional<PendingRequest> Take(BSTR invokeId);
+    // Removes the first record whose invokeId matches: S_OK, or E_FAIL when none does.
+    HRESULT RemovePendingRequest(BSTR invokeId);
+    // The waiter of a request gave up: an answer that comes later wakes nobody.
+    void ForgetWait(BSTR invokeId);
+    // Every record, in order; the list is empty afterwards.
+    std::vector<PendingRequest> TakeAll();
+
+    std::size_t Count() const { return list_.size(); }
+    std::vector<std::u16string> InvokeIds() const;
+
+private:
+    std::vector<PendingRequest>::iterator Find(BSTR invokeId);
+
+    std::vector<PendingRequest> list_;
+};
+
+}  // namespace k7140

@@ -1,0 +1,167 @@
+#include "dataset/fdt_variable_reader.h"
+
+#include "platform/automation/scoped_bstr.h"
+#include "platform/automation/scoped_variant.h"
+#include "xml/hex_text.h"
+#include "xml/variant_convert.h"
+#include "xml/xml_node_helpers.h"
+
+namespace k7140 {
+namespace {
+
+struct TypedForm {
+    std::u16string_view dataType;
+    VARTYPE vt;
+    const char16_t* valuePath;
+};
+
+constexpr TypedForm kTypedForms[] = {
+    {u"byte", VT_UI1, u"fdt:NumberData/@number"},
+    {u"float", VT_R4, u"fdt:NumberData/@number"},
+    {u"double", VT_R8, u"fdt:NumberData/@number"},
+    {u"int", VT_I4, u"fdt:NumberData/@number"},
+    {u"unsigned", VT_UI4, u"fdt:NumberData/@number"},
+    {u"ascii", VT_BSTR, u"fdt:StringData/@string"},
+    {u"hexString", VT_ARRAY | VT_UI1, u"fdt:StringData/@string"},
+    {u"dateAndTime", VT_DATE, u"fdt:TimeData/@time"},
+};
+
+// The infinity texts of a VT_R4 display value and the IEEE 754 single-precision bytes of each.
+struct InfinityText {
+    std::u16string_view text;
+    const char16_t* bytes;
+};
+
+constexpr InfinityText kInfinityTexts[] = {
+    {u"1.#INF", u"7F800000"},
+    {u"1,#INF", u"7F800000"},
+    {u"-1.#INF", u"FF800000"},
+    {u"-1,#INF", u"FF800000"},
+};
+
+std::u16string_view TextOf(const VARIANT& value)
+{
+    return value.bstrVal == nullptr ? std::u16string_view() : std::u16string_view(value.bstrVal, SysStringLen(value.bstrVal));
+}
+
+HRESULT DecodeInfinity(std::u16string_view text, IDeviceCommunication* decoder, VARIANT* value)
+{
+    for (const InfinityText& infinity : kInfinityTexts) {
+        if (infinity.text == text) {
+            if (decoder == nullptr)
+                return E_NOINTERFACE;
+            ScopedBstr bytes(infinity.bytes);
+            return decoder->DecodeValueBytes(bytes.Get(), VT_R4, value);
+        }
+    }
+    return DISP_E_TYPEMISMATCH;
+}
+
+// The first child element of node named as written.
+ComPtr<IXMLDOMNode> ChildElement(IXMLDOMNode* node, std::u16string_view name)
+{
+    ComPtr<IXMLDOMNode> child;
+    node->get_firstChild(child.GetAddressOf());
+    while (child) {
+        DOMNodeType type = NODE_INVALID;
+        ScopedBstr childName;
+        if (SUCCEEDED(child->get_nodeType(&type)) && type == NODE_ELEMENT &&
+            SUCCEEDED(child->get_nodeName(childName.Receive())) && childName.View() == name)
+            return child;
+        ComPtr<IXMLDOMNode> next;
+        child->get_nextSibling(next.GetAddressOf());
+        child = next;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+HRESULT FdtVariableIndex::Build(IXMLDOMNode* document)
+{
+    count_ = 0;
+    byName_.clear();
+    const ScopedBstr path(u"FDT/DtmDevice/ExportedVariables/fdt:DtmVariables//fdt:DtmVariable");
+    const ScopedBstr nameAttribute(u"name");
+    return IndexElementsByAttribute(document, path.Get(), nameAttribute.Get(), &byName_, &count_);
+}
+
+IXMLDOMNode* FdtVariableIndex::Find(std::u16string_view name) const
+{
+    const auto found = byName_.find(std::u16string(name));
+    return found == byName_.end() ? nullptr : found->second.Get();
+}
+
+HRESULT ReadFdtValue(VARIANT* value, IXMLDOMNode* variant)
+{
+    if (variant == nullptr)
+        return E_INVALIDARG;
+    if (value == nullptr)
+        return E_POINTER;
+    const ScopedBstr typePath(u"@dataType");
+    ScopedVariant dataType;
+    HRESULT hr = GetXmlNodeValue(variant, typePath.Get(), dataType.Receive(), VT_BSTR);
+    if (FAILED(hr))
+        return hr;
+    const TypedForm* form = nullptr;
+    for (const TypedForm& candidate : kTypedForms)
+        if (candidate.dataType == TextOf(dataType.Get()))
+            form = &candidate;
+    if (form == nullptr)
+        return S_FALSE;
+    VariantClear(value);
+    const ScopedBstr valuePath(form->valuePath);
+    if (form->vt != (VT_ARRAY | VT_UI1))
+        return GetXmlNodeValue(variant, valuePath.Get(), value, form->vt);
+    ScopedVariant text;
+    hr = GetXmlNodeValue(variant, valuePath.Get(), text.Receive(), VT_BSTR);
+    if (FAILED(hr))
+        return hr;
+    SAFEARRAY* bytes = nullptr;
+    hr = HexStringToByteArray(text.Get().bstrVal, SysStringLen(text.Get().bstrVal), &bytes);
+    if (FAILED(hr))
+        return hr;
+    value->vt = VT_ARRAY | VT_UI1;
+    value->parray = bytes;
+    return S_OK;
+}
+
+HRESULT ReadFdtDisplayValue(VARIANT* value, IXMLDOMNode* variable, VARTYPE vartype, IDeviceCommunication* decoder)
+{
+    if (value == nullptr || variable == nullptr)
+        return E_POINTER;
+    // fdt:Value/fdt:Display/@string, walked rather than selected: one variable after the
+    // other, an XPath evaluation each cost more than the rest of the reading.
+    ComPtr<IXMLDOMNode> valueElement = ChildElement(variable, u"fdt:Value");
+    ComPtr<IXMLDOMNode> display = valueElement ? ChildElement(valueElement.Get(), u"fdt:Display") : nullptr;
+    ComPtr<IXMLDOMNamedNodeMap> attributes;
+    ComPtr<IXMLDOMNode> attribute;
+    const ScopedBstr string(u"string");
+    HRESULT hr = display ? display->get_attributes(attributes.GetAddressOf()) : E_FAIL;
+    if (SUCCEEDED(hr))
+        hr = attributes ? attributes->getNamedItem(string.Get(), attribute.GetAddressOf()) : E_FAIL;
+    if (FAILED(hr))
+        return hr;
+    if (!attribute)
+        return E_FAIL;
+    // A text record takes the text; any other its typed value, which for the frame's
+    // schema is the text as well.
+    ScopedVariant read;
+    if (vartype == VT_BSTR) {
+        VARIANT* slot = read.Receive();
+        hr = attribute->get_text(&slot->bstrVal);
+        if (SUCCEEDED(hr))
+            slot->vt = VT_BSTR;
+    } else {
+        hr = attribute->get_nodeTypedValue(read.Receive());
+    }
+    if (FAILED(hr))
+        return hr;
+    VariantClear(value);
+    hr = ConvertVariantType(value, read.ptr(), vartype);
+    if (SUCCEEDED(hr) || vartype != VT_R4 || read.type() != VT_BSTR)
+        return hr;
+    return DecodeInfinity(TextOf(read.Get()), decoder, value);
+}
+
+}  // namespace k7140

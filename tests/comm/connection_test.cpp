@@ -1,0 +1,307 @@
+// Connecting and disconnecting through the frame's channel, and the frame's abort: every
+// outcome of the answers, inline and posted, what the DTM keeps and which state it takes.
+#include "comm/comm_test_dtm.h"
+
+namespace k7140::test {
+namespace {
+
+const std::u16string kStart =
+    u"<FDT xmlns=\"x-schema:FDTProfibusDPV1CommunicationSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">";
+
+using Connections = CommunicationTest;
+
+struct AnswerRow {
+    const char* what;
+    std::u16string answer;
+    HRESULT atFrame;     // what the DTM's callback answered
+    LONG state;          // afterwards
+    bool connected;      // a reference kept
+    const char16_t* hookText;
+};
+
+TEST_F(Connections, ConnectAnswersTakeTheDtmOnlineOrLeaveItOffline)
+{
+    const std::u16string reference = device.reference;
+    const AnswerRow rows[] = {
+        {"success", ConnectResponseDocument(reference, 0, 126), S_OK, 12, true, u""},
+        {"an error code of zeros", ConnectResponseDocument(reference, 0, 126, u"000000"), S_OK, 12, true, u""},
+        {"a reference of any length", ConnectResponseDocument(u"short"), S_OK, 12, true, u""},
+        {"a communication error", CommunicationErrorDocument(u"0A", u"Timeout"), S_OK, 9, false,
+         u"ERROR: errorCode = 0A descr = Timeout"},
+        {"a DP-V1 error", ConnectResponseDocument(reference, 0, 126, u"80B600"), S_OK, 9, false,
+         u"ErrorCode 80B600 received! Access denied (ConnectRequest)"},
+        {"no errorCode",
+         kStart + u"<ConnectResponse communicationReference=\"" + reference + u"\" api=\"0\" busAddress=\"1\"/></FDT>",
+         E_FAIL, 9, false, u"Error retrieving xml parameter \"errorCode\""},
+        {"no api",
+         kStart + u"<ConnectResponse errorCode=\"\" communicationReference=\"" + reference + u"\" busAddress=\"1\"/></FDT>",
+         E_FAIL, 9, false, u"XML Error!"},
+        {"an empty reference", ConnectResponseDocument(u""), E_FAIL, 9, false, u"XML Error!"},
+        {"not a document", u"<FDT", E_FAIL, 9, false, u"Error loading ConnectResponse Xml Document"},
+        {"not valid", kStart + u"<ConnectResponse colour=\"red\"/></FDT>", E_FAIL, 9, false,
+         u"Error loading ConnectResponse Xml Document"},
+    };
+    for (Delivery delivery : {Delivery::Inline, Delivery::Posted}) {
+        for (const AnswerRow& row : rows) {
+            SCOPED_TRACE(std::string(row.what) + (delivery == Delivery::Inline ? " inline" : " posted"));
+            Comm().reference.Reset();
+            self->connectsFinished.clear();
+            self->identifications = 0;
+            const std::size_t delivered = channel->Delivered().size();
+            channel->onConnect = [&](const ChannelRequest&) {
+                return ChannelReply{S_OK, VARIANT_TRUE, delivery, {row.answer}};
+            };
+            SetState(10);
+            VARIANT_BOOL started = VARIANT_FALSE;
+            ASSERT_EQ(Connection()->ConnectDevice(&started), S_OK);
+            EXPECT_EQ(started, VARIANT_TRUE);
+            ASSERT_TRUE(PumpUntil([&] { return channel->Delivered().size() > delivered; }));
+            EXPECT_EQ(channel->Delivered().back().result, row.atFrame);
+            EXPECT_EQ(State(), row.state);
+            EXPECT_EQ(Comm().reference.Length() != 0, row.connected);
+            ASSERT_EQ(self->connectsFinished.size(), 1u);
+            EXPECT_EQ(self->connectsFinished[0].succeeded, row.connected);
+            EXPECT_EQ(self->connectsFinished[0].text, row.hookText);
+            EXPECT_EQ(self->identifications, 1);  // after every connect answer
+            EXPECT_EQ(Comm().pending.Count(), 0u);
+        }
+    }
+}
+
+TEST_F(Connections, TheConnectRequestNamesTheProtocolAndTheStation)
+{
+    Access()->SetParameterValue(3u, ScopedVariant(static_cast<LONG>(45)));
+    GoOnline();
+    const auto connects = channel->RequestsOf("ConnectRequest");
+    ASSERT_EQ(connects.size(), 1u);
+    EXPECT_EQ(connects[0].protocolId, u"036D1499-387B-11D4-86E1-00E0987270B9");
+    EXPECT_EQ(RequestAttribute(connects[0].document, u"busAddress"), u"45");
+    EXPECT_EQ(connects[0].invokeId.size(), 36u);
+    EXPECT_EQ(self->connectsFinished.back().busAddress, 126);  // as the answer gave it
+}
+
+TEST_F(Connections, ConnectingNeedsStateTenAByteStationAndNoConnection)
+{
+    VARIANT_BOOL started = VARIANT_TRUE;
+    SetState(9);
+    EXPECT_EQ(Connection()->ConnectDevice(&started), E_FAIL);
+    EXPECT_TRUE(channel->Requests().empty());
+
+    SetState(10);
+    ParameterRecord* api = FindRecord(self->ParameterData(), 2);
+    ScopedVariant kept(api->value);
+    VariantClear(&api->value);
+    api->value = ScopedVariant(u"0").Release();
+    EXPECT_EQ(Connection()->ConnectDevice(&started), E_FAIL);
+    EXPECT_TRUE(channel->Requests().empty());
+    VariantClear(&api->value);
+    api->value = kept.Release();
+
+    GoOnline();
+    EXPECT_EQ(Device()->StartConnect(&started), S_FALSE);  // connected already: nothing sent
+    EXPECT_EQ(started, VARIANT_FALSE);
+    EXPECT_EQ(Requests()->Connect(0, 1, &started), S_OK);
+    EXPECT_EQ(channel->RequestsOf("ConnectRequest").size(), 1u);
+    EXPECT_EQ(Reference(), device.reference);
+    EXPECT_EQ(Device()->StartConnect(nullptr), E_POINTER);
+}
+
+TEST_F(Connections, DeclinedAndFailedConnectsLeaveNothingPending)
+{
+    const struct {
+        HRESULT hr;
+        VARIANT_BOOL taken;
+        HRESULT answer;
+    } rows[] = {{S_OK, VARIANT_FALSE, S_FALSE}, {E_OUTOFMEMORY, VARIANT_FALSE, E_OUTOFMEMORY}, {E_FAIL, VARIANT_TRUE, E_FAIL}};
+    for (const auto& row : rows) {
+        channel->onConnect = [&](const ChannelRequest&) { return ChannelReply{row.hr, row.taken, Delivery::Never, {}}; };
+        SetState(10);
+        VARIANT_BOOL started = VARIANT_TRUE;
+        EXPECT_EQ(Connection()->ConnectDevice(&started), row.answer);
+        EXPECT_EQ(started, VARIANT_FALSE);
+        EXPECT_EQ(Comm().pending.Count(), 0u);
+    }
+    // Without the frame's channel nothing can be sent.
+    Device()->SetCommunication(nullptr);
+    VARIANT_BOOL started = VARIANT_TRUE;
+    EXPECT_EQ(Connection()->ConnectDevice(&started), E_UNEXPECTED);
+    // A partner that is no DP-V1 channel is refused.
+    EXPECT_EQ(Device()->SetCommunication(static_cast<IStateControl*>(self)), E_NOINTERFACE);
+}
+
+TEST_F(Connections, AConnectAnswerOutsideGoingOnlineIsGivenBack)
+{
+    channel->onConnect = [&](const ChannelRequest&) {
+        return ChannelReply{S_OK, VARIANT_TRUE, Delivery::Never, {ConnectResponseDocument(u"11111111-2222-3333-4444-555555555555")}};
+    };
+    SetState(10);
+    VARIANT_BOOL started = VARIANT_FALSE;
+    ASSERT_EQ(Connection()->ConnectDevice(&started), S_OK);
+    SetState(9);  // the worker gave the connect up meanwhile
+    EXPECT_EQ(channel->DeliverHeld(0), S_OK);
+    EXPECT_EQ(State(), 9);
+    EXPECT_EQ(Comm().reference.Length(), 0u);
+    const auto aborts = channel->RequestsOf("Abort");
+    ASSERT_EQ(aborts.size(), 1u);
+    EXPECT_EQ(aborts[0].invokeId, u"11111111-2222-3333-4444-555555555555");
+    EXPECT_EQ(self->identifications, 1);  // the hook still runs
+    // The next connect starts afresh.
+    device.Serve(*channel);
+    GoOnline();
+    EXPECT_EQ(Reference(), device.reference);
+}
+
+TEST_F(Connections, DisconnectAnswersAndTheirDeadline)
+{
+    std::u16string upper = device.reference;
+    std::u16string lower = upper;
+    for (char16_t& c : lower)
+        c = static_cast<char16_t>(c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c);
+    const struct {
+        const char* what;
+        Delivery delivery;
+        std::u16string answer;  // none: never answered
+        HRESULT result;
+        VARIANT_BOOL done;
+        LONG state;
+        bool connected;
+        const char16_t* hookText;
+    } rows[] = {
+        {"success inline", Delivery::Inline, DisconnectResponseDocument(upper), S_OK, VARIANT_TRUE, 9, false, u""},
+        {"success posted", Delivery::Posted, DisconnectResponseDocument(upper), S_OK, VARIANT_TRUE, 9, false, u""},
+        {"a reference in other letter case", Delivery::Posted, DisconnectResponseDocument(lower), S_OK, VARIANT_TRUE, 9,
+         false, u""},
+        {"a DP-V1 error", Delivery::Posted, DisconnectResponseDocument(upper, 0, 126, u"80B500"), E_FAIL, VARIANT_FALSE,
+         12, true, u"ErrorCode 80B500 received! State conflict (DisconnectRequest)"},
+        {"a reference of 35 characters", Delivery::Inline, DisconnectResponseDocument(upper.substr(1)), E_FAIL,
+         VARIANT_FALSE, 12, true, u"Invalid Communication reference obtained!"},
+        {"no answer by the deadline", Delivery::Never, DisconnectResponseDocument(upper), S_OK, VARIANT_FALSE, 11, false,
+         nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        GoOnline();
+        self->disconnectsFinished.clear();
+        channel->onDisconnect = [&](const ChannelRequest&) {
+            return ChannelReply{S_OK, VARIANT_TRUE, row.delivery, {row.answer}};
+        };
+        SetState(11);
+        VARIANT_BOOL done = VARIANT_TRUE;
+        EXPECT_EQ(Connection()->DisconnectDevice(&done), row.result);
+        EXPECT_EQ(done, row.done);
+        EXPECT_EQ(State(), row.state);
+        EXPECT_EQ(Comm().reference.Length() != 0, row.connected);
+        EXPECT_EQ(Comm().pending.Count(), 0u);
+        EXPECT_EQ(Comm().disconnectWait, nullptr);
+        if (row.hookText != nullptr) {
+            ASSERT_EQ(self->disconnectsFinished.size(), 1u);
+            EXPECT_EQ(self->disconnectsFinished[0].text, row.hookText);
+        } else {
+            // Given up: the request withdrawn, the connection given back to the frame.
+            EXPECT_EQ(channel->RequestsOf("Abort").back().invokeId, device.reference);
+            EXPECT_TRUE(self->disconnectsFinished.empty());
+            // A late answer finds no request and changes nothing.
+            EXPECT_EQ(channel->DeliverHeld(0), E_FAIL);
+            EXPECT_EQ(State(), 11);
+        }
+        // The worker's state 9 (12 after a failure) allows the next connect.
+        SetState(row.state == 12 ? 12 : 9);
+        if (row.connected) {
+            SetState(11);
+            channel->onDisconnect = [&](const ChannelRequest& request) { return device.AnswerDisconnect(request); };
+            ASSERT_EQ(Connection()->DisconnectDevice(&done), S_OK);
+        }
+        ASSERT_EQ(State(), 9);
+        device.Serve(*channel);
+    }
+}
+
+TEST_F(Connections, ADisconnectThatCannotBeSentLeavesTheDtmOnline)
+{
+    const struct {
+        HRESULT hr;
+        VARIANT_BOOL taken;
+        HRESULT answer;
+    } rows[] = {{S_OK, VARIANT_FALSE, E_FAIL}, {E_ACCESSDENIED, VARIANT_FALSE, E_ACCESSDENIED}};
+    GoOnline();
+    for (const auto& row : rows) {
+        channel->onDisconnect = [&](const ChannelRequest&) { return ChannelReply{row.hr, row.taken, Delivery::Never, {}}; };
+        SetState(11);
+        VARIANT_BOOL done = VARIANT_TRUE;
+        EXPECT_EQ(Connection()->DisconnectDevice(&done), row.answer);
+        EXPECT_EQ(done, VARIANT_FALSE);
+        EXPECT_EQ(State(), 12);
+        EXPECT_EQ(Comm().pending.Count(), 0u);
+        EXPECT_EQ(Reference(), device.reference);
+    }
+    VARIANT_BOOL done = VARIANT_TRUE;
+    SetState(12);
+    EXPECT_EQ(Connection()->DisconnectDevice(&done), E_FAIL);  // only in state 11
+    Comm().reference.Reset();
+    EXPECT_EQ(Device()->StartDisconnect(&done), E_UNEXPECTED);
+}
+
+TEST_F(Connections, TheFramesAbort)
+{
+    const struct {
+        const char* what;
+        LONG state;
+        bool keptReference;
+        const char16_t* given;
+        HRESULT atFrame;
+        bool accepted;
+    } rows[] = {
+        {"the connection's reference", 12, true, u"6F1C2E3A-0B4D-4E5F-8A9B-0C1D2E3F4A5B", S_OK, true},
+        {"its reference in other letter case", 12, true, u"6f1c2e3a-0b4d-4e5f-8a9b-0c1d2e3f4a5b", S_OK, false},
+        {"another reference", 12, true, u"11111111-2222-3333-4444-555555555555", S_OK, false},
+        {"none, and none kept", 12, false, nullptr, S_OK, true},
+        {"none, but one kept", 12, true, nullptr, S_OK, false},
+        {"offline", 9, true, u"6F1C2E3A-0B4D-4E5F-8A9B-0C1D2E3F4A5B", E_FAIL, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        GoOnline();
+        if (!row.keptReference)
+            Comm().reference.Reset();
+        SetState(row.state);
+        ScopedBstr given(row.given);
+        EXPECT_EQ(Events()->OnAbort(given.Get()), row.atFrame);
+        EXPECT_EQ(State(), row.accepted ? 9 : row.state);
+        EXPECT_EQ(Comm().reference.Length() == 0, row.accepted || !row.keptReference);
+        SetState(9);
+        Comm().reference.Reset();
+    }
+}
+
+TEST_F(Connections, RequestsInFlightEndWithTheConnection)
+{
+    GoOnline();
+    channel->onTransaction = [&](const ChannelRequest& request) {
+        ChannelReply reply = device.AnswerTransaction(request);
+        // The directory reads are answered; the record reads are left hanging.
+        if (RequestAttribute(request.document, u"slot") != u"1")
+            reply.delivery = Delivery::Never;
+        return reply;
+    };
+    VARIANT_BOOL sent = VARIANT_FALSE;
+    ASSERT_EQ(Requests()->ReadRequest(324, &sent), S_OK);
+    ASSERT_EQ(sent, VARIANT_TRUE);
+    // A synchronous read waits while the frame aborts the connection.
+    channel->Post([&] { Events()->OnAbort(ScopedBstr(device.reference).Get()); });
+    Comm().transactionTimeoutMs = 20000;  // the abort, not the deadline, ends the wait
+    EXPECT_EQ(Requests()->ReadRequestAndWait(418, &sent), E_ABORT);
+    EXPECT_EQ(sent, VARIANT_FALSE);
+    EXPECT_EQ(State(), 9);
+    EXPECT_EQ(Comm().pending.Count(), 0u);
+    for (ULONG record : {324u, 418u}) {
+        const auto reports = self->ReportsOf(record);
+        ASSERT_EQ(reports.size(), 1u) << record;
+        EXPECT_FALSE(reports[0].ok);
+        EXPECT_EQ(reports[0].text, u"Connection closed!");
+    }
+    // Their answers come too late.
+    EXPECT_EQ(channel->DeliverHeld(0), E_FAIL);
+}
+
+}  // namespace
+}  // namespace k7140::test
