@@ -49,7 +49,7 @@ public:
     HRESULT BroadcastMessageCode(ULONG, BSTR, VARIANT) override { return E_NOTIMPL; }
     HRESULT BroadcastNotificationCode(ULONG, VARIANT) override { return E_NOTIMPL; }
     HRESULT ShowUserMessageStyle(BSTR, BSTR, ULONG, LONG*) override { return E_NOTIMPL; }
-    HRESULT GetFunctionEntry(LONG, BSTR*) override { return E_NOTIMPL; }
+    HRESULT GetFunctionText(LPCSTR, LONG, LPCSTR, BSTR*) override { return E_NOTIMPL; }
 
 protected:
     IUnknown* ParameterOwner() override { return static_cast<IParameterAccess2*>(this); }

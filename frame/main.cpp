@@ -8,13 +8,16 @@
 #include <vector>
 
 #include "lib/demo_step.h"
+#include "lib/dpv1_demo.h"
 #include "lib/dtm_life.h"
 #include "lib/frame_paths.h"
 #include "lib/frame_session.h"
+#include "lib/functions_demo.h"
 #include "lib/language_demo.h"
 #include "lib/parameter_document_demo.h"
 #include "lib/project_demo.h"
 #include "lib/relations_demo.h"
+#include "lib/services_demo.h"
 #include "interfaces/IParameterAttributes.h"
 #include "platform/automation/code_page.h"
 #include "platform/automation/scoped_variant.h"
@@ -123,6 +126,13 @@ const frame::DemoStep kCapabilitySteps[] = {
     {"The frame reads a DTM's parameters as an FDT document and gives them back edited.", frame::ShowParameterDocument},
     {"The frame switches the DTM's language through IDtm::SetLanguage.", frame::ShowLanguages},
     {"The DTM keeps its parameters consistent when one of them changes.", frame::ShowRelations},
+    {"The frame lists a DTM's functions, opens and closes their user interfaces, and releases the DTM with one open.",
+     frame::ShowFunctionsAndUserInterfaces},
+    {"The frame asks a DTM what it is, checks and compares data sets, exports and imports values and prints a "
+     "function's parameters.",
+     frame::ShowDescriptionDiagnosisAndDocuments},
+    {"The frame hands a DTM its DP-V1 channel to a simulated K71.40: online, reads, an applied value, a device error, offline.",
+     frame::ShowDeviceCommunication},
 };
 
 }  // namespace
@@ -198,12 +208,17 @@ int main()
     Line(std::string(canUnload == S_OK ? "  the module may be unloaded now" : "  the module is still in use") +
          " (DllCanUnloadNow: " + frame::HresultText(canUnload) + ")");
 
-    // What the DTM told the frame, one line per distinct call in order of first appearance.
-    const auto calls = session.Log()->Calls();
+    // What the DTMs told the frame, one line per distinct call in order of first appearance.
+    auto calls = session.Log()->Calls();
+    calls.insert(calls.end(), context.recordedElsewhere.begin(), context.recordedElsewhere.end());
     const std::thread::id frameThread = session.Log()->FrameThread();
     std::vector<std::pair<std::string, std::size_t>> distinct;
     std::size_t offThread = 0;
+    std::size_t called = 0;
     for (const frame::RecordedCall& call : calls) {
+        if (call.returnedByDtm)
+            continue;  // a document the frame asked for: it is summed up with the checks
+        ++called;
         std::string text = call.interfaceName + "::" + call.method + "(";
         for (std::size_t i = 0; i < call.arguments.size(); ++i)
             text += (i > 0 ? ", \"" : "\"") + call.arguments[i].substr(0, 60) + "\"";
@@ -219,7 +234,7 @@ int main()
             ++found->second;
     }
     Line("");
-    Line("The DTM called the frame " + std::to_string(calls.size()) + " time(s), " +
+    Line("The DTMs called the frame " + std::to_string(called) + " time(s), " +
          (offThread == 0 ? std::string("every time on the frame's thread:")
                          : std::to_string(offThread) + " time(s) off the frame's thread:"));
     for (const auto& [text, count] : distinct)
@@ -227,8 +242,6 @@ int main()
 
     Line("");
     Line("The frame checked every XML document the DTM handed it against its schema folder:");
-    std::vector<frame::RecordedCall> all = calls;
-    all.insert(all.end(), context.recordedElsewhere.begin(), context.recordedElsewhere.end());
-    const bool documentsValid = ShowDocumentChecks(all);
+    const bool documentsValid = ShowDocumentChecks(calls);
     return asExpected && stepsAgree && documentsValid ? 0 : 1;
 }

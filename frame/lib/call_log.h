@@ -25,6 +25,7 @@ struct RecordedCall {
     LONG value = 0;
     std::thread::id thread;
     bool carriesDocument = false;  // the call handed the frame an XML document, which it checked
+    bool returnedByDtm = false;    // not a call of the DTM: a document the DTM returned to the frame
     std::string documentError;     // why that document failed the check; empty when it passed
     std::string documentSchema;    // the namespace of its top-level element; empty when it names none
 };

@@ -2,8 +2,11 @@
 
 #include "interfaces/IDtm.h"
 #include "interfaces/IDtmParameter.h"
+#include "interfaces/IStateControl.h"
 #include "lib/dtm_life.h"
+#include "lib/frame_project.h"
 #include "lib/frame_session.h"
+#include "lib/user_interface_host.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/com/class_creation.h"
 #include "platform/persist/persist.h"
@@ -26,6 +29,13 @@ void DispatchUntilQuiet()
 }
 
 ConfiguredDtm::ConfiguredDtm(const std::u16string& systemTag, const std::u16string& role, FrameSettings settings)
+    : ConfiguredDtm(nullptr, systemTag, role, std::move(settings))
+{
+}
+
+ConfiguredDtm::ConfiguredDtm(ComPtr<IUnknown> dtm, const std::u16string& systemTag, const std::u16string& role,
+                             FrameSettings settings)
+    : tag_(systemTag), dtm_(std::move(dtm))
 {
     ComObject<FrameContainer>* container = nullptr;
     configured_ = ComObject<FrameContainer>::CreateInstance(&container, log_, std::move(settings));
@@ -39,23 +49,33 @@ ConfiguredDtm::ConfiguredDtm(const std::u16string& systemTag, const std::u16stri
 
 ConfiguredDtm::~ConfiguredDtm()
 {
+    if (container_ != nullptr && container_->Settings().userInterfaces != nullptr)
+        container_->Settings().userInterfaces->CloseAll();
     ComPtr<IDtm> fdt;
     if (dtm_ && SUCCEEDED(dtm_->QueryInterface(IID_PPV_ARGS(fdt.GetAddressOf())))) {
         VARIANT_BOOL ok = VARIANT_FALSE;
         fdt->PrepareToRelease(&ok);
     }
     fdt.Reset();
+    if (container_ != nullptr && container_->Settings().project != nullptr)
+        container_->Settings().project->Remove(tag_);
     dtm_.Reset();
     DispatchUntilQuiet();
 }
 
+LONG ConfiguredDtm::State() const
+{
+    LONG state = -1;
+    if (auto control = As<IStateControl>())
+        control->GetState(&state);
+    return state;
+}
+
 HRESULT ConfiguredDtm::Configure(const std::u16string& systemTag, const std::u16string& role)
 {
-    CLSID clsid{};
-    HRESULT hr = CLSIDFromProgID(kDtmProgId, &clsid);
-    if (SUCCEEDED(hr))
-        hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
-                              reinterpret_cast<void**>(dtm_.ReleaseAndGetAddressOf()));
+    HRESULT hr = dtm_ ? S_OK : CreateDtmByProgId(kDtmProgId, &dtm_);
+    if (SUCCEEDED(hr) && container_->Settings().project != nullptr)
+        container_->Settings().project->Add(systemTag, dtm_.Get());
     ComPtr<IPersistStreamInit> persist;
     ComPtr<IDtm> fdt;
     if (SUCCEEDED(hr))
@@ -84,18 +104,8 @@ HRESULT ConfiguredDtm::GetParameters(std::u16string* document)
     ScopedBstr text;
     hr = parameters->GetParameters(nullptr, text.Receive());
     document->assign(text.View());
-    if (text.Get() != nullptr) {
-        RecordedCall call;
-        call.interfaceName = "IDtmParameter";
-        call.method = "GetParameters";
-        call.arguments = {ArgumentText(text.Get())};
-        call.text = *document;
-        const DocumentCheck check = checker_.Check(*document);
-        call.carriesDocument = true;
-        call.documentError = check.ErrorText();
-        call.documentSchema = check.rootNamespace;
-        log_->Record(std::move(call));
-    }
+    if (text.Get() != nullptr)
+        container_->CheckReturnedDocument("IDtmParameter", "GetParameters", text.Get());
     return hr;
 }
 
@@ -109,6 +119,19 @@ HRESULT ConfiguredDtm::SetParameters(const std::u16string& document, VARIANT_BOO
     hr = parameters->SetParameters(nullptr, text.Get(), result);
     DispatchUntilQuiet();
     return hr;
+}
+
+FrameSettings HostingSettings(std::shared_ptr<FrameProject> project)
+{
+    FrameSettings settings = FrameSession::DefaultSettings();
+    settings.project = project != nullptr ? std::move(project) : std::make_shared<FrameProject>();
+    settings.userInterfaces = std::make_shared<UserInterfaceHost>();
+    return settings;
+}
+
+UserInterfaceHost& HostOf(ConfiguredDtm& dtm)
+{
+    return *dtm.Settings().userInterfaces;
 }
 
 }  // namespace frame

@@ -106,7 +106,7 @@ bool DocumentChecker::WrittenTextLoadsAgain(IXMLDOMDocument2* dom)
     return SUCCEEDED(again->get_xml(rewritten.Receive())) && rewritten.View() == written.View();
 }
 
-DocumentCheck DocumentChecker::Check(std::u16string_view document)
+DocumentCheck DocumentChecker::Check(std::u16string_view document, ComPtr<IXMLDOMDocument2>* loaded)
 {
     std::lock_guard guard(lock_);
     if (!cache_) {
@@ -121,18 +121,20 @@ DocumentCheck DocumentChecker::Check(std::u16string_view document)
         return Failure(hr, "the frame could not make a DOM document that takes its schema cache");
 
     const ScopedBstr text(document);
-    VARIANT_BOOL loaded = VARIANT_FALSE;
-    dom->loadXML(text.Get(), &loaded);
+    VARIANT_BOOL parsed = VARIANT_FALSE;
+    dom->loadXML(text.Get(), &parsed);
     DocumentCheck check;
-    if (loaded == VARIANT_TRUE) {
+    if (parsed == VARIANT_TRUE) {
         ComPtr<IXMLDOMElement> root;
         ScopedBstr uri;
         if (SUCCEEDED(dom->get_documentElement(root.GetAddressOf())) && root &&
             SUCCEEDED(root->get_namespaceURI(uri.Receive())))
             check.rootNamespace = WideToUtf8(uri.View());
-        return WrittenTextLoadsAgain(dom.Get()) ? check
-                                                : Failure(E_FAIL, "the text the DOM writes for the document does not "
-                                                                  "load again to the same text");
+        if (!WrittenTextLoadsAgain(dom.Get()))
+            return Failure(E_FAIL, "the text the DOM writes for the document does not load again to the same text");
+        if (loaded != nullptr)
+            *loaded = std::move(dom);
+        return check;
     }
     ComPtr<IXMLDOMParseError> error;
     hr = dom->get_parseError(error.GetAddressOf());

@@ -37,7 +37,8 @@ public:
 
     // Loads the text with validation. The schema cache is built once, by the first check on a
     // thread that has joined COM; a check on a thread outside COM fails with CO_E_NOTINITIALIZED.
-    DocumentCheck Check(std::u16string_view document);
+    // loaded, when given, receives the document when it passed.
+    DocumentCheck Check(std::u16string_view document, ComPtr<IXMLDOMDocument2>* loaded = nullptr);
     // The schema files of the folder that did not load into the cache, with their failure.
     std::vector<std::string> SchemaProblems();
 

@@ -20,8 +20,14 @@ struct LifeStep {
     std::vector<RecordedCall> told;   // the DTM's calls of the frame during and after the call
 };
 
-// The device type document a frame hands a new K71.40 DTM.
+// The device type document a frame hands a new K71.40 DTM when it has nothing better.
 extern const char16_t kK7140DeviceType[];
+// The device type document of a DTM information document: its fdt:DtmDeviceType as the DTM
+// described it, for InitNew; kK7140DeviceType when the information names none.
+std::u16string DeviceTypeOfInformation(const std::u16string& information);
+// The DTM's own device type, as a frame takes it (IDtmInformation::GetInformation, checked
+// by frame like every document it is handed).
+std::u16string DeviceTypeOfDtm(IUnknown* dtm, FrameContainer& frame);
 // An FDTUserInformation document with the user role.
 std::u16string UserInformationDocument(const std::u16string& role);
 

@@ -1,5 +1,7 @@
 #include "lib/frame_container.h"
 
+#include "lib/frame_project.h"
+#include "lib/user_interface_host.h"
 #include "platform/automation/bstr.h"
 
 namespace frame {
@@ -19,6 +21,16 @@ HRESULT GiveText(const std::u16string& text, BSTR* out)
 std::u16string Text(BSTR text)
 {
     return text == nullptr ? std::u16string() : std::u16string(text, SysStringLen(text));
+}
+
+// The user's answer to a user message: the request with the pressed button as resultMessage.
+std::u16string AnswerWithButton(std::u16string request, const std::u16string& button)
+{
+    constexpr std::u16string_view element = u"<FDTUserMessage";
+    const std::size_t at = request.find(element);
+    if (at == std::u16string::npos)
+        return request;
+    return request.insert(at + element.size(), u" resultMessage=\"" + button + u"\"");
 }
 
 RecordedCall NewCall(const char* interfaceName, const char* method, std::vector<std::string> arguments,
@@ -62,15 +74,27 @@ void FrameContainer::Record(const char* interfaceName, const char* method, std::
     log_->Record(NewCall(interfaceName, method, std::move(arguments), subject));
 }
 
-void FrameContainer::RecordDocument(const char* interfaceName, const char* method, BSTR systemTag, BSTR document)
+DocumentCheck FrameContainer::RecordChecked(RecordedCall call)
 {
-    RecordedCall call =
-        NewCall(interfaceName, method, {ArgumentText(systemTag), ArgumentText(document)}, {systemTag, document});
     const DocumentCheck check = checker_.Check(call.text);
     call.carriesDocument = true;
     call.documentError = check.ErrorText();
     call.documentSchema = check.rootNamespace;
     log_->Record(std::move(call));
+    return check;
+}
+
+void FrameContainer::RecordDocument(const char* interfaceName, const char* method, BSTR systemTag, BSTR document)
+{
+    RecordChecked(
+        NewCall(interfaceName, method, {ArgumentText(systemTag), ArgumentText(document)}, {systemTag, document}));
+}
+
+DocumentCheck FrameContainer::CheckReturnedDocument(const char* interfaceName, const char* method, BSTR document)
+{
+    RecordedCall call = NewCall(interfaceName, method, {ArgumentText(document)}, {nullptr, document});
+    call.returnedByDtm = true;
+    return RecordChecked(std::move(call));
 }
 
 HRESULT FrameContainer::Answer(VARIANT_BOOL* result, bool yes)
@@ -205,25 +229,33 @@ HRESULT FrameContainer::OnInvokedFunctionFinished(BSTR invokeId, VARIANT_BOOL su
 HRESULT FrameContainer::UserDialog(BSTR systemTag, BSTR userMessage, BSTR* answer)
 {
     RecordDocument("IFdtDialog", "UserDialog", systemTag, userMessage);
-    return GiveText(settings_.dialogAnswer, answer);
+    if (settings_.dialogButton.empty())
+        return GiveText(settings_.dialogAnswer, answer);
+    return GiveText(AnswerWithButton(Text(userMessage), settings_.dialogButton), answer);
 }
 
 HRESULT FrameContainer::OpenActiveXControlRequest(BSTR systemTag, BSTR functionCall, VARIANT_BOOL* result)
 {
     RecordDocument("IFdtActiveX", "OpenActiveXControlRequest", systemTag, functionCall);
-    return Answer(result, true);
+    if (settings_.userInterfaces == nullptr || settings_.project == nullptr)
+        return Answer(result, true);
+    IUnknown* dtm = settings_.project->Find(Text(systemTag));
+    const OpeningReport opened = settings_.userInterfaces->Open(dtm, Text(functionCall));
+    return Answer(result, opened.hr == S_OK);
 }
 
 HRESULT FrameContainer::CloseActiveXControlRequest(BSTR invokeId, VARIANT_BOOL* result)
 {
     Record("IFdtActiveX", "CloseActiveXControlRequest", {ArgumentText(invokeId)}, {nullptr, invokeId});
-    return Answer(result, true);
+    if (settings_.userInterfaces == nullptr)
+        return Answer(result, true);
+    return settings_.userInterfaces->Close(invokeId, result);
 }
 
 HRESULT FrameContainer::OnStartTransaction(BSTR systemTag, VARIANT_BOOL* result)
 {
     Record("IDtmAuditTrailEvents", "OnStartTransaction", {ArgumentText(systemTag)}, {systemTag});
-    return Answer(result, true);
+    return Answer(result, settings_.acceptAuditTransactions);
 }
 
 HRESULT FrameContainer::OnAuditTrailEvent(BSTR systemTag, BSTR document)
@@ -235,7 +267,7 @@ HRESULT FrameContainer::OnAuditTrailEvent(BSTR systemTag, BSTR document)
 HRESULT FrameContainer::OnEndTransaction(BSTR systemTag, VARIANT_BOOL* result)
 {
     Record("IDtmAuditTrailEvents", "OnEndTransaction", {ArgumentText(systemTag)}, {systemTag});
-    return Answer(result, true);
+    return Answer(result, settings_.acceptAuditTransactions);
 }
 
 HRESULT FrameContainer::GetChildNodes(BSTR systemTag, BSTR* nodes)
@@ -268,7 +300,14 @@ HRESULT FrameContainer::GetDtmForSystemTag(BSTR systemTag, IUnknown** dtm)
     if (dtm == nullptr)
         return E_POINTER;
     *dtm = nullptr;
-    return E_FAIL;
+    // A tag the project does not hold names no DTM: S_OK, and none.
+    IUnknown* found = settings_.project != nullptr ? settings_.project->Find(Text(systemTag)) : nullptr;
+    if (found == nullptr)
+        return S_OK;
+    handedOut_[Text(systemTag)].emplace_back(found);
+    found->AddRef();
+    *dtm = found;
+    return S_OK;
 }
 
 HRESULT FrameContainer::CreateChild(BSTR systemTag, BSTR dtmInfo, BSTR* childTag)
@@ -286,10 +325,21 @@ HRESULT FrameContainer::DeleteChild(BSTR systemTag, BSTR childTag, VARIANT_BOOL*
     return Answer(result, false);
 }
 
-HRESULT FrameContainer::ReleaseDtmForSystemTag(BSTR systemTag)
+HRESULT FrameContainer::ReleaseDtmForSystemTag(BSTR systemTag, VARIANT_BOOL* released)
 {
     Record("IFdtTopology", "ReleaseDtmForSystemTag", {ArgumentText(systemTag)}, {systemTag});
-    return S_OK;
+    if (released == nullptr)
+        return E_POINTER;
+    auto found = handedOut_.find(Text(systemTag));
+    if (found == handedOut_.end() || found->second.empty())
+        return Answer(released, false);
+    // Given back outside the map: its release may call the frame again.
+    ComPtr<IUnknown> given = std::move(found->second.back());
+    found->second.pop_back();
+    if (found->second.empty())
+        handedOut_.erase(found);
+    given.Reset();
+    return Answer(released, true);
 }
 
 }  // namespace frame

@@ -7,7 +7,9 @@
 // recorded as such.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "interfaces/IDtmAuditTrailEvents.h"
@@ -22,6 +24,9 @@
 
 namespace frame {
 
+class FrameProject;
+class UserInterfaceHost;
+
 // How the frame answers a LockDataSet or UnlockDataSet: with a failure, else granted or refused.
 struct LockAnswer {
     HRESULT hr = S_OK;
@@ -33,7 +38,15 @@ struct FrameSettings {
     LockAnswer lock;                          // LockDataSet
     LockAnswer unlock;                        // UnlockDataSet
     bool acceptSaveRequests = true;           // SaveRequest
+    bool acceptAuditTransactions = true;      // OnStartTransaction / OnEndTransaction
     std::u16string dialogAnswer;              // the user's answer document of UserDialog
+    // The button the user presses in UserDialog ("buttonYes", "nobutton" ...): the answer is
+    // the request with resultMessage set to it. Empty: dialogAnswer is answered as it is.
+    std::u16string dialogButton;
+    // The DTMs by system tag and the hosting of their user interfaces; without them the
+    // frame answers an ActiveX request TRUE and opens nothing.
+    std::shared_ptr<FrameProject> project;
+    std::shared_ptr<UserInterfaceHost> userInterfaces;
 };
 
 // The leading arguments of a call as the DTM passed them (see RecordedCall).
@@ -92,7 +105,8 @@ public:
     HRESULT OnAuditTrailEvent(BSTR systemTag, BSTR document) override;
     HRESULT OnEndTransaction(BSTR systemTag, VARIANT_BOOL* result) override;
 
-    // IFdtTopology: the frame's project holds this one DTM and no other.
+    // IFdtTopology: the DTMs of the frame's project, by system tag; a DTM handed out is held
+    // until it is given back.
     HRESULT GetChildNodes(BSTR systemTag, BSTR* nodes) override;
     HRESULT GetParentNodes(BSTR systemTag, BSTR* nodes) override;
     HRESULT GetDtmInfoList(BSTR* list) override;
@@ -100,18 +114,25 @@ public:
     HRESULT GetDtmForSystemTag(BSTR systemTag, IUnknown** dtm) override;
     HRESULT CreateChild(BSTR systemTag, BSTR dtmInfo, BSTR* childTag) override;
     HRESULT DeleteChild(BSTR systemTag, BSTR childTag, VARIANT_BOOL* result) override;
-    HRESULT ReleaseDtmForSystemTag(BSTR systemTag) override;
+    HRESULT ReleaseDtmForSystemTag(BSTR systemTag, VARIANT_BOOL* released) override;
+
+    // A document the DTM returned to the frame (the function list, its information ...): checked
+    // and recorded like one it passed, as a call of interfaceName::method; the check's outcome.
+    DocumentCheck CheckReturnedDocument(const char* interfaceName, const char* method, BSTR document);
 
 private:
     void Record(const char* interfaceName, const char* method, std::vector<std::string> arguments,
                 CallSubject subject = {});
     // Records a call whose last argument is the document, with the outcome of its check.
     void RecordDocument(const char* interfaceName, const char* method, BSTR systemTag, BSTR document);
+    DocumentCheck RecordChecked(RecordedCall call);
     static HRESULT Answer(VARIANT_BOOL* result, bool yes);
     static HRESULT AnswerLock(VARIANT_BOOL* result, const LockAnswer& answer);
 
     std::shared_ptr<CallLog> log_;
     FrameSettings settings_;
+    // The DTMs handed out by GetDtmForSystemTag and not yet given back, by tag.
+    std::map<std::u16string, std::vector<ComPtr<IUnknown>>> handedOut_;
     DocumentChecker checker_;
 };
 

@@ -17,6 +17,7 @@
 #include "interfaces/IDtmParameter.h"
 #include "interfaces/IFdtCommunicationEvents.h"
 #include "interfaces/IFdtEvents.h"
+#include "lib/frame_project.h"
 #include "platform/automation/code_page.h"
 #include "platform/com/class_creation.h"
 #include "platform/com/com_init.h"
@@ -55,11 +56,21 @@ FrameSession::FrameSession(std::string modulePath, FrameSettings settings)
     : modulePath_(std::move(modulePath)), log_(std::make_shared<CallLog>())
 {
     joined_ = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    ComObject<FrameContainer>::CreateInstance(IID_PPV_ARGS(container_.GetAddressOf()), log_, std::move(settings));
+    project_ = settings.project != nullptr ? settings.project : std::make_shared<FrameProject>();
+    settings.project = project_;
+    ComObject<FrameContainer>* container = nullptr;
+    if (SUCCEEDED(ComObject<FrameContainer>::CreateInstance(&container, log_, std::move(settings)))) {
+        frame_ = container;
+        container_.Attach(static_cast<IFdtContainer*>(container));
+    }
 }
 
 FrameSession::~FrameSession()
 {
+    // The channel keeps its connections' callbacks, which are the DTMs.
+    if (channel_)
+        channel_->CloseAll();
+    channel_.Reset();
     dtm_.Reset();
     container_.Reset();
     if (module_ != nullptr)
@@ -104,6 +115,11 @@ HRESULT FrameSession::ModuleCanUnloadNow()
 
 HRESULT FrameSession::CreateDtm(const std::u16string& progId, CLSID* clsid)
 {
+    return CreateDtmByProgId(progId, &dtm_, clsid);
+}
+
+HRESULT CreateDtmByProgId(const std::u16string& progId, ComPtr<IUnknown>* dtm, CLSID* clsid)
+{
     CLSID found{};
     HRESULT hr = CLSIDFromProgID(progId.c_str(), &found);
     if (clsid != nullptr)
@@ -111,7 +127,7 @@ HRESULT FrameSession::CreateDtm(const std::u16string& progId, CLSID* clsid)
     if (FAILED(hr))
         return hr;
     return CoCreateInstance(found, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
-                            reinterpret_cast<void**>(dtm_.ReleaseAndGetAddressOf()));
+                            reinterpret_cast<void**>(dtm->ReleaseAndGetAddressOf()));
 }
 
 std::vector<InterfaceAnswer> FrameSession::QueryFdtInterfaces()
@@ -128,6 +144,17 @@ std::vector<InterfaceAnswer> FrameSession::QueryFdtInterfaces()
         answers.push_back({itf.name, *itf.iid, itf.expected, hr});
     }
     return answers;
+}
+
+HRESULT FrameSession::MakeChannel(const TransmitterOptions& options, IUnknown* dtm, std::vector<std::string>* problems)
+{
+    std::shared_ptr<SimulatedTransmitter> transmitter;
+    HRESULT hr = BuildK7140Transmitter(dtm != nullptr ? dtm : dtm_.Get(), options, &transmitter, problems);
+    if (FAILED(hr))
+        return hr;
+    if (channel_)
+        channel_->CloseAll();
+    return CreateDpv1Channel(std::move(transmitter), &channel_);
 }
 
 void FrameSession::ReleaseDtm()

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "lib/call_log.h"
+#include "lib/dpv1_channel.h"
 #include "lib/frame_container.h"
 #include "lib/frame_paths.h"
+#include "lib/k7140_transmitter.h"
 #include "platform/com/com_ptr.h"
 
 namespace frame {
@@ -51,8 +53,20 @@ public:
     std::vector<InterfaceAnswer> QueryFdtInterfaces();
     void ReleaseDtm();
 
+    // Lays a simulated K71.40 out from a DTM's records (the session's DTM when none is given)
+    // and puts the frame's DP-V1 channel in front of it: the channel the frame hands its DTMs
+    // through IDtm::SetCommunication. problems, when given, receives the records left out.
+    HRESULT MakeChannel(const TransmitterOptions& options = {}, IUnknown* dtm = nullptr,
+                        std::vector<std::string>* problems = nullptr);
+    Dpv1Channel* Channel() const { return channel_.Get(); }
+    SimulatedTransmitter* Transmitter() const { return channel_ ? &channel_->Transmitter() : nullptr; }
+
     // The frame's container of the DTM (with its event sink and dialog).
     IFdtContainer* Container() const { return container_.Get(); }
+    // The same container as the frame's own object: it checks the documents the DTM returns.
+    FrameContainer& Frame() const { return *frame_; }
+    // The session's project: the DTM under the system tag it was given, while it has one.
+    FrameProject& Project() const { return *project_; }
     const std::shared_ptr<CallLog>& Log() const { return log_; }
 
 private:
@@ -62,9 +76,15 @@ private:
     HRESULT joined_ = E_FAIL;
     void* module_ = nullptr;
     std::shared_ptr<CallLog> log_;
+    std::shared_ptr<FrameProject> project_;
     ComPtr<IFdtContainer> container_;
+    FrameContainer* frame_ = nullptr;
+    ComPtr<ComObject<Dpv1Channel>> channel_;
     ComPtr<IUnknown> dtm_;
 };
+
+// CLSIDFromProgID, then CoCreateInstance of a new DTM, as IUnknown.
+HRESULT CreateDtmByProgId(const std::u16string& progId, ComPtr<IUnknown>* dtm, CLSID* clsid = nullptr);
 
 // "0x80004002" and, for the codes a frame meets, their names.
 std::string HresultText(HRESULT hr);

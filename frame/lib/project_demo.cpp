@@ -36,12 +36,7 @@ bool Step(const std::string& what, HRESULT hr, bool ok = true)
 
 HRESULT NewDtm(ComPtr<IUnknown>* dtm)
 {
-    CLSID clsid{};
-    const HRESULT hr = CLSIDFromProgID(kDtmProgId, &clsid);
-    if (FAILED(hr))
-        return hr;
-    return CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
-                            reinterpret_cast<void**>(dtm->ReleaseAndGetAddressOf()));
+    return CreateDtmByProgId(kDtmProgId, dtm);
 }
 
 bool PrepareNewDtm(IFdtContainer* container, IUnknown* dtm, const char16_t* systemTag)

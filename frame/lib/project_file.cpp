@@ -18,22 +18,6 @@ namespace {
 // Field mask of the saved-with-data-set field of a parameter.
 constexpr LONG kSavedWithDataSetMask = 0x200;
 
-HRESULT StreamBytes(IStream* stream, std::vector<char>* bytes)
-{
-    STATSTG stat{};
-    HRESULT hr = stream->Stat(&stat, STATFLAG_NONAME);
-    if (FAILED(hr))
-        return hr;
-    if (stat.cbSize.QuadPart > 0x7FFFFFFF)
-        return E_OUTOFMEMORY;
-    bytes->resize(static_cast<std::size_t>(stat.cbSize.QuadPart));
-    hr = stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr);
-    ULONG read = 0;
-    if (SUCCEEDED(hr) && !bytes->empty())
-        hr = stream->Read(bytes->data(), static_cast<ULONG>(bytes->size()), &read);
-    return FAILED(hr) ? hr : (read == bytes->size() ? S_OK : E_FAIL);
-}
-
 // The ids of the persisted parameters, in catalogue order.
 HRESULT PersistedIds(IUnknown* dtm, std::vector<ULONG>* ids)
 {
@@ -103,6 +87,22 @@ void Neighbour(const VARIANT& value, ScopedVariant* changed)
 }
 
 }  // namespace
+
+HRESULT StreamBytes(IStream* stream, std::vector<char>* bytes)
+{
+    STATSTG stat{};
+    HRESULT hr = stream->Stat(&stat, STATFLAG_NONAME);
+    if (FAILED(hr))
+        return hr;
+    if (stat.cbSize.QuadPart > 0x7FFFFFFF)
+        return E_OUTOFMEMORY;
+    bytes->resize(static_cast<std::size_t>(stat.cbSize.QuadPart));
+    hr = stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr);
+    ULONG read = 0;
+    if (SUCCEEDED(hr) && !bytes->empty())
+        hr = stream->Read(bytes->data(), static_cast<ULONG>(bytes->size()), &read);
+    return FAILED(hr) ? hr : (read == bytes->size() ? S_OK : E_FAIL);
+}
 
 HRESULT SaveDtmProject(IUnknown* dtm, const std::string& path, ULONG* size)
 {

@@ -8,7 +8,12 @@
 
 #include "platform/com/unknown.h"
 
+struct IStream;
+
 namespace frame {
+
+// The whole content of a stream, read from its start.
+HRESULT StreamBytes(IStream* stream, std::vector<char>* bytes);
 
 // Saves the DTM's data set into the file (IPersistStreamInit::Save). S_FALSE when the DTM
 // declines, a failure when the file cannot be written; the file then is not replaced.

@@ -14,7 +14,6 @@
 #include "platform/com/com_ptr.h"
 #include "xml/variant_convert.h"
 #include "xml/variant_equal.h"
-#include "xml/xml_node_helpers.h"
 
 namespace k7140 {
 
@@ -28,17 +27,15 @@ std::u16string_view BstrView(BSTR text)
     return text == nullptr ? std::u16string_view() : std::u16string_view(text, SysStringLen(text));
 }
 
-// The XML-escaped text of an audited value: texts as they are, byte arrays as hexadecimal
-// text, everything else converted to text. Empty when the value has no text form.
+// The text of an audited value: texts as they are, byte arrays as hexadecimal text,
+// everything else converted to text. Empty when the value has no text form. The audit trail
+// escapes it where it builds its document.
 std::u16string AuditValueText(const VARIANT& value)
 {
     ScopedVariant text(value);
     if (FAILED(ConvertVariantType(text.AsInput(), text.AsInput(), VT_BSTR)) || text.type() != VT_BSTR)
         return {};
-    ScopedBstr escaped;
-    if (FAILED(EscapeXmlText(text.Get().bstrVal, escaped.Receive())))
-        return {};
-    return std::u16string(escaped.View());
+    return std::u16string(BstrView(text.Get().bstrVal));
 }
 
 // Step 4 of the store: the unit a unit parameter held before this change.

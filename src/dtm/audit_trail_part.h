@@ -1,10 +1,11 @@
-// The audit trail part of the DTM object.
-//
-// Until its behaviour is built, every operation answers E_NOTIMPL.
+// The audit trail part of the DTM object: a transaction in the frame's audit trail from the
+// DTM's environment to its release, and one DTMAuditTrailSchema document per event (function
+// started or finished, a changed value, a device status).
 #pragma once
 
 #include "dtm/dtm_part.h"
 #include "interfaces/IAuditTrail.h"
+#include "interfaces/IDtmAuditTrailEvents.h"
 
 namespace k7140 {
 
@@ -13,9 +14,20 @@ public:
     // IAuditTrail
     HRESULT SetAuditTrailActive(VARIANT_BOOL active, VARIANT_BOOL* accepted) override;
     HRESULT SendAuditTrailEvent(BSTR document) override;
-    HRESULT SendDeviceStatusEvent(BSTR descriptor, VARIANT statusFlag, VARIANT enumeratorIndex, BSTR enumeratorName, BSTR enumeratorDescriptor) override;
+    HRESULT SendDeviceStatusEvent(BSTR descriptor, VARIANT statusFlag, VARIANT enumeratorIndex, BSTR enumeratorName,
+                                  BSTR enumeratorDescriptor) override;
     HRESULT SendFunctionEvent(BSTR descriptor, BSTR display) override;
     HRESULT SendParameterEvent(BSTR descriptor, BSTR name, BSTR changedFrom, BSTR changedTo) override;
+
+    bool AuditTrailActive() const { return active_; }
+
+private:
+    // The frame's audit trail, asked of its container at each call; empty without one.
+    ComPtr<IDtmAuditTrailEvents> FrameAuditTrail();
+    // OnAuditTrailEvent with the system tag.
+    HRESULT Send(IDtmAuditTrailEvents* frame, const std::u16string& document);
+
+    bool active_ = false;
 };
 
 }  // namespace k7140

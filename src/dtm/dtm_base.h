@@ -74,6 +74,15 @@ protected:
     DtmMembers& Members() override { return members_; }
     IUnknown* Identity() override { return static_cast<IQuortex_6620_Revision_2*>(this); }
 
+    // The function table lives in the function and user-interface part.
+    HRESULT RunFunction(LONG functionId, HRESULT* handlerResult) override
+    {
+        return RunFunctionHandler(functionId, handlerResult);
+    }
+    // The data set's check, export and import live in the parameter part.
+    HRESULT VerifyParameters(VARIANT_BOOL* valid) override { return VerifyDataSet(valid); }
+    HRESULT WriteExportDocument(BSTR* document) override { return ParameterPart::WriteExportDocument(document); }
+    HRESULT ReadImportDocument(BSTR document) override { return ParameterPart::ReadImportDocument(document); }
     // The data set's modified mark and change report live in the persistence part.
     HRESULT NotifyParameterChanged(LONG flag) override { return ReportParameterChange(flag); }
     HRESULT SetBulkUpdate(VARIANT_BOOL bulk) override { return PersistencePart::SetBulkUpdate(bulk != VARIANT_FALSE); }

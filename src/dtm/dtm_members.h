@@ -13,6 +13,7 @@
 #include "dtm/worker_link.h"
 #include "interfaces/IDtmEvents.h"
 #include "interfaces/IFdtContainer.h"
+#include "interfaces/IParameterAttributes.h"
 #include "platform/com/com_ptr.h"
 #include "platform/system/sync.h"
 #include "xml/fdt_xml_handler.h"
@@ -50,7 +51,7 @@ struct DtmMembers {
     bool comparePartnerSet = false;
     bool compareRunning = false;
     std::optional<std::u16string> comparePartnerTag;
-    ComPtr<IUnknown> comparePartner;
+    ComPtr<IParameterAttributes> comparePartner;
 
     LONG userLevel = kUserLevelPlanningEngineer;
     LONG operationPhase = 0;

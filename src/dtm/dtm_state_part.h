@@ -72,25 +72,33 @@ protected:
     virtual HRESULT InitializeSchemaCache();
     virtual HRESULT SelectDeviceTypeHeader(BSTR deviceType, std::u16string* header);
     virtual HRESULT SelectUserLevel(BSTR userInformation, std::u16string* level);
-    virtual HRESULT SelectOperationPhase(BSTR operationState, LONG* phase);
+    // Loads the request of GetFunctions and takes its "FDT/@operationPhase" when it names one.
+    virtual HRESULT ReadOperationPhase(BSTR operationState);
     virtual HRESULT SelectFunctionId(BSTR functionCall, LONG* functionId);
 
-    // Steps the life cycle hands to the function list, the user-interface registry, the
-    // relations, the device rules and the data set. Until a part or the device class supplies
-    // one, it answers E_NOTIMPL and the life cycle goes on as the failure handling of its step
-    // says (the device class supplies the relations and the device rules).
+    // The function list document of GetFunctions, from IUserInterfaceServices.
     virtual HRESULT BuildFunctions(BSTR* functions);
-    virtual HRESULT RunFunction(LONG functionId);
+    // The handler of a function-table entry; E_FAIL when there is no entry or no handler,
+    // else the handler's answer in *handlerResult.
+    virtual HRESULT RunFunction(LONG functionId, HRESULT* handlerResult);
+    // Steps the life cycle hands to the relations, the device rules and the data set. Until a
+    // part or the device class supplies one, it answers E_NOTIMPL and the life cycle goes on as
+    // the failure handling of its step says (the device class supplies the relations and the
+    // device rules).
     virtual HRESULT ApplyAllRelations();
     virtual HRESULT RefreshConfiguredChannels();
     virtual HRESULT ApplyDeviceRules(IParameterAccess2* access);
     // Clears the writable flag of every record that needs a higher level than this one.
     virtual HRESULT RestrictWritableRecords(LONG userLevel);
+    // The open user interfaces, through IUserInterfaceRegistry.
     virtual bool HasOpenUserInterfaces();
     virtual HRESULT CloseAllUserInterfaces(VARIANT_BOOL* closed);
 
     // The user level from a userLevel text; the writable flag of every record that needs more.
     HRESULT SetUserRole(const VARIANT& role);
+    // The operation phase of a VT_BSTR phase name (E_INVALIDARG for another type); an
+    // unknown name leaves the phase as it was. S_OK for every text.
+    HRESULT ParseOperationPhase(const VARIANT& phase);
 
     bool HasSchemaCache() const { return schemaCache_; }
 

@@ -1,26 +1,187 @@
-// IDtmDiagnosis and IDtmOnlineDiagnosis: checking the data set and comparing it.
+// IDtmDiagnosis and IDtmOnlineDiagnosis: checking the data set and comparing it with the data
+// set of another DTM that the frame names by its system tag.
 #include "dtm/fdt_services_part.h"
+#include "platform/automation/scoped_bstr.h"
+#include "platform/automation/scoped_variant.h"
+#include "xml/variant_equal.h"
 
 namespace k7140 {
+namespace {
 
-HRESULT FdtServicesPart::Verify(VARIANT_BOOL*)
+constexpr LONG kValueField = 0x80;
+
+bool Diagnosable(const DtmMembers& m) { return m.state >= 8 && m.state <= 12; }
+// The comparison changes nothing, but only a user above observer may ask for it.
+bool MayCompare(const DtmMembers& m) { return Diagnosable(m) && m.userLevel > 1; }
+
+// The comparison running flag, cleared on every way out.
+class Comparing {
+public:
+    explicit Comparing(bool& flag) : flag_(flag) { flag_ = true; }
+    ~Comparing() { flag_ = false; }
+    Comparing(const Comparing&) = delete;
+    Comparing& operator=(const Comparing&) = delete;
+
+private:
+    bool& flag_;
+};
+
+HRESULT CountOf(IParameterAttributes* attributes, ULONG* count)
 {
-    return E_NOTIMPL;
+    ScopedVariant value;
+    const HRESULT hr = attributes->GetParameterCount(value.Receive());
+    if (FAILED(hr))
+        return hr;
+    if (value.type() != VT_UI4)
+        return S_FALSE;
+    *count = value.Get().ulVal;
+    return S_OK;
 }
 
-HRESULT FdtServicesPart::InitCompare(BSTR, VARIANT_BOOL*)
+HRESULT IdAt(IParameterAttributes* attributes, ULONG index, ULONG* id)
 {
-    return E_NOTIMPL;
+    ScopedVariant value;
+    const HRESULT hr = attributes->GetParameterIdAt(ScopedVariant(index), value.Receive());
+    if (FAILED(hr))
+        return hr;
+    if (value.type() != VT_UI4)
+        return S_FALSE;
+    *id = value.Get().ulVal;
+    return S_OK;
 }
 
-HRESULT FdtServicesPart::Compare(VARIANT_BOOL*)
+HRESULT ValueOf(IParameterAttributes* attributes, ULONG id, ScopedVariant* value)
 {
-    return E_NOTIMPL;
+    return attributes->GetParameterAttribute(ScopedVariant(id), ScopedVariant(kValueField), value->Receive());
 }
 
-HRESULT FdtServicesPart::ReleaseCompare(VARIANT_BOOL*)
+// Both data sets hold the same ids in the same order with equal values: S_OK; a difference:
+// S_FALSE; a failure of either data set: its HRESULT.
+HRESULT CompareDataSets(IParameterAttributes* partner, IParameterAttributes* own)
 {
-    return E_NOTIMPL;
+    ULONG count = 0, ownCount = 0;
+    HRESULT hr = CountOf(partner, &count);
+    if (hr != S_OK)
+        return hr;
+    if (FAILED(hr = CountOf(own, &ownCount)))
+        return hr;
+    if (hr != S_OK || count != ownCount)
+        return S_FALSE;
+    for (ULONG i = 0; i < count; ++i) {
+        ULONG id = 0, ownId = 0;
+        if ((hr = IdAt(partner, i, &id)) != S_OK)
+            return hr;
+        if ((hr = IdAt(own, i, &ownId)) != S_OK)
+            return FAILED(hr) ? hr : S_FALSE;
+        if (id != ownId)
+            return S_FALSE;
+        ScopedVariant value, ownValue;
+        if (FAILED(hr = ValueOf(partner, id, &value)) || FAILED(hr = ValueOf(own, id, &ownValue)))
+            return hr;
+        if (!IsVariantEqual(value.Get(), ownValue.Get()))
+            return S_FALSE;
+    }
+    return S_OK;
+}
+
+}  // namespace
+
+ComPtr<IFdtTopology> FdtServicesPart::FrameTopology()
+{
+    ComPtr<IFdtTopology> topology;
+    if (Members().container != nullptr)
+        Members().container.As(&topology);
+    return topology;
+}
+
+HRESULT FdtServicesPart::Verify(VARIANT_BOOL* result)
+{
+    if (result == nullptr)
+        return E_INVALIDARG;
+    *result = VARIANT_FALSE;
+    if (!Diagnosable(Members()))
+        return S_FALSE;
+    return VerifyParameters(result);
+}
+
+HRESULT FdtServicesPart::InitCompare(BSTR systemTag, VARIANT_BOOL* result)
+{
+    if (result == nullptr)
+        return E_INVALIDARG;
+    *result = VARIANT_FALSE;
+    DtmMembers& m = Members();
+    if (!MayCompare(m))
+        return S_FALSE;
+    if (m.comparePartnerSet)
+        return S_OK;
+    auto topology = FrameTopology();
+    if (topology == nullptr)
+        return E_POINTER;
+    ComPtr<IUnknown> partner;
+    HRESULT hr = topology->GetDtmForSystemTag(systemTag, partner.GetAddressOf());
+    if (FAILED(hr))
+        return hr;
+    if (partner == nullptr)
+        return S_OK;
+    m.comparePartnerTag = systemTag == nullptr ? std::u16string() : std::u16string(systemTag, SysStringLen(systemTag));
+    m.comparePartner.Reset();
+    if (FAILED(partner.As(&m.comparePartner)) || m.comparePartner == nullptr) {
+        // A partner that cannot be compared goes back at once; whether the frame took it
+        // back changes nothing here.
+        VARIANT_BOOL released = VARIANT_FALSE;
+        return topology->ReleaseDtmForSystemTag(systemTag, &released);
+    }
+    m.comparePartnerSet = true;
+    *result = VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT FdtServicesPart::Compare(VARIANT_BOOL* result)
+{
+    if (result == nullptr)
+        return E_INVALIDARG;
+    *result = VARIANT_FALSE;
+    DtmMembers& m = Members();
+    if (!MayCompare(m))
+        return S_FALSE;
+    if (!m.comparePartnerSet)
+        return S_OK;
+    if (m.comparePartner == nullptr)
+        return E_POINTER;
+    auto own = Query<IParameterAttributes>();
+    if (own == nullptr)
+        return E_POINTER;
+    const Comparing running(m.compareRunning);
+    const ComPtr<IParameterAttributes> partner = m.comparePartner;  // held across the calls out
+    const HRESULT hr = CompareDataSets(partner.Get(), own.Get());
+    if (FAILED(hr))
+        return hr;
+    *result = hr == S_OK ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+HRESULT FdtServicesPart::ReleaseCompare(VARIANT_BOOL* result)
+{
+    if (result == nullptr)
+        return E_INVALIDARG;
+    *result = VARIANT_FALSE;
+    DtmMembers& m = Members();
+    if (!MayCompare(m))
+        return S_FALSE;
+    if (!m.comparePartnerSet || m.compareRunning)
+        return S_OK;
+    auto topology = FrameTopology();
+    if (topology == nullptr)
+        return E_POINTER;
+    const ScopedBstr tag(m.comparePartnerTag.value_or(std::u16string()));
+    const HRESULT hr = topology->ReleaseDtmForSystemTag(tag.Get(), result);
+    if (FAILED(hr))
+        return hr;
+    if (*result == VARIANT_TRUE) {
+        m.comparePartner.Reset();
+        m.comparePartnerSet = false;
+    }
+    return S_OK;
 }
 
 HRESULT FdtServicesPart::Compare(BSTR*)
@@ -29,6 +190,11 @@ HRESULT FdtServicesPart::Compare(BSTR*)
 }
 
 HRESULT FdtServicesPart::GetDeviceStatus(BSTR*)
+{
+    return E_NOTIMPL;
+}
+
+HRESULT FdtServicesPart::VerifyParameters(VARIANT_BOOL*)
 {
     return E_NOTIMPL;
 }

@@ -1,7 +1,7 @@
 // The FDT services of the state and parameter part: information, parameter
 // documents, online requests, diagnosis, import and export, and the frame's events.
 //
-// Until its behaviour is built, an operation answers E_NOTIMPL (the parameter document is built).
+// What is not built yet answers E_NOTIMPL (the parameter document is built).
 #pragma once
 
 #include <string>
@@ -17,6 +17,7 @@
 #include "interfaces/IDtmOnlineDiagnosis.h"
 #include "interfaces/IFdtEvents.h"
 #include "interfaces/IEventSupport.h"
+#include "interfaces/IFdtTopology.h"
 #include "platform/msxml/msxml.h"
 
 namespace k7140 {
@@ -50,6 +51,14 @@ public:
     HRESULT OnUnlockDataSet(BSTR systemTag, BSTR holder, VARIANT_BOOL* result) override;
 
 protected:
+    // The data set's own operations, which the parameter part answers (E_NOTIMPL here).
+    // The check of every value, behind Verify.
+    virtual HRESULT VerifyParameters(VARIANT_BOOL* valid);
+    // The PARAMETERS document of the persisted records, behind Export.
+    virtual HRESULT WriteExportDocument(BSTR* document);
+    // The values of a PARAMETERS document stored without the change mark, behind Import.
+    virtual HRESULT ReadImportDocument(BSTR document);
+
     // What the parameter document needs of the parameter part beyond its interfaces: the
     // records in catalogue order, read in place, and the bulk update of the data set.
     virtual const DataSet& DocumentRecords() = 0;
@@ -59,6 +68,8 @@ protected:
     virtual const std::vector<std::u16string>* DocumentVariableNames() { return nullptr; }
 
 private:
+    // The frame's topology, asked of its container; empty without one.
+    ComPtr<IFdtTopology> FrameTopology();
     // SetParameters from the tag to the last variable; *completed is false when it ended early.
     HRESULT StoreParameterDocument(IXMLDOMDocument2* document, VARIANT_BOOL* result, bool* completed);
 };

@@ -3,6 +3,7 @@
 #include "dataset/data_set_records_view.h"
 #include "dataset/parameter_data_persistence.h"
 #include "dataset/parameters_document.h"
+#include "dataset/parameters_reader.h"
 
 namespace k7140 {
 
@@ -39,6 +40,27 @@ HRESULT ParameterPart::GetParameterDocument(BSTR* document)
     *document = nullptr;
     const DataSetRecordsView view(ParameterData());
     return WriteParametersDocument(view, nullptr, kAllRecords, kChangedOnly, document);
+}
+
+HRESULT ParameterPart::WriteExportDocument(BSTR* document)
+{
+    const DataSetRecordsView view(ParameterData());
+    return WriteParametersDocument(view, u"Export", kScopePersistedRecords, 0, document);
+}
+
+HRESULT ParameterPart::ReadImportDocument(BSTR document)
+{
+    const LONG userLevel = Members().userLevel;
+    DataSetRecordsView view(
+        ParameterData(),
+        [this, userLevel](ULONG id, const VARIANT& value) {
+            const ParameterRecord* record = ParameterData().Find(static_cast<LONG>(id));
+            if (record == nullptr || record->requiredUserLevel > userLevel)
+                return S_FALSE;  // above the user's level: the record keeps its value
+            return StoreValue(id, value, kDoNotMarkChanged);
+        },
+        [this](bool hold) { HoldDependentUpdates(hold ? VARIANT_TRUE : VARIANT_FALSE); });
+    return ReadParameterDocument(view, document, u"Import");
 }
 
 }  // namespace k7140

@@ -15,6 +15,13 @@ public:
     HRESULT SaveParameterData(IUnknown* stream, VARIANT_BOOL* done) override;
     HRESULT GetParameterDocument(BSTR* document) override;
 
+    // The PARAMETERS document of the records saved with the data set, with the progress of
+    // an export.
+    HRESULT WriteExportDocument(BSTR* document);
+    // An imported PARAMETERS document: each value through the value store without the change
+    // mark, and only into records the user's level may change.
+    HRESULT ReadImportDocument(BSTR document);
+
 protected:
     IUnknown* ParameterOwner() override { return Identity(); }
     LONG ParameterOwnerState() override { return Members().state; }

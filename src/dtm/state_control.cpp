@@ -2,13 +2,12 @@
 // and the channel steps of the life cycle.
 #include "dtm/diagnostic_reporter.h"
 #include "dtm/dtm_state_part.h"
+#include "dtm/resource_text.h"
 #include "dtm/worker_events.h"
 #include "interfaces/IChannelControl.h"
 #include "interfaces/IDtmChannel.h"
 #include "interfaces/IUserInterfaceServices.h"
-#include "platform/automation/code_page.h"
 #include "platform/automation/scoped_variant.h"
-#include "platform/automation/string_resources.h"
 #include "xml/variant_id.h"
 
 namespace k7140 {
@@ -71,8 +70,9 @@ HRESULT DtmStatePart::SetState(ULONG newState)
     if (auto services = Query<IUserInterfaceServices>()) {
         if (state == kStateConfigured)
             services->EnableFunction(kOnlineParameterizeFunction, FALSE);
-        if (state == kStateOnline && previous != kStateOnline)
-            services->EnableFunction(kOnlineParameterizeFunction, viewOpen.Get().boolVal == 0 ? TRUE : FALSE);
+        // Offered again online unless its view is open; otherwise left as it is.
+        if (state == kStateOnline && previous != kStateOnline && viewOpen.Get().boolVal == 0)
+            services->EnableFunction(kOnlineParameterizeFunction, TRUE);
         if (state != kStateOnline && previous == kStateOnline)
             services->EnableFunction(kOnlineParameterizeFunction, FALSE);
     }
@@ -132,21 +132,7 @@ HRESULT DtmStatePart::NotifyAll(ULONG code, VARIANT data)
 
 HRESULT DtmStatePart::LoadResourceText(LPCSTR textOrId, BSTR* text)
 {
-    if (textOrId == nullptr || text == nullptr)
-        return E_INVALIDARG;
-    *text = nullptr;
-    const auto value = reinterpret_cast<std::uintptr_t>(textOrId);
-    std::u16string wide;
-    if (value > 0xFFFF) {
-        wide = AnsiToWide(textOrId);
-    } else {
-        char buffer[512];
-        if (LoadStringA(nullptr, static_cast<UINT>(value), buffer, sizeof buffer) == 0)
-            return E_FAIL;
-        wide = AnsiToWide(buffer);
-    }
-    *text = SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
-    return *text != nullptr ? S_OK : E_OUTOFMEMORY;
+    return LoadTextOrStringResource(textOrId, text);
 }
 
 HRESULT DtmStatePart::PublishState()

@@ -63,16 +63,26 @@ HRESULT DtmStatePart::SelectUserLevel(BSTR userInformation, std::u16string* leve
     return S_OK;
 }
 
-HRESULT DtmStatePart::SelectOperationPhase(BSTR operationState, LONG* phase)
+HRESULT DtmStatePart::ReadOperationPhase(BSTR operationState)
 {
     ComPtr<IXMLDOMDocument2> document;
     if (FAILED(Load(Members(), operationState, &document)))
         return E_FAIL;
     ScopedBstr query(u"FDT/@operationPhase");
-    ScopedBstr text;
-    if (FAILED(GetXmlNodeText(text.Receive(), document.Get(), query.Get())))
-        return E_FAIL;
-    return ParseOperationPhase(text.Get(), phase);
+    ScopedVariant phase;
+    if (SUCCEEDED(GetXmlNodeValue(document.Get(), query.Get(), phase.Receive(), VT_BSTR)))
+        ParseOperationPhase(phase);
+    return S_OK;
+}
+
+HRESULT DtmStatePart::ParseOperationPhase(const VARIANT& phase)
+{
+    if (phase.vt != VT_BSTR)
+        return E_INVALIDARG;
+    LONG value = 0;
+    if (SUCCEEDED(k7140::ParseOperationPhase(phase.bstrVal, &value)))
+        Members().operationPhase = value;
+    return S_OK;
 }
 
 HRESULT DtmStatePart::SelectFunctionId(BSTR functionCall, LONG* functionId)

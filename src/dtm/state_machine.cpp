@@ -77,6 +77,9 @@ HRESULT DtmStatePart::Environment(BSTR systemTag, IUnknown* container, VARIANT_B
     if (FAILED(hr))
         return hr;
     m.schemaFolder = std::u16string(folder.View());
+    // Each environment's folder, also for a handler kept from before a release and reload.
+    if (m.xmlHandler != nullptr)
+        m.xmlHandler->SetSchemaFolder(folder.Get());
     if (!schemaCache_) {
         if (FAILED(hr = InitializeSchemaCache()))
             return hr;
@@ -347,14 +350,12 @@ HRESULT DtmStatePart::GetFunctions(BSTR operationState, BSTR* functions)
     if (!InStates(m.state, kStateDataComplete, kStateOnline) || operationState == nullptr ||
         SysStringLen(operationState) == 0)
         return S_FALSE;
-    LONG phase = 0;
-    if (FAILED(SelectOperationPhase(operationState, &phase)))
+    // An unknown or missing phase keeps the previous one; the list is still given.
+    if (FAILED(ReadOperationPhase(operationState)))
         return S_FALSE;
-    m.operationPhase = phase;
     ScopedBstr document;
-    const HRESULT hr = BuildFunctions(document.Receive());
-    if (FAILED(hr))
-        return hr;
+    if (FAILED(BuildFunctions(document.Receive())))
+        return S_FALSE;
     *functions = document.Release();
     return S_OK;
 }
@@ -370,8 +371,8 @@ HRESULT DtmStatePart::InvokeFunctionRequest(BSTR invokeId, BSTR functionCall, VA
     LONG functionId = 0;
     if (FAILED(SelectFunctionId(functionCall, &functionId)))
         return S_FALSE;
-    const HRESULT ran = RunFunction(functionId);
-    if (ran == E_NOTIMPL)
+    HRESULT ran = E_FAIL;
+    if (FAILED(RunFunction(functionId, &ran)))
         return S_FALSE;  // no entry, or an entry without handler
     if (m.frameEvents != nullptr)
         m.frameEvents->OnInvokedFunctionFinished(invokeId, SUCCEEDED(ran) ? VARIANT_TRUE : VARIANT_FALSE);
@@ -394,17 +395,9 @@ HRESULT DtmStatePart::PrivateDialogEnabled(VARIANT_BOOL enabled, VARIANT_BOOL* r
 
 // ---- steps of other parts, until they are built here ----
 
-HRESULT DtmStatePart::BuildFunctions(BSTR*) { return E_NOTIMPL; }
-HRESULT DtmStatePart::RunFunction(LONG) { return E_NOTIMPL; }
 HRESULT DtmStatePart::ApplyAllRelations() { return E_NOTIMPL; }
 HRESULT DtmStatePart::RefreshConfiguredChannels() { return E_NOTIMPL; }
 HRESULT DtmStatePart::ApplyDeviceRules(IParameterAccess2*) { return E_NOTIMPL; }
 HRESULT DtmStatePart::RestrictWritableRecords(LONG) { return E_NOTIMPL; }
-bool DtmStatePart::HasOpenUserInterfaces() { return false; }
-HRESULT DtmStatePart::CloseAllUserInterfaces(VARIANT_BOOL* closed)
-{
-    *closed = VARIANT_TRUE;
-    return S_OK;
-}
 
 }  // namespace k7140

@@ -13,6 +13,7 @@ struct IFdtTopology : IDispatch {
     virtual HRESULT GetDtmForSystemTag(BSTR systemTag, IUnknown** dtm) = 0;
     virtual HRESULT CreateChild(BSTR systemTag, BSTR dtmInfo, BSTR* childTag) = 0;
     virtual HRESULT DeleteChild(BSTR systemTag, BSTR childTag, VARIANT_BOOL* result) = 0;
-    virtual HRESULT ReleaseDtmForSystemTag(BSTR systemTag) = 0;
+    // Gives back a DTM that GetDtmForSystemTag handed out; *released tells whether the frame took it.
+    virtual HRESULT ReleaseDtmForSystemTag(BSTR systemTag, VARIANT_BOOL* released) = 0;
 };
 inline constexpr const IID& IID_IFdtTopology = IFdtTopology::kIid;

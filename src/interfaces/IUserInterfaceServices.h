@@ -16,10 +16,11 @@ struct IUserInterfaceServices : IDispatch {
     virtual HRESULT OpenUserInterface(LONG functionId, VARIANT_BOOL* result) = 0;
     virtual HRESULT EnableFunction(LONG functionId, BOOL enable) = 0;
     virtual HRESULT ShowUserMessage(BSTR text, BSTR title, VARIANT style, LONG* button) = 0;
-    // Not part of the COM interface: the unsigned forms and the function lookup.
+    // Not part of the COM interface: the unsigned forms and one translated text of a
+    // function-table entry (key: the table's text; field: "Name", "Label", "Help" or "IconName").
     virtual HRESULT BroadcastMessageCode(ULONG code, BSTR text, VARIANT data) = 0;
     virtual HRESULT BroadcastNotificationCode(ULONG code, VARIANT data) = 0;
     virtual HRESULT ShowUserMessageStyle(BSTR text, BSTR title, ULONG style, LONG* button) = 0;
-    virtual HRESULT GetFunctionEntry(LONG functionId, BSTR* element) = 0;
+    virtual HRESULT GetFunctionText(LPCSTR key, LONG functionId, LPCSTR field, BSTR* text) = 0;
 };
 inline constexpr const IID& IID_IUserInterfaceServices = IUserInterfaceServices::kIid;

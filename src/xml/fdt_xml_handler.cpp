@@ -113,7 +113,7 @@ void FdtXmlHandlerImpl::Report(const char* format, ...) const
 
 HRESULT FdtXmlHandlerImpl::InitializeSchemaCache(BSTR folder, const OLECHAR* const* list)
 {
-    folder_.Reset(folder == nullptr ? nullptr : SysAllocStringLen(folder, SysStringLen(folder)));
+    SetSchemaFolder(folder);
     if (!cache_) {
         HRESULT hr = CoCreateInstance(CLSID_XMLSchemaCache, nullptr, CLSCTX_ALL, IID_PPV_ARGS(cache_.GetAddressOf()));
         if (FAILED(hr) || !cache_) {

@@ -56,6 +56,11 @@ public:
     void SetReportParseErrors(bool report) { reportParseErrors_ = report; }
     bool ReportParseErrors() const { return reportParseErrors_; }
     BSTR SchemaFolder() const { return folder_.Get(); }
+    // Replaces the folder schemas are read from (a copy is kept).
+    void SetSchemaFolder(BSTR folder)
+    {
+        folder_.Reset(folder == nullptr ? nullptr : SysAllocStringLen(folder, SysStringLen(folder)));
+    }
     IXMLDOMSchemaCollection* SchemaCache() const { return cache_.Get(); }
 
 private:

@@ -188,16 +188,13 @@ HRESULT IndexElementsByAttribute(IXMLDOMNode* node, BSTR xpath, BSTR name, Eleme
     return S_OK;
 }
 
-HRESULT EscapeXmlText(BSTR text, BSTR* escaped)
+std::u16string EscapedXmlText(std::u16string_view text)
 {
-    if (escaped == nullptr)
-        return E_POINTER;
     // The DOM writes an attribute value with these references (test="..."); the writers
     // call this once per parameter, so the text is escaped here the same way rather than
     // through a scratch document each time.
     std::u16string out;
-    const std::u16string carriable =
-        XmlCarriableText(text == nullptr ? std::u16string_view() : std::u16string_view(text, SysStringLen(text)));
+    const std::u16string carriable = XmlCarriableText(text);
     out.reserve(carriable.size() + 16);
     for (char16_t c : carriable) {
         switch (c) {
@@ -211,6 +208,15 @@ HRESULT EscapeXmlText(BSTR text, BSTR* escaped)
         default: out += c; break;
         }
     }
+    return out;
+}
+
+HRESULT EscapeXmlText(BSTR text, BSTR* escaped)
+{
+    if (escaped == nullptr)
+        return E_POINTER;
+    const std::u16string out =
+        EscapedXmlText(text == nullptr ? std::u16string_view() : std::u16string_view(text, SysStringLen(text)));
     BSTR result = SysAllocStringLen(out.data(), static_cast<UINT>(out.size()));
     if (result == nullptr)
         return E_OUTOFMEMORY;

@@ -44,6 +44,9 @@ HRESULT IndexElementsByAttribute(IXMLDOMNode* node, BSTR xpath, BSTR name, Eleme
 // The text as it stands between the double quotes of an attribute when the DOM writes it,
 // with each character XML 1.0 cannot carry written as a blank (see XmlCarriableText).
 HRESULT EscapeXmlText(BSTR text, BSTR* escaped);
+// The same escaping (characters XML cannot carry included) into a string, for documents
+// built as text.
+std::u16string EscapedXmlText(std::u16string_view text);
 // The text with each character that XML 1.0 cannot carry replaced by a blank: the control
 // characters other than tab, line feed and carriage return, U+FFFE, U+FFFF and unpaired
 // surrogates. No document holding them would load again; they reach the DTM in stored

@@ -25,7 +25,9 @@ TEST_F(Connections, ConnectAnswersTakeTheDtmOnlineOrLeaveItOffline)
     const AnswerRow rows[] = {
         {"success", ConnectResponseDocument(reference, 0, 126), S_OK, 12, true, u""},
         {"an error code of zeros", ConnectResponseDocument(reference, 0, 126, u"000000"), S_OK, 12, true, u""},
-        {"a reference of any length", ConnectResponseDocument(u"short"), S_OK, 12, true, u""},
+        // Kept as it comes; a GUID's 32 digits without hyphens never compare as the same later.
+        {"a reference of another length", ConnectResponseDocument(u"6F1C2E3A0B4D4E5F8A9B0C1D2E3F4A5B"), S_OK, 12, true,
+         u""},
         {"a communication error", CommunicationErrorDocument(u"0A", u"Timeout"), S_OK, 9, false,
          u"ERROR: errorCode = 0A descr = Timeout"},
         {"a DP-V1 error", ConnectResponseDocument(reference, 0, 126, u"80B600"), S_OK, 9, false,
@@ -36,7 +38,8 @@ TEST_F(Connections, ConnectAnswersTakeTheDtmOnlineOrLeaveItOffline)
         {"no api",
          kStart + u"<ConnectResponse errorCode=\"\" communicationReference=\"" + reference + u"\" busAddress=\"1\"/></FDT>",
          E_FAIL, 9, false, u"XML Error!"},
-        {"an empty reference", ConnectResponseDocument(u""), E_FAIL, 9, false, u"XML Error!"},
+        // The schema types the reference as a GUID: an empty one fails the validating load.
+        {"an empty reference", ConnectResponseDocument(u""), E_FAIL, 9, false, u"Error loading ConnectResponse Xml Document"},
         {"not a document", u"<FDT", E_FAIL, 9, false, u"Error loading ConnectResponse Xml Document"},
         {"not valid", kStart + u"<ConnectResponse colour=\"red\"/></FDT>", E_FAIL, 9, false,
          u"Error loading ConnectResponse Xml Document"},
@@ -173,7 +176,7 @@ TEST_F(Connections, DisconnectAnswersAndTheirDeadline)
          false, u""},
         {"a DP-V1 error", Delivery::Posted, DisconnectResponseDocument(upper, 0, 126, u"80B500"), E_FAIL, VARIANT_FALSE,
          12, true, u"ErrorCode 80B500 received! State conflict (DisconnectRequest)"},
-        {"a reference of 35 characters", Delivery::Inline, DisconnectResponseDocument(upper.substr(1)), E_FAIL,
+        {"a reference of 35 characters", Delivery::Inline, DisconnectResponseDocument(upper.substr(0, 8) + upper.substr(9)), E_FAIL,
          VARIANT_FALSE, 12, true, u"Invalid Communication reference obtained!"},
         {"no answer by the deadline", Delivery::Never, DisconnectResponseDocument(upper), S_OK, VARIANT_FALSE, 11, false,
          nullptr},

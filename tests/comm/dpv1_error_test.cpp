@@ -102,7 +102,7 @@ TEST(CommunicationErrorText, ErrorCodeAndDescriptorWhenPresent)
         {CommunicationErrorDocument(u"", u"Line &lt;down&gt; &amp; &quot;%s&quot;"), true,
          u"ERROR: descr = Line <down> & \"%s\""},  // an outside text, taken as it is
         {CommunicationErrorDocument(u"", u""), true, u"ERROR:"},
-        {ReadResponseDocument(u"ref", u"00"), false, u"kept"},
+        {ReadResponseDocument(u"6F1C2E3A-0B4D-4E5F-8A9B-0C1D2E3F4A5B", u"00"), false, u"kept"},
     };
     for (const auto& row : rows) {
         ComPtr<IXMLDOMDocument2> document = LoadValidated(*handler, row.document);
@@ -141,7 +141,7 @@ TEST(TransactionDocument, UnpacksTheAnswerOrSaysWhatIsMissing)
          start + u"<ReadResponse communicationReference=\"" + reference +
              u"\"><fdt:CommunicationData byteArray=\"00\"/></ReadResponse></FDT>",
          E_FAIL, TransactionAnswer::ReadResponse, u"", u""},
-        {"read without data", start + u"<ReadResponse errorCode=\"\" communicationReference=\"r\"/></FDT>", E_FAIL,
+        {"read without data", start + u"<ReadResponse errorCode=\"\" communicationReference=\"" + reference + u"\"/></FDT>", E_FAIL,
          TransactionAnswer::ReadResponse, u"", u""},
         {"write without reference", start + u"<WriteResponse errorCode=\"\"/></FDT>", E_FAIL,
          TransactionAnswer::WriteResponse, u"", u""},

@@ -97,7 +97,7 @@ public:
     HRESULT BroadcastMessageCode(ULONG, BSTR, VARIANT) override { return E_NOTIMPL; }
     HRESULT BroadcastNotificationCode(ULONG, VARIANT) override { return E_NOTIMPL; }
     HRESULT ShowUserMessageStyle(BSTR, BSTR, ULONG, LONG*) override { return E_NOTIMPL; }
-    HRESULT GetFunctionEntry(LONG, BSTR*) override { return E_NOTIMPL; }
+    HRESULT GetFunctionText(LPCSTR, LONG, LPCSTR, BSTR*) override { return E_NOTIMPL; }
 
     // IAuditTrail
     HRESULT SetAuditTrailActive(VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }

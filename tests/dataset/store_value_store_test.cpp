@@ -126,18 +126,19 @@ TEST_F(ValueStoreTest, AUnitParameterRemembersItsPreviousUnitBeforeItsAfterStore
     EXPECT_EQ(dtm->previousUnits[0], 1001u);
 }
 
-TEST_F(ValueStoreTest, TheAuditEntryNamesTheTypeAndEscapesTheTexts)
+TEST_F(ValueStoreTest, TheAuditEntryNamesTheTypeAndPassesPlainTexts)
 {
+    // The audit trail escapes what it writes into its document: the texts arrive as they are.
     EXPECT_EQ(Set(kTag, ScopedVariant(u"B<&>")), S_OK);
     ASSERT_EQ(dtm->audits.size(), 1u);
     EXPECT_TRUE(dtm->audits[0].descriptorNull);
     EXPECT_EQ(dtm->audits[0].name, u"Tag (VT_BSTR)");
     EXPECT_EQ(dtm->audits[0].from, u"A");
-    EXPECT_EQ(dtm->audits[0].to, u"B&lt;&amp;&gt;");
-    // Escaped as the documents escape attribute values: an apostrophe stays as it is.
+    EXPECT_EQ(dtm->audits[0].to, u"B<&>");
     EXPECT_EQ(Set(kTag, ScopedVariant(u"O'Neil \"C\"")), S_OK);
     ASSERT_EQ(dtm->audits.size(), 2u);
-    EXPECT_EQ(dtm->audits[1].to, u"O'Neil &quot;C&quot;");
+    EXPECT_EQ(dtm->audits[1].from, u"B<&>");
+    EXPECT_EQ(dtm->audits[1].to, u"O'Neil \"C\"");
     dtm->audits.pop_back();
 
     // The first value of an empty parameter has no old value of its type: no entry.

@@ -23,8 +23,10 @@ TEST(FrameDrivesDtmLife, EveryRoleFromANewDataSetToRelease)
             EXPECT_EQ(steps[i].result, VARIANT_TRUE) << steps[i].call;
             EXPECT_EQ(steps[i].state, states[i]) << steps[i].call;
         }
-        ASSERT_EQ(steps.back().told.size(), 1u);
-        EXPECT_EQ(steps.back().told[0].method, "OnPreparedToRelease");
+        // The release ends the audit-trail transaction and tells the frame it is done.
+        ASSERT_EQ(steps.back().told.size(), 2u);
+        EXPECT_EQ(steps.back().told[0].method, "OnEndTransaction");
+        EXPECT_EQ(steps.back().told[1].method, "OnPreparedToRelease");
     }
     for (const frame::RecordedCall& call : session.Log()->Calls())
         EXPECT_EQ(call.thread, std::this_thread::get_id()) << call.method;

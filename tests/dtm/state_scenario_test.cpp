@@ -236,5 +236,42 @@ TEST_F(DtmLife, GoingOnlineAndOfflineTellsTheFrameAndRunsTheTickOnlyOnline)
     EXPECT_EQ(online[1].value, VARIANT_FALSE);
 }
 
+TEST_F(DtmLife, AReconnectWithTheParameterizationViewOpenLeavesItsFunctionAlone)
+{
+    DtmUnderTest d;
+    d.state->SetState(kStateLoaded);
+    VARIANT_BOOL result = VARIANT_FALSE;
+    ASSERT_EQ(Environment(d, u"TT-107", &result), S_OK);
+    d.state->SetState(kStateConfigured);
+    ParameterRecord* viewOpen = d.self->ParameterData().Find(1104);
+    ASSERT_NE(viewOpen, nullptr);
+    VariantClear(&viewOpen->value);
+    viewOpen->value.vt = VT_BOOL;
+    viewOpen->value.boolVal = VARIANT_TRUE;
+    d.self->functionSwitches.clear();
+    d.state->SetState(kStateGoingOnline);
+    d.state->SetState(kStateOnline);
+    // Neither switched on nor switched off again: one change of the list less on every reconnect.
+    EXPECT_TRUE(d.self->functionSwitches.empty());
+}
+
+TEST_F(DtmLife, EveryEnvironmentGivesTheXmlHandlerItsSchemaFolder)
+{
+    DtmUnderTest d;
+    d.state->SetState(kStateNewDataSet);
+    VARIANT_BOOL result = VARIANT_FALSE;
+    ASSERT_EQ(Environment(d, u"TT-108", &result), S_OK);
+    ASSERT_EQ(d.dtm->PrepareToRelease(&result), S_OK);
+    // Released and made new again, then placed in a frame whose schemas lie elsewhere.
+    d.state->SetState(kStateNewDataSet);
+    frame::FrameSettings settings;
+    settings.schemaPath = SchemaFolder() + u"/moved/";
+    ComPtr<IFdtContainer> moved;
+    ComObject<frame::FrameContainer>::CreateInstance(IID_PPV_ARGS(moved.GetAddressOf()), d.frame, settings);
+    ASSERT_EQ(d.dtm->Environment(ScopedBstr(u"TT-108"), moved.Get(), &result), S_OK);
+    ASSERT_NE(d.self->M().xmlHandler, nullptr);
+    EXPECT_EQ(std::u16string(d.self->M().xmlHandler->SchemaFolder()), settings.schemaPath);
+}
+
 }  // namespace
 }  // namespace k7140::test

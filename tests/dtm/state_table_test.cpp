@@ -73,14 +73,13 @@ const std::vector<MethodRow>& Rows()
         {"SetLanguage", {7, 8, 9, 10, 11, 12},
          [](DtmUnderTest& d, VARIANT_BOOL* r) { return d.dtm->SetLanguage(d.self->M().language, r); },
          {S_OK, VARIANT_TRUE, {kUnchanged}}, {S_FALSE, VARIANT_FALSE, {kUnchanged}}},
-        // The function list is not built yet.
         {"GetFunctions", {7, 8, 9, 10, 11, 12},
          [](DtmUnderTest& d, VARIANT_BOOL*) {
              ScopedBstr phase(u"<FDT xmlns=\"x-schema:FDTOperationPhaseSchema.xml\" operationPhase=\"runtime\"/>");
              ScopedBstr functions;
              return d.dtm->GetFunctions(phase.Get(), functions.Receive());
          },
-         {E_NOTIMPL, VARIANT_FALSE, {kUnchanged}}, {S_FALSE, VARIANT_FALSE, {kUnchanged}}},
+         {S_OK, VARIANT_FALSE, {kUnchanged}}, {S_FALSE, VARIANT_FALSE, {kUnchanged}}},
         // No function has a handler: every well-formed request ends without one.
         {"InvokeFunctionRequest", {8, 9, 10, 11, 12},
          [](DtmUnderTest& d, VARIANT_BOOL* r) {

@@ -92,7 +92,9 @@ TEST(FrameChecksDtmDocuments, NoInvalidChangeDocumentAroundAProjectSaveAndLoad)
     const auto changes = log.CallsOf("OnParameterChanged");
     EXPECT_NE(std::string::npos, changes[0].arguments[1].find("<Parameter "));
     EXPECT_EQ(std::string::npos, changes[1].arguments[1].find("<Parameter "));
-    EXPECT_EQ(log.DocumentCalls().size(), changes.size());
+    // Besides the change documents, the audit trail's entries of the changed values.
+    EXPECT_EQ(log.DocumentCalls().size(), changes.size() + log.CallsOf("OnAuditTrailEvent").size());
+    EXPECT_GT(log.CallsOf("OnAuditTrailEvent").size(), 0u);
     EXPECT_EQ("", InvalidDocumentsText(log));
 
     first.Reset();

@@ -108,11 +108,11 @@ TEST(MsxmlSchema, DocumentsOfEachKindValidate)
     const DocumentCase cases[] = {
         {"connect request", Dpv1(u"\t<ConnectRequest\n\t\tapi        =\"0\"\n\t\tbusAddress =\"126\"\n\t/>"), 0},
         {"read request", Dpv1(u"\t <ReadRequest\n\t\tslot\t\t\t\t   =\"1\"\n\t\tindex\t\t\t\t   =\"16\"\n\t\t"
-                              u"communicationReference =\"ref-1\"\n\t/>"), 0},
-        {"write request", Dpv1(u"<WriteRequest slot=\"1\" index=\"20\" communicationReference=\"r\">"
+                              u"communicationReference =\"0B5F81B6-6C1E-4D5A-9E3B-27A1D0C4E912\"\n\t/>"), 0},
+        {"write request", Dpv1(u"<WriteRequest slot=\"1\" index=\"20\" communicationReference=\"0B5F81B6-6C1E-4D5A-9E3B-27A1D0C4E912\">"
                                u"<fdt:CommunicationData byteArray=\"0A1B\"/></WriteRequest>"), 0},
-        {"connect response without api", Dpv1(u"<ConnectResponse errorCode=\"\" communicationReference=\"r\"/>"), 0},
-        {"read response", Dpv1(u"<ReadResponse errorCode=\"000000\" communicationReference=\"r\">"
+        {"connect response without api", Dpv1(u"<ConnectResponse errorCode=\"\" communicationReference=\"0B5F81B6-6C1E-4D5A-9E3B-27A1D0C4E912\"/>"), 0},
+        {"read response", Dpv1(u"<ReadResponse errorCode=\"000000\" communicationReference=\"0B5F81B6-6C1E-4D5A-9E3B-27A1D0C4E912\">"
                                u"<fdt:CommunicationData byteArray=\"41C80000\"/></ReadResponse>"), 0},
         {"communication error", Dpv1(u"<fdt:CommunicationError errorCode=\"0A\" descriptor=\"Timeout\"/>"), 0},
         {"function call", Call(u"\t<FDTFunctionCall func:functionId=\"7\"/> "), 0},
@@ -127,7 +127,8 @@ TEST(MsxmlSchema, DocumentsOfEachKindValidate)
                         u"<fdt:VersionInformation name=\"K71.40\" vendor=\"Norvel\" version=\"1.11\" date=\"2007-09-17\"/>"
                         u"<fdt:SupportedLanguages><fdt:LanguageId languageId=\"1033\"/></fdt:SupportedLanguages>"
                         u"<fdt:BusCategories><fdt:BusCategory busCategory=\"036D1499-387B-11D4-86E1-00E0987270B9\" "
-                        u"busCategoryName=\"Profibus DP/V1\"/></fdt:BusCategories></fdt:DtmDeviceType></FDT>", 0},
+                        u"busCategoryName=\"Profibus DP/V1\"/></fdt:BusCategories>"
+                        u"<fdt:DeviceIcon path=\"C:\\DTM\\Documents\\K7140PaDtm.ico\"/></fdt:DtmDeviceType></FDT>", 0},
         {"information", u"<?xml version=\"1.0\"?>\r\n<FDT xmlns=\"x-schema:DTMInformationSchema.xml\" "
                         u"xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" xmlns:fdtappid=\"x-schema:FDTApplicationIdSchema.xml\">"
                         u"<DtmInfo><FDTVersion major=\"1\" minor=\"2\"/><fdt:VersionInformation name=\"K71.40 PA\" "
@@ -172,7 +173,7 @@ TEST(MsxmlSchema, DocumentsOfEachKindValidate)
         {"documentation", u"<?xml version=\"1.0\"?> <FDT \txmlns=\"x-schema:DTMDocumentationSchema.xml\" "
                           u"\txmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" \txmlns:dtmi=\"x-schema:DTMInformationSchema.xml\" "
                           u"\ttitle=\"Documentation\" \tfdt:classificationId=\"dtmSpecific\" fdt:manufacturerId=\"0\" "
-                          u"\tfdt:deviceTypeId=\"0\" \tfdt:date=\"2026-12- 1\"> \t<fdt:VersionInformation name=\"K71.40\" "
+                          u"\tfdt:deviceTypeId=\"0\" \tfdt:date=\"2026-12-01\"> \t<fdt:VersionInformation name=\"K71.40\" "
                           u"vendor=\"NORVEL\" \t\tversion=\"1.11\" date=\"2007-09-17\" descriptor=\"\"/> \t\t<DocumentVariables "
                           u"fdt:name=\"DTM Parameters\"> \t\t\t<GraphicReference title=\"K71.40\" path=\"p\"/>  \t\t\t"
                           u"<DocumentVariable fdt:name=\"Tag (VT_BSTR)\" fdt:display=\"a &amp; b\" />\t\t</DocumentVariables> "
@@ -186,13 +187,13 @@ TEST(MsxmlSchema, DocumentsOfEachKindValidate)
                           u"xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\"> \t<DtmDeviceStatus fdt:statusFlag=\"ok\"/> </FDT> ", 0},
         {"no namespace", u"<PARAMETERS> \r\n<Parameter \r\n\tid    =\"5\" \r\n/> \r\n</PARAMETERS> \r\n", 0},
 
-        {"missing required attribute", Dpv1(u"<ReadRequest index=\"16\" communicationReference=\"r\"/>"),
+        {"missing required attribute", Dpv1(u"<ReadRequest index=\"16\" communicationReference=\"0B5F81B6-6C1E-4D5A-9E3B-27A1D0C4E912\"/>"),
          XML_REQUIRED_ATTRIBUTE_MISSING},
-        {"write request without its data", Dpv1(u"<WriteRequest slot=\"1\" index=\"2\" communicationReference=\"r\"/>"),
+        {"write request without its data", Dpv1(u"<WriteRequest slot=\"1\" index=\"2\" communicationReference=\"0B5F81B6-6C1E-4D5A-9E3B-27A1D0C4E912\"/>"),
          XML_ELEMENT_NOT_COMPLETE},
-        {"response without errorCode", Dpv1(u"<WriteResponse communicationReference=\"r\"/>"), 0},
-        {"second response in a closed model", Dpv1(u"<WriteResponse errorCode=\"\" communicationReference=\"r\"/>"
-                                                   u"<WriteResponse errorCode=\"\" communicationReference=\"r\"/>"),
+        {"response without errorCode", Dpv1(u"<WriteResponse communicationReference=\"0B5F81B6-6C1E-4D5A-9E3B-27A1D0C4E912\"/>"), 0},
+        {"second response in a closed model", Dpv1(u"<WriteResponse errorCode=\"\" communicationReference=\"0B5F81B6-6C1E-4D5A-9E3B-27A1D0C4E912\"/>"
+                                                   u"<WriteResponse errorCode=\"\" communicationReference=\"0B5F81B6-6C1E-4D5A-9E3B-27A1D0C4E912\"/>"),
          XML_INVALID_CONTENT},
         {"foreign element in a closed model", Call(u"<FDTFunctionCall func:functionId=\"7\"><Extra xmlns=\"\"/></FDTFunctionCall>"),
          XML_INVALID_CONTENT},
@@ -204,9 +205,11 @@ TEST(MsxmlSchema, DocumentsOfEachKindValidate)
         {"bad application id", Call(u"<FDTFunctionCall><appId:ApplicationId applicationId=\"fdtPlay\"/></FDTFunctionCall>"),
          XML_ATTRIBUTE_VALUE},
         {"ui1 out of range", Dpv1(u"<ConnectRequest api=\"0\" busAddress=\"300\"/>"), XML_ATTRIBUTE_VALUE},
-        {"odd hex digits", Dpv1(u"<ReadResponse errorCode=\"000\" communicationReference=\"r\"/>"), XML_ATTRIBUTE_VALUE},
+        {"reference that is no GUID", Dpv1(u"<WriteResponse errorCode=\"\" communicationReference=\"ref-1\"/>"),
+         XML_ATTRIBUTE_VALUE},
+        {"odd hex digits", Dpv1(u"<ReadResponse errorCode=\"000\" communicationReference=\"0B5F81B6-6C1E-4D5A-9E3B-27A1D0C4E912\"/>"), XML_ATTRIBUTE_VALUE},
         {"function id not a number", Call(u"<FDTFunctionCall func:functionId=\"seven\"/>"), XML_ATTRIBUTE_VALUE},
-        {"text in element-only content", Dpv1(u"<WriteRequest slot=\"1\" index=\"2\" communicationReference=\"r\">text"
+        {"text in element-only content", Dpv1(u"<WriteRequest slot=\"1\" index=\"2\" communicationReference=\"0B5F81B6-6C1E-4D5A-9E3B-27A1D0C4E912\">text"
                                               u"<fdt:CommunicationData byteArray=\"00\"/></WriteRequest>"),
          XML_ILLEGAL_TEXT},
         {"incomplete content", u"<FDT xmlns=\"x-schema:DTMInformationSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">"
@@ -215,6 +218,13 @@ TEST(MsxmlSchema, DocumentsOfEachKindValidate)
         {"content in an empty element", Dpv1(u"<ConnectRequest api=\"0\" busAddress=\"1\">x</ConnectRequest>"),
          XML_EMPTY_NOT_ALLOWED},
         {"unknown schema", u"<FDT xmlns=\"x-schema:NoSuchSchema.xml\"/>", XML_E_SCHEMA_NOT_FOUND},
+        {"blank-padded date", u"<FDT xmlns=\"x-schema:DTMDocumentationSchema.xml\" "
+                              u"xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" fdt:date=\"2026-12- 1\"/>",
+         XML_ATTRIBUTE_VALUE},
+        {"device icon without its path", u"<FDT xmlns=\"x-schema:DTMInitSchema.xml\" "
+                                         u"xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\"><fdt:DtmDeviceType>"
+                                         u"<fdt:DeviceIcon/></fdt:DtmDeviceType></FDT>",
+         XML_REQUIRED_ATTRIBUTE_MISSING},
     };
     ComPtr<IXMLDOMSchemaCollection> cache = FullCache();
     for (const DocumentCase& c : cases) {
@@ -242,7 +252,7 @@ TEST(MsxmlSchema, MissingSchemaFailsWithItsFileNameAndNoNamespaceLoadsUnchecked)
 TEST(MsxmlSchema, TypedValuesFollowTheSchemaTypes)
 {
     ComPtr<IXMLDOMSchemaCollection> cache = FullCache();
-    const Loaded loaded = Load(cache.Get(), Dpv1(u"<ConnectResponse errorCode=\"00B0FF\" communicationReference=\"r\" "
+    const Loaded loaded = Load(cache.Get(), Dpv1(u"<ConnectResponse errorCode=\"00B0FF\" communicationReference=\"0B5F81B6-6C1E-4D5A-9E3B-27A1D0C4E912\" "
                                                  u"api=\"0\" busAddress=\"126\"/>"));
     ASSERT_EQ(0, loaded.code);
     ComPtr<IXMLDOMNode> node;

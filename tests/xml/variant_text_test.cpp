@@ -1,10 +1,14 @@
-// Hexadecimal text, BSTR formatting, the page reporter and the operation phase.
+// Hexadecimal text, BSTR formatting, the page reporter, the operation phase and the display
+// text of a value.
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "variant_test_support.h"
 #include "xml/format_bstr.h"
 #include "xml/hex_text.h"
 #include "xml/operation_phase.h"
+#include "xml/variant_display_text.h"
 
 namespace k7140 {
 namespace {
@@ -99,6 +103,46 @@ TEST(OperationPhase, ExactNamesOnly)
     LONG phase = -7;
     EXPECT_EQ(E_FAIL, ParseOperationPhase(nullptr, &phase));
     EXPECT_EQ(E_POINTER, ParseOperationPhase(ScopedBstr(u"runtime"), nullptr));
+}
+
+TEST(DisplayText, EachTypeAndTheBufferSize)
+{
+    auto text = [](const VARIANT& value, std::size_t size = 0) {
+        char buffer[300];
+        std::memset(buffer, 'x', sizeof buffer);
+        VariantToDisplayText(&value, buffer, size);
+        return std::string(buffer);
+    };
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BOOL;
+    v.boolVal = 1;  // not VARIANT_TRUE
+    EXPECT_EQ(text(v), "False");
+    v.boolVal = VARIANT_TRUE;
+    EXPECT_EQ(text(v), "True");
+    v.vt = VT_DATE;
+    v.date = 45356.0;
+    EXPECT_EQ(text(v), "...");
+    v.vt = VT_I1;
+    v.cVal = -5;
+    EXPECT_EQ(text(v), "-5");
+    v.vt = VT_ERROR;
+    v.scode = E_FAIL;
+    EXPECT_EQ(text(v), "0x80004005");
+    EXPECT_EQ(text(ScopedVariant(1.5, VT_R4)), "1.500000");
+    EXPECT_EQ(text(ScopedVariant(static_cast<ULONG>(4000000000u))), "4000000000");
+    EXPECT_EQ(text(Bytes({0x01, 0xAB})), "01AB");
+    EXPECT_EQ(text(ScopedVariant()), "");
+    EXPECT_EQ(text(ScopedVariant(u"\u00B0C \u03A9")), "\xB0" "C ?");  // the ANSI code page
+    // A text of size characters or more gives the empty text.
+    EXPECT_EQ(text(ScopedVariant(std::u16string(259, u'a'))), std::string(259, 'a'));
+    EXPECT_EQ(text(ScopedVariant(std::u16string(260, u'a'))), "");
+    EXPECT_EQ(text(ScopedVariant(std::u16string(300, u'a'))), "");
+    EXPECT_EQ(text(ScopedVariant(u"abcd"), 4), "");
+    EXPECT_EQ(text(ScopedVariant(u"abc"), 4), "abc");
+    char buffer[4] = "zz";
+    VariantToDisplayText(nullptr, buffer, sizeof buffer);
+    EXPECT_EQ(std::string(buffer), "");
 }
 
 }  // namespace

@@ -263,7 +263,7 @@ protected:
         ASSERT_EQ(S_OK, Load(handler_,
                              u"<?xml version=\"1.0\"?><FDT xmlns=\"x-schema:FDTProfibusDPV1CommunicationSchema.xml\" "
                              u"xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\"><ReadResponse errorCode=\"00B000\" "
-                             u"communicationReference=\"ref 1\"><fdt:CommunicationData byteArray=\"41C8\"/></ReadResponse></FDT>",
+                             u"communicationReference=\"0b5f81b6-6c1e-4d5a-9e3b-27a1d0c4e912\"><fdt:CommunicationData byteArray=\"41C8\"/></ReadResponse></FDT>",
                              &doc_, &loaded));
         ASSERT_TRUE(loaded);
     }
@@ -283,7 +283,7 @@ TEST_F(XmlNodeFunctions, ReadValuesByXPath)
     BSTR text = nullptr;
     ScopedBstr reference(u"FDT/ReadResponse/@communicationReference");
     ASSERT_EQ(S_OK, GetXmlNodeText(&text, doc_.Get(), reference.Get()));
-    EXPECT_EQ(std::u16string_view(u"ref 1"), text);
+    EXPECT_EQ(std::u16string_view(u"0b5f81b6-6c1e-4d5a-9e3b-27a1d0c4e912"), text);
     SysFreeString(text);
 
     ScopedBstr missing(u"FDT/WriteResponse/@errorCode"), empty(u"");

@@ -1,5 +1,6 @@
 #include "platform/system/sync.h"
 
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -135,6 +136,25 @@ DWORD GetTickCount()
 {
     using namespace std::chrono;
     return static_cast<DWORD>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void GetSystemTime(SYSTEMTIME* time)
+{
+    if (time == nullptr)
+        return;
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const auto days = floor<std::chrono::days>(now);
+    const year_month_day date{days};
+    const hh_mm_ss clock{floor<milliseconds>(now - days)};
+    time->wYear = static_cast<WORD>(static_cast<int>(date.year()));
+    time->wMonth = static_cast<WORD>(static_cast<unsigned>(date.month()));
+    time->wDay = static_cast<WORD>(static_cast<unsigned>(date.day()));
+    time->wDayOfWeek = static_cast<WORD>(weekday{days}.c_encoding());
+    time->wHour = static_cast<WORD>(clock.hours().count());
+    time->wMinute = static_cast<WORD>(clock.minutes().count());
+    time->wSecond = static_cast<WORD>(clock.seconds().count());
+    time->wMilliseconds = static_cast<WORD>(clock.subseconds().count());
 }
 
 void InitializeCriticalSection(LPCRITICAL_SECTION section) { section->impl = new std::recursive_mutex; }

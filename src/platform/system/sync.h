@@ -27,6 +27,8 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
 void Sleep(DWORD milliseconds);
 // Milliseconds since an arbitrary start, wrapping at 2^32 (use unsigned differences).
 DWORD GetTickCount();
+// The current date and time in Coordinated Universal Time.
+void GetSystemTime(SYSTEMTIME* time);
 
 // A lock that the owning thread may enter again; leave it as often as it was entered.
 struct CRITICAL_SECTION {

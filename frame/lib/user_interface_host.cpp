@@ -1,0 +1,157 @@
+#include "lib/user_interface_host.h"
+
+#include "interfaces/IDtmActiveXInformation.h"
+#include "platform/automation/scoped_bstr.h"
+#include "platform/com/class_creation.h"
+#include "platform/com/class_factory_base.h"
+#include "platform/com/guid.h"
+
+namespace frame {
+namespace {
+
+// The stand-in's class object, registered with the process only while one is created.
+class StandInFactory final : public ClassFactoryBase {
+public:
+    explicit StandInFactory(StandInSettings settings) : settings_(settings) {}
+    HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) override
+    {
+        if (object == nullptr)
+            return E_POINTER;
+        *object = nullptr;
+        if (outer != nullptr)
+            return CLASS_E_NOAGGREGATION;
+        ComPtr<IUnknown> created;
+        const HRESULT hr = StandInUserInterface::Create(settings_, created.GetAddressOf());
+        return FAILED(hr) ? hr : created->QueryInterface(riid, object);
+    }
+    HRESULT LockServer(BOOL) override { return S_OK; }
+
+private:
+    StandInSettings settings_;
+};
+
+HRESULT CreateStandIn(const StandInSettings& settings, ComPtr<IDtmActiveXControl>* control)
+{
+    ComPtr<IClassFactory> factory(new StandInFactory(settings));
+    DWORD cookie = 0;
+    HRESULT hr = CoRegisterClassObject(CLSID_StandInUserInterface, factory.Get(), CLSCTX_INPROC_SERVER,
+                                       REGCLS_MULTIPLEUSE, &cookie);
+    if (FAILED(hr))
+        return hr;
+    hr = CoCreateInstance(CLSID_StandInUserInterface, nullptr, CLSCTX_INPROC_SERVER,
+                          IID_PPV_ARGS(control->ReleaseAndGetAddressOf()));
+    CoRevokeClassObject(cookie);
+    return hr;
+}
+
+std::u16string NewGuidText()
+{
+    GUID guid{};
+    OLECHAR text[39] = {};
+    if (FAILED(CoCreateGuid(&guid)) || StringFromGUID2(guid, text, 39) == 0)
+        return std::u16string();
+    return text;
+}
+
+}  // namespace
+
+UserInterfaceHost::~UserInterfaceHost()
+{
+    CloseAll();
+}
+
+std::u16string UserInterfaceHost::FunctionCall(LONG functionId)
+{
+    return u"<?xml version=\"1.0\"?><FDT xmlns=\"x-schema:DTMFunctionCallSchema.xml\" "
+           u"xmlns:func=\"x-schema:DTMFunctionsSchema.xml\"><FDTFunctionCall func:functionId=\"" +
+           [&] {
+               const std::string digits = std::to_string(functionId);
+               return std::u16string(digits.begin(), digits.end());
+           }() +
+           u"\"/></FDT>";
+}
+
+OpeningReport UserInterfaceHost::Open(IUnknown* dtm, const std::u16string& functionCall)
+{
+    OpeningReport report;
+    ComPtr<IDtmActiveXInformation> information;
+    ComPtr<IDtm> fdtDtm;
+    if (dtm == nullptr || FAILED(dtm->QueryInterface(IID_PPV_ARGS(information.GetAddressOf()))) ||
+        FAILED(dtm->QueryInterface(IID_PPV_ARGS(fdtDtm.GetAddressOf())))) {
+        report.hr = E_NOINTERFACE;
+        return report;
+    }
+    const ScopedBstr call(functionCall);
+    ScopedBstr progId;
+    report.hr = information->GetActiveXProgId(call.Get(), progId.Receive());
+    if (report.hr != S_OK)
+        return report;
+    report.progId = std::u16string(progId.View());
+
+    HostedUserInterface hosted;
+    hosted.progId = report.progId;
+    report.classLookup = CLSIDFromProgID(progId.Get(), &hosted.clsid);
+    if (SUCCEEDED(report.classLookup)) {
+        report.hr = CoCreateInstance(hosted.clsid, nullptr, CLSCTX_INPROC_SERVER,
+                                     IID_PPV_ARGS(hosted.control.GetAddressOf()));
+    } else {
+        hosted.standIn = report.standIn = true;
+        hosted.clsid = CLSID_StandInUserInterface;
+        report.hr = CreateStandIn(standInSettings, &hosted.control);
+    }
+    if (FAILED(report.hr))
+        return report;
+
+    hosted.invokeId = report.invokeId = NewGuidText();
+    VARIANT_BOOL initialized = VARIANT_FALSE;
+    report.hr = hosted.control->Init(ScopedBstr(hosted.invokeId), call.Get(), fdtDtm.Get(), &initialized);
+    if (SUCCEEDED(report.hr) && initialized != VARIANT_TRUE)
+        report.hr = E_FAIL;
+    if (FAILED(report.hr))
+        return report;
+    open_.push_back(std::move(hosted));
+    return report;
+}
+
+HRESULT UserInterfaceHost::Close(BSTR invokeId, VARIANT_BOOL* closed)
+{
+    if (closed == nullptr)
+        return E_POINTER;
+    *closed = VARIANT_FALSE;
+    const std::u16string id = invokeId == nullptr ? std::u16string() : std::u16string(invokeId, SysStringLen(invokeId));
+    for (auto it = open_.begin(); it != open_.end(); ++it) {
+        if (it->invokeId != id)
+            continue;
+        if (refuseClose)
+            return S_OK;
+        // Out of the list before it is told: its release may reach the frame again.
+        HostedUserInterface hosted = std::move(*it);
+        open_.erase(it);
+        VARIANT_BOOL released = VARIANT_FALSE;
+        hosted.control->PrepareToRelease(&released);
+        hosted.control.Reset();
+        *closed = VARIANT_TRUE;
+        return S_OK;
+    }
+    return S_OK;  // not open here
+}
+
+void UserInterfaceHost::CloseAll()
+{
+    while (!open_.empty()) {
+        HostedUserInterface hosted = std::move(open_.back());
+        open_.pop_back();
+        VARIANT_BOOL released = VARIANT_FALSE;
+        hosted.control->PrepareToRelease(&released);
+    }
+}
+
+StandInUserInterface* UserInterfaceHost::StandIn(const std::u16string& invokeId) const
+{
+    for (const HostedUserInterface& hosted : open_)
+        if (hosted.invokeId == invokeId && hosted.standIn)
+            return static_cast<StandInUserInterface*>(hosted.control.Get());
+    return nullptr;
+}
+
+}  // namespace frame

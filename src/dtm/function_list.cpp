@@ -1,0 +1,111 @@
+// The function list: which entries of the function table the frame is offered, with their
+// translated texts, and the switching of an entry on and off.
+#include <string>
+
+#include "dtm/function_event.h"
+#include "dtm/user_interface_part.h"
+#include "dtm/worker_events.h"
+#include "interfaces/IStateControl.h"
+#include "interfaces/ITranslationSource.h"
+#include "platform/automation/code_page.h"
+#include "platform/automation/format.h"
+#include "platform/automation/scoped_variant.h"
+
+namespace k7140 {
+namespace {
+
+std::u16string Wide(const char* text) { return text == nullptr ? std::u16string() : AnsiToWide(text); }
+
+}  // namespace
+
+UserInterfacePart::UserInterfacePart() : functionTable_(CopyFunctionTable()) {}
+
+HRESULT UserInterfacePart::GetFunctionText(LPCSTR key, LONG functionId, LPCSTR field, BSTR* text)
+{
+    if (text == nullptr)
+        return E_POINTER;
+    *text = nullptr;
+    if (field == nullptr)
+        return E_INVALIDARG;
+    if (auto translation = Query<ITranslationSource>()) {
+        const ScopedBstr path(FormatWide(u"localization/DTM/FunctionList/Function[@id=\"%d\"]/%s",
+                                         static_cast<int>(functionId), Wide(field).c_str()));
+        ScopedBstr translated;
+        VARIANT_BOOL found = VARIANT_FALSE;
+        if (SUCCEEDED(translation->GetLocaleText(path.Get(), translated.Receive(), &found)) && found == VARIANT_TRUE) {
+            *text = translated.Release();
+            return S_OK;
+        }
+    }
+    auto state = Query<IStateControl>();
+    if (state == nullptr)
+        return E_FAIL;
+    return state->LoadResourceText(key, text);
+}
+
+HRESULT UserInterfacePart::FunctionEntryElement(const FunctionEntry& entry, BSTR* element)
+{
+    // A text that cannot be had at all is the table's own.
+    auto text = [&](const char* key, const char* field) {
+        ScopedBstr value;
+        if (FAILED(GetFunctionText(key, entry.functionId, field, value.Receive())))
+            value.Reset(key == nullptr ? nullptr : SysAllocString(Wide(key).c_str()));
+        return value;
+    };
+    const ScopedBstr name = text(entry.nameText, "Name");
+    const ScopedBstr label = text(entry.labelText, "Label");
+    const ScopedBstr help = text(entry.helpText, "Help");
+    const ScopedBstr icon = text(entry.iconName, "IconName");  // looked up as the table says, written nowhere
+    return BuildFunctionElement(entry, label.Get(), name.Get(), help.Get(), element);
+}
+
+HRESULT UserInterfacePart::GetFunctionEntries(BSTR* elements)
+{
+    if (elements == nullptr)
+        return E_POINTER;
+    *elements = nullptr;
+    const DtmMembers& m = Members();
+    std::u16string list;
+    for (std::size_t i = 0; i < functionTable_.size() && functionTable_[i].kind != kFunctionTableEnd; ++i) {
+        // A copy: looking up the texts calls out of the part.
+        const FunctionEntry entry = functionTable_[i];
+        if (!IsFunctionListed(entry, static_cast<ULONG>(m.userLevel), static_cast<ULONG>(m.operationPhase)))
+            continue;
+        ScopedBstr element;
+        if (FAILED(FunctionEntryElement(entry, element.Receive())))
+            continue;  // a failing element is left out, the others are still listed
+        list += element.View();
+    }
+    if (list.empty())
+        return S_OK;
+    *elements = SysAllocStringLen(list.data(), static_cast<UINT>(list.size()));
+    return *elements != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT UserInterfacePart::EnableFunction(LONG functionId, BOOL enable)
+{
+    DtmMembers& m = Members();
+    if (m.container == nullptr)
+        return S_OK;  // nobody to tell before the environment is set
+    FunctionEntry* entry = nullptr;
+    if (FAILED(FindFunctionEntry(functionTable_, functionId, &entry)))
+        return E_FAIL;
+    if (enable != FALSE)
+        entry->statusFlags |= kFunctionEnabled;
+    else
+        entry->statusFlags &= static_cast<BYTE>(~kFunctionEnabled);
+    return m.worker.SendWorkerEvent(kEventFunctionChanged, ScopedVariant());
+}
+
+HRESULT UserInterfacePart::RunFunctionHandler(LONG functionId, HRESULT* handlerResult)
+{
+    FunctionEntry* found = nullptr;
+    if (FAILED(FindFunctionEntry(functionTable_, functionId, &found)) || found->handler == nullptr)
+        return E_FAIL;
+    const FunctionEntry entry = *found;
+    ReportFunctionEvent(Identity(), entry.nameText, nullptr);
+    *handlerResult = entry.handler(Identity());
+    return S_OK;
+}
+
+}  // namespace k7140

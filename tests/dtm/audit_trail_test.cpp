@@ -1,0 +1,157 @@
+// The audit trail: a transaction from the environment to the release, and the entries the
+// frame receives, byte for byte and valid, whatever the texts hold.
+#include <gtest/gtest.h>
+
+#include "dtm/ui_test_dtm.h"
+#include "interfaces/IAuditTrail.h"
+#include "interfaces/IParameterAccess.h"
+#include "platform/com/com_init.h"
+#include "platform/msxml/msxml.h"
+
+namespace k7140::test {
+namespace {
+
+class AuditTrail : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(CoInitialize(nullptr), S_OK); }
+    void TearDown() override { CoUninitialize(); }
+
+    static std::vector<frame::RecordedCall> Entries(UiDtm& d) { return d.log->CallsOf("OnAuditTrailEvent"); }
+    static std::u16string Attribute(const std::u16string& document, const char16_t* query)
+    {
+        ComPtr<IXMLDOMDocument2> parsed;
+        CreateDOMDocument(IID_PPV_ARGS(parsed.GetAddressOf()));
+        VARIANT_BOOL loaded = VARIANT_FALSE;
+        parsed->loadXML(ScopedBstr(document), &loaded);
+        ComPtr<IXMLDOMNode> node;
+        ScopedBstr text;
+        if (loaded == VARIANT_TRUE && SUCCEEDED(parsed->selectSingleNode(ScopedBstr(query), node.GetAddressOf())) &&
+            node != nullptr)
+            node->get_text(text.Receive());
+        return std::u16string(text.View());
+    }
+};
+
+TEST_F(AuditTrail, TheTransactionRunsFromTheEnvironmentToTheRelease)
+{
+    UiDtm d;
+    ASSERT_TRUE(d.Configure());
+    ASSERT_EQ(d.log->CallsOf("OnStartTransaction").size(), 1u);
+    EXPECT_EQ(d.log->CallsOf("OnStartTransaction")[0].systemTag, UiDtm::kTag);
+    auto audit = d.As<IAuditTrail>();
+    VARIANT_BOOL accepted = VARIANT_FALSE;
+    EXPECT_EQ(audit->SetAuditTrailActive(VARIANT_TRUE, &accepted), S_OK);  // already active: the frame is not asked
+    EXPECT_EQ(accepted, VARIANT_TRUE);
+    EXPECT_EQ(d.log->CallsOf("OnStartTransaction").size(), 1u);
+    EXPECT_EQ(audit->SetAuditTrailActive(VARIANT_TRUE, nullptr), E_UNEXPECTED);
+
+    // A view opened and closed: started and finished, with the function's label.
+    const frame::OpeningReport opened = d.Open(150);
+    VARIANT_BOOL closed = VARIANT_FALSE;
+    ASSERT_EQ(d.StandIn(opened)->Close(&closed), S_OK);
+    const auto entries = Entries(d);
+    ASSERT_EQ(entries.size(), 2u);
+    for (const auto& entry : entries)
+        EXPECT_EQ(entry.documentError, "");
+    EXPECT_EQ(Attribute(entries[0].text, u"FDT/AuditTrailEvent/@fdt:descriptor"), u"Function started");
+    EXPECT_EQ(Attribute(entries[0].text, u"FDT/AuditTrailEvent/AuditTrailFunctionEvent/@fdt:display"),
+              u"Offline Parameterize");
+    EXPECT_EQ(Attribute(entries[1].text, u"FDT/AuditTrailEvent/@fdt:descriptor"), u"Function finished");
+
+    VARIANT_BOOL released = VARIANT_FALSE;
+    ASSERT_EQ(d.dtm->PrepareToRelease(&released), S_OK);
+    EXPECT_EQ(d.log->CallsOf("OnEndTransaction").size(), 1u);
+    EXPECT_FALSE(d.self->AuditTrailActive());
+}
+
+TEST_F(AuditTrail, ARefusedStartSendsNothing)
+{
+    UiDtm d([](frame::FrameSettings& s) { s.acceptAuditTransactions = false; });
+    ASSERT_TRUE(d.Configure());
+    EXPECT_EQ(d.log->CallsOf("OnStartTransaction").size(), 1u);
+    auto audit = d.As<IAuditTrail>();
+    EXPECT_EQ(audit->SendFunctionEvent(ScopedBstr(u"d"), ScopedBstr(u"x")), S_OK);
+    EXPECT_EQ(audit->SendAuditTrailEvent(ScopedBstr(u"<FDT/>")), S_OK);
+    EXPECT_TRUE(Entries(d).empty());
+    // Inactive or not, a parameter event without its texts is refused.
+    EXPECT_EQ(audit->SendParameterEvent(nullptr, ScopedBstr(u"n"), nullptr, ScopedBstr(u"t")), E_INVALIDARG);
+}
+
+TEST_F(AuditTrail, AFunctionEventWithoutDescriptorIsWrittenByteForByte)
+{
+    UiDtm d;
+    ASSERT_TRUE(d.Configure());
+    ASSERT_EQ(d.As<IAuditTrail>()->SendFunctionEvent(ScopedBstr(u""), ScopedBstr(u"Offline Parameterize")), S_OK);
+    ASSERT_EQ(Entries(d).size(), 1u);
+    EXPECT_EQ(Entries(d)[0].text,
+              u"<?xml version=\"1.0\"?>\n<FDT xmlns          =\"x-schema:DTMAuditTrailSchema.xml\"\n\t xmlns:fdt      "
+              u"=\"x-schema:FDTDataTypesSchema.xml\">\n\t<AuditTrailEvent   >\n\t\t<AuditTrailFunctionEvent "
+              u"fdt:display=\"Offline Parameterize\"/>\n\t</AuditTrailEvent>\n</FDT>");
+    EXPECT_EQ(Entries(d)[0].documentError, "");
+}
+
+TEST_F(AuditTrail, AChangedValueReachesTheFrameEscapedOnceAndValid)
+{
+    UiDtm d;
+    ASSERT_TRUE(d.Configure());
+    const std::u16string odd = u"A&\"<B";
+    ComPtr<IParameterAccess> access = d.As<IParameterAccess>();
+    ASSERT_EQ(access->SetParameterValue(ScopedVariant(static_cast<ULONG>(1)), ScopedVariant(odd)), S_OK);
+    const auto entries = Entries(d);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].documentError, "");
+    const char16_t* variable = u"FDT/AuditTrailEvent/AuditTrailVariableEvent";
+    EXPECT_EQ(Attribute(entries[0].text, (std::u16string(variable) + u"/@fdt:name").c_str()), u"Tag (VT_BSTR)");
+    EXPECT_EQ(Attribute(entries[0].text, (std::u16string(variable) + u"/ChangedFrom/AuditTrailVariable/@fdt:display").c_str()),
+              u"Norvel K71.40 DTM");
+    EXPECT_EQ(Attribute(entries[0].text, (std::u16string(variable) + u"/ChangedTo/AuditTrailVariable/@fdt:display").c_str()),
+              odd);
+    EXPECT_NE(entries[0].text.find(u"fdt:display=\"A&amp;&quot;&lt;B\""), std::u16string::npos);
+}
+
+TEST_F(AuditTrail, DeviceStatusEventsNameTheirFlag)
+{
+    UiDtm d;
+    ASSERT_TRUE(d.Configure());
+    auto audit = d.As<IAuditTrail>();
+    const char16_t* names[] = {u"ok", u"warning", u"error", u"invalid"};
+    for (ULONG flag = 0; flag < 4; ++flag)
+        ASSERT_EQ(audit->SendDeviceStatusEvent(ScopedBstr(u"Check"), ScopedVariant(flag), ScopedVariant(),
+                                               nullptr, nullptr),
+                  S_OK);
+    EXPECT_EQ(audit->SendDeviceStatusEvent(nullptr, ScopedVariant(static_cast<ULONG>(4)), ScopedVariant(), nullptr,
+                                           nullptr),
+              E_FAIL);
+    EXPECT_EQ(audit->SendDeviceStatusEvent(nullptr, ScopedVariant(u"bad"), ScopedVariant(), nullptr, nullptr),
+              DISP_E_TYPEMISMATCH);
+    ASSERT_EQ(audit->SendDeviceStatusEvent(nullptr, ScopedVariant(static_cast<ULONG>(1)),
+                                           ScopedVariant(static_cast<LONG>(4)), ScopedBstr(u"Sensor <break>"),
+                                           ScopedBstr(u"Sensor \"1\"")),
+              S_OK);
+    const auto entries = Entries(d);
+    ASSERT_EQ(entries.size(), 5u);
+    for (ULONG flag = 0; flag < 4; ++flag) {
+        EXPECT_EQ(entries[flag].documentError, "");
+        EXPECT_EQ(Attribute(entries[flag].text, u"FDT/AuditTrailEvent/AuditTrailDeviceStatusEvent/@fdt:statusFlag"),
+                  names[flag]);
+    }
+    EXPECT_EQ(entries[4].documentError, "");
+    const char16_t* entry = u"FDT/AuditTrailEvent/AuditTrailDeviceStatusEvent/fdt:StatusInformation/fdt:EnumeratorEntry";
+    EXPECT_EQ(Attribute(entries[4].text, (std::u16string(entry) + u"/@name").c_str()), u"Sensor <break>");
+    EXPECT_EQ(Attribute(entries[4].text, (std::u16string(entry) + u"/@descriptor").c_str()), u"Sensor \"1\"");
+    EXPECT_EQ(Attribute(entries[4].text, (std::u16string(entry) + u"/@index").c_str()), u"4");
+}
+
+TEST_F(AuditTrail, AContainerThatStopsAnsweringFailsTheEvents)
+{
+    UiDtm d;
+    ASSERT_TRUE(d.Configure());
+    d.self->M().container = nullptr;
+    auto audit = d.As<IAuditTrail>();
+    EXPECT_EQ(audit->SendFunctionEvent(nullptr, ScopedBstr(u"x")), E_FAIL);
+    EXPECT_EQ(audit->SendParameterEvent(nullptr, ScopedBstr(u"n"), ScopedBstr(u"a"), ScopedBstr(u"b")), E_FAIL);
+    EXPECT_EQ(audit->SendAuditTrailEvent(ScopedBstr(u"<FDT/>")), E_FAIL);
+}
+
+}  // namespace
+}  // namespace k7140::test

@@ -1,0 +1,293 @@
+// The DTM against the frame's channel when the channel or the device misbehaves: one row per
+// fault of an answer, and the faults of connecting and disconnecting. The DTM is linked in, so
+// that its time-outs can be shortened.
+#include <gtest/gtest.h>
+
+#include "dtm/quortex_6620_revision_2.h"
+#include "interfaces/IDtm.h"
+#include "interfaces/IParameterAccess.h"
+#include "interfaces/IStateControl.h"
+#include "lib/configured_dtm.h"
+#include "lib/dpv1_channel.h"
+#include "lib/dtm_online.h"
+#include "lib/frame_session.h"
+#include "lib/k7140_transmitter.h"
+#include "platform/automation/scoped_variant.h"
+#include "platform/com/com_init.h"
+#include "support/pump_until.h"
+
+namespace {
+
+using frame::AnswerChange;
+using frame::CallOutcome;
+using frame::ChannelFault;
+using frame::Delivery;
+using frame::RequestKind;
+using k7140::test::PumpUntil;
+
+constexpr DWORD kShortTimeoutMs = 250;
+
+// The DTM, with the failure texts its answer handlers report for the records; the frame hears
+// them once the DTM's service command for reports is built.
+class ReportingDtm : public k7140::Quortex_6620_Revision_2 {
+public:
+    std::vector<std::u16string> failures;
+
+    using Quortex_6620_Revision_2::SetTransferResult;
+    HRESULT SetTransferResult(VARIANT_BOOL ok, ULONG id, VARIANT value, BSTR text) override
+    {
+        if (ok == VARIANT_FALSE)
+            failures.emplace_back(text == nullptr ? u"" : std::u16string(text, SysStringLen(text)));
+        return Quortex_6620_Revision_2::SetTransferResult(ok, id, value, text);
+    }
+};
+constexpr ULONG kPrimaryValueRecord = 418;  // 417 (float) and 419 (status) at slot 1, index 24
+constexpr BYTE kPrimarySlot = 1;
+constexpr BYTE kPrimaryIndex = 24;
+
+class Dpv1Faults : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+        ComObject<ReportingDtm>* dtm = nullptr;
+        ASSERT_EQ(S_OK, ComObject<ReportingDtm>::CreateInstance(&dtm));
+        ComPtr<IUnknown> object;
+        object.Attach(static_cast<IStateControl*>(dtm));
+        reporting_ = dtm;
+        dtm->CommunicationState().transactionTimeoutMs = kShortTimeoutMs;
+        dtm->CommunicationState().disconnectTimeoutMs = kShortTimeoutMs;
+        configured_ = std::make_unique<frame::ConfiguredDtm>(std::move(object), u"TT 4711",
+                                                             u"planningEngineer", frame::FrameSession::DefaultSettings());
+        ASSERT_EQ(S_OK, configured_->Configured());
+        ASSERT_EQ(S_OK, Dtm()->QueryInterface(IID_PPV_ARGS(fdt_.GetAddressOf())));
+        ASSERT_EQ(S_OK, Dtm()->QueryInterface(IID_PPV_ARGS(access_.GetAddressOf())));
+        ASSERT_EQ(S_OK, frame::GiveStationAddress(Dtm(), frame::kTransmitterStationAddress));
+        MakeChannel({});
+    }
+    void TearDown() override
+    {
+        if (channel_)
+            channel_->CloseAll();
+        channel_.Reset();
+        access_.Reset();
+        fdt_.Reset();
+        configured_.reset();
+        CoUninitialize();
+    }
+
+    IUnknown* Dtm() const { return configured_->Dtm(); }
+    LONG State() const { return configured_->State(); }
+    frame::Dpv1Channel& Channel() { return *channel_; }
+    frame::SimulatedTransmitter& Device() { return Channel().Transmitter(); }
+
+    void MakeChannel(const frame::TransmitterOptions& options)
+    {
+        std::shared_ptr<frame::SimulatedTransmitter> transmitter;
+        ASSERT_EQ(S_OK, frame::BuildK7140Transmitter(Dtm(), options, &transmitter));
+        if (channel_)
+            channel_->CloseAll();
+        ASSERT_EQ(S_OK, frame::CreateDpv1Channel(std::move(transmitter), &channel_));
+    }
+
+    // SetCommunication, and the connect answer dispatched.
+    void Connect()
+    {
+        VARIANT_BOOL done = VARIANT_FALSE;
+        ASSERT_EQ(S_OK, fdt_->SetCommunication(static_cast<IFdtCommunication*>(channel_.Get()), &done));
+        EXPECT_EQ(VARIANT_TRUE, done);
+        frame::DispatchUntilQuiet();
+    }
+    void GoOnline()
+    {
+        Connect();
+        ASSERT_TRUE(PumpUntil([&] { return State() == 12; })) << State();
+    }
+    // From state 9 back to the frame's release of the channel and online again.
+    void Reconnect()
+    {
+        VARIANT_BOOL done = VARIANT_FALSE;
+        ASSERT_EQ(S_OK, fdt_->ReleaseCommunication(&done));
+        ASSERT_EQ(8, State());
+        GoOnline();
+    }
+
+    // The failure texts the DTM reported since the count given.
+    std::vector<std::u16string> MessagesSince(std::size_t seen)
+    {
+        return std::vector<std::u16string>(reporting_->failures.begin() + static_cast<std::ptrdiff_t>(seen),
+                                           reporting_->failures.end());
+    }
+    std::size_t MessageCount() { return reporting_->failures.size(); }
+
+    float PrimaryValue()
+    {
+        ScopedVariant value;
+        access_->GetParameterValue(ScopedVariant(frame::kPrimaryValueParameter).Get(), value.Receive());
+        return value.type() == VT_R4 ? value.Get().fltVal : -1.0f;
+    }
+    ULONG Status()
+    {
+        ScopedVariant value;
+        access_->GetParameterValue(ScopedVariant(frame::kPrimaryValueStatusParameter).Get(), value.Receive());
+        ScopedVariant number;
+        VariantChangeType(number.Receive(), value.ptr(), 0, VT_UI4);
+        return number.Get().ulVal;
+    }
+
+    std::unique_ptr<frame::ConfiguredDtm> configured_;
+    ReportingDtm* reporting_ = nullptr;  // held by configured_
+    ComPtr<ComObject<frame::Dpv1Channel>> channel_;
+    ComPtr<IDtm> fdt_;
+    ComPtr<IParameterAccess2> access_;
+};
+
+bool Contains(const std::vector<std::u16string>& texts, std::u16string_view part)
+{
+    for (const std::u16string& text : texts)
+        if (text.find(part) != std::u16string::npos)
+            return true;
+    return false;
+}
+
+std::string Narrow(const std::vector<std::u16string>& texts)
+{
+    std::string all;
+    for (const std::u16string& text : texts)
+        all += std::string(text.begin(), text.end()) + "\n";
+    return all;
+}
+
+TEST_F(Dpv1Faults, EachFaultOfAReadAnswerEndsAsTheDtmPromises)
+{
+    struct Row {
+        const char* what;
+        ChannelFault fault;
+        HRESULT result;
+        VARIANT_BOOL done;
+        const char16_t* message;  // a part of the error message told to the frame; null for none
+        float value;              // 417 afterwards, once every answer has arrived
+        ULONG status;             // 419 afterwards
+    };
+    const Row rows[] = {
+        {"inline", ChannelFault(RequestKind::Read).Deliver(Delivery::Inline), S_OK, VARIANT_TRUE, nullptr, 21.5f, 0x80},
+        {"posted", ChannelFault(RequestKind::Read).Deliver(Delivery::Posted), S_OK, VARIANT_TRUE, nullptr, 21.5f, 0x80},
+        {"late past the time-out", ChannelFault(RequestKind::Read).Deliver(Delivery::Late, 3 * kShortTimeoutMs), E_ABORT,
+         VARIANT_FALSE, u"Transaction timed out!", 21.5f, 0x80},
+        {"never", ChannelFault(RequestKind::Read).Deliver(Delivery::Never), E_ABORT, VARIANT_FALSE,
+         u"Transaction timed out!", 0.0f, 0},
+        {"twice", ChannelFault(RequestKind::Read).Deliver(Delivery::Twice), S_OK, VARIANT_TRUE, nullptr, 21.5f, 0x80},
+        {"DP-V1 error", ChannelFault(RequestKind::Read).AnswerError({0x80, 0xB0, 0x00}), S_OK, VARIANT_FALSE,
+         u"ErrorCode 80B000 received! Invalid index, ReadRequest Parameter 1.24", 0.0f, 0},
+        {"short record", ChannelFault(RequestKind::Read).ChangeLength(AnswerChange::CutRecord, 1), E_INVALIDARG, VARIANT_FALSE,
+         u"invalid response data", 21.5f, 0},
+        {"long record", ChannelFault(RequestKind::Read).ChangeLength(AnswerChange::LengthenRecord, 2), S_OK,
+         VARIANT_TRUE, nullptr, 21.5f, 0x80},
+        {"communication error", ChannelFault(RequestKind::Read).Answer(AnswerChange::CommunicationError), S_OK,
+         VARIANT_FALSE, u"ERROR: errorCode = 0A descr = Timeout", 0.0f, 0},
+        {"reference in other case", ChannelFault(RequestKind::Read).Answer(AnswerChange::ReferenceOtherCase), S_OK,
+         VARIANT_TRUE, nullptr, 21.5f, 0x80},
+        {"other reference", ChannelFault(RequestKind::Read).Answer(AnswerChange::OtherReference), E_FAIL, VARIANT_FALSE,
+         u"Invalid Communication reference obtained!", 0.0f, 0},
+        {"refused", ChannelFault(RequestKind::Read).Call(CallOutcome::Refused), S_OK, VARIANT_FALSE, nullptr, 0.0f, 0},
+        {"failed", ChannelFault(RequestKind::Read).Call(CallOutcome::Failed), E_FAIL, VARIANT_FALSE, nullptr, 0.0f, 0},
+    };
+    GoOnline();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        // The DTM's values start from zero, so that what the answer stored shows.
+        ASSERT_EQ(S_OK, access_->SetParameterValue(ScopedVariant(frame::kPrimaryValueParameter).Get(), ScopedVariant(0.0).Get()));
+        ASSERT_EQ(S_OK, access_->SetParameterValue(ScopedVariant(frame::kPrimaryValueStatusParameter).Get(), ScopedVariant(LONG{0}).Get()));
+        const std::size_t seen = MessageCount();
+        const std::size_t answers = Channel().Answers().size();
+        Channel().AddFault(ChannelFault(row.fault).At(kPrimarySlot, kPrimaryIndex));
+        VARIANT_BOOL done = VARIANT_TRUE;
+        EXPECT_EQ(row.result, access_->ReadDeviceParameterAndWait(ScopedVariant(kPrimaryValueRecord).Get(), &done));
+        EXPECT_EQ(row.done, done);
+        // Whatever is still to come arrives.
+        EXPECT_TRUE(PumpUntil([&] { return Channel().ScheduledAnswers() == 0; }));
+        frame::DispatchUntilQuiet();
+        const auto messages = MessagesSince(seen);
+        if (row.message != nullptr)
+            EXPECT_TRUE(Contains(messages, row.message)) << Narrow(messages);
+        else
+            EXPECT_TRUE(messages.empty()) << Narrow(messages);
+        EXPECT_EQ(row.value, PrimaryValue());
+        EXPECT_EQ(row.status, Status());
+        EXPECT_EQ(12, State());
+        const auto delivered = Channel().Answers();
+        if (row.fault.delivery == Delivery::Twice) {
+            ASSERT_EQ(answers + 2, delivered.size());
+            EXPECT_EQ(S_OK, delivered[answers].callbackResult);
+            EXPECT_EQ(E_FAIL, delivered[answers + 1].callbackResult);  // nothing waits for it any more
+        }
+    }
+}
+
+TEST_F(Dpv1Faults, ADroppedConnectionEndsWhatWaitsAndTheDtmConnectsAgain)
+{
+    GoOnline();
+    const std::u16string first = Channel().OpenConnections().at(0);
+    Channel().AddFault(ChannelFault(RequestKind::Read).At(kPrimarySlot, kPrimaryIndex).DropConnection());
+    const std::size_t seen = MessageCount();
+    VARIANT_BOOL done = VARIANT_TRUE;
+    EXPECT_EQ(E_ABORT, access_->ReadDeviceParameterAndWait(ScopedVariant(kPrimaryValueRecord).Get(), &done));
+    EXPECT_EQ(VARIANT_FALSE, done);
+    frame::DispatchUntilQuiet();
+    EXPECT_EQ(9, State());
+    EXPECT_TRUE(Contains(MessagesSince(seen), u"Connection closed!")) << Narrow(MessagesSince(seen));
+    ASSERT_EQ("OnAbort", Channel().Answers().back().method);
+    EXPECT_EQ(S_OK, Channel().Answers().back().callbackResult);
+
+    Reconnect();
+    ASSERT_EQ(1u, Channel().OpenConnections().size());
+    EXPECT_NE(first, Channel().OpenConnections()[0]);
+    EXPECT_EQ(S_OK, access_->ReadDeviceParameterAndWait(ScopedVariant(kPrimaryValueRecord).Get(), &done));
+    EXPECT_EQ(VARIANT_TRUE, done);
+}
+
+TEST_F(Dpv1Faults, ADisconnectNeverAnsweredGivesTheConnectionBack)
+{
+    GoOnline();
+    const std::u16string first = Channel().OpenConnections().at(0);
+    Channel().AddFault(ChannelFault(RequestKind::Disconnect).Deliver(Delivery::Never));
+    VARIANT_BOOL done = VARIANT_FALSE;
+    ASSERT_EQ(S_OK, fdt_->PrepareToReleaseCommunication(&done));
+    ASSERT_TRUE(PumpUntil([&] { return !configured_->Log()->CallsOf("OnPreparedToReleaseCommunication").empty(); }));
+    EXPECT_EQ(9, State());
+    // The DTM gave the connection back when the disconnect's deadline passed.
+    const auto requests = Channel().Requests();
+    ASSERT_EQ("Abort", requests.back().method);
+    EXPECT_EQ(first, requests.back().document);
+    EXPECT_TRUE(requests.back().taken);
+    EXPECT_TRUE(Channel().OpenConnections().empty());
+
+    Reconnect();
+    ASSERT_EQ(1u, Channel().OpenConnections().size());
+    EXPECT_NE(first, Channel().OpenConnections()[0]);
+}
+
+TEST_F(Dpv1Faults, AConnectToAnAddressWithoutADeviceLeavesTheDtmOffline)
+{
+    frame::TransmitterOptions elsewhere;
+    elsewhere.stationAddress = 7;
+    MakeChannel(elsewhere);
+    Connect();
+    EXPECT_TRUE(PumpUntil([&] { return Channel().Answers().size() == 1; }));
+    frame::DispatchUntilQuiet();
+    EXPECT_EQ(9, State());
+    ASSERT_EQ(1u, Channel().Answers().size());
+    EXPECT_EQ(frame::Dpv1Element::CommunicationError, Channel().Answers()[0].element);
+    EXPECT_TRUE(Channel().OpenConnections().empty());
+}
+
+TEST_F(Dpv1Faults, AConnectNeverAnsweredLeavesTheDtmGoingOnline)
+{
+    // Connecting does not wait for the answer: SetCommunication returns and the DTM stays in 10.
+    Channel().AddFault(ChannelFault(RequestKind::Connect).Deliver(Delivery::Never));
+    Connect();
+    EXPECT_EQ(10, State());
+    EXPECT_EQ(1u, Channel().PendingInvokeIds());
+}
+
+}  // namespace
