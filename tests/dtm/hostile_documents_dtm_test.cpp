@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dataset/persist_stream_bytes.h"
+#include "dtm/state_test_dtm.h"
 #include "dtm/quortex_6620_revision_2.h"
 #include "interfaces/IDtm.h"
 #include "interfaces/IDtmParameter.h"
@@ -13,8 +14,6 @@
 #include "interfaces/IParameterDocument.h"
 #include "interfaces/IStateControl.h"
 #include "lib/document_checker.h"
-#include "lib/frame_container.h"
-#include "lib/frame_session.h"
 #include "platform/automation/code_page.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
@@ -113,9 +112,6 @@ std::u16string LoadedText(std::u16string_view document, const char16_t* query)
     return std::u16string(text.View());
 }
 
-constexpr char16_t kUserInformation[] =
-    u"<FDT xmlns=\"x-schema:FDTUserInformationSchema.xml\"><FDTUserInformation userLevel=\"planningEngineer\"/></FDT>";
-
 TEST(DtmHostileDocuments, AStoredTextWithAControlCharacterGivesDocumentsThatLoad)
 {
     // The stored project: a tag description holding U+0001, as another program may write it.
@@ -135,19 +131,16 @@ TEST(DtmHostileDocuments, AStoredTextWithAControlCharacterGivesDocumentsThatLoad
 
     ASSERT_EQ(S_OK, CoInitialize(nullptr));
     {
-        auto log = std::make_shared<frame::CallLog>();
-        ComPtr<IFdtContainer> container;
-        ASSERT_EQ(S_OK, ComObject<frame::FrameContainer>::CreateInstance(IID_PPV_ARGS(container.GetAddressOf()), log,
-                                                                          frame::FrameSession::DefaultSettings()));
-        ComPtr<IDtm> dtm;
-        ASSERT_EQ(S_OK, ComObject<Quortex_6620_Revision_2>::CreateInstance(IID_PPV_ARGS(dtm.GetAddressOf())));
+        test::DtmUnderTest d;
+        const ComPtr<IDtm>& dtm = d.dtm;
+        const std::shared_ptr<frame::CallLog>& log = d.frame;
         ComPtr<IPersistStreamInit> persist;
         ASSERT_EQ(S_OK, dtm.As(&persist));
         ASSERT_EQ(S_OK, persist->Load(StreamOf(project).Get()));
         EXPECT_EQ(u"Tag\u0001One", TextValue(dtm.Get(), kTagDescription));  // the data set keeps the text as stored
         VARIANT_BOOL ok = VARIANT_FALSE;
-        ASSERT_EQ(S_OK, dtm->Environment(ScopedBstr(u"TT 30").Get(), container.Get(), &ok));
-        ASSERT_EQ(S_OK, dtm->Config(ScopedBstr(kUserInformation).Get(), &ok));
+        ASSERT_EQ(S_OK, dtm->Environment(ScopedBstr(u"TT 30").Get(), d.container.Get(), &ok));
+        ASSERT_EQ(S_OK, dtm->Config(ScopedBstr(test::UserInformation(u"planningEngineer")).Get(), &ok));
         ASSERT_EQ(VARIANT_TRUE, ok);
 
         // The user changes the text keeping the character; every document that carries it loads.

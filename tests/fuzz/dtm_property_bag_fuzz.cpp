@@ -2,7 +2,6 @@
 // the saved bag loads into a second DTM, which saves the very same bytes, and these are
 // the bytes of the stream form without its version word.
 #include "fuzz_support.h"
-#include "interfaces/IStateControl.h"
 
 using namespace k7140::fuzz;
 
@@ -13,10 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ComPtr<IPersistPropertyBag> persist;
     Require(SUCCEEDED(first.As(&persist)), "the DTM has IPersistPropertyBag");
     if (persist->Load(BagOf(std::vector<BYTE>(data, data + size)).Get(), nullptr) != S_OK) {
-        ComPtr<IStateControl> state;
-        LONG number = -1;
-        Require(SUCCEEDED(first.As(&state)) && state->GetState(&number) == S_OK && number == 1,
-                "a refused load leaves the DTM in state 1");
+        Require(StateOf(first.Get()) == 1, "a refused load leaves the DTM in state 1");
         return 0;
     }
     const std::vector<BYTE> saved = SaveBag(first.Get());

@@ -2,7 +2,6 @@
 // stream loads into a second DTM, which saves the very same bytes. A refused load leaves
 // the DTM where it was.
 #include "fuzz_support.h"
-#include "interfaces/IStateControl.h"
 
 using namespace k7140::fuzz;
 
@@ -13,19 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ComPtr<IPersistStreamInit> persist;
     Require(SUCCEEDED(first.As(&persist)), "the DTM has IPersistStreamInit");
     if (persist->Load(StreamOf(std::vector<BYTE>(data, data + size)).Get()) != S_OK) {
-        ComPtr<IStateControl> state;
-        LONG number = -1;
-        Require(SUCCEEDED(first.As(&state)) && state->GetState(&number) == S_OK && number == 1,
-                "a refused load leaves the DTM in state 1");
+        Require(StateOf(first.Get()) == 1, "a refused load leaves the DTM in state 1");
         return 0;
     }
     const std::vector<BYTE> saved = SaveStream(first.Get());
     Require(!saved.empty(), "an accepted load saves");
-
-    const ComPtr<IUnknown> second = NewDtm(false);
-    ComPtr<IPersistStreamInit> secondPersist;
-    Require(SUCCEEDED(second.As(&secondPersist)) && secondPersist->Load(StreamOf(saved).Get()) == S_OK,
-            "a saved stream loads");
-    Require(SaveStream(second.Get()) == saved, "loaded and saved again, a stream keeps its bytes");
+    RequireLoadsAndSavesTheSame(saved);
     return 0;
 }

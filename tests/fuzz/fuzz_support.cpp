@@ -63,18 +63,24 @@ void Configure(IUnknown* dtm)
     state->SetState(8);
 }
 
-std::vector<BYTE> BytesOf(IStream* stream)
+}  // namespace
+
+LONG StateOf(IUnknown* dtm)
 {
-    STATSTG stat{};
-    stream->Stat(&stat, STATFLAG_NONAME);
-    std::vector<BYTE> bytes(static_cast<std::size_t>(stat.cbSize.QuadPart));
-    stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr);
-    if (!bytes.empty())
-        stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), nullptr);
-    return bytes;
+    ComPtr<IStateControl> state;
+    LONG number = -1;
+    Require(SUCCEEDED(dtm->QueryInterface(IID_PPV_ARGS(state.GetAddressOf()))) && state->GetState(&number) == S_OK,
+            "the DTM tells its state");
+    return number;
 }
 
-}  // namespace
+void RequireLoadsAndSavesTheSame(const std::vector<BYTE>& saved)
+{
+    const ComPtr<IUnknown> second = NewDtm(false);
+    ComPtr<IPersistStreamInit> persist;
+    Require(SUCCEEDED(second.As(&persist)) && persist->Load(StreamOf(saved).Get()) == S_OK, "a saved stream loads");
+    Require(SaveStream(second.Get()) == saved, "loaded and saved again, a stream keeps its bytes");
+}
 
 std::vector<BYTE> SaveStream(IUnknown* dtm)
 {
@@ -102,16 +108,6 @@ std::vector<BYTE> SaveBag(IUnknown* dtm)
     SAFEARRAY* array = data.Get().parray;
     const auto* bytes = static_cast<const BYTE*>(array->pvData);
     return std::vector<BYTE>(bytes, bytes + array->rgsabound[0].cElements);
-}
-
-ComPtr<IStream> StreamOf(const std::vector<BYTE>& bytes)
-{
-    ComPtr<IStream> stream;
-    Require(CreateStreamOnHGlobal(nullptr, TRUE, stream.GetAddressOf()) == S_OK, "a memory stream can be made");
-    if (!bytes.empty())
-        stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), nullptr);
-    stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr);
-    return stream;
 }
 
 ComPtr<IPropertyBag> BagOf(const std::vector<BYTE>& bytes)

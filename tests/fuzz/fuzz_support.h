@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dataset/persist_stream_bytes.h"
 #include "platform/com/com_ptr.h"
 #include "platform/persist/persist.h"
 
@@ -28,8 +29,13 @@ ComPtr<IUnknown> NewDtm(bool initNew);
 std::vector<BYTE> SaveStream(IUnknown* dtm);
 // The DTM's property bag value "DTM_DATA" after IPersistPropertyBag::Save, as bytes.
 std::vector<BYTE> SaveBag(IUnknown* dtm);
-// A stream holding bytes, positioned at its start.
-ComPtr<IStream> StreamOf(const std::vector<BYTE>& bytes);
+// The state of a DTM (IStateControl).
+LONG StateOf(IUnknown* dtm);
+// A saved stream loads into a new DTM, which saves the very same bytes.
+void RequireLoadsAndSavesTheSame(const std::vector<BYTE>& saved);
+// Streams of bytes and their bytes, as the persistence tests make them.
+using k7140::testing::BytesOf;
+using k7140::testing::StreamOf;
 // A property bag holding bytes as "DTM_DATA" (VT_ARRAY|VT_UI1).
 ComPtr<IPropertyBag> BagOf(const std::vector<BYTE>& bytes);
 

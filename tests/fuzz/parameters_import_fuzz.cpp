@@ -31,12 +31,7 @@ std::vector<BYTE> Export(IDtmImportExport* dtm)
     ComPtr<IStream> stream = StreamOf({});
     VARIANT_BOOL done = VARIANT_FALSE;
     Require(dtm->Export(stream.Get(), &done) == S_OK && done == VARIANT_TRUE, "an imported data set exports");
-    STATSTG stat{};
-    stream->Stat(&stat, STATFLAG_NONAME);
-    std::vector<BYTE> bytes(static_cast<std::size_t>(stat.cbSize.QuadPart));
-    stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr);
-    stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), nullptr);
-    return bytes;
+    return BytesOf(stream.Get());
 }
 
 void SetDocument(const std::uint8_t* data, std::size_t size)
@@ -49,11 +44,7 @@ void SetDocument(const std::uint8_t* data, std::size_t size)
         return;
     const std::vector<BYTE> saved = SaveStream(dtm.Get());
     Require(!saved.empty(), "an imported data set saves");
-    const ComPtr<IUnknown> second = NewDtm(false);
-    ComPtr<IPersistStreamInit> persist;
-    Require(SUCCEEDED(second.As(&persist)) && persist->Load(StreamOf(saved).Get()) == S_OK,
-            "an imported data set loads");
-    Require(SaveStream(second.Get()) == saved, "an imported data set keeps its bytes");
+    RequireLoadsAndSavesTheSame(saved);
 }
 
 void Import(const std::uint8_t* data, std::size_t size)

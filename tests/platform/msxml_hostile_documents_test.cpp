@@ -14,22 +14,14 @@
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/msxml/msxml.h"
+#include "platform/msxml_test_documents.h"
 
 namespace {
 
-ComPtr<IXMLDOMDocument2> NewDocument()
-{
-    ComPtr<IXMLDOMDocument2> doc;
-    EXPECT_EQ(S_OK, MsxmlCreateInstance(CLSID_DOMDocument, IID_PPV_ARGS(doc.GetAddressOf())));
-    return doc;
-}
-
-std::u16string Xml(IXMLDOMNode* node)
-{
-    ScopedBstr text;
-    EXPECT_EQ(S_OK, node->get_xml(text.Receive()));
-    return std::u16string(text.View());
-}
+using msxml_test::ErrorOf;
+using msxml_test::NewDocument;
+using msxml_test::ParseErrorValues;
+using msxml_test::Xml;
 
 std::string Narrow(std::u16string_view text) { return WideToUtf8(text); }
 
@@ -47,25 +39,6 @@ std::u16string NestedEntityDocument(const std::u16string& root, int levels, int 
         text += u"\">\r\n";
     }
     return text + u"]>\r\n" + std::u16string(body);
-}
-
-struct ParseErrorValues {
-    LONG code = 0, line = 0, linepos = 0;
-    std::u16string reason;
-};
-
-ParseErrorValues ErrorOf(IXMLDOMDocument2* doc)
-{
-    ComPtr<IXMLDOMParseError> error;
-    EXPECT_EQ(S_OK, doc->get_parseError(error.GetAddressOf()));
-    ParseErrorValues values;
-    ScopedBstr reason;
-    error->get_errorCode(&values.code);
-    error->get_line(&values.line);
-    error->get_linepos(&values.linepos);
-    error->get_reason(reason.Receive());
-    values.reason = reason.View();
-    return values;
 }
 
 // The refusal every load of a document type declaration ends in: nothing of the text is kept.
