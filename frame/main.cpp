@@ -18,6 +18,8 @@
 #include "lib/project_demo.h"
 #include "lib/relations_demo.h"
 #include "lib/services_demo.h"
+#include "lib/ui_driver.h"
+#include "lib/user_interface_demo.h"
 #include "interfaces/IParameterAttributes.h"
 #include "platform/automation/code_page.h"
 #include "platform/automation/scoped_variant.h"
@@ -36,11 +38,7 @@ void Line(const std::string& text)
 // loop does between user actions: a worker's last release of a DTM arrives this way.
 void DispatchPendingMessages()
 {
-    MSG msg{};
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
+    frame::PumpFrameMessages();
 }
 
 // How a call's document fared in the frame's check, for the lines that show the call.
@@ -133,6 +131,8 @@ const frame::DemoStep kCapabilitySteps[] = {
      frame::ShowDescriptionDiagnosisAndDocuments},
     {"The frame hands a DTM its DP-V1 channel to a simulated K71.40: online, reads, an applied value, a device error, offline.",
      frame::ShowDeviceCommunication},
+    {"The frame's user interface host shows outside controls in its window, as a user would see them.",
+     frame::ShowUserInterfaceHost},
 };
 
 }  // namespace

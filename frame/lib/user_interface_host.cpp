@@ -5,6 +5,7 @@
 #include "platform/com/class_creation.h"
 #include "platform/com/class_factory_base.h"
 #include "platform/com/guid.h"
+#include "platform/ui/ole_control.h"
 
 namespace frame {
 namespace {
@@ -102,15 +103,34 @@ OpeningReport UserInterfaceHost::Open(IUnknown* dtm, const std::u16string& funct
     if (FAILED(report.hr))
         return report;
 
+    ComPtr<IOleObject> object;
+    if (SUCCEEDED(hosted.control.As(&object))) {
+        report.hr = Window().Show(hosted.control.Get());
+        hosted.inPlace = report.inPlace = true;
+        if (FAILED(report.hr)) {
+            Window().Remove(hosted.control.Get());
+            return report;
+        }
+    }
     hosted.invokeId = report.invokeId = NewGuidText();
     VARIANT_BOOL initialized = VARIANT_FALSE;
     report.hr = hosted.control->Init(ScopedBstr(hosted.invokeId), call.Get(), fdtDtm.Get(), &initialized);
     if (SUCCEEDED(report.hr) && initialized != VARIANT_TRUE)
         report.hr = E_FAIL;
-    if (FAILED(report.hr))
+    if (FAILED(report.hr)) {
+        if (hosted.inPlace)
+            Window().Remove(hosted.control.Get());
         return report;
+    }
     open_.push_back(std::move(hosted));
     return report;
+}
+
+FrameWindow& UserInterfaceHost::Window()
+{
+    if (window_ == nullptr)
+        window_ = std::make_unique<FrameWindow>();
+    return *window_;
 }
 
 HRESULT UserInterfaceHost::Close(BSTR invokeId, VARIANT_BOOL* closed)
@@ -124,25 +144,42 @@ HRESULT UserInterfaceHost::Close(BSTR invokeId, VARIANT_BOOL* closed)
             continue;
         if (refuseClose)
             return S_OK;
-        // Out of the list before it is told: its release may reach the frame again.
-        HostedUserInterface hosted = std::move(*it);
+        closing_.push_back(std::move(*it));
         open_.erase(it);
-        VARIANT_BOOL released = VARIANT_FALSE;
-        hosted.control->PrepareToRelease(&released);
-        hosted.control.Reset();
+        if (closing_.size() == 1)
+            Window().Later([this] { ReleaseClosing(); });
         *closed = VARIANT_TRUE;
         return S_OK;
     }
     return S_OK;  // not open here
 }
 
+void UserInterfaceHost::Release(HostedUserInterface& hosted)
+{
+    VARIANT_BOOL released = VARIANT_FALSE;
+    hosted.control->PrepareToRelease(&released);
+    if (hosted.inPlace)
+        Window().Remove(hosted.control.Get());
+    hosted.control.Reset();
+}
+
+void UserInterfaceHost::ReleaseClosing()
+{
+    // Out of the list before it is told: its release may reach the frame again.
+    while (!closing_.empty()) {
+        HostedUserInterface hosted = std::move(closing_.front());
+        closing_.erase(closing_.begin());
+        Release(hosted);
+    }
+}
+
 void UserInterfaceHost::CloseAll()
 {
+    ReleaseClosing();
     while (!open_.empty()) {
         HostedUserInterface hosted = std::move(open_.back());
         open_.pop_back();
-        VARIANT_BOOL released = VARIANT_FALSE;
-        hosted.control->PrepareToRelease(&released);
+        Release(hosted);
     }
 }
 

@@ -1,8 +1,12 @@
 // The frame's hosting of a DTM's user interfaces: it opens a function's user interface as a
 // frame does (the function call, the ProgID the DTM names for it, the class that ProgID
 // names created with CoCreateInstance, Init with a new GUID text as invokeId) and closes it
-// when the DTM asks (CloseActiveXControlRequest: PrepareToRelease, then release). While the
-// module registers no class under a ProgID, the frame's stand-in opens in its place.
+// when the DTM asks (CloseActiveXControlRequest). A user interface that is an OLE control
+// gets a site of its own and is shown in place in the frame window (SetClientSite, DoVerb
+// OLEIVERB_SHOW) before Init. A close the frame agrees to answers TRUE at once; the view is
+// told (PrepareToRelease), taken out of the window and released after the current message,
+// since the request usually comes from inside the view's own call. While the module
+// registers no class under a ProgID, the frame's stand-in opens in its place.
 #pragma once
 
 #include <memory>
@@ -10,6 +14,7 @@
 #include <vector>
 
 #include "interfaces/IDtmActiveXControl.h"
+#include "lib/frame_window.h"
 #include "lib/stand_in_user_interface.h"
 #include "platform/com/com_ptr.h"
 
@@ -20,6 +25,7 @@ struct HostedUserInterface {
     std::u16string progId;  // as the DTM named it
     CLSID clsid{};          // the class created
     bool standIn = false;   // the ProgID names no class: the frame's stand-in opened
+    bool inPlace = false;   // an OLE control, shown in place in the frame window
     ComPtr<IDtmActiveXControl> control;
 };
 
@@ -29,6 +35,7 @@ struct OpeningReport {
     std::u16string progId;
     HRESULT classLookup = S_OK;  // CLSIDFromProgID's answer
     bool standIn = false;
+    bool inPlace = false;
     std::u16string invokeId;
 };
 
@@ -44,10 +51,16 @@ public:
 
     // Opens the user interface of functionCall for dtm (kept open until closed).
     OpeningReport Open(IUnknown* dtm, const std::u16string& functionCall);
-    // CloseActiveXControlRequest: TRUE when the user interface of invokeId was closed.
+    // CloseActiveXControlRequest: TRUE when the frame closes the user interface of invokeId;
+    // it is released after the current message.
     HRESULT Close(BSTR invokeId, VARIANT_BOOL* closed);
-    // Closes every open user interface without asking the DTM (the frame going away).
+    // Closes every open user interface, and releases those closing, now (the frame going
+    // away).
     void CloseAll();
+    // User interfaces closed but not yet released.
+    std::size_t Closing() const { return closing_.size(); }
+    // The frame window, made on the first use (on the thread that opens user interfaces).
+    FrameWindow& Window();
 
     const std::vector<HostedUserInterface>& Open() const { return open_; }
     // The stand-in open under invokeId, or null.
@@ -59,7 +72,12 @@ public:
     bool refuseClose = false;
 
 private:
+    void Release(HostedUserInterface& hosted);
+    void ReleaseClosing();
+
     std::vector<HostedUserInterface> open_;
+    std::vector<HostedUserInterface> closing_;
+    std::unique_ptr<FrameWindow> window_;
 };
 
 }  // namespace frame

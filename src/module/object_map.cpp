@@ -23,7 +23,7 @@ SelfRegisteredEntry*& SelfRegisteredHead()
 
 // The class object of one map entry: counts its own references and holds the module only
 // while a client has it locked through LockServer.
-class ModuleClassFactory final : public ClassFactoryBase {
+class ModuleClassFactory final : public ModuleLockingClassFactory {
 public:
     explicit ModuleClassFactory(const ObjectMapEntry& entry) : entry_(entry) {}
 
@@ -33,14 +33,6 @@ public:
             return E_POINTER;
         *object = nullptr;
         return entry_.createInstance(outer, riid, object);
-    }
-    HRESULT LockServer(BOOL lock) override
-    {
-        if (lock)
-            ModuleLockCount().fetch_add(1);
-        else
-            ModuleLockCount().fetch_sub(1);
-        return S_OK;
     }
 
 private:

@@ -49,6 +49,7 @@ TEST_F(AuditTrail, TheTransactionRunsFromTheEnvironmentToTheRelease)
     const frame::OpeningReport opened = d.Open(150);
     VARIANT_BOOL closed = VARIANT_FALSE;
     ASSERT_EQ(d.StandIn(opened)->Close(&closed), S_OK);
+    ASSERT_TRUE(d.Released());
     const auto entries = Entries(d);
     ASSERT_EQ(entries.size(), 2u);
     for (const auto& entry : entries)

@@ -76,6 +76,7 @@ TEST_F(UserInterfaceRegistry, AViewIsToldWhatItNeedsInOrderAndItsCloseReachesThe
     ASSERT_EQ(view->Close(&closed), S_OK);
     EXPECT_EQ(closed, VARIANT_TRUE);
     EXPECT_TRUE(d.host->Open().empty());
+    ASSERT_TRUE(d.Released());
     EXPECT_EQ(d.Registered(), 0);
     EXPECT_EQ(d.self->OpenFunctionCount(), 0);
     EXPECT_TRUE(Enabled(d, 1));
@@ -186,10 +187,12 @@ TEST_F(UserInterfaceRegistry, TheLastOfTwoViewsGivesTheLockBackAndARefusalIsRepo
         EXPECT_EQ(d.self->OpenFunctionCount(), 2);
         VARIANT_BOOL closed = VARIANT_FALSE;
         ASSERT_EQ(d.StandIn(first)->Close(&closed), S_OK);
+        ASSERT_TRUE(d.Released());
         EXPECT_EQ(d.self->OpenFunctionCount(), 1);
         EXPECT_TRUE(d.log->CallsOf("UnlockDataSet").empty());
         EXPECT_TRUE(d.self->M().lockHeld);
         ASSERT_EQ(d.StandIn(second)->Close(&closed), S_OK);
+        ASSERT_TRUE(d.Released());
         EXPECT_EQ(d.self->OpenFunctionCount(), 0);
         EXPECT_EQ(d.log->CallsOf("UnlockDataSet").size(), 1u);
         EXPECT_FALSE(d.self->M().lockHeld);

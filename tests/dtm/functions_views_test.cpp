@@ -85,6 +85,7 @@ TEST_F(FunctionViews, CloseAllSkipsAViewGoneMeanwhileAndStopsAtARefusal)
     EXPECT_EQ(allClosed, VARIANT_TRUE);
     EXPECT_EQ(d.log->CallsOf("CloseActiveXControlRequest").size(), 1u);
     d.log->onCall = nullptr;
+    ASSERT_TRUE(d.Released());
     EXPECT_EQ(d.Registered(), 0);
     EXPECT_EQ(d.self->OpenFunctionCount(), 0);
 
@@ -150,7 +151,8 @@ TEST_F(FunctionViews, ReleaseWithAViewOpenAsksTheUserThroughTheFrame)
             EXPECT_EQ(result, VARIANT_TRUE);
             EXPECT_EQ(d.self->M().state, 3);
             EXPECT_TRUE(d.host->Open().empty());
-            EXPECT_EQ(d.Registered(), 0);
+            // The frame tells and releases the view after the current message.
+            EXPECT_TRUE(k7140::test::PumpUntil([&] { return d.Registered() == 0; }));
             EXPECT_EQ(d.log->CallsOf("CloseActiveXControlRequest").size(), 1u);
         }
     }

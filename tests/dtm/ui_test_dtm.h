@@ -17,6 +17,7 @@
 #include "lib/user_interface_host.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
+#include "support/pump_until.h"
 #include "xml/variant_id.h"
 
 namespace k7140::test {
@@ -126,6 +127,9 @@ struct UiDtm {
         return host->Open(dtm.Get(), frame::UserInterfaceHost::FunctionCall(functionId));
     }
     frame::StandInUserInterface* StandIn(const frame::OpeningReport& opened) { return host->StandIn(opened.invokeId); }
+    // Dispatches the frame's messages until the views it closed are released (the frame
+    // releases them after the message that asked for the close).
+    bool Released() { return PumpUntil([&] { return host->Closing() == 0; }); }
     // How many user interfaces are registered with the DTM.
     LONG Registered()
     {

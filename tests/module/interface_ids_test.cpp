@@ -48,6 +48,8 @@
 #include "interfaces/IFdtTopology.h"
 #include "interfaces/IHostedPage.h"
 #include "interfaces/IIconView.h"
+#include "interfaces/IKeyboardHook.h"
+#include "interfaces/IKeyboardHookEvents.h"
 #include "interfaces/ILanguageSupport.h"
 #include "interfaces/IModuleConfiguration.h"
 #include "interfaces/IOnlineParameterAccess.h"
@@ -62,6 +64,7 @@
 #include "interfaces/IParametrization.h"
 #include "interfaces/IQuortex_6620_Revision_2.h"
 #include "interfaces/IServiceCommand.h"
+#include "interfaces/IStatusBar.h"
 #include "interfaces/IStateControl.h"
 #include "interfaces/ISyncDeviceCommunication.h"
 #include "interfaces/ITableView.h"
@@ -121,6 +124,8 @@ TEST(InterfaceIdsTest, EveryInterfaceHasItsOwnId)
         IID_IFdtTopology,
         IID_IHostedPage,
         IID_IIconView,
+        IID_IKeyboardHook,
+        IID_IKeyboardHookEvents,
         IID_ILanguageSupport,
         IID_IModuleConfiguration,
         IID_IOnlineParameterAccess,
@@ -137,6 +142,7 @@ TEST(InterfaceIdsTest, EveryInterfaceHasItsOwnId)
         IID_IQuortex_6620_Revision_2,
         IID_IServiceCommand,
         IID_IStateControl,
+        IID_IStatusBar,
         IID_ISyncDeviceCommunication,
         IID_ITableView,
         IID_ITranslatable,

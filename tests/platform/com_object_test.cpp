@@ -79,4 +79,40 @@ TEST(ComObjectTest, FailedFinalConstructFreesTheObject)
     EXPECT_EQ(before, ModuleLockCount().load());
 }
 
+// An entry looked up when it is asked for answers with what the lookup gives: another
+// object's interface, or E_NOINTERFACE when there is none to give.
+class Borrower : public ComObjectRoot, public IFirst {
+public:
+    static std::span<const InterfaceMapEntry> InterfaceMap()
+    {
+        static constexpr InterfaceMapEntry map[] = {
+            InterfaceEntry<Borrower, IFirst>(),
+            {&ISecond::kIid, nullptr, [](void* object, void** out) -> HRESULT {
+                 IUnknown* lender = static_cast<Borrower*>(object)->lender;
+                 return lender != nullptr ? lender->QueryInterface(ISecond::kIid, out) : E_NOINTERFACE;
+             }},
+        };
+        return map;
+    }
+    int First() override { return 3; }
+    IUnknown* lender = nullptr;
+};
+
+TEST(ComObjectTest, EntryLookedUpAtQueryTime)
+{
+    ComObject<Sample>* sample = nullptr;
+    ComObject<Borrower>* borrower = nullptr;
+    ASSERT_EQ(S_OK, ComObject<Sample>::CreateInstance(&sample));
+    ASSERT_EQ(S_OK, ComObject<Borrower>::CreateInstance(&borrower));
+    void* second = reinterpret_cast<void*>(1);
+    EXPECT_EQ(E_NOINTERFACE, borrower->QueryInterface(ISecond::kIid, &second));
+    EXPECT_EQ(nullptr, second);
+    borrower->lender = static_cast<IFirst*>(sample);
+    ASSERT_EQ(S_OK, borrower->QueryInterface(ISecond::kIid, &second));
+    EXPECT_EQ(2, static_cast<ISecond*>(second)->Second());
+    EXPECT_EQ(1u, static_cast<ISecond*>(second)->Release());  // the reference was the lender's
+    borrower->Release();
+    sample->Release();
+}
+
 }  // namespace

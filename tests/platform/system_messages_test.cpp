@@ -216,10 +216,11 @@ TEST(SystemMessages, PostMessageToAWindowGoesThroughTheWindowLayer)
         [](const MSG& msg) -> LRESULT {
             g_windowMessages.push_back(msg.message);
             return 1;
-        }};
+        },
+        nullptr, nullptr};
     g_windowThread = GetCurrentThreadId();
     g_windowMessages.clear();
-    SetWindowLayerHooks(&hooks);
+    const WindowLayerHooks* installed = SetWindowLayerHooks(&hooks);
     EXPECT_TRUE(PostMessage(kWindow, WM_USER + 3, 0, 0));
     EXPECT_FALSE(PostMessage(reinterpret_cast<HWND>(0x99), WM_USER, 0, 0));
     MSG msg;
@@ -227,7 +228,7 @@ TEST(SystemMessages, PostMessageToAWindowGoesThroughTheWindowLayer)
     EXPECT_EQ(msg.hwnd, kWindow);
     EXPECT_EQ(DispatchMessage(&msg), 1);
     EXPECT_EQ(g_windowMessages, std::vector<UINT>{WM_USER + 3});
-    SetWindowLayerHooks(nullptr);
+    SetWindowLayerHooks(installed);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/system/system.h"
+#include "platform/ui/active_object.h"
 
 namespace k7140::test {
 
@@ -12,6 +13,9 @@ bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs)
     for (;;) {
         MSG msg;
         while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            // As a frame's loop: the active object has the first word on keys.
+            if (TranslateThreadActiveObjectAccelerator(&msg))
+                continue;
             TranslateMessage(&msg);
             DispatchMessage(&msg);
         }

@@ -7,8 +7,9 @@
 
 namespace k7140::test {
 
-// Dispatches every message of the calling thread (so calls into its apartment are served)
-// until condition() is true; false when the time-out passes first. The time-out only stops
+// Dispatches every message of the calling thread (so calls into its apartment are served),
+// offering keys to the thread's in-place active object first, as a frame's loop does, until
+// condition() is true; false when the time-out passes first. The time-out only stops
 // a test that would otherwise hang: it is never what a test measures.
 bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs = 20000);
 

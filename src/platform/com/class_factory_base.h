@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "platform/com/class_factory.h"
+#include "platform/com/com_object.h"
 
 class ClassFactoryBase : public IClassFactory {
 public:
@@ -36,4 +37,17 @@ protected:
 
 private:
     std::atomic<ULONG> refs_{0};
+};
+
+// A class object of a module whose LockServer keeps the module loaded (ModuleLockCount).
+class ModuleLockingClassFactory : public ClassFactoryBase {
+public:
+    HRESULT LockServer(BOOL lock) override
+    {
+        if (lock)
+            ModuleLockCount().fetch_add(1);
+        else
+            ModuleLockCount().fetch_sub(1);
+        return S_OK;
+    }
 };

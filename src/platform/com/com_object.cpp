@@ -20,6 +20,14 @@ HRESULT QueryInterfaceFromMap(void* object, std::span<const InterfaceMapEntry> m
     }
     if (found == nullptr)
         return E_NOINTERFACE;
+    if (found->query != nullptr) {
+        const HRESULT hr = found->query(object, out);
+        if (FAILED(hr) || *out == nullptr) {
+            *out = nullptr;
+            return FAILED(hr) ? hr : E_NOINTERFACE;
+        }
+        return hr;
+    }
     auto* unknown = static_cast<IUnknown*>(found->cast(object));
     unknown->AddRef();
     *out = unknown;

@@ -30,6 +30,9 @@
 struct InterfaceMapEntry {
     const IID* iid;
     void* (*cast)(void* object);  // object is the most-derived class
+    // Set instead of cast for an interface found when it is asked for (another object's,
+    // or none): answers as QueryInterface does, the reference added.
+    HRESULT (*query)(void* object, void** out) = nullptr;
 };
 
 // An entry for Interface, reached through Via where the class has several paths to it.

@@ -59,4 +59,9 @@ void DestroyCurrentThreadQueue();
 using ThreadMessageHandler = LRESULT (*)(const MSG& msg);
 void SetThreadMessageHandler(UINT message, ThreadMessageHandler handler);
 
+// The window layer's part in the calling thread's queue: a destroyed window's timers and the
+// messages still posted to it go with it.
+void KillWindowTimers(HWND window);
+void DiscardPostedMessages(HWND window);
+
 }  // namespace platform_kernel

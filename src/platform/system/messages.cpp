@@ -86,7 +86,7 @@ MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return MSG{window, message, wParam, lParam, GetTickCount(), POINT{0, 0}};
 }
 
-bool PostLocked(DWORD threadId, const MSG& msg)
+bool PostLocked(DWORD threadId, const MSG& msg, bool toFront = false)
 {
     auto& queues = Queues();
     const auto it = queues.find(threadId);
@@ -98,16 +98,19 @@ bool PostLocked(DWORD threadId, const MSG& msg)
         SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_QUOTA));
         return false;
     }
-    it->second.posted.push_back(msg);
+    if (toFront)
+        it->second.posted.push_front(msg);
+    else
+        it->second.posted.push_back(msg);
     it->second.newInput = true;
     return true;
 }
 
-BOOL Post(DWORD threadId, const MSG& msg)
+BOOL Post(DWORD threadId, const MSG& msg, bool toFront = false)
 {
     {
         std::lock_guard guard(Lock());
-        if (!PostLocked(threadId, msg))
+        if (!PostLocked(threadId, msg, toFront))
             return FALSE;
     }
     Changed().notify_all();
@@ -156,7 +159,27 @@ Clock::time_point NextTimerDue(const MessageQueue& queue)
     return next;
 }
 
+// Lets the window layer see a message its caller has just removed.
+void Retrieved(MSG* msg)
+{
+    const WindowLayerHooks* layer = g_windowLayer.load();
+    if (layer != nullptr && layer->retrieved != nullptr)
+        layer->retrieved(*msg);
+}
+
 }  // namespace
+
+void KillWindowTimers(HWND window)
+{
+    std::lock_guard guard(Lock());
+    std::erase_if(CurrentQueueLocked().timers, [&](const Timer& timer) { return timer.window == window; });
+}
+
+void DiscardPostedMessages(HWND window)
+{
+    std::lock_guard guard(Lock());
+    std::erase_if(CurrentQueueLocked().posted, [&](const MSG& msg) { return msg.hwnd == window; });
+}
 
 void DestroyCurrentThreadQueue()
 {
@@ -224,9 +247,15 @@ BOOL PeekMessage(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT re
 {
     if (msg == nullptr)
         return FALSE;
-    std::lock_guard guard(Lock());
-    return TakeLocked(CurrentQueueLocked(), msg, window, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0) ? TRUE
-                                                                                                                : FALSE;
+    const bool remove = (removeFlags & PM_REMOVE) != 0;
+    {
+        std::lock_guard guard(Lock());
+        if (!TakeLocked(CurrentQueueLocked(), msg, window, filterMin, filterMax, remove))
+            return FALSE;
+    }
+    if (remove)
+        Retrieved(msg);
+    return TRUE;
 }
 
 BOOL PeekMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags)
@@ -243,8 +272,11 @@ BOOL GetMessage(LPMSG msg, HWND window, UINT filterMin, UINT filterMax)
     std::unique_lock guard(Lock());
     for (;;) {
         MessageQueue& queue = CurrentQueueLocked();  // looked up again: the map may rehash while waiting
-        if (TakeLocked(queue, msg, window, filterMin, filterMax, true))
+        if (TakeLocked(queue, msg, window, filterMin, filterMax, true)) {
+            guard.unlock();
+            Retrieved(msg);
             return msg->message == WM_QUIT ? FALSE : TRUE;
+        }
         const auto due = NextTimerDue(queue);
         if (due == Clock::time_point::max())
             Changed().wait(guard);
@@ -260,14 +292,23 @@ BOOL GetMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax)
 
 BOOL TranslateMessage(const MSG* msg)
 {
-    // Headless: no keyboard layout turns key messages into characters here, but every key
-    // message, up or down, answers non-zero as it does whether or not a character follows.
+    // Every key message, up or down, answers non-zero whether or not a character follows.
+    // The window layer's keyboard layout decides the character, which is read next.
     if (msg == nullptr)
         return FALSE;
     switch (msg->message) {
     case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+        const WindowLayerHooks* layer = g_windowLayer.load();
+        WPARAM character = 0;
+        const UINT message = layer != nullptr && layer->character != nullptr ? layer->character(*msg, &character) : 0;
+        if (message != 0) {
+            MSG translated = MakeMessage(msg->hwnd, message, character, msg->lParam);
+            Post(GetCurrentThreadId(), translated, true);
+        }
+        return TRUE;
+    }
     case WM_KEYUP:
-    case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
         return TRUE;
     default:
@@ -377,4 +418,4 @@ BOOL KillTimer(HWND window, UINT_PTR timerId)
     return timers.size() != before ? TRUE : FALSE;
 }
 
-void SetWindowLayerHooks(const WindowLayerHooks* hooks) { g_windowLayer.store(hooks); }
+const WindowLayerHooks* SetWindowLayerHooks(const WindowLayerHooks* hooks) { return g_windowLayer.exchange(hooks); }

@@ -91,5 +91,11 @@ BOOL KillTimer(HWND window, UINT_PTR timerId);
 struct WindowLayerHooks {
     DWORD (*windowThread)(HWND window);  // 0 for no such window
     LRESULT (*dispatch)(const MSG& msg);
+    // Sees each message that GetMessage or PeekMessage removes, on the calling thread and
+    // before the caller does (keyboard state, message hooks); it may change the message.
+    void (*retrieved)(MSG& msg);
+    // The character message (WM_CHAR, WM_SYSCHAR) and character a key message makes, or 0.
+    UINT (*character)(const MSG& keyMessage, WPARAM* character);
 };
-void SetWindowLayerHooks(const WindowLayerHooks* hooks);
+// Answers the hooks installed before.
+const WindowLayerHooks* SetWindowLayerHooks(const WindowLayerHooks* hooks);

@@ -1,0 +1,373 @@
+// The page framework: the part that every parameter page and the three views share. It binds
+// the owner's Parameter Map to the controls of the owner's dialog, follows the DTM (its
+// state, messages and host notifications), shows, checks and stores values, colours rows by
+// their state and answers the DTM's host commands. The owner (a property page or a view)
+// supplies its window, its identity and its class, and answers QueryInterface.
+#pragma once
+
+#include <cstdarg>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "interfaces/IFdtContainer.h"
+#include "interfaces/IPageCommands.h"
+#include "interfaces/IPageFrameworkOperations.h"
+#include "interfaces/IParameterAccess.h"
+#include "interfaces/IParameterControl.h"
+#include "interfaces/IParameterControlEvents.h"
+#include "interfaces/ITranslatable.h"
+#include "pageframework/colour_scheme.h"
+#include "pageframework/parameter_map.h"
+#include "platform/automation/scoped_bstr.h"
+#include "platform/automation/scoped_variant.h"
+#include "platform/com/com_object.h"
+#include "platform/ui/property_page_interfaces.h"
+#include "xml/fdt_xml_handler.h"
+
+namespace k7140 {
+
+class ControlEventsLink;
+
+// Host notification codes as the pages receive them.
+inline constexpr ULONG kNotifyLanguage = 9984;
+inline constexpr ULONG kNotifyRefreshParameter = 9986;
+inline constexpr ULONG kNotifyUserRole = 9989;
+inline constexpr ULONG kNotifySchemaFolder = 9993;
+inline constexpr ULONG kNotifyEditable = 9994;
+inline constexpr ULONG kNotifyStateFlags = 9995;
+inline constexpr ULONG kNotifyDocumentsFolder = 9996;
+inline constexpr ULONG kNotifyAttributesChanged = 10242;
+
+// Host commands a page answers.
+inline constexpr ULONG kCommandFunctionCall = 1;
+inline constexpr ULONG kCommandParameterIds = 16;
+inline constexpr ULONG kCommandCyclicReads = 32;
+
+// The DTM's service command that renews a user interface's cyclic reads.
+inline constexpr ULONG kServiceRenewCyclicReads = 3;
+
+// Events of an embedded parameter control.
+inline constexpr LONG kControlEventSelected = 2;
+inline constexpr LONG kControlEventEdited = 3;
+inline constexpr LONG kControlEventCommitted = 4;
+
+// The language of a page's texts until the DTM names another.
+inline constexpr LONG kDefaultLanguage = 1033;
+// The DTM state in which the DTM is online.
+inline constexpr LONG kDtmStateOnline = 12;
+
+// Diagnostic texts are cut to these many characters (terminator included).
+inline constexpr std::size_t kXmlDiagnosticChars = 4096;
+inline constexpr std::size_t kDiagnosticChars = 512;
+
+// Attribute masks of IParameterAttributes.
+inline constexpr ULONG kAttributeStateFlags = 0x4000;
+inline constexpr ULONG kAttributeDescription = 0x8000;
+inline constexpr ULONG kAttributeEnumeration = 0x10000;
+inline constexpr ULONG kAttributeValueKind = 0x20000;
+inline constexpr ULONG kAttributeUnit = 0x40000;
+
+// Sets a flag for its scope and restores what it was: the framework's guards against the
+// notifications its own writes and checks cause.
+class ScopedFlag {
+public:
+    explicit ScopedFlag(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
+    ~ScopedFlag() { flag_ = was_; }
+    ScopedFlag(const ScopedFlag&) = delete;
+    ScopedFlag& operator=(const ScopedFlag&) = delete;
+
+private:
+    bool& flag_;
+    bool was_;
+};
+
+// One entry of a page class's control name table (ends at id 0).
+struct ControlName {
+    int controlId;
+    const char* name;
+};
+
+// The translation file's path of a class's node: "localization/ActiveXList/ActiveX" with the
+// registered user type name of clsid. *result: the registry's failure, S_FALSE without a
+// name, else S_OK.
+std::u16string ClassTranslationPath(REFCLSID clsid, HRESULT* result);
+
+// The value of a parameter read as a 32-bit integer; -1 when dtm is null or the read or the
+// conversion fails.
+LONG GetParameterInt(IParameterAccess* dtm, LONG parameterId);
+
+class PageFramework : public DispatchImpl<IPageFrameworkOperations>,
+                      public DispatchImpl<IPageCommands>,
+                      public DispatchImpl<IParameterControlEvents>,
+                      public DispatchImpl<ITranslatable> {
+public:
+    // IPageFramework
+    HRESULT SetDtmState(LONG state) override;
+    HRESULT OnFrameworkMessage(BSTR text) override;
+    HRESULT HostMessage(VARIANT code, BSTR text, VARIANT data) override;
+    HRESULT HostNotify(VARIANT code, VARIANT data) override;
+    HRESULT AttachDtm(IUnknown* dtm, VARIANT_BOOL* attached) override;
+    HRESULT DetachDtm(VARIANT_BOOL* detached) override;
+    HRESULT OnHostMessage(ULONG code, BSTR text, VARIANT data) override;
+    HRESULT OnHostNotification(ULONG code, VARIANT data) override;
+
+    // The framework's operations.
+    HRESULT RefreshParameter(LONG row) override;
+    HRESULT InitControl(LONG row) override;
+    HRESULT RefreshEnumeration(LONG row) override;
+    HRESULT ValidateAll() override;
+    HRESULT ShowParameterValue(LONG row, VARIANT value) override;
+    HRESULT ShowParameterValueById(LONG parameterId, VARIANT value) override;
+    HRESULT ShowEnumValue(LONG row, VARIANT value) override;
+    HRESULT FillEnumList(LONG row, VARIANT value) override;
+    HRESULT ReadParameterDisplay(LONG row, VARIANT* value) override;
+    HRESULT ReadEnumSelection(LONG row, VARIANT* value) override;
+    HRESULT CheckEnumSelection(LONG row, VARIANT* value, bool* valid) override;
+    HRESULT ReadBitEnumSelection(LONG row, VARIANT* value) override;
+    HRESULT CheckBitEnumSelection(LONG row, VARIANT* value, bool* valid) override;
+    HRESULT ReadParameterDisplayByID(LONG parameterId, VARIANT* value) override;
+    HRESULT ValidateParameter(LONG row, VARIANT_BOOL* valid) override;
+    HRESULT ValidateEnumParameter(LONG row, VARIANT_BOOL* valid) override;
+    HRESULT ValidateBitEnumParameter(LONG row, VARIANT_BOOL* valid) override;
+    HRESULT ValidateParameterById(LONG parameterId, VARIANT_BOOL* valid) override;
+    HRESULT SetRowState(LONG row, LONG flags) override;
+    HRESULT SetRowStateById(LONG parameterId, LONG flags) override;
+    HRESULT EnableEditing(BOOL enable) override;
+    HRESULT RefreshParameterById(LONG parameterId) override;
+    HRESULT StoreParameterById(LONG parameterId) override;
+    HRESULT FetchParameterAttributes(LONG row) override;
+    HRESULT GetParameterState(LONG parameterId, LONG* flags) override;
+    HRESULT GetDtmValue(LONG parameterId, VARIANT* value) override;
+    HRESULT SetDtmValue(LONG parameterId, VARIANT value) override;
+    HRESULT GetParameterLimits(LONG parameterId, VARIANT* minimum, VARIANT* maximum) override;
+    HRESULT GetParameterVarType(LONG parameterId, VARTYPE* type) override;
+    HRESULT ReadParameterAndWaitById(LONG parameterId) override;
+    HRESULT ApplyParameterById(LONG parameterId) override;
+    HRESULT ReadParameterFromDevice(LONG row) override;
+    HRESULT WriteParameterToDevice(LONG row) override;
+    HRESULT UpdateUnitLabel(LONG parameterId) override;
+    HRESULT GetUnitText(LONG parameterId, BSTR* text) override;
+    LRESULT OnControlKillFocus(WORD code, WORD controlId, HWND control, BOOL& handled) override;
+    LRESULT OnControlChange(WORD code, WORD controlId, HWND control, BOOL& handled) override;
+    LRESULT OnCtlColorEdit(UINT message, HDC dc, HWND control, BOOL& handled) override;
+    LRESULT OnCtlColorListBox(UINT message, HDC dc, HWND control, BOOL& handled) override;
+    LRESULT OnCtlColorStatic(UINT message, HDC dc, HWND control, BOOL& handled) override;
+    LRESULT OnCtlColorDialog(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
+    LRESULT OnDrawItem(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
+    // The views' form: the colour scheme and the first show's windows; answers 0.
+    LRESULT OnShowWindow(UINT message, WPARAM show, LPARAM lParam, BOOL& handled) override;
+    HRESULT ResetColourScheme() override;
+    bool IsVariantEqual(VARIANT first, VARIANT second) override;
+    int GetControlKind(HWND window) override;
+    int GetControlKindById(int controlId) override;
+
+    // IPageCommands
+    HRESULT ExecuteCommand(VARIANT command, VARIANT* result) override;
+    HRESULT ReservedCommand(VARIANT command, VARIANT data) override;
+    HRESULT SetFrame(IUnknown* frame) override;
+
+    // IParameterControlEvents
+    HRESULT OnControlEvent(LONG controlId, LONG event, VARIANT data) override;
+
+    // The check behind the four validate operations.
+    HRESULT CheckShownValue(LONG parameterId, VARIANT_BOOL* valid);
+    // The views' Apply: ValidateAll, then every modified row applied (as the pages' Apply).
+    HRESULT ApplyViewChanges();
+    // The framework's part of the dialog's message map; true when handled (result is then
+    // the answer).
+    bool ProcessFrameworkMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
+    // Tooltips of dialog controls (text in the ANSI code page; null allowed).
+    HRESULT AddControlTooltip(int controlId, const char* text);
+    HRESULT RemoveControlTooltip(int controlId);
+    // The tooltip window made for a control window, or null.
+    HWND FindTooltipWindow(HWND control) const;
+    // A control's text and tooltip from the translation file node at key.
+    HRESULT TranslateControl(int controlId, BSTR key);
+    // The DTM's ITranslationSource (the owner's answer for that interface).
+    HRESULT QueryTranslationSource(void** out);
+    // The translated title and help file of the owner's class, replacing those in info.
+    HRESULT TranslatePageInfo(PROPPAGEINFO* info);
+
+    // Whether the dialog item hosts an ActiveX control that answers IParameterControl.
+    bool IsParameterControl(int controlId);
+    // Binds the embedded parameter controls of the rows in map order: SetDtm, SetOwner,
+    // AddParameter; the first failure (or ok false: S_OK) ends the binding.
+    HRESULT InitParameterControls();
+
+    // The owner handed to the embedded controls: forwards their events to this framework
+    // without keeping it alive.
+    IUnknown* ControlOwner();
+
+    // The IconView's form of AttachDtm and its binding with the Apply button disabled.
+    HRESULT ViewAttachDtm(IUnknown* dtm, VARIANT_BOOL* attached);
+    HRESULT ViewInitControls();
+
+    // State, for the owner and its class code.
+    ParameterMapCopy& Map() { return map_; }
+    const ParameterMapCopy& Map() const { return map_; }
+    IParameterAccess* Dtm() const { return dtm_.Get(); }
+    LONG DtmStateValue() const { return dtmState_; }
+    LONG Language() const { return language_; }
+    BSTR InstanceGuid() const { return instanceGuid_.Get(); }
+    bool EditingEnabled() const { return editingEnabled_; }
+    bool PageHidden() const { return pageHidden_; }
+    bool FirstShowPending() const { return firstShowPending_; }
+    BSTR SchemaFolder() const { return xml_.SchemaFolder(); }
+    IXMLDOMSchemaCollection* SchemaCache() const { return xml_.SchemaCache(); }
+    IFdtContainer* FrameContainer() const { return frame_.Get(); }
+    const ColourScheme& Scheme() const { return scheme_; }
+    ColourScheme& Scheme() { return scheme_; }
+
+protected:
+    // table: the class's static Parameter Map (its rows up to the terminator are copied).
+    explicit PageFramework(std::span<const ParameterMapRow> table);
+    virtual ~PageFramework();
+    PageFramework(const PageFramework&) = delete;
+    PageFramework& operator=(const PageFramework&) = delete;
+
+    // Failure of the construction (the map copy or the instance GUID): the owner's
+    // FinalConstruct answers it.
+    HRESULT ConstructionResult() const { return constructed_; }
+    // Makes the instance GUID (pages make one at construction).
+    void MakeInstanceGuid();
+
+    // What the owner supplies.
+    virtual HWND FrameworkWindow() const = 0;
+    virtual IUnknown* FrameworkUnknown() = 0;
+    virtual HINSTANCE FrameworkModule() const = 0;
+    virtual const CLSID& FrameworkClassId() const = 0;
+    // The Apply button that the views disable after binding (0: none).
+    virtual int ApplyButtonId() const { return 0; }
+
+    // Diagnostics: formatted (or given) text cut to its buffer, handed to
+    // OnFrameworkMessage, which drops it.
+    void Diagnostic(const char* format, ...);
+    void DiagnosticText(std::string_view text, std::size_t chars = kDiagnosticChars);
+
+    // Refresh of all rows (AttachDtm step 4); the IconView's form clears 0x08 of the rows
+    // refreshed without failure.
+    HRESULT RefreshAllRows(bool clearUnavailableOnSuccess);
+    // The notification dispatcher: the codes common to all pages.
+    HRESULT DispatchNotification(ULONG code, VARIANT data);
+    // Host notification 10242.
+    HRESULT AttributesChanged(VARIANT data);
+    // SetFrame steps 3 and 4, and notification 9993: the schema folder and the cache.
+    HRESULT InitializeSchemaCache(BSTR folder);
+
+    // The first embedded parameter control of controlId: S_OK with *control, S_FALSE when
+    // the item hosts none, E_UNEXPECTED when the host answers but the control cannot be had.
+    HRESULT EmbeddedControl(int controlId, ComPtr<IParameterControl>* control);
+    // A DTM interface asked from the DTM pointer (null without a DTM or when it lacks it).
+    template <class I>
+    ComPtr<I> DtmInterface() const
+    {
+        ComPtr<I> result;
+        if (dtm_)
+            dtm_.As(&result);
+        return result;
+    }
+
+    // The modified rows applied in map order as a page's or view's Apply does: each shown
+    // value kept from before the first apply is shown again when a refresh replaced it.
+    // S_OK when every apply succeeded, else E_FAIL (the rest still applied).
+    HRESULT ApplyModifiedRows();
+    // Whether an apply answer counts as a failed write (information pages count errors only).
+    virtual bool ApplyFailed(LONG row, HRESULT answer) const;
+
+    // What every show does, pages and views alike: the default colour scheme, and at the
+    // first show the control windows looked up and the indicator windows made.
+    void PrepareShownRows(WPARAM show);
+    // WM_SETFONT to a window.
+    static void SendWindowMessage(HWND window, HFONT font, BOOL redraw);
+
+    // Runs fn with the filling-controls flag set, restoring it afterwards.
+    template <class Fn>
+    auto WhileFilling(Fn&& fn)
+    {
+        ScopedFlag filling(fillingControls_);
+        return fn();
+    }
+
+    LONG RowCount() const { return map_.Count(); }
+    HWND DialogItem(int controlId) const;
+    // The first row of an id, -1 for none.
+    LONG FirstRowOf(LONG parameterId) const { return FindParameterMapRow(map_.Rows(), parameterId); }
+    // The first row bound to a control id, -1 for none.
+    LONG RowOfControl(LONG controlId) const;
+
+    // The forms of the operations that the page levels replace: the dialog pages read
+    // "1.#INF" back and hide unavailable rows; the information pages return a failed store of
+    // a DTM-internal parameter and need the DTM's IParameterAttributes.
+    HRESULT ReadDisplayedValue(LONG row, VARIANT* value, bool dialogLevel);
+    HRESULT SetRowStateAt(LONG row, LONG flags, bool dialogLevel);
+    HRESULT StoreShownValue(LONG parameterId, bool informationLevel);
+    // What storing and applying share: the row available, the interface they need there,
+    // row and DTM editable, the shown value read and valid. S_OK with *value and *dtmFlags to
+    // go on; any other answer is the operation's.
+    HRESULT ShownValueToStore(LONG parameterId, bool interfaceAvailable, VARIANT* value, LONG* dtmFlags);
+    // The text last written into a row's control and the value it showed; that exact text
+    // reads back as that value.
+    void RememberShownText(LONG row, const std::string& text, const VARIANT& value);
+    void ForgetShownText(LONG row);
+
+    ParameterMapCopy map_;
+    ComPtr<IParameterAccess> dtm_;
+    ComPtr<IFdtContainer> frame_;
+    FdtXmlHandlerImpl xml_;
+    ScopedBstr instanceGuid_;
+    std::map<HWND, HWND> tooltips_;
+    HBRUSH brush_ = nullptr;
+    ColourScheme scheme_;
+    LONG dtmState_ = 0;
+    LONG language_ = kDefaultLanguage;
+    LONG lastTranslatedControlId_ = 0;
+    bool validating_ = false;
+    bool refreshingAll_ = false;
+    bool fillingControls_ = false;
+    bool firstShowPending_ = true;
+    bool editingEnabled_ = true;
+    bool pageHidden_ = false;
+
+private:
+    struct ShownText {
+        bool valid = false;
+        std::string text;
+        ScopedVariant value;
+    };
+
+    HRESULT Attach(IUnknown* dtm, VARIANT_BOOL* attached, bool view);
+    void ForgetControlOwner();
+    HRESULT CyclicReadList(VARIANT* result) const;
+    HRESULT ParameterIdList(VARIANT* result) const;
+
+    HBRUSH ColourRow(HDC dc, LONG row, int schemeIndex);
+    HBRUSH ReplaceBrush(HDC dc, COLORREF background);
+    LRESULT ColourIndicator(HDC dc, LONG row, BOOL& handled);
+    using SelectionReader = HRESULT (PageFramework::*)(LONG row, VARIANT* value);
+    HRESULT CheckSelection(LONG row, VARIANT* value, bool* valid, SelectionReader read);
+    HRESULT NumberEntry(LONG row, std::string text, bool dialogLevel, VARIANT* value);
+    HRESULT ShownTextValue(LONG row, std::string_view text, VARTYPE type, VARIANT* value);
+    HRESULT EnumerationTexts(LONG parameterId, VARIANT* texts);
+    bool DeviceAccessAllowed(LONG row, const char* emptyMapText, HRESULT* answer);
+    // What showing an enumeration value (ShowEnumValue, FillEnumList) starts with: the row's
+    // cached texts must be a list; an embedded control takes the value itself; the texts are
+    // read afresh and the value converted to type. S_OK to go on with *target; S_FALSE when
+    // nothing more is to be done; any other answer is the operation's.
+    struct EnumerationTarget {
+        HWND control = nullptr;
+        int kind = 0;
+        ScopedVariant texts;
+        ScopedVariant number;
+    };
+    HRESULT EnumerationShowing(LONG row, VARIANT value, VARTYPE type, EnumerationTarget* target);
+
+    std::vector<ShownText> shownTexts_;
+    ComPtr<ComObject<ControlEventsLink>> eventsLink_;
+    HRESULT constructed_ = S_OK;
+};
+
+}  // namespace k7140

@@ -1,0 +1,98 @@
+// Apply over a page's modified rows, against the FakeDtm: the rows of one record written one
+// after the other (each write refreshes the record's other rows), and writes the DTM refuses.
+#include "page_fixture.h"
+
+namespace k7140::test {
+namespace {
+
+class PageApply : public PageTest {
+protected:
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        for (LONG id : {kNumberId, kCountId, kBytesId})
+            fake->Parameter(id).record = 1;  // written as one DP-V1 record
+        ASSERT_EQ(S_OK, Open(CLSID_TestDialogPage));
+    }
+
+    // What the user types, as the field tells it: every change validated, the page dirty.
+    void Type(int control, const char* text) { SetWindowTextA(Item(control), text); }
+
+    std::string Stored(LONG id) const { return DescribeValue(fake->Parameter(id).value.Get()); }
+};
+
+// Three rows of one record edited: the first write brings the others back with the DTM's
+// values before they are applied; each is shown again as the user typed it and applied, so
+// the DTM gets all three and the page ends clean.
+TEST_F(PageApply, SiblingEditsSurviveTheFirstWriteOfTheirRecord)
+{
+    Type(kNumberEdit, "2.5");
+    Type(kCountEdit, "9");
+    Type(kBytesEdit, "01 02");
+    ASSERT_EQ(S_OK, driver->Page()->IsPageDirty());
+    for (LONG row : {0, 2, 5})
+        ASSERT_EQ(kRowModified, RowFlags(row) & kRowModified) << row;
+
+    EXPECT_EQ(S_OK, driver->Apply());
+    EXPECT_EQ(std::vector<std::string>({"101 vt4 2.5", "103 vt19 9", "106 vt8209 0102"}), Dialog().applied);
+    EXPECT_EQ("vt4 2.5", Stored(kNumberId));
+    EXPECT_EQ("vt19 9", Stored(kCountId));
+    EXPECT_EQ("vt8209 0102", Stored(kBytesId));
+    EXPECT_EQ(S_FALSE, driver->Page()->IsPageDirty());
+    for (LONG row : {0, 2, 5})
+        EXPECT_EQ(0, RowFlags(row) & kRowModified) << row;
+    EXPECT_EQ("9", TextOf(Item(kCountEdit)));
+}
+
+struct RefusalCase {
+    const char* what;
+    HRESULT answer;  // of the DTM's apply of 103; S_FALSE: done false
+};
+
+// A write the DTM refuses (an error, or not done while the row is still editable) fails
+// Apply after the other rows were applied; the page stays dirty and the row modified.
+TEST_F(PageApply, RefusedWriteFailsApplyAndKeepsThePageDirty)
+{
+    const RefusalCase cases[] = {
+        {"not done", S_FALSE},
+        {"an error", E_ABORT},
+    };
+    for (const RefusalCase& c : cases) {
+        fake->applyAnswers.clear();
+        fake->applyDeclined.clear();
+        if (c.answer == S_FALSE)
+            fake->applyDeclined[kCountId] = true;
+        else
+            fake->applyAnswers[kCountId] = c.answer;
+        Type(kNumberEdit, c.answer == S_FALSE ? "3.5" : "4.5");
+        Type(kCountEdit, "11");
+        EXPECT_EQ(E_FAIL, driver->Apply()) << c.what;
+        EXPECT_EQ(S_OK, driver->Page()->IsPageDirty()) << c.what;
+        EXPECT_EQ(kRowModified, RowFlags(2) & kRowModified) << c.what;
+        EXPECT_EQ(0, RowFlags(0) & kRowModified) << c.what;  // the other row was applied
+        EXPECT_EQ(c.answer == S_FALSE ? "vt4 3.5" : "vt4 4.5", Stored(kNumberId)) << c.what;
+        EXPECT_EQ("vt19 7", Stored(kCountId)) << c.what;
+    }
+    // Once the DTM takes it, Apply succeeds and the page is clean.
+    fake->applyAnswers.clear();
+    fake->applyDeclined.clear();
+    EXPECT_EQ(S_OK, driver->Apply());
+    EXPECT_EQ("vt19 11", Stored(kCountId));
+    EXPECT_EQ(S_FALSE, driver->Page()->IsPageDirty());
+}
+
+// An invalid row stops Apply before anything is stored, with the focus on that row.
+TEST_F(PageApply, InvalidRowStopsApplyBeforeAnyWrite)
+{
+    Type(kNumberEdit, "2.5");
+    Type(kCountEdit, "many");
+    EXPECT_EQ(kRowInvalid, RowFlags(2) & kRowInvalid);
+    fake->Clear();
+    EXPECT_EQ(E_FAIL, driver->Apply());
+    EXPECT_EQ(0u, fake->Count("ApplyParameterValue"));
+    EXPECT_EQ(Item(kCountEdit), GetFocus());
+    EXPECT_EQ(S_OK, driver->Page()->IsPageDirty());
+}
+
+}  // namespace
+}  // namespace k7140::test
