@@ -4,12 +4,13 @@
 
 #include <algorithm>
 
-#include "catalogue/catalogue_build.h"
+#include "catalogue/shared_catalogue.h"
 #include "dataset/data_set.h"
 
 namespace {
 
 using k7140::DataSet;
+using k7140::DataSetRecord;
 using k7140::ParameterRecord;
 
 // A data set holding every id from 1 to 1104, in id order.
@@ -31,7 +32,7 @@ void BM_FindById(benchmark::State& state)
     const DataSet& dataSet = DenseDataSet();
     const auto id = static_cast<LONG>(state.range(0));
     for (auto _ : state)
-        benchmark::DoNotOptimize(dataSet.Find(id));
+        benchmark::DoNotOptimize(dataSet.Lookup(id));
 }
 BENCHMARK(BM_FindById)->Arg(1)->Arg(276)->Arg(552)->Arg(828)->Arg(1104);
 
@@ -40,24 +41,24 @@ void BM_LinearWalkBaseline(benchmark::State& state)
 {
     const DataSet& dataSet = DenseDataSet();
     const auto id = static_cast<LONG>(state.range(0));
-    const auto records = dataSet.Records();
+    const auto records = dataSet.RecordsInOrder();
     for (auto _ : state)
         benchmark::DoNotOptimize(
-            std::find_if(records.begin(), records.end(), [id](const ParameterRecord& r) { return r.id == id; }));
+            std::find_if(records.begin(), records.end(), [id](const DataSetRecord& r) { return r.Id() == id; }));
 }
 BENCHMARK(BM_LinearWalkBaseline)->Arg(1)->Arg(276)->Arg(552)->Arg(828)->Arg(1104);
 
-// Every record of the catalogue the DTM builds, looked up by its id in catalogue order.
+// Every record of the catalogue a DTM reads, looked up by its id in catalogue order.
 void BM_FindEveryCatalogueRecord(benchmark::State& state)
 {
     static const DataSet catalogue = [] {
         DataSet d;
-        k7140::AddCatalogueRecords(&d);
+        d.BindSharedRecords(k7140::TheSharedCatalogue()->records);
         return d;
     }();
     for (auto _ : state)
-        for (const ParameterRecord& record : catalogue.Records())
-            benchmark::DoNotOptimize(catalogue.Find(record.id));
+        for (const DataSetRecord& record : catalogue.RecordsInOrder())
+            benchmark::DoNotOptimize(catalogue.Lookup(record.Id()));
     state.SetItemsProcessed(state.iterations() * catalogue.Count());
 }
 BENCHMARK(BM_FindEveryCatalogueRecord);

@@ -17,6 +17,7 @@
 #include "platform/persist/persist.h"
 
 #include "fdt_document_load.h"
+#include "frame_channels.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ struct ConfiguredDtm {
     ConfiguredDtm()
     {
         CoInitialize(nullptr);
+        bench::UseFrameChannels();
         auto log = std::make_shared<frame::CallLog>();
         frame::FrameSettings settings;
         const std::string folder = K7140_SCHEMA_DIR;

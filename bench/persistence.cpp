@@ -2,7 +2,7 @@
 // PARAMETERS document: a frame opens hundreds of DTMs with a project.
 #include <benchmark/benchmark.h>
 
-#include "catalogue/catalogue_build.h"
+#include "catalogue/shared_catalogue.h"
 #include "dataset/data_set_records_view.h"
 #include "dataset/data_set_section.h"
 #include "dataset/parameters_document.h"
@@ -11,13 +11,17 @@
 #include "platform/persist/persist.h"
 #include "platform/com/com_ptr.h"
 #include "platform/persist/hglobal_stream.h"
+#include "platform/com/com_init.h"
+
+#include "frame_channels.h"
 
 namespace {
 
+// The records a DTM reads: the catalogue shared by the process.
 struct Catalogue {
     k7140::DataSet dataSet;
     k7140::DataSetRecordsView view{dataSet};
-    Catalogue() { k7140::AddCatalogueRecords(&dataSet); }
+    Catalogue() { dataSet.BindSharedRecords(k7140::TheSharedCatalogue()->records); }
 };
 
 Catalogue& Shared()
@@ -72,8 +76,17 @@ BENCHMARK(BM_WriteParametersDocument)->Unit(benchmark::kMicrosecond);
 // The whole project stream of the DTM object: IPersistStreamInit Save and Load.
 namespace {
 
+// The frame's thread, where the DTM creates its channel store.
+void JoinFrameThread()
+{
+    static const bool joined = SUCCEEDED(CoInitialize(nullptr));
+    (void)joined;
+    bench::UseFrameChannels();
+}
+
 ComPtr<IUnknown> ConfiguredDtm()
 {
+    JoinFrameThread();
     ComPtr<IUnknown> dtm;
     ComObject<k7140::Quortex_6620_Revision_2>::CreateInstance(IID_PPV_ARGS(dtm.GetAddressOf()));
     ComPtr<IPersistStreamInit> persist;

@@ -4,7 +4,7 @@
 // never by walking the 911 records.
 #include <benchmark/benchmark.h>
 
-#include "catalogue/catalogue_build.h"
+#include "catalogue/shared_catalogue.h"
 #include "dataset/parameter_access_impl.h"
 #include "interfaces/IUserInterfaceServices.h"
 #include "platform/automation/scoped_variant.h"
@@ -31,9 +31,10 @@ public:
         };
         return map;
     }
+    // The records a DTM reads: the catalogue shared by the process.
     HRESULT FinalConstruct()
     {
-        AddCatalogueRecords(&ParameterData());
+        ParameterData().BindSharedRecords(TheSharedCatalogue()->records);
         return S_OK;
     }
 

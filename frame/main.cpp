@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "lib/channels_demo.h"
 #include "lib/demo_step.h"
 #include "lib/dpv1_demo.h"
 #include "lib/dtm_life.h"
@@ -133,6 +134,7 @@ const frame::DemoStep kCapabilitySteps[] = {
      frame::ShowDeviceCommunication},
     {"The frame's user interface host shows outside controls in its window, as a user would see them.",
      frame::ShowUserInterfaceHost},
+    {"The frame sees a DTM's process channels, rebuilds them from a module list and carries them between DTMs.", frame::ShowChannels},
 };
 
 }  // namespace

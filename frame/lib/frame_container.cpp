@@ -23,6 +23,22 @@ std::u16string Text(BSTR text)
     return text == nullptr ? std::u16string() : std::u16string(text, SysStringLen(text));
 }
 
+// A text as it stands between the double quotes of an attribute value.
+std::u16string AttributeText(std::u16string_view text)
+{
+    std::u16string escaped;
+    for (const char16_t c : text) {
+        switch (c) {
+        case u'&': escaped += u"&amp;"; break;
+        case u'<': escaped += u"&lt;"; break;
+        case u'>': escaped += u"&gt;"; break;
+        case u'"': escaped += u"&quot;"; break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
 // The user's answer to a user message: the request with the pressed button as resultMessage.
 std::u16string AnswerWithButton(std::u16string request, const std::u16string& button)
 {
@@ -270,10 +286,15 @@ HRESULT FrameContainer::OnEndTransaction(BSTR systemTag, VARIANT_BOOL* result)
     return Answer(result, settings_.acceptAuditTransactions);
 }
 
-HRESULT FrameContainer::GetChildNodes(BSTR systemTag, BSTR* nodes)
+HRESULT FrameContainer::GetChildNodes(BSTR systemTag, BSTR nodePath, BSTR* nodes)
 {
-    Record("IFdtTopology", "GetChildNodes", {ArgumentText(systemTag)}, {systemTag});
-    return GiveText(u"", nodes);
+    Record("IFdtTopology", "GetChildNodes", {ArgumentText(systemTag), ArgumentText(nodePath)}, {systemTag, nodePath});
+    std::u16string answer = u"<FDT><DtmChildList><DtmSystemTagList>";
+    if (const auto children = settings_.childDtms.find(Text(nodePath)); children != settings_.childDtms.end())
+        for (const std::u16string& child : children->second)
+            answer += u"<DtmSystemTag systemTag=\"" + AttributeText(child) + u"\"/>";
+    answer += u"</DtmSystemTagList></DtmChildList></FDT>";
+    return GiveText(answer, nodes);
 }
 
 HRESULT FrameContainer::GetParentNodes(BSTR systemTag, BSTR* nodes)

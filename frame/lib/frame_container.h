@@ -9,8 +9,8 @@
 
 #include <map>
 #include <memory>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "interfaces/IDtmAuditTrailEvents.h"
 #include "interfaces/IDtmEvents.h"
@@ -40,6 +40,9 @@ struct FrameSettings {
     bool acceptSaveRequests = true;           // SaveRequest
     bool acceptAuditTransactions = true;      // OnStartTransaction / OnEndTransaction
     std::u16string dialogAnswer;              // the user's answer document of UserDialog
+    // The system tags of the child DTMs the project holds below a node path (a DTM's system
+    // tag, "/" and one of its channel names), answered by GetChildNodes.
+    std::map<std::u16string, std::vector<std::u16string>> childDtms;
     // The button the user presses in UserDialog ("buttonYes", "nobutton" ...): the answer is
     // the request with resultMessage set to it. Empty: dialogAnswer is answered as it is.
     std::u16string dialogButton;
@@ -105,9 +108,9 @@ public:
     HRESULT OnAuditTrailEvent(BSTR systemTag, BSTR document) override;
     HRESULT OnEndTransaction(BSTR systemTag, VARIANT_BOOL* result) override;
 
-    // IFdtTopology: the DTMs of the frame's project, by system tag; a DTM handed out is held
-    // until it is given back.
-    HRESULT GetChildNodes(BSTR systemTag, BSTR* nodes) override;
+    // IFdtTopology: the DTMs of the frame's project, by system tag, and the child DTMs the
+    // settings hang under a node path; a DTM handed out is held until it is given back.
+    HRESULT GetChildNodes(BSTR systemTag, BSTR nodePath, BSTR* nodes) override;
     HRESULT GetParentNodes(BSTR systemTag, BSTR* nodes) override;
     HRESULT GetDtmInfoList(BSTR* list) override;
     HRESULT GetChannelNodes(BSTR systemTag, BSTR* nodes) override;

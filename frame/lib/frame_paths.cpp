@@ -22,4 +22,9 @@ std::string ModulePath()
     return FromEnvironment("K7140_MODULE", K7140_MODULE_PATH);
 }
 
+std::string ChannelModulePath()
+{
+    return FromEnvironment("K7140_CHANNELS_MODULE", K7140_CHANNELS_MODULE_PATH);
+}
+
 }  // namespace frame

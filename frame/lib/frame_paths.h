@@ -1,4 +1,5 @@
-// Where the stand-in frame finds the FDT schema folder and the DTM module of this build.
+// Where the stand-in frame finds the FDT schema folder, the DTM module of this build and the
+// frame's own channel module.
 #pragma once
 
 #include <string>
@@ -9,5 +10,7 @@ namespace frame {
 std::string SchemaDirectory();
 // The built DTM module; K7140_MODULE in the environment overrides it.
 std::string ModulePath();
+// The frame's channel components (frame/channels); K7140_CHANNELS_MODULE overrides it.
+std::string ChannelModulePath();
 
 }  // namespace frame

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "interfaces/IDtm.h"
+#include "lib/channel_components.h"
 #include "interfaces/IDtmActiveXInformation.h"
 #include "interfaces/IDtmApplication.h"
 #include "interfaces/IDtmChannel.h"
@@ -100,11 +101,14 @@ HRESULT FrameSession::CallModule(const char* entryPoint)
 
 HRESULT FrameSession::RegisterModule()
 {
-    return CallModule("DllRegisterServer");
+    const HRESULT hr = CallModule("DllRegisterServer");
+    // The frame's own channel components go beside the DTM's module.
+    return FAILED(hr) ? hr : RegisterChannelComponents();
 }
 
 HRESULT FrameSession::UnregisterModule()
 {
+    UnregisterChannelComponents();
     return CallModule("DllUnregisterServer");
 }
 

@@ -39,8 +39,9 @@ public:
 
     const std::string& ModuleFile() const { return modulePath_; }
 
-    // The module's DllRegisterServer / DllUnregisterServer; CO_E_DLLNOTFOUND when it does
-    // not load, CO_E_ERRORINDLL when it lacks the entry point.
+    // The module's DllRegisterServer / DllUnregisterServer, and the same of the frame's own
+    // channel components beside it; CO_E_DLLNOTFOUND when the module does not load,
+    // CO_E_ERRORINDLL when it lacks the entry point.
     HRESULT RegisterModule();
     HRESULT UnregisterModule();
     // The module's DllCanUnloadNow (S_FALSE while the frame holds any of its objects).

@@ -4,6 +4,7 @@
 #include "catalogue/catalogue_order.h"
 #include "catalogue/group_titles.h"
 #include "catalogue/internal_records.h"
+#include "catalogue/shared_catalogue.h"
 
 namespace k7140 {
 
@@ -28,16 +29,6 @@ struct Blocks {
         }
     }
 };
-
-void FillNames(const DataSet& dataSet, std::vector<std::u16string>* names)
-{
-    INT count = 0;
-    dataSet.CountParameterRecords(&count);
-    names->reserve(names->size() + static_cast<std::size_t>(count));
-    // The name of each catalogue index as it stands before any translation.
-    for (INT index = 0; index < count; ++index)
-        names->emplace_back(dataSet.At(index).Name());
-}
 
 }  // namespace
 
@@ -83,8 +74,16 @@ HRESULT BuildCatalogue(CatalogueBuildTarget& target)
             return hr;
     }
 
-    // 3. The records in catalogue order.
-    AddCatalogueRecords(target.dataSet, target.report);
+    // 3. The records in catalogue order: the shared ones, with what their build reported,
+    // or a build of this data set's own.
+    if (target.shared != nullptr) {
+        target.dataSet->BindSharedRecords(target.shared->records);
+        if (target.report)
+            for (const std::u16string& text : target.shared->diagnostics)
+                target.report(text);
+    } else {
+        AddCatalogueRecords(target.dataSet, target.report);
+    }
 
     // 4. Data-set state and the names list.
     if (target.dataSetState != nullptr)

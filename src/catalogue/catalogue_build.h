@@ -34,9 +34,14 @@ inline constexpr ULONG kNotifyLanguage = 9984;
 // The state a DTM enters at the end of its construction.
 inline constexpr LONG kStateConstructed = 1;
 
+struct SharedCatalogue;
+
 struct CatalogueBuildTarget {
     // Members of the DTM that the build fills. dataSet is required; the others may be null.
     DataSet* dataSet = nullptr;
+    // When given, the data set reads the shared catalogue's records instead of building
+    // its own (a DTM takes its names list and lists from there too, leaving those null).
+    const SharedCatalogue* shared = nullptr;
     std::vector<std::u16string>* names = nullptr;  // one name per catalogue index
     LONG* currentLanguage = nullptr;
     LONG* dataSetState = nullptr;

@@ -76,11 +76,12 @@ struct ConfiguredChannelRow {
 };
 
 inline constexpr ConfiguredChannelRow kConfiguredChannels[] = {
-    // module, channel name, tag, data type, number, bit position, bit length
+    // module, channel name, tag, data type, number, bit position, bit length; the number is the
+    // running number over all modules, as a module configuration numbers the same channels
     {0, u"ChannelId_M0_C0", u"AI_IN_Value", u"float", u"0", u"0", u"32"},
-    {0, u"ChannelId_M0_C1", u"AI_IN_Status", u"byte", u"0", u"32", u"8"},
-    {1, u"ChannelId_M1_C0", u"AI_IN_Value", u"float", u"1", u"40", u"32"},
-    {1, u"ChannelId_M1_C1", u"AI_IN_Status", u"byte", u"1", u"72", u"8"},
+    {0, u"ChannelId_M0_C1", u"AI_IN_Status", u"byte", u"1", u"32", u"8"},
+    {1, u"ChannelId_M1_C0", u"AI_IN_Value", u"float", u"2", u"40", u"32"},
+    {1, u"ChannelId_M1_C1", u"AI_IN_Status", u"byte", u"3", u"72", u"8"},
 };
 
 // The channel's FDTProfibusChannelParameterSchema document.

@@ -8,49 +8,6 @@ namespace k7140 {
 
 namespace {
 
-// Copies one masked field from `from` into `to`. VARIANT fields are cleared and copied
-// (the first failure is answered); texts are replaced by a copy; scalars assigned.
-HRESULT CopyField(DWORD mask, ParameterRecord& to, const ParameterRecord& from)
-{
-    auto variant = [](VARIANT& target, const VARIANT& source) -> HRESULT {
-        HRESULT hr = VariantClear(&target);
-        if (FAILED(hr))
-            return hr;
-        return VariantCopy(&target, &source);
-    };
-    auto text = [](BSTR& target, BSTR source) {
-        if (target == source)
-            return;
-        BSTR copy = source == nullptr ? nullptr : SysAllocStringLen(source, SysStringLen(source));
-        SysFreeString(target);
-        target = copy;
-    };
-    switch (mask) {
-    case kFieldKind: to.kind = from.kind; break;
-    case kFieldAddress: return variant(to.address, from.address);
-    case kFieldName: text(to.name, from.name); break;
-    case kFieldNameStringId: to.nameStringId = from.nameStringId; break;
-    case kFieldVarType: to.vartype = from.vartype; break;
-    case kFieldMinimum: return variant(to.minimum, from.minimum);
-    case kFieldMaximum: return variant(to.maximum, from.maximum);
-    case kFieldValue: return variant(to.value, from.value);
-    case kFieldDefault: return variant(to.defaultValue, from.defaultValue);
-    case kFieldSaved: to.savedWithDataSet = from.savedWithDataSet; break;
-    case kFieldUserLevel: to.requiredUserLevel = from.requiredUserLevel; break;
-    case kFieldSpareNumber: to.spareNumber = from.spareNumber; break;
-    case kFieldGroupPath: text(to.groupPath, from.groupPath); break;
-    case kFieldExportKind: to.exportKind = from.exportKind; break;
-    case kFieldStateFlags: to.stateFlags = from.stateFlags; break;
-    case kFieldDescription: text(to.description, from.description); break;
-    case kFieldEnumTexts: return variant(to.enumTexts, from.enumTexts);
-    case kFieldValueKind: to.valueKind = from.valueKind; break;
-    case kFieldUnit: return variant(to.unit, from.unit);
-    case kFieldRelation: return variant(to.relation, from.relation);
-    default: break;
-    }
-    return S_OK;
-}
-
 // The order in which GetParameterFields copies the selected fields.
 constexpr DWORD kGetOrder[] = {
     kFieldKind,        kFieldAddress,   kFieldName,        kFieldNameStringId, kFieldVarType,
@@ -67,62 +24,152 @@ constexpr DWORD kSetOrder[] = {
     kFieldEnumTexts,   kFieldUnit,      kFieldRelation,
 };
 
+// The index of a data set that holds no record yet; the first record added copies it.
+const std::shared_ptr<const RecordIndex>& EmptyIndex()
+{
+    static const std::shared_ptr<const RecordIndex> empty = std::make_shared<RecordIndex>();
+    return empty;
+}
+
 }  // namespace
 
-DataSet::DataSet() : indexById_(kMaxCatalogueId + 1, -1) {}
-
-void DataSet::IndexRecord(LONG id, LONG index)
+DataSet::DataSet()
 {
-    if (id >= 0 && id <= kMaxCatalogueId)
-        indexById_[static_cast<std::size_t>(id)] = index;
-    else
-        otherIndexById_.emplace(id, index);
+    UseIndex(EmptyIndex());
+}
+
+void DataSet::UseIndex(std::shared_ptr<const RecordIndex> index)
+{
+    index_ = std::move(index);
+    byId_ = index_->DirectTable();
 }
 
 HRESULT DataSet::AddParameterRecord(ParameterRecord record)
 {
     if (FindParameterIndex(record.id) >= 0)
         return S_OK;  // the first record with an id wins
-    const LONG index = Count();
+    if (ownIndex_ == nullptr) {
+        ownIndex_ = std::make_shared<RecordIndex>(*index_);
+        UseIndex(ownIndex_);
+    }
     const LONG id = record.id;
-    records_.push_back(std::move(record));
-    IndexRecord(id, index);
+    records_.emplace_back(std::make_unique<ParameterRecord>(std::move(record)));
+    ownIndex_->Add(id, Count() - 1);
     return S_OK;
 }
 
-LONG DataSet::FindParameterIndex(LONG id) const
+const DataSetRecord* DataSet::Lookup(LONG id) const
 {
-    if (id >= 0 && id <= kMaxCatalogueId)
-        return indexById_[static_cast<std::size_t>(id)];
-    const auto found = otherIndexById_.find(id);
-    return found == otherIndexById_.end() ? -1 : found->second;
+    const LONG index = FindParameterIndex(id);
+    return index < 0 ? nullptr : &records_[static_cast<std::size_t>(index)];
+}
+
+DataSetRecord* DataSet::Lookup(LONG id)
+{
+    const LONG index = FindParameterIndex(id);
+    return index < 0 ? nullptr : &records_[static_cast<std::size_t>(index)];
 }
 
 const ParameterRecord* DataSet::Find(LONG id) const
 {
     const LONG index = FindParameterIndex(id);
-    return index < 0 ? nullptr : &records_[static_cast<std::size_t>(index)];
+    return index < 0 ? nullptr : &records_[static_cast<std::size_t>(index)].Whole();
 }
 
 ParameterRecord* DataSet::Find(LONG id)
 {
-    const LONG index = FindParameterIndex(id);
-    return index < 0 ? nullptr : &records_[static_cast<std::size_t>(index)];
+    DataSetRecord* record = Lookup(id);
+    return record == nullptr ? nullptr : &record->Whole();
+}
+
+void DataSet::BindSharedRecords(std::shared_ptr<const SharedRecords> shared)
+{
+    if (shared == nullptr || !records_.empty())
+        return;
+    records_.reserve(shared->Count());
+    for (std::size_t i = 0; i < shared->Count(); ++i)
+        records_.emplace_back(shared->At(i));
+    UseIndex(shared->Index());
+    ownIndex_.reset();
+    shared_ = std::move(shared);
+}
+
+HRESULT DataSet::RebindSharedRecords(std::shared_ptr<const SharedRecords> shared)
+{
+    if (shared == nullptr || shared->Count() != records_.size())
+        return E_INVALIDARG;
+    for (std::size_t i = 0; i < records_.size(); ++i)
+        if (shared->At(i).id != records_[i].Id())
+            return E_INVALIDARG;
+    for (std::size_t i = 0; i < records_.size(); ++i)
+        records_[i].Rebind(shared->At(i));
+    shared_ = std::move(shared);
+    return S_OK;
+}
+
+std::shared_ptr<const SharedRecords> DataSet::ShareRecords()
+{
+    if (shared_ != nullptr)
+        return nullptr;
+    for (const DataSetRecord& record : records_)
+        if (!record.IsWhole())
+            return nullptr;
+    std::vector<ParameterRecord> records;
+    records.reserve(records_.size());
+    for (DataSetRecord& record : records_)
+        records.push_back(std::move(record.Whole()));
+    auto shared = std::make_shared<const SharedRecords>(std::move(records), index_);
+    ownIndex_.reset();
+    records_.clear();
+    BindSharedRecords(shared);
+    return shared;
+}
+
+std::shared_ptr<const SharedRecords> DataSet::ShareOwnFields(DWORD mask)
+{
+    if (shared_ == nullptr)
+        return nullptr;
+    for (const DataSetRecord& record : records_)
+        if (record.IsWhole())
+            return nullptr;
+    std::vector<std::pair<std::size_t, ParameterRecord>> replacements;
+    for (std::size_t i = 0; i < records_.size(); ++i) {
+        const DataSetRecord& record = records_[i];
+        DWORD written = 0;
+        ForEachField(mask & ~(kFieldValue | kFieldStateFlags), [&](DWORD field) {
+            if (record.OwnsField(field))
+                written |= field;
+        });
+        if (written == 0)
+            continue;
+        ParameterRecord copy(record.SharedFields());
+        HRESULT hr = S_OK;
+        ForEachField(written, [&](DWORD field) {
+            if (SUCCEEDED(hr))
+                hr = record.CopyFieldTo(field, &copy);
+        });
+        if (FAILED(hr))
+            return nullptr;
+        replacements.emplace_back(i, std::move(copy));
+    }
+    auto shared = std::make_shared<const SharedRecords>(shared_, std::move(replacements));
+    for (DataSetRecord& record : records_)
+        record.DropOwnFields(mask);
+    RebindSharedRecords(shared);
+    return shared;
 }
 
 HRESULT DataSet::GetParameterFields(LONG id, DWORD mask, ParameterRecord* out) const
 {
     if (out == nullptr)
         return E_INVALIDARG;
-    const ParameterRecord* record = Find(id);
+    const DataSetRecord* record = Lookup(id);
     if (record == nullptr)
         return E_INVALIDARG;
-    if (record == out)
-        return S_OK;  // clearing the target first would lose the very fields being copied
     for (DWORD field : kGetOrder) {
         if ((mask & field) == 0)
             continue;
-        const HRESULT hr = CopyField(field, *out, *record);
+        const HRESULT hr = record->CopyFieldTo(field, out);
         if (FAILED(hr))
             return hr;
     }
@@ -131,15 +178,13 @@ HRESULT DataSet::GetParameterFields(LONG id, DWORD mask, ParameterRecord* out) c
 
 HRESULT DataSet::SetParameterFields(LONG id, DWORD mask, const ParameterRecord& fields)
 {
-    ParameterRecord* record = Find(id);
+    DataSetRecord* record = Lookup(id);
     if (record == nullptr)
         return E_INVALIDARG;
-    if (record == &fields)
-        return S_OK;  // the record written onto itself: clearing first would lose its fields
     for (DWORD field : kSetOrder) {
         if ((mask & field) == 0)
             continue;
-        const HRESULT hr = CopyField(field, *record, fields);
+        const HRESULT hr = record->WriteField(field, fields);
         if (FAILED(hr))
             return hr;
     }
@@ -148,10 +193,10 @@ HRESULT DataSet::SetParameterFields(LONG id, DWORD mask, const ParameterRecord& 
 
 HRESULT DataSet::InvokeParameterHook(LONG id, LONG hookType, IParameterAccess2* access) const
 {
-    const ParameterRecord* record = Find(id);
+    const DataSetRecord* record = Lookup(id);
     if (record == nullptr || hookType < kHookBeforeRead || hookType > kHookAfterStore)
         return E_INVALIDARG;
-    const ParameterHook hook = record->hooks.ByType(hookType);
+    const ParameterHook hook = record->Hooks().ByType(hookType);
     if (hook == nullptr)
         return S_FALSE;
     return hook(access, static_cast<ULONG>(id));
@@ -171,7 +216,7 @@ HRESULT DataSet::GetRecordIdAt(LONG index, LONG* id) const
         return E_POINTER;
     if (index < 0 || index >= Count())
         return E_INVALIDARG;
-    *id = At(index).id;
+    *id = RecordAt(index).Id();
     return S_OK;
 }
 
@@ -188,7 +233,7 @@ HRESULT DataSet::GetParameterByIndex(INT index, ParameterRecord* record) const
     // A negative index is refused as well as one past the end.
     if (record == nullptr || index < 0 || index >= Count())
         return E_INVALIDARG;
-    *record = At(index);
+    *record = RecordAt(index).Copy();
     return S_OK;
 }
 

@@ -1,5 +1,7 @@
 #include "dataset/data_set_records_view.h"
 
+#include "platform/automation/scoped_variant.h"
+
 namespace k7140 {
 
 std::ptrdiff_t DataSetRecordsView::FindIndex(ULONG id) const
@@ -11,7 +13,12 @@ std::ptrdiff_t DataSetRecordsView::FindIndex(ULONG id) const
 
 HRESULT DataSetRecordsView::PutLoadedValue(std::size_t index, const VARIANT& value)
 {
-    return VariantCopy(&dataSet_.At(static_cast<LONG>(index)).value, &value);
+    ScopedVariant copy;
+    const HRESULT hr = VariantCopy(copy.Receive(), &value);
+    if (FAILED(hr))
+        return hr;
+    dataSet_.RecordAt(static_cast<LONG>(index)).TakeValue(copy.Release());
+    return S_OK;
 }
 
 HRESULT DataSetRecordsView::StoreUnmarked(std::size_t index, const VARIANT& value)

@@ -25,12 +25,12 @@ public:
 
     std::size_t RecordCount() const override { return static_cast<std::size_t>(dataSet_.Count()); }
     std::ptrdiff_t FindIndex(ULONG id) const override;
-    ULONG IdAt(std::size_t index) const override { return static_cast<ULONG>(Record(index).id); }
-    VARTYPE TypeAt(std::size_t index) const override { return Record(index).vartype; }
-    BSTR NameAt(std::size_t index) const override { return Record(index).name; }
-    bool IsPersistedAt(std::size_t index) const override { return Record(index).savedWithDataSet == 1; }
-    ULONG StateFlagsAt(std::size_t index) const override { return Record(index).stateFlags; }
-    const VARIANT& ValueAt(std::size_t index) const override { return Record(index).value; }
+    ULONG IdAt(std::size_t index) const override { return static_cast<ULONG>(Record(index).Id()); }
+    VARTYPE TypeAt(std::size_t index) const override { return Record(index).VarType(); }
+    BSTR NameAt(std::size_t index) const override { return Record(index).NameText(); }
+    bool IsPersistedAt(std::size_t index) const override { return Record(index).SavedWithDataSet() == 1; }
+    ULONG StateFlagsAt(std::size_t index) const override { return Record(index).StateFlags(); }
+    const VARIANT& ValueAt(std::size_t index) const override { return Record(index).Value(); }
     HRESULT PutLoadedValue(std::size_t index, const VARIANT& value) override;
     HRESULT StoreUnmarked(std::size_t index, const VARIANT& value) override;
     void HoldDependentUpdates(bool hold) override
@@ -42,7 +42,7 @@ public:
     void ReportProgress(std::size_t index, std::size_t count, const OLECHAR* text) const override;
 
 private:
-    const ParameterRecord& Record(std::size_t index) const { return dataSet_.At(static_cast<LONG>(index)); }
+    const DataSetRecord& Record(std::size_t index) const { return dataSet_.RecordAt(static_cast<LONG>(index)); }
 
     DataSet& dataSet_;
     UnmarkedStore store_;

@@ -80,8 +80,8 @@ HRESULT AddExportedVariables(IXMLDOMDocument* document, const DataSet& records,
         return hr;
     // The records are read where they stand: a document of 500 variables copies none of them.
     for (LONG i = 0; i < records.Count(); ++i) {
-        const ParameterRecord& record = records.At(i);
-        if (record.exportKind != kExportDisplay && record.exportKind != kExportVariant)
+        const DataSetRecord& record = records.RecordAt(i);
+        if (record.ExportKind() != kExportDisplay && record.ExportKind() != kExportVariant)
             continue;
         const std::size_t index = static_cast<std::size_t>(i);
         const std::u16string_view name =

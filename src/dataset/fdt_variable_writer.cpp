@@ -71,13 +71,13 @@ HRESULT AppendElement(IXMLDOMDocument* document, IXMLDOMNode* parent, BSTR name,
 
 // A device parameter's access is the device's; any other record is readable, and writable
 // when the user may change it.
-bool Readable(const ParameterRecord& record)
+bool Readable(const DataSetRecord& record)
 {
-    return record.kind != kKindDevice || (record.stateFlags & 0x10) != 0;
+    return record.Kind() != kKindDevice || (record.StateFlags() & 0x10) != 0;
 }
-bool Writable(const ParameterRecord& record)
+bool Writable(const DataSetRecord& record)
 {
-    return (record.stateFlags & (record.kind == kKindDevice ? 0x20u : 0x01u)) != 0;
+    return (record.StateFlags() & (record.Kind() == kKindDevice ? 0x20u : 0x01u)) != 0;
 }
 
 // Whether the text converts back to the very value it was made from; a value that is not
@@ -176,7 +176,7 @@ HRESULT FormatFdtVariant(const VARIANT& value, BSTR* text)
     return *text != nullptr ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT AddGroupedDtmVariable(IXMLDOMDocument* document, IXMLDOMNode* parent, const ParameterRecord& record,
+HRESULT AddGroupedDtmVariable(IXMLDOMDocument* document, IXMLDOMNode* parent, const DataSetRecord& record,
                               std::u16string_view variableName)
 {
     if (document == nullptr || parent == nullptr)
@@ -209,7 +209,7 @@ HRESULT AddGroupedDtmVariable(IXMLDOMDocument* document, IXMLDOMNode* parent, co
     return AddDtmVariable(document, current.Get(), record, variableName);
 }
 
-HRESULT AddDtmVariable(IXMLDOMDocument* document, IXMLDOMNode* parent, const ParameterRecord& record,
+HRESULT AddDtmVariable(IXMLDOMDocument* document, IXMLDOMNode* parent, const DataSetRecord& record,
                        std::u16string_view variableName)
 {
     if (document == nullptr || parent == nullptr)
@@ -222,11 +222,11 @@ HRESULT AddDtmVariable(IXMLDOMDocument* document, IXMLDOMNode* parent, const Par
     if (FAILED(hr))
         return hr;
     if (!record.Name().empty())
-        SetAttribute(variable.Get(), Names().descriptor.Get(), record.name);
+        SetAttribute(variable.Get(), Names().descriptor.Get(), record.NameText());
     return WriteFdtValueElement(document, variable.Get(), record);
 }
 
-HRESULT WriteFdtValueElement(IXMLDOMDocument* document, IXMLDOMNode* variable, const ParameterRecord& record)
+HRESULT WriteFdtValueElement(IXMLDOMDocument* document, IXMLDOMNode* variable, const DataSetRecord& record)
 {
     if (document == nullptr || variable == nullptr)
         return E_POINTER;
@@ -238,12 +238,12 @@ HRESULT WriteFdtValueElement(IXMLDOMDocument* document, IXMLDOMNode* variable, c
         hr = SetAttribute(value.Get(), Names().writeAccess.Get(), Writable(record) ? Names().yes.Get() : Names().no.Get());
     if (FAILED(hr))
         return hr;
-    switch (record.exportKind) {
+    switch (record.ExportKind()) {
     case kExportDisplay:
         return WriteFdtDisplayElement(document, value.Get(), record);
     case kExportVariant: {
         ScopedBstr text;
-        hr = FormatFdtVariant(record.value, text.Receive());
+        hr = FormatFdtVariant(record.Value(), text.Receive());
         if (FAILED(hr))
             return hr;
         if (hr == S_OK) {
@@ -257,12 +257,12 @@ HRESULT WriteFdtValueElement(IXMLDOMDocument* document, IXMLDOMNode* variable, c
     }
 }
 
-HRESULT WriteFdtDisplayElement(IXMLDOMDocument* document, IXMLDOMNode* value, const ParameterRecord& record)
+HRESULT WriteFdtDisplayElement(IXMLDOMDocument* document, IXMLDOMNode* value, const DataSetRecord& record)
 {
     if (document == nullptr || value == nullptr)
         return E_POINTER;
     ScopedBstr text;
-    HRESULT hr = FdtValueText(record.value, text.Receive());
+    HRESULT hr = FdtValueText(record.Value(), text.Receive());
     if (FAILED(hr))
         return hr;
     ComPtr<IXMLDOMElement> display;

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "dataset/parameter_record.h"
+#include "dataset/data_set_record.h"
 #include "platform/msxml/msxml.h"
 
 namespace k7140 {
@@ -32,16 +32,16 @@ HRESULT FormatFdtVariant(const VARIANT& value, BSTR* text);
 
 // Finds or creates, under parent, the nested fdt:DtmVariables groups of the record's group
 // path (empty segments are skipped) and adds the record's variable in the innermost one.
-HRESULT AddGroupedDtmVariable(IXMLDOMDocument* document, IXMLDOMNode* parent, const ParameterRecord& record,
+HRESULT AddGroupedDtmVariable(IXMLDOMDocument* document, IXMLDOMNode* parent, const DataSetRecord& record,
                               std::u16string_view variableName);
 // Adds one fdt:DtmVariable under parent: name = variableName, descriptor = the record's
 // current name unless that is empty, and its fdt:Value.
-HRESULT AddDtmVariable(IXMLDOMDocument* document, IXMLDOMNode* parent, const ParameterRecord& record,
+HRESULT AddDtmVariable(IXMLDOMDocument* document, IXMLDOMNode* parent, const DataSetRecord& record,
                        std::u16string_view variableName);
 // The fdt:Value of a variable with readAccess and writeAccess and the value's element.
 // E_FAIL for an export kind other than 1 and 2.
-HRESULT WriteFdtValueElement(IXMLDOMDocument* document, IXMLDOMNode* variable, const ParameterRecord& record);
+HRESULT WriteFdtValueElement(IXMLDOMDocument* document, IXMLDOMNode* variable, const DataSetRecord& record);
 // The fdt:Display of a value with the record's value as text in its string attribute.
-HRESULT WriteFdtDisplayElement(IXMLDOMDocument* document, IXMLDOMNode* value, const ParameterRecord& record);
+HRESULT WriteFdtDisplayElement(IXMLDOMDocument* document, IXMLDOMNode* value, const DataSetRecord& record);
 
 }  // namespace k7140

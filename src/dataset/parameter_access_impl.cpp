@@ -34,9 +34,9 @@ HRESULT AttributeIdAndMask(const VARIANT& id, const VARIANT& mask, ULONG* number
     return FAILED(hr) ? hr : VariantToULong(mask, field);
 }
 
-bool IsDeviceParameter(const ParameterRecord& record, DWORD accessFlag)
+bool IsDeviceParameter(const DataSetRecord& record, DWORD accessFlag)
 {
-    return record.kind == kKindDevice && (record.stateFlags & accessFlag) != 0;
+    return record.Kind() == kKindDevice && (record.StateFlags() & accessFlag) != 0;
 }
 
 // The 32-bit word of an integer VARIANT: the bits of a 32-bit integer type, the value of a
@@ -172,7 +172,7 @@ HRESULT ParameterAccessImpl::GetParameterInfo(VARIANT id, VARIANT* value, BSTR* 
                                               VARIANT* stateFlags)
 {
     K7140_PARAMETER_ID(id, number);
-    if (FindRecord(data_, number) == nullptr)
+    if (LookupRecord(data_, number) == nullptr)
         return E_INVALIDARG;
     LONG flags = 0;
     const HRESULT hr = GetParameterInfo(number, value, name, type, minimum, maximum, defaultValue, &flags);
@@ -325,7 +325,7 @@ HRESULT ParameterAccessImpl::ReadFromDevice(ULONG id, VARIANT_BOOL* flag, Send s
     if (flag == nullptr || id == kNoParameterId)
         return E_INVALIDARG;
     *flag = VARIANT_FALSE;
-    const ParameterRecord* record = FindRecord(data_, id);
+    const DataSetRecord* record = LookupRecord(data_, id);
     if (record == nullptr)
         return E_INVALIDARG;
     if (!IsDeviceParameter(*record, kFlagDeviceReadable))
@@ -366,7 +366,7 @@ static HRESULT StoreAndMark(ParameterAccessImpl& access, ParameterContext contex
     const HRESULT hr = StoreParameterValue(context, id, value, &stored);
     if (FAILED(hr) || stored != VARIANT_TRUE)
         return E_FAIL;
-    const DWORD flags = FindRecord(context.data, id)->stateFlags;
+    const DWORD flags = LookupRecord(context.data, id)->StateFlags();
     return access.SetParameterStateFlags(
         id, toBeDownloaded ? (flags | kFlagDiffersFromDevice) : (flags & ~kFlagDiffersFromDevice));
 }
@@ -380,7 +380,7 @@ HRESULT ParameterAccessImpl::WriteToDeviceOrStore(ULONG id, const VARIANT& value
     if (done == nullptr || id == kNoParameterId)
         return E_INVALIDARG;
     *done = VARIANT_FALSE;
-    const ParameterRecord* record = FindRecord(data_, id);
+    const DataSetRecord* record = LookupRecord(data_, id);
     if (record == nullptr)
         return E_INVALIDARG;
     HRESULT hr = S_OK;
@@ -431,7 +431,7 @@ HRESULT ParameterAccessImpl::GetParameterInfo(ULONG id, VARIANT* value, BSTR* na
                                               VARIANT* minimum, VARIANT* maximum, VARIANT* defaultValue,
                                               LONG* stateFlags)
 {
-    const ParameterRecord* record = FindRecord(data_, id);
+    const DataSetRecord* record = LookupRecord(data_, id);
     if (record == nullptr)
         return E_INVALIDARG;
     HRESULT result = S_OK;
@@ -443,15 +443,15 @@ HRESULT ParameterAccessImpl::GetParameterInfo(ULONG id, VARIANT* value, BSTR* na
             result = hr;  // the last failing copy is answered; the others are still set
     };
     if (name != nullptr)
-        *name = SysAllocStringLen(record->name, SysStringLen(record->name));
+        *name = SysAllocStringLen(record->NameText(), SysStringLen(record->NameText()));
     if (type != nullptr)
-        *type = record->vartype;
-    copy(value, record->value);
-    copy(minimum, record->minimum);
-    copy(maximum, record->maximum);
-    copy(defaultValue, record->defaultValue);
+        *type = record->VarType();
+    copy(value, record->Value());
+    copy(minimum, record->Minimum());
+    copy(maximum, record->Maximum());
+    copy(defaultValue, record->DefaultValue());
     if (stateFlags != nullptr)
-        *stateFlags = static_cast<LONG>(record->stateFlags);
+        *stateFlags = static_cast<LONG>(record->StateFlags());
     return result;
 }
 
@@ -467,7 +467,7 @@ HRESULT ParameterAccessImpl::SetTransferResult(VARIANT_BOOL succeeded, ULONG id,
 
 HRESULT ParameterAccessImpl::SetParameterAddress(ULONG id, VARIANT address)
 {
-    if (FindRecord(data_, id) == nullptr)
+    if (LookupRecord(data_, id) == nullptr)
         return E_INVALIDARG;
     ParameterRecord fields;
     const HRESULT hr = VariantCopy(&fields.address, &address);
@@ -478,22 +478,22 @@ HRESULT ParameterAccessImpl::SetParameterAddress(ULONG id, VARIANT address)
 
 HRESULT ParameterAccessImpl::GetParameterAddress(ULONG id, VARIANT* address)
 {
-    const ParameterRecord* record = FindRecord(data_, id);
+    const DataSetRecord* record = LookupRecord(data_, id);
     if (address == nullptr || record == nullptr)
         return E_INVALIDARG;
-    return VariantCopy(address, &record->address);
+    return VariantCopy(address, &record->Address());
 }
 
 HRESULT ParameterAccessImpl::SetParameterValueAndFlags(ULONG id, VARIANT* value, LONG* flags)
 {
-    const ParameterRecord* record = FindRecord(data_, id);
+    const DataSetRecord* record = LookupRecord(data_, id);
     if (record == nullptr)
         return E_INVALIDARG;
     ParameterRecord fields;
     DWORD mask = 0;
     if (value != nullptr) {
         ScopedVariant converted(*value);
-        const HRESULT hr = VariantChangeType(converted.AsInput(), converted.ptr(), 0, record->vartype);
+        const HRESULT hr = VariantChangeType(converted.AsInput(), converted.ptr(), 0, record->VarType());
         if (FAILED(hr))
             return hr;  // nothing is written
         VariantClear(&fields.value);
@@ -509,10 +509,10 @@ HRESULT ParameterAccessImpl::SetParameterValueAndFlags(ULONG id, VARIANT* value,
 
 HRESULT ParameterAccessImpl::GetParameterValue(ULONG id, VARIANT* value)
 {
-    const ParameterRecord* record = FindRecord(data_, id);
+    const DataSetRecord* record = LookupRecord(data_, id);
     if (value == nullptr || record == nullptr)
         return E_INVALIDARG;
-    return VariantCopy(value, &record->value);
+    return VariantCopy(value, &record->Value());
 }
 
 HRESULT ParameterAccessImpl::SetParameterValue(ULONG id, VARIANT value)
@@ -524,10 +524,10 @@ HRESULT ParameterAccessImpl::GetParameterKind(ULONG id, LONG* kind)
 {
     if (kind == nullptr)
         return E_POINTER;
-    const ParameterRecord* record = FindRecord(data_, id);
+    const DataSetRecord* record = LookupRecord(data_, id);
     if (record == nullptr)
         return E_INVALIDARG;
-    *kind = record->kind;
+    *kind = record->Kind();
     return S_OK;
 }
 
@@ -601,7 +601,7 @@ HRESULT ParameterAccessImpl::GetParameterIdAt(VARIANT index, VARIANT* id)
     if (id == nullptr || position >= static_cast<ULONG>(data_.Count()))
         return E_INVALIDARG;
     id->vt = VT_UI4;
-    id->ulVal = static_cast<ULONG>(data_.At(static_cast<LONG>(position)).id);
+    id->ulVal = static_cast<ULONG>(data_.RecordAt(static_cast<LONG>(position)).Id());
     return S_OK;
 }
 
@@ -615,38 +615,38 @@ HRESULT ParameterAccessImpl::GetParameterAttribute(VARIANT id, VARIANT mask, VAR
         return hr;
     if (!IsOneFieldMask(field))
         return E_FAIL;
-    const ParameterRecord* record = FindRecord(data_, number);
+    const DataSetRecord* record = LookupRecord(data_, number);
     if (record == nullptr)
         return E_INVALIDARG;
     ScopedVariant answer;
     switch (field) {
-    case kFieldKind: answer.Set(static_cast<UINT>(record->kind)); break;
-    case kFieldNameStringId: answer.Set(static_cast<UINT>(record->nameStringId)); break;
-    case kFieldUserLevel: answer.Set(static_cast<UINT>(record->requiredUserLevel)); break;
-    case kFieldSpareNumber: answer.Set(static_cast<UINT>(record->spareNumber)); break;
-    case kFieldExportKind: answer.Set(static_cast<UINT>(record->exportKind)); break;
-    case kFieldStateFlags: answer.Set(static_cast<UINT>(record->stateFlags)); break;
+    case kFieldKind: answer.Set(static_cast<UINT>(record->Kind())); break;
+    case kFieldNameStringId: answer.Set(static_cast<UINT>(record->NameStringId())); break;
+    case kFieldUserLevel: answer.Set(static_cast<UINT>(record->RequiredUserLevel())); break;
+    case kFieldSpareNumber: answer.Set(static_cast<UINT>(record->SpareNumber())); break;
+    case kFieldExportKind: answer.Set(static_cast<UINT>(record->ExportKind())); break;
+    case kFieldStateFlags: answer.Set(static_cast<UINT>(record->StateFlags())); break;
     case kFieldName: answer.Set(record->Name()); break;
     case kFieldGroupPath: answer.Set(record->GroupPath()); break;
     case kFieldDescription: answer.Set(record->Description()); break;
-    case kFieldVarType: answer.Set(static_cast<USHORT>(record->vartype)); break;
-    case kFieldValueKind: answer.Set(record->valueKind); break;
+    case kFieldVarType: answer.Set(static_cast<USHORT>(record->VarType())); break;
+    case kFieldValueKind: answer.Set(record->ValueKind()); break;
     case kFieldSaved: {
         VARIANT saved;
         VariantInit(&saved);
         saved.vt = VT_BOOL;
-        saved.boolVal = static_cast<VARIANT_BOOL>(record->savedWithDataSet & 0xFFFF);
+        saved.boolVal = static_cast<VARIANT_BOOL>(record->SavedWithDataSet() & 0xFFFF);
         answer.Reset(saved);
         break;
     }
-    case kFieldAddress: answer.Set(record->address); break;
-    case kFieldMinimum: answer.Set(record->minimum); break;
-    case kFieldMaximum: answer.Set(record->maximum); break;
-    case kFieldValue: answer.Set(record->value); break;
-    case kFieldDefault: answer.Set(record->defaultValue); break;
-    case kFieldEnumTexts: answer.Set(record->enumTexts); break;
-    case kFieldUnit: answer.Set(record->unit); break;
-    case kFieldRelation: answer.Set(record->relation); break;
+    case kFieldAddress: answer.Set(record->Address()); break;
+    case kFieldMinimum: answer.Set(record->Minimum()); break;
+    case kFieldMaximum: answer.Set(record->Maximum()); break;
+    case kFieldValue: answer.Set(record->Value()); break;
+    case kFieldDefault: answer.Set(record->DefaultValue()); break;
+    case kFieldEnumTexts: answer.Set(record->EnumTexts()); break;
+    case kFieldUnit: answer.Set(record->Unit()); break;
+    case kFieldRelation: answer.Set(record->Relation()); break;
     default: return E_FAIL;
     }
     VariantClear(value);
@@ -757,11 +757,11 @@ HRESULT ParameterAccessImpl::OnlineTransfer(VARIANT id, VARIANT* value, const VA
     if (ParameterOwnerState() != kDtmStateOnline)
         return E_FAIL;
     K7140_PARAMETER_ID(id, number);
-    ParameterRecord* record = FindRecord(data_, number);
+    DataSetRecord* record = LookupRecord(data_, number);
     if (record == nullptr)
         return E_INVALIDARG;
     // The bracket keeps the device's answer out of the data set.
-    record->stateFlags |= kFlagOnlineTransfer;
+    record->SetStateFlags(record->StateFlags() | kFlagOnlineTransfer);
     // A result of an earlier transfer must not pass for the answer to this one.
     lastTransfer_.value.Reset();
     lastTransfer_.errorText.clear();
@@ -769,7 +769,8 @@ HRESULT ParameterAccessImpl::OnlineTransfer(VARIANT id, VARIANT* value, const VA
     VARIANT_BOOL done = VARIANT_FALSE;
     const HRESULT transfer = written == nullptr ? ReadDeviceParameterAndWait(number, &done)
                                                 : ApplyParameterValue(number, *written, &done);
-    FindRecord(data_, number)->stateFlags &= ~kFlagOnlineTransfer;
+    record = LookupRecord(data_, number);
+    record->SetStateFlags(record->StateFlags() & ~kFlagOnlineTransfer);
     if (FAILED(transfer))
         return transfer;
     if (done != VARIANT_TRUE || !lastTransfer_.succeeded || lastTransfer_.id != number)

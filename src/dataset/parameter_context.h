@@ -31,6 +31,16 @@ struct ParameterContext {
 };
 
 // The record of a parameter id, or null (also for kNoParameterId and ids beyond LONG).
+inline DataSetRecord* LookupRecord(DataSet& data, ULONG id)
+{
+    return id == kNoParameterId ? nullptr : data.Lookup(static_cast<LONG>(id));
+}
+inline const DataSetRecord* LookupRecord(const DataSet& data, ULONG id)
+{
+    return id == kNoParameterId ? nullptr : data.Lookup(static_cast<LONG>(id));
+}
+// The same record as a whole ParameterRecord (which gives the record its own copy of every
+// field: see DataSet::Find).
 inline ParameterRecord* FindRecord(DataSet& data, ULONG id)
 {
     return id == kNoParameterId ? nullptr : data.Find(static_cast<LONG>(id));

@@ -2,7 +2,8 @@
 //
 // A plain class that owns its three BSTRs and eight VARIANTs: copying is deep
 // (texts duplicated, VARIANTs copied with VariantCopy) and the destructor frees
-// them. The data set keeps the records by value in catalogue order.
+// them. A data set's records read their fields from ParameterRecords that may be shared
+// with other data sets (DataSetRecord); scratch records carry fields in and out.
 #pragma once
 
 #include <string_view>
@@ -71,6 +72,17 @@ inline constexpr DWORD kFieldEnumTexts = 0x10000;
 inline constexpr DWORD kFieldValueKind = 0x20000;  // not settable
 inline constexpr DWORD kFieldUnit = 0x40000;
 inline constexpr DWORD kFieldRelation = 0x80000;
+// Every bit that names a field.
+inline constexpr DWORD kEveryField = 0xFFFFF;
+
+// Calls each(field) for every field bit of mask, from the lowest.
+template <class Each>
+void ForEachField(DWORD mask, Each&& each)
+{
+    for (DWORD field = 1; field <= kFieldRelation; field <<= 1)
+        if ((mask & field) != 0)
+            each(field);
+}
 
 // The id of the blank record, and of no parameter.
 inline constexpr LONG kBlankId = -1;

@@ -55,15 +55,16 @@ std::ptrdiff_t UnitPosition(const UnitMemory& units, ULONG id)
 // The unit code a unit parameter holds: the low 16 bits of its value.
 bool CurrentUnit(const DataSet& data, ULONG id, ULONG* unit)
 {
-    const ParameterRecord* record = FindRecord(data, id);
+    const DataSetRecord* record = LookupRecord(data, id);
     if (record == nullptr)
         return false;
-    if (record->value.vt == VT_UI2) {
-        *unit = record->value.uiVal;
+    const VARIANT& value = record->Value();
+    if (value.vt == VT_UI2) {
+        *unit = value.uiVal;
         return true;
     }
     ScopedVariant number;
-    if (FAILED(VariantChangeType(number.Receive(), &record->value, 0, VT_UI4)))
+    if (FAILED(VariantChangeType(number.Receive(), &value, 0, VT_UI4)))
         return false;
     *unit = number.Get().ulVal & 0xFFFF;
     return true;
@@ -75,19 +76,19 @@ bool ConvertedValue(RelationContext& context, ULONG target, float* converted)
     if (context.onlineUploadRunning || context.conversionsHeld || Contains(kLimitsSetByRules, target))
         return false;
     const DataSet& data = context.parameters.data;
-    const ParameterRecord* record = FindRecord(data, target);
-    if (record == nullptr || record->unit.vt != VT_UI4)
+    const DataSetRecord* record = LookupRecord(data, target);
+    if (record == nullptr || record->Unit().vt != VT_UI4)
         return false;
-    const ULONG unitParameter = record->unit.ulVal;
+    const ULONG unitParameter = record->Unit().ulVal;
     const std::ptrdiff_t position = UnitPosition(context.parameters.units, unitParameter);
-    const ParameterRecord* unitRecord = FindRecord(data, unitParameter);
-    if (position < 0 || unitRecord == nullptr || unitRecord->value.vt != VT_UI2 || record->value.vt != VT_R4)
+    const DataSetRecord* unitRecord = LookupRecord(data, unitParameter);
+    if (position < 0 || unitRecord == nullptr || unitRecord->Value().vt != VT_UI2 || record->Value().vt != VT_R4)
         return false;
-    const ULONG current = unitRecord->value.uiVal;
+    const ULONG current = unitRecord->Value().uiVal;
     const ULONG previous = (*context.parameters.units.previousUnits)[static_cast<std::size_t>(position)] & 0xFFFF;
     if (previous == current)
         return false;
-    *converted = record->value.fltVal;
+    *converted = record->Value().fltVal;
     const HRESULT hr = Contains(kTemperatureDifferences, target) ? ConvertUnitDifference(previous, current, converted)
                                                                 : ConvertUnitValue(previous, current, converted);
     return SUCCEEDED(hr);
@@ -105,12 +106,12 @@ HRESULT ApplyAvailability(RelationContext& context, ULONG target)
     if (!applies)
         return S_OK;
     ParameterContext& parameters = context.parameters;
-    const ParameterRecord* record = FindRecord(parameters.data, target);
+    const DataSetRecord* record = LookupRecord(parameters.data, target);
     if (record == nullptr)
         return E_INVALIDARG;
     // The target's own word, told to the user interfaces; a failed broadcast does not keep
     // the write record from following.
-    HRESULT result = SetParameterStateFlags(parameters, target, WithAvailability(record->stateFlags, available));
+    HRESULT result = SetParameterStateFlags(parameters, target, WithAvailability(record->StateFlags(), available));
 
     ScopedVariant address;
     HRESULT hr = access->GetParameterAddress(target, address.Receive());
@@ -123,8 +124,8 @@ HRESULT ApplyAvailability(RelationContext& context, ULONG target)
     ULONG writeRecord = 0;
     // A parameter carried by transfer records ("v...") is downloaded through its write record.
     if (text.starts_with(u"v") && SUCCEEDED(GetWriteHelperId(text, &writeRecord))) {
-        if (const ParameterRecord* carrier = FindRecord(parameters.data, writeRecord)) {
-            hr = SetParameterStateFlags(parameters, writeRecord, WithAvailability(carrier->stateFlags, available));
+        if (const DataSetRecord* carrier = LookupRecord(parameters.data, writeRecord)) {
+            hr = SetParameterStateFlags(parameters, writeRecord, WithAvailability(carrier->StateFlags(), available));
             if (FAILED(hr))
                 result = hr;
         }
@@ -142,10 +143,10 @@ HRESULT ApplyWritability(RelationContext& context, ULONG target)
         context.rules != nullptr && (context.rules->isWritable(access.Get(), target, &applies) & 0x2) != 0;
     if (!applies)
         return S_OK;
-    const ParameterRecord* record = FindRecord(context.parameters.data, target);
+    const DataSetRecord* record = LookupRecord(context.parameters.data, target);
     if (record == nullptr)
         return E_INVALIDARG;
-    const DWORD flags = writable ? (record->stateFlags | kFlagEditable) : (record->stateFlags & ~kFlagEditable);
+    const DWORD flags = writable ? (record->StateFlags() | kFlagEditable) : (record->StateFlags() & ~kFlagEditable);
     return SetParameterStateFlags(context.parameters, target, flags);
 }
 

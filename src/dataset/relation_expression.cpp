@@ -31,10 +31,13 @@ ULONG LeadingNumber(std::u16string_view text)
 // The record's relation field as a text, when it is one.
 bool RelationText(const DataSet& data, ULONG id, std::u16string* text)
 {
-    const ParameterRecord* record = FindRecord(data, id);
-    if (record == nullptr || record->relation.vt != VT_BSTR || record->relation.bstrVal == nullptr)
+    const DataSetRecord* record = LookupRecord(data, id);
+    if (record == nullptr)
         return false;
-    text->assign(record->relation.bstrVal, SysStringLen(record->relation.bstrVal));
+    const VARIANT& relation = record->Relation();
+    if (relation.vt != VT_BSTR || relation.bstrVal == nullptr)
+        return false;
+    text->assign(relation.bstrVal, SysStringLen(relation.bstrVal));
     return true;
 }
 
@@ -125,7 +128,7 @@ HRESULT ApplyAllRelations(RelationContext& context)
     const DataSet& data = context.parameters.data;
     std::u16string text;
     for (LONG i = 0; i < data.Count(); ++i) {
-        const ULONG id = static_cast<ULONG>(data.At(i).id);
+        const ULONG id = static_cast<ULONG>(data.RecordAt(i).Id());
         if (RelationText(data, id, &text) && text.find(kRelationStart) != std::u16string::npos)
             EvaluateRelation(context, id, text);
     }
@@ -140,7 +143,7 @@ HRESULT RunParameterExpressions(RelationContext& context, ULONG id, ULONG mask, 
     HRESULT result = S_OK;
     std::u16string text;
     if ((mask & kRunUpdateExpression) != 0) {
-        if (FindRecord(data, id) == nullptr)
+        if (LookupRecord(data, id) == nullptr)
             return E_INVALIDARG;
         if (RelationText(data, id, &text) && text.find(kUpdateStart) != std::u16string::npos) {
             auto access = QueryDtm<IParameterAccess2>(context.parameters.dtm);
@@ -151,7 +154,7 @@ HRESULT RunParameterExpressions(RelationContext& context, ULONG id, ULONG mask, 
         }
     }
     if (relations && (mask & kRunRelationExpression) != 0) {
-        if (FindRecord(data, id) == nullptr)
+        if (LookupRecord(data, id) == nullptr)
             return E_INVALIDARG;
         if (RelationText(data, id, &text) && text.find(kRelationStart) != std::u16string::npos) {
             const HRESULT hr = EvaluateRelation(context, id, text);

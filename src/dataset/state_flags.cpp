@@ -23,10 +23,10 @@ HRESULT BroadcastParameterNotification(IUnknown* dtm, ULONG code, VARTYPE codeTy
 
 HRESULT SetParameterStateFlags(ParameterContext& context, ULONG id, DWORD flags)
 {
-    ParameterRecord* record = FindRecord(context.data, id);
+    DataSetRecord* record = LookupRecord(context.data, id);
     if (record == nullptr)
         return E_INVALIDARG;
-    record->stateFlags = flags;
+    record->SetStateFlags(flags);
     // Element 1 carries the new word; receivers read element 0 and fetch the flags.
     ScopedVariant word(static_cast<ULONG>(flags));
     return BroadcastParameterNotification(context.dtm, kNotifyStateFlags, VT_I4, id, word.Get());
@@ -35,9 +35,9 @@ HRESULT SetParameterStateFlags(ParameterContext& context, ULONG id, DWORD flags)
 HRESULT ApplyUserLevelToStateFlags(DataSet& data, LONG userLevel)
 {
     for (LONG i = 0; i < data.Count(); ++i) {
-        ParameterRecord& record = data.At(i);
-        if (userLevel < record.requiredUserLevel)
-            record.stateFlags &= ~kFlagEditable;
+        DataSetRecord& record = data.RecordAt(i);
+        if (userLevel < record.RequiredUserLevel() && (record.StateFlags() & kFlagEditable) != 0)
+            record.SetStateFlags(record.StateFlags() & ~kFlagEditable);
     }
     return S_OK;
 }

@@ -19,6 +19,8 @@ constexpr ToolkitMessage kBuiltInMessages[] = {
     {kMessageInvalidParameters, u"There are invalid parameters in the data set"},
     {kMessageLockFailed, u"Error occured during lock of DTM data set"},
     {kMessageUnlockFailed, u"Unable to unlock DTM data set"},
+    {kMessageConnectionsQuestion, u"There are active connections to the DTM.\nShall they be terminated now?"},
+    {kMessageConnectionsTitle, u"DTM Warning"},
     {kMessageReleaseQuestion, u"DTM is forced to shutdown. There are ActiveX open. Discard all changes?"},
     {kMessageReleaseTitle, u"Release DTM"},
 };

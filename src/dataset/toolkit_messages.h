@@ -1,5 +1,5 @@
 // Toolkit messages: the texts of the DTM's own machinery (parameter documents, the data-set
-// check, the data-set lock, the release question), translated when the translation file
+// check, the data-set lock, the questions before release), translated when the translation file
 // has them and otherwise in their built-in English.
 #pragma once
 
@@ -13,6 +13,8 @@ inline constexpr LONG kMessageSetParametersFailed = 2001;
 inline constexpr LONG kMessageInvalidParameters = 2002;
 inline constexpr LONG kMessageLockFailed = 2003;
 inline constexpr LONG kMessageUnlockFailed = 2004;
+inline constexpr LONG kMessageConnectionsQuestion = 3001;
+inline constexpr LONG kMessageConnectionsTitle = 3002;
 inline constexpr LONG kMessageReleaseQuestion = 6001;
 inline constexpr LONG kMessageReleaseTitle = 6002;
 

@@ -28,33 +28,34 @@ std::u16string_view EntryText(BSTR entry)
 
 // The validity of a candidate by the record's value kind; a failure for texts or kinds
 // that cannot be judged.
-HRESULT IsValueValid(const ParameterRecord& record, const VARIANT& candidate, bool* valid)
+HRESULT IsValueValid(const DataSetRecord& record, const VARIANT& candidate, bool* valid)
 {
-    switch (record.valueKind) {
+    const VARTYPE vartype = record.VarType();
+    switch (record.ValueKind()) {
     case kValuePlain: {
-        if (record.vartype == VT_BSTR || record.vartype == VT_BOOL || record.vartype == (VT_ARRAY | VT_UI1)) {
+        if (vartype == VT_BSTR || vartype == VT_BOOL || vartype == (VT_ARRAY | VT_UI1)) {
             *valid = true;
             return S_OK;
         }
-        if (IsVariantEqual(record.minimum, record.maximum)) {
+        if (IsVariantEqual(record.Minimum(), record.Maximum())) {
             *valid = true;  // no range
             return S_OK;
         }
         ScopedVariant value, minimum, maximum;
         *valid = SUCCEEDED(VariantChangeType(value.Receive(), &candidate, 0, VT_R8)) &&
-                 SUCCEEDED(VariantChangeType(minimum.Receive(), &record.minimum, 0, VT_R8)) &&
-                 SUCCEEDED(VariantChangeType(maximum.Receive(), &record.maximum, 0, VT_R8)) &&
+                 SUCCEEDED(VariantChangeType(minimum.Receive(), &record.Minimum(), 0, VT_R8)) &&
+                 SUCCEEDED(VariantChangeType(maximum.Receive(), &record.Maximum(), 0, VT_R8)) &&
                  minimum.Get().dblVal <= value.Get().dblVal && value.Get().dblVal <= maximum.Get().dblVal;
         return S_OK;
     }
     case kValueEnumeration: {
-        if (record.enumTexts.vt != kTextList)
+        const VARIANT& texts = record.EnumTexts();
+        if (texts.vt != kTextList)
             return E_FAIL;
         ScopedVariant value(candidate);
-        *valid = SUCCEEDED(ConvertVariantType(value.AsInput(), value.AsInput(), record.vartype)) &&
+        *valid = SUCCEEDED(ConvertVariantType(value.AsInput(), value.AsInput(), vartype)) &&
                  SUCCEEDED(ConvertVariantType(value.AsInput(), value.AsInput(), VT_I4)) &&
-                 GetEnumEntryByValue(record.enumTexts.vt, record.enumTexts.parray, value.Get().lVal, nullptr,
-                                     nullptr);
+                 GetEnumEntryByValue(texts.vt, texts.parray, value.Get().lVal, nullptr, nullptr);
         return S_OK;
     }
     case kValueBitEnumeration: {
@@ -110,15 +111,15 @@ bool GetEnumEntryByValue(VARTYPE textsType, SAFEARRAY* texts, LONG value, ULONG*
     return false;
 }
 
-HRESULT IsBitEnumerationValueValid(const ParameterRecord& record, const VARIANT& value, BOOL* valid)
+HRESULT IsBitEnumerationValueValid(const DataSetRecord& record, const VARIANT& value, BOOL* valid)
 {
     ScopedVariant number;
     HRESULT hr = VariantChangeType(number.Receive(), &value, 0, VT_UI4);
     if (FAILED(hr))
         return hr;
-    if (record.enumTexts.vt != kTextList)
+    if (record.EnumTexts().vt != kTextList)
         return E_INVALIDARG;
-    SAFEARRAY* texts = record.enumTexts.parray;
+    SAFEARRAY* texts = record.EnumTexts().parray;
     if (texts == nullptr)
         return E_UNEXPECTED;
     if (SafeArrayGetDim(texts) != 1)
@@ -145,10 +146,10 @@ HRESULT CheckParameterValue(const DataSet& data, ULONG id, const VARIANT& candid
     if (flags == nullptr)
         return E_INVALIDARG;
     *flags = static_cast<LONG>(kFlagNotAvailable);
-    const ParameterRecord* record = FindRecord(data, id);
+    const DataSetRecord* record = LookupRecord(data, id);
     if (record == nullptr)
         return E_INVALIDARG;
-    DWORD word = record->stateFlags;
+    DWORD word = record->StateFlags();
     *flags = static_cast<LONG>(word);
     if ((word & kFlagNotAvailable) != 0)
         return S_OK;  // exempt from the check
@@ -157,9 +158,9 @@ HRESULT CheckParameterValue(const DataSet& data, ULONG id, const VARIANT& candid
     if (FAILED(hr))
         return hr;
     word = valid ? (word & ~kFlagInvalid) : (word | kFlagInvalid);
-    if (!IsVariantEqual(candidate, record->value))
+    if (!IsVariantEqual(candidate, record->Value()))
         word |= kFlagDiffersFromDevice;
-    else if (record->kind == kKindInternal)
+    else if (record->Kind() == kKindInternal)
         word &= ~kFlagDiffersFromDevice;  // a device parameter keeps 0x02: the device may still differ
     *flags = static_cast<LONG>(word);
     return S_OK;
@@ -174,10 +175,10 @@ HRESULT StoreParameterValue(ParameterContext& context, ULONG id, const VARIANT& 
     HRESULT hr = CheckParameterValue(context.data, id, value, &flags);
     if (FAILED(hr))
         return hr;
-    ParameterRecord* record = FindRecord(context.data, id);
+    DataSetRecord* record = LookupRecord(context.data, id);
     if (record == nullptr)
         return E_INVALIDARG;
-    record->stateFlags = static_cast<DWORD>(flags);
+    record->SetStateFlags(static_cast<DWORD>(flags));
     auto access = QueryDtm<IParameterAccess2>(context.dtm);
     if (!access)
         return E_POINTER;
@@ -195,9 +196,9 @@ HRESULT VerifyDataSet(ParameterContext& context, VARIANT_BOOL* valid)
     *valid = VARIANT_FALSE;
     bool anyInvalid = false;
     for (LONG i = 0; i < context.data.Count(); ++i) {
-        const ParameterRecord& record = context.data.At(i);
+        const DataSetRecord& record = context.data.RecordAt(i);
         LONG flags = 0;
-        CheckParameterValue(context.data, static_cast<ULONG>(record.id), record.value, &flags);
+        CheckParameterValue(context.data, static_cast<ULONG>(record.Id()), record.Value(), &flags);
         if ((static_cast<DWORD>(flags) & kFlagInvalid) == 0 || anyInvalid)
             continue;
         anyInvalid = true;

@@ -15,7 +15,7 @@ bool GetEnumEntryByValue(VARTYPE textsType, SAFEARRAY* texts, LONG value, ULONG*
 // Whether a value of a bit-enumerated record sets only bits that some entry's number has.
 // S_OK with *valid 1 or 0; the failure of the value's conversion, E_INVALIDARG or
 // E_UNEXPECTED for unusable enumeration texts (then *valid is unchanged).
-HRESULT IsBitEnumerationValueValid(const ParameterRecord& record, const VARIANT& value, BOOL* valid);
+HRESULT IsBitEnumerationValueValid(const DataSetRecord& record, const VARIANT& value, BOOL* valid);
 
 // The state flags `candidate` would give the parameter: its stored flags with 0x04 and
 // 0x02 recomputed. *flags is 0x08 when the check fails before the record is found.

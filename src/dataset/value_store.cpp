@@ -81,7 +81,7 @@ HRESULT InvokeParameterHook(ParameterContext& context, ULONG id, LONG hookType)
     auto access = QueryDtm<IParameterAccess2>(context.dtm);
     if (!access)
         return E_POINTER;
-    if (FindRecord(context.data, id) == nullptr)
+    if (LookupRecord(context.data, id) == nullptr)
         return E_INVALIDARG;
     return context.data.InvokeParameterHook(static_cast<LONG>(id), hookType, access.Get());
 }
@@ -89,14 +89,14 @@ HRESULT InvokeParameterHook(ParameterContext& context, ULONG id, LONG hookType)
 HRESULT StoreValue(ParameterContext& context, ULONG id, const VARIANT& value, LONG markChanged)
 {
     // 1-2. The record, and what the store needs of it before anything changes.
-    const ParameterRecord* record = FindRecord(context.data, id);
+    const DataSetRecord* record = LookupRecord(context.data, id);
     if (record == nullptr)
         return E_INVALIDARG;
     const std::u16string name(record->Name());
-    const VARTYPE vartype = record->vartype;
-    const LONG saved = record->savedWithDataSet;
-    const DWORD flags = record->stateFlags;
-    ScopedVariant oldValue(record->value);
+    const VARTYPE vartype = record->VarType();
+    const LONG saved = record->SavedWithDataSet();
+    const DWORD flags = record->StateFlags();
+    ScopedVariant oldValue(record->Value());
 
     // 3. Conversion to the record's type; a failure leaves everything as it was.
     ScopedVariant converted(value);
@@ -162,10 +162,10 @@ HRESULT CopyValuesFrom(DataSet& data, const std::vector<ParameterRecord>* source
     if (source == nullptr)
         return E_INVALIDARG;
     for (LONG i = 0; i < data.Count(); ++i) {
-        ParameterRecord& target = data.At(i);
+        DataSetRecord& target = data.RecordAt(i);
         const ParameterRecord* match = nullptr;
         for (const ParameterRecord& candidate : *source) {
-            if (candidate.id == target.id) {
+            if (candidate.id == target.Id()) {
                 match = &candidate;  // the first one with the id
                 break;
             }
@@ -173,10 +173,9 @@ HRESULT CopyValuesFrom(DataSet& data, const std::vector<ParameterRecord>* source
         if (match == nullptr)
             continue;
         ScopedVariant copy(match->value);
-        if (FAILED(VariantChangeType(copy.AsInput(), copy.ptr(), 0, target.vartype)))
+        if (FAILED(VariantChangeType(copy.AsInput(), copy.ptr(), 0, target.VarType())))
             continue;
-        VariantClear(&target.value);
-        target.value = copy.Release();
+        target.TakeValue(copy.Release());
     }
     return S_OK;
 }
@@ -184,10 +183,10 @@ HRESULT CopyValuesFrom(DataSet& data, const std::vector<ParameterRecord>* source
 HRESULT StoreTransferResult(ParameterContext& context, LastTransferResult& last, VARIANT_BOOL succeeded, ULONG id,
                             const VARIANT& value, BSTR errorText)
 {
-    const ParameterRecord* record = FindRecord(context.data, id);
+    const DataSetRecord* record = LookupRecord(context.data, id);
     if (record == nullptr)
         return E_INVALIDARG;
-    const bool onlineTransfer = (record->stateFlags & kFlagOnlineTransfer) != 0;
+    const bool onlineTransfer = (record->StateFlags() & kFlagOnlineTransfer) != 0;
     last.id = id;
     last.succeeded = succeeded != VARIANT_FALSE;
     last.value.Reset();
@@ -207,8 +206,8 @@ HRESULT StoreTransferResult(ParameterContext& context, LastTransferResult& last,
         if (stored != VARIANT_TRUE)
             return E_FAIL;
         // The flags the store computed (0x04, 0x100), without 0x02: the device now holds it.
-        record = FindRecord(context.data, id);
-        return SetParameterStateFlags(context, id, record->stateFlags & ~kFlagDiffersFromDevice);
+        record = LookupRecord(context.data, id);
+        return SetParameterStateFlags(context, id, record->StateFlags() & ~kFlagDiffersFromDevice);
     }
     last.errorText = BstrView(errorText);
     if (onlineTransfer)

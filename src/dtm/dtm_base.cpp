@@ -17,10 +17,10 @@ HRESULT DtmBase::StoreTransferResult(VARIANT_BOOL ok, ULONG id, VARIANT value, B
 
 HRESULT DtmBase::MarkToBeDownloaded(ULONG id)
 {
-    const ParameterRecord* record = FindRecord(ParameterData(), id);
+    const DataSetRecord* record = LookupRecord(ParameterData(), id);
     if (record == nullptr)
         return E_INVALIDARG;
-    return SetParameterStateFlags(id, record->stateFlags | kFlagDiffersFromDevice);
+    return SetParameterStateFlags(id, record->StateFlags() | kFlagDiffersFromDevice);
 }
 
 HRESULT DtmBase::InterfaceSupportsErrorInfo(REFIID riid)
@@ -42,21 +42,6 @@ HRESULT DtmBase::OnlineParamUpload()
 }
 
 HRESULT DtmBase::StopOnlineParamUpload()
-{
-    return E_NOTIMPL;
-}
-
-HRESULT DtmBase::GetModuleConfiguration(BSTR*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT DtmBase::SetModuleConfiguration(BSTR)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT DtmBase::GetChannelTopology(BSTR*, BSTR*)
 {
     return E_NOTIMPL;
 }

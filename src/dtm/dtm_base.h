@@ -71,6 +71,19 @@ public:
 protected:
     DtmBase() = default;
 
+    // The first step of a module configuration's rebuild: every channel that the channel
+    // references name and that has no child DTM goes, without notification.
+    HRESULT RemoveReferencedChannels(bool* removedAny);
+    // The value of the module configuration parameter, read through the parameter access.
+    HRESULT ModuleConfigurationValue(VARIANT* value);
+    // The frame's lock of the data set is wanted while a function that edits it is open.
+    LONG DataSetLockCount() override { return OpenFunctionCount(); }
+    // A channel added or removed with notification marks the data set modified.
+    HRESULT MarkDataSetModified() override { return ReportParameterChange(1); }
+    // A channel load is undone with the rest of a refused stream load.
+    void UndoChannelLoad() override { PutPreviousChannelsBack(); }
+    void KeepChannelLoad() override { DropPreviousChannels(); }
+
     DtmMembers& Members() override { return members_; }
     IUnknown* Identity() override { return static_cast<IQuortex_6620_Revision_2*>(this); }
 

@@ -169,17 +169,27 @@ HRESULT WriteEmptyChannelSection(IStream* stream)
     return WriteVariantToStream(stream, count.ptr());
 }
 
-HRESULT ReadEmptyChannelSection(IStream* stream)
+HRESULT ReadChannelCount(IStream* stream, LONG* count)
 {
     ScopedVariant value;
     HRESULT hr = ReadVariantFromStream(stream, value.Receive());
     if (FAILED(hr))
         return hr;
-    ScopedVariant count;
-    hr = VariantChangeType(count.Receive(), value.ptr(), 0, VT_I4);
+    ScopedVariant number;
+    hr = VariantChangeType(number.Receive(), value.ptr(), 0, VT_I4);
     if (FAILED(hr))
         return hr;
-    return count.Get().lVal <= 0 ? S_OK : E_FAIL;
+    *count = number.Get().lVal;
+    return S_OK;
+}
+
+HRESULT ReadEmptyChannelSection(IStream* stream)
+{
+    LONG count = 0;
+    const HRESULT hr = ReadChannelCount(stream, &count);
+    if (FAILED(hr))
+        return hr;
+    return count <= 0 ? S_OK : E_FAIL;
 }
 
 }  // namespace k7140

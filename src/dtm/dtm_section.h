@@ -31,6 +31,10 @@ public:
     virtual HRESULT InitNewChannels(VARIANT_BOOL* done) = 0;
     virtual HRESULT LoadChannels(IStream* stream, VARIANT_BOOL* done) = 0;
     virtual HRESULT SaveChannels(IStream* stream, VARIANT_BOOL* done) = 0;
+    // A channel load keeps what it replaced until the whole load is accepted (Keep) or refused
+    // by what follows the section (Undo: the channels from before the load come back).
+    virtual void UndoChannelLoad() {}
+    virtual void KeepChannelLoad() {}
 };
 
 // A new data set: the data set's and the channels' InitNew.
@@ -59,5 +63,7 @@ private:
 // channels only; a section with channels is refused, since nothing here could keep them.
 HRESULT WriteEmptyChannelSection(IStream* stream);
 HRESULT ReadEmptyChannelSection(IStream* stream);
+// The count that begins the channel section: a value of any type that converts to VT_I4.
+HRESULT ReadChannelCount(IStream* stream, LONG* count);
 
 }  // namespace k7140

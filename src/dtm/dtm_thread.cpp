@@ -427,12 +427,9 @@ HRESULT DtmThread::Connect(const VARIANT& data)
                 dtm_->SetState(9);
         }
         if (connected) {
-            // A channel part that is not built answers E_NOTIMPL: it has no channels to tell.
-            if (auto channels = Ask<IChannelControl>(dtm_.Get())) {
-                const HRESULT told = channels->NotifyChannelsOnline();
-                if (FAILED(told) && told != E_NOTIMPL)
+            if (auto channels = Ask<IChannelControl>(dtm_.Get()))
+                if (FAILED(channels->NotifyChannelsOnline()))
                     dtm_->SetState(9);
-            }
         }
     }
     // The connecting caller is released whatever happened.
@@ -459,9 +456,7 @@ HRESULT DtmThread::Disconnect()
     }
     if (auto channels = Ask<IChannelControl>(dtm_.Get())) {
         VARIANT_BOOL ok = VARIANT_FALSE;
-        const HRESULT asked = channels->CanReleaseChannels(&ok);
-        // A channel part that is not built (E_NOTIMPL) holds no connections.
-        const bool release = asked == E_NOTIMPL || (SUCCEEDED(asked) && ok == VARIANT_TRUE);
+        const bool release = SUCCEEDED(channels->CanReleaseChannels(&ok)) && ok == VARIANT_TRUE;
         dtm_->SetState(release ? 9 : 12);
     }
     return S_OK;

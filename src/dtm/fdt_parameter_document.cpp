@@ -31,15 +31,7 @@ HRESULT ChannelTopology(IModuleConfiguration* configuration, ScopedBstr* referen
 {
     if (configuration == nullptr)
         return S_OK;
-    const HRESULT hr = configuration->GetChannelTopology(references->Receive(), topology->Receive());
-    // Until the module configuration builds its channel documents it answers E_NOTIMPL:
-    // a device without channel data, both texts empty.
-    if (hr == E_NOTIMPL) {
-        references->Reset();
-        topology->Reset();
-        return S_OK;
-    }
-    return hr;
+    return configuration->GetChannelTopology(references->Receive(), topology->Receive());
 }
 
 // The tag (parameter 1) escaped for an attribute value; empty without parameter access.
@@ -240,10 +232,10 @@ HRESULT FdtServicesPart::StoreParameterDocument(IXMLDOMDocument2* document, VARI
     LONG read = 0;
     for (LONG i = 0; i < records.Count(); ++i) {
         // What the store may change of the record is read before it runs.
-        const ParameterRecord& record = records.At(i);
-        const LONG exportKind = record.exportKind, kind = record.kind, id = record.id;
-        const VARTYPE vartype = record.vartype;
-        const DWORD stateFlags = record.stateFlags;
+        const DataSetRecord& record = records.RecordAt(i);
+        const LONG exportKind = record.ExportKind(), kind = record.Kind(), id = record.Id();
+        const VARTYPE vartype = record.VarType();
+        const DWORD stateFlags = record.StateFlags();
         if (exportKind != kExportDisplay && exportKind != kExportVariant)
             continue;
         const std::size_t index = static_cast<std::size_t>(i);

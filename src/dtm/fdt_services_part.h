@@ -66,6 +66,8 @@ protected:
     // The variables' names by catalogue index (the catalogue's names list); null gives each
     // variable its record's current name.
     virtual const std::vector<std::u16string>* DocumentVariableNames() { return nullptr; }
+    // How many functions of the DTM that edit the data set are open (they need its lock).
+    virtual LONG DataSetLockCount() { return 0; }
 
 private:
     // The frame's topology, asked of its container; empty without one.

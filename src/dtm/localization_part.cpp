@@ -60,18 +60,30 @@ HRESULT LocalizationPart::HasTranslation(BSTR path, VARIANT_BOOL* found)
     return translation_.HasTranslation(path, found);
 }
 
-HRESULT LocalizationPart::LoadTranslationFile(VARIANT_BOOL* loaded)
+HRESULT LocalizationPart::LoadTranslationFile(VARIANT_BOOL* loaded, FileIdentity* file)
 {
-    return k7140::LoadTranslationFile(translation_, loaded, Reporter());
+    return k7140::LoadTranslationFile(translation_, loaded, Reporter(), file);
 }
 
 HRESULT LocalizationPart::ReloadTranslation(VARIANT_BOOL* ok)
+{
+    return ReloadTranslationFile(ok, nullptr);
+}
+
+void LocalizationPart::UseLoadedTranslation(IXMLDOMDocument2* document)
+{
+    translation_.UseDocument(document);
+    VARIANT_BOOL set = VARIANT_FALSE;
+    SetLanguage(kEnglishLcid, &set);
+}
+
+HRESULT LocalizationPart::ReloadTranslationFile(VARIANT_BOOL* ok, FileIdentity* file)
 {
     if (ok == nullptr)
         return E_POINTER;
     *ok = VARIANT_FALSE;  // a caller's preset never survives a failed load
     VARIANT_BOOL loaded = VARIANT_FALSE;
-    const HRESULT hr = LoadTranslationFile(&loaded);
+    const HRESULT hr = LoadTranslationFile(&loaded, file);
     if (FAILED(hr) || loaded != VARIANT_TRUE)
         return hr;
     VARIANT_BOOL set = VARIANT_FALSE;

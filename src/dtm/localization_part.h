@@ -8,6 +8,7 @@
 #include "interfaces/ITranslatable.h"
 #include "interfaces/IAboutInformation.h"
 #include "xml/translation_document.h"
+#include "xml/translation_file.h"
 
 namespace k7140 {
 
@@ -31,8 +32,15 @@ public:
 
 protected:
     // Loads "K7140PA_Translation.xml" from the translation folder; a missing or broken file
-    // is reported and keeps the document loaded before.
-    HRESULT LoadTranslationFile(VARIANT_BOOL* loaded);
+    // is reported and keeps the document loaded before. The identity of the file loaded goes
+    // to *file when given.
+    HRESULT LoadTranslationFile(VARIANT_BOOL* loaded, FileIdentity* file = nullptr);
+    // ReloadTranslation, telling which file it loaded.
+    HRESULT ReloadTranslationFile(VARIANT_BOOL* ok, FileIdentity* file);
+    // What ReloadTranslation does with a document parsed before, but for the translation of
+    // the DTM's texts, which the caller takes from where the document's other user left it.
+    void UseLoadedTranslation(IXMLDOMDocument2* document);
+    IXMLDOMDocument2* TranslationInUse() const { return translation_.Document(); }
 
 private:
     XmlReportSink Reporter();

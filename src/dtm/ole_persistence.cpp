@@ -93,7 +93,10 @@ HRESULT OlePersistence::InitNewDataSet(VARIANT_BOOL* ok)
 HRESULT OlePersistence::LoadFromStream(IStream* stream, VARIANT_BOOL* ok)
 {
     DataSetSnapshot snapshot;
-    return LoadFromStream(stream, ok, &snapshot);
+    const HRESULT hr = LoadFromStream(stream, ok, &snapshot);
+    if (hr == S_OK)
+        Host().KeepChannelLoad();
+    return hr;
 }
 
 HRESULT OlePersistence::LoadFromStream(IStream* stream, VARIANT_BOOL* ok, DataSetSnapshot* snapshot)
@@ -138,10 +141,12 @@ HRESULT OlePersistence::LoadSection(IStream* stream, bool withVersionWord)
             hr = E_FAIL;
         if (FAILED(hr)) {
             snapshot.Restore(Host());
+            Host().UndoChannelLoad();
             Host().SetHeaderText(header);
             return hr;
         }
     }
+    Host().KeepChannelLoad();
     Host().SendParameterChanged(0);
     return S_OK;
 }

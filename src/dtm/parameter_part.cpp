@@ -54,8 +54,8 @@ HRESULT ParameterPart::ReadImportDocument(BSTR document)
     DataSetRecordsView view(
         ParameterData(),
         [this, userLevel](ULONG id, const VARIANT& value) {
-            const ParameterRecord* record = ParameterData().Find(static_cast<LONG>(id));
-            if (record == nullptr || record->requiredUserLevel > userLevel)
+            const DataSetRecord* record = LookupRecord(ParameterData(), id);
+            if (record == nullptr || record->RequiredUserLevel() > userLevel)
                 return S_FALSE;  // above the user's level: the record keeps its value
             return StoreValue(id, value, kDoNotMarkChanged);
         },

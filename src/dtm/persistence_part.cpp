@@ -71,23 +71,24 @@ public:
         auto access = part_.Query<IParameterAccess2>();
         return access ? access->SaveParameterData(stream, done) : E_NOINTERFACE;
     }
-    // A channel part that keeps nothing in the stream is one without channels: the section
-    // then holds the empty list.
+    // A DTM without a channel part has no channels: the section then holds the empty list.
     HRESULT InitNewChannels(VARIANT_BOOL* done) override
     {
         auto channels = Channels();
-        return channels ? NoChannelsWhenNotImplemented(channels->InitNewChannels(done)) : E_NOINTERFACE;
+        return channels ? channels->InitNewChannels(done) : E_NOINTERFACE;
     }
     HRESULT LoadChannels(IStream* stream, VARIANT_BOOL* done) override
     {
         auto channels = Channels();
-        return channels ? NoChannelsWhenNotImplemented(channels->LoadChannels(stream, done)) : E_NOINTERFACE;
+        return channels ? channels->LoadChannels(stream, done) : E_NOINTERFACE;
     }
     HRESULT SaveChannels(IStream* stream, VARIANT_BOOL* done) override
     {
         auto channels = Channels();
-        return channels ? NoChannelsWhenNotImplemented(channels->SaveChannels(stream, done)) : E_NOINTERFACE;
+        return channels ? channels->SaveChannels(stream, done) : E_NOINTERFACE;
     }
+    void UndoChannelLoad() override { part_.UndoChannelLoad(); }
+    void KeepChannelLoad() override { part_.KeepChannelLoad(); }
 
     // ------------------------------------------------------------ change report
     bool HasContainer() override { return static_cast<bool>(part_.Members().container); }
@@ -108,8 +109,7 @@ public:
         auto collection = part_.Query<IChannelCollection>();
         if (!collection)
             return S_OK;
-        const HRESULT hr = collection->GetChannelCollection(document);
-        return hr == E_NOTIMPL ? S_OK : hr;  // a channel part without documents has no changes to tell
+        return collection->GetChannelCollection(document);
     }
     HRESULT SendChangeDocument(BSTR document) override { return part_.SendChangeDocumentToWorker(document); }
     HRESULT ClearChangeMarks() override
@@ -152,7 +152,6 @@ private:
         part_.Identity()->QueryInterface(IID_IChannelControlAlias, reinterpret_cast<void**>(channels.GetAddressOf()));
         return channels;
     }
-    static HRESULT NoChannelsWhenNotImplemented(HRESULT hr) { return hr == E_NOTIMPL ? E_NOINTERFACE : hr; }
 
     PersistencePart& part_;
 };

@@ -36,6 +36,10 @@ protected:
     PersistenceHost& Host() override;
     // Hands the change document to the worker as event 16; E_FAIL while there is no worker.
     HRESULT SendChangeDocumentToWorker(BSTR document);
+    // The channel part's undo of a channel load that the rest of the stream refused, and its
+    // keeping of an accepted one (nothing to do for a DTM without channels).
+    virtual void UndoChannelLoad() {}
+    virtual void KeepChannelLoad() {}
 
 private:
     // A load or save that succeeded is reported to the frame; the answer is its outcome.

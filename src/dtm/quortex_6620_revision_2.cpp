@@ -6,14 +6,20 @@
 #include "dtm/diagnostic_reporter.h"
 #include "interfaces/IServiceCommand.h"
 #include "platform/automation/scoped_variant.h"
+#include "xml/module_folders.h"
 
 namespace k7140 {
 
+DeviceClassData::DeviceClassData()
+    : catalogue(TheSharedCatalogue()),
+      lists(catalogue->lists),
+      names(catalogue->names),
+      unitParameters(catalogue->lists.unitParameters)
+{
+}
+
 void DeviceClassData::Clear()
 {
-    lists = CatalogueLists{};
-    names.clear();
-    unitParameters.clear();
     previousUnits.clear();
 }
 
@@ -85,10 +91,9 @@ HRESULT Quortex_6620_Revision_2::FinalConstruct()
 {
     CatalogueBuildTarget target;
     target.dataSet = &ParameterData();
-    target.names = &device_.names;
+    target.shared = device_.catalogue.get();
     target.currentLanguage = &Members().language;
     target.dataSetState = &Members().dataSetState;
-    target.lists = &device_.lists;
     target.notifyChannels = [this](ULONG code, const VARIANT& data) {
         return static_cast<IDtmChannel*>(this)->NotifyChannels(code, data);
     };
@@ -97,18 +102,44 @@ HRESULT Quortex_6620_Revision_2::FinalConstruct()
     };
     target.setState = [this](LONG state) { return static_cast<IStateControl*>(this)->SetState(static_cast<ULONG>(state)); };
     target.initCommonControls = [] { return S_OK; };  // the headless controls need no registration
-    target.reloadTranslation = [this] {
-        VARIANT_BOOL ok = VARIANT_FALSE;
-        static_cast<ILanguageSupport*>(this)->ReloadTranslation(&ok);
-    };
+    target.reloadTranslation = [this] { LoadTranslationOnConstruction(); };
     // The catalogue's diagnostics are finished texts: they go to the reporter as they are.
     target.report = [this](const std::u16string& text) { ReportText(Members(), text); };
     const HRESULT built = BuildCatalogue(target);
     if (FAILED(built))
         return built;
-    device_.unitParameters = device_.lists.unitParameters;
     device_.previousUnits.assign(device_.lists.previousUnits.begin(), device_.lists.previousUnits.end());
     return S_OK;
+}
+
+void Quortex_6620_Revision_2::LoadTranslationOnConstruction()
+{
+    // Nothing has written the records' texts yet, so the English texts of a file are the
+    // same in every DTM that loads it: taken from a DTM that has, they are what this one
+    // would have written.
+    const std::shared_ptr<const SharedRecords>& catalogue = device_.catalogue->records;
+    FileIdentity file;
+    if (ReadFileIdentity(GetTranslationFilePath(), &file)) {
+        auto shared = FindSharedTranslation(file, catalogue);
+        if (shared != nullptr && ParameterData().Shared() == catalogue &&
+            SUCCEEDED(ParameterData().RebindSharedRecords(shared->records))) {
+            UseLoadedTranslation(shared->document.Get());
+            device_.translation = std::move(shared);
+            return;
+        }
+    }
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    if (FAILED(ReloadTranslationFile(&ok, &file)) || ok != VARIANT_TRUE || ParameterData().Shared() != catalogue)
+        return;
+    auto shared = std::make_shared<SharedTranslation>();
+    shared->file = std::move(file);
+    shared->document = TranslationInUse();
+    shared->base = catalogue;
+    shared->records = ParameterData().ShareOwnFields(kTranslatedFields);
+    if (shared->document == nullptr || shared->records == nullptr)
+        return;
+    device_.translation = shared;
+    OfferSharedTranslation(std::move(shared));
 }
 
 void Quortex_6620_Revision_2::FinalRelease()

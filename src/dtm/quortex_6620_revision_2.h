@@ -4,26 +4,35 @@
 // final construction.
 #pragma once
 
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "catalogue/catalogue_rows.h"
+#include "catalogue/shared_catalogue.h"
 #include "dtm/dtm_base.h"
+#include "dtm/shared_translation.h"
 
 namespace k7140 {
 
 inline constexpr CLSID CLSID_Quortex_6620_Revision_2 = MakeGuid("{9350914D-42F2-4F05-97F1-9BA86A57B4EE}");
 
-// The catalogue's lists that belong to the device class (filled by the final construction),
-// and the flags of the online upload and the device check.
+// The catalogue's lists that belong to the device class, and the flags of the online upload
+// and the device check. The lists and the names list are the shared catalogue's, which the
+// DTM keeps alive; the previous units are the DTM's own.
 struct DeviceClassData {
-    CatalogueLists lists;
-    std::vector<std::u16string> names;  // the catalogue's names list
+    DeviceClassData();
+
+    std::shared_ptr<const SharedCatalogue> catalogue;
+    const CatalogueLists& lists;
+    const std::vector<std::u16string>& names;  // the catalogue's names list
     // The unit parameters and the unit each held before its last change, as the value
     // store keeps them current (taken from the lists at construction).
-    std::vector<ULONG> unitParameters;
+    const std::vector<ULONG>& unitParameters;
     std::vector<ULONG> previousUnits;
+    // The translation file and English texts this DTM shares with others, if any.
+    std::shared_ptr<const SharedTranslation> translation;
 
     bool onlineUploadRunning = false;
     bool onlineUploadStopRequested = false;
@@ -55,6 +64,8 @@ public:
     HRESULT RunParameterExpressions(ULONG id, ULONG mask) override;
 
 protected:
+    // Adds the configured process channels of the catalogue that are not listed.
+    HRESULT RefreshConfiguredChannels() override;
     // The unit memory that the value store keeps current for the unit conversion.
     UnitMemory ParameterUnitMemory() override { return {&device_.unitParameters, &device_.previousUnits}; }
     bool OnlineUploadRunning() override { return device_.onlineUploadRunning; }
@@ -66,6 +77,10 @@ protected:
     const std::vector<std::u16string>* DocumentVariableNames() override { return &device_.names; }
 
 private:
+    // Step 7 of the construction: the translation file and the English texts, shared with
+    // the DTMs that loaded the same file where possible.
+    void LoadTranslationOnConstruction();
+
     DeviceClassData device_;
 };
 

@@ -20,15 +20,13 @@ constexpr ULONG kOnlineParamIsOpen = 1104;
 constexpr ULONG kCyclicReadTickMs = 100;
 
 // A step of the channel part: its failure is returned and an answer other than TRUE is
-// E_UNEXPECTED; a channel part that is not built yet has no channels and passes.
+// E_UNEXPECTED; a DTM without a channel part has no channels and passes.
 HRESULT ChannelStep(IChannelControl* channels, HRESULT (IChannelControl::*step)(VARIANT_BOOL*))
 {
     if (channels == nullptr)
         return S_OK;
     VARIANT_BOOL done = VARIANT_FALSE;
     const HRESULT hr = (channels->*step)(&done);
-    if (hr == E_NOTIMPL)
-        return S_OK;
     if (FAILED(hr))
         return hr;
     return done == VARIANT_TRUE ? S_OK : E_UNEXPECTED;

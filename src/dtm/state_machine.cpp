@@ -281,13 +281,15 @@ HRESULT DtmStatePart::ReleaseCommunication(VARIANT_BOOL* result)
     *result = VARIANT_FALSE;
     if (Members().state != kStateCommunicationSet)
         return S_FALSE;
-    *result = VARIANT_TRUE;
+    // Only a check that succeeded gives the answer; a DTM without a channel part may release.
     if (auto channels = Query<IChannelControl>()) {
-        const HRESULT hr = channels->CanReleaseChannels(result);
-        if (hr == E_NOTIMPL)
-            *result = VARIANT_TRUE;  // a channel part not built yet holds no connections
-        else if (FAILED(hr))
+        VARIANT_BOOL releasable = VARIANT_FALSE;
+        const HRESULT hr = channels->CanReleaseChannels(&releasable);
+        if (FAILED(hr))
             return hr;
+        *result = releasable;
+    } else {
+        *result = VARIANT_TRUE;
     }
     if (*result == VARIANT_TRUE) {
         if (auto device = Query<IDeviceCommunication>())
@@ -396,7 +398,7 @@ HRESULT DtmStatePart::PrivateDialogEnabled(VARIANT_BOOL enabled, VARIANT_BOOL* r
 // ---- steps of other parts, until they are built here ----
 
 HRESULT DtmStatePart::ApplyAllRelations() { return E_NOTIMPL; }
-HRESULT DtmStatePart::RefreshConfiguredChannels() { return E_NOTIMPL; }
+HRESULT DtmStatePart::RefreshConfiguredChannels() { return S_OK; }  // a DTM without configured channels
 HRESULT DtmStatePart::ApplyDeviceRules(IParameterAccess2*) { return E_NOTIMPL; }
 HRESULT DtmStatePart::RestrictWritableRecords(LONG) { return E_NOTIMPL; }
 

@@ -1,4 +1,5 @@
-// A channel object of the DTM: its owner, container, name, connections and readiness.
+// A channel object of the DTM: its owner, container, name, connections, readiness, and the
+// notifications and commands the DTM sends it (the code as VT_UI4).
 #pragma once
 
 #include "platform/automation/dispatch.h"
@@ -12,5 +13,7 @@ struct IChannelObject : IDispatch {
     virtual HRESULT SetName(BSTR name) = 0;
     virtual HRESULT CanRelease(VARIANT_BOOL* ok) = 0;
     virtual HRESULT CheckReady() = 0;
+    virtual HRESULT Notify(VARIANT code, VARIANT data) = 0;
+    virtual HRESULT Execute(VARIANT code, VARIANT data) = 0;
 };
 inline constexpr const IID& IID_IChannelObject = IChannelObject::kIid;

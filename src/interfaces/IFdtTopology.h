@@ -6,7 +6,9 @@
 struct IFdtTopology : IDispatch {
     static constexpr IID kIid = MakeGuid("{036D147A-387B-11D4-86E1-00E0987270B9}");
 
-    virtual HRESULT GetChildNodes(BSTR systemTag, BSTR* nodes) = 0;
+    // The DTMs the project holds below nodePath (system tag, then "/" and a channel name) as
+    // <FDT><DtmChildList><DtmSystemTagList> with one element per child DTM.
+    virtual HRESULT GetChildNodes(BSTR systemTag, BSTR nodePath, BSTR* nodes) = 0;
     virtual HRESULT GetParentNodes(BSTR systemTag, BSTR* nodes) = 0;
     virtual HRESULT GetDtmInfoList(BSTR* list) = 0;
     virtual HRESULT GetChannelNodes(BSTR systemTag, BSTR* nodes) = 0;

@@ -40,6 +40,9 @@ public:
     // parse keeps the current document, is reported as "Invalid translation file:\r\n" with
     // the parse error, and answers E_FAIL.
     HRESULT LoadTranslationDocument(BSTR xml, VARIANT_BOOL* loaded, const XmlReportSink& report);
+    // Takes a document parsed before in place of the current one, as a successful load
+    // does. A document shared with other DTMs is never changed, and read from any thread.
+    void UseDocument(IXMLDOMDocument2* document) { document_ = document; }
     // Whether path itself selects a node: S_OK and TRUE, or S_FALSE. E_FAIL without a document.
     HRESULT HasTranslation(BSTR path, VARIANT_BOOL* found) const;
     // The nodes path selects. E_POINTER for a null out, E_FAIL without a document or list.

@@ -28,22 +28,53 @@ HRESULT LastErrorResult()
     return error == 0 ? E_FAIL : HRESULT_FROM_WIN32(static_cast<LONG>(error));
 }
 
+ScopedHandle OpenForReading(const std::u16string& path)
+{
+    ScopedHandle file(CreateFile(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.Get() == INVALID_HANDLE_VALUE)
+        (void)file.Release();  // nothing to close
+    return file;
+}
+
+// The identity of an open file; a failure of the size or the time is answered.
+HRESULT IdentityOf(HANDLE file, const std::u16string& path, FileIdentity* identity)
+{
+    DWORD high = 0;
+    const DWORD low = GetFileSize(file, &high);
+    if (low == INVALID_FILE_SIZE && GetLastError() != 0)
+        return LastErrorResult();
+    FILETIME written{};
+    if (!GetFileTime(file, nullptr, nullptr, &written))
+        return LastErrorResult();
+    identity->path = path;
+    identity->size = (static_cast<ULONGLONG>(high) << 32) | low;
+    identity->lastWriteTime = (static_cast<ULONGLONG>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
+    return S_OK;
+}
+
 }  // namespace
 
-HRESULT ReadAnsiTextFile(const std::u16string& path, ScopedBstr* text)
+bool ReadFileIdentity(const std::u16string& path, FileIdentity* identity)
+{
+    if (identity == nullptr)
+        return false;
+    const ScopedHandle file = OpenForReading(path);
+    return file.Get() != nullptr && SUCCEEDED(IdentityOf(file.Get(), path, identity));
+}
+
+HRESULT ReadAnsiTextFile(const std::u16string& path, ScopedBstr* text, FileIdentity* identity)
 {
     if (text == nullptr)
         return E_POINTER;
-    ScopedHandle file(CreateFile(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.Get() == INVALID_HANDLE_VALUE) {
-        (void)file.Release();  // nothing to close
+    const ScopedHandle file = OpenForReading(path);
+    if (file.Get() == nullptr)
         return S_FALSE;
-    }
-    DWORD high = 0;
-    const DWORD low = GetFileSize(file.Get(), &high);
-    if (low == INVALID_FILE_SIZE && GetLastError() != 0)
-        return LastErrorResult();
+    FileIdentity opened;
+    if (const HRESULT hr = IdentityOf(file.Get(), path, &opened); FAILED(hr))
+        return hr;
+    const DWORD high = static_cast<DWORD>(opened.size >> 32);
+    const DWORD low = static_cast<DWORD>(opened.size & 0xFFFFFFFFu);
     if (high != 0)
         return E_UNEXPECTED;
     std::string bytes;
@@ -61,17 +92,20 @@ HRESULT ReadAnsiTextFile(const std::u16string& path, ScopedBstr* text)
     const std::u16string wide = AnsiToWide(std::string_view(bytes).substr(0, end));
     if (text->Allocate(wide) == nullptr)
         return E_OUTOFMEMORY;
+    if (identity != nullptr)
+        *identity = std::move(opened);
     return S_OK;
 }
 
-HRESULT LoadTranslationFile(TranslationDocument& translation, VARIANT_BOOL* loaded, const XmlReportSink& report)
+HRESULT LoadTranslationFile(TranslationDocument& translation, VARIANT_BOOL* loaded, const XmlReportSink& report,
+                            FileIdentity* identity)
 {
     if (loaded == nullptr)
         return E_POINTER;
     *loaded = VARIANT_FALSE;
     const std::u16string path = GetTranslationFilePath();
     ScopedBstr text;
-    HRESULT hr = ReadAnsiTextFile(path, &text);
+    HRESULT hr = ReadAnsiTextFile(path, &text, identity);
     if (hr == S_FALSE) {
         ReportMissingFile(report, path);
         return E_FAIL;

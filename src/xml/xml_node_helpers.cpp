@@ -284,4 +284,29 @@ std::u16string XPathStringLiteral(std::u16string_view text)
     return literal + u")";
 }
 
+HRESULT CollectXmlNodes(IXMLDOMNode* node, BSTR xpath, std::vector<ComPtr<IXMLDOMNode>>* nodes)
+{
+    if (node == nullptr || nodes == nullptr)
+        return E_POINTER;
+    ComPtr<IXMLDOMNodeList> list;
+    HRESULT hr = node->selectNodes(xpath, list.GetAddressOf());
+    if (FAILED(hr))
+        return hr;
+    if (list == nullptr)
+        return E_FAIL;
+    LONG length = 0;
+    hr = list->get_length(&length);
+    if (FAILED(hr))
+        return hr;
+    for (LONG i = 0; i < length; ++i) {
+        ComPtr<IXMLDOMNode> item;
+        hr = list->get_item(i, item.GetAddressOf());
+        if (FAILED(hr))
+            return hr;
+        if (item)
+            nodes->push_back(std::move(item));
+    }
+    return S_OK;
+}
+
 }  // namespace k7140

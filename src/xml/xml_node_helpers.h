@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/msxml/msxml.h"
 
@@ -58,5 +59,9 @@ bool IsXmlCarriable(std::u16string_view text);
 // ("a", 'a"b', or concat() of pieces), for texts from outside placed into a query such as
 // "ChannelCollection/Channel[@name=" + literal + "]".
 std::u16string XPathStringLiteral(std::u16string_view text);
+
+// The nodes that xpath selects below node, in document order, appended to *nodes. The
+// selection's failure is returned; no node list gives E_FAIL.
+HRESULT CollectXmlNodes(IXMLDOMNode* node, BSTR xpath, std::vector<ComPtr<IXMLDOMNode>>* nodes);
 
 }  // namespace k7140

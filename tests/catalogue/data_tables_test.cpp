@@ -555,7 +555,7 @@ TEST(CatalogueLists, FillAppendsEveryListInOrder)
               u"bitLength=\"32\"/>\t</FDTChannel></FDT>");
     const std::u16string& last = lists.channelDocuments[3];
     EXPECT_NE(last.find(u"fdt:tag=\"AI_IN_Status\" fdt:id=\"ChannelId_M1_C1\""), std::u16string::npos);
-    EXPECT_NE(last.find(u"number=\"1\""), std::u16string::npos);
+    EXPECT_NE(last.find(u"number=\"3\""), std::u16string::npos);
     EXPECT_NE(last.find(u"fdt:dataType=\"byte\""), std::u16string::npos);
     EXPECT_NE(last.find(u"bitPosition=\"72\" bitLength=\"8\""), std::u16string::npos);
     EXPECT_EQ(lists.unitParameters, (std::vector<ULONG>{420, 877, 995}));

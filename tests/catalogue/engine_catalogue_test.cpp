@@ -14,6 +14,7 @@
 #include "catalogue/catalogue_order.h"
 #include "catalogue/group_titles.h"
 #include "catalogue/internal_records.h"
+#include "catalogue/shared_catalogue.h"
 #include "catalogue/transfer_record.h"
 
 namespace k7140 {
@@ -438,6 +439,36 @@ TEST(BuildCatalogueTest, RunsTheConstructionStepsInOrder)
         EXPECT_EQ(names[static_cast<std::size_t>(i)], dataSet.At(i).Name());
     EXPECT_EQ(names.front(), u"Tag");
     EXPECT_EQ(names.back(), u"OnlineParamIsOpen");
+}
+
+TEST(BuildCatalogueTest, ADtmReadsTheSharedCatalogueAndItsReporterHearsWhatTheBuildReported)
+{
+    // The process's catalogue is built once and is the one every construction reads.
+    const auto& shared = TheSharedCatalogue();
+    ASSERT_EQ(&shared, &TheSharedCatalogue());
+    ASSERT_EQ(shared->records->Count(), static_cast<std::size_t>(kCatalogueRecordCount));
+    EXPECT_EQ(shared->names.front(), u"Tag");
+    EXPECT_EQ(shared->lists.readList.size(), 227u);
+    EXPECT_TRUE(shared->diagnostics.empty());  // every address of the catalogue converts
+
+    // A catalogue whose build reported: each construction hears it, in order.
+    SharedCatalogue reported;
+    reported.records = shared->records;
+    reported.diagnostics = {u"Init parameter a: address change type returns -2147352571", u"second"};
+    Calls calls;
+    DataSet dataSet;
+    std::vector<std::u16string> names, heard;
+    LONG language = 0, state = -1;
+    CatalogueLists lists;
+    CatalogueBuildTarget target = RecordingTarget(calls, dataSet, names, language, state, lists);
+    target.shared = &reported;
+    target.report = [&](const std::u16string& text) { heard.push_back(text); };
+    ASSERT_EQ(BuildCatalogue(target), S_OK);
+    EXPECT_EQ(heard, reported.diagnostics);
+    ASSERT_EQ(dataSet.Count(), kCatalogueRecordCount);
+    EXPECT_EQ(dataSet.Shared(), shared->records);
+    EXPECT_EQ(&dataSet.RecordAt(100).SharedFields(), &shared->records->At(100));
+    EXPECT_EQ(names, shared->names);
 }
 
 TEST(BuildCatalogueTest, AFailingStepEndsTheConstruction)

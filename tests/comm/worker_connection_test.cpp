@@ -6,7 +6,9 @@
 #include "interfaces/IDtm.h"
 #include "lib/dtm_life.h"
 #include "lib/frame_container.h"
+#include "platform/persist/persist.h"
 #include "platform/system/system.h"
+#include "support/frame_components.h"
 
 namespace k7140::test {
 namespace {
@@ -20,7 +22,8 @@ protected:
         settings.schemaPath = SchemaFolder();
         ComObject<frame::FrameContainer>::CreateInstance(IID_PPV_ARGS(container_.GetAddressOf()), log_, settings);
         dtm_ = static_cast<IDtm*>(self);
-        SetState(4);
+        // A new data set, with the channel store from the frame's components.
+        ASSERT_EQ(static_cast<IPersistStreamInit*>(self)->InitNew(), S_OK);
         VARIANT_BOOL result = VARIANT_FALSE;
         ASSERT_EQ(dtm_->Environment(ScopedBstr(u"TT-1").Get(), container_.Get(), &result), S_OK);
         ASSERT_EQ(dtm_->InitNew(ScopedBstr(frame::kK7140DeviceType).Get(), &result), S_OK);

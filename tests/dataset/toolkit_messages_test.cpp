@@ -65,7 +65,9 @@ TEST(ToolkitMessages, BuiltInTextsWithoutATranslation)
         {2004, u"Unable to unlock DTM data set"},
         {6001, u"DTM is forced to shutdown. There are ActiveX open. Discard all changes?"},
         {6002, u"Release DTM"},
-        {3001, u"(null)"},
+        {3001, u"There are active connections to the DTM.\nShall they be terminated now?"},
+        {3002, u"DTM Warning"},
+        {3003, u"(null)"},
         {0, u"(null)"},
     };
     for (const auto& message : kBuiltIn) {

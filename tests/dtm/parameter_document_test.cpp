@@ -29,7 +29,9 @@ namespace {
 struct ConfiguredDtm : DtmUnderTest {
     explicit ConfiguredDtm(const char16_t* role = u"operator")
     {
-        state->SetState(kStateNewDataSet);
+        ComPtr<IPersistStreamInit> persist;
+        dtm->QueryInterface(IID_PPV_ARGS(persist.GetAddressOf()));
+        EXPECT_EQ(S_OK, persist->InitNew());
         VARIANT_BOOL ok = VARIANT_FALSE;
         ScopedBstr tag(u"TT 101"), type(kDeviceType), user(UserInformation(role));
         EXPECT_EQ(S_OK, dtm->Environment(tag.Get(), container.Get(), &ok));

@@ -73,7 +73,8 @@ TEST(DtmChangeReportTest, ASaveSendsTheChangedParametersAndThenClearsTheirMarks)
         ASSERT_EQ(S_OK, dtm->InitNew(ScopedBstr(kDeviceType).Get(), &ok));
         ASSERT_EQ(S_OK, dtm->Config(ScopedBstr(kUserInformation).Get(), &ok));
         ASSERT_EQ(VARIANT_TRUE, ok);
-        // Config made the new data set consistent (the second sensor's type) and asked once.
+        // Config made the new data set consistent (the second sensor's type) and added the four
+        // configured process channels, and asked once.
         EXPECT_EQ(1u, log->CallsOf("SaveRequest").size());
 
         ULONG changed = 0;
@@ -92,7 +93,12 @@ TEST(DtmChangeReportTest, ASaveSendsTheChangedParametersAndThenClearsTheirMarks)
         const auto documents = log->CallsOf("OnParameterChanged");
         ASSERT_EQ(1u, documents.size());
         ASSERT_EQ(2u, documents[0].arguments.size());
-        EXPECT_EQ(marked, Occurrences(documents[0].arguments[1], "<Parameter "));
+        // The changed parameters, then the channel collection with the channels added since.
+        const std::string& text = documents[0].arguments[1];
+        const std::size_t collection = text.find("<ChannelCollection> ");
+        ASSERT_NE(std::string::npos, collection);
+        EXPECT_EQ(marked, Occurrences(text.substr(0, collection), "<Parameter "));
+        EXPECT_EQ(4u, Occurrences(text.substr(collection), "<Channel name =\"ChannelId_M"));
 
         modified->GetModified(&mark);
         EXPECT_EQ(0, mark);

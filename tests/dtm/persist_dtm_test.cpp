@@ -10,6 +10,7 @@
 #include "interfaces/IStateControl.h"
 #include "lib/project_file.h"
 #include "platform/automation/scoped_bstr.h"
+#include "platform/com/com_init.h"
 #include "platform/persist/persist.h"
 
 namespace k7140::testing {
@@ -65,7 +66,14 @@ void ExpectSameValues(const ComPtr<IUnknown>& expected, const ComPtr<IUnknown>& 
                                               << comparison.differing.front();
 }
 
-TEST(DtmPersistenceTest, EveryPersistedValueSurvivesStreamBagAndParametersDocument)
+// The frame's thread is a single-threaded apartment, where the DTM creates its channel store.
+class DtmPersistenceTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(S_OK, CoInitialize(nullptr)); }
+    void TearDown() override { CoUninitialize(); }
+};
+
+TEST_F(DtmPersistenceTest, EveryPersistedValueSurvivesStreamBagAndParametersDocument)
 {
     const ComPtr<IUnknown> saved = ChangedConfiguredDtm();
 
@@ -90,7 +98,7 @@ TEST(DtmPersistenceTest, EveryPersistedValueSurvivesStreamBagAndParametersDocume
     ExpectSameValues(saved, imported);
 }
 
-TEST(DtmPersistenceTest, TheHandWrittenFixtureLoadsAndSavesAgainByteForByte)
+TEST_F(DtmPersistenceTest, TheHandWrittenFixtureLoadsAndSavesAgainByteForByte)
 {
     std::ifstream file(K7140_FIXTURE_DIR "/dtm_stream.bin", std::ios::binary);
     const std::vector<BYTE> fixture((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

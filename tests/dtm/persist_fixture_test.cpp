@@ -11,6 +11,7 @@
 #include "dtm/ole_persistence.h"
 #include "dtm/quortex_6620_revision_2.h"
 #include "interfaces/IStateControl.h"
+#include "platform/com/com_init.h"
 #include "platform/com/com_object.h"
 
 namespace k7140::testing {
@@ -113,10 +114,17 @@ std::vector<std::size_t> LengthFields(const std::vector<BYTE>& stream)
 // The DTM object itself, with its catalogue, under damaged project streams.
 class PersistDamageTest : public ::testing::Test {
 protected:
+    // The frame's thread is a single-threaded apartment, where a load creates its channel store.
     void SetUp() override
     {
+        ASSERT_EQ(S_OK, CoInitialize(nullptr));
         stream_ = Fixture();
         Renew();
+    }
+    void TearDown() override
+    {
+        dtm_.Reset();
+        CoUninitialize();
     }
     void Renew()
     {

@@ -11,7 +11,9 @@
 #include "interfaces/IDtm.h"
 #include "interfaces/IStateControl.h"
 #include "lib/frame_container.h"
+#include "support/frame_components.h"
 #include "platform/automation/scoped_bstr.h"
+#include "platform/automation/scoped_variant.h"
 
 namespace k7140::test {
 
@@ -33,6 +35,25 @@ public:
         return acceptCommunication ? S_OK : CommunicationPart::SetCommunication(communication);
     }
 
+    // The device connects when this is set (the worker then tells the channels).
+    bool connectSucceeds = false;
+    HRESULT ConnectDevice(VARIANT_BOOL* started) override
+    {
+        if (!connectSucceeds)
+            return CommunicationPart::ConnectDevice(started);
+        *started = VARIANT_TRUE;
+        return S_OK;
+    }
+    // The device disconnects when this is set (the worker then asks the channels).
+    bool disconnectSucceeds = false;
+    HRESULT DisconnectDevice(VARIANT_BOOL* done) override
+    {
+        if (!disconnectSucceeds)
+            return CommunicationPart::DisconnectDevice(done);
+        *done = VARIANT_TRUE;
+        return S_OK;
+    }
+
     // The function switches the state changes make, in order.
     std::vector<std::pair<LONG, BOOL>> functionSwitches;
     HRESULT EnableFunction(LONG functionId, BOOL enable) override
@@ -47,14 +68,30 @@ public:
     std::vector<std::u16string> questions;  // text and title of each question
     ULONG questionStyle = 0;
     bool closedUserInterfaces = false;
+    bool questionFails = false;  // the frame cannot show the question
+    bool frameAsks = false;      // the question goes to the frame's dialog as a user message
     HRESULT ShowUserMessage(BSTR text, BSTR title, VARIANT style, LONG* button) override
     {
+        if (frameAsks)
+            return Quortex_6620_Revision_2::ShowUserMessage(text, title, style, button);
         questions.emplace_back(text);
         questions.emplace_back(title);
         questionStyle = style.vt == VT_UI4 ? style.ulVal : 0;
+        if (questionFails)
+            return E_FAIL;
         *button = userAnswer;
         return S_OK;
     }
+
+    // What the DTM broadcast to its user interfaces through IUserInterfaceServices, in order.
+    std::vector<std::pair<ScopedVariant, ScopedVariant>> broadcasts;
+    HRESULT BroadcastNotification(VARIANT code, VARIANT data) override
+    {
+        broadcasts.emplace_back(ScopedVariant(code), ScopedVariant(data));
+        return S_OK;
+    }
+    // How many of the DTM's functions that edit the data set are open.
+    LONG openFunctions = 0;
 
     // Texts of the translation file by path; the localization part answers any other.
     std::map<std::u16string, std::u16string> translations;
@@ -69,6 +106,7 @@ public:
     }
 
 protected:
+    LONG DataSetLockCount() override { return openFunctions; }
     bool HasOpenUserInterfaces() override { return openUserInterfaces; }
     HRESULT CloseAllUserInterfaces(VARIANT_BOOL* closed) override
     {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
+#include <vector>
 
 #include "platform/automation/dispatch.h"
 #include "platform/automation/scoped_bstr.h"
@@ -176,6 +178,31 @@ TEST(SafeArray, LockedArrayIsNotDestroyed)
     EXPECT_EQ(DISP_E_ARRAYISLOCKED, SafeArrayDestroy(array));
     ASSERT_EQ(S_OK, SafeArrayUnaccessData(array));
     EXPECT_EQ(E_UNEXPECTED, SafeArrayUnaccessData(array));
+    EXPECT_EQ(S_OK, SafeArrayDestroy(array));
+}
+
+TEST(SafeArray, ThreadsReadingOneArrayKeepItsLockCount)
+{
+    // An array that never changes may be read, and so locked, by several threads at once.
+    SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, 4);
+    std::vector<std::thread> readers;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < 4; ++t) {
+        readers.emplace_back([&] {
+            for (int i = 0; i < 20000; ++i) {
+                void* data = nullptr;
+                LONG index = 1;
+                BYTE element = 0;
+                if (FAILED(SafeArrayAccessData(array, &data)) || FAILED(SafeArrayGetElement(array, &index, &element)) ||
+                    FAILED(SafeArrayUnaccessData(array)))
+                    ++failures;
+            }
+        });
+    }
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(array->cLocks, 0u);
     EXPECT_EQ(S_OK, SafeArrayDestroy(array));
 }
 

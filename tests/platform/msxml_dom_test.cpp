@@ -2,6 +2,10 @@
 // serialisation, and selection by names as written in the document.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/msxml/msxml.h"
@@ -219,6 +223,33 @@ TEST(MsxmlDom, NodesOutliveTheirDocumentReferenceAndReloads)
     EXPECT_EQ(0, length);
     EXPECT_EQ(E_INVALIDARG, doc->putref_documentElement(oldElement.Get()));
     EXPECT_EQ(u"<b/>", Xml(Select(doc.Get(), u"b").Get()));
+}
+
+TEST(MsxmlDom, ALoadedDocumentIsReadFromSeveralThreadsAtOnce)
+{
+    // As a free-threaded DOM document: nobody changes it, each thread selects and reads.
+    auto doc = Load(u"<localization><item id=\"1\"><locale code=\"en\">one</locale>"
+                    u"<locale code=\"de\">eins</locale></item><item id=\"2\"/></localization>");
+    std::vector<std::thread> readers;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t) {
+        readers.emplace_back([&] {
+            for (int i = 0; i < 300; ++i) {
+                const auto locale = Select(doc.Get(), u"localization/item[@id=\"1\"]/locale[@code = \"de\"]");
+                ScopedBstr text;
+                if (locale == nullptr || FAILED(locale->get_text(text.Receive())) || text.View() != u"eins" ||
+                    Count(doc.Get(), u"localization/item") != 2)
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(wrong.load(), 0);
+    // Every node object is gone: a reload frees the old tree at once.
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    ScopedBstr other(u"<c/>");
+    EXPECT_EQ(S_OK, doc->loadXML(other.Get(), &loaded));
 }
 
 // Queries the system's code uses, on documents that put FDT in a default namespace.

@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -122,6 +123,38 @@ TEST_F(SystemFiles, SizesAtAndBeyondFourGigabytesKeepTheirHighPart)
     char byte = 0;
     EXPECT_FALSE(ReadFile(event, &byte, 1, &read, nullptr));
     CloseHandle(event);
+}
+
+ULONGLONG Ticks(const FILETIME& time)
+{
+    return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+TEST_F(SystemFiles, TheLastWriteTimeIsTheFilesInHundredNanosecondsSince1601)
+{
+    Write("timed", "x");
+    // 2021-01-01 00:00:00.1234567 UTC.
+    const auto written = std::chrono::file_clock::from_sys(std::chrono::sys_days{std::chrono::year{2021} / 1 / 1} +
+                                                           std::chrono::nanoseconds(123456789));
+    fs::last_write_time(folder_ / "timed", written);
+    HANDLE file = Open(Folder() + u"/timed");
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    FILETIME creation{}, access{}, write{};
+    ASSERT_TRUE(GetFileTime(file, &creation, &access, &write));
+    EXPECT_EQ(Ticks(write), 132539328001234567ull);
+    EXPECT_NE(Ticks(creation), 0u);
+    EXPECT_NE(Ticks(access), 0u);
+    ASSERT_TRUE(GetFileTime(file, nullptr, nullptr, nullptr));
+
+    // Another write, however close, gives another time.
+    fs::last_write_time(folder_ / "timed", written + std::chrono::microseconds(1));
+    FILETIME later{};
+    ASSERT_TRUE(GetFileTime(file, nullptr, nullptr, &later));
+    EXPECT_EQ(Ticks(later) - Ticks(write), 10u);
+    CloseHandle(file);
+    SetLastError(0);
+    EXPECT_FALSE(GetFileTime(file, nullptr, nullptr, &later));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }
 
 std::u16string ExecutablePath()

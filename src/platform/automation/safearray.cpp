@@ -6,6 +6,7 @@
 // The array's VARTYPE sits in the 16 bytes in front of the descriptor.
 #include "platform/automation/safearray.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -225,7 +226,7 @@ HRESULT SafeArrayDestroy(SAFEARRAY* array)
 {
     if (array == nullptr)
         return S_OK;
-    if (array->cLocks != 0)
+    if (std::atomic_ref<ULONG>(array->cLocks).load() != 0)
         return DISP_E_ARRAYISLOCKED;
     ReleaseElements(VartypeOf(array), array->pvData, CellCount(array));
     std::free(array->pvData);
@@ -361,13 +362,18 @@ HRESULT SafeArrayPutElement(SAFEARRAY* array, LONG* indices, void* value)
     return hr;
 }
 
+// The lock count changes atomically: an array that never changes (a shared constant) may be
+// read, and so locked, by several threads at once.
 HRESULT SafeArrayLock(SAFEARRAY* array)
 {
     if (array == nullptr)
         return E_INVALIDARG;
-    if (array->cLocks >= 0xFFFF)
-        return E_UNEXPECTED;
-    ++array->cLocks;
+    std::atomic_ref<ULONG> locks(array->cLocks);
+    ULONG count = locks.load();
+    do {
+        if (count >= 0xFFFF)
+            return E_UNEXPECTED;
+    } while (!locks.compare_exchange_weak(count, count + 1));
     return S_OK;
 }
 
@@ -375,9 +381,12 @@ HRESULT SafeArrayUnlock(SAFEARRAY* array)
 {
     if (array == nullptr)
         return E_INVALIDARG;
-    if (array->cLocks == 0)
-        return E_UNEXPECTED;
-    --array->cLocks;
+    std::atomic_ref<ULONG> locks(array->cLocks);
+    ULONG count = locks.load();
+    do {
+        if (count == 0)
+            return E_UNEXPECTED;
+    } while (!locks.compare_exchange_weak(count, count - 1));
     return S_OK;
 }
 

@@ -2,6 +2,7 @@
 // are light wrappers that keep their document alive. Internal to the msxml folder.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <span>
 #include <string>
@@ -185,8 +186,10 @@ public:
     // A node that is not (or no longer) in the tree; freed with the document if still detached.
     void AddOrphan(xmlNode* node) { orphans_.push_back(node); }
     // Node objects alive for this document (a reload frees the old tree only when none is).
-    void WrapperCreated() { ++wrappers_; }
-    void WrapperDestroyed() { --wrappers_; }
+    // Counted atomically: a loaded document that nobody changes may be read from several
+    // threads at once, as a free-threaded DOM document is.
+    void WrapperCreated() { wrappers_.fetch_add(1, std::memory_order_relaxed); }
+    void WrapperDestroyed() { wrappers_.fetch_sub(1, std::memory_order_acq_rel); }
 
     // IXMLDOMDocument
     HRESULT get_documentElement(IXMLDOMElement** element) override;
@@ -227,7 +230,7 @@ private:
     XmlDocHolder doc_;
     std::vector<XmlDocHolder> retired_;
     std::vector<xmlNode*> orphans_;
-    int wrappers_ = 0;
+    std::atomic<int> wrappers_{0};
     bool hasDeclaration_ = false;
     bool validateOnParse_ = true;
     bool preserveWhiteSpace_ = false;

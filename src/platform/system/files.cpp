@@ -105,21 +105,57 @@ HANDLE CreateFile(LPCWSTR fileName, DWORD desiredAccess, DWORD, LPSECURITY_ATTRI
     return handle;
 }
 
-DWORD GetFileSize(HANDLE file, DWORD* sizeHigh)
+namespace {
+
+// The status of an open file; false, with the last error set, for a handle that is no file.
+bool FileStatus(HANDLE file, struct stat* status)
 {
     const auto object = platform_kernel::FindFile(file);
     if (object == nullptr)
-        return INVALID_FILE_SIZE;
-    struct stat status {};
-    if (::fstat(object->Descriptor(), &status) != 0) {
+        return false;
+    if (::fstat(object->Descriptor(), status) != 0) {
         SetLastError(static_cast<DWORD>(ERROR_INVALID_HANDLE));
-        return INVALID_FILE_SIZE;
+        return false;
     }
+    return true;
+}
+
+// 100-nanosecond intervals from 1601-01-01 to 1970-01-01.
+constexpr ULONGLONG kUnixEpochAsFileTime = 116444736000000000ULL;
+
+FILETIME ToFileTime(const struct timespec& time)
+{
+    const ULONGLONG ticks = kUnixEpochAsFileTime + static_cast<ULONGLONG>(time.tv_sec) * 10000000ULL +
+                            static_cast<ULONGLONG>(time.tv_nsec) / 100ULL;
+    return FILETIME{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
+}
+
+}  // namespace
+
+DWORD GetFileSize(HANDLE file, DWORD* sizeHigh)
+{
+    struct stat status {};
+    if (!FileStatus(file, &status))
+        return INVALID_FILE_SIZE;
     const auto size = static_cast<ULONGLONG>(status.st_size);
     if (sizeHigh != nullptr)
         *sizeHigh = static_cast<DWORD>(size >> 32);
     SetLastError(0);
     return static_cast<DWORD>(size & 0xFFFFFFFFu);
+}
+
+BOOL GetFileTime(HANDLE file, FILETIME* creationTime, FILETIME* lastAccessTime, FILETIME* lastWriteTime)
+{
+    struct stat status {};
+    if (!FileStatus(file, &status))
+        return FALSE;
+    if (creationTime != nullptr)
+        *creationTime = ToFileTime(status.st_ctim);
+    if (lastAccessTime != nullptr)
+        *lastAccessTime = ToFileTime(status.st_atim);
+    if (lastWriteTime != nullptr)
+        *lastWriteTime = ToFileTime(status.st_mtim);
+    return TRUE;
 }
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, DWORD* bytesRead, OVERLAPPED* overlapped)

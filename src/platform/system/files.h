@@ -1,5 +1,5 @@
 // Files, as far as the system reads them: CreateFile opens an existing file for reading,
-// GetFileSize and ReadFile take its content, CloseHandle closes it. A file handle lives in
+// GetFileSize, GetFileTime and ReadFile take its size, times and content, CloseHandle closes it. A file handle lives in
 // the process-wide handle table like every other handle. "\" and "/" both separate the
 // folders of a path.
 #pragma once
@@ -29,6 +29,10 @@ HANDLE CreateFile(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
 // with a last error other than 0 on failure; a size whose low part is INVALID_FILE_SIZE
 // leaves the last error 0.
 DWORD GetFileSize(HANDLE file, DWORD* sizeHigh);
+// The file's times as FILETIMEs (100-nanosecond intervals since 1601-01-01 UTC) into
+// whichever of the three is given; the creation time is the time of the last status change,
+// the nearest a Linux file system keeps. FALSE with ERROR_INVALID_HANDLE on failure.
+BOOL GetFileTime(HANDLE file, FILETIME* creationTime, FILETIME* lastAccessTime, FILETIME* lastWriteTime);
 // Reads up to bytesToRead bytes from the file's position into buffer; *bytesRead is less
 // only at the end of the file. No overlapped reads (ERROR_INVALID_PARAMETER), and bytesRead
 // is required.

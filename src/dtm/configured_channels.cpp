@@ -1,0 +1,31 @@
+// The configured process channels of the device (the catalogue's table): IDtm::Config adds
+// those that are not listed, as one bulk update.
+#include "dataset/data_set_update.h"
+#include "dtm/process_channels.h"
+#include "dtm/quortex_6620_revision_2.h"
+#include "interfaces/channel_classes.h"
+
+namespace k7140 {
+
+HRESULT Quortex_6620_Revision_2::RefreshConfiguredChannels()
+{
+    IChannelLookup* lookup = this;
+    IDtmChannel* channels = this;
+    const CatalogueLists& lists = device_.lists;
+    const ScopedBulkUpdate bulk(static_cast<IChannelLookup*>(this));
+    for (std::size_t i = 0; i < lists.channelNames.size(); ++i) {
+        const ScopedBstr name(lists.channelNames[i]);
+        // A listed channel is present even when the frame cannot tell its child DTMs; it keeps
+        // the document a module configuration gave it.
+        LONG flags = 0;
+        channels->GetChannelState(name.Get(), &flags);
+        if ((flags & kChannelListed) != 0)
+            continue;
+        const ScopedBstr document(i < lists.channelDocuments.size() ? lists.channelDocuments[i] : std::u16string());
+        const LONG moduleIndex = i < lists.channelModuleIndexes.size() ? static_cast<LONG>(lists.channelModuleIndexes[i]) : 0;
+        AddConfiguredChannel(lookup, moduleIndex, name.Get(), CLSID_ProcessChannel, document.Get(), 0);
+    }
+    return S_OK;
+}
+
+}  // namespace k7140

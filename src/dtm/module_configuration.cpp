@@ -1,0 +1,410 @@
+// IModuleConfiguration: the device's module configuration (parameter 103), the process
+// channels rebuilt from it, and the channel topology of the parameter document.
+#include <string>
+#include <vector>
+
+#include "dataset/data_set_update.h"
+#include "dtm/diagnostic_reporter.h"
+#include "dtm/dtm_base.h"
+#include "dtm/process_channels.h"
+#include "interfaces/IChannelModule.h"
+#include "interfaces/IParameterAccess.h"
+#include "interfaces/channel_classes.h"
+#include "platform/automation/scoped_variant.h"
+#include "xml/format_bstr.h"
+#include "xml/xml_node_helpers.h"
+
+namespace k7140 {
+namespace {
+
+constexpr LONG kModuleConfigId = 103;
+// The channel document's bit position and length are 16-bit unsigned numbers.
+constexpr LONG kMaxBitNumber = 0xFFFF;
+
+constexpr const OLECHAR* kReferenceTemplate = u"<fdt:ChannelReference idref = \"%s\" />";
+constexpr const OLECHAR* kReferencesTemplate = u"<fdt:ChannelReferences> %s </fdt:ChannelReferences>";
+constexpr std::u16string_view kReferenceWrapperStart = u"<FDT xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">";
+constexpr std::u16string_view kReferenceWrapperEnd = u"</FDT>";
+constexpr const OLECHAR* kModuleStartTemplate =
+    u"\t<InternalChannel fdt:readAccess=\"1\" fdt:writeAccess=\"0\">\n\t\t<Module moduleId=\"%d\" "
+    u"moduleTypeId=\"%d\" slot=\"%d\" configurationData=\"%s\">\n\t\t\t<fdt:VersionInformation\n\t\t\t  "
+    u"name=\"%s\"\n\t\t\t  vendor=\"Norvel\"\n\t\t\t  version=\"1.11\"\n\t\t\t  date=\"2007-09-17\"\n\t\t\t/>"
+    u"\n\t\t\t\t<fdt:ChannelReferences>\n%s\n";
+constexpr std::u16string_view kModuleEnd = u"\t\t\t\t</fdt:ChannelReferences>\n\t\t</Module>\n\t</InternalChannel>\n";
+constexpr const OLECHAR* kTopologyTemplate =
+    u"\t<InternalTopology fdt:readAccess=\"1\" fdt:writeAccess=\"0\">\n%s\n\t</InternalTopology>\n";
+
+// One DP channel of a module as the configuration gives it.
+struct DpChannel {
+    std::u16string tag;  // empty: the channel gets its default tag
+    std::u16string dataType;
+    std::u16string signalType;
+    LONG bitLength = 0;
+};
+
+// The text of the node that xpath selects below node; found false when there is none.
+HRESULT ReadOptionalText(std::u16string* text, bool* found, IXMLDOMNode* node, const OLECHAR* xpath)
+{
+    *found = false;
+    text->clear();
+    if (node == nullptr || xpath == nullptr || *xpath == 0)
+        return S_OK;
+    const ScopedBstr query(xpath);
+    ComPtr<IXMLDOMNode> selected;
+    const HRESULT hr = node->selectSingleNode(query.Get(), selected.GetAddressOf());
+    if (FAILED(hr) || selected == nullptr)
+        return hr;
+    ScopedBstr value;
+    if (FAILED(selected->get_text(value.Receive())))
+        return S_OK;
+    text->assign(value.View());
+    *found = true;
+    return S_OK;
+}
+
+// A whole decimal integer of 32 bits, as written (an optional minus and digits only).
+bool ParseInteger(std::u16string_view text, LONG* value)
+{
+    bool negative = false;
+    if (!text.empty() && text.front() == u'-') {
+        negative = true;
+        text.remove_prefix(1);
+    }
+    if (text.empty() || text.size() > 10)
+        return false;
+    long long number = 0;
+    for (const char16_t c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+        number = number * 10 + (c - u'0');
+    }
+    number = negative ? -number : number;
+    if (number < -2147483648LL || number > 2147483647LL)
+        return false;
+    *value = static_cast<LONG>(number);
+    return true;
+}
+
+// Pairs of hexadecimal digits, as a bin.hex value holds them.
+bool IsHexPairs(std::u16string_view text)
+{
+    if (text.size() % 2 != 0)
+        return false;
+    for (const char16_t c : text)
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')))
+            return false;
+    return true;
+}
+
+// The nodes of xpath below node, in document order.
+HRESULT SelectAll(IXMLDOMNode* node, const OLECHAR* xpath, std::vector<ComPtr<IXMLDOMNode>>* nodes)
+{
+    const ScopedBstr query(xpath);
+    return CollectXmlNodes(node, query.Get(), nodes);
+}
+
+// The DP channels of every module, read and checked whole before anything changes: a
+// bitLength that is no integer (or that the channel document cannot hold), a @config that is
+// not hexadecimal pairs and a @moduleId that is not a non-negative integer are reported.
+HRESULT ReadModuleConfiguration(DtmMembers& m, IXMLDOMDocument2* document, std::vector<std::vector<DpChannel>>* modules)
+{
+    std::vector<ComPtr<IXMLDOMNode>> moduleNodes;
+    HRESULT hr = SelectAll(document, u"//Module", &moduleNodes);
+    if (FAILED(hr))
+        return hr;
+    LONG positions[2] = {0, 0};  // input channels and all others are counted apart
+    for (std::size_t mi = 0; mi < moduleNodes.size(); ++mi) {
+        IXMLDOMNode* module = moduleNodes[mi].Get();
+        std::u16string text;
+        bool found = false;
+        LONG number = 0;
+        ReadOptionalText(&text, &found, module, u"@moduleId");
+        if (found && (!ParseInteger(text, &number) || number < 0)) {
+            ReportMessage(m, "SetModuleConfiguration: the moduleId of module %d is not a non-negative integer",
+                          static_cast<int>(mi));
+            return E_INVALIDARG;
+        }
+        ReadOptionalText(&text, &found, module, u"@config");
+        if (found && !IsHexPairs(text)) {
+            ReportMessage(m, "SetModuleConfiguration: the config of module %d is not hexadecimal", static_cast<int>(mi));
+            return E_INVALIDARG;
+        }
+        std::vector<ComPtr<IXMLDOMNode>> channelNodes;
+        hr = SelectAll(module, u"ChannelList/DPChannel", &channelNodes);
+        if (FAILED(hr))
+            return hr;
+        std::vector<DpChannel> channels;
+        for (std::size_t ci = 0; ci < channelNodes.size(); ++ci) {
+            DpChannel channel;
+            IXMLDOMNode* node = channelNodes[ci].Get();
+            ReadOptionalText(&channel.tag, &found, node, u"@tag");
+            ReadOptionalText(&channel.dataType, &found, node, u"@dataType");
+            ReadOptionalText(&channel.signalType, &found, node, u"@signalType");
+            ReadOptionalText(&text, &found, node, u"DpAddress/@bitLength");
+            LONG& position = positions[channel.signalType == u"input" ? 0 : 1];
+            if (found && (!ParseInteger(text, &channel.bitLength) || channel.bitLength < 0 ||
+                          channel.bitLength > kMaxBitNumber || position + channel.bitLength > kMaxBitNumber)) {
+                ReportMessage(m, "SetModuleConfiguration: the bitLength of channel %d of module %d is not a bit count",
+                              static_cast<int>(ci), static_cast<int>(mi));
+                return E_INVALIDARG;
+            }
+            position += channel.bitLength;
+            channels.push_back(std::move(channel));
+        }
+        modules->push_back(std::move(channels));
+    }
+    return S_OK;
+}
+
+// The module configuration's Module elements, when the value is XML that loads.
+std::vector<ComPtr<IXMLDOMNode>> ModuleElements(DtmMembers& m, const VARIANT& value, ComPtr<IXMLDOMDocument2>* document)
+{
+    std::vector<ComPtr<IXMLDOMNode>> modules;
+    if (value.vt != VT_BSTR || SysStringLen(value.bstrVal) == 0 || value.bstrVal[0] != u'<' || m.xmlHandler == nullptr)
+        return modules;
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    if (FAILED(m.xmlHandler->LoadXMLDocument(value.bstrVal, document->GetAddressOf(), &loaded)) ||
+        loaded != VARIANT_TRUE)
+        return modules;
+    if (FAILED(SelectAll(document->Get(), u"//Module", &modules)))
+        modules.clear();
+    return modules;
+}
+
+// The start of a module's InternalChannel element with its first reference line. A
+// moduleTypeId that is no non-negative integer is 0 and a configuration that is not
+// hexadecimal pairs empty, so that the document keeps to its ui4 and bin.hex types.
+HRESULT ModuleStart(IXMLDOMNode* module, LONG index, std::u16string_view referenceLine, std::u16string* text)
+{
+    std::u16string value;
+    bool found = false;
+    LONG typeId = 0;
+    ReadOptionalText(&value, &found, module, u"@moduleId");
+    if (!found || !ParseInteger(value, &typeId) || typeId < 0)
+        typeId = 0;
+    ReadOptionalText(&value, &found, module, u"@config");
+    const std::u16string configuration = IsHexPairs(value) ? EscapedXmlText(value) : std::u16string();
+    ReadOptionalText(&value, &found, module, u"@name");
+    const std::u16string name = EscapedXmlText(value);
+    const std::u16string line(referenceLine);
+    ScopedBstr start;
+    const HRESULT hr = FormatBstr(start.Receive(), kModuleStartTemplate, static_cast<int>(index), static_cast<int>(typeId),
+                                  static_cast<int>(index), configuration.c_str(), name.c_str(), line.c_str());
+    if (SUCCEEDED(hr))
+        text->assign(start.View());
+    return hr;
+}
+
+}  // namespace
+
+HRESULT DtmBase::ModuleConfigurationValue(VARIANT* value)
+{
+    IParameterAccess* access = this;
+    return access->GetParameterValue(ScopedVariant(kModuleConfigId), value);
+}
+
+HRESULT DtmBase::GetModuleConfiguration(BSTR* configuration)
+{
+    if (configuration == nullptr)
+        return E_INVALIDARG;
+    ScopedVariant value;
+    const HRESULT hr = ModuleConfigurationValue(value.Receive());
+    if (FAILED(hr))
+        return hr;
+    if (value.type() != VT_BSTR)
+        return E_FAIL;
+    *configuration = SysAllocStringLen(value.Get().bstrVal, SysStringLen(value.Get().bstrVal));
+    return *configuration != nullptr || value.Get().bstrVal == nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT DtmBase::RemoveReferencedChannels(bool* removedAny)
+{
+    *removedAny = false;
+    ScopedBstr references;
+    HRESULT hr = static_cast<IChannelControl*>(this)->GetChannelReferences(references.Receive());
+    if (FAILED(hr))
+        return hr;
+    if (references.Length() == 0)
+        return S_OK;
+    DtmMembers& m = Members();
+    const ScopedBstr wrapped(std::u16string(kReferenceWrapperStart) + std::u16string(references.View()) +
+                             std::u16string(kReferenceWrapperEnd));
+    ComPtr<IXMLDOMDocument2> document;
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    hr = m.xmlHandler->LoadXMLDocument(wrapped.Get(), document.GetAddressOf(), &loaded);
+    if (FAILED(hr) || loaded != VARIANT_TRUE) {
+        if (document)
+            m.xmlHandler->ParseError(document.Get());
+        return S_OK;
+    }
+    std::vector<ComPtr<IXMLDOMNode>> nodes;
+    hr = SelectAll(document.Get(), u"FDT/fdt:ChannelReferences/fdt:ChannelReference", &nodes);
+    if (FAILED(hr))
+        return hr;
+    for (const ComPtr<IXMLDOMNode>& node : nodes) {
+        std::u16string name;
+        bool found = false;
+        ReadOptionalText(&name, &found, node.Get(), u"@idref");
+        const ScopedBstr key(name);
+        VARIANT_BOOL removed = VARIANT_FALSE;
+        // A channel with child DTMs under it stays.
+        if (RemoveChannel(key.Get(), false, &removed) == S_OK && removed == VARIANT_TRUE)
+            *removedAny = true;
+    }
+    return S_OK;
+}
+
+HRESULT DtmBase::SetModuleConfiguration(BSTR configuration)
+{
+    if (configuration == nullptr)
+        return E_INVALIDARG;
+    DtmMembers& m = Members();
+    if (m.xmlHandler == nullptr)
+        return E_POINTER;
+    ComPtr<IXMLDOMDocument2> document;
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    HRESULT hr = m.xmlHandler->LoadXMLDocument(configuration, document.GetAddressOf(), &loaded);
+    if (FAILED(hr))
+        return hr;
+    if (loaded != VARIANT_TRUE) {
+        m.xmlHandler->ParseError(document.Get());
+        return E_INVALIDARG;
+    }
+    // The configuration is read whole first: a broken one changes nothing.
+    std::vector<std::vector<DpChannel>> modules;
+    hr = ReadModuleConfiguration(m, document.Get(), &modules);
+    if (FAILED(hr))
+        return hr;
+    IChannelLookup* lookup = this;
+
+    // One bulk update: the frame is asked once to save the stored text and the new channels.
+    const ScopedBulkUpdate bulk(static_cast<IChannelLookup*>(this));
+    IParameterAccess* access = this;
+    hr = access->SetParameterValue(ScopedVariant(kModuleConfigId),
+                                   ScopedVariant(std::u16string_view(configuration, SysStringLen(configuration))));
+    if (SUCCEEDED(hr)) {
+        bool removedAny = false;
+        RemoveReferencedChannels(&removedAny);
+        LONG number = 0;
+        LONG positions[2] = {0, 0};
+        for (std::size_t mi = 0; mi < modules.size(); ++mi) {
+            for (std::size_t ci = 0; ci < modules[mi].size(); ++ci, ++number) {
+                const DpChannel& channel = modules[mi][ci];
+                const LONG moduleIndex = static_cast<LONG>(mi);
+                const std::u16string id = ProcessChannelName(u"ChannelId_M", moduleIndex, static_cast<LONG>(ci));
+                const std::u16string tag =
+                    channel.tag.empty() ? ProcessChannelName(u"ChannelTag_M", moduleIndex, static_cast<LONG>(ci)) : channel.tag;
+                LONG& position = positions[channel.signalType == u"input" ? 0 : 1];
+                const ProcessChannelFields fields{tag, id, number, channel.dataType, channel.signalType, position,
+                                                  channel.bitLength};
+                position += channel.bitLength;
+                ScopedBstr text;
+                if (FAILED(FormatProcessChannelDocument(fields, text.Receive())))
+                    continue;
+                const ScopedBstr name(id);
+                AddConfiguredChannel(lookup, moduleIndex, name.Get(), CLSID_ProcessChannel, text.Get(), 0);
+            }
+        }
+        // Channels that went are a change of the collection even when none came instead.
+        if (removedAny)
+            SetChannelFlag(VARIANT_TRUE);
+    }
+    return FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT DtmBase::GetChannelTopology(BSTR* references, BSTR* topology)
+{
+    if (references == nullptr || topology == nullptr)
+        return E_POINTER;
+    *references = nullptr;
+    *topology = nullptr;
+    DtmMembers& m = Members();
+    ScopedVariant configuration;
+    HRESULT hr = ModuleConfigurationValue(configuration.Receive());
+    if (FAILED(hr))
+        return hr;
+    ComPtr<IXMLDOMDocument2> configurationDocument;
+    const std::vector<ComPtr<IXMLDOMNode>> modules = ModuleElements(m, configuration.Get(), &configurationDocument);
+
+    ComPtr<IFdtChannelCollection> collection;
+    hr = GetChannels(collection.GetAddressOf());
+    if (FAILED(hr))
+        return hr;
+    if (collection == nullptr)
+        return E_FAIL;
+    LONG count = 0;
+    hr = collection->get_Count(&count);
+    if (FAILED(hr))
+        return hr;
+    if (count <= 0)
+        return S_OK;
+
+    ScopedBstr channelReferences;
+    hr = static_cast<IChannelControl*>(this)->GetChannelReferences(channelReferences.Receive());
+    if (FAILED(hr))
+        return hr;
+    std::vector<std::u16string> moduleTexts(modules.size());
+    std::u16string unassigned;
+    std::vector<ComPtr<IXMLDOMNode>> nodes;
+    if (channelReferences.Length() != 0 && m.xmlHandler != nullptr) {
+        const ScopedBstr wrapped(std::u16string(kReferenceWrapperStart) + std::u16string(channelReferences.View()) +
+                                 std::u16string(kReferenceWrapperEnd));
+        ComPtr<IXMLDOMDocument2> document;
+        VARIANT_BOOL loaded = VARIANT_FALSE;
+        hr = m.xmlHandler->LoadXMLDocument(wrapped.Get(), document.GetAddressOf(), &loaded);
+        if (FAILED(hr))
+            return hr;
+        if (loaded != VARIANT_TRUE)
+            m.xmlHandler->ParseError(document.Get());
+        else if (FAILED(hr = SelectAll(document.Get(), u"FDT/fdt:ChannelReferences/fdt:ChannelReference", &nodes)))
+            return hr;
+    }
+    for (const ComPtr<IXMLDOMNode>& node : nodes) {
+        std::u16string name;
+        bool found = false;
+        ReadOptionalText(&name, &found, node.Get(), u"@idref");
+        ComPtr<IFdtChannel> channel;
+        const ScopedVariant key(name);
+        if (FAILED(collection->Item(key, channel.GetAddressOf())) || channel == nullptr)
+            continue;
+        ComPtr<IChannelModule> module;
+        if (FAILED(channel->QueryInterface(IID_IChannelModule, reinterpret_cast<void**>(module.GetAddressOf()))) ||
+            module == nullptr)
+            continue;
+        LONG index = -1;
+        module->GetModuleIndex(&index);
+        const std::u16string escaped = EscapedXmlText(name);
+        ScopedBstr line;
+        hr = FormatBstr(line.Receive(), kReferenceTemplate, escaped.c_str());
+        if (FAILED(hr))
+            return hr;
+        // A channel of no module, or of one the configuration does not hold, is unassigned.
+        if (index < 0 || static_cast<std::size_t>(index) >= moduleTexts.size()) {
+            unassigned += line.View();
+            continue;
+        }
+        std::u16string& text = moduleTexts[static_cast<std::size_t>(index)];
+        if (text.empty()) {
+            hr = ModuleStart(modules[static_cast<std::size_t>(index)].Get(), index, line.View(), &text);
+            if (FAILED(hr))
+                return hr;
+        } else {
+            text += line.View();
+        }
+    }
+
+    ScopedBstr referencesText, topologyText;
+    if (!unassigned.empty() && FAILED(hr = FormatBstr(referencesText.Receive(), kReferencesTemplate, unassigned.c_str())))
+        return hr;
+    std::u16string modulesText;
+    for (const std::u16string& text : moduleTexts)
+        if (!text.empty())
+            modulesText += text + std::u16string(kModuleEnd);
+    if (!modulesText.empty() && FAILED(hr = FormatBstr(topologyText.Receive(), kTopologyTemplate, modulesText.c_str())))
+        return hr;
+    *references = referencesText.Release();
+    *topology = topologyText.Release();
+    return S_OK;
+}
+
+}  // namespace k7140
