@@ -66,7 +66,14 @@ std::u16string NestedEntities(const std::u16string& root, int levels)
     return text + u"]>\r\n";
 }
 
-TEST(DtmHostileDocuments, ParameterDocumentsWithADocumentTypeDeclarationChangeNothing)
+// The DTMs live in the test's apartment: a new data set creates its channel store there.
+class DtmHostileDocuments : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(S_OK, CoInitialize(nullptr)); }
+    void TearDown() override { CoUninitialize(); }
+};
+
+TEST_F(DtmHostileDocuments, ParameterDocumentsWithADocumentTypeDeclarationChangeNothing)
 {
     const std::u16string parameters = u"<PARAMETERS> \r\n<Parameter id=\"317\" type=\"VT_BSTR\" value=\"&e6;\"/>\r\n"
                                       u"<Parameter id=\"317\" type=\"VT_BSTR\" value=\"plain\"/>\r\n</PARAMETERS> \r\n";
@@ -112,7 +119,7 @@ std::u16string LoadedText(std::u16string_view document, const char16_t* query)
     return std::u16string(text.View());
 }
 
-TEST(DtmHostileDocuments, AStoredTextWithAControlCharacterGivesDocumentsThatLoad)
+TEST_F(DtmHostileDocuments, AStoredTextWithAControlCharacterGivesDocumentsThatLoad)
 {
     // The stored project: a tag description holding U+0001, as another program may write it.
     std::vector<BYTE> project;
@@ -129,7 +136,6 @@ TEST(DtmHostileDocuments, AStoredTextWithAControlCharacterGivesDocumentsThatLoad
         project = BytesOf(stream.Get());
     }
 
-    ASSERT_EQ(S_OK, CoInitialize(nullptr));
     {
         test::DtmUnderTest d;
         const ComPtr<IDtm>& dtm = d.dtm;
@@ -180,7 +186,6 @@ TEST(DtmHostileDocuments, AStoredTextWithAControlCharacterGivesDocumentsThatLoad
 
         ASSERT_EQ(S_OK, dtm->PrepareToRelease(&ok));
     }
-    CoUninitialize();
 }
 
 }  // namespace

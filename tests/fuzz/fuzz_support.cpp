@@ -9,6 +9,7 @@
 
 #include "dtm/quortex_6620_revision_2.h"
 #include "interfaces/IStateControl.h"
+#include "lib/channel_components.h"
 #include "platform/automation/code_page.h"
 #include "platform/automation/safearray.h"
 #include "platform/automation/scoped_variant.h"
@@ -26,6 +27,8 @@ void PrepareProcess()
             ::setenv("K7140_REGISTRY", path.c_str(), 1);
         }
         CoInitialize(nullptr);
+        // A new or loaded data set creates its channel store from the frame's components.
+        Require(frame::RegisterChannelComponentsOnce() == S_OK, "the frame's channel components register");
     });
 }
 

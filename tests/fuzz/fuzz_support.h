@@ -14,7 +14,7 @@
 namespace k7140::fuzz {
 
 // Once per process: the thread joins COM, and the registry lives in a file of the process's
-// own unless K7140_REGISTRY names one.
+// own unless K7140_REGISTRY names one, with the frame's channel components registered in it.
 void PrepareProcess();
 
 // A property every input must keep; a broken one is a finding (the process aborts).
