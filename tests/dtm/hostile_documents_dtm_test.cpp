@@ -19,6 +19,7 @@
 #include "platform/automation/scoped_variant.h"
 #include "platform/com/com_init.h"
 #include "platform/persist/persist.h"
+#include "support/nested_entities.h"
 #include "support/pump_until.h"
 
 namespace k7140::testing {
@@ -52,20 +53,6 @@ std::u16string TextValue(IUnknown* dtm, ULONG id)
     return value.type() == VT_BSTR ? std::u16string(value.Get().bstrVal, SysStringLen(value.Get().bstrVal)) : u"?";
 }
 
-// Entities declared in levels, each naming the one below it ten times.
-std::u16string NestedEntities(const std::u16string& root, int levels)
-{
-    std::u16string text = u"<?xml version=\"1.0\"?>\r\n<!DOCTYPE " + root + u" [\r\n<!ENTITY e0 \"0123456789\">\r\n";
-    for (int level = 1; level < levels; ++level) {
-        const std::u16string below = u"&e" + std::u16string(1, static_cast<char16_t>(u'0' + level - 1)) + u";";
-        text += u"<!ENTITY e" + std::u16string(1, static_cast<char16_t>(u'0' + level)) + u" \"";
-        for (int k = 0; k < 10; ++k)
-            text += below;
-        text += u"\">\r\n";
-    }
-    return text + u"]>\r\n";
-}
-
 // The DTMs live in the test's apartment: a new data set creates its channel store there.
 class DtmHostileDocuments : public ::testing::Test {
 protected:
@@ -81,10 +68,10 @@ TEST_F(DtmHostileDocuments, ParameterDocumentsWithADocumentTypeDeclarationChange
         const char* what;
         std::u16string text;
     } rows[] = {
-        {"PARAMETERS import", NestedEntities(u"PARAMETERS", 7) + parameters},
+        {"PARAMETERS import", test::NestedEntityDocument(u"PARAMETERS", 7, 10, u"") + parameters},
         {"PARAMETERS without entities", u"<!DOCTYPE PARAMETERS>" + parameters.substr(0, 15) +
                                             u"<Parameter id=\"317\" type=\"VT_BSTR\" value=\"plain\"/></PARAMETERS>"},
-        {"change document", NestedEntities(u"OnParameterChangedDocument", 7) + u"<OnParameterChangedDocument> \r\n\t" +
+        {"change document", test::NestedEntityDocument(u"OnParameterChangedDocument", 7, 10, u"") + u"<OnParameterChangedDocument> \r\n\t" +
                                 parameters + u"</OnParameterChangedDocument> \r\n"},
     };
     for (const auto& row : rows) {

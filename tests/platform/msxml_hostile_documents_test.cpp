@@ -15,6 +15,7 @@
 #include "platform/automation/scoped_variant.h"
 #include "platform/msxml/msxml.h"
 #include "platform/msxml_test_documents.h"
+#include "support/nested_entities.h"
 
 namespace {
 
@@ -22,24 +23,9 @@ using msxml_test::ErrorOf;
 using msxml_test::NewDocument;
 using msxml_test::ParseErrorValues;
 using msxml_test::Xml;
+using k7140::test::NestedEntityDocument;
 
 std::string Narrow(std::u16string_view text) { return WideToUtf8(text); }
-
-// Entities declared in levels, each naming the one below it fanOut times: the root's text
-// would grow to 10 * fanOut^(levels-1) characters if the declarations were read.
-std::u16string NestedEntityDocument(const std::u16string& root, int levels, int fanOut, std::u16string_view body)
-{
-    std::u16string text = u"<?xml version=\"1.0\"?>\r\n<!DOCTYPE " + root + u" [\r\n<!ENTITY e0 \"0123456789\">\r\n";
-    for (int level = 1; level < levels; ++level) {
-        const std::string name = "e" + std::to_string(level);
-        const std::string below = "&e" + std::to_string(level - 1) + ";";
-        text += u"<!ENTITY " + Utf8ToWide(name) + u" \"";
-        for (int k = 0; k < fanOut; ++k)
-            text += Utf8ToWide(below);
-        text += u"\">\r\n";
-    }
-    return text + u"]>\r\n" + std::u16string(body);
-}
 
 // The refusal every load of a document type declaration ends in: nothing of the text is kept.
 void ExpectRefusedAsDtd(IXMLDOMDocument2* doc, LONG line, const std::string& label)

@@ -6,6 +6,7 @@
 #include "platform/automation/scoped_variant.h"
 #include "platform/com/com_init.h"
 #include "platform/registry/registry.h"
+#include "support/nested_entities.h"
 #include "xml/fdt_xml_handler.h"
 #include "xml/schema_fallback_folder.h"
 #include "xml/xml_node_helpers.h"
@@ -184,6 +185,31 @@ TEST_F(XmlHandler, APersistingMissingSchemaEndsTheRetry)
     handler.SetReportParseErrors(false);
     EXPECT_EQ(S_FALSE, Load(handler, u"<FDT", &doc, &loaded));
     EXPECT_TRUE(reports_.empty());
+}
+
+// A document from the frame behind a document type declaration is refused as it stands: no
+// entity is read, and no schema is looked for again.
+TEST_F(XmlHandler, ADocumentTypeDeclarationIsAParseErrorWithoutRetry)
+{
+    FdtXmlHandlerImpl handler(Sink());
+    ASSERT_EQ(S_OK, Initialize(handler, kSchemaDir, kDtmSchemaList));
+    const std::u16string call = CallWith(u"7");
+    const std::u16string rows[] = {
+        test::NestedEntityDocument(u"FDT", 8, 10, call.substr(call.find(u"<FDT"))),
+        u"<!DOCTYPE FDT>" + call.substr(call.find(u"<FDT")),
+    };
+    for (const std::u16string& text : rows) {
+        reports_.clear();
+        ComPtr<IXMLDOMDocument2> doc;
+        bool loaded = true;
+        EXPECT_EQ(S_OK, Load(handler, text, &doc, &loaded));
+        EXPECT_FALSE(loaded);
+        EXPECT_FALSE(doc);
+        EXPECT_EQ(11, CacheSize(handler));
+        ASSERT_EQ(1u, reports_.size());
+        EXPECT_EQ(0u, reports_[0].find("::LoadXMLDocument (ParseError)\nError 0xc00ce584\nLine ")) << reports_[0];
+        EXPECT_NE(std::string::npos, reports_[0].find("DTD is prohibited.")) << reports_[0];
+    }
 }
 
 TEST(SchemaNamesInReason, NamesNeverCarryAPath)
