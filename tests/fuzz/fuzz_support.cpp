@@ -1,5 +1,6 @@
 #include "fuzz_support.h"
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "dtm/quortex_6620_revision_2.h"
 #include "interfaces/IStateControl.h"
 #include "lib/channel_components.h"
+#include "lib/frame_paths.h"
 #include "platform/automation/code_page.h"
 #include "platform/automation/safearray.h"
 #include "platform/automation/scoped_variant.h"
@@ -27,7 +29,10 @@ void PrepareProcess()
             ::setenv("K7140_REGISTRY", path.c_str(), 1);
         }
         CoInitialize(nullptr);
-        // A new or loaded data set creates its channel store from the frame's components.
+        // A new or loaded data set creates its channel store from the frame's components. Their
+        // module stays mapped for the process's life: the fuzzer keeps counters inside it.
+        Require(::dlopen(frame::ChannelModulePath().c_str(), RTLD_NOW | RTLD_NODELETE) != nullptr,
+                "the frame's channel components load");
         Require(frame::RegisterChannelComponentsOnce() == S_OK, "the frame's channel components register");
     });
 }
