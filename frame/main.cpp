@@ -10,6 +10,8 @@
 #include "lib/channels_demo.h"
 #include "lib/demo_step.h"
 #include "lib/dpv1_demo.h"
+#include "lib/pages_demo.h"
+#include "lib/page_behaviour_demo.h"
 #include "lib/dtm_life.h"
 #include "lib/frame_paths.h"
 #include "lib/frame_session.h"
@@ -135,6 +137,9 @@ const frame::DemoStep kCapabilitySteps[] = {
     {"The frame's user interface host shows outside controls in its window, as a user would see them.",
      frame::ShowUserInterfaceHost},
     {"The frame sees a DTM's process channels, rebuilds them from a module list and carries them between DTMs.", frame::ShowChannels},
+    {"The frame opens each of the DTM's page classes on a DTM, as a view does.", frame::ShowPages},
+    {"The pages with behaviour of their own follow the DTM and the transmitter, as a view shows them.",
+     frame::ShowPageBehaviour},
 };
 
 }  // namespace

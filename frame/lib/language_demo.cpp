@@ -37,11 +37,12 @@ std::string LanguageName(ULONG lcid)
     }
 }
 
-// Dispatches the frame's messages until the log has grown past seen, or a while has passed.
-void DispatchUntilTold(const CallLog& log, std::size_t seen)
+// Dispatches the frame's messages until told is true, or a while has passed.
+template <class Told>
+void DispatchUntil(Told told)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (log.Count() <= seen && std::chrono::steady_clock::now() < until) {
+    while (!told() && std::chrono::steady_clock::now() < until) {
         MSG msg;
         while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&msg);
@@ -110,6 +111,14 @@ bool ShowLanguages(DemoContext& context)
     dtm->QueryInterface(IID_PPV_ARGS(attributes.GetAddressOf()));
     if (!fdt || !source || !attributes || !GiveData(dtm.Get(), container.Get()))
         return Expect("the DTM configured for the language demo", false);
+    // Config's own OnFunctionChanged arrives through the worker: it is in before the first
+    // switch, so that the lines below each switch name only what that switch caused.
+    DispatchUntil([&] {
+        for (const auto& call : log->Calls())
+            if (call.method == "OnFunctionChanged")
+                return true;
+        return false;
+    });
 
     const std::filesystem::path file =
         std::filesystem::path(context.session.ModuleFile()).parent_path() / "K7140PA_Translation.xml";
@@ -137,7 +146,7 @@ bool ShowLanguages(DemoContext& context)
         VARIANT_BOOL result = VARIANT_FALSE;
         const HRESULT hr = fdt->SetLanguage(change.lcid, &result);
         if (result == VARIANT_TRUE)
-            DispatchUntilTold(*log, seen);
+            DispatchUntil([&] { return log->Count() > seen; });
         DemoLine("  SetLanguage(" + std::to_string(change.lcid) + ") -> " + HresultText(hr) +
                  (result == VARIANT_TRUE ? ", TRUE" : ", FALSE"));
         const auto calls = log->Calls();

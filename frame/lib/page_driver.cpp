@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "interfaces/IServiceCommand.h"
+#include "platform/automation/scoped_variant.h"
 #include "platform/com/class_creation.h"
 #include "platform/com/com_object.h"
 #include "platform/system/messages.h"
@@ -171,5 +173,14 @@ HRESULT PageDriver::Open(REFCLSID clsid, HWND parent, IUnknown* dtm, const std::
 const std::vector<std::string>& PageDriver::SiteCalls() const { return recorder_->calls; }
 
 void PageDriver::SetSiteKeyAnswer(HRESULT answer) { recorder_->keyAnswer = answer; }
+
+bool DtmRenewsCyclicReads(IUnknown* dtm)
+{
+    constexpr LONG kRenewCyclicReads = 3;
+    ComPtr<IServiceCommand> service;
+    return dtm != nullptr && SUCCEEDED(dtm->QueryInterface(IID_PPV_ARGS(service.GetAddressOf()))) &&
+           service->ExecuteCommand(ScopedVariant(kRenewCyclicReads).Get(),
+                                   ScopedVariant(u"{00000000-0000-0000-0000-000000000000}").Get()) != E_NOTIMPL;
+}
 
 }  // namespace frame

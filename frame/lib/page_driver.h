@@ -73,4 +73,8 @@ private:
     SIZE size_{};
 };
 
+// Whether the DTM takes a page's request to renew its cyclic reads (service command 3), which
+// the output pages send when the target mode lets the user set the output.
+bool DtmRenewsCyclicReads(IUnknown* dtm);
+
 }  // namespace frame

@@ -177,11 +177,19 @@ HRESULT UserInterfacePart::RegisterUserInterface(BSTR invokeId, IUnknown* userIn
         serial = userInterfaces_[static_cast<std::size_t>(existing)].serial;
     }
 
+    // Each call below may make the user interface unregister: what follows its leaving is
+    // for a registration that is gone (cyclic reads asked for then would never be removed).
+    const auto gone = [&] {
+        for (const RegisteredUserInterface& entry : userInterfaces_)
+            if (entry.serial == serial)
+                return false;
+        return true;
+    };
     if (framework != nullptr) {
         HRESULT hr = framework->SetDtmState(dtmState_);
         if (FAILED(hr))
             return hr;
-        if (commands == nullptr && m.container != nullptr) {
+        if (!gone() && commands == nullptr && m.container != nullptr) {
             ScopedBstr schemaFolder;
             if (FAILED(hr = m.container->GetXmlSchemaPath(schemaFolder.Receive())) ||
                 FAILED(hr = NotifyOne(framework.Get(), kNotifySchemaFolder, ScopedVariant(schemaFolder.View()))))
@@ -190,9 +198,19 @@ HRESULT UserInterfacePart::RegisterUserInterface(BSTR invokeId, IUnknown* userIn
         std::u16string translationFolder = GetTranslationFolder();
         if (translationFolder.empty() || (translationFolder.back() != u'\\' && translationFolder.back() != u'/'))
             translationFolder += u'\\';
-        if (FAILED(hr = NotifyOne(framework.Get(), kNotifyTranslationFolder, ScopedVariant(translationFolder))) ||
-            FAILED(hr = NotifyOne(framework.Get(), kNotifyLanguage, ScopedVariant(m.language))))
-            return hr;
+        const struct {
+            ULONG code;
+            ScopedVariant data;
+        } notifications[] = {{kNotifyTranslationFolder, ScopedVariant(translationFolder)},
+                             {kNotifyLanguage, ScopedVariant(m.language)}};
+        for (const auto& notification : notifications) {
+            if (gone())
+                return S_OK;
+            if (FAILED(hr = NotifyOne(framework.Get(), notification.code, notification.data)))
+                return hr;
+        }
+        if (gone())
+            return S_OK;
         SendServiceCommand(Query<IServiceCommand>().Get(), kCommandAddCyclicReads, IdVariant(invokeId));
     }
     if (!page)

@@ -1,6 +1,7 @@
 #include "pageframework/information_page.h"
 
 #include "interfaces/IParameterAttributes.h"
+#include "pageframework/fit_to_parent.h"
 #include "platform/ui/window.h"
 
 namespace k7140 {
@@ -64,21 +65,9 @@ HRESULT InformationPage::SetFirstShowPending()
 HRESULT InformationPage::FitToParent()
 {
     HWND page = Window();
-    RECT parent{};
-    GetWindowRect(GetParent(page), &parent);
-    const int width = parent.right - parent.left;
-    const int height = parent.bottom - parent.top;
-    RECT client{};
-    if (GetClientRect(page, &client)) {
-        client.right = width;
-        client.bottom = height;
-        const auto style = static_cast<DWORD>(GetWindowLongW(page, GWL_STYLE));
-        const auto exStyle = static_cast<DWORD>(GetWindowLongW(page, GWL_EXSTYLE));
-        // Only a window that is no child window can have a menu; a page has none.
-        AdjustWindowRectEx(&client, style, FALSE, exStyle);
-        SetWindowPos(page, nullptr, 0, 0, client.right - client.left, client.bottom - client.top,
-                     SWP_NOZORDER | SWP_NOMOVE);
-    }
+    const SIZE area = FitPageToParent(page);
+    const int width = area.cx;
+    const int height = area.cy;
     MoveWindow(GetDlgItem(page, kInformationGridId), 0, 0, width - 2, height - 2, FALSE);
     return S_OK;
 }

@@ -173,6 +173,33 @@ TEST_F(UserInterfaceRegistry, TheCountStaysRightForRepeatedEmptyAndFailingRegist
     }
 }
 
+TEST_F(UserInterfaceRegistry, AViewThatLeavesWhileItIsToldItsStartGetsNothingMore)
+{
+    // It unregisters inside one of the start's notifications: whatever would follow is for a
+    // registration that no longer exists (its cyclic reads would never be removed again).
+    for (const ULONG leavesOn : {9996u, 9984u}) {
+        SCOPED_TRACE(leavesOn);
+        UiDtm d;
+        ASSERT_TRUE(d.Configure());
+        frame::StandInSettings leaves;
+        leaves.unregistersOnNotification = leavesOn;
+        const ComPtr<IUnknown> view = NewStandIn(leaves);
+        ComPtr<IDtmActiveXControl> control;
+        view->QueryInterface(IID_PPV_ARGS(control.GetAddressOf()));
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        ASSERT_EQ(control->Init(ScopedBstr(u"{gone}"), ScopedBstr(frame::UserInterfaceHost::FunctionCall(150)),
+                                d.dtm.Get(), &ok),
+                  S_OK);
+        EXPECT_EQ(d.Registered(), 0);
+        EXPECT_EQ(d.self->OpenFunctionCount(), 0);
+        EXPECT_EQ(Heard(AsStandIn(view.Get())).back(), "HostNotify " + std::to_string(leavesOn));
+        // Its cyclic reads were removed as it left, and never asked for after.
+        ASSERT_FALSE(d.self->serviceCommands.empty());
+        EXPECT_EQ(d.self->serviceCommands.back(), std::make_pair(ULONG{2}, std::u16string(u"{gone}")));
+        control->PrepareToRelease(&ok);
+    }
+}
+
 TEST_F(UserInterfaceRegistry, TheLastOfTwoViewsGivesTheLockBackAndARefusalIsReported)
 {
     for (const bool grant : {true, false}) {

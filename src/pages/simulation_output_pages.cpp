@@ -1,0 +1,47 @@
+#include "pages/simulation_output_pages.h"
+
+#include "pages/notification_pair.h"
+
+namespace k7140 {
+
+namespace {
+
+constexpr ULONG kOutputPeriod = 2000;
+constexpr LONG kOutputReadRow = 3;
+
+const bool kJoined[] = {
+    JoinObjectMap<Page_simulation_output_1>(),
+    JoinObjectMap<Page_simulation_output_2>(),
+};
+
+}  // namespace
+
+template <class Page>
+HRESULT SimulationOutputPage<Page>::OnHostNotification(ULONG code, VARIANT data)
+{
+    HRESULT hr = PageClass<Page, DialogPage>::OnHostNotification(code, data);
+    if (FAILED(hr) || code != kNotifyStateFlags)
+        return hr;
+    ScopedVariant first, second;
+    if (FAILED(hr = GetNotificationPair(data, first.Receive(), second.Receive())))
+        return hr;
+    const LONG id = NotifiedId(first.Get());
+    if (id != Page::kOutput.value && id != Page::kOutput.status)
+        return S_OK;
+    LONG flags = 0;
+    if (FAILED(hr = this->GetParameterState(id, &flags)))
+        return hr;
+    if ((flags & kRowEditable) != 0) {
+        if (this->FirstRowOf(Page::kOutput.readRecord) < 0)
+            return E_INVALIDARG;
+        return this->SetCyclicPeriod(Page::kOutput.readRecord, 0);
+    }
+    if (this->Map()[kOutputReadRow].cyclicPeriod == 0)
+        return this->SetCyclicPeriod(Page::kOutput.readRecord, kOutputPeriod);
+    return S_OK;
+}
+
+template class SimulationOutputPage<Page_simulation_output_1>;
+template class SimulationOutputPage<Page_simulation_output_2>;
+
+}  // namespace k7140

@@ -1,0 +1,147 @@
+// The pages with behaviour of their own against the real DTM and the simulated transmitter:
+// sensor 2's controls following the sensor configuration, and the reset page's commands
+// reaching the device.
+#include "pages/page_dtm_fixture.h"
+
+#include <algorithm>
+
+namespace k7140::test {
+namespace {
+
+constexpr LONG kSensor2NotUsed = 220;
+constexpr LONG kAverage = 192;
+
+TEST_F(PageDtmTest, Sensor2sControlsHideWhileSensor2IsNotUsedAndComeBack)
+{
+    // Group_measure_2's block: label, edit, unit, status label, status combo box, group box.
+    const int measure2[] = {4275, 4274, 4276, 4279, 4278, 4282};
+    ASSERT_EQ(S_OK, SetValue(429, ScopedVariant(kAverage)));
+    ASSERT_EQ(S_OK, Open(u"Page_display_measure"));
+    for (int id : measure2)
+        EXPECT_TRUE(Visible(id)) << id;
+    EXPECT_EQ("\xB0" "C", Text(4258));  // the unit statics the page gave its rows
+
+    ASSERT_EQ(S_OK, SetValue(429, ScopedVariant(kSensor2NotUsed)));
+    for (int id : measure2)
+        EXPECT_FALSE(Visible(id)) << id;
+    EXPECT_TRUE(Visible(4265));  // sensor 1's line stays
+    EXPECT_TRUE(Visible(4273));
+    ASSERT_EQ(S_OK, SetValue(429, ScopedVariant(kAverage)));
+    for (int id : measure2)
+        EXPECT_TRUE(Visible(id)) << id;
+
+    ASSERT_EQ(S_OK, Open(u"Page_display_scondary"));
+    EXPECT_TRUE(Visible(4303));
+    ASSERT_EQ(S_OK, SetValue(429, ScopedVariant(kSensor2NotUsed)));
+    EXPECT_FALSE(Visible(4303));
+    EXPECT_TRUE(Visible(4299));
+    const std::vector<std::u16string> faults = ControlLines(4302);  // the list itself only shows the state
+    ASSERT_FALSE(faults.empty());
+    EXPECT_NE(std::u16string::npos, faults[0].find(u"unavailable"));
+    ASSERT_EQ(S_OK, SetValue(429, ScopedVariant(kAverage)));
+    EXPECT_TRUE(Visible(4303));
+}
+
+bool ListsRecord(const std::vector<std::pair<ULONG, ULONG>>& list, ULONG record)
+{
+    return std::any_of(list.begin(), list.end(), [&](const auto& pair) { return pair.first == record; });
+}
+
+TEST_F(PageDtmTest, ManOnlineLetsTheUserSetTheOutputUnreadAndAutoTakesItBack)
+{
+    if (!frame::DtmRenewsCyclicReads(Dtm()))
+        GTEST_SKIP() << "the DTM does not take service commands yet";
+    GoOnline();
+    ASSERT_EQ(S_OK, Open(u"Page_simulation_output_1"));
+    EXPECT_TRUE(ListsRecord(CyclicList(), 869));
+    EXPECT_TRUE(ReadOnly(4027));
+
+    ASSERT_TRUE(Choose(4019, u"MAN"));
+    ASSERT_EQ(S_OK, Page().Apply());
+    frame::DispatchUntilQuiet();
+    EXPECT_EQ(std::vector<BYTE>{16}, Device().ElementBytes(850));
+    EXPECT_FALSE(ListsRecord(CyclicList(), 869));
+    ASSERT_FALSE(ReadOnly(4027));
+
+    // The output has no write record: what the user sets stays in the data set.
+    const std::size_t writes = WriteRequests();
+    TypeInto(4027, u"12.5");
+    ASSERT_EQ(S_OK, Page().Apply());
+    EXPECT_EQ(writes, WriteRequests());
+    ScopedVariant output;
+    ASSERT_EQ(S_OK, VariantChangeType(output.Receive(), Value(868).ptr(), 0, VT_R8));
+    EXPECT_DOUBLE_EQ(12.5, output.Get().dblVal);
+
+    // The live display of the output follows the same mode.
+    ASSERT_EQ(S_OK, Open(u"Page_display_out"));
+    ASSERT_EQ(S_OK, Notify(9986, 850));
+    EXPECT_FALSE(ReadOnly(4238));
+    EXPECT_FALSE(ListsRecord(CyclicList(), 869));
+    EXPECT_TRUE(ListsRecord(CyclicList(), 987));
+
+    ASSERT_EQ(S_OK, Open(u"Page_simulation_output_1"));
+    ASSERT_TRUE(Choose(4019, u"AUTO"));
+    ASSERT_EQ(S_OK, Page().Apply());
+    frame::DispatchUntilQuiet();
+    EXPECT_EQ(std::vector<BYTE>{8}, Device().ElementBytes(850));
+    EXPECT_TRUE(ListsRecord(CyclicList(), 869));
+    EXPECT_TRUE(ReadOnly(4027));
+}
+
+// The reset command in the device: a 16-bit number, big-endian.
+std::vector<BYTE> CommandBytes(USHORT command)
+{
+    return {static_cast<BYTE>(command >> 8), static_cast<BYTE>(command & 0xFF)};
+}
+
+TEST_F(PageDtmTest, AWarmStartIsWrittenMarkedInTheDiagnosisAndTheCommandShowsNoFunctionAgain)
+{
+    GoOnline();
+    ASSERT_EQ(S_OK, Open(u"Page_reset"));
+    ASSERT_FALSE(ReadOnly(4075));
+    ASSERT_TRUE(Choose(4075, u"Warm start"));
+    ASSERT_EQ(S_OK, Page().Apply());
+    EXPECT_EQ(CommandBytes(2506), Device().ElementBytes(363));
+    ScopedVariant diagnosis;
+    ASSERT_EQ(S_OK, VariantChangeType(diagnosis.Receive(), Value(348).ptr(), 0, VT_UI4));
+    EXPECT_NE(0u, diagnosis.Get().ulVal & 0x800);
+    EXPECT_EQ(0, ComboSelection(4075));
+    EXPECT_EQ("No function", ComboEntries(4075)[0]);
+    ScopedVariant command;
+    ASSERT_EQ(S_OK, VariantChangeType(command.Receive(), Value(363).ptr(), 0, VT_I4));
+    EXPECT_EQ(0, command.Get().lVal);
+    // The bit list shows the warm start's bit (0x800) among the diagnosis bits.
+    const std::vector<std::u16string> lines = ControlLines(4079);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(std::u16string::npos, lines[0].find(u" 11")) << WideToUtf8(lines[0]);
+}
+
+TEST_F(PageDtmTest, OtherResetsLeaveTheDiagnosisAndAnUnwritableCommandWritesNothing)
+{
+    GoOnline();
+    const ScopedVariant before = Value(348);
+    for (const auto& [entry, code] : {std::pair{u"Factory Reset", USHORT{1}}, {u"Reset Address to '126'", USHORT{2712}}}) {
+        SCOPED_TRACE(WideToUtf8(entry));
+        ASSERT_EQ(S_OK, Open(u"Page_reset"));
+        ASSERT_TRUE(Choose(4075, entry));
+        ASSERT_EQ(S_OK, Page().Apply());
+        EXPECT_EQ(CommandBytes(code), Device().ElementBytes(363));
+        EXPECT_EQ(0, ComboSelection(4075));
+        EXPECT_EQ(before.Get().ulVal, Value(348).Get().ulVal);
+    }
+
+    // The DTM no longer lets the user write the command: nothing reaches the device, no warm
+    // start is marked, and the command still shows "No function" again.
+    ASSERT_EQ(S_OK, Open(u"Page_reset"));
+    ASSERT_TRUE(Choose(4075, u"Warm start"));
+    ASSERT_EQ(S_OK, attributes_->SetParameterAttribute(ScopedVariant(ULONG{363}).Get(), ScopedVariant(ULONG{0x4000}).Get(),
+                                                       ScopedVariant(StateFlags(363) & ~0x01u).Get()));
+    const std::size_t writes = WriteRequests();
+    ASSERT_EQ(S_OK, Page().Apply());
+    EXPECT_EQ(writes, WriteRequests());
+    EXPECT_EQ(0u, Value(348).Get().ulVal & 0x800);
+    EXPECT_EQ(0, ComboSelection(4075));
+}
+
+}  // namespace
+}  // namespace k7140::test
