@@ -9,6 +9,7 @@
 
 #include "lib/channels_demo.h"
 #include "lib/demo_step.h"
+#include "lib/device_check_demo.h"
 #include "lib/dpv1_demo.h"
 #include "lib/pages_demo.h"
 #include "lib/page_behaviour_demo.h"
@@ -21,6 +22,7 @@
 #include "lib/project_demo.h"
 #include "lib/relations_demo.h"
 #include "lib/services_demo.h"
+#include "lib/transfers_demo.h"
 #include "lib/ui_driver.h"
 #include "lib/user_interface_demo.h"
 #include "interfaces/IParameterAttributes.h"
@@ -134,6 +136,11 @@ const frame::DemoStep kCapabilitySteps[] = {
      frame::ShowDescriptionDiagnosisAndDocuments},
     {"The frame hands a DTM its DP-V1 channel to a simulated K71.40: online, reads, an applied value, a device error, offline.",
      frame::ShowDeviceCommunication},
+    {"Once connected the DTM checks the device, keeps a page's dynamic rows fresh, and leaves a device it does not serve.",
+     frame::ShowDeviceCheckAndCyclicReads},
+    {"The frame asks a DTM online to upload the device's values and to download changed ones, and the DTM runs its short "
+     "online upload.",
+     frame::ShowTransfers},
     {"The frame's user interface host shows outside controls in its window, as a user would see them.",
      frame::ShowUserInterfaceHost},
     {"The frame sees a DTM's process channels, rebuilds them from a module list and carries them between DTMs.", frame::ShowChannels},

@@ -18,6 +18,14 @@ namespace frame {
 // Dispatches the frame's messages until none has come for a while: the DTM's worker has
 // then told the frame what it had to.
 void DispatchUntilQuiet();
+// Until the condition holds or the DTM has long stopped telling the frame anything.
+template <class Condition>
+bool DispatchUntil(Condition condition, int rounds = 100)
+{
+    for (int round = 0; round < rounds && !condition(); ++round)
+        DispatchUntilQuiet();
+    return condition();
+}
 
 class ConfiguredDtm {
 public:

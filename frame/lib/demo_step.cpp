@@ -10,4 +10,10 @@ void DemoLine(const std::string& text)
     std::fflush(stdout);
 }
 
+bool DemoCheck(bool ok, const std::string& text)
+{
+    DemoLine(std::string(ok ? "  ok    " : "  WRONG ") + text);
+    return ok;
+}
+
 }  // namespace frame

@@ -28,5 +28,8 @@ struct DemoStep {
 
 // One line of the demonstration's output.
 void DemoLine(const std::string& text);
+// A line telling whether the DTM did what the frame expects ("ok" or "WRONG" before the text);
+// returns ok.
+bool DemoCheck(bool ok, const std::string& text);
 
 }  // namespace frame

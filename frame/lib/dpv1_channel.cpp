@@ -1,6 +1,7 @@
 #include "lib/dpv1_channel.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/automation/bstr.h"
 #include "platform/automation/code_page.h"
@@ -143,6 +144,7 @@ HRESULT CreateDpv1Channel(std::shared_ptr<SimulatedTransmitter> transmitter, Com
 std::size_t Dpv1Channel::Record(ChannelRequest request)
 {
     request.thread = std::this_thread::get_id();
+    request.tick = GetTickCount();
     std::lock_guard guard(lock_);
     requests_.push_back(std::move(request));
     return requests_.size() - 1;
@@ -276,7 +278,20 @@ HRESULT Dpv1Channel::Handle(std::size_t request, RequestKind kind, const Dpv1Req
     if (fault && fault->call == CallOutcome::Failed)
         return Finish(request, E_FAIL, false, "failed as told", out);
 
-    const Delivery delivery = fault && fault->delivery ? *fault->delivery : Delivery::Posted;
+    Delivery delivery = fault && fault->delivery ? *fault->delivery : Delivery::Posted;
+    DWORD lateMs = fault ? fault->lateMs : 0;
+    bool wireTime = false;
+    {
+        std::lock_guard guard(lock_);
+        wireTime = wireTime_;
+    }
+    if (wireTime && delivery == Delivery::Posted) {
+        std::size_t bytes = fields.data.size();
+        if (kind == RequestKind::Read)
+            bytes = transmitter_->Read(fields.slot, fields.index).data.size();
+        delivery = Delivery::Late;
+        lateMs = static_cast<DWORD>(std::ceil(ModelledWireTimeMs(bytes)));
+    }
     Prepared prepared = Prepare(request, kind, fields, fault ? &*fault : nullptr, callback);
     {
         std::lock_guard guard(lock_);
@@ -297,8 +312,21 @@ HRESULT Dpv1Channel::Handle(std::size_t request, RequestKind kind, const Dpv1Req
         return S_OK;
     }
     if (prepared.answer)
-        Send(std::move(*prepared.answer), delivery, fault ? fault->lateMs : 0);
+        Send(std::move(*prepared.answer), delivery, lateMs);
     return S_OK;
+}
+
+double ModelledWireTimeMs(std::size_t recordBytes)
+{
+    constexpr double kBitsPerMs = 31.25;
+    constexpr std::size_t kTelegramBytes = 15;
+    return static_cast<double>((2 * kTelegramBytes + recordBytes) * 8) / kBitsPerMs;
+}
+
+void Dpv1Channel::ModelWireTime(bool on)
+{
+    std::lock_guard guard(lock_);
+    wireTime_ = on;
 }
 
 Dpv1Channel::Prepared Dpv1Channel::Prepare(std::size_t request, RequestKind kind, const Dpv1Request& fields,

@@ -45,12 +45,17 @@ struct ChannelRequest {
     bool taken = false;
     std::string refusal;         // why it was refused or failed; empty when taken
     std::thread::id thread;
+    DWORD tick = 0;              // GetTickCount when the request came
     Delivery delivery = Delivery::Posted;
     AnswerChange answer = AnswerChange::None;
     bool dropped = false;        // taken and dropped with its connection
 };
 
 inline constexpr std::size_t kNoRequest = static_cast<std::size_t>(-1);
+
+// The time a PA bus (MBP, 31,250 bit/s, 8 bits a byte) takes for one DP-V1 exchange of an
+// n-byte record: the 15-byte request telegram and the response of 15 bytes and the record.
+double ModelledWireTimeMs(std::size_t recordBytes);
 
 // One call of a DTM's callback.
 struct ChannelAnswer {
@@ -85,6 +90,9 @@ public:
 
     void AddFault(ChannelFault fault);
     void ClearFaults();
+    // With the wire-time model on (it is off at first), every posted answer comes after the
+    // modelled wire time of its exchange.
+    void ModelWireTime(bool on);
 
     std::vector<ChannelRequest> Requests() const;
     std::vector<ChannelAnswer> Answers() const;
@@ -144,6 +152,7 @@ private:
 
     mutable std::mutex lock_;
     FaultPlan faults_;
+    bool wireTime_ = false;
     std::vector<ChannelRequest> requests_;
     std::vector<ChannelAnswer> answers_;
     std::map<std::u16string, Connection> connections_;  // by upper-case reference

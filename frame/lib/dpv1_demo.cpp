@@ -263,9 +263,10 @@ std::string MemoryText(const SimulatedTransmitter& transmitter, BYTE slot, BYTE 
 // The channel's documents for the closing summary of the demonstration.
 void Summarize(const Dpv1Channel& channel, std::vector<RecordedCall>* calls)
 {
-    auto add = [&](const char* itf, const std::string& method, const std::string& error) {
+    auto add = [&](const char* itf, const std::string& method, const std::string& error, std::thread::id thread) {
         RecordedCall call;
         call.interfaceName = itf;
+        call.thread = thread;
         call.method = method;
         call.carriesDocument = true;
         call.documentError = error;
@@ -274,10 +275,10 @@ void Summarize(const Dpv1Channel& channel, std::vector<RecordedCall>* calls)
     };
     for (const ChannelRequest& request : channel.Requests())
         if (request.method != "Abort")
-            add("IFdtCommunication", request.method, request.documentError);
+            add("IFdtCommunication", request.method, request.documentError, request.thread);
     for (const ChannelAnswer& answer : channel.Answers())
         if (answer.method != "OnAbort")
-            add("IFdtCommunicationEvents", answer.method, answer.documentError);
+            add("IFdtCommunicationEvents", answer.method, answer.documentError, answer.thread);
 }
 
 bool RunOnline(const ConfiguredDtm& configured, const DemoDtm& dtm, Dpv1Channel& channel)

@@ -170,7 +170,7 @@ HRESULT FrameContainer::OnProgress(BSTR systemTag, BSTR title, SHORT percentage,
     Record("IDtmEvents", "OnProgress",
            {ArgumentText(systemTag), ArgumentText(title), ArgumentText(percentage), BoolText(show)},
            {systemTag, title, percentage});
-    return S_OK;
+    return settings_.progressAnswer;
 }
 
 HRESULT FrameContainer::OnUploadFinished(BSTR invokeId, VARIANT_BOOL success)
@@ -245,6 +245,13 @@ HRESULT FrameContainer::OnInvokedFunctionFinished(BSTR invokeId, VARIANT_BOOL su
 HRESULT FrameContainer::UserDialog(BSTR systemTag, BSTR userMessage, BSTR* answer)
 {
     RecordDocument("IFdtDialog", "UserDialog", systemTag, userMessage);
+    if (!settings_.dialogScript.empty()) {
+        const std::u16string button = settings_.dialogScript.front();
+        settings_.dialogScript.erase(settings_.dialogScript.begin());
+        if (button.empty())
+            return E_FAIL;
+        return GiveText(AnswerWithButton(Text(userMessage), button), answer);
+    }
     if (settings_.dialogButton.empty())
         return GiveText(settings_.dialogAnswer, answer);
     return GiveText(AnswerWithButton(Text(userMessage), settings_.dialogButton), answer);

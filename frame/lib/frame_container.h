@@ -40,12 +40,16 @@ struct FrameSettings {
     bool acceptSaveRequests = true;           // SaveRequest
     bool acceptAuditTransactions = true;      // OnStartTransaction / OnEndTransaction
     std::u16string dialogAnswer;              // the user's answer document of UserDialog
+    HRESULT progressAnswer = S_OK;            // OnProgress
     // The system tags of the child DTMs the project holds below a node path (a DTM's system
     // tag, "/" and one of its channel names), answered by GetChildNodes.
     std::map<std::u16string, std::vector<std::u16string>> childDtms;
     // The button the user presses in UserDialog ("buttonYes", "nobutton" ...): the answer is
     // the request with resultMessage set to it. Empty: dialogAnswer is answered as it is.
     std::u16string dialogButton;
+    // The user's answers to the next questions, first first: a button as above, or an empty
+    // text for a dialog the frame cannot show (UserDialog fails). Used up before dialogButton.
+    std::vector<std::u16string> dialogScript;
     // The DTMs by system tag and the hosting of their user interfaces; without them the
     // frame answers an ActiveX request TRUE and opens nothing.
     std::shared_ptr<FrameProject> project;

@@ -214,9 +214,8 @@ bool ShowWarmStart(const OnlineDtm& dtm, HWND window, IUnknown* unknown)
 bool ShowManualOutput(const OnlineDtm& dtm, HWND window, IUnknown* unknown)
 {
     if (!DtmRenewsCyclicReads(unknown)) {
-        DemoLine("  the DTM does not take a page's request to renew its cyclic reads yet: MAN on the output pages "
-                 "is left out");
-        return true;
+        DemoLine("  WRONG the DTM refuses a page's request to renew its cyclic reads");
+        return false;
     }
     OpenPage page(u"Page_simulation003", window, unknown);
     if (Failed("opening the simulation output page", page.Opened()))

@@ -1,5 +1,6 @@
 #include "lib/stand_in_user_interface.h"
 
+#include "interfaces/IServiceCommand.h"
 #include "interfaces/IUserInterfaceRegistry.h"
 #include "interfaces/IUserInterfaceServices.h"
 #include "platform/automation/safearray.h"
@@ -17,10 +18,38 @@ constexpr ULONG kCommandCyclicReads = 32;
 
 std::u16string Text(BSTR text) { return text == nullptr ? std::u16string() : std::u16string(text, SysStringLen(text)); }
 
+std::u16string DataText(const VARIANT& data);
+
+// A notification about one parameter (its id and value): "<id>, <value>"; bytes as hexadecimal.
+std::u16string NotificationText(const VARIANT& data)
+{
+    if (data.vt == (VT_ARRAY | VT_UI1) && data.parray != nullptr && SafeArrayGetDim(data.parray) == 1) {
+        static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+        std::u16string hex;
+        const auto* bytes = static_cast<const BYTE*>(data.parray->pvData);
+        for (ULONG i = 0; i < data.parray->rgsabound[0].cElements; ++i) {
+            hex += kDigits[bytes[i] >> 4];
+            hex += kDigits[bytes[i] & 0xF];
+        }
+        return hex;
+    }
+    if (data.vt != (VT_ARRAY | VT_VARIANT) || data.parray == nullptr || SafeArrayGetDim(data.parray) != 1 ||
+        data.parray->rgsabound[0].cElements != 2)
+        return u"(array)";
+    std::u16string text;
+    for (LONG i = 0; i < 2; ++i) {
+        ScopedVariant element;
+        LONG index = data.parray->rgsabound[0].lLbound + i;
+        SafeArrayGetElement(data.parray, &index, element.Receive());
+        text += (i == 0 ? u"" : u", ") + DataText(element.Get());
+    }
+    return text;
+}
+
 std::u16string DataText(const VARIANT& data)
 {
     if ((data.vt & VT_ARRAY) != 0)
-        return u"(array)";
+        return NotificationText(data);
     ScopedVariant text;
     if (FAILED(VariantChangeType(text.Receive(), &data, 0, VT_BSTR)) || text.type() != VT_BSTR)
         return u"";
@@ -133,7 +162,7 @@ HRESULT StandInUserInterface::Init(BSTR invokeId, BSTR functionCall, IDtm* dtm, 
     HRESULT hr = E_NOINTERFACE;
     dtm_ = dtm;  // kept first: the DTM may tell it something while it registers
     if (SUCCEEDED(dtm->QueryInterface(IID_PPV_ARGS(registry.GetAddressOf()))))
-        hr = registry->RegisterUserInterface(ScopedBstr(invokeId_), self.Get(), 0);
+        hr = registry->RegisterUserInterface(ScopedBstr(invokeId_), self.Get(), settings_.registrationFlags);
     else if (services != nullptr)
         hr = services->RegisterUserInterfaceRequest(ScopedBstr(invokeId_), self.Get());
     if (hr != S_OK) {
@@ -176,6 +205,44 @@ HRESULT StandInUserInterface::PrepareToRelease(VARIANT_BOOL* result)
     return S_OK;
 }
 
+HRESULT StandInUserInterface::CyclicReadList(VARIANT* result) const
+{
+    if (settings_.malformedCyclicReads) {
+        result->vt = VT_I4;
+        result->lVal = 32;
+        return S_OK;
+    }
+    if (settings_.cyclicReads.empty())
+        return S_OK;  // reads nothing cyclically
+    SAFEARRAY* list = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(settings_.cyclicReads.size()));
+    for (LONG i = 0; i < static_cast<LONG>(settings_.cyclicReads.size()); ++i) {
+        const auto& [id, period] = settings_.cyclicReads[static_cast<std::size_t>(i)];
+        SAFEARRAY* pair = SafeArrayCreateVector(VT_VARIANT, 0, 2);
+        LONG at = 0;
+        ScopedVariant first(id);
+        SafeArrayPutElement(pair, &at, first.AsInput());
+        at = 1;
+        ScopedVariant second(period);
+        SafeArrayPutElement(pair, &at, second.AsInput());
+        ScopedVariant element(pair);
+        SafeArrayPutElement(list, &i, element.AsInput());
+    }
+    result->vt = VT_ARRAY | VT_VARIANT;
+    result->parray = list;
+    return S_OK;
+}
+
+HRESULT StandInUserInterface::ReadCyclically(std::vector<std::pair<ULONG, ULONG>> reads)
+{
+    settings_.cyclicReads = std::move(reads);
+    ComPtr<IServiceCommand> command;
+    if (dtm_ == nullptr || FAILED(dtm_->QueryInterface(IID_PPV_ARGS(command.GetAddressOf()))))
+        return E_UNEXPECTED;
+    ScopedVariant code(LONG{3});
+    ScopedVariant id{std::u16string_view(invokeId_)};
+    return command->ExecuteCommand(code, id);
+}
+
 HRESULT StandInUserInterface::Close(VARIANT_BOOL* closed)
 {
     if (closed == nullptr)
@@ -207,7 +274,7 @@ HRESULT StandInUserInterface::ExecuteCommand(VARIANT command, VARIANT* result)
         result->parray = SafeArrayCreateVector(VT_UI4, 0, 0);
         return S_OK;
     case kCommandCyclicReads:
-        return S_OK;  // reads nothing cyclically
+        return CyclicReadList(result);
     default:
         return S_FALSE;
     }

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "interfaces/IDtmActiveXControl.h"
@@ -28,6 +29,12 @@ struct StandInSettings {
     HRESULT notificationFailure = E_FAIL;
     // Unregisters from the DTM inside the HostNotify of this code (0: never).
     ULONG unregistersOnNotification = 0;
+    // Init registers it with these flags: 0 a function's view, 1 a page inside a view.
+    LONG registrationFlags = 0;
+    // Its answer to host command 32, the rows it reads cyclically: (record id, period in ms)
+    // pairs; none answers VT_EMPTY. A malformed list answers a number instead.
+    std::vector<std::pair<ULONG, ULONG>> cyclicReads;
+    bool malformedCyclicReads = false;
 };
 
 // One call of the DTM on the stand-in, in arrival order.
@@ -67,6 +74,9 @@ public:
 
     // The view's Close button: asks the DTM to close it; *closed is the DTM's answer.
     HRESULT Close(VARIANT_BOOL* closed);
+    // A page shown or reading other rows: service command 3 with its invokeId, after which the
+    // DTM asks it for its cyclic reads again.
+    HRESULT ReadCyclically(std::vector<std::pair<ULONG, ULONG>> reads);
 
     const std::vector<HeardCall>& Heard() const { return heard_; }
     const std::u16string& InvokeId() const { return invokeId_; }
@@ -77,6 +87,7 @@ private:
     // A reference to this object, as its identity.
     ComPtr<IUnknown> Self() { return ComPtr<IUnknown>(static_cast<IDtmActiveXControl*>(this)); }
     HRESULT Unregister();
+    HRESULT CyclicReadList(VARIANT* result) const;
     void Hear(std::string method, ULONG code, std::u16string text = {});
 
     StandInSettings settings_;

@@ -760,12 +760,18 @@ HRESULT ParameterAccessImpl::OnlineTransfer(VARIANT id, VARIANT* value, const VA
     DataSetRecord* record = LookupRecord(data_, number);
     if (record == nullptr)
         return E_INVALIDARG;
+    // A parameter carried in a record ("v" address) would have its record stored beside it:
+    // only parameters with a record of their own are read and written online.
+    const VARIANT& address = record->Address();
+    if (address.vt == VT_BSTR && address.bstrVal != nullptr && address.bstrVal[0] == u'v')
+        return E_FAIL;
     // The bracket keeps the device's answer out of the data set.
     record->SetStateFlags(record->StateFlags() | kFlagOnlineTransfer);
     // A result of an earlier transfer must not pass for the answer to this one.
     lastTransfer_.value.Reset();
     lastTransfer_.errorText.clear();
     lastTransfer_.succeeded = false;
+    ClearLastCommunicationError();
     VARIANT_BOOL done = VARIANT_FALSE;
     const HRESULT transfer = written == nullptr ? ReadDeviceParameterAndWait(number, &done)
                                                 : ApplyParameterValue(number, *written, &done);

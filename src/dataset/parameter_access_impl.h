@@ -146,6 +146,9 @@ protected:
     // After every transfer result: the worker's cyclic read of `id` is no longer busy
     // (worker event 9); nothing without a worker.
     virtual void TransferFinished(ULONG) {}
+    // Before an online read or write: the communication error of an earlier answer must not
+    // pass for this one's.
+    virtual void ClearLastCommunicationError() {}
     // While the online upload runs, evaluations leave its bulk update alone and unit
     // conversions convert nothing; the device class knows.
     virtual bool OnlineUploadRunning() { return false; }

@@ -15,6 +15,10 @@ struct ToolkitMessage {
 };
 
 constexpr ToolkitMessage kBuiltInMessages[] = {
+    {kMessageUploadQuestion, u"There was an error during upload parameters.\r\nDo you want to stop upload?"},
+    {kMessageUploadTitle, u"Upload Parameters"},
+    {kMessageDownloadQuestion, u"There was an error during download parameters.\r\nDo you want to stop download?"},
+    {kMessageDownloadTitle, u"Download Parameters"},
     {kMessageSetParametersFailed, u"An error occurred during IDtmParameter::SetParameters"},
     {kMessageInvalidParameters, u"There are invalid parameters in the data set"},
     {kMessageLockFailed, u"Error occured during lock of DTM data set"},

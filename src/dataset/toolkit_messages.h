@@ -1,6 +1,6 @@
-// Toolkit messages: the texts of the DTM's own machinery (parameter documents, the data-set
-// check, the data-set lock, the questions before release), translated when the translation file
-// has them and otherwise in their built-in English.
+// Toolkit messages: the texts of the DTM's own machinery (the transfers' questions, parameter
+// documents, the data-set check, the data-set lock, the questions before release), translated
+// when the translation file has them and otherwise in their built-in English.
 #pragma once
 
 #include "platform/com/unknown.h"
@@ -9,6 +9,10 @@
 namespace k7140 {
 
 // The toolkit messages the DTM reports or asks with.
+inline constexpr LONG kMessageUploadQuestion = 1001;
+inline constexpr LONG kMessageUploadTitle = 1002;
+inline constexpr LONG kMessageDownloadQuestion = 1003;
+inline constexpr LONG kMessageDownloadTitle = 1004;
 inline constexpr LONG kMessageSetParametersFailed = 2001;
 inline constexpr LONG kMessageInvalidParameters = 2002;
 inline constexpr LONG kMessageLockFailed = 2003;

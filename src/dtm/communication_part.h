@@ -14,6 +14,7 @@
 #include "comm/address_expression.h"
 #include "comm/block_directory.h"
 #include "comm/pending_requests.h"
+#include "comm/transfer_skip_rules.h"
 #include "dtm/dtm_part.h"
 #include "interfaces/IBusInformation.h"
 #include "interfaces/ICommunicationRequests.h"
@@ -100,6 +101,10 @@ public:
     // The part's members; tests shorten the time-outs here.
     CommunicationMembers& CommunicationState() { return comm_; }
 
+    // IParameterAccess2::UploadDataSet and DownloadDataSet (data_set_transfer.cpp): the read or
+    // write list, record by record, online only. *ok is TRUE when every record went through.
+    HRESULT TransferDataSet(TransferDirection direction, VARIANT_BOOL* ok);
+
 protected:
     // What the part needs of the data set beyond its interfaces, answered by the DTM object:
     // a carried parameter's value was stored for writing and differs from the device (0x02,
@@ -108,8 +113,19 @@ protected:
     virtual HRESULT MarkToBeDownloaded(ULONG id) = 0;
     virtual void TransactionRefused() = 0;
     virtual HRESULT RunAfterReadHook(ULONG recordId) = 0;
+    // The device class's read list (upload) or write list (download); none by default.
+    virtual std::span<const ULONG> TransferList(TransferDirection) { return {}; }
+    // Every relation expression once, after an upload.
+    virtual HRESULT ApplyRelationsAfterUpload() = 0;
 
 private:
+    class TransferRun;
+    // ---- data-set transfer
+    // "<name>:<error text>" to the reporter (the call's HRESULT when there is no text).
+    void ReportTransferFailure(std::u16string_view name, const std::u16string& errorText, HRESULT hr);
+    // The question after a failed record; true when the transfer is to stop.
+    bool AskToStopTransfer(LONG question, LONG title);
+
     // ---- request tracking
     // The frame's method for one request, given the new invokeId; sets whether it was taken.
     using FrameCall = std::function<HRESULT(IFdtCommunication* frame, BSTR invokeId, VARIANT_BOOL* taken)>;

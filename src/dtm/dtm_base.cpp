@@ -1,6 +1,41 @@
 #include "dtm/dtm_base.h"
 
+#include "dtm/worker_events.h"
+#include "platform/automation/scoped_variant.h"
+
 namespace k7140 {
+
+DtmBase::DtmBase()
+{
+    ParameterData().SetProgressPoster([this](std::u16string_view text, SHORT percent, bool show) {
+        PostProgress(text, percent, show ? VARIANT_TRUE : VARIANT_FALSE);
+    });
+    ParameterData().SetStopFlag(&members_.transferStopRequested);
+}
+
+bool DtmBase::LastTransferSucceeded(std::u16string* errorText)
+{
+    if (errorText != nullptr)
+        *errorText = LastTransfer().errorText;
+    return LastTransfer().succeeded;
+}
+
+// The worker holds a subscription only for the reads the registered user interfaces asked
+// for, all of them in the DTM's subscription table; for any other id event 9 would find none
+// and only cost a call to the worker's thread for every element of every record.
+void DtmBase::TransferFinished(ULONG id)
+{
+    if (!members_.worker.HasWorker())
+        return;
+    for (const auto& [userInterface, reads] : members_.subscriptions) {
+        for (const SubscribedRead& read : reads) {
+            if (read.parameterId == id) {
+                members_.worker.SendWorkerEvent(kEventCyclicReadDone, ScopedVariant(id));
+                return;
+            }
+        }
+    }
+}
 
 HRESULT DtmBase::GetUserLevel(LONG* level)
 {
@@ -38,12 +73,15 @@ HRESULT DtmBase::GetLockState(LONG* pbLocked)
 
 HRESULT DtmBase::OnlineParamUpload()
 {
-    return E_NOTIMPL;
+    return E_NOTIMPL;  // the device class has the online upload list
 }
 
+// Honoured by a running online upload only; a request made while a data-set upload runs
+// would otherwise stop the next online upload before its first read.
 HRESULT DtmBase::StopOnlineParamUpload()
 {
-    return E_NOTIMPL;
+    members_.onlineUploadStopRequested = members_.onlineUploadRunning;
+    return S_OK;
 }
 
 }  // namespace k7140

@@ -63,13 +63,25 @@ public:
     HRESULT OnlineParamUpload() override;
     HRESULT StopOnlineParamUpload() override;
 
+    // IParameterAccess2: the transfers of the communication part.
+    HRESULT UploadDataSet(BSTR request, VARIANT_BOOL* ok) override
+    {
+        return TransferDataSet(TransferDirection::Upload, ok);
+    }
+    HRESULT DownloadDataSet(BSTR request, VARIANT_BOOL* ok) override
+    {
+        return TransferDataSet(TransferDirection::Download, ok);
+    }
+
     // IModuleConfiguration
     HRESULT GetModuleConfiguration(BSTR* configuration) override;
     HRESULT SetModuleConfiguration(BSTR configuration) override;
     HRESULT GetChannelTopology(BSTR* references, BSTR* topology) override;
 
 protected:
-    DtmBase() = default;
+    // The data set's long operations report progress through PostProgress and stop at the
+    // transfer stop flag.
+    DtmBase();
 
     // The first step of a module configuration's rebuild: every channel that the channel
     // references name and that has no child DTM goes, without notification.
@@ -86,6 +98,11 @@ protected:
 
     DtmMembers& Members() override { return members_; }
     IUnknown* Identity() override { return static_cast<IQuortex_6620_Revision_2*>(this); }
+    HRESULT ReportProgressToFrame(std::u16string_view title, SHORT percent, VARIANT_BOOL show) override
+    {
+        return PostProgress(title, percent, show);
+    }
+    bool LastTransferSucceeded(std::u16string* errorText) override;
 
     // The function table lives in the function and user-interface part.
     HRESULT RunFunction(LONG functionId, HRESULT* handlerResult) override
@@ -96,6 +113,7 @@ protected:
     HRESULT VerifyParameters(VARIANT_BOOL* valid) override { return VerifyDataSet(valid); }
     HRESULT WriteExportDocument(BSTR* document) override { return ParameterPart::WriteExportDocument(document); }
     HRESULT ReadImportDocument(BSTR document) override { return ParameterPart::ReadImportDocument(document); }
+    bool OnlineUploadRunning() override { return members_.uploadRunning; }
     // The data set's modified mark and change report live in the persistence part.
     HRESULT NotifyParameterChanged(LONG flag) override { return ReportParameterChange(flag); }
     HRESULT SetBulkUpdate(VARIANT_BOOL bulk) override { return PersistencePart::SetBulkUpdate(bulk != VARIANT_FALSE); }
@@ -103,7 +121,10 @@ protected:
     // What the communication part needs of the data set.
     HRESULT MarkToBeDownloaded(ULONG id) override;
     void TransactionRefused() override { ClearLastTransferSucceeded(); }
+    // After every transfer result: the worker's cyclic read of the id is no longer busy.
+    void TransferFinished(ULONG id) override;
     HRESULT RunAfterReadHook(ULONG recordId) override { return InvokeParameterHook(recordId, kHookAfterRead); }
+    HRESULT ApplyRelationsAfterUpload() override { return ParameterAccessImpl::ApplyAllRelations(); }
     // The parameter document reads the records where they stand and stores as one bulk update,
     // holding unit conversions and the device rules until its last value is in (the hold
     // takes the bulk update with it).

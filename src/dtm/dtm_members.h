@@ -29,10 +29,11 @@ inline constexpr LONG kUserLevelPlanningEngineer = 8;
 
 inline constexpr DWORD kConnectTimeoutMs = 60000;
 
-// One cyclic-read subscription of a registered user interface.
-struct CyclicSubscription {
+// One cyclic read a registered user interface asked for: a read record and its period.
+struct SubscribedRead {
     ULONG parameterId = 0;
     ULONG periodMs = 0;
+    bool operator==(const SubscribedRead&) const = default;
 };
 
 struct DtmMembers {
@@ -53,13 +54,21 @@ struct DtmMembers {
     std::optional<std::u16string> comparePartnerTag;
     ComPtr<IParameterAttributes> comparePartner;
 
+    // An upload (of the data set or the online one) runs: relations leave its bulk update
+    // alone and unit conversions wait. The online upload runs, and its stop request.
+    bool uploadRunning = false;
+    bool onlineUploadRunning = false;
+    bool onlineUploadStopRequested = false;
+    // The device identification found a device this DTM does not serve: no transfer reaches it.
+    bool wrongDeviceFound = false;
+
     LONG userLevel = kUserLevelPlanningEngineer;
     LONG operationPhase = 0;
     bool lockHeld = false;       // this DTM holds the frame's lock of the data set
     bool lockedByFrame = false;  // another holder has the data set locked
 
     // Cyclic-read registrations by the instance id of a registered user interface.
-    std::map<std::u16string, std::vector<CyclicSubscription>> subscriptions;
+    std::map<std::u16string, std::vector<SubscribedRead>> subscriptions;
 
     // Diagnostic texts kept back until the DTM first reaches state 7.
     std::vector<std::u16string> reportBatch;

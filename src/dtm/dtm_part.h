@@ -1,6 +1,11 @@
-// What every base part of the DTM object reaches of the whole object: the shared members
-// and the object's identity, through which it asks for the other parts' interfaces.
+// What every base part of the DTM object reaches of the whole object: the shared members,
+// the object's identity, through which it asks for the other parts' interfaces, and the two
+// services of other parts that no interface carries: the progress reports to the frame and
+// the outcome of the last device transfer.
 #pragma once
+
+#include <string>
+#include <string_view>
 
 #include "dtm/dtm_members.h"
 #include "platform/com/com_ptr.h"
@@ -19,6 +24,10 @@ protected:
     // Implemented once by the DTM base class for all of its parts.
     virtual DtmMembers& Members() = 0;
     virtual IUnknown* Identity() = 0;
+    // PostProgress of the state part.
+    virtual HRESULT ReportProgressToFrame(std::u16string_view title, SHORT percent, VARIANT_BOOL show) = 0;
+    // Whether the last device read or write succeeded, and its error text when it did not.
+    virtual bool LastTransferSucceeded(std::u16string* errorText) = 0;
 
     // Another interface of the same object; empty when the object does not answer it.
     template <class Interface>

@@ -1,17 +1,16 @@
-// The FDT life cycle of the DTM object: IDtm, the DTM's own state control and the service
-// commands.
-//
-// The life cycle and the state control are built (state_machine.cpp, state_control.cpp);
-// the service commands answer E_NOTIMPL until their behaviour is built.
+// The FDT life cycle of the DTM object: IDtm, the DTM's own state control, the service
+// commands (service_commands.cpp) and the progress reports to the frame.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "dtm/dtm_part.h"
 #include "interfaces/IDtm.h"
 #include "interfaces/IParameterAccess.h"
 #include "interfaces/IServiceCommand.h"
 #include "interfaces/IStateControl.h"
+#include "xml/archive_record.h"
 
 namespace k7140 {
 
@@ -66,6 +65,12 @@ public:
     HRESULT OnChannelsInitialized() override;
     HRESULT OnChannelsReleased() override;
 
+    // The progress of a long operation to the frame's IDtmEvents::OnProgress, on a short
+    // thread of its own, one report at a time: a shown report is dropped (S_OK) while another
+    // is in flight, a hiding one waits for it, dispatching messages. E_FAIL without the
+    // frame's event sink or when the report cannot be started.
+    HRESULT PostProgress(std::u16string_view title, SHORT percent, VARIANT_BOOL show);
+
 protected:
     // The documents the frame hands over, read with the DTM's XML handler
     // (state_documents.cpp); a document that does not load fails the step.
@@ -100,11 +105,21 @@ protected:
     // unknown name leaves the phase as it was. S_OK for every text.
     HRESULT ParseOperationPhase(const VARIANT& phase);
 
+    // The user interface registered under invokeId in the open user-interface list; E_FAIL
+    // when none is.
+    HRESULT FindOpenUserInterface(BSTR invokeId, IUnknown** userInterface);
+    // A worker event whose data is a record (VT_ARRAY|VT_VARIANT).
+    HRESULT SendWorkerArchive(ULONG code, ArchiveRecord& record);
+
     bool HasSchemaCache() const { return schemaCache_; }
 
 private:
     HRESULT StartWorker(IUnknown* container);
     HRESULT AskToCloseUserInterfaces();
+    // Service commands 1 to 3: the cyclic reads of one registered user interface.
+    HRESULT RegisterCyclicReads(ULONG command, const VARIANT& data);
+    // Service command 4: the data set locked at the frame for a user interface.
+    HRESULT LockDataSetForUserInterface();
 
     bool schemaCache_ = false;
 };

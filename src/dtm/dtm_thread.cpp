@@ -361,10 +361,16 @@ HRESULT DtmThread::FinishTransfer(ULONG code, const VARIANT& data)
     auto events = FrameEvents();
     if (events == nullptr) {
         // Nobody can be told: the request ends here instead of blocking every later one.
-        CriticalSectionLock lock(requestLock_);
-        if (pendingInvokeId_ == own)
-            pendingInvokeId_.clear();
-        transferRunning_ = false;
+        bool goOffline = false;
+        {
+            CriticalSectionLock lock(requestLock_);
+            if (pendingInvokeId_ == own)
+                pendingInvokeId_.clear();
+            transferRunning_ = false;
+            goOffline = std::exchange(offlineAfterTransfer_, false);
+        }
+        if (goOffline)
+            GoOffline();
         return E_FAIL;
     }
     VARIANT_BOOL success = VARIANT_FALSE;
@@ -382,20 +388,32 @@ HRESULT DtmThread::FinishTransfer(ULONG code, const VARIANT& data)
     // The invokeId is taken out before the frame is called: a cancel that arrives while
     // the frame is being told finds nothing left to cancel.
     std::u16string invokeId;
+    bool goOffline = false;
     {
         CriticalSectionLock lock(requestLock_);
         if (!pendingInvokeId_.empty() && pendingInvokeId_ == own)
             invokeId = std::exchange(pendingInvokeId_, std::u16string());
         transferRunning_ = false;
+        goOffline = std::exchange(offlineAfterTransfer_, false);
     }
-    if (invokeId.empty())
-        return S_OK;
-    ScopedBstr id(std::u16string_view{invokeId});
-    if (code == kEventUpload)
-        events->OnUploadFinished(id.Get(), success);
-    else
-        events->OnDownloadFinished(id.Get(), success);
+    if (!invokeId.empty()) {
+        ScopedBstr id(std::u16string_view{invokeId});
+        if (code == kEventUpload)
+            events->OnUploadFinished(id.Get(), success);
+        else
+            events->OnDownloadFinished(id.Get(), success);
+    }
+    // The identification found a foreign device while this transfer was held.
+    if (goOffline)
+        GoOffline();
     return S_OK;
+}
+
+void DtmThread::GoOffline()
+{
+    LONG state = 0;
+    if (dtm_ != nullptr && SUCCEEDED(dtm_->GetState(&state)) && state == 12 && SUCCEEDED(dtm_->SetState(11)))
+        Disconnect();
 }
 
 // Tells the frame that a user interface it invoked has closed; needs no DTM, and the
@@ -507,7 +525,7 @@ HRESULT DtmThread::CallFrameEventWithText(const VARIANT& data, FrameEventWithTex
 
 ComPtr<IDtmEvents> DtmThread::FrameEvents() const { return Ask<IDtmEvents>(container_.Get()); }
 
-// ---- jobs of later parts ----
+// ---- the device's own jobs ----
 
 HRESULT DtmThread::OnlineParamUploadEvent()
 {
@@ -515,11 +533,40 @@ HRESULT DtmThread::OnlineParamUploadEvent()
     return dtm == nullptr ? E_FAIL : dtm->OnlineParamUpload();
 }
 
-HRESULT DtmThread::IdentifyConnectedDevice() { return E_NOTIMPL; }
-HRESULT DtmThread::AddSubscription(ULONG, ULONG) { return E_NOTIMPL; }
-HRESULT DtmThread::RemoveSubscription(ULONG, ULONG) { return E_NOTIMPL; }
-HRESULT DtmThread::LowerSubscription(ULONG, ULONG) { return E_NOTIMPL; }
-HRESULT DtmThread::ResetSubscriptionBusy(ULONG) { return E_NOTIMPL; }
-HRESULT DtmThread::RunCyclicReads(DWORD) { return E_NOTIMPL; }
+// ---- the cyclic reads: every change and every tick under the process-wide timer lock ----
+
+HRESULT DtmThread::AddSubscription(ULONG parameterId, ULONG periodMs)
+{
+    CriticalSectionLock lock(TheWorkerTimerTable().lock);
+    cyclicReads_.Add(parameterId, periodMs);
+    return S_OK;
+}
+
+HRESULT DtmThread::RemoveSubscription(ULONG parameterId, ULONG)
+{
+    CriticalSectionLock lock(TheWorkerTimerTable().lock);
+    return cyclicReads_.Remove(parameterId);
+}
+
+HRESULT DtmThread::LowerSubscription(ULONG parameterId, ULONG periodMs)
+{
+    CriticalSectionLock lock(TheWorkerTimerTable().lock);
+    return cyclicReads_.Lower(parameterId, periodMs);
+}
+
+HRESULT DtmThread::ResetSubscriptionBusy(ULONG parameterId)
+{
+    CriticalSectionLock lock(TheWorkerTimerTable().lock);
+    cyclicReads_.ResetBusy(parameterId);
+    return S_OK;
+}
+
+// Called by the timer callback, which holds the timer lock for the whole tick.
+HRESULT DtmThread::RunCyclicReads(DWORD elapsedMs)
+{
+    const ComPtr<IStateControl> dtm = dtm_;  // held for the tick
+    cyclicReads_.Run(elapsedMs, dtm.Get());
+    return S_OK;
+}
 
 }  // namespace k7140

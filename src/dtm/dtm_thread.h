@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "dtm/cyclic_reads.h"
 #include "dtm/worker_events.h"
 #include "interfaces/IDtmEvents.h"
 #include "interfaces/IDtmThread.h"
@@ -51,10 +52,11 @@ public:
     bool HasDtm() const { return dtm_ != nullptr; }
     bool HasContainer() const { return container_ != nullptr; }
     UINT_PTR TimerId() const { return timerId_; }
+    // The subscriptions (read them under the process-wide timer lock).
+    const CyclicReads& Subscriptions() const { return cyclicReads_; }
 
 protected:
-    // The jobs of the device's own events and of the cyclic reads. Those not built yet
-    // answer E_NOTIMPL.
+    // The jobs of the device's own events and of the cyclic reads.
     virtual HRESULT OnlineParamUploadEvent();
     virtual HRESULT IdentifyConnectedDevice();
     virtual HRESULT AddSubscription(ULONG parameterId, ULONG periodMs);
@@ -84,6 +86,8 @@ private:
     // Under the request lock: an upload or download is pending or still running.
     bool TransferPending() const { return transferRunning_ || !pendingInvokeId_.empty(); }
     void StopTimer();
+    // Event 11's job without its queue: online (12) to going offline (11), then disconnect.
+    void GoOffline();
 
     // The worker's loop has ended: nothing more is queued.
     bool stopped_ = false;
@@ -98,7 +102,11 @@ private:
     std::u16string pendingInvokeId_;
     std::u16string pendingRequest_;
     bool transferRunning_ = false;
+    // A foreign device was found while a transfer request was held: the worker goes offline
+    // once that transfer has been reported (under the request lock).
+    bool offlineAfterTransfer_ = false;
     DWORD workerThreadId_ = 0;
+    CyclicReads cyclicReads_;
 };
 
 }  // namespace k7140

@@ -1,5 +1,5 @@
-// IDtmDiagnosis and IDtmOnlineDiagnosis: checking the data set and comparing it with the data
-// set of another DTM that the frame names by its system tag.
+// IDtmDiagnosis: checking the data set and comparing it with the data set of another DTM that
+// the frame names by its system tag.
 #include "dtm/fdt_services_part.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
@@ -182,16 +182,6 @@ HRESULT FdtServicesPart::ReleaseCompare(VARIANT_BOOL* result)
         m.comparePartnerSet = false;
     }
     return S_OK;
-}
-
-HRESULT FdtServicesPart::Compare(BSTR*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT FdtServicesPart::GetDeviceStatus(BSTR*)
-{
-    return E_NOTIMPL;
 }
 
 HRESULT FdtServicesPart::VerifyParameters(VARIANT_BOOL*)

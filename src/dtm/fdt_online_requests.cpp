@@ -1,10 +1,59 @@
-// IDtmOnlineParameter: the frame's upload, download and cancel requests.
+// IDtmOnlineParameter: the frame's upload, download and cancel requests, and the wait for
+// the DTM to be online that the online operations share.
 #include "dtm/fdt_services_part.h"
 #include "dtm/worker_events.h"
+#include "dtm/worker_request_record.h"
 #include "interfaces/IStateControl.h"
 #include "platform/automation/scoped_variant.h"
+#include "platform/system/system.h"
+#include "platform/system/wait_pumping.h"
 
 namespace k7140 {
+namespace {
+
+bool MayGoOnline(LONG state) { return state == 9 || state == 10 || state == 12; }
+
+}  // namespace
+
+bool FdtServicesPart::WaitForOnlineState(LONG state)
+{
+    DtmMembers& m = Members();
+    if (state == 9) {
+        // The worker connects and signals the event whatever became of it. An event it
+        // signals after this wait has given up reaches nothing: handle ids are never reused.
+        ScopedHandle connected(CreateEvent(nullptr, TRUE, FALSE, nullptr));
+        if (!connected ||
+            FAILED(m.worker.SendWorkerEvent(kEventConnect, ScopedVariant(HandleToULong(connected.Get())))))
+            return false;
+        WaitPumpingMessages(connected.Get(), m.connectTimeoutMs);
+    }
+    // Until the state settles in 9 or 12; whether it did is for the caller to read.
+    WaitPumpingMessages(m.stableCommunication.Get(), m.connectTimeoutMs);
+    return true;
+}
+
+HRESULT FdtServicesPart::RequestTransfer(ULONG event, BSTR invokeId, BSTR parameterPath, VARIANT_BOOL* result)
+{
+    if (result == nullptr)
+        return E_POINTER;
+    *result = VARIANT_FALSE;
+    DtmMembers& m = Members();
+    if (m.userLevel <= 1 || m.wrongDeviceFound)
+        return S_FALSE;
+    auto control = Query<IStateControl>();
+    LONG state = 0;
+    if (control == nullptr || FAILED(control->GetState(&state)) || !MayGoOnline(state) || !WaitForOnlineState(state))
+        return S_FALSE;
+    if (FAILED(control->GetState(&state)) || state != 12)
+        return S_FALSE;
+    // The worker takes one transfer request at a time; it refuses a second one.
+    WorkerRequestRecord request(invokeId, parameterPath);
+    ScopedVariant data;
+    if (FAILED(SaveRecordToVariant(request, data.Receive())) || FAILED(m.worker.SendWorkerEvent(event, data)))
+        return S_FALSE;
+    *result = VARIANT_TRUE;
+    return S_OK;
+}
 
 HRESULT FdtServicesPart::CancelAction(BSTR invokeId, VARIANT_BOOL* result)
 {
@@ -36,14 +85,14 @@ HRESULT FdtServicesPart::CancelAction(BSTR invokeId, VARIANT_BOOL* result)
     return S_OK;
 }
 
-HRESULT FdtServicesPart::DownloadRequest(BSTR, BSTR, VARIANT_BOOL*)
+HRESULT FdtServicesPart::DownloadRequest(BSTR invokeId, BSTR parameterPath, VARIANT_BOOL* result)
 {
-    return E_NOTIMPL;
+    return RequestTransfer(kEventDownload, invokeId, parameterPath, result);
 }
 
-HRESULT FdtServicesPart::UploadRequest(BSTR, BSTR, VARIANT_BOOL*)
+HRESULT FdtServicesPart::UploadRequest(BSTR invokeId, BSTR parameterPath, VARIANT_BOOL* result)
 {
-    return E_NOTIMPL;
+    return RequestTransfer(kEventUpload, invokeId, parameterPath, result);
 }
 
 }  // namespace k7140

@@ -69,7 +69,25 @@ protected:
     // How many functions of the DTM that edit the data set are open (they need its lock).
     virtual LONG DataSetLockCount() { return 0; }
 
+    // The online operations' wait: in state 9 the worker connects first (false when it would
+    // not take the connect); then, also in states 10 and 12, until the state settles in 9 or 12
+    // or the connect time-out passes. The caller reads the state again.
+    bool WaitForOnlineState(LONG state);
+    // The start of the online compare and the device status: false (their S_FALSE) for an
+    // observer or a state from which the DTM does not go online, or when the wait for the
+    // online state fails; *online then tells whether the DTM is online (state 12).
+    bool ReadyForOnlineDiagnosis(bool* online);
+    // The device status behind GetDeviceStatus, online only: every read record read once;
+    // 0 when all were read, 2 at the first failure. E_POINTER for a null status.
+    HRESULT ReadDeviceStatusValues(LONG* status);
+
 private:
+    // The compare's result element: the frame's communication error of a failed read, the
+    // DTM's own ("dtmSpecific"), or the CompareResult. Failures of the compare itself are
+    // answered, with no element.
+    HRESULT CompareWithDevice(std::u16string* element);
+    // UploadRequest and DownloadRequest: online first, then worker event 3 or 4.
+    HRESULT RequestTransfer(ULONG event, BSTR invokeId, BSTR parameterPath, VARIANT_BOOL* result);
     // The frame's topology, asked of its container; empty without one.
     ComPtr<IFdtTopology> FrameTopology();
     // SetParameters from the tag to the last variable; *completed is false when it ended early.

@@ -10,6 +10,7 @@
 #include "interfaces/IQuortex_6620_Revision_2.h"
 #include "interfaces/IServiceCommand.h"
 #include "interfaces/IStateControl.h"
+#include "interfaces/IUserInterfaceServices.h"
 #include "interfaces/IWorkerThread.h"
 #include "platform/com/marshal_proxy.h"
 
@@ -214,6 +215,48 @@ public:
     }
 };
 
+// The COM slots of IUserInterfaceServices cross; its unsigned forms answer E_NOTIMPL through a proxy.
+class UserInterfaceServicesProxy : public DualInterfaceProxy<IUserInterfaceServices> {
+    using S = IUserInterfaceServices;
+
+public:
+    using DualInterfaceProxy::DualInterfaceProxy;
+    HRESULT GetFunctionEntries(BSTR* elements) override { return Forward(&S::GetFunctionEntries, elements); }
+    HRESULT RegisterUserInterfaceRequest(BSTR invokeId, IUnknown* userInterface) override
+    {
+        return Forward(&S::RegisterUserInterfaceRequest, invokeId, userInterface);
+    }
+    HRESULT SetDtmState(LONG state) override { return Forward(&S::SetDtmState, state); }
+    HRESULT BroadcastMessage(VARIANT code, BSTR text, VARIANT data) override
+    {
+        return Forward(&S::BroadcastMessage, code, text, data);
+    }
+    HRESULT BroadcastNotification(VARIANT code, VARIANT data) override
+    {
+        return Forward(&S::BroadcastNotification, code, data);
+    }
+    HRESULT CloseUserInterface(BSTR invokeId, VARIANT_BOOL* closed) override
+    {
+        return Forward(&S::CloseUserInterface, invokeId, closed);
+    }
+    HRESULT OpenUserInterface(LONG functionId, VARIANT_BOOL* result) override
+    {
+        return Forward(&S::OpenUserInterface, functionId, result);
+    }
+    HRESULT EnableFunction(LONG functionId, BOOL enable) override
+    {
+        return Forward(&S::EnableFunction, functionId, enable);
+    }
+    HRESULT ShowUserMessage(BSTR text, BSTR title, VARIANT style, LONG* button) override
+    {
+        return Forward(&S::ShowUserMessage, text, title, style, button);
+    }
+    HRESULT BroadcastMessageCode(ULONG, BSTR, VARIANT) override { return E_NOTIMPL; }
+    HRESULT BroadcastNotificationCode(ULONG, VARIANT) override { return E_NOTIMPL; }
+    HRESULT ShowUserMessageStyle(BSTR, BSTR, ULONG, LONG*) override { return E_NOTIMPL; }
+    HRESULT GetFunctionText(LPCSTR, LONG, LPCSTR, BSTR*) override { return E_NOTIMPL; }
+};
+
 class DtmEventsProxy : public DualInterfaceProxy<IDtmEvents> {
     using E = IDtmEvents;
 
@@ -287,6 +330,7 @@ const ProxyRow kProxies[] = {
     {IID_IOnlineParameterAccess, &MakeInterfaceProxy<OnlineParameterAccessProxy>},
     {IID_IParameterAccess2, &MakeInterfaceProxy<ParameterAccessProxy>},
     {IID_IParameterAccess, &MakeInterfaceProxy<ParameterAccessProxy>},
+    {IID_IUserInterfaceServices, &MakeInterfaceProxy<UserInterfaceServicesProxy>},
     {IID_IDtmEvents, &MakeInterfaceProxy<DtmEventsProxy>},
     {IID_IFdtContainer, &MakeInterfaceProxy<FdtContainerProxy>},
 };

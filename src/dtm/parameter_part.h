@@ -26,6 +26,7 @@ protected:
     IUnknown* ParameterOwner() override { return Identity(); }
     LONG ParameterOwnerState() override { return Members().state; }
     void RequestTransferStop() override { Members().transferStopRequested = true; }
+    void ClearLastCommunicationError() override { Members().lastCommunicationError.reset(); }
 };
 
 }  // namespace k7140

@@ -167,12 +167,6 @@ HRESULT Quortex_6620_Revision_2::ApplyDeviceRules(IParameterAccess2* access)
     return RunDeviceRuleChains(access);
 }
 
-HRESULT Quortex_6620_Revision_2::StopOnlineParamUpload()
-{
-    device_.onlineUploadStopRequested = device_.onlineUploadRunning;
-    return S_OK;
-}
-
 HRESULT Quortex_6620_Revision_2::OnConnectFinished(VARIANT, VARIANT_BOOL, BYTE, BYTE, BSTR)
 {
     constexpr ULONG kCommandIdentifyDevice = 26;

@@ -18,9 +18,8 @@ namespace k7140 {
 
 inline constexpr CLSID CLSID_Quortex_6620_Revision_2 = MakeGuid("{9350914D-42F2-4F05-97F1-9BA86A57B4EE}");
 
-// The catalogue's lists that belong to the device class, and the flags of the online upload
-// and the device check. The lists and the names list are the shared catalogue's, which the
-// DTM keeps alive; the previous units are the DTM's own.
+// The catalogue's lists that belong to the device class. The lists and the names list are the
+// shared catalogue's, which the DTM keeps alive; the previous units are the DTM's own.
 struct DeviceClassData {
     DeviceClassData();
 
@@ -33,10 +32,6 @@ struct DeviceClassData {
     std::vector<ULONG> previousUnits;
     // The translation file and English texts this DTM shares with others, if any.
     std::shared_ptr<const SharedTranslation> translation;
-
-    bool onlineUploadRunning = false;
-    bool onlineUploadStopRequested = false;
-    bool wrongDeviceWarning = false;
 
     void Clear();
 };
@@ -53,8 +48,10 @@ public:
 
     const DeviceClassData& DeviceData() const { return device_; }
 
-    // IQuortex_6620_Revision_2
-    HRESULT StopOnlineParamUpload() override;
+    // IQuortex_6620_Revision_2: the online upload of the online upload list.
+    HRESULT OnlineParamUpload() override;
+    // IServiceCommand: the device's own commands (device_service_commands.cpp).
+    HRESULT ExecuteCommand(VARIANT command, VARIANT data) override;
 
     // After every connect answer: the identification of the connected device (service
     // command 26), whatever the answer was.
@@ -68,15 +65,22 @@ protected:
     HRESULT RefreshConfiguredChannels() override;
     // The unit memory that the value store keeps current for the unit conversion.
     UnitMemory ParameterUnitMemory() override { return {&device_.unitParameters, &device_.previousUnits}; }
-    bool OnlineUploadRunning() override { return device_.onlineUploadRunning; }
     const RelationRules* ParameterRelationRules() override;
     // Config's relations and device rules; the device rules also end a hold of dependent updates.
     HRESULT ApplyAllRelations() override;
     HRESULT ApplyDeviceRules(IParameterAccess2* access) override;
+    // The transfers walk the catalogue's read and write lists.
+    std::span<const ULONG> TransferList(TransferDirection direction) override
+    {
+        return direction == TransferDirection::Upload ? device_.lists.readList : device_.lists.writeList;
+    }
     // The parameter document names its variables from the catalogue's names list.
     const std::vector<std::u16string>* DocumentVariableNames() override { return &device_.names; }
 
 private:
+    // The warning of command 27 in the frame's dialog, naming the device (a VT_BSTR; E_FAIL
+    // for another type). The pressed button is not looked at.
+    HRESULT ShowUnsupportedDeviceWarning(const VARIANT& deviceText);
     // Step 7 of the construction: the translation file and the English texts, shared with
     // the DTMs that loaded the same file where possible.
     void LoadTranslationOnConstruction();

@@ -9,14 +9,17 @@ HRESULT SaveRecordToVariant(ArchiveRecord& record, VARIANT* out)
     if (out == nullptr)
         return E_POINTER;
     record.Attach(ArchiveRecord::kCount, nullptr);
-    record.Serialize();
+    if (!record.Serialize())
+        return E_FAIL;
     ScopedSafeArray array(SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(record.ElementIndex())));
     if (array.Get() == nullptr)
         return E_OUTOFMEMORY;
     record.Attach(ArchiveRecord::kSave, array.Get());
     if (!record.Serialize())
         return E_FAIL;
-    VariantClear(out);
+    const HRESULT cleared = VariantClear(out);
+    if (FAILED(cleared))
+        return cleared;
     out->vt = VT_ARRAY | VT_VARIANT;
     out->parray = array.Release();
     return S_OK;

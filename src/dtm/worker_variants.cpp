@@ -28,4 +28,22 @@ HRESULT VariantToBstr(const VARIANT* value, BSTR* out)
     return S_OK;
 }
 
+HRESULT VariantToBool(const VARIANT& value, bool* out)
+{
+    if (out == nullptr)
+        return E_POINTER;
+    if (value.vt == VT_BOOL) {
+        *out = value.boolVal != 0;
+        return S_OK;
+    }
+    ScopedVariant converted;
+    const HRESULT hr = VariantChangeType(converted.Receive(), &value, 0, VT_BOOL);
+    if (FAILED(hr))
+        return hr;
+    if (converted.type() != VT_BOOL)
+        return E_FAIL;
+    *out = converted.Get().boolVal != 0;
+    return S_OK;
+}
+
 }  // namespace k7140

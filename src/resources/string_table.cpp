@@ -11,6 +11,12 @@ namespace k7140 {
 
 namespace {
 
+constexpr StringTableEntry kUserMessages[] = {
+    {kMessageUnsupportedDevice,
+     u"The connected device '%s'\nis not supported by this DTM.\n\nCommunication aborted."},
+    {kMessageConnectingTitle, u"Connecting"},
+};
+
 // The texts and the entries that point into them, made once from the page catalogue.
 class ModuleStrings {
 public:
@@ -25,6 +31,7 @@ public:
             texts_.push_back(PageDocStringText(page));
             entries_.push_back({page.docStringId, texts_.back().c_str()});
         }
+        entries_.insert(entries_.end(), std::begin(kUserMessages), std::end(kUserMessages));
         std::sort(entries_.begin(), entries_.end(),
                   [](const StringTableEntry& a, const StringTableEntry& b) { return a.id < b.id; });
     }

@@ -61,6 +61,7 @@ public:
     std::vector<Finished> connectsFinished;
     std::vector<Finished> disconnectsFinished;
     int identifications = 0;
+    std::vector<ULONG> commands;  // every service command's code, in order
     HRESULT OnConnectFinished(VARIANT info, VARIANT_BOOL succeeded, BYTE api, BYTE busAddress, BSTR text) override
     {
         connectsFinished.push_back({succeeded != VARIANT_FALSE, api, busAddress, TextOf(text)});
@@ -74,6 +75,7 @@ public:
     HRESULT ExecuteCommand(VARIANT command, VARIANT data) override
     {
         identifications += command.vt == VT_UI4 && command.ulVal == 26 ? 1 : 0;
+        commands.push_back(command.vt == VT_UI4 ? command.ulVal : command.vt == VT_I4 ? static_cast<ULONG>(command.lVal) : 0);
         return Quortex_6620_Revision_2::ExecuteCommand(command, data);
     }
 

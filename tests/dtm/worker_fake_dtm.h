@@ -1,8 +1,10 @@
 // A stand-in for the DTM object as its worker sees it: state control, parameter access,
-// service commands and connection control, with hooks for the test to act inside a call.
+// service commands, connection control and the broadcasts to the user interfaces, with
+// hooks for the test to act inside a call.
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,7 +13,9 @@
 #include "interfaces/IParameterAccess.h"
 #include "interfaces/IServiceCommand.h"
 #include "interfaces/IStateControl.h"
+#include "interfaces/IUserInterfaceServices.h"
 #include "platform/automation/bstr.h"
+#include "platform/automation/scoped_variant.h"
 #include "platform/com/com_object.h"
 
 namespace k7140::test {
@@ -20,7 +24,8 @@ class FakeDtm : public ComObjectRoot,
                 public DispatchImpl<IStateControl>,
                 public ComOnlyParameterAccess<DispatchImpl<IParameterAccess2>>,
                 public DispatchImpl<IServiceCommand>,
-                public DispatchImpl<IConnectionControl> {
+                public DispatchImpl<IConnectionControl>,
+                public DispatchImpl<IUserInterfaceServices> {
 public:
     static std::span<const InterfaceMapEntry> InterfaceMap()
     {
@@ -30,6 +35,7 @@ public:
             InterfaceEntry<FakeDtm, IParameterAccess, IParameterAccess2>(),
             InterfaceEntry<FakeDtm, IServiceCommand>(),
             InterfaceEntry<FakeDtm, IConnectionControl>(),
+            InterfaceEntry<FakeDtm, IUserInterfaceServices>(),
         };
         return map;
     }
@@ -51,6 +57,17 @@ public:
     int cancels = 0;
     int stopMarks = 0;
     VARIANT_BOOL connectAnswer = VARIANT_TRUE;
+
+    // Device reads the cyclic reads start: each id in order; `read` answers them.
+    std::vector<ULONG> reads;
+    std::function<HRESULT(ULONG id, VARIANT_BOOL* started)> read = [](ULONG, VARIANT_BOOL* started) {
+        *started = VARIANT_TRUE;
+        return S_OK;
+    };
+    // The data set's values by id; another id answers E_INVALIDARG.
+    std::map<ULONG, ScopedVariant> values;
+    // Host notifications broadcast: the code and the parameter id of the notification array.
+    std::vector<std::pair<ULONG, ULONG>> notifications;
 
     // IStateControl
     HRESULT SetState(ULONG s) override
@@ -128,7 +145,11 @@ public:
     using ComOnlyParameterAccess::GetParameterKind;
     using ComOnlyParameterAccess::ReadDeviceParameterAndWait;
     using ComOnlyParameterAccess::ApplyParameterValue;
-    HRESULT ReadDeviceParameter(VARIANT, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT ReadDeviceParameter(VARIANT id, VARIANT_BOOL* started) override
+    {
+        reads.push_back(id.ulVal);
+        return read(id.ulVal, started);
+    }
     HRESULT WriteDeviceParameter(VARIANT, VARIANT, VARIANT_BOOL*) override { return E_NOTIMPL; }
     HRESULT GetParameterInfo(VARIANT, VARIANT*, BSTR*, VARTYPE*, VARIANT*, VARIANT*, VARIANT*, VARIANT*) override
     {
@@ -137,7 +158,11 @@ public:
     HRESULT SetTransferResult(VARIANT_BOOL, VARIANT, VARIANT, BSTR) override { return E_NOTIMPL; }
     HRESULT GetParameterAddress(VARIANT, VARIANT*) override { return E_NOTIMPL; }
     HRESULT SetParameterValueAndFlags(VARIANT, VARIANT*, VARIANT*) override { return E_NOTIMPL; }
-    HRESULT GetParameterValue(VARIANT, VARIANT*) override { return E_NOTIMPL; }
+    HRESULT GetParameterValue(VARIANT id, VARIANT* value) override
+    {
+        const auto found = values.find(id.ulVal);
+        return found == values.end() ? E_INVALIDARG : VariantCopy(value, found->second.ptr());
+    }
     HRESULT SetParameterValue(VARIANT, VARIANT) override { return E_NOTIMPL; }
     HRESULT SetParameterAddress(VARIANT, VARIANT) override { return E_NOTIMPL; }
     HRESULT GetParameterKind(VARIANT, VARIANT*) override { return E_NOTIMPL; }
@@ -146,6 +171,32 @@ public:
     HRESULT SaveParameterData(IUnknown*, VARIANT_BOOL*) override { return E_NOTIMPL; }
     HRESULT ReadDeviceParameterAndWait(VARIANT, VARIANT_BOOL*) override { return E_NOTIMPL; }
     HRESULT ApplyParameterValue(VARIANT, VARIANT, VARIANT_BOOL*) override { return E_NOTIMPL; }
+
+    // IUserInterfaceServices: the broadcasts are recorded; the rest is not used by the worker.
+    HRESULT BroadcastNotification(VARIANT code, VARIANT data) override
+    {
+        ULONG id = 0;
+        if (data.vt == (VT_ARRAY | VT_VARIANT)) {
+            LONG index = 0;
+            ScopedVariant first;
+            if (SUCCEEDED(SafeArrayGetElement(data.parray, &index, first.Receive())) && first.type() == VT_UI4)
+                id = first.Get().ulVal;
+        }
+        notifications.emplace_back(code.vt == VT_I4 ? static_cast<ULONG>(code.lVal) : 0, id);
+        return S_OK;
+    }
+    HRESULT GetFunctionEntries(BSTR*) override { return E_NOTIMPL; }
+    HRESULT RegisterUserInterfaceRequest(BSTR, IUnknown*) override { return E_NOTIMPL; }
+    HRESULT SetDtmState(LONG) override { return E_NOTIMPL; }
+    HRESULT BroadcastMessage(VARIANT, BSTR, VARIANT) override { return E_NOTIMPL; }
+    HRESULT CloseUserInterface(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT OpenUserInterface(LONG, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT EnableFunction(LONG, BOOL) override { return E_NOTIMPL; }
+    HRESULT ShowUserMessage(BSTR, BSTR, VARIANT, LONG*) override { return E_NOTIMPL; }
+    HRESULT BroadcastMessageCode(ULONG, BSTR, VARIANT) override { return E_NOTIMPL; }
+    HRESULT BroadcastNotificationCode(ULONG, VARIANT) override { return E_NOTIMPL; }
+    HRESULT ShowUserMessageStyle(BSTR, BSTR, ULONG, LONG*) override { return E_NOTIMPL; }
+    HRESULT GetFunctionText(LPCSTR, LONG, LPCSTR, BSTR*) override { return E_NOTIMPL; }
 };
 
 }  // namespace k7140::test

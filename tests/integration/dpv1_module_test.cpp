@@ -64,6 +64,15 @@ protected:
         EXPECT_EQ(VARIANT_TRUE, done);
         // The connect does not wait for its answer; the answer comes when the frame dispatches.
         ASSERT_TRUE(k7140::test::PumpUntil([&] { return State() == 12; })) << State();
+        // The DTM checks the device after every connection (its identification records read
+        // online): the test's own reads come after.
+        ASSERT_TRUE(k7140::test::PumpUntil([&] {
+            std::size_t identification = 0;
+            for (const frame::ChannelRequest& request : Channel().Requests())
+                identification += request.fields && request.fields->element == frame::Dpv1Element::ReadRequest &&
+                                  request.fields->slot == 0 && request.fields->index == 27;
+            return identification > 0 && Channel().PendingInvokeIds() == 0;
+        }));
     }
 
     // The record parameters whose address begins with prefix ("dr" read records, "dw" write records).
@@ -250,15 +259,18 @@ TEST_F(Dpv1ThroughTheModule, AForeignDeviceIsRefusedOnceTheDtmIdentifiesIt)
     ASSERT_EQ(S_OK, session_.MakeChannel(options, configured_->Dtm()));
     VARIANT_BOOL done = VARIANT_FALSE;
     ASSERT_EQ(S_OK, dtm_->SetCommunication(static_cast<IFdtCommunication*>(session_.Channel()), &done));
-    frame::DispatchUntilQuiet();
-    bool identified = false;
-    for (const frame::ChannelRequest& request : Channel().Requests())
-        identified = identified || (request.fields && request.fields->element == frame::Dpv1Element::ReadRequest &&
-                                    request.fields->slot == 0 && request.fields->index == 27);
-    if (!identified)
-        GTEST_SKIP() << "the DTM does not identify its device yet";
-    EXPECT_EQ(9, State());
-    EXPECT_TRUE(Channel().OpenConnections().empty());
+    // Online first, then the identification records read, then a disconnect and state 9.
+    const auto refusedAfterIdentifying = [&] {
+        bool identified = false;
+        bool disconnected = false;
+        for (const frame::ChannelRequest& request : Channel().Requests()) {
+            identified = identified || (request.fields && request.fields->element == frame::Dpv1Element::ReadRequest &&
+                                        request.fields->slot == 0 && request.fields->index == 27);
+            disconnected = disconnected || (identified && request.method == "DisconnectRequest");
+        }
+        return disconnected && State() == 9 && Channel().OpenConnections().empty();
+    };
+    EXPECT_TRUE(k7140::test::PumpUntil(refusedAfterIdentifying)) << State();
 }
 
 }  // namespace

@@ -45,7 +45,8 @@ TEST(FrameUserInterfaces, AViewOfTheBuiltDtmOpensSwitchesItsFunctionOffAndCloses
         ASSERT_TRUE(opened.standIn);
         frame::StandInUserInterface* view = frame::HostOf(d).StandIn(opened.invokeId);
         ASSERT_NE(view, nullptr);
-        EXPECT_EQ(view->Heard().size(), 5u);
+        EXPECT_EQ(view->Heard().size(), 6u);  // the last: its cyclic reads (host command 32)
+        EXPECT_EQ(view->Heard().back().code, 32u);
         ASSERT_TRUE(k7140::test::PumpUntil([&] { return !d.Log()->CallsOf("OnFunctionChanged").empty(); }));
         EXPECT_FALSE(Functions(d)[0].enabled);
 

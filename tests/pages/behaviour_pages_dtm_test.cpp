@@ -49,8 +49,6 @@ bool ListsRecord(const std::vector<std::pair<ULONG, ULONG>>& list, ULONG record)
 
 TEST_F(PageDtmTest, ManOnlineLetsTheUserSetTheOutputUnreadAndAutoTakesItBack)
 {
-    if (!frame::DtmRenewsCyclicReads(Dtm()))
-        GTEST_SKIP() << "the DTM does not take service commands yet";
     GoOnline();
     ASSERT_EQ(S_OK, Open(u"Page_simulation_output_1"));
     EXPECT_TRUE(ListsRecord(CyclicList(), 869));

@@ -1,0 +1,73 @@
+// IQuortex_6620_Revision_2::OnlineParamUpload: the short upload the parameterization view asks
+// for as it opens (service command 25, worker event 25), so that its pages show the device's
+// current values. It reports its progress to the frame directly, one report per entry.
+#include "dataset/data_set_update.h"
+#include "dtm/quortex_6620_revision_2.h"
+#include "platform/automation/scoped_bstr.h"
+
+namespace k7140 {
+namespace {
+
+constexpr char16_t kUploadTitle[] = u"Upload";
+
+// The upload-running flags, set for the upload and cleared on every way out.
+class OnlineUploadFlags {
+public:
+    explicit OnlineUploadFlags(DtmMembers& members) : members_(members)
+    {
+        members_.uploadRunning = true;
+        members_.onlineUploadRunning = true;
+    }
+    ~OnlineUploadFlags()
+    {
+        members_.uploadRunning = false;
+        members_.onlineUploadRunning = false;
+    }
+    OnlineUploadFlags(const OnlineUploadFlags&) = delete;
+    OnlineUploadFlags& operator=(const OnlineUploadFlags&) = delete;
+
+private:
+    DtmMembers& members_;
+};
+
+}  // namespace
+
+HRESULT Quortex_6620_Revision_2::OnlineParamUpload()
+{
+    DtmMembers& m = Members();
+    ScopedBstr tag;
+    HRESULT hr = static_cast<IStateControl*>(this)->GetSystemTag(tag.Receive());
+    if (FAILED(hr))
+        return hr;
+    ComPtr<IDtmEvents> events;
+    if (m.container == nullptr || FAILED(m.container.As(&events)) || events == nullptr)
+        return E_FAIL;
+    // A device this DTM does not serve is not read.
+    if (m.wrongDeviceFound)
+        return E_FAIL;
+    const std::vector<ULONG>& list = device_.lists.onlineUploadList;
+    {
+        // Changes are collected and saved once; unit conversions and the device rules wait
+        // until every value is in, and the units the values came in become the previous ones.
+        ScopedDependentUpdateHold hold(Identity());
+        OnlineUploadFlags running(m);
+        const ULONG count = static_cast<ULONG>(list.size());
+        for (ULONG i = 0; i < count; ++i) {
+            if (m.onlineUploadStopRequested) {
+                m.onlineUploadStopRequested = false;
+                break;
+            }
+            // A failed read neither stops the upload nor asks the user: its answer reported it.
+            if (m.state == kStateOnline) {
+                VARIANT_BOOL done = VARIANT_FALSE;
+                ReadDeviceParameterAndWait(list[i], &done);
+            }
+            events->OnProgress(tag.Get(), ScopedBstr(kUploadTitle).Get(), static_cast<SHORT>(i * 100 / count),
+                               VARIANT_TRUE);
+        }
+    }
+    events->OnProgress(tag.Get(), ScopedBstr(u"").Get(), 0, VARIANT_FALSE);
+    return S_OK;
+}
+
+}  // namespace k7140

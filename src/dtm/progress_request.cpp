@@ -1,0 +1,116 @@
+#include "dtm/progress_request.h"
+
+#include "dtm/interface_proxies.h"
+#include "interfaces/IDtmEvents.h"
+#include "platform/com/com_init.h"
+#include "platform/com/com_object.h"
+#include "platform/com/com_ptr.h"
+#include "platform/com/marshal.h"
+#include "platform/system/system.h"
+#include "platform/system/threads.h"
+
+namespace k7140 {
+namespace {
+
+// What a report's thread takes over: the two marshalled interfaces and the request.
+struct ProgressThreadData {
+    LPSTREAM container = nullptr;
+    LPSTREAM state = nullptr;
+    std::unique_ptr<ProgressRequest> request;
+
+    ProgressThreadData() = default;
+    ProgressThreadData(const ProgressThreadData&) = delete;
+    ProgressThreadData& operator=(const ProgressThreadData&) = delete;
+    ~ProgressThreadData()
+    {
+        // A stream not taken gives its reference back.
+        if (container != nullptr)
+            reinterpret_cast<IUnknown*>(container)->Release();
+        if (state != nullptr)
+            reinterpret_cast<IUnknown*>(state)->Release();
+    }
+};
+
+template <class Interface>
+ComPtr<Interface> Unmarshal(LPSTREAM& stream)
+{
+    ComPtr<Interface> result;
+    if (stream != nullptr)
+        CoGetInterfaceAndReleaseStream(std::exchange(stream, nullptr), uuidof<Interface>(),
+                                       reinterpret_cast<void**>(result.GetAddressOf()));
+    return result;
+}
+
+DWORD ProgressThreadMain(LPVOID parameter)
+{
+    std::unique_ptr<ProgressThreadData> data(static_cast<ProgressThreadData*>(parameter));
+    CoInitialize(nullptr);
+    {
+        const ComPtr<IFdtContainer> container = Unmarshal<IFdtContainer>(data->container);
+        const ComPtr<IStateControl> state = Unmarshal<IStateControl>(data->state);
+        if (container != nullptr && state != nullptr)
+            data->request->Run(container.Get(), state.Get());
+        // The interfaces go first, so that nothing of the frame or the DTM is held once the
+        // report has ended.
+    }
+    // Whatever became of the report, it is no longer in flight.
+    data->request->SignalDone();
+    data.reset();
+    CoUninitialize();
+    ModuleLockCount().fetch_sub(1);
+    return 0;
+}
+
+}  // namespace
+
+ProgressRequest::ProgressRequest(std::u16string_view title, SHORT percent, VARIANT_BOOL show, HANDLE done)
+    : title_(title), percent_(percent), show_(show), done_(done)
+{
+}
+
+ProgressRequest::~ProgressRequest() = default;
+
+HRESULT ProgressRequest::Run(IFdtContainer* container, IStateControl* state)
+{
+    ScopedBstr systemTag;
+    HRESULT hr = state->GetSystemTag(systemTag.Receive());
+    if (FAILED(hr))
+        return hr;
+    ComPtr<IDtmEvents> events;
+    if (FAILED(container->QueryInterface(IID_IDtmEvents, reinterpret_cast<void**>(events.GetAddressOf()))) ||
+        events == nullptr)
+        return E_FAIL;
+    return events->OnProgress(systemTag.Get(), title_.Get(), percent_, show_);
+}
+
+void ProgressRequest::SignalDone() const { SetEvent(done_); }
+
+HRESULT StartProgressThread(IUnknown* container, IUnknown* dtm, std::unique_ptr<ProgressRequest>& request)
+{
+    if (container == nullptr || dtm == nullptr || request == nullptr)
+        return E_FAIL;
+    ComPtr<IFdtContainer> fdtContainer;
+    ComPtr<IStateControl> state;
+    if (FAILED(container->QueryInterface(IID_IFdtContainer, reinterpret_cast<void**>(fdtContainer.GetAddressOf()))) ||
+        FAILED(dtm->QueryInterface(IID_IStateControl, reinterpret_cast<void**>(state.GetAddressOf()))))
+        return E_FAIL;
+    EnsureInterfaceProxies();
+    auto data = std::make_unique<ProgressThreadData>();
+    if (FAILED(CoMarshalInterThreadInterfaceInStream(IID_IFdtContainer, fdtContainer.Get(), &data->container)) ||
+        FAILED(CoMarshalInterThreadInterfaceInStream(IID_IStateControl, state.Get(), &data->state)))
+        return E_FAIL;
+    data->request = std::move(request);
+    // The thread runs code of this module: the module stays loaded until it has ended.
+    ModuleLockCount().fetch_add(1);
+    ProgressThreadData* handOver = data.get();
+    ScopedHandle thread(CreateThread(nullptr, 0, ProgressThreadMain, handOver, 0, nullptr));
+    if (!thread) {
+        ModuleLockCount().fetch_sub(1);
+        request = std::move(data->request);
+        return E_FAIL;
+    }
+    data.release();  // the thread's now
+    return S_OK;
+}
+
+}  // namespace k7140

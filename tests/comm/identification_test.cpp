@@ -1,0 +1,174 @@
+// The check of the connected device after every connection (worker event 26): the device's
+// manufacturer id and device id read through the test channel, and the verdict.
+#include <algorithm>
+
+#include "comm/online_through_worker.h"
+#include "dtm/worker_request_record.h"
+
+namespace k7140::test {
+namespace {
+
+// The Physical Block's records in the test device: manufacturer id and device id.
+constexpr int kPhysicalSlot = 2;
+constexpr int kManufacturerIdIndex = 26;
+constexpr int kDeviceIdIndex = 27;
+
+std::u16string Hex(const std::string& text)
+{
+    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+    std::u16string hex;
+    for (unsigned char c : text) {
+        hex += kDigits[c >> 4];
+        hex += kDigits[c & 0xF];
+    }
+    return hex;
+}
+
+class Identification : public OnlineThroughWorker {
+protected:
+    void Device(const std::u16string& manufacturerHex, const std::string& deviceId)
+    {
+        device.Record(kPhysicalSlot, kManufacturerIdIndex) = manufacturerHex;
+        device.Record(kPhysicalSlot, kDeviceIdIndex) = Hex(deviceId);
+    }
+    std::size_t CommandsOf(ULONG code) const { return std::count(self->commands.begin(), self->commands.end(), code); }
+    // Online, and the identification has read both records and reached its end.
+    void ConnectAndIdentify()
+    {
+        SetCommunication();
+        ASSERT_TRUE(Settles(12));
+        ASSERT_TRUE(PumpUntil([&] { return self->ReportsOf(345).size() + self->ReportsOf(343).size() >= 1; }));
+        ASSERT_TRUE(Settles(State()));
+    }
+    bool Verdict() const { return CommandsOf(27) + CommandsOf(28) > 0; }
+};
+
+TEST_F(Identification, AK7140WithTrailingBlanksIsAccepted)
+{
+    Device(u"002A", "K71.40          ");
+    SetCommunication();
+    ASSERT_TRUE(PumpUntil([&] { return CommandsOf(28) == 1; }));
+    EXPECT_TRUE(Settles(12));
+    EXPECT_EQ(CommandsOf(11), 0u);
+    EXPECT_FALSE(self->State().wrongDeviceFound);
+}
+
+TEST_F(Identification, AnotherMakersDeviceTakesTheDtmOfflineAndIsMarked)
+{
+    Device(u"002B", "K71.40");
+    SetCommunication();
+    ASSERT_TRUE(PumpUntil([&] { return CommandsOf(27) == 1; }));
+    EXPECT_TRUE(Settles(9));
+    EXPECT_EQ(CommandsOf(11), 1u);
+    EXPECT_TRUE(self->State().wrongDeviceFound);
+    // Reconnected to a K71.40 once the disconnect job has ended, the mark goes again.
+    ASSERT_TRUE(WorkerIdle());
+    Device(u"002A", "K71.40");
+    Reconnect();
+    ASSERT_TRUE(PumpUntil([&] { return CommandsOf(28) == 1; }));
+    EXPECT_TRUE(Settles(12));
+    EXPECT_FALSE(self->State().wrongDeviceFound);
+}
+
+TEST_F(Identification, AShorterDeviceIdIsRefused)
+{
+    Device(u"002A", "K71.4");
+    SetCommunication();
+    ASSERT_TRUE(PumpUntil([&] { return CommandsOf(27) == 1; }));
+    EXPECT_TRUE(Settles(9));
+}
+
+TEST_F(Identification, RecordsThatGiveNoIdsEndWithoutAVerdict)
+{
+    struct Row {
+        const char* name;
+        std::u16string manufacturer;
+        std::string deviceId;
+    };
+    const Row rows[] = {
+        {"an empty manufacturer id", u"", "K71.40"},
+        {"a 5-byte manufacturer id", u"000000002A", "K71.40"},
+        {"a device id longer than 256 bytes", u"002A", std::string(257, 'K')},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        self->commands.clear();
+        self->reports.clear();
+        Device(row.manufacturer, row.deviceId);
+        ConnectAndIdentify();
+        ASSERT_TRUE(PumpUntil([&] { return self->ReportsOf(343).size() == 1; }));
+        EXPECT_TRUE(Settles(12));
+        EXPECT_FALSE(Verdict());
+        EXPECT_EQ(CommandsOf(11), 0u);
+        GoOffline();
+        ASSERT_TRUE(Settles(9));
+        VARIANT_BOOL result = VARIANT_FALSE;
+        ASSERT_EQ(dtm_->ReleaseCommunication(&result), S_OK);
+    }
+}
+
+TEST_F(Identification, ADeviceIdOfAFull256BytesIsReadWithoutReadingPastIt)
+{
+    // The whole buffer is the id: its text, in the warning, ends at the buffer's end.
+    Device(u"002A", std::string(256, 'X'));
+    SetCommunication();
+    ASSERT_TRUE(PumpUntil([&] { return CommandsOf(27) == 1; }));
+    EXPECT_TRUE(Settles(9));
+}
+
+TEST_F(Identification, OfflineNothingIsReadAndNothingDecided)
+{
+    Device(u"002B", "K99");
+    SetState(9);
+    ASSERT_EQ(self->M().worker.SendWorkerEvent(kEventIdentifyDevice, ScopedVariant()), S_OK);
+    GoOffline();  // a later queued event: the identification has run before it
+    EXPECT_TRUE(channel->RequestsOf("TransactionRequest").empty());
+    EXPECT_FALSE(Verdict());
+    EXPECT_EQ(State(), 9);
+}
+
+TEST_F(Identification, AForeignDeviceFoundWhileATransferIsHeldGoesOfflineRightAfterThatTransfer)
+{
+    Device(u"002B", "K71.40");
+    // While the identification waits for its first read, the worker takes an upload request
+    // (event 3 sent directly, as UploadRequest would); then the read is answered.
+    Comm().transactionTimeoutMs = 20000;
+    bool hold = true;
+    OnRecordRequests([&](const ChannelRequest& request) {
+        ChannelReply reply = device.AnswerTransaction(request);
+        if (hold && RequestAttribute(request.document, u"index") == u"26") {
+            hold = false;
+            reply.delivery = Delivery::Never;
+            channel->Post([&] {
+                WorkerRequestRecord upload(u"UP-1", u"");
+                ScopedVariant data;
+                ASSERT_EQ(SaveRecordToVariant(upload, data.Receive()), S_OK);
+                EXPECT_EQ(self->M().worker.SendWorkerEvent(kEventUpload, data), S_OK);
+                EXPECT_EQ(channel->DeliverHeld(0), S_OK);
+            });
+        }
+        return reply;
+    });
+    SetCommunication();
+
+    ASSERT_TRUE(PumpUntil([&] { return !log_->CallsOf("OnUploadFinished").empty(); }));
+    EXPECT_TRUE(Settles(9));
+    EXPECT_EQ(CommandsOf(11), 0u);  // the worker went offline itself, after the transfer
+    EXPECT_EQ(CommandsOf(27), 1u);
+    EXPECT_TRUE(self->State().wrongDeviceFound);
+    const auto offlineTold = [](const frame::RecordedCall& c) {
+        return c.method == "OnOnlineStateChanged" && c.value == VARIANT_FALSE;
+    };
+    ASSERT_TRUE(PumpUntil([&] {
+        const auto calls = log_->Calls();
+        return std::any_of(calls.begin(), calls.end(), offlineTold);
+    }));
+    const auto calls = log_->Calls();
+    const auto finished = std::find_if(calls.begin(), calls.end(),
+                                       [](const frame::RecordedCall& c) { return c.method == "OnUploadFinished"; });
+    EXPECT_LT(finished, std::find_if(calls.begin(), calls.end(), offlineTold));
+    EXPECT_EQ(finished->value, VARIANT_FALSE);
+}
+
+}  // namespace
+}  // namespace k7140::test

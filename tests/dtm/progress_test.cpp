@@ -1,0 +1,92 @@
+// Progress reports: each on a short thread of its own, one in flight at a time, always
+// delivered on the frame's thread, and never left in flight by a report that failed.
+#include <gtest/gtest.h>
+
+#include "dtm/progress_request.h"
+#include "dtm/state_test_dtm.h"
+#include "platform/com/com_init.h"
+#include "platform/system/system.h"
+#include "support/pump_until.h"
+
+namespace k7140::test {
+namespace {
+
+class ProgressReports : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(CoInitialize(nullptr), S_OK);
+        d_ = std::make_unique<DtmUnderTest>();
+        d_->state->SetState(kStateNewDataSet);
+        VARIANT_BOOL result = VARIANT_FALSE;
+        ASSERT_EQ(d_->dtm->Environment(ScopedBstr(u"TT-7").Get(), d_->container.Get(), &result), S_OK);
+    }
+    void TearDown() override
+    {
+        // Every test ends after its last report has ended.
+        EXPECT_TRUE(NotInFlight());
+        d_.reset();
+        CoUninitialize();
+    }
+    HRESULT Post(const char16_t* title, SHORT percent, bool show)
+    {
+        return d_->self->PostProgress(title, percent, show ? VARIANT_TRUE : VARIANT_FALSE);
+    }
+    std::vector<frame::RecordedCall> Reports() const { return d_->frame->CallsOf("OnProgress"); }
+    bool NotInFlight()
+    {
+        return PumpUntil([this] { return WaitForSingleObject(d_->self->M().reportInFlight.Get(), 0) == WAIT_OBJECT_0; });
+    }
+
+    std::unique_ptr<DtmUnderTest> d_;
+};
+
+TEST_F(ProgressReports, ShownReportsAreDroppedWhileOneIsInFlightAndAHidingOneWaitsItsTurn)
+{
+    // The first report needs the frame's thread to be delivered, which does not dispatch
+    // until the hiding report waits.
+    ASSERT_EQ(Post(u"Upload", 0, true), S_OK);
+    ASSERT_EQ(Post(u"Upload", 5, true), S_OK);
+    ASSERT_EQ(Post(u"Upload", 10, true), S_OK);
+    ASSERT_EQ(Post(u"", 0, false), S_OK);
+    ASSERT_TRUE(PumpUntil([this] { return Reports().size() == 2; }));
+    const auto reports = Reports();
+    EXPECT_EQ(reports[0].text, u"Upload");
+    EXPECT_EQ(reports[0].value, 0);
+    EXPECT_EQ(reports[0].systemTag, u"TT-7");
+    EXPECT_EQ(reports[0].arguments[3], "TRUE");
+    EXPECT_EQ(reports[1].text, u"");
+    EXPECT_EQ(reports[1].arguments[3], "FALSE");
+    EXPECT_EQ(d_->frame->OffThreadCalls(), 0u);
+}
+
+TEST_F(ProgressReports, AReportTheFrameRefusesIsNoLongerInFlightSoTheNextHidingOneIsDelivered)
+{
+    d_->frameSide->Settings().progressAnswer = E_FAIL;
+    ASSERT_EQ(Post(u"Download", 40, true), S_OK);
+    ASSERT_TRUE(NotInFlight());
+    d_->frameSide->Settings().progressAnswer = S_OK;
+    ASSERT_EQ(Post(u"", 0, false), S_OK);
+    ASSERT_TRUE(PumpUntil([this] { return Reports().size() == 2; }));
+    EXPECT_EQ(Reports()[1].text, u"");
+}
+
+TEST_F(ProgressReports, AReportThatCannotStartLeavesNothingInFlightAndTheRequestWithTheCaller)
+{
+    auto request = std::make_unique<ProgressRequest>(u"Upload", 0, VARIANT_FALSE, nullptr);
+    EXPECT_EQ(StartProgressThread(nullptr, d_->dtm.Get(), request), E_FAIL);
+    EXPECT_NE(request, nullptr);
+    EXPECT_EQ(StartProgressThread(d_->container.Get(), nullptr, request), E_FAIL);
+    EXPECT_NE(request, nullptr);
+
+    // A DTM that has lost its container cannot report, and is not left waiting either.
+    d_->self->M().container = nullptr;
+    EXPECT_EQ(Post(u"Upload", 0, false), E_FAIL);
+    EXPECT_TRUE(NotInFlight());
+    d_->self->M().frameEvents = nullptr;
+    EXPECT_EQ(Post(u"Upload", 0, false), E_FAIL);
+    EXPECT_TRUE(Reports().empty());
+}
+
+}  // namespace
+}  // namespace k7140::test

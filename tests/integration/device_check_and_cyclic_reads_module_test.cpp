@@ -1,0 +1,188 @@
+// The built module against the frame's DP-V1 channel and the simulated K71.40: after every
+// connection the DTM checks the device (a K71.40 is accepted without a word; another device
+// takes it offline with a warning in the frame's dialog), and a page's cyclic reads reach the
+// device every 2000 ms while online and never offline.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "interfaces/IDtm.h"
+#include "interfaces/IParameterAccess.h"
+#include "lib/configured_dtm.h"
+#include "lib/dtm_online.h"
+#include "lib/frame_session.h"
+#include "lib/k7140_transmitter.h"
+#include "lib/record_address.h"
+#include "lib/stand_in_user_interface.h"
+#include "platform/automation/code_page.h"
+#include "platform/automation/scoped_bstr.h"
+#include "platform/automation/scoped_variant.h"
+#include "support/pump_until.h"
+#include "support/registry_test_file.h"
+
+namespace {
+
+using k7140::test::PumpUntil;
+
+// The Physical Block's identification records, as the transmitter places them.
+constexpr ULONG kReadManufacturerId = 343;
+constexpr ULONG kReadDeviceId = 345;
+constexpr ULONG kReadPrimaryValue = 418;
+
+class DeviceCheckThroughTheModule : public ::testing::Test {
+protected:
+    void Start(const frame::TransmitterOptions& options)
+    {
+        ASSERT_EQ(S_OK, session_.RegisterModule());
+        frame::FrameSettings settings = frame::FrameSession::DefaultSettings();
+        settings.dialogButton = u"buttonOk";
+        configured_ = std::make_unique<frame::ConfiguredDtm>(u"TT 4711", u"planningEngineer", settings);
+        ASSERT_EQ(S_OK, configured_->Configured());
+        ASSERT_EQ(S_OK, session_.MakeChannel(options, configured_->Dtm()));
+        ASSERT_EQ(S_OK, frame::GiveStationAddress(configured_->Dtm(), frame::kTransmitterStationAddress));
+        dtm_ = configured_->As<IDtm>();
+    }
+    void TearDown() override
+    {
+        if (page_ != nullptr) {
+            ComPtr<IDtmActiveXControl> control;
+            page_.As(&control);
+            VARIANT_BOOL released = VARIANT_FALSE;
+            control->PrepareToRelease(&released);
+            page_.Reset();
+        }
+        dtm_.Reset();
+        if (session_.Channel() != nullptr)
+            session_.Channel()->CloseAll();
+        configured_.reset();
+    }
+    LONG State() const { return configured_->State(); }
+    // SetCommunication, whose connect runs on; the DTM is online (12) once it is answered.
+    bool Connect()
+    {
+        VARIANT_BOOL done = VARIANT_FALSE;
+        return dtm_->SetCommunication(static_cast<IFdtCommunication*>(session_.Channel()), &done) == S_OK &&
+               done == VARIANT_TRUE;
+    }
+    bool Online() { return Connect() && PumpUntil([&] { return State() == 12; }); }
+    // The reads of one record the channel has seen, by where the record lives.
+    std::vector<frame::ChannelRequest> ReadsOf(ULONG record)
+    {
+        const auto [slot, index] = Place(record);
+        std::vector<frame::ChannelRequest> reads;
+        for (const frame::ChannelRequest& request : session_.Channel()->Requests())
+            if (request.fields && request.fields->element == frame::Dpv1Element::ReadRequest &&
+                request.fields->slot == slot && request.fields->index == index)
+                reads.push_back(request);
+        return reads;
+    }
+    std::pair<BYTE, BYTE> Place(ULONG record)
+    {
+        ScopedVariant address;
+        configured_->As<IParameterAccess2>()->GetParameterAddress(ScopedVariant(record).Get(), address.Receive());
+        const auto read = frame::ReadRecordAddress(address.Get().bstrVal);
+        for (const frame::BlockPlacement& block : frame::kK7140Blocks)
+            if (read && block.blockClass == read->blockClass && block.instance == read->instance)
+                return {block.slot, static_cast<BYTE>(block.firstIndex + read->index)};
+        return {0, 0};
+    }
+    // The device check has read both records and the DTM has settled.
+    bool Checked()
+    {
+        return PumpUntil([&] { return !ReadsOf(kReadDeviceId).empty() && session_.Channel()->PendingInvokeIds() == 0; }) &&
+               PumpUntil([] { return false; }, 300) == false;
+    }
+    std::vector<frame::RecordedCall> Dialogs() const { return configured_->Log()->CallsOf("UserDialog"); }
+
+    ScopedRegistryFile registry_;
+    frame::FrameSession session_;
+    std::unique_ptr<frame::ConfiguredDtm> configured_;
+    ComPtr<IDtm> dtm_;
+    ComPtr<IUnknown> page_;
+};
+
+TEST_F(DeviceCheckThroughTheModule, AK7140IsAcceptedWithoutAWord)
+{
+    Start({});
+    ASSERT_TRUE(Online());
+    ASSERT_TRUE(Checked());
+    EXPECT_EQ(ReadsOf(kReadManufacturerId).size(), 1u);
+    EXPECT_EQ(State(), 12);
+    EXPECT_TRUE(Dialogs().empty());
+}
+
+TEST_F(DeviceCheckThroughTheModule, AnotherDeviceTakesTheDtmOfflineWithAWarningNamingIt)
+{
+    frame::TransmitterOptions options;
+    options.foreignDevice = true;
+    Start(options);
+    ASSERT_TRUE(Connect());
+    ASSERT_TRUE(PumpUntil([&] { return State() == 9 && !Dialogs().empty(); }));
+    const std::u16string warning = Dialogs()[0].text;
+    EXPECT_NE(warning.find(u"The connected device '" + Utf8ToWide(frame::kForeignDeviceId)), std::u16string::npos);
+    EXPECT_NE(warning.find(u"is not supported by this DTM.&#10;&#10;Communication aborted."), std::u16string::npos);
+    EXPECT_NE(warning.find(u"title=\"Connecting\""), std::u16string::npos);
+    EXPECT_TRUE(configured_->Log()->InvalidDocuments().empty());
+    EXPECT_EQ(configured_->Log()->OffThreadCalls(), 0u);
+}
+
+TEST_F(DeviceCheckThroughTheModule, IdRecordsOfOtherLengthsAreReadWhole)
+{
+    // A 256-byte device id is read whole (and refused: it is not a K71.40); one of 257 bytes
+    // gives no verdict and the DTM stays online.
+    Start({});
+    const auto [slot, index] = Place(kReadDeviceId);
+    ASSERT_TRUE(session_.Transmitter()->SetRecordBytes(slot, index, std::vector<BYTE>(257, 'K')));
+    ASSERT_TRUE(Online());
+    ASSERT_TRUE(Checked());
+    EXPECT_EQ(State(), 12);
+    EXPECT_TRUE(Dialogs().empty());
+
+    VARIANT_BOOL done = VARIANT_FALSE;
+    ASSERT_EQ(dtm_->PrepareToReleaseCommunication(&done), S_OK);
+    ASSERT_TRUE(PumpUntil([&] { return !configured_->Log()->CallsOf("OnPreparedToReleaseCommunication").empty(); }));
+    ASSERT_EQ(dtm_->ReleaseCommunication(&done), S_OK);
+    ASSERT_TRUE(session_.Transmitter()->SetRecordBytes(slot, index, std::vector<BYTE>(256, 'K')));
+    ASSERT_TRUE(Connect());
+    ASSERT_TRUE(PumpUntil([&] { return State() == 9 && !Dialogs().empty(); }));
+    EXPECT_NE(Dialogs()[0].text.find(u"'" + std::u16string(256, u'K') + u"'"), std::u16string::npos);
+}
+
+TEST_F(DeviceCheckThroughTheModule, APagesCyclicReadComesEvery2000MsWhileOnlineAndNeverOffline)
+{
+    Start({});
+    ASSERT_TRUE(Online());
+    ASSERT_TRUE(Checked());
+    frame::StandInSettings probe;
+    probe.registrationFlags = 1;
+    probe.cyclicReads = {{kReadPrimaryValue, 2000}};
+    ASSERT_EQ(frame::StandInUserInterface::Create(probe, page_.GetAddressOf()), S_OK);
+    ComPtr<IDtmActiveXControl> control;
+    ASSERT_EQ(page_.As(&control), S_OK);
+    VARIANT_BOOL registered = VARIANT_FALSE;
+    ASSERT_EQ(control->Init(ScopedBstr(u"0C5A6B7D-1E2F-4A3B-9C4D-5E6F7A8B9C0D").Get(), ScopedBstr(u"").Get(),
+                            dtm_.Get(), &registered),
+              S_OK);
+    ASSERT_TRUE(PumpUntil([&] { return ReadsOf(kReadPrimaryValue).size() == 4; }, 30000));
+    const auto reads = ReadsOf(kReadPrimaryValue);
+    for (std::size_t i = 1; i < reads.size(); ++i) {
+        const DWORD interval = reads[i].tick - reads[i - 1].tick;
+        EXPECT_GE(interval, 1990u);  // the tick and the read lie a few instructions apart
+        EXPECT_LE(interval, 2500u);  // 2100 on time; room for a loaded machine
+    }
+    // The page was told to show the primary value (417) again after each read.
+    const auto& heard = static_cast<frame::StandInUserInterface*>(control.Get())->Heard();
+    const auto shown = std::count_if(heard.begin(), heard.end(), [](const frame::HeardCall& call) {
+        return call.method == "HostNotify" && call.code == 9986 &&
+               call.text.starts_with(u"417, ");
+    });
+    EXPECT_GE(shown, 3);
+
+    VARIANT_BOOL done = VARIANT_FALSE;
+    ASSERT_EQ(dtm_->PrepareToReleaseCommunication(&done), S_OK);
+    ASSERT_TRUE(PumpUntil([&] { return State() == 9; }));
+    const std::size_t offlineReads = ReadsOf(kReadPrimaryValue).size();
+    EXPECT_FALSE(PumpUntil([&] { return ReadsOf(kReadPrimaryValue).size() > offlineReads; }, 2600));
+}
+
+}  // namespace
