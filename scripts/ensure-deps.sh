@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Installs, through apt-get and only when missing, what building and testing needs.
+# Installs, through apt-get and only when missing, what building and testing needs
+# (with the argument "fuzz", what the fuzz build needs too).
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev)
+# The fuzz build (scripts/fuzz.sh) needs clang and its libFuzzer runtime as well.
+if [ "${1:-}" = "fuzz" ]; then
+  packages+=(clang-14 libclang-rt-14-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

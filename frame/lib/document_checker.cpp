@@ -82,6 +82,30 @@ std::vector<std::string> DocumentChecker::SchemaProblems()
     return problems_;
 }
 
+HRESULT DocumentChecker::NewValidatingDocument(ComPtr<IXMLDOMDocument2>* dom)
+{
+    HRESULT hr = CoCreateInstance(CLSID_DOMDocument, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(dom->ReleaseAndGetAddressOf()));
+    if (FAILED(hr))
+        return hr;
+    ScopedVariant schemas;
+    schemas.Set(static_cast<IUnknown*>(cache_.Get()));
+    (*dom)->put_async(VARIANT_FALSE);
+    (*dom)->put_validateOnParse(VARIANT_TRUE);
+    return (*dom)->putref_schemas(schemas.Get());
+}
+
+bool DocumentChecker::WrittenTextLoadsAgain(IXMLDOMDocument2* dom)
+{
+    ScopedBstr written;
+    ComPtr<IXMLDOMDocument2> again;
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    if (FAILED(dom->get_xml(written.Receive())) || FAILED(NewValidatingDocument(&again)) ||
+        again->loadXML(written.Get(), &loaded) != S_OK || loaded != VARIANT_TRUE)
+        return false;
+    ScopedBstr rewritten;
+    return SUCCEEDED(again->get_xml(rewritten.Receive())) && rewritten.View() == written.View();
+}
+
 DocumentCheck DocumentChecker::Check(std::u16string_view document, ComPtr<IXMLDOMDocument2>* loaded)
 {
     std::lock_guard guard(lock_);
@@ -92,16 +116,9 @@ DocumentCheck DocumentChecker::Check(std::u16string_view document, ComPtr<IXMLDO
     }
 
     ComPtr<IXMLDOMDocument2> dom;
-    HRESULT hr = CoCreateInstance(CLSID_DOMDocument, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(dom.GetAddressOf()));
+    HRESULT hr = NewValidatingDocument(&dom);
     if (FAILED(hr))
-        return Failure(hr, "the frame could not make a DOM document");
-    ScopedVariant schemas;
-    schemas.Set(static_cast<IUnknown*>(cache_.Get()));
-    dom->put_async(VARIANT_FALSE);
-    dom->put_validateOnParse(VARIANT_TRUE);
-    hr = dom->putref_schemas(schemas.Get());
-    if (FAILED(hr))
-        return Failure(hr, "the DOM document did not take the frame's schema cache");
+        return Failure(hr, "the frame could not make a DOM document that takes its schema cache");
 
     const ScopedBstr text(document);
     VARIANT_BOOL parsed = VARIANT_FALSE;
@@ -113,6 +130,8 @@ DocumentCheck DocumentChecker::Check(std::u16string_view document, ComPtr<IXMLDO
         if (SUCCEEDED(dom->get_documentElement(root.GetAddressOf())) && root &&
             SUCCEEDED(root->get_namespaceURI(uri.Receive())))
             check.rootNamespace = WideToUtf8(uri.View());
+        if (!WrittenTextLoadsAgain(dom.Get()))
+            return Failure(E_FAIL, "the text the DOM writes for the document does not load again to the same text");
         if (loaded != nullptr)
             *loaded = std::move(dom);
         return check;

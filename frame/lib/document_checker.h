@@ -2,7 +2,8 @@
 // DOM document that validates on parse against one schema cache holding every schema file
 // of the frame's schema folder, each under its namespace "x-schema:" plus the file name.
 // A document whose elements name no schema is checked for being well-formed only, as the
-// DOM does.
+// DOM does. The text the DOM writes for a loaded document must load again and be written
+// the same, so that the frame can store and hand back what it was given.
 #pragma once
 
 #include <mutex>
@@ -43,6 +44,9 @@ public:
 
 private:
     HRESULT BuildCache();
+    HRESULT NewValidatingDocument(ComPtr<IXMLDOMDocument2>* dom);
+    // Whether the text the DOM writes for a loaded document loads again and is written the same.
+    bool WrittenTextLoadsAgain(IXMLDOMDocument2* dom);
 
     std::string folder_;
     std::mutex lock_;

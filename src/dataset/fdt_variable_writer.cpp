@@ -36,9 +36,15 @@ const VariableNames& Names()
 }
 
 // Sets an attribute of an element made by AppendElement, straight on the element (a
-// variable has five; going through the attribute map made four objects for each).
+// variable has five; going through the attribute map made four objects for each). A text
+// that XML cannot carry whole is written as XmlCarriableText gives it.
 HRESULT SetAttribute(IXMLDOMElement* element, BSTR name, BSTR text)
 {
+    const std::u16string_view view(text, text == nullptr ? 0 : SysStringLen(text));
+    if (!IsXmlCarriable(view)) {
+        const ScopedBstr carried(XmlCarriableText(view));
+        return carried.Get() != nullptr ? SetAttribute(element, name, carried.Get()) : E_OUTOFMEMORY;
+    }
     VARIANT value;
     VariantInit(&value);
     value.vt = VT_BSTR;

@@ -135,6 +135,19 @@ class ParameterAccessProxy
 
 public:
     using InterfaceProxy::InterfaceProxy;
+    // The native forms of the same names stay visible beside the COM slots overridden here.
+    using InterfaceProxy::ReadDeviceParameter;
+    using InterfaceProxy::WriteDeviceParameter;
+    using InterfaceProxy::GetParameterInfo;
+    using InterfaceProxy::SetTransferResult;
+    using InterfaceProxy::GetParameterAddress;
+    using InterfaceProxy::SetParameterValueAndFlags;
+    using InterfaceProxy::GetParameterValue;
+    using InterfaceProxy::SetParameterValue;
+    using InterfaceProxy::SetParameterAddress;
+    using InterfaceProxy::GetParameterKind;
+    using InterfaceProxy::ReadDeviceParameterAndWait;
+    using InterfaceProxy::ApplyParameterValue;
     HRESULT ReadDeviceParameter(VARIANT id, VARIANT_BOOL* started) override
     {
         return Forward<P, VARIANT, VARIANT_BOOL*>(&P::ReadDeviceParameter, id, started);

@@ -94,7 +94,13 @@ HRESULT SetXmlAttribute(IXMLDOMDocument* document, IXMLDOMNode* element, BSTR na
         return hr;
     if (!attribute)
         return E_FAIL;
-    hr = attribute->put_nodeValue(value);
+    ScopedVariant text;
+    hr = VariantChangeType(text.Receive(), &value, 0, VT_BSTR);
+    if (FAILED(hr))
+        return hr;
+    const BSTR raw = text.Get().bstrVal;
+    const ScopedVariant carriable(XmlCarriableText(std::u16string_view(raw, raw == nullptr ? 0 : SysStringLen(raw))));
+    hr = attribute->put_nodeValue(carriable.Get());
     if (FAILED(hr))
         return hr;
     ComPtr<IXMLDOMNode> set;
@@ -188,8 +194,9 @@ std::u16string EscapedXmlText(std::u16string_view text)
     // call this once per parameter, so the text is escaped here the same way rather than
     // through a scratch document each time.
     std::u16string out;
-    out.reserve(text.size() + 16);
-    for (char16_t c : text) {
+    const std::u16string carriable = XmlCarriableText(text);
+    out.reserve(carriable.size() + 16);
+    for (char16_t c : carriable) {
         switch (c) {
         case u'&': out += u"&amp;"; break;
         case u'<': out += u"&lt;"; break;
@@ -215,6 +222,46 @@ HRESULT EscapeXmlText(BSTR text, BSTR* escaped)
         return E_OUTOFMEMORY;
     *escaped = result;
     return S_OK;
+}
+
+namespace {
+
+// Walks text a character at a time (a surrogate pair is one) and calls replace for each
+// position that holds a character XML 1.0 cannot carry; stops when replace answers false.
+template <class Replace>
+void ForEachUncarriable(std::u16string_view text, Replace&& replace)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        const bool high = c >= 0xD800 && c <= 0xDBFF;
+        const bool low = c >= 0xDC00 && c <= 0xDFFF;
+        if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            ++i;  // a pair stands for one character outside the first plane
+            continue;
+        }
+        if (((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xFFFE || c == 0xFFFF || high || low) &&
+            !replace(i))
+            return;
+    }
+}
+
+}  // namespace
+
+std::u16string XmlCarriableText(std::u16string_view text)
+{
+    std::u16string out(text);
+    ForEachUncarriable(text, [&out](std::size_t at) {
+        out[at] = u' ';
+        return true;
+    });
+    return out;
+}
+
+bool IsXmlCarriable(std::u16string_view text)
+{
+    bool carriable = true;
+    ForEachUncarriable(text, [&carriable](std::size_t) { return carriable = false; });
+    return carriable;
 }
 
 std::u16string XPathStringLiteral(std::u16string_view text)

@@ -22,8 +22,9 @@ int HasXmlNode(IXMLDOMNode* node, BSTR xpath);
 HRESULT GetXmlNodeInt(LONG* value, IXMLDOMNode* node, BSTR xpath);
 // As GetXmlNodeValue with VT_BSTR; *text receives a new copy only on success.
 HRESULT GetXmlNodeText(BSTR* text, IXMLDOMNode* node, BSTR xpath);
-// Creates the attribute name through document, gives it value and puts it into the
-// element's attribute map (replacing one of that name). E_FAIL without a map or attribute.
+// Creates the attribute name through document, gives it value (as text, see
+// XmlCarriableText) and puts it into the element's attribute map (replacing one of that
+// name). E_FAIL without a map or attribute.
 HRESULT SetXmlAttribute(IXMLDOMDocument* document, IXMLDOMNode* element, BSTR name, VARIANT value);
 // Creates an element name in namespaceUri (empty: no namespace; NULL: E_INVALIDARG) and
 // appends it as the last child of parent; *appended receives it.
@@ -41,10 +42,19 @@ HRESULT AppendXmlFragment(IXMLDOMDocument* document, IXMLDOMNode* parent, BSTR t
 using ElementIndex = std::unordered_map<std::u16string, ComPtr<IXMLDOMElement>>;
 HRESULT IndexElementsByAttribute(IXMLDOMNode* node, BSTR xpath, BSTR name, ElementIndex* index,
                                  LONG* selected = nullptr);
-// The text as it stands between the double quotes of an attribute when the DOM writes it.
+// The text as it stands between the double quotes of an attribute when the DOM writes it,
+// with each character XML 1.0 cannot carry written as a blank (see XmlCarriableText).
 HRESULT EscapeXmlText(BSTR text, BSTR* escaped);
-// The same escaping into a string, for documents built as text.
+// The same escaping (characters XML cannot carry included) into a string, for documents
+// built as text.
 std::u16string EscapedXmlText(std::u16string_view text);
+// The text with each character that XML 1.0 cannot carry replaced by a blank: the control
+// characters other than tab, line feed and carriage return, U+FFFE, U+FFFF and unpaired
+// surrogates. No document holding them would load again; they reach the DTM in stored
+// projects and device texts.
+std::u16string XmlCarriableText(std::u16string_view text);
+// Whether XML 1.0 can carry every character of text, so that XmlCarriableText keeps it.
+bool IsXmlCarriable(std::u16string_view text);
 // An XPath string literal that stands for text exactly, whatever quotes it holds
 // ("a", 'a"b', or concat() of pieces), for texts from outside placed into a query such as
 // "ChannelCollection/Channel[@name=" + literal + "]".

@@ -88,7 +88,8 @@ TEST(ParameterRecordTest, CopiesAreDeepAndMovesLeaveTheSourceBlank)
 
     ParameterRecord assigned;
     assigned = copy;
-    assigned = assigned;  // self-assignment keeps the record
+    const ParameterRecord& self = assigned;
+    assigned = self;  // self-assignment keeps the record
     EXPECT_EQ(BstrText(assigned.value), u"Norvel");
 
     ParameterRecord moved(std::move(copy));

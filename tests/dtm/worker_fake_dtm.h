@@ -132,6 +132,19 @@ public:
         *done = cancelAnswer;
         return S_OK;
     }
+    // The native forms of the same names stay visible beside the COM slots below.
+    using ComOnlyParameterAccess::ReadDeviceParameter;
+    using ComOnlyParameterAccess::WriteDeviceParameter;
+    using ComOnlyParameterAccess::GetParameterInfo;
+    using ComOnlyParameterAccess::SetTransferResult;
+    using ComOnlyParameterAccess::GetParameterAddress;
+    using ComOnlyParameterAccess::SetParameterValueAndFlags;
+    using ComOnlyParameterAccess::GetParameterValue;
+    using ComOnlyParameterAccess::SetParameterValue;
+    using ComOnlyParameterAccess::SetParameterAddress;
+    using ComOnlyParameterAccess::GetParameterKind;
+    using ComOnlyParameterAccess::ReadDeviceParameterAndWait;
+    using ComOnlyParameterAccess::ApplyParameterValue;
     HRESULT ReadDeviceParameter(VARIANT id, VARIANT_BOOL* started) override
     {
         reads.push_back(id.ulVal);

@@ -115,6 +115,11 @@ TEST_F(DocumentCheckerTest, DocumentsThatBreakTheirSchemaOrAreNotWellFormedAreRe
         {"change document that is not closed",
          u"<?xml version=\"1.0\"?> \r\n<OnParameterChangedDocument> \r\n\t<PARAMETERS> \r\n</OnParameterChangedDocument> \r\n",
          XML_E_ENDTAGMISMATCH, 4, "PARAMETERS"},
+        {"change document with a document type declaration",
+         u"<?xml version=\"1.0\"?> \r\n<!DOCTYPE OnParameterChangedDocument [<!ENTITY e \"TT\">]>\r\n"
+         u"<OnParameterChangedDocument> \r\n\t<PARAMETERS> \r\n<Parameter id=\"5\" type=\"VT_BSTR\" value=\"&e;\"/>"
+         u"</PARAMETERS> \r\n</OnParameterChangedDocument> \r\n",
+         XML_E_DTD_PROHIBITED, 2, "DTD is prohibited."},
         {"empty text", u"", XML_E_MISSINGROOT, 0, ""},
     };
     for (const auto& row : rows) {

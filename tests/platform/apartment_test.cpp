@@ -41,7 +41,6 @@ public:
 const ProxyRegistration<ICounter, CounterProxy> kCounterProxy;
 
 std::atomic<DWORD> g_destroyedOn{0};
-std::atomic<DWORD> g_lastReleaseOn{0};
 
 class Counter : public ComObjectRoot, public ICounter, public INoProxy {
 public:

@@ -9,15 +9,14 @@
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/msxml/msxml.h"
+#include "platform/msxml_test_documents.h"
 
 namespace {
 
-ComPtr<IXMLDOMDocument2> NewDocument()
-{
-    ComPtr<IXMLDOMDocument2> doc;
-    EXPECT_EQ(S_OK, MsxmlCreateInstance(CLSID_DOMDocument, IID_PPV_ARGS(doc.GetAddressOf())));
-    return doc;
-}
+using msxml_test::ErrorOf;
+using msxml_test::NewDocument;
+using msxml_test::ParseErrorValues;
+using msxml_test::Xml;
 
 ComPtr<IXMLDOMDocument2> Load(std::u16string_view text, HRESULT* result = nullptr)
 {
@@ -34,13 +33,6 @@ std::u16string Text(IXMLDOMNode* node)
 {
     ScopedBstr text;
     EXPECT_EQ(S_OK, node->get_text(text.Receive()));
-    return std::u16string(text.View());
-}
-
-std::u16string Xml(IXMLDOMNode* node)
-{
-    ScopedBstr text;
-    EXPECT_EQ(S_OK, node->get_xml(text.Receive()));
     return std::u16string(text.View());
 }
 
@@ -61,25 +53,6 @@ LONG Count(IXMLDOMNode* node, std::u16string_view query)
     LONG length = 0;
     list->get_length(&length);
     return length;
-}
-
-struct ParseErrorValues {
-    LONG code = 0, line = 0, linepos = 0;
-    std::u16string reason;
-};
-
-ParseErrorValues ErrorOf(IXMLDOMDocument2* doc)
-{
-    ComPtr<IXMLDOMParseError> error;
-    EXPECT_EQ(S_OK, doc->get_parseError(error.GetAddressOf()));
-    ParseErrorValues values;
-    ScopedBstr reason;
-    error->get_errorCode(&values.code);
-    error->get_line(&values.line);
-    error->get_linepos(&values.linepos);
-    error->get_reason(reason.Receive());
-    values.reason = reason.View();
-    return values;
 }
 
 TEST(MsxmlDom, LoadXmlTakesDecodedTextWhateverTheDeclaredEncoding)

@@ -274,14 +274,14 @@ TEST(RegistryFileTest, TextFormKeepsOddNamesAndBytes)
 {
     registry_detail::RegNode root;
     bool created = false;
-    registry_detail::RegNode* key = root.AddKey(u"HKEY_CURRENT_USER", &created)->AddKey(u"a %b\tc\\d°", &created);
+    registry_detail::RegNode* key = root.AddKey(u"HKEY_CURRENT_USER", &created)->AddKey(u"a %b\tc d°", &created);
     key->values.push_back({u"", REG_SZ, {0x41, 0x00, 0x00, 0x00}});
-    key->values.push_back({u"x\ny", REG_DWORD, {1, 2, 3, 4}});
+    key->values.push_back({u"x\ny\\z", REG_DWORD, {1, 2, 3, 4}});  // a value name may hold a backslash
     key->AddKey(u"empty", &created);
     registry_detail::RegNode back;
     ASSERT_TRUE(registry_detail::ParseTree(registry_detail::SerializeTree(root), back));
     EXPECT_EQ(registry_detail::SerializeTree(root), registry_detail::SerializeTree(back));
-    EXPECT_NE(nullptr, registry_detail::FindPath(back, {u"HKEY_CURRENT_USER", u"A %B\tC\\D°", u"EMPTY"}));
+    EXPECT_NE(nullptr, registry_detail::FindPath(back, {u"HKEY_CURRENT_USER", u"A %B\tC D°", u"EMPTY"}));
     EXPECT_FALSE(registry_detail::ParseTree("K7140 registry 1\nV\tx\t4\t00\n", back));
     EXPECT_FALSE(registry_detail::ParseTree("K7140 registry 1\nK\ta%00\n", back));
 }

@@ -7,6 +7,7 @@
 
 #include "platform/automation/code_page.h"
 #include "platform/automation/scoped_bstr.h"
+#include "support/nested_entities.h"
 #include "xml/translation_document.h"
 #include "xml/translation_file.h"
 
@@ -174,6 +175,29 @@ TEST(TranslationDocument, ABrokenLoadIsReportedOnceAndKeepsTheDocumentInUse)
     EXPECT_EQ(file.Text(kRelease), u"DTM freigeben");
 
     EXPECT_EQ(file.document.LoadTranslationDocument(broken.Get(), nullptr, file.Sink()), E_POINTER);
+}
+
+// A file that declares a document type, with or without entities, is a broken file: nothing
+// of it is read, and the texts loaded before stay.
+TEST(TranslationDocument, ADocumentTypeDeclarationIsRefusedAndKeepsTheDocumentInUse)
+{
+    const std::u16string body(kLanguagesAndTexts);
+    const std::u16string rows[] = {
+        test::NestedEntityDocument(u"localization", 8, 10,
+                                   std::u16string(body).replace(body.find(u"DTM freigeben"), 13, u"&e7;")),
+        u"<!DOCTYPE localization>" + body,
+    };
+    for (const std::u16string& text : rows) {
+        Loaded file(kLanguagesAndTexts);
+        VARIANT_BOOL set = VARIANT_FALSE;
+        file.document.SetLanguage(1031, &set);
+        VARIANT_BOOL loaded = VARIANT_TRUE;
+        EXPECT_EQ(file.document.LoadTranslationDocument(ScopedBstr(text).Get(), &loaded, file.Sink()), E_FAIL);
+        EXPECT_EQ(loaded, VARIANT_FALSE);
+        ASSERT_EQ(file.reports.size(), 1u);
+        EXPECT_NE(file.reports[0].find(u"DTD is prohibited."), std::u16string::npos) << WideToUtf8(file.reports[0]);
+        EXPECT_EQ(file.Text(kRelease), u"DTM freigeben");
+    }
 }
 
 TEST(TranslationFile, IsReadAsWindows1252WhateverItDeclares)

@@ -6,6 +6,7 @@
 #include "platform/automation/scoped_variant.h"
 #include "platform/com/com_init.h"
 #include "platform/registry/registry.h"
+#include "support/nested_entities.h"
 #include "xml/fdt_xml_handler.h"
 #include "xml/schema_fallback_folder.h"
 #include "xml/xml_node_helpers.h"
@@ -184,6 +185,31 @@ TEST_F(XmlHandler, APersistingMissingSchemaEndsTheRetry)
     handler.SetReportParseErrors(false);
     EXPECT_EQ(S_FALSE, Load(handler, u"<FDT", &doc, &loaded));
     EXPECT_TRUE(reports_.empty());
+}
+
+// A document from the frame behind a document type declaration is refused as it stands: no
+// entity is read, and no schema is looked for again.
+TEST_F(XmlHandler, ADocumentTypeDeclarationIsAParseErrorWithoutRetry)
+{
+    FdtXmlHandlerImpl handler(Sink());
+    ASSERT_EQ(S_OK, Initialize(handler, kSchemaDir, kDtmSchemaList));
+    const std::u16string call = CallWith(u"7");
+    const std::u16string rows[] = {
+        test::NestedEntityDocument(u"FDT", 8, 10, call.substr(call.find(u"<FDT"))),
+        u"<!DOCTYPE FDT>" + call.substr(call.find(u"<FDT")),
+    };
+    for (const std::u16string& text : rows) {
+        reports_.clear();
+        ComPtr<IXMLDOMDocument2> doc;
+        bool loaded = true;
+        EXPECT_EQ(S_OK, Load(handler, text, &doc, &loaded));
+        EXPECT_FALSE(loaded);
+        EXPECT_FALSE(doc);
+        EXPECT_EQ(11, CacheSize(handler));
+        ASSERT_EQ(1u, reports_.size());
+        EXPECT_EQ(0u, reports_[0].find("::LoadXMLDocument (ParseError)\nError 0xc00ce584\nLine ")) << reports_[0];
+        EXPECT_NE(std::string::npos, reports_[0].find("DTD is prohibited.")) << reports_[0];
+    }
 }
 
 TEST(SchemaNamesInReason, NamesNeverCarryAPath)
@@ -404,6 +430,60 @@ TEST(EscapeXmlText, EscapesWhatAnAttributeValueMustEscape)
     }
     ScopedBstr text(u"x");
     EXPECT_EQ(E_POINTER, EscapeXmlText(text.Get(), nullptr));
+}
+
+// A stored text may hold characters no XML document can carry; where the DTM writes such a
+// text into a document, each becomes a blank, so the document loads again.
+TEST(EscapeXmlText, CharactersXmlCannotCarryBecomeBlanksWhereTheDtmWritesAValue)
+{
+    struct Row {
+        std::u16string text;
+        std::u16string carried;
+    };
+    const Row rows[] = {
+        {u"a\u0001b", u"a b"},
+        {std::u16string(u"x\0y", 3), u"x y"},
+        {u"\u0008\u000B\u000C\u001F", u"    "},
+        {u"\t\n\r kept", u"\t\n\r kept"},
+        {u"\uFFFE\uFFFF\uFFFD", u"  \uFFFD"},
+        {u"pair \U0001D11E kept", u"pair \U0001D11E kept"},
+        {std::u16string(u"lone ") + char16_t(0xD834) + u"x" + char16_t(0xDD1E), u"lone  x "},
+        {std::u16string(u"end ") + char16_t(0xD834), u"end  "},
+    };
+    for (const Row& row : rows) {
+        const std::string label(row.carried.begin(), row.carried.end());
+        EXPECT_EQ(row.carried, XmlCarriableText(row.text)) << label;
+
+        // Escaped into a document built from text.
+        ScopedBstr text(row.text), escaped;
+        ASSERT_EQ(S_OK, EscapeXmlText(text.Get(), escaped.Receive()));
+        ComPtr<IXMLDOMDocument> built;
+        ASSERT_EQ(S_OK, CreateDOMDocument(IID_PPV_ARGS(built.GetAddressOf())));
+        VARIANT_BOOL loaded = VARIANT_FALSE;
+        ScopedBstr document(u"<a v=\"" + std::u16string(escaped.View()) + u"\"/>");
+        ASSERT_EQ(S_OK, built->loadXML(document.Get(), &loaded)) << label;
+        BSTR read = nullptr;
+        ScopedBstr query(u"a/@v");
+        ASSERT_EQ(S_OK, GetXmlNodeText(&read, built.Get(), query.Get()));
+        EXPECT_EQ(row.carried, std::u16string_view(read, SysStringLen(read))) << label;
+        SysFreeString(read);
+
+        // Set through the DOM, written, and loaded again.
+        ComPtr<IXMLDOMDocument> dom;
+        ASSERT_EQ(S_OK, CreateDOMDocument(IID_PPV_ARGS(dom.GetAddressOf())));
+        ScopedBstr root(u"<a/>");
+        ASSERT_EQ(S_OK, dom->loadXML(root.Get(), &loaded));
+        ComPtr<IXMLDOMElement> element;
+        ASSERT_EQ(S_OK, dom->get_documentElement(element.GetAddressOf()));
+        ScopedBstr name(u"v");
+        ScopedVariant value(std::u16string_view(row.text));
+        ASSERT_EQ(S_OK, SetXmlAttribute(dom.Get(), element.Get(), name.Get(), value.Get()));
+        ScopedBstr written;
+        ASSERT_EQ(S_OK, dom->get_xml(written.Receive()));
+        ComPtr<IXMLDOMDocument> again;
+        ASSERT_EQ(S_OK, CreateDOMDocument(IID_PPV_ARGS(again.GetAddressOf())));
+        EXPECT_EQ(S_OK, again->loadXML(written.Get(), &loaded)) << label;
+    }
 }
 
 }  // namespace

@@ -91,25 +91,37 @@ std::string SplitPrefix(const std::string& qname, std::string* local)
     return qname.substr(0, colon);
 }
 
-// Keeps the first error of a parse: later ones are consequences of it.
-struct FirstError {
-    bool set = false;
-    int code = 0;
-    int line = 0;
-    int column = 0;
-    std::string message;
-};
-
-void KeepFirstError(void* context, xmlErrorPtr error)
+bool IsWhiteSpaceOnly(const xmlChar* text)
 {
-    auto* first = static_cast<FirstError*>(static_cast<xmlParserCtxt*>(context)->_private);
-    if (first == nullptr || first->set || error == nullptr || error->level < XML_ERR_ERROR)
-        return;
-    first->set = true;
-    first->code = error->code;
-    first->line = error->line;
-    first->column = error->int2;
-    first->message = error->message != nullptr ? error->message : "";
+    for (const xmlChar* c = text; c != nullptr && *c != 0; ++c)
+        if (*c != ' ' && *c != '\t' && *c != '\r' && *c != '\n')
+            return false;
+    return true;
+}
+
+// Without preserveWhiteSpace a text node of white space alone is no part of the tree,
+// wherever it stands, unless xml:space="preserve" keeps it. (libxml2's own rule for blanks
+// depends on the neighbours a node had while parsing, so that a written document could
+// load into another tree.) Walks the tree without recursion.
+void DropWhiteSpaceText(xmlDoc* doc)
+{
+    xmlNode* top = reinterpret_cast<xmlNode*>(doc);
+    xmlNode* node = top->children;
+    while (node != nullptr) {
+        xmlNode* next = nullptr;
+        if (node->type == XML_ELEMENT_NODE && node->children != nullptr) {
+            next = node->children;
+        } else {
+            for (xmlNode* up = node; up != top && next == nullptr; up = up->parent)
+                next = up->next;
+        }
+        if (node->type == XML_TEXT_NODE && IsWhiteSpaceOnly(node->content) &&
+            xmlNodeGetSpacePreserve(node->parent) != 1) {
+            xmlUnlinkNode(node);
+            xmlFreeNode(node);
+        }
+        node = next;
+    }
 }
 
 constexpr std::u16string_view kKnownProperties[] = {
@@ -183,24 +195,21 @@ void DomDocument::SetValidationError(const ValidationError& error, const std::st
 
 HRESULT DomDocument::Parse(const std::string& text, bool forceUtf8, const std::u16string& url, VARIANT_BOOL* loaded)
 {
-    EnsureLibxml();
     error_ = {};
     *loaded = VARIANT_FALSE;
-    const XmlParserCtxtHolder ctxt(xmlNewParserCtxt());
-    if (!ctxt)
-        return E_OUTOFMEMORY;
-    FirstError first;
-    ctxt->_private = &first;
-    ctxt->sax->serror = KeepFirstError;
-    int options = XML_PARSE_NONET | XML_PARSE_NOWARNING;
+    // With no document type declaration there are only the predefined entities and character
+    // references: replacing them gives attribute values and namespace names as plain text.
+    int options = XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOENT;
     if (forceUtf8)
         options |= XML_PARSE_IGNORE_ENC;
-    if (!preserveWhiteSpace_)
-        options |= XML_PARSE_NOBLANKS;
-    XmlDocHolder doc(xmlCtxtReadMemory(ctxt.get(), text.data(), static_cast<int>(text.size()), nullptr,
-                                       forceUtf8 ? "UTF-8" : nullptr, options));
-    if (!doc || !ctxt->wellFormed || xmlDocGetRootElement(doc.get()) == nullptr) {
-        error_.code = first.set ? MapErrorCode(first.code) : XML_E_MISSINGROOT;
+    XmlReadError first;
+    XmlDocHolder doc = ReadXmlText(text, forceUtf8 ? "UTF-8" : nullptr, options, &first);
+    if (doc && !preserveWhiteSpace_)
+        DropWhiteSpaceText(doc.get());
+    if (!doc || xmlDocGetRootElement(doc.get()) == nullptr) {
+        error_.code = first.documentType ? XML_E_DTD_PROHIBITED
+                      : first.set        ? MapErrorCode(first.code)
+                                         : XML_E_MISSINGROOT;
         std::string message = first.set ? first.message : "XML document must have a top level element.";
         while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
         error_.reason = Utf8ToUtf16(message + "\r\n");

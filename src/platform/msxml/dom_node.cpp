@@ -90,6 +90,8 @@ public:
         const std::string qname = Utf16ToUtf8(BstrView(name));
         if (qname.empty())
             return E_INVALIDARG;
+        if (xmlValidateQName(AsXmlChars(qname.c_str()), 0) != 0)
+            return E_FAIL;  // a name that could not be written so that it loads again
         std::string text;
         const HRESULT hr = TextOf(value, &text);
         if (FAILED(hr))

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -31,6 +32,23 @@ struct XmlCharDeleter {
     void operator()(xmlChar* text) const { xmlFree(text); }
 };
 using XmlCharHolder = std::unique_ptr<xmlChar, XmlCharDeleter>;
+
+// Why ReadXmlText gave no document: the first error of the parse, or the document type
+// declaration that stopped it.
+struct XmlReadError {
+    bool set = false;
+    bool documentType = false;  // stopped at a document type declaration
+    int code = 0;               // libxml2's error number (none for a declaration)
+    int line = 0;
+    int column = 0;
+    std::string message;
+};
+
+// Parses text (in encoding, or as it declares when encoding is null) with the given
+// options. A document type declaration stops the parse where it stands and fails it:
+// no declaration is read, so no entity can be expanded and no text grows beyond the
+// document. Null, with *error filled, when the text is not well-formed.
+XmlDocHolder ReadXmlText(std::string_view text, const char* encoding, int options, XmlReadError* error);
 
 // Appends the UTF-8 text libxml2 writes for node (without a declaration) to out; false
 // when the writer cannot be made.

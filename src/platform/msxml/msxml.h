@@ -187,6 +187,7 @@ inline constexpr LONG XML_E_MISSINGROOT = static_cast<LONG>(0xC00CE558u);       
 inline constexpr LONG XML_E_ENDTAGMISMATCH = static_cast<LONG>(0xC00CE56Du);     // end tag does not match
 inline constexpr LONG XML_E_UNCLOSEDTAG = static_cast<LONG>(0xC00CE55Fu);        // element not closed
 inline constexpr LONG XML_E_BADCHARINSTRING = static_cast<LONG>(0xC00CE508u);    // illegal character
+inline constexpr LONG XML_E_DTD_PROHIBITED = static_cast<LONG>(0xC00CE584u);     // document type declaration
 inline constexpr LONG XML_E_UNEXPECTED_NAMESPACE = static_cast<LONG>(0xC00CE01Du);  // undeclared prefix
 // Validation against a schema.
 inline constexpr LONG XML_ELEMENT_UNDECLARED = static_cast<LONG>(0xC00CE00Du);

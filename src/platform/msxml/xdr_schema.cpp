@@ -240,9 +240,8 @@ std::shared_ptr<const XdrSchema> ParseSchemaFile(const std::string& path, XdrLoa
         error->reason = "The system cannot locate the resource specified. Error processing resource '" + path + "'.";
         return nullptr;
     }
-    EnsureLibxml();
-    XmlDocHolder doc(xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr,
-                                   XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    XmlReadError notRead;
+    XmlDocHolder doc = ReadXmlText(text, nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOWARNING, &notRead);
     if (!doc || xmlDocGetRootElement(doc.get()) == nullptr) {
         error->code = XML_E_NOTWF_GENERIC;
         error->reason = "The schema file '" + path + "' is not well-formed XML.";

@@ -249,7 +249,9 @@ private:
                 AddDefault(element, use, *defaultValue, ns);
         }
         // Local attribute types that no <attribute> references still apply their rules.
-        for (const auto& [name, type] : decl.localAttributes) {
+        for (const auto& local : decl.localAttributes) {
+            const std::string& name = local.first;
+            const auto& type = local.second;
             const bool referenced = std::any_of(decl.attributes.begin(), decl.attributes.end(), [&](const auto& u) {
                 return u.ref.ns.empty() && u.ref.local == name;
             });

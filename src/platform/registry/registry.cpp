@@ -103,6 +103,18 @@ bool AppendSubKey(KeyPath& path, LPCWSTR subKey)
     }
 }
 
+// Whether a key of this path may exist: no name longer than Windows allows, and no more
+// levels below the root key.
+bool WithinLimits(const KeyPath& path)
+{
+    if (path.size() > registry_detail::kMaxKeyDepth + 1)
+        return false;
+    for (const std::u16string& name : path)
+        if (name.size() > registry_detail::kMaxKeyNameLength)
+            return false;
+    return true;
+}
+
 // The stored key of a path; predefined keys are made on demand by writers only.
 RegNode* FindKey(RegNode& root, const KeyPath& path)
 {
@@ -176,7 +188,7 @@ LONG RegCreateKeyEx(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM desir
     if (const LONG opened = OpenPath(key, KEY_CREATE_SUB_KEY, path); opened != ERROR_SUCCESS)
         return opened;
     const KeyPath parent = path;
-    if (!AppendSubKey(path, subKey))
+    if (!AppendSubKey(path, subKey) || !WithinLimits(path))
         return ERROR_INVALID_PARAMETER;
     bool created = false;
     const LONG made = WriteRegistry([&](RegNode& root, bool& changed) -> LONG {
@@ -225,7 +237,7 @@ LONG RegDeleteKey(HKEY key, LPCWSTR subKey)
         RegNode* target = parent == nullptr ? nullptr : parent->FindKey(path.back());
         if (target == nullptr)
             return ERROR_FILE_NOT_FOUND;
-        if (!target->keys.empty())
+        if (!target->Keys().empty())
             return ERROR_ACCESS_DENIED;
         parent->RemoveKey(path.back());
         changed = true;
@@ -248,8 +260,8 @@ LONG RegDeleteTree(HKEY key, LPCWSTR subKey)
             return IsPredefinedPath(path) ? ERROR_SUCCESS : path.size() == base ? MissingKey(path) : ERROR_FILE_NOT_FOUND;
         if (path.size() == base || IsPredefinedPath(path)) {
             // The key itself stays; its subkeys and values go.
-            changed = !target->keys.empty() || !target->values.empty();
-            target->keys.clear();
+            changed = !target->Keys().empty() || !target->values.empty();
+            target->RemoveAllKeys();
             target->values.clear();
             return ERROR_SUCCESS;
         }
@@ -271,9 +283,9 @@ LONG RegEnumKeyEx(HKEY key, DWORD index, LPWSTR name, DWORD* cchName, DWORD*, LP
         RegNode* node = FindKey(root, path);
         if (node == nullptr)
             return IsPredefinedPath(path) ? ERROR_NO_MORE_ITEMS : MissingKey(path);
-        if (index >= node->keys.size())
+        if (index >= node->Keys().size())
             return ERROR_NO_MORE_ITEMS;
-        const std::u16string& found = node->keys[index]->name;
+        const std::u16string& found = node->Keys()[index]->name;
         if (found.size() + 1 > *cchName)
             return ERROR_MORE_DATA;
         std::memcpy(name, found.c_str(), (found.size() + 1) * sizeof(char16_t));
@@ -295,7 +307,7 @@ LONG RegQueryInfoKey(HKEY key, LPWSTR, DWORD*, DWORD*, DWORD* subKeys, DWORD*, D
         if (node == nullptr && !IsPredefinedPath(path))
             return MissingKey(path);
         if (subKeys != nullptr)
-            *subKeys = node == nullptr ? 0 : static_cast<DWORD>(node->keys.size());
+            *subKeys = node == nullptr ? 0 : static_cast<DWORD>(node->Keys().size());
         if (values != nullptr)
             *values = node == nullptr ? 0 : static_cast<DWORD>(node->values.size());
         return ERROR_SUCCESS;
@@ -339,6 +351,8 @@ LONG RegSetValueEx(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* d
     if (type == REG_DWORD && cbData != sizeof(DWORD))
         return ERROR_INVALID_PARAMETER;
     if ((type == REG_SZ || type == REG_EXPAND_SZ) && cbData % sizeof(char16_t) != 0)
+        return ERROR_INVALID_PARAMETER;
+    if (ValueName(valueName).size() > registry_detail::kMaxValueNameLength)
         return ERROR_INVALID_PARAMETER;
     KeyPath path;
     if (const LONG opened = OpenPath(key, KEY_SET_VALUE, path); opened != ERROR_SUCCESS)

@@ -6,13 +6,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <random>
-#include <sstream>
 
 #include "platform/com/hresult.h"
 
@@ -28,6 +27,14 @@ char16_t FoldCase(char16_t c)
     if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
         return static_cast<char16_t>(c - 32);
     return c;
+}
+
+std::u16string FoldedName(std::u16string_view name)
+{
+    std::u16string folded(name);
+    for (char16_t& c : folded)
+        c = FoldCase(c);
+    return folded;
 }
 
 constexpr char kHeader[] = "K7140 registry 1";
@@ -75,6 +82,17 @@ void AppendEscaped(std::string& out, std::u16string_view text)
     }
 }
 
+// What the registry functions can name: at most 255 characters, none a backslash or a NUL.
+bool IsKeyName(std::u16string_view name)
+{
+    if (name.empty() || name.size() > kMaxKeyNameLength)
+        return false;
+    for (char16_t c : name)
+        if (c == u'\\' || c == u'\0')
+            return false;
+    return true;
+}
+
 int HexValue(char c)
 {
     if (c >= '0' && c <= '9') return c - '0';
@@ -106,28 +124,77 @@ bool Unescape(std::string_view text, std::u16string& out)
     return true;
 }
 
-void SerializeNode(const RegNode& node, std::string& pathText, std::string& out)
+void AppendValueLine(std::string& out, const RegValue& value)
 {
-    for (const auto& key : node.keys) {
-        const std::size_t mark = pathText.size();
-        if (!pathText.empty())
-            pathText.push_back('\\');
-        AppendEscaped(pathText, key->name);
-        out += "K\t" + pathText + "\n";
-        static constexpr char hex[] = "0123456789ABCDEF";
-        for (const RegValue& value : key->values) {
-            out += "V\t";
-            AppendEscaped(out, value.name);
-            out += "\t" + std::to_string(value.type) + "\t";
-            for (BYTE b : value.data) {
-                out.push_back(hex[b >> 4]);
-                out.push_back(hex[b & 0xF]);
-            }
-            out.push_back('\n');
-        }
-        SerializeNode(*key, pathText, out);
-        pathText.resize(mark);
+    static constexpr char hex[] = "0123456789ABCDEF";
+    out += "V\t";
+    AppendEscaped(out, value.name);
+    out += "\t" + std::to_string(value.type) + "\t";
+    for (BYTE b : value.data) {
+        out.push_back(hex[b >> 4]);
+        out.push_back(hex[b & 0xF]);
     }
+    out.push_back('\n');
+}
+
+// Writes the keys below root in depth-first order, without recursion. A key that has
+// subkeys and no values gets no line: its first subkey's line makes it in the same place.
+// Where the text of a tree goes, a piece at a time; false when it could not take one.
+using TextSink = std::function<bool(std::string_view)>;
+
+// Hands the text over in pieces of about this size, so that a large registry is never
+// held as one text beside its tree.
+constexpr std::size_t kSinkPiece = 1 << 16;
+
+bool SerializeKeys(const RegNode& root, std::string& out, const TextSink& sink)
+{
+    struct Level {
+        const RegNode* node;
+        std::size_t next;      // the subkey to write next
+        std::size_t pathMark;  // the length of the path text above this key
+    };
+    std::string path;
+    std::vector<Level> levels{{&root, 0, 0}};
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.next == level.node->Keys().size()) {
+            path.resize(level.pathMark);
+            levels.pop_back();
+            continue;
+        }
+        const RegNode& key = *level.node->Keys()[level.next++];
+        const std::size_t mark = path.size();
+        if (!path.empty())
+            path.push_back('\\');
+        AppendEscaped(path, key.name);
+        if (!key.values.empty() || key.Keys().empty()) {
+            out += "K\t";
+            out += path;
+            out.push_back('\n');
+            for (const RegValue& value : key.values)
+                AppendValueLine(out, value);
+            if (out.size() >= kSinkPiece) {
+                if (!sink(out))
+                    return false;
+                out.clear();
+            }
+        }
+        levels.push_back({&key, 0, mark});
+    }
+    return out.empty() || sink(out);
+}
+
+// The text of a tree, handed to sink in pieces.
+bool WriteTree(const RegNode& root, std::uint64_t generation, const TextSink& sink)
+{
+    std::string out = std::string(kHeader) + "\n";
+    if (generation != 0) {
+        char line[32];
+        std::snprintf(line, sizeof(line), "G\t%016llx\n", static_cast<unsigned long long>(generation));
+        out += line;
+    }
+    out.reserve(kSinkPiece + 1024);
+    return SerializeKeys(root, out, sink);
 }
 
 std::vector<std::string_view> SplitFields(std::string_view line, char separator)
@@ -143,6 +210,27 @@ std::vector<std::string_view> SplitFields(std::string_view line, char separator)
     }
 }
 
+// What stat tells of a file: the best a reader can compare for a file without a generation.
+struct FileLook {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    timespec modified{};
+    timespec changed{};
+
+    bool operator==(const FileLook& other) const
+    {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
+               changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+    }
+};
+
+FileLook LookOf(const struct stat& st)
+{
+    return FileLook{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
 // The cache of the tree and what the file looked like when it was loaded or saved.
 struct Cache {
     std::recursive_mutex mutex;
@@ -151,6 +239,9 @@ struct Cache {
     // The generation written into the file by its last save: a file's inode, size and time
     // can come back alike for other contents, its generation does not.
     std::uint64_t generation = 0;
+    // For a file without a generation (written by hand or by an older writer): what the
+    // file looked like when it was read; the next write gives it a generation.
+    FileLook look;
     RegNode root;
     // An open transaction holds the mutex and the file lock and saves once at its end.
     int transactionDepth = 0;
@@ -199,6 +290,46 @@ std::uint64_t NewGeneration()
 
 // Brings the cache in line with the file; false when the file exists but cannot be read.
 // Only the head of the file is read while its generation is the one the cache holds.
+class ReadOnlyFile {
+public:
+    explicit ReadOnlyFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~ReadOnlyFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+    int Descriptor() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+std::atomic<std::uint64_t> fileReads{0};
+
+// The whole of an open file from its start; false when it cannot be read.
+bool ReadAll(int fd, std::size_t expected, std::string& text)
+{
+    text.clear();
+    text.reserve(expected);
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::pread(fd, buffer, sizeof(buffer), static_cast<off_t>(text.size()));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (got == 0)
+            return true;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+// Brings the cache in line with the file; false when the file exists but cannot be read.
+// Only the head of the file is read while it is the one the cache holds: the same
+// generation, or for a file without one, the same look.
 bool Refresh(Cache& cache)
 {
     const std::string path = RegistryFilePath();
@@ -206,31 +337,51 @@ bool Refresh(Cache& cache)
         cache.path = path;
         cache.loaded = false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        struct stat st {};
-        if (::stat(path.c_str(), &st) == 0)
+    const ReadOnlyFile file(path);
+    const int fd = file.Descriptor();
+    if (fd < 0) {
+        if (errno != ENOENT)
             return false;  // there, but not readable
         cache.root = RegNode{};
         cache.generation = 0;
+        cache.look = {};
         cache.loaded = true;
         return true;
     }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return false;
+    const FileLook look = LookOf(st);
     char head[64];
-    in.read(head, sizeof(head));
-    const std::uint64_t generation = ReadGeneration(std::string_view(head, static_cast<std::size_t>(in.gcount())));
-    if (cache.loaded && generation != 0 && generation == cache.generation)
+    const ssize_t got = ::pread(fd, head, sizeof(head), 0);
+    if (got < 0)
+        return false;
+    const std::uint64_t generation = ReadGeneration(std::string_view(head, static_cast<std::size_t>(got)));
+    if (cache.loaded && generation == cache.generation && (generation != 0 || look == cache.look))
         return true;
-    in.clear();
-    in.seekg(0);
-    std::stringstream text;
-    text << in.rdbuf();
+    std::string text;
     RegNode root;
-    if (!ParseTree(text.str(), root))
+    fileReads.fetch_add(1, std::memory_order_relaxed);
+    if (!ReadAll(fd, static_cast<std::size_t>(st.st_size), text) || !ParseTree(text, root))
         return false;
     cache.root = std::move(root);
     cache.generation = generation;
+    cache.look = look;
     cache.loaded = true;
+    return true;
+}
+
+// Writes all of text to fd; false on an error or a full medium.
+bool WriteAll(int fd, std::string_view text)
+{
+    while (!text.empty()) {
+        const ssize_t written = ::write(fd, text.data(), text.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
     return true;
 }
 
@@ -240,23 +391,16 @@ bool Save(Cache& cache)
     const std::string temporary =
         cache.path + ".new." + std::to_string(::getpid()) + "." + std::to_string(counter.fetch_add(1));
     const std::uint64_t generation = NewGeneration();
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        const std::string text = SerializeTree(cache.root, generation);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.flush();
-        if (!out) {
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), cache.path.c_str()) != 0) {
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = WriteTree(cache.root, generation, [fd](std::string_view piece) { return WriteAll(fd, piece); });
+    if (::close(fd) != 0 || !written || std::rename(temporary.c_str(), cache.path.c_str()) != 0) {
         std::remove(temporary.c_str());
         return false;
     }
     cache.generation = generation;
+    cache.look = {};
     return true;
 }
 
@@ -272,38 +416,71 @@ bool SameName(std::u16string_view a, std::u16string_view b)
     return true;
 }
 
+RegNode::~RegNode()
+{
+    // Each freed key hands its subkeys to this list first, so no destructor goes deeper.
+    std::vector<std::unique_ptr<RegNode>> pending = std::move(keys_);
+    while (!pending.empty()) {
+        std::unique_ptr<RegNode> key = std::move(pending.back());
+        pending.pop_back();
+        for (auto& sub : key->keys_)
+            pending.push_back(std::move(sub));
+        key->keys_.clear();
+    }
+}
+
 RegNode* RegNode::FindKey(std::u16string_view keyName) const
 {
-    for (const auto& key : keys)
-        if (SameName(key->name, keyName))
-            return key.get();
-    return nullptr;
+    if (index_.empty()) {
+        for (const auto& key : keys_)
+            if (SameName(key->name, keyName))
+                return key.get();
+        return nullptr;
+    }
+    const auto found = index_.find(FoldedName(keyName));
+    return found == index_.end() ? nullptr : found->second;
 }
 
 RegNode* RegNode::AddKey(std::u16string_view keyName, bool* created)
 {
-    if (RegNode* found = FindKey(keyName)) {
-        if (created != nullptr)
-            *created = false;
+    RegNode* found = FindKey(keyName);
+    if (created != nullptr)
+        *created = found == nullptr;
+    if (found != nullptr)
         return found;
-    }
     auto key = std::make_unique<RegNode>();
     key->name = keyName;
-    keys.push_back(std::move(key));
-    if (created != nullptr)
-        *created = true;
-    return keys.back().get();
+    RegNode* added = key.get();
+    keys_.push_back(std::move(key));
+    if (!index_.empty()) {
+        index_.emplace(FoldedName(keyName), added);
+    } else if (keys_.size() > kKeysWithoutIndex) {
+        for (const auto& each : keys_)
+            index_.emplace(FoldedName(each->name), each.get());
+    }
+    return added;
 }
 
 bool RegNode::RemoveKey(std::u16string_view keyName)
 {
-    for (auto it = keys.begin(); it != keys.end(); ++it) {
-        if (SameName((*it)->name, keyName)) {
-            keys.erase(it);
-            return true;
+    const RegNode* target = FindKey(keyName);
+    if (target == nullptr)
+        return false;
+    if (!index_.empty())
+        index_.erase(FoldedName(keyName));
+    for (auto it = keys_.begin(); it != keys_.end(); ++it) {
+        if (it->get() == target) {
+            keys_.erase(it);
+            break;
         }
     }
-    return false;
+    return true;
+}
+
+void RegNode::RemoveAllKeys()
+{
+    index_.clear();
+    keys_.clear();
 }
 
 RegValue* RegNode::FindValue(std::u16string_view valueName)
@@ -336,46 +513,63 @@ std::string RegistryFilePath()
 
 std::string SerializeTree(const RegNode& root, std::uint64_t generation)
 {
-    std::string out = std::string(kHeader) + "\n";
-    if (generation != 0) {
-        char line[32];
-        std::snprintf(line, sizeof(line), "G\t%016llx\n", static_cast<unsigned long long>(generation));
-        out += line;
-    }
-    std::string path;
-    SerializeNode(root, path, out);
-    return out;
+    std::string text;
+    WriteTree(root, generation, [&text](std::string_view piece) {
+        text += piece;
+        return true;
+    });
+    return text;
 }
 
 bool ParseTree(std::string_view text, RegNode& root)
 {
     root = RegNode{};
-    std::vector<std::string_view> lines = SplitFields(text, '\n');
-    if (lines.empty() || lines.front() != kHeader)
+    const std::size_t headerEnd = text.find('\n');
+    if (text.substr(0, headerEnd) != kHeader)
         return text.empty();  // an empty file is an empty registry
     RegNode* current = nullptr;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        const std::string_view line = lines[i];
+    std::u16string name;
+    std::vector<std::string_view> previousParts;  // the path of the last key line
+    std::vector<RegNode*> previousNodes;          // its keys, level by level
+    std::size_t i = 0;
+    for (std::size_t start = headerEnd; start != std::string_view::npos && start < text.size();) {
+        ++i;
+        const std::size_t end = text.find('\n', start + 1);
+        const std::string_view line = text.substr(start + 1, end == std::string_view::npos ? std::string_view::npos
+                                                                                           : end - start - 1);
+        start = end;
         if (line.empty())
             continue;
         const std::vector<std::string_view> fields = SplitFields(line, '\t');
         if (fields[0] == "G" && fields.size() == 2 && i == 1)
             continue;  // the generation, see Refresh
         if (fields[0] == "K" && fields.size() == 2) {
-            current = &root;
-            for (std::string_view part : SplitFields(fields[1], '\\')) {
-                std::u16string name;
-                if (part.empty() || !Unescape(part, name))
+            // The root key, then at most 512 levels below it.
+            std::vector<std::string_view> parts = SplitFields(fields[1], '\\');
+            if (parts.size() > kMaxKeyDepth + 1)
+                return false;
+            // Lines come in tree order: the keys this line shares with the one before are
+            // taken from it rather than looked up again.
+            std::size_t shared = 0;
+            while (shared < parts.size() && shared < previousParts.size() && parts[shared] == previousParts[shared])
+                ++shared;
+            previousNodes.resize(shared);
+            current = shared == 0 ? &root : previousNodes.back();
+            for (std::size_t k = shared; k < parts.size(); ++k) {
+                if (parts[k].empty() || !Unescape(parts[k], name) || !IsKeyName(name))
                     return false;
                 current = current->AddKey(name, nullptr);
+                previousNodes.push_back(current);
             }
+            previousParts = std::move(parts);
         } else if (fields[0] == "V" && fields.size() == 4 && current != nullptr) {
             RegValue value;
-            if (!Unescape(fields[1], value.name))
+            if (!Unescape(fields[1], value.name) || value.name.size() > kMaxValueNameLength)
                 return false;
             value.type = static_cast<DWORD>(std::strtoul(std::string(fields[2]).c_str(), nullptr, 10));
             if (fields[3].size() % 2 != 0)
                 return false;
+            value.data.reserve(fields[3].size() / 2);
             for (std::size_t k = 0; k < fields[3].size(); k += 2) {
                 const int high = HexValue(fields[3][k]);
                 const int low = HexValue(fields[3][k + 1]);
@@ -389,6 +583,11 @@ bool ParseTree(std::string_view text, RegNode& root)
         }
     }
     return true;
+}
+
+std::uint64_t FileReadCount()
+{
+    return fileReads.load(std::memory_order_relaxed);
 }
 
 LONG ReadRegistry(const std::function<LONG(RegNode& root)>& operation)

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/com/wintypes.h"
@@ -19,16 +20,40 @@ struct RegValue {
     std::vector<BYTE> data;
 };
 
+// Windows' limits: a key name of 255 characters, a value name of 16,383, and a key 512
+// levels below its root key. Nothing beyond them is created, and a file that holds more
+// is damaged.
+inline constexpr std::size_t kMaxKeyNameLength = 255;
+inline constexpr std::size_t kMaxValueNameLength = 16383;
+inline constexpr std::size_t kMaxKeyDepth = 512;
+
 struct RegNode {
     std::u16string name;
-    std::vector<std::unique_ptr<RegNode>> keys;  // in creation order
     std::vector<RegValue> values;
 
+    RegNode() = default;
+    RegNode(RegNode&&) = default;
+    RegNode& operator=(RegNode&&) = default;
+    // Frees the subtree without recursion: its depth is the file's to decide.
+    ~RegNode();
+
+    // The subkeys in creation order.
+    const std::vector<std::unique_ptr<RegNode>>& Keys() const { return keys_; }
     RegNode* FindKey(std::u16string_view keyName) const;
     // Finds or appends a subkey; created tells which.
     RegNode* AddKey(std::u16string_view keyName, bool* created);
     bool RemoveKey(std::u16string_view keyName);
+    void RemoveAllKeys();
     RegValue* FindValue(std::u16string_view valueName);
+
+private:
+    // A few subkeys are found by walking them; beyond that, through the index.
+    static constexpr std::size_t kKeysWithoutIndex = 8;
+
+    std::vector<std::unique_ptr<RegNode>> keys_;
+    // The subkeys by their case-folded names, so that a lookup in a key with many does not
+    // walk them all; empty while the key has few.
+    std::unordered_map<std::u16string, RegNode*> index_;
 };
 
 // Case-insensitive comparison of key and value names (ASCII and Latin-1 letters).
@@ -49,9 +74,14 @@ std::string RegistryFilePath();
 LONG ReadRegistry(const std::function<LONG(RegNode& root)>& operation);
 LONG WriteRegistry(const std::function<LONG(RegNode& root, bool& changed)>& operation);
 
-// The text form of a tree (used for the file; exposed for tests).
+// The text form of a tree (used for the file; exposed for tests). Both take time in
+// proportion to the text: a key that has subkeys and no values has no line of its own,
+// since its first subkey's line makes it, so a deep chain of keys is one line.
 std::string SerializeTree(const RegNode& root, std::uint64_t generation = 0);
+// False for a text that is not a registry file or breaks Windows' limits (a damaged file).
 bool ParseTree(std::string_view text, RegNode& root);
+// How many times this process has read a registry file whole (exposed for tests).
+std::uint64_t FileReadCount();
 
 }  // namespace registry_detail
 

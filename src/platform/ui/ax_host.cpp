@@ -122,6 +122,8 @@ public:
     {
         return ControlSiteBase::TranslateAccelerator(msg, modifiers);
     }
+    // The in-place frame's form of the same name stays visible beside the site's.
+    using PlainInPlaceFrame::TranslateAccelerator;
 
     // The ambient properties, read by the control through IDispatch.
     HRESULT Invoke(DISPID member, REFIID, LCID, WORD flags, DISPPARAMS*, VARIANT* result, EXCEPINFO*, UINT*) override
