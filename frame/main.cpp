@@ -25,6 +25,7 @@
 #include "lib/transfers_demo.h"
 #include "lib/ui_driver.h"
 #include "lib/user_interface_demo.h"
+#include "lib/views_demo.h"
 #include "interfaces/IParameterAttributes.h"
 #include "platform/automation/code_page.h"
 #include "platform/automation/scoped_variant.h"
@@ -147,6 +148,7 @@ const frame::DemoStep kCapabilitySteps[] = {
     {"The frame opens each of the DTM's page classes on a DTM, as a view does.", frame::ShowPages},
     {"The pages with behaviour of their own follow the DTM and the transmitter, as a view shows them.",
      frame::ShowPageBehaviour},
+    {"The frame opens the DTM's TableView by its class, sees its grid and lets it go.", frame::ShowViews},
 };
 
 }  // namespace

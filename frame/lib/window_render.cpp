@@ -53,6 +53,18 @@ std::string Hex(COLORREF color)
     return text;
 }
 
+// The lines an outside control shows; false when it shows none.
+bool ControlLines(IUnknown* control, std::u16string* all)
+{
+    ComPtr<IControlLines> lines;
+    ScopedBstr text;
+    if (FAILED(control->QueryInterface(IID_PPV_ARGS(lines.GetAddressOf()))) ||
+        FAILED(lines->GetLines(text.Receive())) || text.Get() == nullptr)
+        return false;
+    *all = text.Get();
+    return true;
+}
+
 std::string Quoted(const std::u16string& text) { return "\"" + Narrow(text) + "\""; }
 
 // The texts the tooltips of the calling thread show for a window.
@@ -218,10 +230,8 @@ void Render(HWND window, int depth, std::string& out)
             out += indent + "  (no control)\n";
             return;
         }
-        ComPtr<IControlLines> lines;
-        ScopedBstr text;
-        if (SUCCEEDED(control.As(&lines)) && SUCCEEDED(lines->GetLines(text.Receive())) && text.Get() != nullptr) {
-            std::u16string all(text.Get());
+        std::u16string all;
+        if (ControlLines(control.Get(), &all)) {
             for (std::size_t start = 0; start < all.size();) {
                 const std::size_t end = all.find(u'\n', start);
                 out += indent + "  | " + Narrow(all.substr(start, end - start)) + "\n";
@@ -242,6 +252,15 @@ void Render(HWND window, int depth, std::string& out)
 }
 
 }  // namespace
+
+std::string HostedControlLines(HWND host)
+{
+    ComPtr<IUnknown> control;
+    std::u16string all;
+    if (FAILED(AtlAxGetControl(host, control.GetAddressOf())) || !ControlLines(control.Get(), &all))
+        return {};
+    return Narrow(all);
+}
 
 std::string RenderWindowTree(HWND root)
 {

@@ -11,5 +11,8 @@
 namespace frame {
 
 std::string RenderWindowTree(HWND root);
+// The lines of the outside control a host window holds, each ended by "\n"; empty when it
+// holds none or the control shows no lines.
+std::string HostedControlLines(HWND host);
 
 }  // namespace frame

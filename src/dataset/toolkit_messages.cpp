@@ -25,6 +25,8 @@ constexpr ToolkitMessage kBuiltInMessages[] = {
     {kMessageUnlockFailed, u"Unable to unlock DTM data set"},
     {kMessageConnectionsQuestion, u"There are active connections to the DTM.\nShall they be terminated now?"},
     {kMessageConnectionsTitle, u"DTM Warning"},
+    {kMessageApplyTitle, u"Warning"},
+    {kMessageApplyQuestion, u"Apply changes?"},
     {kMessageReleaseQuestion, u"DTM is forced to shutdown. There are ActiveX open. Discard all changes?"},
     {kMessageReleaseTitle, u"Release DTM"},
 };

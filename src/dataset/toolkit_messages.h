@@ -19,6 +19,8 @@ inline constexpr LONG kMessageLockFailed = 2003;
 inline constexpr LONG kMessageUnlockFailed = 2004;
 inline constexpr LONG kMessageConnectionsQuestion = 3001;
 inline constexpr LONG kMessageConnectionsTitle = 3002;
+inline constexpr LONG kMessageApplyTitle = 4001;
+inline constexpr LONG kMessageApplyQuestion = 4002;
 inline constexpr LONG kMessageReleaseQuestion = 6001;
 inline constexpr LONG kMessageReleaseTitle = 6002;
 

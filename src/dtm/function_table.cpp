@@ -33,13 +33,6 @@ constexpr FunctionEntry kFunctionTable[] = {
      nullptr, nullptr},
 };
 
-// The FDT application ids in alphabetical order, numbered from 1.
-constexpr const char* kApplicationIds[] = {
-    "fdtAdjustSetValue", "fdtAssetManagement", "fdtAuditTrail", "fdtConfiguration",
-    "fdtDiagnosis",      "fdtForce",           "fdtManagement", "fdtObserve",
-    "fdtOfflineCompare", "fdtOfflineParameterize", "fdtOnlineCompare", "fdtOnlineParameterize",
-};
-
 std::u16string_view View(BSTR text)
 {
     return text == nullptr ? std::u16string_view() : std::u16string_view(text, SysStringLen(text));
@@ -105,13 +98,6 @@ std::u16string DocumentElement(const FunctionEntry& entry, BSTR label, BSTR help
 std::vector<FunctionEntry> CopyFunctionTable()
 {
     return std::vector<FunctionEntry>(std::begin(kFunctionTable), std::end(kFunctionTable));
-}
-
-const char* ApplicationIdName(LONG applicationId)
-{
-    if (applicationId < 1 || applicationId > static_cast<LONG>(std::size(kApplicationIds)))
-        return nullptr;
-    return kApplicationIds[applicationId - 1];
 }
 
 bool IsFunctionListed(const FunctionEntry& entry, ULONG userRole, ULONG phase)

@@ -9,6 +9,7 @@
 #include "platform/automation/bstr.h"
 #include "platform/com/guid.h"
 #include "platform/com/unknown.h"
+#include "xml/application_id.h"
 
 namespace k7140 {
 
@@ -61,10 +62,6 @@ struct FunctionEntry {
 // A fresh copy of the compiled-in table, terminator included, for one DTM object: the
 // enabled flags change while the object lives.
 std::vector<FunctionEntry> CopyFunctionTable();
-
-// The FDT application id name of a number (1 "fdtAdjustSetValue" ... 12
-// "fdtOnlineParameterize"); null for a number outside the table.
-const char* ApplicationIdName(LONG applicationId);
 
 // Listed for this user role and operation phase (phase 0 lists every entry).
 bool IsFunctionListed(const FunctionEntry& entry, ULONG userRole, ULONG phase);

@@ -131,17 +131,27 @@ HRESULT PageFramework::InitializeSchemaCache(BSTR folder)
 
 HRESULT PageFramework::OnControlEvent(LONG controlId, LONG event, VARIANT data)
 {
+    if (event == kControlEventSelected)
+        return data.vt == VT_UI4 ? S_OK : E_UNEXPECTED;
+    if (event != kControlEventEdited && event != kControlEventCommitted)
+        return S_OK;
     LONG id = 0;
     ScopedVariant value;
-    switch (event) {
-    case kControlEventSelected:
-        return data.vt == VT_UI4 ? S_OK : E_UNEXPECTED;
-    case kControlEventEdited:
+    const HRESULT hr = TakeControlEdit(controlId, event, data, &id, value.Receive());
+    if (FAILED(hr))
+        return hr;
+    if (event == kControlEventCommitted)
+        ShowParameterValueById(id, value.Get());  // every other control of the id shows it too
+    return S_OK;
+}
+
+HRESULT PageFramework::TakeControlEdit(LONG controlId, LONG event, const VARIANT& data, LONG* id, VARIANT* value)
+{
+    if (event == kControlEventEdited) {
         if (data.vt != VT_UI4)
             return E_UNEXPECTED;
-        id = static_cast<LONG>(data.ulVal);
-        break;
-    case kControlEventCommitted: {
+        *id = static_cast<LONG>(data.ulVal);
+    } else {
         if (data.vt != (VT_ARRAY | VT_VARIANT))
             return E_UNEXPECTED;
         if (data.parray == nullptr)
@@ -153,24 +163,18 @@ HRESULT PageFramework::OnControlEvent(LONG controlId, LONG event, VARIANT data)
             return hr;
         if (element.type() != VT_UI4)
             return E_UNEXPECTED;
-        id = static_cast<LONG>(element.Get().ulVal);
+        *id = static_cast<LONG>(element.Get().ulVal);
         index = 1;
-        hr = SafeArrayGetElement(data.parray, &index, value.Receive());
+        hr = SafeArrayGetElement(data.parray, &index, value);
         if (FAILED(hr))
             return hr;
-        break;
     }
-    default:
-        return S_OK;
-    }
-    const LONG row = EventRow(map_, controlId, id);
+    const LONG row = EventRow(map_, controlId, *id);
     if (row < 0)
         return E_FAIL;
     VARIANT_BOOL valid = VARIANT_FALSE;
-    if (SUCCEEDED(ValidateParameterById(id, &valid)) && (map_[row].stateFlags & kRowModified))
+    if (SUCCEEDED(ValidateParameterById(*id, &valid)) && (map_[row].stateFlags & kRowModified))
         SetDirty(TRUE);
-    if (event == kControlEventCommitted)
-        ShowParameterValueById(id, value.Get());  // every other control of the id shows it too
     return S_OK;
 }
 

@@ -95,6 +95,11 @@ struct ControlName {
 // name, else S_OK.
 std::u16string ClassTranslationPath(REFCLSID clsid, HRESULT* result);
 
+// Registers a page or view with the DTM under id: through IUserInterfaceRegistry with flags,
+// else by request through IUserInterfaceServices (*throughServices then true); E_NOINTERFACE
+// when the DTM has neither.
+HRESULT RegisterWithDtm(IUnknown* dtm, BSTR id, IUnknown* userInterface, LONG flags, bool* throughServices);
+
 // The value of a parameter read as a 32-bit integer; -1 when dtm is null or the read or the
 // conversion fails.
 LONG GetParameterInt(IParameterAccess* dtm, LONG parameterId);
@@ -189,6 +194,10 @@ public:
     HRESULT TranslateControl(int controlId, BSTR key);
     // The DTM's ITranslationSource (the owner's answer for that interface).
     HRESULT QueryTranslationSource(void** out);
+    // Translate of a page or view with its class's control name table: 0 removes the
+    // tooltips; a language gives the rows their descriptions and enumeration texts, and the
+    // named controls their texts.
+    HRESULT TranslateControls(LONG languageId, std::span<const ControlName> controlNames);
     // The translated title and help file of the owner's class, replacing those in info.
     HRESULT TranslatePageInfo(PROPPAGEINFO* info);
 
@@ -255,9 +264,16 @@ protected:
     HRESULT DispatchNotification(ULONG code, VARIANT data);
     // Host notification 10242.
     HRESULT AttributesChanged(VARIANT data);
+    // A function-call text loaded with the schema cache the frame gave; S_FALSE without the
+    // cache or when the text does not load.
+    HRESULT LoadFunctionCall(BSTR text, ComPtr<IXMLDOMDocument2>* document);
     // SetFrame steps 3 and 4, and notification 9993: the schema folder and the cache.
     HRESULT InitializeSchemaCache(BSTR folder);
 
+    // An embedded control's edit (event 3, data the id) or committed value (event 4, data
+    // [id, value]): the row of the control and id validated, the owner dirty when the row is
+    // modified. E_UNEXPECTED for other data, E_FAIL without such a row.
+    HRESULT TakeControlEdit(LONG controlId, LONG event, const VARIANT& data, LONG* id, VARIANT* value);
     // The first embedded parameter control of controlId: S_OK with *control, S_FALSE when
     // the item hosts none, E_UNEXPECTED when the host answers but the control cannot be had.
     HRESULT EmbeddedControl(int controlId, ComPtr<IParameterControl>* control);

@@ -36,29 +36,41 @@ HRESULT ParameterPage::InitPage(BSTR functionCall, IUnknown* dtm, VARIANT_BOOL* 
     return S_OK;
 }
 
-HRESULT ParameterPage::Register(IUnknown* dtm)
+HRESULT RegisterWithDtm(IUnknown* dtm, BSTR id, IUnknown* userInterface, LONG flags, bool* throughServices)
 {
-    registeredThroughServices_ = false;
+    *throughServices = false;
     ComPtr<IUserInterfaceRegistry> registry;
     if (SUCCEEDED(dtm->QueryInterface(IID_PPV_ARGS(registry.GetAddressOf()))) && registry)
-        return registry->RegisterUserInterface(InstanceGuid(), FrameworkUnknown(), 1);
+        return registry->RegisterUserInterface(id, userInterface, flags);
     ComPtr<IUserInterfaceServices> services;
     if (SUCCEEDED(dtm->QueryInterface(IID_PPV_ARGS(services.GetAddressOf()))) && services) {
-        const HRESULT hr = services->RegisterUserInterfaceRequest(InstanceGuid(), FrameworkUnknown());
-        registeredThroughServices_ = SUCCEEDED(hr);
+        const HRESULT hr = services->RegisterUserInterfaceRequest(id, userInterface);
+        *throughServices = SUCCEEDED(hr);
         return hr;
     }
     return E_NOINTERFACE;
 }
 
-HRESULT ParameterPage::CheckFunctionCall()
+HRESULT ParameterPage::Register(IUnknown* dtm)
+{
+    return RegisterWithDtm(dtm, InstanceGuid(), FrameworkUnknown(), 1, &registeredThroughServices_);
+}
+
+HRESULT PageFramework::LoadFunctionCall(BSTR text, ComPtr<IXMLDOMDocument2>* document)
 {
     if (!xml_.SchemaCache())
         return S_FALSE;
-    ComPtr<IXMLDOMDocument2> document;
     VARIANT_BOOL loaded = VARIANT_FALSE;
-    if (FAILED(xml_.LoadXMLDocument(functionCall_.Get(), document.GetAddressOf(), &loaded)) || loaded == VARIANT_FALSE ||
-        !document)
+    if (FAILED(xml_.LoadXMLDocument(text, document->ReleaseAndGetAddressOf(), &loaded)) || loaded == VARIANT_FALSE ||
+        !*document)
+        return S_FALSE;
+    return S_OK;
+}
+
+HRESULT ParameterPage::CheckFunctionCall()
+{
+    ComPtr<IXMLDOMDocument2> document;
+    if (LoadFunctionCall(functionCall_.Get(), &document) != S_OK)
         return S_FALSE;
     ScopedBstr path(kOperationPhasePath);
     if (HasXmlNode(document.Get(), path.Get()) == 1) {

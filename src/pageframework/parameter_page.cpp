@@ -74,68 +74,7 @@ LRESULT ParameterPage::OnShowWindow(UINT, WPARAM show, LPARAM, BOOL&)
     return FAILED(hr) ? hr : S_OK;
 }
 
-HRESULT ParameterPage::Translate(LONG languageId)
-{
-    if (languageId == 0) {
-        for (const ParameterMapRow& row : map_.Rows()) {
-            if (row.controlId != 0)
-                RemoveControlTooltip(row.controlId);
-        }
-        for (const ControlName& entry : data_.controlNames) {
-            if (entry.controlId == 0)
-                break;
-            RemoveControlTooltip(entry.controlId);
-        }
-        return S_OK;
-    }
-    ComPtr<ITranslationSource> source;
-    if (FAILED(QueryTranslationSource(reinterpret_cast<void**>(source.GetAddressOf()))))
-        return S_OK;
-    if (ComPtr<IParameterAttributes> attributes = DtmInterface<IParameterAttributes>()) {
-        lastTranslatedControlId_ = 0;  // the embedded controls are translated again
-        for (LONG row = 0; row < RowCount(); ++row) {
-            ScopedVariant id(static_cast<ULONG>(map_[row].parameterId));
-            ScopedVariant mask(static_cast<LONG>(kAttributeDescription));
-            ScopedVariant description;
-            if (SUCCEEDED(attributes->GetParameterAttribute(id.Get(), mask.Get(), description.Receive())) &&
-                description.type() == VT_BSTR && map_[row].controlId != 0) {
-                const BSTR text = description.Get().bstrVal;
-                AddControlTooltip(map_[row].controlId, WideToAnsi({text == nullptr ? u"" : text, SysStringLen(text)}).c_str());
-            }
-            RefreshEnumeration(row);
-        }
-    }
-    HRESULT result = S_OK;
-    const std::u16string classPath = ClassTranslationPath(*data_.classId, &result);
-    if (FAILED(result))
-        return result;
-    for (const ControlName& entry : data_.controlNames) {
-        if (entry.controlId == 0)
-            break;
-        IUnknown* hosted = nullptr;
-        ComPtr<ITranslatable> translatable;
-        if (SUCCEEDED(AtlAxGetControl(DialogItem(entry.controlId), &hosted))) {
-            hosted->QueryInterface(IID_PPV_ARGS(translatable.GetAddressOf()));
-            hosted->Release();
-        }
-        if (translatable) {
-            result = translatable->Translate(languageId);
-            continue;
-        }
-        const std::u16string byId = classPath + u"/Control[@resId = \"" + AnsiToWide(std::to_string(entry.controlId)) + u"\"]";
-        const std::u16string byName = classPath + u"/Control[@name = " + XPathStringLiteral(AnsiToWide(entry.name == nullptr ? "" : entry.name)) + u"]";
-        result = S_FALSE;
-        for (const std::u16string* path : {&byId, &byName}) {
-            ScopedBstr query(*path);
-            VARIANT_BOOL found = VARIANT_FALSE;
-            if (source->HasTranslation(query.Get(), &found) == S_OK && found != VARIANT_FALSE) {
-                result = TranslateControl(entry.controlId, query.Get());
-                break;
-            }
-        }
-    }
-    return result;
-}
+HRESULT ParameterPage::Translate(LONG languageId) { return TranslateControls(languageId, data_.controlNames); }
 
 bool ParameterPage::ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
 {

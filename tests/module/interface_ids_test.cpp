@@ -46,6 +46,8 @@
 #include "interfaces/IFdtDialog.h"
 #include "interfaces/IFdtEvents.h"
 #include "interfaces/IFdtTopology.h"
+#include "interfaces/IHostButtons.h"
+#include "interfaces/IHostSettings.h"
 #include "interfaces/IHostedPage.h"
 #include "interfaces/IIconView.h"
 #include "interfaces/IKeyboardHook.h"
@@ -122,6 +124,8 @@ TEST(InterfaceIdsTest, EveryInterfaceHasItsOwnId)
         IID_IFdtDialog,
         IID_IFdtEvents,
         IID_IFdtTopology,
+        IID_IHostButtons,
+        IID_IHostSettings,
         IID_IHostedPage,
         IID_IIconView,
         IID_IKeyboardHook,

@@ -284,6 +284,32 @@ TEST(UiControls, TabChangesAreAskedThenTold)
     EXPECT_STREQ(title, "Sensor");
 }
 
+// Without TCS_BUTTONS moving the focus to a tab selects it, asked and told as a user's change;
+// with TCS_BUTTONS only the focus moves.
+TEST(UiControls, TabFocusSelectsWithoutButtons)
+{
+    for (DWORD style : {DWORD{0}, TCS_BUTTONS}) {
+        SCOPED_TRACE(style);
+        UiRecorder recorder;
+        HWND tabs = Control(recorder.Parent(), WC_TABCONTROL, 600, style, 300, 120);
+        for (const char* text : {"Device", "Sensor"}) {
+            TCITEMA item{TCIF_TEXT, 0, 0, const_cast<LPSTR>(text), 0, -1, 0};
+            SendMessageW(tabs, TCM_INSERTITEMA, 9, reinterpret_cast<LPARAM>(&item));
+        }
+        recorder.Clear();
+        recorder.AnswerNotify(TCN_SELCHANGING, TRUE);
+        SendMessageW(tabs, TCM_SETCURFOCUS, 1, 0);
+        EXPECT_EQ(SendMessageW(tabs, TCM_GETCURSEL, 0, 0), 0);
+        EXPECT_EQ(SendMessageW(tabs, TCM_GETCURFOCUS, 0, 0), style == 0 ? 0 : 1);
+        recorder.AnswerNotify(TCN_SELCHANGING, FALSE);
+        SendMessageW(tabs, TCM_SETCURFOCUS, 0, 0);
+        SendMessageW(tabs, TCM_SETCURFOCUS, 1, 0);
+        EXPECT_EQ(SendMessageW(tabs, TCM_GETCURSEL, 0, 0), style == 0 ? 1 : 0);
+        EXPECT_EQ(Codes(recorder), style == 0 ? (std::vector<UINT>{TCN_SELCHANGING, TCN_SELCHANGING, TCN_SELCHANGE})
+                                              : std::vector<UINT>{});
+    }
+}
+
 // Every change of an item's state is told, the item that loses the selection first.
 TEST(UiControls, ListViewTellsEachItemChangeOldItemFirst)
 {

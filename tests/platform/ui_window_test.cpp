@@ -231,6 +231,26 @@ TEST(UiWindows, GeometryMapsBetweenClientAreasAndTheScreen)
 }
 
 // SetWindowPos tells WM_WINDOWPOSCHANGING and WM_WINDOWPOSCHANGED, whose default handling
+// A point over a transparent static (one without SS_NOTIFY) reaches the windows inside it;
+// where the static holds none, the window behind it gets the point.
+TEST(UiWindows, PointsPassThroughTransparentStaticsToTheirChildren)
+{
+    UiRecorder recorder;
+    HWND parent = recorder.Parent();
+    // A window made later lies above those made before it.
+    HWND behind = CreateWindowExW(0, WC_BUTTON, u"", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, parent, nullptr, nullptr,
+                                  nullptr);
+    HWND area = CreateWindowExW(0, WC_STATIC, u"", WS_CHILD | WS_VISIBLE, 10, 10, 200, 100, parent, nullptr, nullptr,
+                                nullptr);
+    HWND inside = CreateWindowExW(0, WC_EDIT, u"", WS_CHILD | WS_VISIBLE, 5, 5, 50, 20, area, nullptr, nullptr, nullptr);
+    auto at = [&](HWND window, POINT point) {
+        ClientToScreen(window, &point);
+        return WindowFromPoint(point);
+    };
+    EXPECT_EQ(inside, at(inside, POINT{3, 3}));
+    EXPECT_EQ(behind, at(area, POINT{150, 80}));
+}
+
 // sends WM_SIZE and WM_MOVE for what changed; RedrawWindow only marks.
 TEST(UiWindows, MovingTellsSizeAndRedrawOnlyMarks)
 {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/com/class_factory_base.h"
 #include "platform/registry/registry_text.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/keyboard.h"
+#include "support/test_class_factory.h"
 
 namespace k7140::test {
 namespace {
@@ -17,20 +17,6 @@ const DialogItemTemplate kItems[] = {
 };
 const DialogTemplate kTemplate{WS_CHILD | DS_SETFONT | DS_CONTROL, 0, 0, 0, 100, 50, nullptr, 8, u"MS Sans Serif",
                                kItems, {}};
-
-class Factory : public ClassFactoryBase {
-public:
-    HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) override
-    {
-        if (object == nullptr)
-            return E_POINTER;
-        *object = nullptr;
-        if (outer != nullptr)
-            return CLASS_E_NOAGGREGATION;
-        return ComObject<TestCompositeControl>::CreateInstance(riid, object);
-    }
-    HRESULT LockServer(BOOL) override { return S_OK; }
-};
 
 }  // namespace
 
@@ -103,11 +89,6 @@ ScopedTestClass::ScopedTestClass(REFCLSID clsid, const char16_t* progId, IClassF
 
 ScopedTestClass::~ScopedTestClass() { CoRevokeClassObject(cookie_); }
 
-IClassFactory* NewTestCompositeFactory()
-{
-    auto* factory = new Factory;
-    factory->AddRef();
-    return factory;
-}
+IClassFactory* NewTestCompositeFactory() { return TestClassFactory<TestCompositeControl>::Create(); }
 
 }  // namespace k7140::test

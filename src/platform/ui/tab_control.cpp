@@ -206,9 +206,15 @@ LRESULT TabProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case TCM_GETCURFOCUS:
         return StateOf<TabState>(window)->focus;
     case TCM_SETCURFOCUS: {
+        // Without TCS_BUTTONS the focused tab is the selected one: the focus moves as a
+        // user's change of the selection does, told to the parent.
         auto* state = StateOf<TabState>(window);
         const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
-        if (index >= 0 && index < static_cast<int>(state->tabs.size()))
+        if (index < 0 || index >= static_cast<int>(state->tabs.size()))
+            return 0;
+        if ((StyleOf(window) & TCS_BUTTONS) == 0)
+            UserSelects(window, index);
+        else
             state->focus = index;
         return 0;
     }

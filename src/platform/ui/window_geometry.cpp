@@ -65,13 +65,18 @@ HWND DeepestChildAt(HWND handle, POINT screen)
         const auto candidate = Find(child);
         if (!candidate || (candidate->style & WS_VISIBLE) == 0 || !Contains(WindowRectOnScreen(*candidate), screen))
             continue;
+        if ((candidate->style & WS_DISABLED) != 0)
+            return handle;
+        // The children come first: a transparent window (a static) still passes the point
+        // on to the windows inside it.
+        const HWND deepest = DeepestChildAt(child, screen);
+        if (deepest != child)
+            return deepest;
         if (candidate->thread == GetCurrentThreadId() &&
             SendMessageW(child, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y))) ==
                 HTTRANSPARENT)
             continue;
-        if ((candidate->style & WS_DISABLED) != 0)
-            return handle;
-        return DeepestChildAt(child, screen);
+        return child;
     }
     return handle;
 }

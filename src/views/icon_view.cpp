@@ -1,0 +1,326 @@
+#include "views/icon_view.h"
+
+#include "interfaces/IHostedPage.h"
+#include "interfaces/IParameterAccess.h"
+#include "platform/ui/ax_host.h"
+#include "platform/ui/gdi.h"
+#include "platform/ui/window.h"
+#include "resources/view_resources.h"
+#include "views/optional_pages.h"
+#include "views/view_pages.h"
+#include "xml/user_message.h"
+
+namespace k7140 {
+namespace {
+
+constexpr LONG kAttachOrderOfOptionalPages[] = {kOptionalSensor2, kOptionalReferenceJunction, kOptionalCustomTc,
+                                                kOptionalCustomRtd, kOptionalLinearization};
+
+// A window's rectangle in its parent's client coordinates.
+RECT PlaceOf(HWND window)
+{
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<LPPOINT>(&rect), 2);
+    return rect;
+}
+
+}  // namespace
+
+std::span<const InterfaceMapEntry> IconView::InterfaceMap()
+{
+    static const auto map = JoinInterfaceMaps(ViewLeadingEntries<IconView, IIconView>(),
+                                              CompositeControlEntries<IconView>(), ViewTrailingEntries<IconView>(),
+                                              PageHostEntries<IconView>());
+    return map;
+}
+
+IconView::IconView() : PageHost(IconViewDialog(), ViewResources(), IconViewPageClasses(), {}, {})
+{
+    std::copy(std::begin(kInitialGroupSets), std::end(kInitialGroupSets), groupSets_);
+}
+
+IconView::~IconView() = default;
+
+HRESULT IconView::FinalConstruct()
+{
+    if (FAILED(ConstructionResult()))
+        return ConstructionResult();
+    // The status bar adds its height to the dialog's extent.
+    SIZEL extent{};
+    CompositeControlBase::GetExtent(DVASPECT_CONTENT, &extent);
+    HDC dc = GetDC(nullptr);
+    const int perInchY = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(nullptr, dc);
+    const LONG height = (extent.cy * perInchY + 1270) / 2540 + kStatusBarHeight;
+    extent.cy = (perInchY / 2 + height * 2540) / perInchY;
+    SetExtent(DVASPECT_CONTENT, &extent);
+
+    tabControlId_ = kIconViewTabControlId;
+    pageAreaId_ = kIconViewPageAreaId;
+    ViewButtons() = {0, kIconViewCloseId, 0, 0};
+    resizeToPages_ = false;
+    return S_OK;
+}
+
+void IconView::FinalRelease()
+{
+    PageHost::FinalRelease();
+    if (icons_ != nullptr)
+        ImageList_Destroy(icons_);
+    icons_ = nullptr;
+}
+
+HRESULT IconView::ShowHiddenPage(LONG page)
+{
+    if (page < 0 || page >= PageCount())
+        return E_INVALIDARG;
+    ShowPage(page);
+    return S_OK;
+}
+
+HRESULT IconView::SetDtmState(LONG state)
+{
+    PageHost::SetDtmState(state);
+    statusBar_.ShowState(state, DataSetLocked());
+    return S_OK;
+}
+
+HRESULT IconView::AttachDtm(IUnknown* dtm, VARIANT_BOOL* attached)
+{
+    if (attached == nullptr)
+        return E_INVALIDARG;
+    const HRESULT hr = PageHost::AttachDtm(dtm, attached);
+    if (FAILED(hr))
+        return hr;
+    EnableDtmFunction(kOfflineParameterizeFunction, FALSE);
+    if (!DtmInterface<IParameterAccess2>())
+        return E_POINTER;
+    FillGroupList();
+    statusBar_.Create(Window(), FrameworkModule());
+    statusBar_.ShowLock(DtmStateValue(), DataSetLocked());
+    LayoutIconView();
+    statusBar_.ShowState(DtmStateValue(), DataSetLocked());
+    LayoutIconView();
+    for (LONG type : kAttachOrderOfOptionalPages) {
+        ScopedVariant data(static_cast<ULONG>(type));
+        OnHostNotification(kNotifyOptionalPage, data.Get());
+    }
+    SelectGroupItem(0);
+    currentGroup_ = 0;
+    return S_OK;
+}
+
+HRESULT IconView::DetachDtm(VARIANT_BOOL* detached)
+{
+    if (detached == nullptr)
+        return E_INVALIDARG;
+    const ComPtr<IUnknown> keep = KeepAlive();
+    EnableDtmFunction(kOfflineParameterizeFunction, TRUE);
+    statusBar_.Destroy();
+    // What the user entered is kept; a page whose edits cannot be stored loses them.
+    LONG failed = -1;
+    StoreEditedPages(&failed);
+    return PageHost::DetachDtm(detached);
+}
+
+bool IconView::StoreEditedPages(LONG* failed)
+{
+    *failed = -1;
+    if (!applyAllowed_ || Busy())
+        return true;
+    bool stored = false;
+    {
+        BusyScope busy(*this);
+        stored = ApplyDirtyPages(failed, false);
+    }
+    if (reshowPending_ && !closeInProgress_ && currentGroup_ == kTransducerGroup)
+        ShowSetNow(groupSets_[kTransducerGroup]);
+    reshowPending_ = false;
+    return stored;
+}
+
+bool IconView::BeforeClose()
+{
+    if (noCloseRequest_)
+        return true;  // the detach has stored the edits already
+    LONG failed = -1;
+    if (StoreEditedPages(&failed))
+        return true;
+    ShowFailingPage(failed);
+    return false;
+}
+
+void IconView::ShowFailingPage(LONG index)
+{
+    const auto& shown = PageSetIndexes();
+    auto at = std::find(shown.begin(), shown.end(), index);
+    if (at == shown.end()) {
+        for (int group = 0; group < kBlockGroupCount; ++group)
+            if (groupSets_[group] & (1u << index)) {
+                SelectGroupItem(group);
+                break;
+            }
+        at = std::find(shown.begin(), shown.end(), index);
+    }
+    if (at != shown.end())
+        SendMessageW(TabControl(), TCM_SETCURSEL, static_cast<WPARAM>(at - shown.begin()), 0);
+    ShowPage(index);
+}
+
+HRESULT IconView::OnHostNotification(ULONG code, VARIANT data)
+{
+    const HRESULT hr = PageHost::OnHostNotification(code, data);
+    if (FAILED(hr))
+        return hr;
+    if (code == kNotifyEditable)
+        statusBar_.ShowLock(DtmStateValue(), data.vt == VT_BOOL && data.boolVal == 0);
+    else if (code == kNotifyOptionalPage)
+        return OptionalPageChanged(data);
+    return S_OK;
+}
+
+HRESULT IconView::OptionalPageChanged(const VARIANT& data)
+{
+    ComPtr<IParameterAccess2> access = DtmInterface<IParameterAccess2>();
+    if (!access)
+        return E_POINTER;
+    ScopedVariant number;
+    if (FAILED(VariantChangeType(number.Receive(), &data, 0, VT_I4)))
+        return S_OK;
+    const LONG type = number.Get().lVal;
+    if (type < kOptionalSensor2 || type > kOptionalLinearization)
+        return S_OK;
+    bool known = false;
+    bool applicable = false;
+    IsOptionalPageApplicable(access.Get(), type, &known, &applicable);
+    // Types 4 to 8 are pages 4 to 8 of the list.
+    const ULONG bit = 1u << type;
+    groupSets_[kTransducerGroup] = applicable ? groupSets_[kTransducerGroup] | bit : groupSets_[kTransducerGroup] & ~bit;
+    if (currentGroup_ != kTransducerGroup || refreshingAll_)
+        return S_OK;
+    if (Busy())
+        reshowPending_ = true;  // shown again when the edits are stored
+    else
+        ShowSetNow(groupSets_[kTransducerGroup]);
+    return S_OK;
+}
+
+bool IconView::ProcessViewMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
+{
+    if (message == WM_SIZE) {
+        LayoutIconView();
+        result = 0;
+        return true;
+    }
+    if (message == WM_NOTIFY) {
+        const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
+        if (change != nullptr && static_cast<int>(change->hdr.idFrom) == kIconViewGroupListId &&
+            change->hdr.code == LVN_ITEMCHANGED) {
+            // Only the item that becomes selected names the group, whatever the order of the
+            // notifications of the old and the new item.
+            if ((change->uNewState & LVIS_SELECTED) != 0 && (change->uOldState & LVIS_SELECTED) == 0 &&
+                change->iItem >= 0 && change->iItem < kBlockGroupCount)
+                OnGroupSelected(change->iItem);
+            result = 0;
+            return true;
+        }
+    }
+    return PageHost::ProcessViewMessage(window, message, wParam, lParam, result);
+}
+
+void IconView::OnGroupSelected(int group)
+{
+    const ComPtr<IUnknown> keep = KeepAlive();
+    if (group != currentGroup_) {
+        LONG failed = -1;
+        StoreEditedPages(&failed);  // before the new set is shown
+    }
+    currentGroup_ = group;
+    ShowPageSet(groupSets_[group]);
+}
+
+void IconView::FillGroupList()
+{
+    HWND list = DialogItem(kIconViewGroupListId);
+    if (list == nullptr)
+        return;
+    SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+    if (icons_ == nullptr)
+        icons_ = ImageList_LoadImageW(ViewResources(), MAKEINTRESOURCEW(kBlockIconsBitmapId), kBlockIconSize, 0,
+                                      kBlockIconsTransparent, IMAGE_BITMAP, 0);
+    SendMessageW(list, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(icons_));
+    for (int group = 0; group < kBlockGroupCount; ++group) {
+        ScopedBstr text;
+        GetUserMessage(kFirstBlockGroupMessage + static_cast<UINT>(group), text.Receive(), DtmObject());
+        std::u16string label(text.View());
+        LVITEMW item{};
+        item.mask = LVIF_TEXT | LVIF_IMAGE;
+        item.iItem = group;
+        item.pszText = label.data();
+        item.iImage = group;
+        SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+}
+
+void IconView::SelectGroupItem(int group)
+{
+    HWND list = DialogItem(kIconViewGroupListId);
+    if (list == nullptr)
+        return;
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(group), reinterpret_cast<LPARAM>(&item));
+}
+
+void IconView::LayoutIconView()
+{
+    HWND view = Window();
+    HWND banner = DialogItem(kIconViewBannerId);
+    if (view == nullptr || banner == nullptr)
+        return;
+    RECT client{};
+    GetClientRect(view, &client);
+    const LONG width = client.right - client.left;
+    const LONG height = client.bottom - client.top;
+    const LONG b = PlaceOf(banner).bottom;
+    minimumStatusTop_ = b + 31;
+
+    HWND close = DialogItem(kIconViewCloseId);
+    RECT closeRect = close != nullptr ? PlaceOf(close) : RECT{};
+    const LONG closeWidth = closeRect.right - closeRect.left;
+    const LONG closeHeight = closeRect.bottom - closeRect.top;
+
+    MoveWindow(DialogItem(kIconViewGroupListId), 7, b + 7, 120, height - b - 38, TRUE);
+    const LONG t = height - b - 45 - closeHeight;
+    HWND tabs = TabControl();
+    MoveWindow(tabs, 134, b + 7, width - 141, t, TRUE);
+    RECT tab{};
+    SendMessageW(tabs, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&tab));
+    MoveWindow(PageArea(), 139, b + 12, width - 153, t - 14 - (tab.bottom - tab.top), TRUE);
+    for (LONG index = 0; index < PageCount(); ++index) {
+        ComPtr<IHostedPage> hosted;
+        if (IPropertyPage* page = Page(index);
+            page != nullptr && SUCCEEDED(page->QueryInterface(IID_PPV_ARGS(hosted.GetAddressOf()))))
+            hosted->FitToParent();
+    }
+    if (close != nullptr) {
+        const LONG x = width - 141 < closeWidth ? 134 : width - closeWidth - 7;
+        const LONG y = b + t + 14;
+        if (y < b + 7) {
+            ShowWindow(close, SW_HIDE);
+        } else {
+            SetWindowPos(close, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+            RedrawWindow(close, nullptr, nullptr, RDW_INVALIDATE);
+        }
+    }
+    HWND bar = statusBar_.Window();
+    if (bar == nullptr)
+        return;
+    const LONG y = std::max(height - kStatusBarHeight, minimumStatusTop_ - kStatusBarHeight);
+    MoveWindow(bar, 0, y, width, kStatusBarHeight, FALSE);
+    RedrawWindow(bar, nullptr, nullptr, RDW_INVALIDATE);
+}
+
+}  // namespace k7140

@@ -1,0 +1,317 @@
+// The page host's pages: created once, laid out as tabs of the current page set, shown one
+// at a time in the page area.
+#include "views/page_host.h"
+
+#include "interfaces/IHostedPage.h"
+#include "platform/automation/code_page.h"
+#include "platform/com/class_creation.h"
+#include "platform/ui/commctrl.h"
+#include "platform/ui/gdi.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/window.h"
+
+namespace k7140 {
+namespace {
+
+void FreeInfoTexts(PROPPAGEINFO& info)
+{
+    CoTaskMemFree(info.pszTitle);
+    CoTaskMemFree(info.pszDocString);
+    CoTaskMemFree(info.pszHelpFile);
+    info.pszTitle = info.pszDocString = info.pszHelpFile = nullptr;
+}
+
+PROPPAGEINFO EmptyInfo()
+{
+    PROPPAGEINFO info{};
+    info.cb = sizeof(PROPPAGEINFO);
+    return info;
+}
+
+std::string AnsiTitle(LPOLESTR title)
+{
+    return title == nullptr ? std::string() : WideToAnsi(std::u16string_view(title));
+}
+
+LONG PixelsToHimetric(LONG pixels, int perInch) { return (perInch / 2 + pixels * 2540) / perInch; }
+
+}  // namespace
+
+PageHost::PageHost(const DialogTemplate& dialog, HINSTANCE resources, std::vector<CLSID> pageClasses,
+                   std::span<const ParameterMapRow> rows, std::span<const ControlName> controlNames)
+    : ViewBase(dialog, resources, rows, controlNames), pageClasses_(std::move(pageClasses))
+{
+    RebuildSetIndexes();
+}
+
+PageHost::~PageHost() = default;
+
+void PageHost::FinalRelease()
+{
+    FreePages();
+    hostObject_.Reset();
+    ViewBase::FinalRelease();
+}
+
+void PageHost::FreePages()
+{
+    // Pages still marked (a view released without its detach) let go of the view first.
+    ReleasePages();
+    for (HostedPage& hosted : pages_) {
+        FreeInfoTexts(hosted.info);
+        hosted.page.Reset();
+    }
+    pages_.clear();
+    current_ = -1;
+}
+
+IPropertyPage* PageHost::Page(LONG index) const
+{
+    return index >= 0 && index < PageCount() ? pages_[static_cast<std::size_t>(index)].page.Get() : nullptr;
+}
+
+const PROPPAGEINFO* PageHost::PageInfo(LONG index) const
+{
+    return index >= 0 && index < PageCount() ? &pages_[static_cast<std::size_t>(index)].info : nullptr;
+}
+
+bool PageHost::SiteGiven(LONG index) const
+{
+    return index >= 0 && index < PageCount() && pages_[static_cast<std::size_t>(index)].siteGiven;
+}
+
+bool PageHost::ObjectsGiven(LONG index) const
+{
+    return index >= 0 && index < PageCount() && pages_[static_cast<std::size_t>(index)].objectsGiven;
+}
+
+HRESULT PageHost::GetPages(CAUUID* pages)
+{
+    if (pages == nullptr)
+        return E_POINTER;
+    pages->cElems = 0;
+    pages->pElems = nullptr;
+    if (pageClasses_.empty())
+        return S_OK;
+    auto* elements = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID) * pageClasses_.size()));
+    if (elements == nullptr)
+        return E_OUTOFMEMORY;
+    std::copy(pageClasses_.begin(), pageClasses_.end(), elements);
+    pages->cElems = static_cast<ULONG>(pageClasses_.size());
+    pages->pElems = elements;
+    return S_OK;
+}
+
+void PageHost::RebuildSetIndexes()
+{
+    setIndexes_.clear();
+    const LONG count = pagesMade_ ? PageCount() : static_cast<LONG>(pageClasses_.size());
+    for (LONG index = 0; index < count && index < 64; ++index)
+        if (pageSet_ & (1ull << index))
+            setIndexes_.push_back(index);
+}
+
+HRESULT PageHost::CreatePages()
+{
+    if (pagesMade_ && !pages_.empty())
+        return S_OK;
+    if (!hostObject_)
+        return E_POINTER;
+    CAUUID list{0, nullptr};
+    HRESULT hr = GetPages(&list);
+    if (FAILED(hr))
+        return hr;
+    if (list.cElems == 0) {
+        CoTaskMemFree(list.pElems);
+        return S_FALSE;
+    }
+    pages_.assign(list.cElems, HostedPage{});
+    for (HostedPage& hosted : pages_)
+        hosted.info = EmptyInfo();
+    pagesMade_ = true;
+    RebuildSetIndexes();
+    hr = S_OK;
+    for (ULONG index = 0; index < list.cElems; ++index) {
+        if (!MakePage(list.pElems[index], pages_[index]))
+            hr = S_FALSE;  // the page keeps what it got; the others are made as usual
+    }
+    CoTaskMemFree(list.pElems);
+    return hr;
+}
+
+bool PageHost::MakePage(REFCLSID clsid, HostedPage& hosted)
+{
+    if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(hosted.page.GetAddressOf()))) ||
+        !hosted.page)
+        return false;
+    if (FAILED(hosted.page->SetPageSite(static_cast<IPropertyPageSite*>(this))))
+        return false;
+    hosted.siteGiven = true;
+    IUnknown* objects[] = {hostObject_.Get()};
+    if (FAILED(hosted.page->SetObjects(1, objects)))
+        return false;
+    hosted.objectsGiven = true;
+    return SUCCEEDED(hosted.page->GetPageInfo(&hosted.info));
+}
+
+void PageHost::InsertTab(int at, LPOLESTR title)
+{
+    std::string text = AnsiTitle(title);
+    TCITEMA item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = text.data();
+    SendMessageA(TabControl(), TCM_INSERTITEMA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&item));
+}
+
+void PageHost::LayoutPages()
+{
+    HWND tabs = TabControl();
+    if (!pagesMade_ || pages_.empty() || !pages_[0].page || tabs == nullptr)
+        return;
+    largest_ = {0, 0};
+    int tab = 0;
+    for (LONG index : setIndexes_) {
+        const HostedPage& hosted = pages_[static_cast<std::size_t>(index)];
+        if (!hosted.page)
+            continue;
+        InsertTab(tab++, hosted.info.pszTitle);
+        largest_.cx = std::max(largest_.cx, hosted.info.size.cx);
+        largest_.cy = std::max(largest_.cy, hosted.info.size.cy);
+    }
+    if (resizeToPages_) {
+        // The tab control holds the largest page with its tab row; the view and its parent
+        // take the tab control and the button row under it.
+        RECT area{0, 0, largest_.cx, largest_.cy};
+        SendMessageW(tabs, TCM_ADJUSTRECT, TRUE, reinterpret_cast<LPARAM>(&area));
+        SetWindowPos(tabs, nullptr, 0, 0, area.right - area.left, area.bottom - area.top, SWP_NOMOVE | SWP_NOZORDER);
+        const SIZE view{area.right - area.left + extraWidth_, area.bottom - area.top + extraHeight_};
+        SetWindowPos(Window(), nullptr, 0, 0, view.cx, view.cy, SWP_NOMOVE | SWP_NOZORDER);
+        if (HWND parent = GetParent(Window()))
+            SetWindowPos(parent, nullptr, 0, 0, view.cx, view.cy, SWP_NOMOVE | SWP_NOZORDER);
+    }
+    current_ = -1;
+    for (LONG index : setIndexes_)
+        if (pages_[static_cast<std::size_t>(index)].page) {
+            current_ = index;
+            break;
+        }
+    if (current_ < 0)
+        return;
+    RECT client{};
+    GetClientRect(Window(), &client);
+    SetWindowPos(Window(), nullptr, 0, 0, client.right - client.left, client.bottom - client.top,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    if (!activationPending_)
+        return;
+    const RECT rect{0, 0, largest_.cx, largest_.cy};
+    for (LONG index : setIndexes_)
+        if (IPropertyPage* page = Page(index))
+            page->Activate(PageArea(), &rect, TRUE);
+    activationPending_ = false;
+}
+
+HRESULT PageHost::ShowPageSet(ULONGLONG mask)
+{
+    if (refreshingAll_)
+        return E_FAIL;  // the page set does not change during a refresh
+    ShowSetNow(mask);
+    return S_OK;
+}
+
+void PageHost::ShowSetNow(ULONGLONG mask)
+{
+    for (const HostedPage& hosted : pages_)
+        if (hosted.page)
+            hosted.page->Show(SW_HIDE);
+    if (HWND tabs = TabControl())
+        SendMessageW(tabs, TCM_DELETEALLITEMS, 0, 0);
+    pageSet_ = mask;
+    RebuildSetIndexes();
+    LayoutPages();
+    for (LONG index : setIndexes_) {
+        ComPtr<IHostedPage> hosted;
+        if (IPropertyPage* page = Page(index); page != nullptr &&
+                                               SUCCEEDED(page->QueryInterface(IID_PPV_ARGS(hosted.GetAddressOf()))))
+            hosted->SetFirstShowPending();
+    }
+    if (IPropertyPage* page = Page(current_))
+        page->Show(SW_SHOWNORMAL);
+}
+
+void PageHost::ShowPage(LONG index)
+{
+    if (IPropertyPage* shown = Page(current_); shown != nullptr && current_ != index)
+        shown->Show(SW_HIDE);
+    current_ = index;
+    if (IPropertyPage* page = Page(index))
+        page->Show(SW_SHOWNORMAL);
+}
+
+bool PageHost::OnTabChanging()
+{
+    HWND tabs = TabControl();
+    SendMessageW(Window(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(tabs), TRUE);
+    return GetFocus() != tabs;  // a page control that keeps the focus keeps its tab
+}
+
+void PageHost::OnTabChanged()
+{
+    const LRESULT selected = SendMessageW(TabControl(), TCM_GETCURSEL, 0, 0);
+    if (selected >= 0 && selected < static_cast<LRESULT>(setIndexes_.size()))
+        ShowPage(setIndexes_[static_cast<std::size_t>(selected)]);
+    ApplyDefaultButtonRule();
+}
+
+void PageHost::RefreshTabTitles()
+{
+    HWND tabs = TabControl();
+    int tab = 0;
+    for (LONG index : setIndexes_) {
+        IPropertyPage* page = Page(index);
+        if (page == nullptr)
+            continue;
+        PROPPAGEINFO info = EmptyInfo();
+        if (SUCCEEDED(page->GetPageInfo(&info)) && tabs != nullptr) {
+            std::string text = AnsiTitle(info.pszTitle);
+            TCITEMA item{};
+            item.mask = TCIF_TEXT;
+            item.pszText = text.data();
+            SendMessageA(tabs, TCM_SETITEMA, static_cast<WPARAM>(tab), reinterpret_cast<LPARAM>(&item));
+        }
+        FreeInfoTexts(info);
+        ++tab;
+    }
+    if (Window() != nullptr)
+        RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+HRESULT PageHost::GetExtent(DWORD aspect, SIZEL* size)
+{
+    if (aspect != DVASPECT_CONTENT)
+        return E_FAIL;
+    if (size == nullptr)
+        return E_POINTER;
+    if (!resizeToPages_)
+        return CompositeControlBase::GetExtent(aspect, size);
+    SIZE largest{0, 0};
+    for (const CLSID& clsid : pageClasses_) {
+        ComPtr<IPropertyPage> page;
+        PROPPAGEINFO info = EmptyInfo();
+        if (SUCCEEDED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(page.GetAddressOf()))) &&
+            page && SUCCEEDED(page->GetPageInfo(&info))) {
+            largest.cx = std::max(largest.cx, info.size.cx);
+            largest.cy = std::max(largest.cy, info.size.cy);
+        }
+        FreeInfoTexts(info);
+    }
+    HDC dc = GetDC(nullptr);
+    const int perInchX = GetDeviceCaps(dc, LOGPIXELSX);
+    const int perInchY = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(nullptr, dc);
+    SIZEL extent{PixelsToHimetric(largest.cx + extraWidth_, perInchX), PixelsToHimetric(largest.cy + extraHeight_, perInchY)};
+    SetExtent(DVASPECT_CONTENT, &extent);
+    *size = extent;
+    return S_OK;
+}
+
+}  // namespace k7140

@@ -1,0 +1,196 @@
+// The page host: a view that shows OLE property pages (the device pages), created from its
+// own page list, handed the DTM, laid out in its page area and switched by page sets and a
+// tab control; its OK, Close, Apply and Help buttons, its keyboard (with the outside
+// keyboard hook), its page site and the settings a container may give it.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "interfaces/IHostButtons.h"
+#include "interfaces/IHostSettings.h"
+#include "interfaces/IKeyboardHook.h"
+#include "interfaces/IKeyboardHookEvents.h"
+#include "views/view_base.h"
+
+namespace k7140 {
+
+class PageHost : public ViewBase,
+                 public IPropertyPageSite,
+                 public DispatchImpl<IHostSettings>,
+                 public DispatchImpl<IHostButtons>,
+                 public IKeyboardHookEvents {
+public:
+    // The entries of a view's COM map for what the page host adds.
+    template <class T>
+    static constexpr std::array<InterfaceMapEntry, 4> PageHostEntries()
+    {
+        return {
+            InterfaceEntry<T, IHostSettings>(),
+            InterfaceEntry<T, IHostButtons>(),
+            InterfaceEntry<T, IKeyboardHookEvents>(),
+            InterfaceEntry<T, IPropertyPageSite>(),
+        };
+    }
+
+    // IPageFramework
+    HRESULT AttachDtm(IUnknown* dtm, VARIANT_BOOL* attached) override;
+    HRESULT DetachDtm(VARIANT_BOOL* detached) override;
+    HRESULT OnHostNotification(ULONG code, VARIANT data) override;
+
+    // IPropertyPageSite
+    HRESULT OnStatusChange(DWORD flags) override;
+    HRESULT GetLocaleID(LCID* locale) override;
+    HRESULT GetPageContainer(IUnknown** container) override;
+    // IOleInPlaceActiveObject, and IPropertyPageSite as well: the view's keys.
+    HRESULT TranslateAccelerator(MSG* msg) override;
+
+    // IOleObject: with resize to pages, the largest page.
+    using CompositeControlBase::GetExtent;
+    HRESULT GetExtent(DWORD aspect, SIZEL* size) override;
+    // ISpecifyPropertyPages: the view's page list.
+    HRESULT GetPages(CAUUID* pages) override;
+
+    // IHostSettings
+    HRESULT SetHostObject(IUnknown* hostObject) override;
+    HRESULT SetApplyAllowed(LONG allowed) override;
+    HRESULT SetCaption(BSTR caption) override;
+    HRESULT SetHelp(LONG context, BSTR file) override;
+    // IHostButtons
+    HRESULT GetButtonWindow(LONG index, HWND* window) override;
+    HRESULT EnableButton(LONG index, BOOL enable) override;
+    HRESULT ShowButton(LONG index, BOOL show) override;
+    HRESULT SetButtonText(LONG index, BSTR text) override;
+
+    // IKeyboardHookEvents: S_OK consumes the message.
+    HRESULT OnKeyMessage(MSG* msg) override;
+
+    // Creates the pages once: site, host object and page information for each.
+    virtual HRESULT CreatePages();
+    // Tabs for the page set, the current page, the pages activated the first time.
+    virtual void LayoutPages();
+    // Shows another page set (E_FAIL during a refresh of all rows).
+    HRESULT ShowPageSet(ULONGLONG mask);
+    // The tab titles again from the pages (after a change of language).
+    void RefreshTabTitles();
+
+    // What the page host holds, for its views and tests.
+    LONG PageCount() const { return static_cast<LONG>(pages_.size()); }
+    IPropertyPage* Page(LONG index) const;
+    // The page shown in the page area; -1 for none.
+    LONG CurrentPage() const { return current_; }
+    ULONGLONG PageSet() const { return pageSet_; }
+    const std::vector<LONG>& PageSetIndexes() const { return setIndexes_; }
+    bool SiteGiven(LONG index) const;
+    bool ObjectsGiven(LONG index) const;
+    bool CloseInProgress() const { return closeInProgress_; }
+    bool ApplyAllowed() const { return applyAllowed_; }
+    // A page's information as read when it was made (its title and size).
+    const PROPPAGEINFO* PageInfo(LONG index) const;
+    bool HasKeyboardHook() const { return static_cast<bool>(hook_); }
+
+    void FinalRelease();
+
+protected:
+    PageHost(const DialogTemplate& dialog, HINSTANCE resources, std::vector<CLSID> pageClasses,
+             std::span<const ParameterMapRow> rows, std::span<const ControlName> controlNames);
+    ~PageHost() override;
+
+    // The page host's messages (buttons, tabs, help); a view offers its own first.
+    bool ProcessViewMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
+    // The page host's part of AttachDtm after the framework's (keyboard hook, pages, hook
+    // advise, language, default button); *attached as the pages and the hook came out.
+    void AttachPages(VARIANT_BOOL* attached);
+    // The page host's DetachDtm after the checks: pages released and closed, hook stopped.
+    void DetachPages();
+
+    // The buttons' handlers (each ignored while the view is busy).
+    void OnOk();
+    void OnClose();
+    void OnApply();
+    void OnHelp();
+    // What OK does with the page that failed to apply; what Apply does with its button then.
+    virtual void ShowFailedPage(LONG index) {}
+    virtual void ApplyFailed(HWND applyButton) { EnableWindow(applyButton, TRUE); }
+    // The Tab key of TranslateAccelerator: the buttons' default style, then the focus.
+    virtual HRESULT OnTabKey(bool control, bool shift);
+    // The window whose children are told to take their focus back (0x430).
+    virtual HWND FocusRestoreParent() const { return TabControl(); }
+    // What Close does before it releases the pages; false keeps the view open.
+    virtual bool BeforeClose() { return true; }
+
+    // The view's own rows validated and stored, the Apply button disabled, then every dirty
+    // page applied in list order up to the first that fails (its index in *failed); under the
+    // busy guard.
+    bool ApplyChanges(LONG* failed);
+    // Every page applied that answers S_OK to IsPageDirty, in list order, on past a failure;
+    // the first failing page's index in *failed (-1: none failed).
+    bool ApplyDirtyPages(LONG* failed, bool stopAtFailure);
+    // Each page still marked lets go of the site and the host object.
+    void ReleasePages();
+    // ShowPageSet's steps without its refresh test.
+    void ShowSetNow(ULONGLONG mask);
+    // Makes page index the one shown (hiding the current one); tabs stay as they are.
+    void ShowPage(LONG index);
+    // WM_COMMAND with the id of FocusRestoreParent and the code that gives a page its focus
+    // back, to each of its children.
+    void RestorePageFocus();
+
+    // The page host's control ids (0: the view has no such control).
+    int tabControlId_ = 0;
+    int pageAreaId_ = 0;
+    bool resizeToPages_ = true;
+    LONG extraWidth_ = 20;
+    LONG extraHeight_ = 100;
+    bool closeInProgress_ = false;
+    bool noCloseRequest_ = false;
+    bool applyAllowed_ = true;
+    bool activationPending_ = true;
+    // The attach lays out and starts the pages that could be made even when one could not.
+    bool goOnPastMissingPages_ = false;
+    void SetCurrentPage(LONG index) { current_ = index; }
+
+    HWND TabControl() const { return tabControlId_ != 0 ? DialogItem(tabControlId_) : nullptr; }
+    HWND PageArea() const { return pageAreaId_ != 0 ? DialogItem(pageAreaId_) : nullptr; }
+    const CLSID& PageClass(LONG index) const { return pageClasses_[static_cast<std::size_t>(index)]; }
+
+private:
+    struct HostedPage {
+        ComPtr<IPropertyPage> page;
+        PROPPAGEINFO info{};  // its texts are the host's
+        bool siteGiven = false;
+        bool objectsGiven = false;
+    };
+
+    bool MakePage(REFCLSID clsid, HostedPage& hosted);
+    void RebuildSetIndexes();
+    void InsertTab(int at, LPOLESTR title);
+    bool OnTabChanging();
+    void OnTabChanged();
+    // The keyboard: the keys of TranslateAccelerator and OnKeyMessage.
+    HRESULT DialogNavigation(MSG* msg);
+    bool EnterOnDefaultButton(bool hookSink);
+    HRESULT HookKeyDown(MSG* msg);
+    HRESULT OfferToCurrentPage(MSG* msg);
+    bool FocusInView() const;
+    bool FocusInPageArea() const;
+    void StopKeyboardHook();
+    void FreePages();
+
+    std::vector<CLSID> pageClasses_;
+    std::vector<HostedPage> pages_;
+    bool pagesMade_ = false;
+    ULONGLONG pageSet_ = ~0ull;
+    std::vector<LONG> setIndexes_;
+    LONG current_ = -1;
+    ComPtr<IUnknown> hostObject_;
+    SIZE largest_{0, 0};
+    ComPtr<IKeyboardHook> hook_;
+    DWORD adviseCookie_ = 0;
+    ScopedBstr caption_;
+    ScopedBstr helpFile_;
+    LONG helpContext_ = 0;
+};
+
+}  // namespace k7140

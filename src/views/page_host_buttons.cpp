@@ -1,0 +1,168 @@
+// The page host's buttons and tabs: OK applies and closes, Close closes, Apply applies,
+// Help shows nothing; the tab control switches the page shown.
+#include "views/page_host.h"
+
+#include "pageframework/information_page.h"
+#include "pageframework/parameter_page.h"
+#include "platform/ui/commctrl.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/window.h"
+
+namespace k7140 {
+
+bool PageHost::ProcessViewMessage(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
+{
+    switch (message) {
+    case WM_HELP:
+        result = TRUE;  // consumed; help shows nothing
+        return true;
+    case WM_COMMAND: {
+        const int id = LOWORD(static_cast<DWORD>(wParam));
+        if (HIWORD(static_cast<DWORD>(wParam)) != BN_CLICKED || id == 0)
+            return false;
+        const Buttons& buttons = ViewButtons();
+        if (id == buttons.ok)
+            OnOk();
+        else if (id == buttons.close)
+            OnClose();
+        else if (id == buttons.apply)
+            OnApply();
+        else if (id == buttons.help)
+            OnHelp();
+        else
+            return false;
+        result = 0;
+        return true;
+    }
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header == nullptr || tabControlId_ == 0 || static_cast<int>(header->idFrom) != tabControlId_)
+            return false;
+        if (header->code == TCN_SELCHANGING) {
+            result = OnTabChanging() ? TRUE : FALSE;
+            return true;
+        }
+        if (header->code == TCN_SELCHANGE) {
+            OnTabChanged();
+            result = 0;
+            return true;
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+bool PageHost::ApplyDirtyPages(LONG* failed, bool stopAtFailure)
+{
+    *failed = -1;
+    for (LONG index = 0; index < PageCount(); ++index) {
+        IPropertyPage* page = Page(index);
+        if (page == nullptr || page->IsPageDirty() != S_OK)
+            continue;
+        if (page->Apply() == S_OK)
+            continue;
+        if (*failed < 0)
+            *failed = index;
+        if (stopAtFailure)
+            break;
+    }
+    return *failed < 0;
+}
+
+bool PageHost::ApplyChanges(LONG* failed)
+{
+    *failed = -1;
+    BusyScope busy(*this);
+    if (FAILED(ValidateAll()))
+        return false;
+    for (const ParameterMapRow& row : map_.Rows())
+        if (row.stateFlags & kRowModified)
+            ApplyParameterById(row.parameterId);
+    EnableApplyButton(FALSE);
+    return ApplyDirtyPages(failed, true);
+}
+
+void PageHost::OnOk()
+{
+    const ComPtr<IUnknown> keep = KeepAlive();
+    if (Busy())
+        return;
+    closeInProgress_ = true;
+    LONG failed = -1;
+    if (applyAllowed_ && !ApplyChanges(&failed)) {
+        if (failed >= 0)
+            ShowFailedPage(failed);
+        return;  // the view stays open, its pages attached
+    }
+    ReleasePages();
+    if (!noCloseRequest_)
+        PostCloseRequest();
+}
+
+void PageHost::OnClose()
+{
+    const ComPtr<IUnknown> keep = KeepAlive();
+    if (Busy())
+        return;
+    closeInProgress_ = true;
+    HWND button = ButtonWindow(ViewButtons().close);
+    if (!Usable(button))
+        return;
+    if (!BeforeClose())
+        return;
+    SendMessageW(Window(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(button), TRUE);
+    ReleasePages();
+    if (!noCloseRequest_)
+        PostCloseRequest();
+}
+
+void PageHost::OnApply()
+{
+    const ComPtr<IUnknown> keep = KeepAlive();
+    if (Busy())
+        return;
+    HWND button = ButtonWindow(ViewButtons().apply);
+    if (!Usable(button))
+        return;
+    SendMessageW(Window(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(button), TRUE);
+    if (GetFocus() != button)
+        return;
+    LONG failed = -1;
+    if (applyAllowed_ && !ApplyChanges(&failed)) {
+        ApplyFailed(button);
+        return;
+    }
+    if (GetKeyState(VK_RETURN) >= 0)
+        RestorePageFocus();
+    if (GetFocus() == nullptr && FocusRestoreParent() != nullptr)
+        SetFocus(FocusRestoreParent());
+    EnableWindow(button, FALSE);
+    DropDefaultStyle(button);
+}
+
+void PageHost::OnHelp()
+{
+    const ComPtr<IUnknown> keep = KeepAlive();
+    if (Busy())
+        return;
+    HWND button = ButtonWindow(ViewButtons().help);
+    if (!Usable(button))
+        return;
+    // Help shows nothing: the current page's help information is not used.
+    RestorePageFocus();
+}
+
+void PageHost::RestorePageFocus()
+{
+    HWND parent = FocusRestoreParent();
+    if (parent == nullptr)
+        return;
+    const WPARAM command = MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(parent)), kRestoreFocusNotification);
+    for (HWND child = ::GetWindow(parent, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT))
+        SendMessageW(child, WM_COMMAND, command, 0);
+}
+
+}  // namespace k7140

@@ -1,0 +1,95 @@
+// The Parametrization view's OK, Cancel and Apply, the "Apply changes?" question when pages
+// hold changes, and its Tab key.
+#include "dataset/toolkit_messages.h"
+#include "interfaces/IUserInterfaceServices.h"
+#include "platform/automation/code_page.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/window.h"
+#include "resources/view_resources.h"
+#include "views/parametrization.h"
+
+namespace k7140 {
+namespace {
+
+// Yes, No and Cancel with the question icon.
+constexpr ULONG kQuestionStyle = 35;
+constexpr LONG kAnswerCancel = 2;
+constexpr LONG kAnswerYes = 6;
+
+// A toolkit message as the ANSI code page carries it.
+std::u16string AnsiMessage(IUnknown* dtm, LONG id)
+{
+    ScopedBstr text;
+    GetToolkitMessage(dtm, id, text.Receive());
+    return AnsiToWide(WideToAnsi(text.View()));
+}
+
+}  // namespace
+
+bool Parametrization::AnyPageDirty() const
+{
+    for (LONG index = 0; index < PageCount(); ++index)
+        if (IPropertyPage* page = Page(index); page != nullptr && page->IsPageDirty() == S_OK)
+            return true;
+    return false;
+}
+
+bool Parametrization::ShouldAskApplyChanges() const
+{
+    return online_ && editable_ && ApplyAllowed() && AnyPageDirty();
+}
+
+LONG Parametrization::AskApplyChanges()
+{
+    ComPtr<IUserInterfaceServices> services = DtmObjectInterface<IUserInterfaceServices>();
+    if (!services)
+        return 0;
+    ScopedBstr question(AnsiMessage(DtmObject(), kMessageApplyQuestion));
+    ScopedBstr caption(AnsiMessage(DtmObject(), kMessageApplyTitle));
+    ScopedVariant style(kQuestionStyle);
+    LONG answer = 0;
+    if (FAILED(services->ShowUserMessage(question.Get(), caption.Get(), style.Get(), &answer)))
+        return 0;
+    return answer;
+}
+
+void Parametrization::ShowFailedPage(LONG index)
+{
+    // The tree follows the page when it has an item for it.
+    if (HTREEITEM item = FindPageItem(FirstTopLevelItem(), index))
+        SelectTreeItem(item);
+    ShowPage(index);
+}
+
+void Parametrization::ApplyFailed(HWND applyButton)
+{
+    changeReported_ = true;
+    if (online_ && editable_)
+        EnableWindow(applyButton, TRUE);
+}
+
+bool Parametrization::BeforeClose()
+{
+    if (!ShouldAskApplyChanges())
+        return true;
+    const LONG answer = AskApplyChanges();
+    if (answer == kAnswerCancel)
+        return false;  // the view stays open
+    if (answer == kAnswerYes) {
+        OnOk();  // applies, and closes unless a page fails
+        return false;
+    }
+    return true;
+}
+
+HRESULT Parametrization::OnTabKey(bool control, bool shift)
+{
+    if (control || !shift)
+        return PageHost::OnTabKey(control, shift);  // Ctrl+Tab finds no tab control
+    // Shift+Tab: the buttons' bookkeeping, then the page area itself.
+    PageHost::OnTabKey(true, shift);
+    SetFocus(PageArea());
+    return S_OK;
+}
+
+}  // namespace k7140

@@ -1,0 +1,92 @@
+// The Parametrization view's page tree: the pages' titles as paths of folders, and the page
+// a selected item shows.
+#include "views/parametrization.h"
+#include "views/tree_paths.h"
+#include "platform/ui/window.h"
+
+namespace k7140 {
+namespace {
+
+// Item texts are read into a buffer of this many characters.
+constexpr int kItemTextChars = 1000;
+
+void FreeInfo(PROPPAGEINFO& info)
+{
+    CoTaskMemFree(info.pszTitle);
+    CoTaskMemFree(info.pszDocString);
+    CoTaskMemFree(info.pszHelpFile);
+}
+
+}  // namespace
+
+void Parametrization::InsertPagePath(HWND tree, HTREEITEM parent, std::u16string_view path, LONG index)
+{
+    InsertTreePath(tree, parent, path, index, kItemTextChars);
+}
+
+void Parametrization::ClearTree()
+{
+    DeleteTreeItems(Tree());
+    remembered_ = nullptr;
+}
+
+void Parametrization::BuildPageTree()
+{
+    HWND tree = Tree();
+    if (tree == nullptr || !DtmInterface<IParameterAccess2>())
+        return;
+    for (LONG index = 0; index < PageCount(); ++index) {
+        IPropertyPage* page = Page(index);
+        if (page == nullptr)
+            continue;
+        PROPPAGEINFO info{};
+        info.cb = sizeof(info);
+        if (SUCCEEDED(page->GetPageInfo(&info)) && IsPageApplicable(index))
+            InsertPagePath(tree, TVI_ROOT, info.pszTitle == nullptr ? u"" : info.pszTitle, index);
+        FreeInfo(info);
+    }
+    remembered_ = FirstTopLevelItem();
+    SelectTreeItem(remembered_);
+}
+
+HTREEITEM Parametrization::FirstTopLevelItem() const { return k7140::FirstTopLevelItem(Tree()); }
+
+void Parametrization::SelectTreeItem(HTREEITEM item)
+{
+    if (HWND tree = Tree(); tree != nullptr && item != nullptr)
+        SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+}
+
+HTREEITEM Parametrization::FindPageItem(HTREEITEM from, LONG index) const { return FindTreeItem(Tree(), from, index); }
+
+void Parametrization::OnTreeSelectionChanging(const NMTREEVIEWW&)
+{
+    SetTreeItemBold(Tree(), SelectedTreeItem(Tree()), false);
+}
+
+void Parametrization::OnTreeSelectionChanged(const NMTREEVIEWW& change)
+{
+    HWND tree = Tree();
+    const HTREEITEM item = change.itemNew.hItem;
+    const LPARAM value = TreeItemValue(tree, item);  // no item counts as a folder
+    if (value == kFolderItem) {
+        if (IPropertyPage* shown = Page(CurrentPage()))
+            shown->Show(SW_HIDE);
+    } else {
+        ShowPage(static_cast<LONG>(value));
+        PROPPAGEINFO info{};
+        info.cb = sizeof(info);
+        if (IPropertyPage* page = Page(CurrentPage()); page != nullptr && SUCCEEDED(page->GetPageInfo(&info)))
+            currentSize_ = info.size;
+        LayoutView();
+        // A folder leaves the status text with the last page's title.
+        statusBar_.ShowTitle(info.pszTitle);
+        FreeInfo(info);
+    }
+    SetTreeItemBold(tree, item, true);
+    const Buttons& buttons = ViewButtons();
+    for (int id : {buttons.ok, buttons.close, buttons.apply, buttons.help})
+        DropDefaultStyle(ButtonWindow(id));
+}
+
+}  // namespace k7140

@@ -1,0 +1,297 @@
+#include "views/table_view.h"
+
+#include "interfaces/IParameterAttributes.h"
+#include "module/object_map.h"
+#include "platform/automation/code_page.h"
+#include "platform/ui/ax_host.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/window.h"
+#include "resources/view_resources.h"
+#include "views/tree_paths.h"
+
+namespace k7140 {
+namespace {
+
+// Attributes of the DTM's parameters.
+constexpr LONG kAttributeName = 0x4;
+
+HRESULT UpdateRegistry(BOOL doRegister, const std::u16string& modulePath)
+{
+    return UpdateRegistryFromClassTable(CLSID_TableView, doRegister, modulePath);
+}
+
+const char16_t* NoDescription() { return nullptr; }
+
+// The TableView is a class of the module: a frame opens it by its class id.
+SelfRegisteredEntry g_entry{{&CLSID_TableView, &UpdateRegistry, &CreateObjectOf<TableView>, &NoDescription,
+                             &NoCategories, nullptr}};
+const bool g_registered = (RegisterSelfEntry(&g_entry), true);
+
+}  // namespace
+
+std::span<const InterfaceMapEntry> TableView::InterfaceMap()
+{
+    static const auto map = JoinInterfaceMaps(ViewLeadingEntries<TableView, ITableView>(),
+                                              CompositeControlEntries<TableView>(), ViewTrailingEntries<TableView>());
+    return map;
+}
+
+TableView::TableView() : ViewBase(TableViewDialog(), ViewResources(), TableViewDescriptors(), {})
+{
+    ViewButtons() = {kViewOkId, kViewCancelId, kViewApplyId, 0};
+    MakeGroups();
+    BuildValueCache();
+}
+
+TableView::~TableView() = default;
+
+const VARIANT* TableView::CachedValue(LONG row) const
+{
+    return row >= 0 && row < static_cast<LONG>(cache_.size()) ? cache_[static_cast<std::size_t>(row)].value.ptr()
+                                                              : nullptr;
+}
+
+HRESULT TableView::CacheEntryOf(LONG row, LONG parameterId, CacheEntry** entry)
+{
+    if (row < 0 || row >= static_cast<LONG>(cache_.size()))
+        return E_POINTER;
+    CacheEntry& found = cache_[static_cast<std::size_t>(row)];
+    if (found.parameterId != parameterId)
+        return E_FAIL;
+    *entry = &found;
+    return S_OK;
+}
+
+HRESULT TableView::AttachDtm(IUnknown* dtm, VARIANT_BOOL* attached)
+{
+    if (attached == nullptr)
+        return E_POINTER;  // before anything is done
+    *attached = VARIANT_FALSE;
+    if (dtm == nullptr)
+        return E_POINTER;
+    SetViewAttached(true);
+    HRESULT hr = PageFramework::AttachDtm(dtm, attached);
+    EnableApplyButton(FALSE);
+    if (FAILED(hr))
+        return hr;
+    if (Tree() == nullptr)
+        return E_FAIL;
+    ComPtr<IUnknown> control;
+    ComPtr<IParameterControl> grid;
+    if (FAILED(AtlAxGetControl(GridHost(), control.GetAddressOf())) || FAILED(control.As(&grid)) || !grid)
+        return E_POINTER;
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    hr = grid->SetDtm(Dtm(), &ok);
+    if (FAILED(hr) || ok == VARIANT_FALSE)
+        return hr;
+    hr = grid->SetOwner(kGridId, ControlOwner(), &ok);
+    if (FAILED(hr) || ok == VARIANT_FALSE)
+        return hr;
+    treeBuilt_ = true;
+    BuildTree();
+    return S_OK;
+}
+
+HRESULT TableView::OnHostNotification(ULONG code, VARIANT data)
+{
+    if (code == kNotifyLanguage)
+        BuildTree();
+    return PageFramework::OnHostNotification(code, data);
+}
+
+HRESULT TableView::SetDirty(BOOL dirty)
+{
+    ViewBase::SetDirty(dirty);
+    EnableApplyButton(dirty);
+    return S_OK;
+}
+
+HRESULT TableView::ShowParameterValueById(LONG parameterId, VARIANT value)
+{
+    for (LONG row = 0; row < RowCount(); ++row)
+        if (map_[row].parameterId == parameterId) {
+            const HRESULT hr = ShowParameterValue(row, value);
+            if (FAILED(hr))
+                return hr;
+        }
+    if (fillingGrid_)
+        return S_OK;
+    const LONG row = FirstRowOf(parameterId);
+    CacheEntry* entry = nullptr;
+    const HRESULT hr = CacheEntryOf(row, parameterId, &entry);
+    if (FAILED(hr))
+        return hr;
+    entry->value.Set(value);
+    return S_OK;
+}
+
+HRESULT TableView::ReadParameterDisplayByID(LONG parameterId, VARIANT* value)
+{
+    const LONG row = parameterId == -1 ? -1 : FirstRowOf(parameterId);
+    if (row < 0)
+        return E_INVALIDARG;
+    if (value == nullptr)
+        return E_POINTER;
+    CacheEntry* entry = nullptr;
+    if (map_[row].controlId == kGridId) {
+        const HRESULT hr = ReadParameterDisplay(row, value);
+        if (FAILED(hr) || fillingGrid_)
+            return hr;
+        const HRESULT cached = CacheEntryOf(row, parameterId, &entry);
+        if (FAILED(cached))
+            return cached;
+        entry->value.Set(*value);
+        return hr;
+    }
+    const HRESULT cached = CacheEntryOf(row, parameterId, &entry);
+    if (FAILED(cached))
+        return cached;
+    return VariantCopy(value, entry->value.ptr());
+}
+
+HRESULT TableView::ValidateAll()
+{
+    LONG invalid = -1;
+    for (LONG row = 0; row < RowCount() && invalid < 0; ++row)
+        if ((map_[row].stateFlags & kRowInvalid) && !(map_[row].stateFlags & kRowUnavailable))
+            invalid = row;
+    if (invalid < 0)
+        return S_OK;
+    if (map_[invalid].controlId != kGridId) {
+        // The group that lists the parameter is shown, so that the grid can point at it.
+        const LONG id = map_[invalid].parameterId;
+        for (const TableGroup& group : groups_) {
+            if (std::find(group.parameters.begin(), group.parameters.end(), id) == group.parameters.end())
+                continue;
+            if (HTREEITEM item = FindTreeItem(Tree(), FirstTopLevelItem(Tree()), group.index))
+                SendMessageW(Tree(), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+            break;
+        }
+    }
+    PageFramework::ValidateAll();
+    return E_FAIL;
+}
+
+HRESULT TableView::OnControlEvent(LONG controlId, LONG event, VARIANT data)
+{
+    if (event == kControlEventSelected)
+        return data.vt == VT_UI4 ? ShowRangeText(static_cast<LONG>(data.ulVal)) : E_UNEXPECTED;
+    if (event != kControlEventEdited && event != kControlEventCommitted)
+        return S_OK;
+    LONG id = 0;
+    ScopedVariant value;
+    const HRESULT hr = TakeControlEdit(controlId, event, data, &id, value.Receive());
+    if (FAILED(hr) || event != kControlEventCommitted)
+        return hr;
+    return ShowParameterValueById(id, value.Get());
+}
+
+HRESULT TableView::FillGrid(LONG group)
+{
+    if (group == -1)
+        return E_INVALIDARG;
+    if (group == currentGroup_)
+        return S_OK;
+    ComPtr<IParameterAttributes> attributes = DtmInterface<IParameterAttributes>();
+    if (!attributes)
+        return E_NOINTERFACE;
+    if (const TableGroup* shown = FindGroup(currentGroup_))
+        for (LONG id : shown->parameters)
+            if (const LONG row = FirstRowOf(id); row >= 0)
+                map_[row].controlId = 0;
+    ComPtr<IUnknown> control;
+    ComPtr<IParameterControl> grid;
+    if (FAILED(AtlAxGetControl(GridHost(), control.GetAddressOf())) || FAILED(control.As(&grid)) || !grid)
+        return E_POINTER;
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    grid->ClearParameters(&ok);
+    const TableGroup* filled = FindGroup(group);
+    if (filled == nullptr) {
+        currentGroup_ = -1;  // the next selection fills the grid again
+        return E_INVALIDARG;
+    }
+    currentGroup_ = group;
+    for (LONG id : filled->parameters) {
+        const LONG row = FirstRowOf(id);
+        if (row < 0)
+            continue;
+        ScopedVariant number(static_cast<ULONG>(id));
+        ScopedVariant mask(kAttributeName);
+        ScopedVariant name;
+        if (FAILED(attributes->GetParameterAttribute(number.Get(), mask.Get(), name.Receive())) || name.type() != VT_BSTR)
+            return E_FAIL;
+        ParameterMapRow& entry = map_[row];
+        entry.controlId = kGridId;
+        ScopedBstr format(AnsiToWide(entry.format == nullptr ? "" : entry.format));
+        grid->AddParameter(id, name.Get().bstrVal, format.Get(), &ok);
+        CacheEntry* cached = nullptr;
+        HRESULT hr = CacheEntryOf(row, id, &cached);
+        if (FAILED(hr))
+            return hr;
+        {
+            ScopedFlag filling(fillingGrid_);
+            hr = ShowParameterValueById(id, cached->value.Get());
+        }
+        if (FAILED(hr))
+            return hr;
+        grid->SetState(id, entry.stateFlags);
+    }
+    return S_OK;
+}
+
+HRESULT TableView::ShowRangeText(LONG parameterId)
+{
+    ComPtr<IParameterAttributes> attributes = DtmInterface<IParameterAttributes>();
+    if (!attributes)
+        return E_POINTER;
+    ScopedVariant id(static_cast<ULONG>(parameterId));
+    ScopedVariant mask(static_cast<LONG>(kAttributeValueKind));
+    ScopedVariant kind;
+    HRESULT hr = attributes->GetParameterAttribute(id.Get(), mask.Get(), kind.Receive());
+    if (FAILED(hr))
+        return hr;
+    ScopedVariant number;
+    if (FAILED(hr = VariantChangeType(number.Receive(), kind.ptr(), 0, VT_UI2)))
+        return hr;
+    std::string text;
+    if (number.Get().uiVal == kValueEnumeration) {
+        text = "enumeration";
+    } else if (number.Get().uiVal == kValueBitEnumeration) {
+        text = "bit enumeration";
+    } else {
+        ScopedVariant minimum;
+        ScopedVariant maximum;
+        if (FAILED(hr = GetParameterLimits(parameterId, minimum.Receive(), maximum.Receive())))
+            return hr;
+        ScopedVariant low;
+        ScopedVariant high;
+        if (FAILED(hr = VariantChangeType(low.Receive(), minimum.ptr(), 0, VT_BSTR)) ||
+            FAILED(hr = VariantChangeType(high.Receive(), maximum.ptr(), 0, VT_BSTR)))
+            return hr;
+        const auto view = [](const ScopedVariant& v) {
+            return std::u16string_view(v.Get().bstrVal, SysStringLen(v.Get().bstrVal));
+        };
+        text = "min: " + WideToAnsi(view(low)) + ", max: " + WideToAnsi(view(high));
+    }
+    SetWindowTextA(DialogItem(kRangeTextId), text.c_str());
+    return S_OK;
+}
+
+HRESULT TableView::ApplyTableChanges()
+{
+    const ComPtr<IUnknown> keep = KeepAlive();
+    BusyScope busy(*this);
+    HRESULT hr = ValidateAll();
+    if (FAILED(hr))
+        return hr;
+    // A write the DTM refused keeps its row modified and Apply enabled.
+    hr = ApplyModifiedRows();
+    if (FAILED(hr))
+        return hr;
+    EnableApplyButton(FALSE);
+    return S_OK;
+}
+
+}  // namespace k7140

@@ -1,0 +1,251 @@
+// The views' FDT part: the frame starts a view with Init and ends it with PrepareToRelease;
+// the DTM asks a view for its function call and the parameters its pages show.
+#include "views/view_base.h"
+
+#include "interfaces/IServiceCommand.h"
+#include "interfaces/IUserInterfaceRegistry.h"
+#include "interfaces/IUserInterfaceServices.h"
+#include "platform/automation/scoped_safearray.h"
+#include "platform/com/class_creation.h"
+#include "xml/application_id.h"
+#include "xml/operation_phase.h"
+#include "xml/variant_id.h"
+#include "xml/xml_node_helpers.h"
+
+namespace k7140 {
+namespace {
+
+constexpr OLECHAR kFunctionIdPath[] = u"*/FDTFunctionCall/@func:functionId";
+constexpr OLECHAR kApplicationIdPath[] = u"*/FDTFunctionCall/appId:ApplicationId/@applicationId";
+constexpr OLECHAR kOperationPhasePath[] = u"*/FDTFunctionCall/@ops:operationPhase";
+// The DTM's service command that locks its data set for an open user interface.
+constexpr LONG kServiceLockDataSet = 4;
+
+std::u16string TextOf(BSTR text) { return text == nullptr ? std::u16string() : std::u16string(text, SysStringLen(text)); }
+
+// The ids of the VT_ARRAY|VT_UI4 answer, appended to ids; other answers add nothing.
+void AppendIds(const VARIANT& answer, std::vector<ULONG>& ids)
+{
+    if (answer.vt != (VT_ARRAY | VT_UI4) || answer.parray == nullptr)
+        return;
+    LONG lower = 0;
+    LONG upper = -1;
+    SafeArrayGetLBound(answer.parray, 1, &lower);
+    SafeArrayGetUBound(answer.parray, 1, &upper);
+    for (LONG index = lower; index <= upper; ++index) {
+        ULONG id = 0;
+        if (SUCCEEDED(SafeArrayGetElement(answer.parray, &index, &id)))
+            ids.push_back(id);
+    }
+}
+
+}  // namespace
+
+HRESULT ViewBase::Init(BSTR invokeId, BSTR functionCall, IDtm* dtm, VARIANT_BOOL* result)
+{
+    if (result == nullptr)
+        return E_POINTER;
+    *result = VARIANT_FALSE;
+    if (dtm == nullptr || functionCall == nullptr || invokeId == nullptr || !invokeId_.empty())
+        return S_FALSE;  // a view is started once
+    const ComPtr<IUnknown> keep = KeepAlive();
+    bool attachRan = false;
+    if (Start(invokeId, functionCall, dtm, &attachRan) != S_OK) {
+        // Nothing of a failed start stays with the DTM: no registration, count or lock.
+        UndoStart(attachRan);
+        return S_FALSE;
+    }
+    *result = VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT ViewBase::Start(BSTR invokeId, BSTR functionCall, IDtm* dtm, bool* attachRan)
+{
+    invokeId_ = TextOf(invokeId);
+    if (invokeId_.empty())
+        return S_FALSE;
+    if (FAILED(dtm->QueryInterface(IID_PPV_ARGS(dtmObject_.ReleaseAndGetAddressOf()))) || !dtmObject_)
+        return S_FALSE;
+    dtm->QueryInterface(IID_PPV_ARGS(dtm_.ReleaseAndGetAddressOf()));  // kept, not used
+    functionCall_.Reset(SysAllocStringLen(functionCall, SysStringLen(functionCall)));
+    if (Register() != S_OK)
+        return S_FALSE;
+    if (ReadFunctionCall() != S_OK)
+        return S_FALSE;
+    *attachRan = true;
+    VARIANT_BOOL attached = VARIANT_FALSE;
+    if (FAILED(AttachDtm(dtmObject_.Get(), &attached)) || attached == VARIANT_FALSE)
+        return S_FALSE;
+    if (registration_ == Registration::Registry) {
+        ComPtr<IServiceCommand> service = DtmObjectInterface<IServiceCommand>();
+        ScopedVariant command(kServiceLockDataSet);
+        ScopedVariant none;
+        if (!service || FAILED(service->ExecuteCommand(command.Get(), none.Get())))
+            return S_FALSE;
+    }
+    return S_OK;
+}
+
+HRESULT ViewBase::Register()
+{
+    ScopedBstr id(invokeId_);
+    bool throughServices = false;
+    if (FAILED(RegisterWithDtm(dtmObject_.Get(), id.Get(), FrameworkUnknown(), 0, &throughServices)))
+        return S_FALSE;
+    registration_ = throughServices ? Registration::Services : Registration::Registry;
+    return S_OK;
+}
+
+HRESULT ViewBase::ReadFunctionCall()
+{
+    ComPtr<IXMLDOMDocument2> document;
+    if (LoadFunctionCall(functionCall_.Get(), &document) != S_OK)
+        return S_FALSE;
+    ScopedBstr functionIdPath(kFunctionIdPath);
+    ScopedVariant functionId;
+    if (FAILED(GetXmlNodeValue(document.Get(), functionIdPath.Get(), functionId.Receive(), VT_I4)))
+        return S_FALSE;
+    functionId_ = functionId.Get().lVal;
+
+    applicationId_ = 0;
+    ScopedBstr applicationIdPath(kApplicationIdPath);
+    if (HasXmlNode(document.Get(), applicationIdPath.Get()) == 1) {
+        ScopedBstr name;
+        if (FAILED(GetXmlNodeText(name.Receive(), document.Get(), applicationIdPath.Get())))
+            return S_FALSE;
+        applicationId_ = ApplicationIdNumber(name.View());
+    }
+    operationPhase_ = 0;
+    ScopedBstr phasePath(kOperationPhasePath);
+    if (HasXmlNode(document.Get(), phasePath.Get()) == 1) {
+        ScopedBstr phase;
+        if (FAILED(GetXmlNodeText(phase.Receive(), document.Get(), phasePath.Get())))
+            return S_FALSE;
+        LONG number = 0;
+        if (ParseOperationPhase(phase.Get(), &number) == S_OK)
+            operationPhase_ = number;
+    }
+    return S_OK;
+}
+
+void ViewBase::UndoStart(bool attachRan)
+{
+    if (attachRan)
+        Detach();
+    if (registration_ != Registration::None)
+        Unregister();
+}
+
+HRESULT ViewBase::PrepareToRelease(VARIANT_BOOL* result)
+{
+    if (result == nullptr)
+        return E_POINTER;
+    *result = VARIANT_FALSE;
+    if (!dtmObject_)
+        return E_FAIL;  // Init never got a DTM: there is nothing to call
+    if (Busy()) {
+        // The view is applying its pages; it detaches and unregisters itself when that ends.
+        releasePending_ = true;
+        *result = VARIANT_TRUE;
+        return S_OK;
+    }
+    const HRESULT hr = ReleaseFromDtm();
+    if (hr != S_OK)
+        return hr;
+    *result = VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT ViewBase::ReleaseFromDtm()
+{
+    const ComPtr<IUnknown> keep = KeepAlive();
+    if (Detach() != S_OK)
+        return S_FALSE;
+    return Unregister();
+}
+
+HRESULT ViewBase::Detach()
+{
+    if (!viewAttached_)
+        return S_OK;  // detached before: a second release does no harm
+    viewAttached_ = false;  // a release asked for during the detach's own apply finds it done
+    VARIANT_BOOL detached = VARIANT_FALSE;
+    const HRESULT hr = DetachDtm(&detached);
+    return SUCCEEDED(hr) && detached != VARIANT_FALSE ? S_OK : S_FALSE;
+}
+
+HRESULT ViewBase::Unregister()
+{
+    ScopedBstr id(invokeId_);
+    HRESULT hr = E_FAIL;
+    if (ComPtr<IUserInterfaceRegistry> registry = DtmObjectInterface<IUserInterfaceRegistry>())
+        hr = FAILED(registry->UnregisterUserInterface(id.Get())) ? S_FALSE : S_OK;
+    else if (ComPtr<IUserInterfaceServices> services = DtmObjectInterface<IUserInterfaceServices>())
+        hr = services->RegisterUserInterfaceRequest(id.Get(), nullptr);
+    if (SUCCEEDED(hr))
+        registration_ = Registration::None;
+    return FAILED(hr) || hr == S_FALSE ? hr : S_OK;
+}
+
+HRESULT ViewBase::ExecuteCommand(VARIANT command, VARIANT* result)
+{
+    ULONG number = 0;
+    const HRESULT converted = VariantToULong(command, &number);
+    if (FAILED(converted))
+        return converted;
+    if (number != kCommandFunctionCall && number != kCommandParameterIds)
+        return PageFramework::ExecuteCommand(command, result);
+    if (result == nullptr)
+        return E_POINTER;
+    if (number == kCommandFunctionCall) {
+        BSTR copy = SysAllocStringLen(functionCall_.Get(), SysStringLen(functionCall_.Get()));
+        if (copy == nullptr && functionCall_.Get() != nullptr)
+            return E_OUTOFMEMORY;
+        VariantClear(result);
+        result->vt = VT_BSTR;
+        result->bstrVal = copy;
+        return S_OK;
+    }
+    std::vector<ULONG> ids;
+    for (const ParameterMapRow& row : map_.Rows())
+        ids.push_back(static_cast<ULONG>(row.parameterId));
+    const HRESULT hr = AppendPageParameterIds(ids);
+    if (FAILED(hr))
+        return hr;
+    ScopedSafeArray array(SafeArrayCreateVector(VT_UI4, 0, static_cast<ULONG>(ids.size())));
+    if (!array)
+        return E_FAIL;
+    for (LONG index = 0; index < static_cast<LONG>(ids.size()); ++index) {
+        const HRESULT put = SafeArrayPutElement(array.Get(), &index, &ids[static_cast<std::size_t>(index)]);
+        if (FAILED(put))
+            return put;
+    }
+    VariantClear(result);
+    result->vt = VT_ARRAY | VT_UI4;
+    result->parray = array.Release();
+    return S_OK;
+}
+
+HRESULT ViewBase::AppendPageParameterIds(std::vector<ULONG>& ids)
+{
+    CAUUID pages{0, nullptr};
+    const HRESULT hr = GetPages(&pages);
+    if (FAILED(hr))
+        return hr;
+    for (ULONG index = 0; index < pages.cElems; ++index) {
+        // A new instance of the class answers, not the page the view shows.
+        ComPtr<IPageCommands> page;
+        if (FAILED(CoCreateInstance(pages.pElems[index], nullptr, CLSCTX_INPROC_SERVER,
+                                    IID_PPV_ARGS(page.GetAddressOf()))) ||
+            !page)
+            continue;
+        ScopedVariant command(static_cast<ULONG>(kCommandParameterIds));
+        ScopedVariant answer;
+        if (SUCCEEDED(page->ExecuteCommand(command.Get(), answer.Receive())))
+            AppendIds(answer.Get(), ids);
+    }
+    CoTaskMemFree(pages.pElems);
+    return S_OK;
+}
+
+}  // namespace k7140
