@@ -14,15 +14,36 @@ export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:strict_init_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
+# Runs the tests of one build. LeakSanitizer's own tracer can crash ("Tracer caught signal")
+# while it scans a test program's memory at exit, after its test passed; when that is what
+# failed, the failed tests run once more, and the log says so.
+run_tests() {
+  local build=$1
+  local log="$build/ctest-output.log"
+  local status
+  set +e
+  ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 2>&1 | tee "$log"
+  status=${PIPESTATUS[0]}
+  set -e
+  if [ "$status" -eq 0 ]; then
+    return 0
+  fi
+  if ! grep -q "Tracer caught signal" "$log"; then
+    return "$status"
+  fi
+  echo "== LeakSanitizer's tracer crashed at a test program's exit: the failed tests run once more"
+  ctest --test-dir "$build" --output-on-failure --rerun-failed --timeout 300
+}
+
 echo "== Tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 build=build/sanitize
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DK7140_SANITIZE=ON >/dev/null
 cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
+run_tests "$build"
 
 echo "== Threads, apartments and the DTM's life under ThreadSanitizer"
 build=build/tsan
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DK7140_TSAN=ON -DK7140_BENCH=OFF \
       "-DK7140_TEST_FOLDERS=platform;dtm;comm;integration" >/dev/null
 cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
+run_tests "$build"

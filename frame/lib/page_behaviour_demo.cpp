@@ -277,6 +277,9 @@ bool ShowPageBehaviour(DemoContext& context)
                  ShowWarmStart(dtm, window.Window(), unknown) && ShowManualOutput(dtm, window.Window(), unknown) &&
                  ShowTrend(window.Window(), unknown);
     }
+    fdt->PrepareToReleaseCommunication(&done);
+    DispatchUntil([&] { return !configured.Log()->CallsOf("OnPreparedToReleaseCommunication").empty(); });
+    fdt->ReleaseCommunication(&done);
     // The channel holds the DTM's callback until it is closed.
     session.Channel()->CloseAll();
     return agrees;
