@@ -551,6 +551,10 @@ bool ShowViewsAtWork(DemoContext& context)
         agrees = views.IconView() && agrees;
     }
     HostOf(d).CloseAll();
+    // Offline before the DTM goes: it refuses its release while online.
+    fdt->PrepareToReleaseCommunication(&done);
+    DispatchUntil([&] { return !d.Log()->CallsOf("OnPreparedToReleaseCommunication").empty(); });
+    fdt->ReleaseCommunication(&done);
     session.Channel()->CloseAll();
     const auto calls = d.Log()->Calls();
     context.recordedElsewhere.insert(context.recordedElsewhere.end(), calls.begin(), calls.end());
