@@ -25,6 +25,7 @@
 #include "lib/transfers_demo.h"
 #include "lib/ui_driver.h"
 #include "lib/user_interface_demo.h"
+#include "lib/views_at_work_demo.h"
 #include "lib/views_demo.h"
 #include "interfaces/IParameterAttributes.h"
 #include "platform/automation/code_page.h"
@@ -149,6 +150,8 @@ const frame::DemoStep kCapabilitySteps[] = {
     {"The pages with behaviour of their own follow the DTM and the transmitter, as a view shows them.",
      frame::ShowPageBehaviour},
     {"The frame opens the DTM's TableView by its class, sees its grid and lets it go.", frame::ShowViews},
+    {"The DTM's three views at work online with the transmitter: the TableView, Online and Offline Parameterize.",
+     frame::ShowViewsAtWork},
 };
 
 }  // namespace

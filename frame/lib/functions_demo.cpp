@@ -1,21 +1,27 @@
 #include "lib/functions_demo.h"
 
 #include "interfaces/IDtm.h"
-#include "interfaces/IUserInterfaceServices.h"
 #include "lib/configured_dtm.h"
+#include "lib/controls_module.h"
 #include "lib/frame_project.h"
 #include "lib/user_interface_host.h"
 #include "lib/frame_session.h"
+#include "lib/ui_driver.h"
 #include "platform/automation/code_page.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/msxml/msxml.h"
+#include "platform/ui/commctrl.h"
+#include "platform/ui/window.h"
 
 namespace frame {
 namespace {
 
 constexpr LCID kGerman = 1031;
 constexpr LONG kOfflineParameterize = 150;
+// The IconView's tab control and its Close button.
+constexpr int kIconViewTabs = 1100;
+constexpr int kIconViewClose = 2;
 
 std::string Utf8(std::u16string_view text) { return WideToUtf8(std::u16string(text)); }
 
@@ -55,23 +61,22 @@ const ListedFunction* Find(const std::vector<ListedFunction>& listed, LONG id)
     return nullptr;
 }
 
-std::string HeardText(const HeardCall& call)
+// The titles of the open view's tabs, as the user reads them.
+std::string TabTitles(UserInterfaceHost& host)
 {
-    std::string text = call.method;
-    if (call.method == "SetFrame")
-        return text;
-    text += "(" + std::to_string(call.code);
-    if (!call.text.empty())
-        text += ", \"" + Utf8(call.text) + "\"";
-    return text + ")";
-}
-
-void ShowHeard(const StandInUserInterface& view, std::size_t from)
-{
+    const HWND tabs = UiDriver(host.Window().Window()).Find(kIconViewTabs);
     std::string text;
-    for (std::size_t i = from; i < view.Heard().size(); ++i)
-        text += (text.empty() ? "" : ", ") + HeardText(view.Heard()[i]);
-    DemoLine("      the user interface heard: " + (text.empty() ? std::string("nothing") : text));
+    const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        char16_t title[128] = {};
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = title;
+        item.cchTextMax = 128;
+        SendMessageW(tabs, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+        text += (i == 0 ? "\"" : ", \"") + Utf8(title) + "\"";
+    }
+    return text;
 }
 
 std::size_t CallsSince(const CallLog& log, std::size_t seen, const char* method)
@@ -83,21 +88,21 @@ std::size_t CallsSince(const CallLog& log, std::size_t seen, const char* method)
     return n;
 }
 
-// Opens function 150 the frame's way; the opened stand-in, or null.
-StandInUserInterface* OpenOfflineParameterize(ConfiguredDtm& d, OpeningReport* opened)
+// Opens function 150 the frame's way; true when its view opened in the frame window.
+bool OpenOfflineParameterize(ConfiguredDtm& d, OpeningReport* opened)
 {
     *opened = HostOf(d).Open(d.Dtm(), UserInterfaceHost::FunctionCall(kOfflineParameterize));
     DemoLine("      IDtmActiveXInformation::GetActiveXProgId(function call of 150) -> \"" + Utf8(opened->progId) + "\"");
     DemoLine("      CLSIDFromProgID(\"" + Utf8(opened->progId) + "\") -> " + HresultText(opened->classLookup) +
-             (opened->standIn ? ": the module has no such class yet, the frame's stand-in opens in its place" : ""));
-    DemoLine("      CoCreateInstance and IDtmActiveXControl::Init(invokeId " + Utf8(opened->invokeId) +
-             ", function call, DTM) -> " + HresultText(opened->hr));
-    return opened->hr == S_OK ? HostOf(d).StandIn(opened->invokeId) : nullptr;
+             (opened->standIn ? ": the module has no such class, the frame's stand-in opens in its place"
+                              : ", a class of the module"));
+    DemoLine("      CoCreateInstance, in place in the frame window, IDtmActiveXControl::Init(invokeId " +
+             Utf8(opened->invokeId) + ", function call, DTM) -> " + HresultText(opened->hr));
+    return opened->hr == S_OK && !opened->standIn && opened->inPlace;
 }
 
-bool ShowLanguageSwitch(ConfiguredDtm& d, const StandInUserInterface& view)
+bool ShowLanguageSwitch(ConfiguredDtm& d)
 {
-    const std::size_t heard = view.Heard().size();
     VARIANT_BOOL result = VARIANT_FALSE;
     const HRESULT hr = d.As<IDtm>()->SetLanguage(kGerman, &result);
     DispatchUntilQuiet();
@@ -106,31 +111,30 @@ bool ShowLanguageSwitch(ConfiguredDtm& d, const StandInUserInterface& view)
         DemoLine("      the DTM keeps its language");
         return true;
     }
-    ShowHeard(view, heard);
-    bool told = false;
-    for (std::size_t i = heard; i < view.Heard().size(); ++i)
-        told = told || (view.Heard()[i].method == "HostNotify" && view.Heard()[i].code == 9984 &&
-                        view.Heard()[i].text == u"1031");
+    DemoLine("      the open view's tabs: " + TabTitles(HostOf(d)));
     std::vector<ListedFunction> listed;
-    return ShowList(d, &listed) && told;
+    return ShowList(d, &listed) && HostOf(d).Open().size() == 1;
 }
 
-bool ShowClose(ConfiguredDtm& d, StandInUserInterface& view)
+// The user presses the view's Close button.
+bool ShowClose(ConfiguredDtm& d, const std::u16string& invokeId)
 {
-    const std::u16string invokeId = view.InvokeId();
     const std::size_t seen = d.Log()->Count();
-    VARIANT_BOOL closed = VARIANT_FALSE;
-    const HRESULT hr = view.Close(&closed);
+    UiDriver user(HostOf(d).Window().Window());
+    const HWND close = user.Find(kIconViewClose);
+    if (close == nullptr)
+        return false;
+    user.Click(close);
+    DispatchUntil([&] { return HostOf(d).Open().empty() && HostOf(d).Closing() == 0; });
     DispatchUntilQuiet();
-    DemoLine("    the user closes it: IUserInterfaceServices::CloseUserInterface -> " + HresultText(hr) +
-             (closed == VARIANT_TRUE ? ", closed" : ", not closed"));
     const std::size_t closeRequests = CallsSince(*d.Log(), seen, "CloseActiveXControlRequest");
     const std::size_t closedEvents = CallsSince(*d.Log(), seen, "OnApplicationClosed");
+    DemoLine("    the user presses the view's Close button");
     DemoLine("      the DTM asked the frame IFdtActiveX::CloseActiveXControlRequest(\"" + Utf8(invokeId) + "\") " +
              std::to_string(closeRequests) + " time(s); the frame released the view");
     DemoLine("      the DTM told the frame IDtmEvents::OnApplicationClosed(\"" + Utf8(invokeId) + "\") " +
              std::to_string(closedEvents) + " time(s)");
-    return hr == S_OK && closed == VARIANT_TRUE && closeRequests == 1 && closedEvents == 1 && HostOf(d).Open().empty();
+    return closeRequests == 1 && closedEvents == 1 && HostOf(d).Open().empty();
 }
 
 // Releasing a DTM with a view open: the user is asked, No keeps it, Yes closes the view.
@@ -138,7 +142,7 @@ bool ShowReleaseWithViewOpen(ConfiguredDtm& d)
 {
     OpeningReport opened;
     DemoLine("    the frame opens function 150 again and then releases the DTM:");
-    if (OpenOfflineParameterize(d, &opened) == nullptr)
+    if (!OpenOfflineParameterize(d, &opened))
         return false;
     bool asExpected = true;
     for (const char16_t* button : {u"buttonNo", u"buttonYes"}) {
@@ -196,6 +200,8 @@ std::vector<ListedFunction> ReadFunctionList(const std::u16string& list)
 
 bool ShowFunctionsAndUserInterfaces(DemoContext& context)
 {
+    if (FAILED(RegisterOutsideControls()))
+        return false;
     ConfiguredDtm d(u"TT 150", u"planningEngineer", HostingSettings());
     bool asExpected = d.Configured() == S_OK;
     DemoLine("  a new DTM in the configured state (8): " + std::string(asExpected ? "ok" : "FAILED"));
@@ -203,21 +209,21 @@ bool ShowFunctionsAndUserInterfaces(DemoContext& context)
     if (asExpected)
         asExpected = ShowList(d, &listed) && listed.size() == 3;
 
-    StandInUserInterface* view = nullptr;
+    OpeningReport opened;
     if (asExpected) {
         DemoLine("    the frame opens function 150:");
-        OpeningReport opened;
-        view = OpenOfflineParameterize(d, &opened);
-        if (view != nullptr)
-            ShowHeard(*view, 0);
+        const bool open = OpenOfflineParameterize(d, &opened);
         DispatchUntilQuiet();
-        asExpected = view != nullptr && ShowList(d, &listed) && Find(listed, kOfflineParameterize) != nullptr &&
+        if (open)
+            DemoLine("      the view's tabs: " + TabTitles(HostOf(d)));
+        asExpected = open && ShowList(d, &listed) && Find(listed, kOfflineParameterize) != nullptr &&
                      !Find(listed, kOfflineParameterize)->enabled;
     }
     if (asExpected)
-        asExpected = ShowLanguageSwitch(d, *view);
+        asExpected = ShowLanguageSwitch(d);
     if (asExpected)
-        asExpected = ShowClose(d, *view) && ShowList(d, &listed) && Find(listed, kOfflineParameterize)->enabled;
+        asExpected = ShowClose(d, opened.invokeId) && ShowList(d, &listed) &&
+                     Find(listed, kOfflineParameterize)->enabled;
     if (asExpected)
         asExpected = ShowReleaseWithViewOpen(d);
 

@@ -77,18 +77,7 @@ public:
     }
     bool Usable() const { return access_ != nullptr; }
 
-    // "applied <name> = <value>; transmitter holds <value>".
-    void ShowApplied(ULONG id) const
-    {
-        ScopedBstr name;
-        VARTYPE type = VT_EMPTY;
-        ScopedVariant value;
-        access_->GetParameterInfo(ScopedVariant(id).Get(), value.Receive(), name.Receive(), &type, nullptr, nullptr,
-                                  nullptr, nullptr);
-        const auto held = device_.ElementBytes(id);
-        DemoLine("    applied " + Utf8(name.View()) + " = " + VariantText(value.Get()) + "; transmitter holds " +
-                 (held ? DeviceText(*held, type) : std::string("nothing")));
-    }
+    void ShowApplied(ULONG id) const { DemoLine(AppliedLine(access_.Get(), device_, id)); }
     HRESULT Set(ULONG id, LONG value) const
     {
         return access_->SetParameterValue(ScopedVariant(id).Get(), ScopedVariant(value).Get());
@@ -247,6 +236,21 @@ bool ShowTrend(HWND window, IUnknown* unknown)
 }
 
 }  // namespace
+
+std::string AppliedLine(IUnknown* dtm, const SimulatedTransmitter& device, ULONG id)
+{
+    ComPtr<IParameterAccess2> access;
+    if (dtm == nullptr || FAILED(dtm->QueryInterface(IID_PPV_ARGS(access.GetAddressOf()))))
+        return "    applied " + std::to_string(id) + ": the DTM gives no parameter access";
+    ScopedBstr name;
+    VARTYPE type = VT_EMPTY;
+    ScopedVariant value;
+    access->GetParameterInfo(ScopedVariant(id).Get(), value.Receive(), name.Receive(), &type, nullptr, nullptr,
+                             nullptr, nullptr);
+    const auto held = device.ElementBytes(id);
+    return "    applied " + Utf8(name.View()) + " = " + VariantText(value.Get()) + "; transmitter holds " +
+           (held ? DeviceText(*held, type) : std::string("nothing"));
+}
 
 bool ShowPageBehaviour(DemoContext& context)
 {

@@ -183,6 +183,15 @@ void SimulatedTransmitter::PlaceElement(ULONG id, BYTE slot, BYTE index, ULONG o
     elements_[id] = ElementPlace{slot, index, offset, size};
 }
 
+std::optional<std::pair<BYTE, BYTE>> SimulatedTransmitter::ElementRecord(ULONG id) const
+{
+    std::lock_guard guard(lock_);
+    auto element = elements_.find(id);
+    if (element == elements_.end())
+        return std::nullopt;
+    return std::pair{element->second.slot, element->second.index};
+}
+
 std::optional<std::vector<BYTE>> SimulatedTransmitter::ElementBytes(ULONG id) const
 {
     std::lock_guard guard(lock_);

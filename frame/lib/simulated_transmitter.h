@@ -102,6 +102,8 @@ public:
     // A parameter inside a record: size bytes at offset of the record at slot and index.
     void PlaceElement(ULONG id, BYTE slot, BYTE index, ULONG offset, ULONG size);
     std::optional<std::vector<BYTE>> ElementBytes(ULONG id) const;
+    // The slot and index of the record that holds the element; none for an unplaced id.
+    std::optional<std::pair<BYTE, BYTE>> ElementRecord(ULONG id) const;
     // Each false when the parameter has no place; the value is cut or padded to its size.
     bool SetElementBytes(ULONG id, std::span<const BYTE> bytes);
     bool SetElementText(ULONG id, std::string_view ansiText);   // padded with blanks

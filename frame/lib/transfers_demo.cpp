@@ -51,9 +51,29 @@ std::string ValueText(IParameterAccess2* access, ULONG id)
     return shown;
 }
 
+// Until the frame's progress display is closed again, then how the DTM reported since `from`.
+void ShowProgress(ConfiguredDtm& configured, std::size_t from)
+{
+    const auto closed = [&] {
+        const auto progress = configured.Log()->CallsOf("OnProgress");
+        return progress.size() > from && progress.back().text.empty();
+    };
+    DispatchUntil(closed, kTransferRounds);
+    const auto progress = configured.Log()->CallsOf("OnProgress");
+    std::string percents;
+    for (std::size_t i = from; i < progress.size(); ++i)
+        if (!progress[i].text.empty())
+            percents += (percents.empty() ? "" : " ") + std::to_string(progress[i].value);
+    DemoLine("      the frame's progress display: \"" +
+             (progress.size() > from ? WideToUtf8(progress[from].text) : std::string()) + "\" at " + percents +
+             " %, then closed (" + std::to_string(progress.size() - from) + " reports)");
+}
+
+}  // namespace
+
 // The frame's upload or download request and the success its finished event reports; none
 // when the request was refused or no finished event came.
-std::optional<bool> Transfer(ConfiguredDtm& configured, bool upload, const std::u16string& invokeId)
+std::optional<bool> RequestTransfer(ConfiguredDtm& configured, bool upload, const std::u16string& invokeId)
 {
     auto online = configured.As<IDtmOnlineParameter>();
     VARIANT_BOOL accepted = VARIANT_FALSE;
@@ -79,26 +99,6 @@ std::optional<bool> Transfer(ConfiguredDtm& configured, bool upload, const std::
     return success;
 }
 
-// Until the frame's progress display is closed again, then how the DTM reported since `from`.
-void ShowProgress(ConfiguredDtm& configured, std::size_t from)
-{
-    const auto closed = [&] {
-        const auto progress = configured.Log()->CallsOf("OnProgress");
-        return progress.size() > from && progress.back().text.empty();
-    };
-    DispatchUntil(closed, kTransferRounds);
-    const auto progress = configured.Log()->CallsOf("OnProgress");
-    std::string percents;
-    for (std::size_t i = from; i < progress.size(); ++i)
-        if (!progress[i].text.empty())
-            percents += (percents.empty() ? "" : " ") + std::to_string(progress[i].value);
-    DemoLine("      the frame's progress display: \"" +
-             (progress.size() > from ? WideToUtf8(progress[from].text) : std::string()) + "\" at " + percents +
-             " %, then closed (" + std::to_string(progress.size() - from) + " reports)");
-}
-
-}  // namespace
-
 bool ShowTransfers(DemoContext& context)
 {
     FrameSession& session = context.session;
@@ -123,7 +123,7 @@ bool ShowTransfers(DemoContext& context)
              ValueText(access.Get(), kTagParameter) + "\"");
     std::size_t reports = configured.Log()->CallsOf("OnProgress").size();
     std::size_t requests = session.Channel()->Requests().size();
-    const std::optional<bool> uploaded = Transfer(configured, true, u"UP-4730");
+    const std::optional<bool> uploaded = RequestTransfer(configured, true, u"UP-4730");
     ShowProgress(configured, reports);
     agrees = DemoCheck(uploaded == true && ValueText(access.Get(), kTagParameter) == kTagInTheDevice,
                        "IDtmEvents::OnUploadFinished(\"UP-4730\", " + std::string(uploaded == true ? "TRUE" : "FALSE") +
@@ -140,7 +140,7 @@ bool ShowTransfers(DemoContext& context)
         SUCCEEDED(access->SetParameterValue(ScopedVariant(kTablePointCount), ScopedVariant(kTablePoints)));
     reports = configured.Log()->CallsOf("OnProgress").size();
     requests = session.Channel()->Requests().size();
-    const std::optional<bool> downloaded = Transfer(configured, false, u"DOWN-4730");
+    const std::optional<bool> downloaded = RequestTransfer(configured, false, u"DOWN-4730");
     ShowProgress(configured, reports);
     agrees = DemoCheck(changed && downloaded == true,
                        "IDtmEvents::OnDownloadFinished(\"DOWN-4730\", " +

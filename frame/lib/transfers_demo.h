@@ -5,10 +5,18 @@
 // view does when it opens.
 #pragma once
 
+#include <optional>
+#include <string>
+
+#include "lib/configured_dtm.h"
 #include "lib/demo_step.h"
 
 namespace frame {
 
 bool ShowTransfers(DemoContext& context);
+
+// The frame's upload (or download) request under invokeId and the success its finished event
+// reports; none when the request was refused or no finished event came.
+std::optional<bool> RequestTransfer(ConfiguredDtm& configured, bool upload, const std::u16string& invokeId);
 
 }  // namespace frame

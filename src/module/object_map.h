@@ -2,16 +2,10 @@
 // asked for a class: the fixed entries (the DTM, then the worker) followed by the entries
 // that view and page class files add to the self-registered list.
 //
-// A class file joins the map with one static entry:
+// A class file joins the map with one static entry, its registry script the class table's:
 //
 //   namespace {
-//   HRESULT UpdateRegistry(BOOL doRegister, const std::u16string& modulePath)
-//   {
-//       return k7140::UpdateRegistryFromClassTable(CLSID_IconView, doRegister, modulePath);
-//   }
-//   k7140::SelfRegisteredEntry entry{{&CLSID_IconView, &UpdateRegistry, &k7140::CreateObjectOf<IconView>,
-//                                     &NoDescription, &k7140::NoCategories, nullptr}};
-//   const bool registered = (k7140::RegisterSelfEntry(&entry), true);
+//   const bool registered = k7140::JoinObjectMapAs<IconView, CLSID_IconView>();
 //   }
 //
 // Whatever order the class files are initialised in, the map keeps the order of the class
@@ -86,5 +80,19 @@ HRESULT CreateAggregatableObjectOf(IUnknown* outer, REFIID riid, void** object)
 std::span<const CategoryMapEntry> NoCategories();
 // The class table's script for the map entry's class.
 HRESULT UpdateRegistryFromClassTable(REFCLSID clsid, BOOL doRegister, const std::u16string& modulePath);
+
+// Puts class T under Clsid into the map (called once, by a static initialiser of T's file).
+template <class T, const CLSID& Clsid>
+bool JoinObjectMapAs()
+{
+    static SelfRegisteredEntry entry{{&Clsid,
+                                      [](BOOL doRegister, const std::u16string& modulePath) {
+                                          return UpdateRegistryFromClassTable(Clsid, doRegister, modulePath);
+                                      },
+                                      &CreateObjectOf<T>, [] { return static_cast<const char16_t*>(nullptr); },
+                                      &NoCategories, nullptr}};
+    RegisterSelfEntry(&entry);
+    return true;
+}
 
 }  // namespace k7140

@@ -2,6 +2,7 @@
 
 #include "interfaces/IHostedPage.h"
 #include "interfaces/IParameterAccess.h"
+#include "module/object_map.h"
 #include "platform/ui/ax_host.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/window.h"
@@ -24,6 +25,9 @@ RECT PlaceOf(HWND window)
     MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<LPPOINT>(&rect), 2);
     return rect;
 }
+
+// A class of the module: the frame opens it for "Offline Parameterize" by its ProgID.
+const bool g_registered = JoinObjectMapAs<IconView, CLSID_IconView>();
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "interfaces/IParameterAccess.h"
 #include "interfaces/IQuortex_6620_Revision_2.h"
 #include "interfaces/IServiceCommand.h"
+#include "module/object_map.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/window.h"
@@ -27,6 +28,9 @@ constexpr ControlName kControlNames[] = {
     {kViewApplyId, "IDAPPLY"},
     {0, nullptr},
 };
+
+// A class of the module: the frame opens it for "Online Parameterize" by its ProgID.
+const bool g_registered = JoinObjectMapAs<Parametrization, CLSID_Parametrization>();
 
 }  // namespace
 

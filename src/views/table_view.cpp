@@ -17,17 +17,8 @@ namespace {
 // Attributes of the DTM's parameters.
 constexpr LONG kAttributeName = 0x4;
 
-HRESULT UpdateRegistry(BOOL doRegister, const std::u16string& modulePath)
-{
-    return UpdateRegistryFromClassTable(CLSID_TableView, doRegister, modulePath);
-}
-
-const char16_t* NoDescription() { return nullptr; }
-
 // The TableView is a class of the module: a frame opens it by its class id.
-SelfRegisteredEntry g_entry{{&CLSID_TableView, &UpdateRegistry, &CreateObjectOf<TableView>, &NoDescription,
-                             &NoCategories, nullptr}};
-const bool g_registered = (RegisterSelfEntry(&g_entry), true);
+const bool g_registered = JoinObjectMapAs<TableView, CLSID_TableView>();
 
 }  // namespace
 
