@@ -2,6 +2,9 @@
 // message and WM_TIMER the thread takes from its queue to the advised IKeyboardHookEvents
 // sinks; a sink's S_OK consumes the message (it becomes WM_NULL).
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "controls/outside_controls.h"
@@ -23,7 +26,17 @@ struct RunningHooks {
     HHOOK hook = nullptr;
     std::vector<KeyboardHook*> running;
 };
-thread_local RunningHooks t_hooks;
+
+// Kept per thread in a table of the module rather than in thread-local storage: the frame
+// loads and unloads this module at run time, and the thread-local block of an unloaded module
+// is left behind in the sanitizers' records of each thread.
+RunningHooks& HooksOfThisThread()
+{
+    static std::mutex mutex;
+    static std::map<std::thread::id, RunningHooks> hooks;
+    std::lock_guard<std::mutex> guard(mutex);
+    return hooks[std::this_thread::get_id()];
+}
 
 class KeyboardHook : public ComObjectRoot,
                      public DispatchImpl<IKeyboardHook>,
@@ -49,7 +62,7 @@ public:
 
     HRESULT Start() override
     {
-        auto& hooks = t_hooks;
+        auto& hooks = HooksOfThisThread();
         if (std::find(hooks.running.begin(), hooks.running.end(), this) != hooks.running.end())
             return S_OK;
         if (hooks.hook == nullptr) {
@@ -62,7 +75,7 @@ public:
     }
     HRESULT Stop() override
     {
-        auto& hooks = t_hooks;
+        auto& hooks = HooksOfThisThread();
         const auto before = hooks.running.size();
         std::erase(hooks.running, this);
         if (hooks.running.size() != before && hooks.running.empty()) {
@@ -108,11 +121,12 @@ private:
     static LRESULT CALLBACK MessageHook(int code, WPARAM wParam, LPARAM lParam)
     {
         auto* msg = reinterpret_cast<MSG*>(lParam);
-        HHOOK own = t_hooks.hook;
+        RunningHooks& hooks = HooksOfThisThread();
+        HHOOK own = hooks.hook;
         if (code == HC_ACTION && msg != nullptr)
-            for (KeyboardHook* hook : std::vector<KeyboardHook*>(t_hooks.running)) {
+            for (KeyboardHook* hook : std::vector<KeyboardHook*>(hooks.running)) {
                 // A hook stopped (or released) by an earlier sink is offered nothing.
-                const auto& running = t_hooks.running;
+                const auto& running = hooks.running;
                 if (msg->message == WM_NULL || std::find(running.begin(), running.end(), hook) == running.end())
                     continue;
                 ComPtr<IKeyboardHook> keep(hook);
