@@ -108,10 +108,17 @@ HWND UiDriver::Find(int id) const
 {
     std::vector<HWND> windows;
     Collect(root_, windows);
-    for (HWND window : windows)
-        if (GetDlgCtrlID(window) == id)
+    // Pages of a view hold controls of one id each; the one a user can see is the one meant.
+    HWND hidden = nullptr;
+    for (HWND window : windows) {
+        if (GetDlgCtrlID(window) != id)
+            continue;
+        if (IsWindowVisible(window))
             return window;
-    return nullptr;
+        if (hidden == nullptr)
+            hidden = window;
+    }
+    return hidden;
 }
 
 HWND UiDriver::FindByLabel(std::u16string_view label) const

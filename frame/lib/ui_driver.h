@@ -17,7 +17,8 @@ class UiDriver {
 public:
     explicit UiDriver(HWND root) : root_(root) {}
 
-    // The first window below the root with the id, in tab order; null when there is none.
+    // The first window below the root with the id that a user can see, in tab order, else the
+    // first hidden one; null when there is none.
     HWND Find(int id) const;
     // The control a label names: the window after a static (or group box) whose text, with
     // its "&" marks removed, is the label; or a button with that text. Null when none.

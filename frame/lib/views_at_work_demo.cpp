@@ -507,8 +507,9 @@ bool ViewsAtWork::IconView()
                  DeviceText(kPvFilterTime) == before;
         char hex[16];
         std::snprintf(hex, sizeof hex, "%X", static_cast<unsigned>(flags));
-        DemoLine(std::string(stored ? "  ok    " : "  GAP   ") + "another group: the data set holds " +
-                 ValueText(kPvFilterTime) + " (flags 0x" + hex + "), the transmitter " + DeviceText(kPvFilterTime));
+        agrees = DemoCheck(stored, "another group: the data set holds " + ValueText(kPvFilterTime) + " (flags 0x" +
+                                       hex + "), the transmitter " + DeviceText(kPvFilterTime)) &&
+                 agrees;
     }
     Render(window, "the IconView");
     DemoLine("    Close:");
@@ -520,8 +521,9 @@ bool ViewsAtWork::IconView()
         DispatchUntil([&] { return DeviceText(kPvFilterTime) == Utf8(typed); });
     Applied(kPvFilterTime);
     const bool held = DeviceText(kPvFilterTime) == Utf8(typed);
-    DemoLine(std::string(held ? "  ok    " : "  GAP   ") + "the download finished " +
-             (downloaded == true ? "TRUE" : "FALSE") + "; the transmitter holds " + DeviceText(kPvFilterTime));
+    agrees = DemoCheck(held, std::string("the download finished ") + (downloaded == true ? "TRUE" : "FALSE") +
+                                 "; the transmitter holds " + DeviceText(kPvFilterTime)) &&
+             agrees;
     return downloaded == true && agrees;
 }
 
