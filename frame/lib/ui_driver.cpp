@@ -4,6 +4,7 @@
 
 #include "platform/system/messages.h"
 #include "platform/ui/active_object.h"
+#include "platform/ui/commctrl.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/window.h"
@@ -92,6 +93,18 @@ void ClickAtScreen(POINT screen)
 }
 
 }  // namespace
+
+std::u16string TreeItemText(HWND tree, HTREEITEM item)
+{
+    char16_t text[300] = {};
+    TVITEMW read{};
+    read.mask = TVIF_TEXT | TVIF_HANDLE;
+    read.hItem = item;
+    read.pszText = text;
+    read.cchTextMax = 300;
+    SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&read));
+    return text;
+}
 
 void PumpFrameMessages()
 {

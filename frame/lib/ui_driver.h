@@ -6,12 +6,16 @@
 #include <initializer_list>
 #include <string>
 
+#include "platform/ui/commctrl.h"
 #include "platform/ui/window_types.h"
 
 namespace frame {
 
 // Carries out the calling thread's queue as the frame's message loop does.
 void PumpFrameMessages();
+
+// The text of a tree-view item, as a user reads it.
+std::u16string TreeItemText(HWND tree, HTREEITEM item);
 
 class UiDriver {
 public:

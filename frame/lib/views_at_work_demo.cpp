@@ -100,18 +100,6 @@ struct TreeEntry {
     bool leaf;
 };
 
-std::u16string ItemText(HWND tree, HTREEITEM item)
-{
-    char16_t text[300] = {};
-    TVITEMW read{};
-    read.mask = TVIF_TEXT | TVIF_HANDLE;
-    read.hItem = item;
-    read.pszText = text;
-    read.cchTextMax = 300;
-    SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&read));
-    return text;
-}
-
 HTREEITEM Next(HWND tree, UINT relation, HTREEITEM item)
 {
     return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(item)));
@@ -120,7 +108,7 @@ HTREEITEM Next(HWND tree, UINT relation, HTREEITEM item)
 void CollectTree(HWND tree, HTREEITEM item, const std::u16string& prefix, std::vector<TreeEntry>& out)
 {
     for (; item != nullptr; item = Next(tree, TVGN_NEXT, item)) {
-        const std::u16string path = prefix.empty() ? ItemText(tree, item) : prefix + u"\\" + ItemText(tree, item);
+        const std::u16string path = prefix.empty() ? TreeItemText(tree, item) : prefix + u"\\" + TreeItemText(tree, item);
         const HTREEITEM child = Next(tree, TVGN_CHILD, item);
         out.push_back({item, path, child == nullptr});
         CollectTree(tree, child, path, out);

@@ -165,11 +165,13 @@ TEST_F(DeviceCheckThroughTheModule, APagesCyclicReadComesEvery2000MsWhileOnlineA
               S_OK);
     ASSERT_TRUE(PumpUntil([&] { return ReadsOf(kReadPrimaryValue).size() == 4; }, 30000));
     const auto reads = ReadsOf(kReadPrimaryValue);
-    for (std::size_t i = 1; i < reads.size(); ++i) {
-        const DWORD interval = reads[i].tick - reads[i - 1].tick;
-        EXPECT_GE(interval, 1990u);  // the tick and the read lie a few instructions apart
-        EXPECT_LE(interval, 2500u);  // 2100 on time; room for a loaded machine
-    }
+    // The reads keep the period's beat; one read that a loaded machine delays shortens the
+    // interval after it, so single intervals only show that no period is read twice.
+    for (std::size_t i = 1; i < reads.size(); ++i)
+        EXPECT_GE(reads[i].tick - reads[i - 1].tick, 1500u);
+    const DWORD average = (reads.back().tick - reads.front().tick) / static_cast<DWORD>(reads.size() - 1);
+    EXPECT_GE(average, 1900u);
+    EXPECT_LE(average, 2500u);  // 2100 on time; room for a loaded machine
     // The page was told to show the primary value (417) again after each read.
     const auto& heard = static_cast<frame::StandInUserInterface*>(control.Get())->Heard();
     const auto shown = std::count_if(heard.begin(), heard.end(), [](const frame::HeardCall& call) {

@@ -14,6 +14,7 @@
 #include "lib/controls_module.h"
 #include "lib/frame_container.h"
 #include "lib/frame_window.h"
+#include "lib/ui_driver.h"
 #include "platform/automation/code_page.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/com/class_creation.h"
@@ -65,18 +66,7 @@ public:
     HRESULT LockServer(BOOL) override { return S_OK; }
 };
 
-// The text of a tree-view item.
-inline std::u16string TreeItemText(HWND tree, HTREEITEM item)
-{
-    char16_t text[300] = {};
-    TVITEMW read{};
-    read.mask = TVIF_TEXT | TVIF_HANDLE;
-    read.hItem = item;
-    read.pszText = text;
-    read.cchTextMax = 300;
-    SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&read));
-    return text;
-}
+using frame::TreeItemText;
 
 inline const std::u16string& SchemaFolder()
 {
