@@ -12,8 +12,6 @@ namespace {
 constexpr ULONG kStateTag = 0x314E4843;  // "CHN1"
 constexpr ULONG kMaxStateText = 16u * 1024 * 1024;
 
-std::u16string TextOf(BSTR text) { return text == nullptr ? std::u16string() : std::u16string(text, SysStringLen(text)); }
-
 HRESULT GiveText(const std::u16string& text, BSTR* out)
 {
     if (out == nullptr)
@@ -141,7 +139,7 @@ HRESULT ProcessChannel::SetChannelParameters(BSTR, BSTR document, VARIANT_BOOL* 
     if (result == nullptr)
         return E_POINTER;
     Record(u"IFdtChannel::SetChannelParameters");
-    values_.document = TextOf(document);
+    values_.document = BstrText(document);
     values_.hasDocument = document != nullptr;
     *result = VARIANT_TRUE;
     return S_OK;
@@ -177,7 +175,7 @@ HRESULT ProcessChannel::SetContainer(IUnknown* container)
 
 HRESULT ProcessChannel::SetName(BSTR name)
 {
-    name_ = TextOf(name);
+    name_ = BstrText(name);
     Record(u"SetName " + name_);
     return S_OK;
 }
@@ -249,7 +247,7 @@ HRESULT ProcessChannel::SetChannelParameters(BSTR document, VARIANT value)
     ScopedVariant number;
     if (FAILED(VariantChangeType(number.Receive(), &value, 0, VT_UI4)))
         return E_INVALIDARG;
-    values_.document = TextOf(document);
+    values_.document = BstrText(document);
     values_.hasDocument = document != nullptr;
     values_.value = number.Get().ulVal;
     Record(u"SetChannelParameters");
@@ -292,7 +290,7 @@ HRESULT ProcessChannel::GetParameterDocument(BSTR* document)
 HRESULT ProcessChannel::SetParameterDocument(BSTR document)
 {
     ChannelValues read = values_;
-    const HRESULT hr = ReadChannelParameters(TextOf(document), &read);
+    const HRESULT hr = ReadChannelParameters(BstrText(document), &read);
     if (FAILED(hr))
         return hr;
     values_ = std::move(read);

@@ -44,15 +44,6 @@ bool Step(const std::string& what, HRESULT hr)
     return SUCCEEDED(hr);
 }
 
-template <class Interface>
-ComPtr<Interface> Ask(IUnknown* object)
-{
-    ComPtr<Interface> result;
-    if (object != nullptr)
-        object->QueryInterface(IID_PPV_ARGS(result.GetAddressOf()));
-    return result;
-}
-
 // A channel of the DTM's collection: its name (through the frame's own control) and object.
 struct Channel {
     std::u16string name;
@@ -63,21 +54,21 @@ std::vector<Channel> Channels(IUnknown* dtm)
 {
     std::vector<Channel> channels;
     ComPtr<IFdtChannelCollection> collection;
-    auto fdt = Ask<IDtmChannel>(dtm);
+    auto fdt = AskFor<IDtmChannel>(dtm);
     if (!fdt || fdt->GetChannels(collection.GetAddressOf()) != S_OK || !collection)
         return channels;
     ComPtr<IUnknown> unknown;
     collection->get__NewEnum(unknown.GetAddressOf());
-    auto items = Ask<IEnumVARIANT>(unknown.Get());
+    auto items = AskFor<IEnumVARIANT>(unknown.Get());
     for (;;) {
         ScopedVariant item;
         ULONG fetched = 0;
         if (!items || items->Next(1, item.Receive(), &fetched) != S_OK || item.type() != VT_DISPATCH)
             break;
         Channel entry;
-        entry.channel = Ask<IFdtChannel>(item.Get().pdispVal);
+        entry.channel = AskFor<IFdtChannel>(item.Get().pdispVal);
         ScopedBstr name;
-        if (auto control = Ask<IProcessChannelControl>(item.Get().pdispVal))
+        if (auto control = AskFor<IProcessChannelControl>(item.Get().pdispVal))
             control->GetName(name.Receive());
         entry.name.assign(name.View());
         channels.push_back(std::move(entry));
@@ -97,7 +88,7 @@ ComPtr<IUnknown> Object(const std::vector<Channel>& channels, const std::u16stri
 {
     for (const Channel& channel : channels)
         if (channel.name == name)
-            return Ask<IUnknown>(channel.channel.Get());
+            return AskFor<IUnknown>(channel.channel.Get());
     return nullptr;
 }
 
@@ -140,7 +131,7 @@ bool ListChannels(IUnknown* dtm, CallLog& log, DocumentChecker& checker)
 HRESULT SaveProject(IUnknown* dtm, ComPtr<IStream>* stream)
 {
     HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, stream->ReleaseAndGetAddressOf());
-    auto persist = Ask<IPersistStreamInit>(dtm);
+    auto persist = AskFor<IPersistStreamInit>(dtm);
     if (SUCCEEDED(hr))
         hr = persist ? persist->Save(stream->Get(), TRUE) : E_NOINTERFACE;
     DispatchUntilQuiet();
@@ -184,7 +175,7 @@ public:
         hr_ = CLSIDFromProgID(kDtmProgId, &clsid);
         if (SUCCEEDED(hr_))
             hr_ = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(dtm_.GetAddressOf()));
-        auto persist = Ask<IPersistStreamInit>(dtm_.Get());
+        auto persist = AskFor<IPersistStreamInit>(dtm_.Get());
         project->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr);
         if (SUCCEEDED(hr_))
             hr_ = persist ? persist->Load(project) : E_NOINTERFACE;
@@ -240,7 +231,7 @@ bool ShowChannels(DemoContext& context)
     // A configuration tool sets three modules while a child DTM hangs under the first channel.
     dtm.Settings().childDtms[u"TT 301/ChannelId_M0_C0"] = {u"TT 401"};
     const ComPtr<IUnknown> kept = Object(Channels(dtm.Dtm()), u"ChannelId_M0_C0");
-    auto modules = Ask<IModuleConfiguration>(dtm.Dtm());
+    auto modules = AskFor<IModuleConfiguration>(dtm.Dtm());
     const ScopedBstr configuration(kThreeModules);
     asExpected = Step("three modules set by a configuration tool (IModuleConfiguration::SetModuleConfiguration)",
                       modules ? modules->SetModuleConfiguration(configuration.Get()) : E_NOINTERFACE) &&
@@ -268,7 +259,7 @@ bool ShowChannels(DemoContext& context)
 
         // The frame hands the change document of the first DTM to a second one.
         ConfiguredDtm second(u"TT 302", u"planningEngineer", settings);
-        auto events = Ask<IFdtEvents>(second.Dtm());
+        auto events = AskFor<IFdtEvents>(second.Dtm());
         const ScopedBstr tag(u"TT 301"), document(change);
         const HRESULT told = events ? events->OnParameterChanged(tag.Get(), document.Get()) : E_NOINTERFACE;
         const std::vector<Channel> taken = Channels(second.Dtm());
@@ -279,7 +270,7 @@ bool ShowChannels(DemoContext& context)
 
         // Released while the third module's channel has an open connection: the channel is told
         // to close it (9990) and ends the request from a thread of its own.
-        auto control = Ask<IProcessChannelControl>(Object(channels, u"ChannelId_M2_C0").Get());
+        auto control = AskFor<IProcessChannelControl>(Object(channels, u"ChannelId_M2_C0").Get());
         if (control) {
             control->SetActiveConnections(1, VT_UI4);
             control->SetCloseBehaviour(CloseBehaviour::AfterDelay, 50);
@@ -290,7 +281,7 @@ bool ShowChannels(DemoContext& context)
         ScopedVariant connections;
         if (control) {
             control->GetCalls(calls.Receive());
-            Ask<IChannelObject>(control.Get())->GetActiveConnections(connections.Receive());
+            AskFor<IChannelObject>(control.Get())->GetActiveConnections(connections.Receive());
         }
         const bool closed = std::u16string(calls.View()).find(u"Execute 9990") != std::u16string::npos &&
                             connections.type() == VT_UI4 && connections.Get().ulVal == 0;

@@ -27,15 +27,6 @@ constexpr ManualModeRow kManualModeRows[] = {
 constexpr BYTE kModeManual = 0x10;
 constexpr LONG kNotificationShowParameter = 9986;
 
-template <class Interface>
-ComPtr<Interface> Ask(IUnknown* object)
-{
-    ComPtr<Interface> result;
-    if (object != nullptr)
-        object->QueryInterface(uuidof<Interface>(), reinterpret_cast<void**>(result.GetAddressOf()));
-    return result;
-}
-
 }  // namespace
 
 void CyclicReads::Add(ULONG parameterId, ULONG periodMs)
@@ -113,7 +104,7 @@ void CyclicReads::Run(DWORD elapsedMs, IStateControl* dtm)
         }
         // The full period from now, not corrected by the tick's overshoot.
         subscription.remainingMs = subscription.periodMs;
-        auto access = Ask<IParameterAccess2>(dtm);
+        auto access = AskFor<IParameterAccess2>(dtm);
         if (access == nullptr)
             continue;
         subscription.busy = true;
@@ -136,7 +127,7 @@ bool CyclicReads::RefreshInsteadOfRead(ULONG parameterId, IUnknown* dtm)
                                   [parameterId](const ManualModeRow& r) { return r.readRecord == parameterId; });
     if (row == std::end(kManualModeRows))
         return false;
-    auto access = Ask<IParameterAccess2>(dtm);
+    auto access = AskFor<IParameterAccess2>(dtm);
     ScopedVariant mode;
     if (access == nullptr || FAILED(access->GetParameterValue(ScopedVariant(row->targetMode), mode.Receive())) ||
         mode.type() != VT_UI1 || mode.Get().bVal != kModeManual)
@@ -144,7 +135,7 @@ bool CyclicReads::RefreshInsteadOfRead(ULONG parameterId, IUnknown* dtm)
     ScopedVariant value;
     if (FAILED(access->GetParameterValue(ScopedVariant(row->outValue), value.Receive())))
         return true;
-    auto services = Ask<IUserInterfaceServices>(dtm);
+    auto services = AskFor<IUserInterfaceServices>(dtm);
     ScopedVariant data;
     if (services != nullptr && SUCCEEDED(MakeNotificationArray(ScopedVariant(row->outValue), value, data.Receive())))
         services->BroadcastNotification(ScopedVariant(kNotificationShowParameter), data);

@@ -25,17 +25,6 @@ void FreeBlock(WorkerEventBlock* block)
     CoTaskMemFree(block);
 }
 
-template <class Interface>
-ComPtr<Interface> Ask(IUnknown* object)
-{
-    ComPtr<Interface> result;
-    if (object != nullptr)
-        object->QueryInterface(uuidof<Interface>(), reinterpret_cast<void**>(result.GetAddressOf()));
-    return result;
-}
-
-std::u16string TextOf(BSTR text) { return text == nullptr ? std::u16string() : std::u16string(text, SysStringLen(text)); }
-
 }  // namespace
 
 DtmThread::DtmThread() = default;
@@ -98,7 +87,7 @@ HRESULT DtmThread::SetInterface(ULONG code, const VARIANT& data)
     // The DTM's interface is taken at once as well, so that an event that overtakes the
     // queued event 1 (a call served while the worker waits in another call) finds it.
     if (code == kEventSetDtm && unknown.Get().punkVal != nullptr)
-        dtm_ = Ask<IStateControl>(unknown.Get().punkVal);
+        dtm_ = AskFor<IStateControl>(unknown.Get().punkVal);
     return PostEvent(code, unknown);
 }
 
@@ -112,11 +101,11 @@ HRESULT DtmThread::AcceptTransfer(ULONG code, const VARIANT& data)
         WorkerRequestRecord record;
         if (FAILED(LoadRecordFromVariant(data, record)))
             return E_FAIL;
-        pendingInvokeId_ = TextOf(record.invokeId);
-        pendingRequest_ = TextOf(record.requestText);
+        pendingInvokeId_ = BstrText(record.invokeId);
+        pendingRequest_ = BstrText(record.requestText);
         transferRunning_ = true;
     }
-    if (auto command = Ask<IServiceCommand>(dtm_.Get())) {
+    if (auto command = AskFor<IServiceCommand>(dtm_.Get())) {
         ScopedVariant commandCode(kCommandTransferStop);
         ScopedVariant clear(static_cast<LONG>(VARIANT_FALSE), VT_BOOL);
         command->ExecuteCommand(commandCode, clear);
@@ -138,7 +127,7 @@ HRESULT DtmThread::Cancel(const VARIANT& data)
     HRESULT hr = VariantToBstr(&data, text.Receive());
     if (FAILED(hr))
         return hr;
-    auto access = Ask<IParameterAccess2>(dtm_.Get());
+    auto access = AskFor<IParameterAccess2>(dtm_.Get());
     if (access == nullptr)
         return E_FAIL;
     CriticalSectionLock lock(requestLock_);
@@ -318,9 +307,9 @@ HRESULT DtmThread::DispatchWorkerEvent(const VARIANT& codeArgument, const VARIAN
     case kEventSetContainer: {
         IUnknown* given = data.vt == VT_UNKNOWN ? data.punkVal : nullptr;
         if (code == kEventSetDtm)
-            dtm_ = Ask<IStateControl>(given);
+            dtm_ = AskFor<IStateControl>(given);
         else
-            container_ = Ask<IFdtContainer>(given);
+            container_ = AskFor<IFdtContainer>(given);
         return S_OK;
     }
     case kEventUpload:
@@ -357,7 +346,7 @@ HRESULT DtmThread::DispatchWorkerEvent(const VARIANT& codeArgument, const VARIAN
 
 HRESULT DtmThread::FinishTransfer(ULONG code, const VARIANT& data)
 {
-    const std::u16string own = data.vt == VT_BSTR ? TextOf(data.bstrVal) : std::u16string();
+    const std::u16string own = data.vt == VT_BSTR ? BstrText(data.bstrVal) : std::u16string();
     auto events = FrameEvents();
     if (events == nullptr) {
         // Nobody can be told: the request ends here instead of blocking every later one.
@@ -374,7 +363,7 @@ HRESULT DtmThread::FinishTransfer(ULONG code, const VARIANT& data)
         return E_FAIL;
     }
     VARIANT_BOOL success = VARIANT_FALSE;
-    if (auto access = Ask<IParameterAccess2>(dtm_.Get())) {
+    if (auto access = AskFor<IParameterAccess2>(dtm_.Get())) {
         ScopedBstr request;
         {
             CriticalSectionLock lock(requestLock_);
@@ -438,14 +427,14 @@ HRESULT DtmThread::Connect(const VARIANT& data)
     LONG state = 0;
     if (dtm_ != nullptr && SUCCEEDED(dtm_->GetState(&state)) && state == 10) {
         bool connected = true;
-        if (auto connection = Ask<IConnectionControl>(dtm_.Get())) {
+        if (auto connection = AskFor<IConnectionControl>(dtm_.Get())) {
             VARIANT_BOOL started = VARIANT_FALSE;
             connected = SUCCEEDED(connection->ConnectDevice(&started)) && started == VARIANT_TRUE;
             if (!connected)
                 dtm_->SetState(9);
         }
         if (connected) {
-            if (auto channels = Ask<IChannelControl>(dtm_.Get()))
+            if (auto channels = AskFor<IChannelControl>(dtm_.Get()))
                 if (FAILED(channels->NotifyChannelsOnline()))
                     dtm_->SetState(9);
         }
@@ -465,14 +454,14 @@ HRESULT DtmThread::Disconnect()
         return hr;
     if (state != 11)
         return S_OK;
-    if (auto connection = Ask<IConnectionControl>(dtm_.Get())) {
+    if (auto connection = AskFor<IConnectionControl>(dtm_.Get())) {
         VARIANT_BOOL done = VARIANT_FALSE;
         if (FAILED(connection->DisconnectDevice(&done))) {
             dtm_->SetState(12);
             return S_OK;
         }
     }
-    if (auto channels = Ask<IChannelControl>(dtm_.Get())) {
+    if (auto channels = AskFor<IChannelControl>(dtm_.Get())) {
         VARIANT_BOOL ok = VARIANT_FALSE;
         const bool release = SUCCEEDED(channels->CanReleaseChannels(&ok)) && ok == VARIANT_TRUE;
         dtm_->SetState(release ? 9 : 12);
@@ -523,13 +512,13 @@ HRESULT DtmThread::CallFrameEventWithText(const VARIANT& data, FrameEventWithTex
     return events == nullptr ? E_FAIL : (events.Get()->*method)(tag.Get(), text.Get());
 }
 
-ComPtr<IDtmEvents> DtmThread::FrameEvents() const { return Ask<IDtmEvents>(container_.Get()); }
+ComPtr<IDtmEvents> DtmThread::FrameEvents() const { return AskFor<IDtmEvents>(container_.Get()); }
 
 // ---- the device's own jobs ----
 
 HRESULT DtmThread::OnlineParamUploadEvent()
 {
-    auto dtm = Ask<IQuortex_6620_Revision_2>(dtm_.Get());
+    auto dtm = AskFor<IQuortex_6620_Revision_2>(dtm_.Get());
     return dtm == nullptr ? E_FAIL : dtm->OnlineParamUpload();
 }
 

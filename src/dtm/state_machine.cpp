@@ -41,8 +41,6 @@ constexpr LONG kAnswerNo = 7;
 
 bool InStates(LONG state, LONG first, LONG last) { return state >= first && state <= last; }
 
-std::u16string TextOf(BSTR text) { return text == nullptr ? std::u16string() : std::u16string(text, SysStringLen(text)); }
-
 // A toolkit message from the translation file, or its built-in English text.
 ScopedBstr ToolkitText(IUnknown* dtm, LONG id)
 {
@@ -61,7 +59,7 @@ HRESULT DtmStatePart::Environment(BSTR systemTag, IUnknown* container, VARIANT_B
     DtmMembers& m = Members();
     if (m.state != kStateNewDataSet && m.state != kStateLoaded)
         return S_FALSE;
-    m.systemTag = TextOf(systemTag);
+    m.systemTag = BstrText(systemTag);
 
     // The container is asked for its interfaces, never taken for one.
     ComPtr<IFdtContainer> fdtContainer;
@@ -145,7 +143,7 @@ HRESULT DtmStatePart::Config(BSTR userInformation, VARIANT_BOOL* result)
     if (userInformation != nullptr && m.state == kStateDataComplete) {
         std::u16string level;
         if (SUCCEEDED(SelectUserLevel(userInformation, &level))) {
-            m.userInformation = TextOf(userInformation);
+            m.userInformation = BstrText(userInformation);
             if (SUCCEEDED(SetUserRole(ScopedVariant(std::u16string_view(level))))) {
                 SetState(kStateConfigured);
                 PublishState();
@@ -169,7 +167,7 @@ HRESULT DtmStatePart::SetUserRole(const VARIANT& role)
 {
     if (role.vt != VT_BSTR)
         return E_INVALIDARG;
-    const std::string name = WideToAnsi(TextOf(role.bstrVal));
+    const std::string name = WideToAnsi(BstrText(role.bstrVal));
     const UserRole* match = nullptr;
     for (const UserRole& candidate : kUserRoles)
         if (candidate.name == name)

@@ -5,6 +5,7 @@
 #include "interfaces/IServiceCommand.h"
 #include "interfaces/IUserInterfaceRegistry.h"
 #include "interfaces/IUserInterfaceServices.h"
+#include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_safearray.h"
 #include "platform/com/class_creation.h"
 #include "xml/application_id.h"
@@ -20,8 +21,6 @@ constexpr OLECHAR kApplicationIdPath[] = u"*/FDTFunctionCall/appId:ApplicationId
 constexpr OLECHAR kOperationPhasePath[] = u"*/FDTFunctionCall/@ops:operationPhase";
 // The DTM's service command that locks its data set for an open user interface.
 constexpr LONG kServiceLockDataSet = 4;
-
-std::u16string TextOf(BSTR text) { return text == nullptr ? std::u16string() : std::u16string(text, SysStringLen(text)); }
 
 // The ids of the VT_ARRAY|VT_UI4 answer, appended to ids; other answers add nothing.
 void AppendIds(const VARIANT& answer, std::vector<ULONG>& ids)
@@ -61,7 +60,7 @@ HRESULT ViewBase::Init(BSTR invokeId, BSTR functionCall, IDtm* dtm, VARIANT_BOOL
 
 HRESULT ViewBase::Start(BSTR invokeId, BSTR functionCall, IDtm* dtm, bool* attachRan)
 {
-    invokeId_ = TextOf(invokeId);
+    invokeId_ = BstrText(invokeId);
     if (invokeId_.empty())
         return S_FALSE;
     if (FAILED(dtm->QueryInterface(IID_PPV_ARGS(dtmObject_.ReleaseAndGetAddressOf()))) || !dtmObject_)

@@ -1,10 +1,17 @@
 // ScopedBstr: owns one BSTR and frees it when it goes out of scope.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <utility>
 
 #include "platform/automation/bstr.h"
+
+// A copy of a BSTR's characters (its own length, so embedded NULs stay); empty for NULL.
+inline std::u16string BstrText(BSTR text)
+{
+    return text == nullptr ? std::u16string() : std::u16string(text, SysStringLen(text));
+}
 
 class ScopedBstr {
 public:

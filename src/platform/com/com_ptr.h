@@ -108,5 +108,15 @@ private:
     T* ptr_ = nullptr;
 };
 
+// The object's Interface; null when there is no object or it does not have one.
+template <class Interface>
+ComPtr<Interface> AskFor(IUnknown* object)
+{
+    ComPtr<Interface> result;
+    if (object != nullptr)
+        object->QueryInterface(uuidof<Interface>(), reinterpret_cast<void**>(result.GetAddressOf()));
+    return result;
+}
+
 // Two interface pointers name the same object when their IUnknowns are equal.
 bool IsSameObject(IUnknown* a, IUnknown* b);
