@@ -112,7 +112,7 @@ protected:
     void OnHelp();
     // What OK does with the page that failed to apply; what Apply does with its button then.
     virtual void ShowFailedPage(LONG index) {}
-    virtual void ApplyFailed(HWND applyButton) { EnableWindow(applyButton, TRUE); }
+    virtual void AfterFailedApply(HWND applyButton) { EnableWindow(applyButton, TRUE); }
     // The Tab key of TranslateAccelerator: the buttons' default style, then the focus.
     virtual HRESULT OnTabKey(bool control, bool shift);
     // The window whose children are told to take their focus back (0x430).

@@ -132,7 +132,7 @@ void PageHost::OnApply()
         return;
     LONG failed = -1;
     if (applyAllowed_ && !ApplyChanges(&failed)) {
-        ApplyFailed(button);
+        AfterFailedApply(button);
         return;
     }
     if (GetKeyState(VK_RETURN) >= 0)

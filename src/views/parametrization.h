@@ -65,7 +65,7 @@ protected:
     // Cancel and the frame's close ask "Apply changes?" while pages hold changes.
     bool BeforeClose() override;
     void ShowFailedPage(LONG index) override;
-    void ApplyFailed(HWND applyButton) override;
+    void AfterFailedApply(HWND applyButton) override;
 
 private:
     // The answer to "Apply changes?": 2 Cancel, 6 Yes, anything else No; 0 when the DTM

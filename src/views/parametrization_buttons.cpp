@@ -61,7 +61,7 @@ void Parametrization::ShowFailedPage(LONG index)
     ShowPage(index);
 }
 
-void Parametrization::ApplyFailed(HWND applyButton)
+void Parametrization::AfterFailedApply(HWND applyButton)
 {
     changeReported_ = true;
     if (online_ && editable_)
