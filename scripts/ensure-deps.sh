@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Installs, through apt-get and only when missing, what building and testing needs
-# (with the argument "fuzz", what the fuzz build needs too).
+# Installs, through apt-get and only when missing, what building and testing needs (with the
+# argument "clang", clang++ 14 and its sanitizer runtimes for the tests' clang build; with
+# "fuzz", that and libFuzzer for the fuzz build).
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev)
-# The fuzz build (scripts/fuzz.sh) needs clang and its libFuzzer runtime as well.
-if [ "${1:-}" = "fuzz" ]; then
-  packages+=(clang-14 libclang-rt-14-dev)
-fi
+# The clang builds (the tests' sanitizer build, scripts/fuzz.sh) need clang and its runtimes.
+case "${1:-}" in
+  clang | fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

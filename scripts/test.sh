@@ -1,28 +1,34 @@
 #!/usr/bin/env bash
-# Builds everything under AddressSanitizer and UndefinedBehaviorSanitizer and runs all tests,
-# then runs the tests of threads, apartments, the communication and the DTM's life again under
-# ThreadSanitizer.
+# Builds everything with clang++ 14 under AddressSanitizer and UndefinedBehaviorSanitizer and
+# runs all tests, then builds everything with g++ under ThreadSanitizer and runs the tests of
+# threads, apartments, the communication and the DTM's life again. Each compiler builds the
+# whole tree with warnings as errors, so a change that breaks either one fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-./scripts/ensure-deps.sh
+./scripts/ensure-deps.sh clang
 
 jobs=$(nproc)
+# A compiler cache, where the machine has one, makes a second run cheap.
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
 # Any leak, undefined behaviour or data race fails the run.
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:strict_init_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
-# Runs the tests of one build. LeakSanitizer's own tracer can crash ("Tracer caught signal")
-# while it scans a test program's memory at exit, after its test passed; when that is what
-# failed, the failed tests run once more, and the log says so.
+# Runs the tests of one build (further arguments pick them, e.g. -L label). LeakSanitizer's own
+# tracer can crash ("Tracer caught signal") while it scans a test program's memory at exit,
+# after its test passed; when that is what failed, the failed tests run once more, and the log
+# says so.
 run_tests() {
   local build=$1
+  shift
   local log="$build/ctest-output.log"
   local status
   set +e
-  ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 2>&1 | tee "$log"
+  ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 "$@" 2>&1 | tee "$log"
   status=${PIPESTATUS[0]}
   set -e
   if [ "$status" -eq 0 ]; then
@@ -32,18 +38,19 @@ run_tests() {
     return "$status"
   fi
   echo "== LeakSanitizer's tracer crashed at a test program's exit: the failed tests run once more"
-  ctest --test-dir "$build" --output-on-failure --rerun-failed --timeout 300
+  ctest --test-dir "$build" --output-on-failure --rerun-failed --timeout 300 "$@"
 }
 
-echo "== Tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-build=build/sanitize
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DK7140_SANITIZE=ON >/dev/null
+echo "== Everything built with clang++ 14; tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+build=build/asan-clang
+cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=Debug \
+      -DK7140_SANITIZE=ON "${launcher[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
 run_tests "$build"
 
-echo "== Threads, apartments and the DTM's life under ThreadSanitizer"
-build=build/tsan
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DK7140_TSAN=ON -DK7140_BENCH=OFF \
-      "-DK7140_TEST_FOLDERS=platform;dtm;comm;integration" >/dev/null
+echo "== Everything built with g++; threads, apartments and the DTM's life under ThreadSanitizer"
+build=build/tsan-gcc
+cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Debug \
+      -DK7140_TSAN=ON "${launcher[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
-run_tests "$build"
+run_tests "$build" -L '^(platform|dtm|comm|integration)$'
