@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "dataset/storable_value.h"
 #include "platform/automation/bstr.h"
 
 namespace k7140 {
@@ -180,6 +181,9 @@ HRESULT DataSet::SetParameterFields(LONG id, DWORD mask, const ParameterRecord& 
 {
     DataSetRecord* record = Lookup(id);
     if (record == nullptr)
+        return E_INVALIDARG;
+    // Refused before any field is written, so the flags given with it stay unwritten too.
+    if ((mask & kFieldValue) != 0 && FAILED(CheckStorableValue(fields.value)))
         return E_INVALIDARG;
     for (DWORD field : kSetOrder) {
         if ((mask & field) == 0)

@@ -14,12 +14,14 @@ constexpr DWORD kInlineFields = kFieldValue | kFieldStateFlags;
 // The fields SetParameterFields never writes.
 constexpr DWORD kUnsettableFields = kFieldVarType | kFieldValueKind;
 
+// A field holds its own value: a reference is copied as the value it points to, never as
+// a pointer into the caller's memory.
 HRESULT CopyVariantField(VARIANT& target, const VARIANT& source)
 {
     const HRESULT hr = VariantClear(&target);
     if (FAILED(hr))
         return hr;
-    return VariantCopy(&target, &source);
+    return VariantCopyInd(&target, &source);
 }
 
 void CopyTextField(BSTR& target, BSTR source)

@@ -2,6 +2,7 @@
 
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
+#include "xml/document_number.h"
 #include "xml/hex_text.h"
 #include "xml/variant_convert.h"
 #include "xml/xml_node_helpers.h"
@@ -42,6 +43,14 @@ constexpr InfinityText kInfinityTexts[] = {
 std::u16string_view TextOf(const VARIANT& value)
 {
     return value.bstrVal == nullptr ? std::u16string_view() : std::u16string_view(value.bstrVal, SysStringLen(value.bstrVal));
+}
+
+bool IsInfinityText(std::u16string_view text)
+{
+    for (const InfinityText& infinity : kInfinityTexts)
+        if (infinity.text == text)
+            return true;
+    return false;
 }
 
 HRESULT DecodeInfinity(std::u16string_view text, IDeviceCommunication* decoder, VARIANT* value)
@@ -111,12 +120,16 @@ HRESULT ReadFdtValue(VARIANT* value, IXMLDOMNode* variant)
         return S_FALSE;
     VariantClear(value);
     const ScopedBstr valuePath(form->valuePath);
-    if (form->vt != (VT_ARRAY | VT_UI1))
+    const bool real = form->vt == VT_R4 || form->vt == VT_R8;
+    if (form->vt != (VT_ARRAY | VT_UI1) && !real)
         return GetXmlNodeValue(variant, valuePath.Get(), value, form->vt);
     ScopedVariant text;
     hr = GetXmlNodeValue(variant, valuePath.Get(), text.Receive(), VT_BSTR);
     if (FAILED(hr))
         return hr;
+    // A number's text as the writer gave it, infinity, NaN and a negative zero included.
+    if (real)
+        return ConvertDocumentNumber(value, text.ptr(), form->vt);
     SAFEARRAY* bytes = nullptr;
     hr = HexStringToByteArray(text.Get().bstrVal, SysStringLen(text.Get().bstrVal), &bytes);
     if (FAILED(hr))
@@ -158,10 +171,11 @@ HRESULT ReadFdtDisplayValue(VARIANT* value, IXMLDOMNode* variable, VARTYPE varty
     if (FAILED(hr))
         return hr;
     VariantClear(value);
-    hr = ConvertVariantType(value, read.ptr(), vartype);
-    if (SUCCEEDED(hr) || vartype != VT_R4 || read.type() != VT_BSTR)
-        return hr;
-    return DecodeInfinity(TextOf(read.Get()), decoder, value);
+    if (vartype == VT_R4 && read.type() == VT_BSTR && IsInfinityText(TextOf(read.Get())))
+        return DecodeInfinity(TextOf(read.Get()), decoder, value);
+    // The other texts the writer gives a number that the conversion does not read back
+    // (NaN, a negative zero) come back as well.
+    return ConvertDocumentNumber(value, read.ptr(), vartype);
 }
 
 }  // namespace k7140

@@ -35,8 +35,9 @@ HRESULT ReadFdtValue(VARIANT* value, IXMLDOMNode* variant);
 
 // Reads the display text of a variable (fdt:Value/fdt:Display/@string) converted to vartype.
 // A VT_R4 text that does not convert may be one of the infinity texts ("1.#INF", "1,#INF",
-// "-1.#INF", "-1,#INF"), which the device decoding turns into the value. S_OK when read; a
-// failure otherwise (*value is then undefined).
+// "-1.#INF", "-1,#INF"), which the device decoding turns into the value; the NaN texts and a
+// negative zero read as ConvertDocumentNumber reads them. S_OK when read; a failure
+// otherwise (*value is then undefined).
 HRESULT ReadFdtDisplayValue(VARIANT* value, IXMLDOMNode* variable, VARTYPE vartype, IDeviceCommunication* decoder);
 
 }  // namespace k7140

@@ -1,6 +1,7 @@
 #include "dataset/fdt_variable_writer.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "platform/automation/scoped_bstr.h"
@@ -91,7 +92,9 @@ bool ReadsBack(BSTR text, const VARIANT& value)
     ScopedVariant back;
     if (FAILED(ConvertVariantType(back.Receive(), source.ptr(), value.vt)) || back.type() != value.vt)
         return false;
-    return value.vt == VT_R4 ? back.Get().fltVal == value.fltVal : back.Get().dblVal == value.dblVal;
+    // Bit for bit: a negative zero compares equal to the "0" that reads back as a positive one.
+    return value.vt == VT_R4 ? std::memcmp(&back.Get().fltVal, &value.fltVal, sizeof value.fltVal) == 0
+                             : std::memcmp(&back.Get().dblVal, &value.dblVal, sizeof value.dblVal) == 0;
 }
 
 struct VariantForm {
@@ -137,9 +140,21 @@ HRESULT FdtValueText(const VARIANT& value, BSTR* text)
     if (converted.type() != VT_BSTR)
         return E_FAIL;
     if ((value.vt == VT_R4 || value.vt == VT_R8) && !ReadsBack(converted.Get().bstrVal, value)) {
-        // The OLE text keeps 7 (15) digits; 9 (17) always give the value back.
+        // The OLE text keeps 7 (15) digits; 9 (17) give the value back, but for the largest
+        // singles, whose 9 digits lie above the largest single and read as an overflow.
         const bool single = value.vt == VT_R4;
-        return FormatBstr(text, u"%.*G", single ? 9 : 17, single ? static_cast<double>(value.fltVal) : value.dblVal);
+        const double number = single ? static_cast<double>(value.fltVal) : value.dblVal;
+        for (int digits = single ? 9 : 17; digits < 17; ++digits) {
+            ScopedBstr candidate;
+            hr = FormatBstr(candidate.Receive(), u"%.*G", digits, number);
+            if (FAILED(hr))
+                return hr;
+            if (ReadsBack(candidate.Get(), value)) {
+                *text = candidate.Release();
+                return S_OK;
+            }
+        }
+        return FormatBstr(text, u"%.*G", 17, number);
     }
     VARIANT owned = converted.Release();
     *text = owned.bstrVal;

@@ -470,7 +470,7 @@ HRESULT ParameterAccessImpl::SetParameterAddress(ULONG id, VARIANT address)
     if (LookupRecord(data_, id) == nullptr)
         return E_INVALIDARG;
     ParameterRecord fields;
-    const HRESULT hr = VariantCopy(&fields.address, &address);
+    const HRESULT hr = VariantCopyInd(&fields.address, &address);
     if (FAILED(hr))
         return hr;
     return data_.SetParameterFields(static_cast<LONG>(id), kFieldAddress, fields);
@@ -693,7 +693,8 @@ HRESULT ParameterAccessImpl::SetParameterAttribute(VARIANT id, VARIANT mask, VAR
         break;
     }
     default: {
-        // The VARIANT fields take a copy of the value as it is, unconverted.
+        // The VARIANT fields take a copy of the value as it is, unconverted; a reference as
+        // the value it points to.
         VARIANT* target = field == kFieldAddress    ? &fields.address
                           : field == kFieldMinimum  ? &fields.minimum
                           : field == kFieldMaximum  ? &fields.maximum
@@ -702,7 +703,7 @@ HRESULT ParameterAccessImpl::SetParameterAttribute(VARIANT id, VARIANT mask, VAR
                           : field == kFieldEnumTexts ? &fields.enumTexts
                           : field == kFieldUnit     ? &fields.unit
                                                     : &fields.relation;
-        hr = VariantCopy(target, &value);
+        hr = VariantCopyInd(target, &value);
         if (FAILED(hr))
             return hr;
         break;

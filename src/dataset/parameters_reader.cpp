@@ -5,7 +5,7 @@
 #include "dataset/parameters_document.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
-#include "xml/variant_convert.h"
+#include "xml/document_number.h"
 #include "xml/xml_node_helpers.h"
 
 namespace k7140 {
@@ -40,9 +40,10 @@ HRESULT ElementValue(IXMLDOMElement* element, VARTYPE type, ScopedVariant* value
         value->Set(text.View());
         return S_OK;
     }
-    // Texts convert to numbers, hexadecimal texts to byte arrays.
+    // Texts convert to numbers (also the writer's texts of infinity, NaN and a negative
+    // zero), hexadecimal texts to byte arrays.
     const ScopedVariant read(text.View());
-    return ConvertVariantType(value->Receive(), read.ptr(), type);
+    return ConvertDocumentNumber(value->Receive(), read.ptr(), type);
 }
 
 bool TypeNameMatches(IXMLDOMElement* element, VARTYPE type)

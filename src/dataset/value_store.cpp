@@ -1,8 +1,11 @@
 #include "dataset/value_store.h"
 
+#include <cstring>
+
 #include "dataset/data_set_update.h"
 #include "dataset/parameters_document.h"
 #include "dataset/state_flags.h"
+#include "dataset/storable_value.h"
 #include "interfaces/IAuditTrail.h"
 #include "interfaces/IDataSetModified.h"
 #include "interfaces/IParameterAccess.h"
@@ -21,6 +24,18 @@ namespace {
 
 // RunParameterExpressions mask: the "update(" and the "relation(" expression.
 constexpr ULONG kAllExpressions = 3;
+
+// Whether the store has nothing to change. Numbers of the same real type count as the same
+// only bit for bit: a negative zero replaces a positive one, and a NaN that is already
+// stored is not stored (and audited, and marked) once more.
+bool IsUnchanged(const VARIANT& converted, const VARIANT& old)
+{
+    if (converted.vt == old.vt && converted.vt == VT_R4)
+        return std::memcmp(&converted.fltVal, &old.fltVal, sizeof old.fltVal) == 0;
+    if (converted.vt == old.vt && converted.vt == VT_R8)
+        return std::memcmp(&converted.dblVal, &old.dblVal, sizeof old.dblVal) == 0;
+    return IsVariantEqual(converted, old);
+}
 
 std::u16string_view BstrView(BSTR text)
 {
@@ -98,9 +113,15 @@ HRESULT StoreValue(ParameterContext& context, ULONG id, const VARIANT& value, LO
     const DWORD flags = record->StateFlags();
     ScopedVariant oldValue(record->Value());
 
-    // 3. Conversion to the record's type; a failure leaves everything as it was.
-    ScopedVariant converted(value);
-    HRESULT hr = ConvertVariantType(converted.AsInput(), converted.AsInput(), vartype);
+    // 3. Conversion to the record's type; a failure leaves everything as it was. A reference
+    // is followed first, so the store keeps the value and never the caller's pointer, and a
+    // byte array that no save could write is refused before anything happens.
+    ScopedVariant converted;
+    HRESULT hr = VariantCopyInd(converted.Receive(), &value);
+    if (SUCCEEDED(hr))
+        hr = ConvertVariantType(converted.AsInput(), converted.AsInput(), vartype);
+    if (SUCCEEDED(hr))
+        hr = CheckStorableValue(converted.Get());
     if (FAILED(hr))
         return hr;
 
@@ -108,7 +129,7 @@ HRESULT StoreValue(ParameterContext& context, ULONG id, const VARIANT& value, LO
     RememberPreviousUnit(context.units, id, oldValue.Get());
 
     // 5. An unchanged value is only shown again.
-    if (IsVariantEqual(converted.Get(), oldValue.Get()))
+    if (IsUnchanged(converted.Get(), oldValue.Get()))
         return BroadcastParameterNotification(context.dtm, kNotifyRefreshParameter, VT_UI4, id, converted.Get());
 
     // The change and everything that follows from it (hooks, relations, the stores they

@@ -57,11 +57,11 @@ HRESULT WriteText(IStream* stream, VARTYPE vt, BSTR text)
     return FAILED(hr) ? hr : WriteCountedText(stream, text);
 }
 
-// The text of a byte array's type read from a stream: an empty text is no value.
+// The text of a byte array's type read from a stream. An empty text is the empty array
+// it was written from: read as no value, it converted to no record's type and the record
+// kept its old bytes.
 HRESULT HexTextToValue(const ScopedBstr& text, VARIANT* value)
 {
-    if (text.Length() == 0)
-        return S_OK;
     SAFEARRAY* bytes = nullptr;
     const HRESULT hr = HexStringToByteArray(text.Get(), text.Length(), &bytes);
     if (FAILED(hr))

@@ -4,7 +4,6 @@
 #include "dataset/variant_stream.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
-#include "platform/persist/hglobal_stream.h"
 
 namespace k7140 {
 namespace {
@@ -140,27 +139,15 @@ HRESULT LoadDtmSection(DtmSectionPort& port, IStream* stream, std::u16string* he
 
 HRESULT DataSetSnapshot::Take(DtmSectionPort& port)
 {
-    // A new stream each time: a snapshot taken again holds only the values of now.
-    ComPtr<IStream> stream;
-    const HRESULT created = CreateStreamOnHGlobal(nullptr, TRUE, stream.GetAddressOf());
-    if (FAILED(created))
-        return created;
-    stream_ = std::move(stream);
-    VARIANT_BOOL done = VARIANT_FALSE;
-    const HRESULT hr = port.SaveParameterData(stream_.Get(), &done);
-    return PartResult(hr, done) == S_OK ? S_OK : E_FAIL;
+    // Taken again, a snapshot holds only the data set of now.
+    copy_.reset();
+    const HRESULT hr = port.CopyDataSet(&copy_);
+    return hr == E_NOINTERFACE ? S_OK : hr;  // a DTM without a data set has nothing to copy
 }
 
-HRESULT DataSetSnapshot::Restore(DtmSectionPort& port)
+HRESULT DataSetSnapshot::Restore(DtmSectionPort&)
 {
-    if (!stream_)
-        return E_UNEXPECTED;
-    HRESULT hr = stream_->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr);
-    if (FAILED(hr))
-        return hr;
-    VARIANT_BOOL done = VARIANT_FALSE;
-    hr = port.LoadParameterData(stream_.Get(), &done);
-    return PartResult(hr, done);
+    return copy_ ? copy_->PutBack() : S_OK;
 }
 
 HRESULT WriteEmptyChannelSection(IStream* stream)

@@ -9,6 +9,7 @@
 // value, follows the header text directly.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/automation/bstr.h"
@@ -20,6 +21,14 @@ namespace k7140 {
 // The stream of IPersistStreamInit ends with this version word; a higher one is refused.
 inline constexpr ULONG kPersistVersionWord = 0x00000300;
 
+// What a load can change of the data set (values and state flags), copied as it is before
+// the load; PutBack writes it all back, whatever the values are.
+class DataSetCopy {
+public:
+    virtual ~DataSetCopy() = default;
+    virtual HRESULT PutBack() = 0;
+};
+
 // The data set's and the channels' parts of the DTM section. A part the DTM does not
 // have answers E_NOINTERFACE; for the channels the section then holds an empty list.
 class DtmSectionPort {
@@ -28,6 +37,8 @@ public:
     virtual HRESULT InitNewParameterData(VARIANT_BOOL* done) = 0;
     virtual HRESULT LoadParameterData(IStream* stream, VARIANT_BOOL* done) = 0;
     virtual HRESULT SaveParameterData(IStream* stream, VARIANT_BOOL* done) = 0;
+    // A copy of the data set as it is now, to undo a load with.
+    virtual HRESULT CopyDataSet(std::unique_ptr<DataSetCopy>* copy) = 0;
     virtual HRESULT InitNewChannels(VARIANT_BOOL* done) = 0;
     virtual HRESULT LoadChannels(IStream* stream, VARIANT_BOOL* done) = 0;
     virtual HRESULT SaveChannels(IStream* stream, VARIANT_BOOL* done) = 0;
@@ -49,14 +60,16 @@ class DataSetSnapshot;
 // snapshot stays with the caller, to undo the load when what follows the section fails.
 HRESULT LoadDtmSection(DtmSectionPort& port, IStream* stream, std::u16string* header, DataSetSnapshot* snapshot);
 
-// A copy of the data set's values, to put back when a load has to be undone.
+// The data set from before a load, to put back when the load has to be undone. It is a copy
+// of the values themselves: values the section reader would not take back (an empty byte
+// array, a text in a number's record) come back as they were.
 class DataSetSnapshot {
 public:
     HRESULT Take(DtmSectionPort& port);
     HRESULT Restore(DtmSectionPort& port);
 
 private:
-    ComPtr<IStream> stream_;
+    std::unique_ptr<DataSetCopy> copy_;
 };
 
 // The channel section of a DTM without channels: VT_I4 0. Reading accepts a list of no

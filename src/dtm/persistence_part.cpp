@@ -1,5 +1,6 @@
 #include "dtm/persistence_part.h"
 
+#include "dtm/data_set_attributes_copy.h"
 #include "dtm/worker_events.h"
 #include "interfaces/IChannelCollection.h"
 #include "interfaces/IChannelControl.h"
@@ -70,6 +71,11 @@ public:
     {
         auto access = part_.Query<IParameterAccess2>();
         return access ? access->SaveParameterData(stream, done) : E_NOINTERFACE;
+    }
+    HRESULT CopyDataSet(std::unique_ptr<DataSetCopy>* copy) override
+    {
+        auto attributes = part_.Query<IParameterAttributes>();
+        return attributes ? CopyDataSetByAttributes(attributes.Get(), copy) : E_NOINTERFACE;
     }
     // A DTM without a channel part has no channels: the section then holds the empty list.
     HRESULT InitNewChannels(VARIANT_BOOL* done) override

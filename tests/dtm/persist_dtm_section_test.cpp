@@ -4,6 +4,7 @@
 #include "dataset/persist_stream_bytes.h"
 #include "dataset/persist_test_data_set.h"
 #include "dtm/dtm_section.h"
+#include "dtm/view_data_set_copy.h"
 #include "platform/persist/failing_stream.h"
 
 namespace k7140::testing {
@@ -31,6 +32,7 @@ public:
         *done = VARIANT_TRUE;
         return SaveDataSetSection(set_, stream);
     }
+    HRESULT CopyDataSet(std::unique_ptr<DataSetCopy>* copy) override { return CopyViewDataSet(set_, copy); }
     HRESULT InitNewChannels(VARIANT_BOOL* done) override
     {
         *done = VARIANT_TRUE;

@@ -9,6 +9,7 @@
 #include "dataset/persist_changed_values.h"
 #include "dataset/persist_stream_bytes.h"
 #include "dtm/ole_persistence.h"
+#include "dtm/view_data_set_copy.h"
 #include "dtm/quortex_6620_revision_2.h"
 #include "interfaces/IStateControl.h"
 #include "platform/com/com_init.h"
@@ -53,6 +54,7 @@ public:
     {
         return SaveParameterDataToStream(view, stream, done);
     }
+    HRESULT CopyDataSet(std::unique_ptr<DataSetCopy>* copy) override { return CopyViewDataSet(view, copy); }
     HRESULT InitNewChannels(VARIANT_BOOL*) override { return E_NOINTERFACE; }
     HRESULT LoadChannels(IStream*, VARIANT_BOOL*) override { return E_NOINTERFACE; }
     HRESULT SaveChannels(IStream*, VARIANT_BOOL*) override { return E_NOINTERFACE; }

@@ -4,6 +4,7 @@
 #include "dataset/persist_stream_bytes.h"
 #include "dataset/persist_test_data_set.h"
 #include "dtm/ole_persistence.h"
+#include "dtm/view_data_set_copy.h"
 #include "platform/automation/safearray.h"
 #include "platform/com/com_object.h"
 #include "platform/persist/failing_stream.h"
@@ -52,6 +53,7 @@ public:
         *done = VARIANT_TRUE;
         return SaveDataSetSection(set, stream);
     }
+    HRESULT CopyDataSet(std::unique_ptr<DataSetCopy>* copy) override { return CopyViewDataSet(set, copy); }
     HRESULT InitNewChannels(VARIANT_BOOL*) override { return E_NOINTERFACE; }
     HRESULT LoadChannels(IStream*, VARIANT_BOOL*) override { return E_NOINTERFACE; }
     HRESULT SaveChannels(IStream*, VARIANT_BOOL*) override { return E_NOINTERFACE; }

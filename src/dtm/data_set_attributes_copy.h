@@ -1,0 +1,15 @@
+// A copy of the data set's values and state flags taken and put back through the DTM's
+// IParameterAttributes, which reads and writes a field as it is: no conversion, hook,
+// notification or relation, so the data set comes back exactly as it was.
+#pragma once
+
+#include <memory>
+
+#include "dtm/dtm_section.h"
+#include "interfaces/IParameterAttributes.h"
+
+namespace k7140 {
+
+HRESULT CopyDataSetByAttributes(IParameterAttributes* attributes, std::unique_ptr<DataSetCopy>* copy);
+
+}  // namespace k7140

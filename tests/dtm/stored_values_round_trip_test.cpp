@@ -1,0 +1,497 @@
+// Every value the data set can hold comes back from each of its round trips: the FDT parameter
+// document, the PARAMETERS export and change document, the stream, the property bag and the
+// private persistence. A load that is refused leaves the data set as it was; a value no save
+// could write is refused; a reference is stored as the value it points to.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "dataset/fdt_variable_writer.h"
+#include "dtm/state_test_dtm.h"
+#include "interfaces/IDataSetModified.h"
+#include "interfaces/IDataSetPersistence.h"
+#include "interfaces/IDtmImportExport.h"
+#include "interfaces/IDtmParameter.h"
+#include "interfaces/IParameterAccess.h"
+#include "interfaces/IParameterAttributes.h"
+#include "interfaces/IParameterDocument.h"
+#include "platform/automation/safearray.h"
+#include "platform/automation/scoped_bstr.h"
+#include "platform/automation/scoped_variant.h"
+#include "platform/com/com_init.h"
+#include "platform/persist/hglobal_stream.h"
+#include "platform/persist/persist.h"
+#include "platform/persist/property_bag.h"
+#include "xml/variant_equal.h"
+
+namespace k7140::test {
+namespace {
+
+constexpr LONG kValueField = 0x80;
+constexpr LONG kStateFlagsField = 0x4000;
+
+// A DTM of the K71.40 in state 8, or fresh in state 1 to load a stored data set.
+struct Dtm : DtmUnderTest {
+    explicit Dtm(bool configure = true)
+    {
+        dtm->QueryInterface(IID_PPV_ARGS(access.GetAddressOf()));
+        dtm->QueryInterface(IID_PPV_ARGS(attributes.GetAddressOf()));
+        dtm->QueryInterface(IID_PPV_ARGS(persist.GetAddressOf()));
+        if (!configure)
+            return;
+        EXPECT_EQ(S_OK, persist->InitNew());
+        Configure();
+    }
+    void Configure()
+    {
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        ScopedBstr tag(u"TT 101"), type(kDeviceType), user(UserInformation(u"planningEngineer"));
+        EXPECT_EQ(S_OK, dtm->Environment(tag.Get(), container.Get(), &ok));
+        if (State() != kStateConfigured) {
+            EXPECT_EQ(S_OK, dtm->InitNew(type.Get(), &ok));
+            EXPECT_EQ(S_OK, dtm->Config(user.Get(), &ok));
+        }
+    }
+    ParameterRecord& Record(LONG id) { return *self->ParameterData().Find(id); }
+    const DataSet& Data() { return self->ParameterData(); }
+    HRESULT PutAttribute(LONG id, LONG mask, const VARIANT& value)
+    {
+        return attributes->SetParameterAttribute(ScopedVariant(id).Get(), ScopedVariant(mask).Get(), value);
+    }
+    template <class Interface>
+    ComPtr<Interface> As()
+    {
+        ComPtr<Interface> result;
+        dtm->QueryInterface(IID_PPV_ARGS(result.GetAddressOf()));
+        return result;
+    }
+
+    ComPtr<IParameterAccess> access;
+    ComPtr<IParameterAttributes> attributes;
+    ComPtr<IPersistStreamInit> persist;
+};
+
+ScopedVariant Bytes(std::vector<BYTE> bytes)
+{
+    SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
+    for (LONG i = 0; i < static_cast<LONG>(bytes.size()); ++i)
+        SafeArrayPutElement(array, &i, &bytes[static_cast<std::size_t>(i)]);
+    return ScopedVariant(array);
+}
+ScopedVariant Single(std::uint32_t bits)
+{
+    float value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return ScopedVariant(static_cast<double>(value), VT_R4);
+}
+ScopedVariant Text(const BSTR text)
+{
+    ScopedVariant value;
+    VARIANT* slot = value.Receive();
+    slot->vt = VT_BSTR;
+    slot->bstrVal = text;
+    return value;
+}
+
+// A record of the type that the data set saves, and that the FDT parameter document exports
+// with its display text and a frame's document may write when there is such a record.
+bool InFdtDocument(const ParameterRecord& r)
+{
+    return r.exportKind == kExportDisplay && (r.stateFlags & (r.kind == kKindDevice ? 0x20u : 0x01u)) != 0;
+}
+LONG RecordOf(const DataSet& data, VARTYPE vt)
+{
+    LONG saved = -1;
+    for (const ParameterRecord& r : data.Records()) {
+        if (r.vartype != vt || r.savedWithDataSet != 1)
+            continue;
+        if (InFdtDocument(r))
+            return r.id;
+        if (saved < 0)
+            saved = r.id;
+    }
+    EXPECT_GE(saved, 0) << "no record of type " << vt;
+    return saved;
+}
+
+// How a value comes back: exactly, or as a document carries it (a NaN as a NaN of its sign, a
+// null text as an empty one, a NUL as a blank).
+enum class Carried { kExactly, kByDocument };
+
+bool CameBack(const VARIANT& stored, const VARIANT& back, Carried carried)
+{
+    if (stored.vt != back.vt)
+        return false;
+    if (stored.vt == VT_R4) {
+        if (carried == Carried::kByDocument && std::isnan(stored.fltVal))
+            return std::isnan(back.fltVal) && std::signbit(back.fltVal) == std::signbit(stored.fltVal);
+        return std::memcmp(&stored.fltVal, &back.fltVal, sizeof stored.fltVal) == 0;
+    }
+    if (stored.vt == VT_BSTR) {
+        if (carried == Carried::kExactly)
+            return (stored.bstrVal == nullptr) == (back.bstrVal == nullptr) && IsVariantEqual(stored, back);
+        std::u16string expected(stored.bstrVal == nullptr ? u"" : stored.bstrVal, SysStringLen(stored.bstrVal));
+        for (char16_t& c : expected)
+            if (c == 0)
+                c = u' ';
+        return back.bstrVal != nullptr && std::u16string(back.bstrVal, SysStringLen(back.bstrVal)) == expected;
+    }
+    return IsVariantEqual(stored, back);
+}
+
+struct ValueCase {
+    const char* name;
+    VARTYPE vt;
+    std::function<ScopedVariant()> value;
+};
+
+std::vector<ValueCase> ValueCases()
+{
+    return {
+        {"quiet NaN", VT_R4, [] { return Single(0x7FC00000); }},
+        {"negative NaN", VT_R4, [] { return Single(0xFFC00000); }},
+        {"NaN with a payload", VT_R4, [] { return Single(0x7FC12345); }},
+        {"infinity", VT_R4, [] { return Single(0x7F800000); }},
+        {"negative infinity", VT_R4, [] { return Single(0xFF800000); }},
+        {"negative zero", VT_R4, [] { return Single(0x80000000); }},
+        {"smallest subnormal", VT_R4, [] { return Single(0x00000001); }},
+        {"largest single", VT_R4, [] { return Single(0x7F7FFFFF); }},
+        {"one ulp above one", VT_R4, [] { return Single(0x3F800001); }},
+        {"empty byte array", VT_ARRAY | VT_UI1, [] { return Bytes({}); }},
+        {"two bytes", VT_ARRAY | VT_UI1, [] { return Bytes({0x0A, 0xFF}); }},
+        {"null text", VT_BSTR, [] { return Text(nullptr); }},
+        {"empty text", VT_BSTR, [] { return ScopedVariant(u""); }},
+        {"text with a NUL", VT_BSTR, [] { return ScopedVariant(std::u16string_view(u"a\0b", 3)); }},
+        {"text with markup", VT_BSTR, [] { return ScopedVariant(u"<&\"'>"); }},
+    };
+}
+
+ScopedVariant Other(VARTYPE vt)
+{
+    if (vt == VT_R4)
+        return ScopedVariant(42.0, VT_R4);
+    if (vt == VT_BSTR)
+        return ScopedVariant(u"other");
+    return Bytes({0x55});
+}
+
+// The ways a value enters the data set.
+struct WritePath {
+    const char* name;
+    std::function<HRESULT(Dtm&, LONG, const VARIANT&)> write;
+};
+
+const WritePath kWritePaths[] = {
+    {"value store", [](Dtm& d, LONG id, const VARIANT& v) { return d.access->SetParameterValue(ScopedVariant(id).Get(), v); }},
+    {"attribute", [](Dtm& d, LONG id, const VARIANT& v) { return d.PutAttribute(id, kValueField, v); }},
+    {"device answer",
+     [](Dtm& d, LONG id, const VARIANT& v) { return d.access->SetTransferResult(VARIANT_TRUE, ScopedVariant(id).Get(), v, nullptr); }},
+};
+
+// The round trips: each takes the value of `id` out of `source` and answers it as it came back.
+struct RoundTrip {
+    const char* name;
+    Carried carried;
+    std::function<ScopedVariant(Dtm&, LONG)> run;
+};
+
+ComPtr<IStream> NewStream()
+{
+    ComPtr<IStream> stream;
+    CreateStreamOnHGlobal(nullptr, TRUE, stream.GetAddressOf());
+    return stream;
+}
+void Rewind(IStream* stream) { stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr); }
+
+std::vector<RoundTrip> RoundTrips()
+{
+    return {
+        {"GetParameters and SetParameters", Carried::kByDocument,
+         [](Dtm& source, LONG id) {
+             auto parameters = source.As<IDtmParameter>();
+             ScopedBstr document;
+             EXPECT_EQ(S_OK, parameters->GetParameters(nullptr, document.Receive()));
+             EXPECT_EQ(S_OK, source.PutAttribute(id, kValueField, Other(source.Record(id).vartype).Get()));
+             VARIANT_BOOL result = VARIANT_FALSE;
+             EXPECT_EQ(S_OK, parameters->SetParameters(nullptr, document.Get(), &result));
+             EXPECT_EQ(VARIANT_TRUE, result);
+             return ScopedVariant(source.Record(id).value);
+         }},
+        {"export and import", Carried::kByDocument,
+         [](Dtm& source, LONG id) {
+             ComPtr<IStream> stream = NewStream();
+             VARIANT_BOOL ok = VARIANT_FALSE;
+             EXPECT_EQ(S_OK, source.As<IDtmImportExport>()->Export(stream.Get(), &ok));
+             Rewind(stream.Get());
+             Dtm target;
+             EXPECT_EQ(S_OK, target.PutAttribute(id, kValueField, Other(target.Record(id).vartype).Get()));
+             EXPECT_EQ(S_OK, target.As<IDtmImportExport>()->Import(stream.Get(), &ok));
+             EXPECT_EQ(VARIANT_TRUE, ok);
+             return ScopedVariant(target.Record(id).value);
+         }},
+        {"change document", Carried::kByDocument,
+         [](Dtm& source, LONG id) {
+             // The change document lists the records marked changed.
+             EXPECT_EQ(S_OK, source.PutAttribute(id, kStateFlagsField, ScopedVariant(static_cast<LONG>(source.Record(id).stateFlags | 0x100)).Get()));
+             ScopedBstr document;
+             EXPECT_EQ(S_OK, source.As<IParameterDocument>()->GetParameterDocument(document.Receive()));
+             Dtm target;
+             EXPECT_EQ(S_OK, target.PutAttribute(id, kValueField, Other(target.Record(id).vartype).Get()));
+             EXPECT_EQ(S_OK, target.As<IParameterDocument>()->SetParameterDocument(document.Get()));
+             return ScopedVariant(target.Record(id).value);
+         }},
+        {"stream", Carried::kExactly,
+         [](Dtm& source, LONG id) {
+             ComPtr<IStream> stream = NewStream();
+             EXPECT_EQ(S_OK, source.persist->Save(stream.Get(), TRUE));
+             Rewind(stream.Get());
+             Dtm target(false);
+             EXPECT_EQ(S_OK, target.persist->Load(stream.Get()));
+             return ScopedVariant(target.Record(id).value);
+         }},
+        {"property bag", Carried::kExactly,
+         [](Dtm& source, LONG id) {
+             ComPtr<IPropertyBag> bag;
+             EXPECT_EQ(S_OK, SHCreatePropertyBagOnMemory(0, IID_PPV_ARGS(bag.GetAddressOf())));
+             EXPECT_EQ(S_OK, source.As<IPersistPropertyBag>()->Save(bag.Get(), TRUE, TRUE));
+             Dtm target(false);
+             EXPECT_EQ(S_OK, target.As<IPersistPropertyBag>()->Load(bag.Get(), nullptr));
+             return ScopedVariant(target.Record(id).value);
+         }},
+        {"private persistence", Carried::kExactly,
+         [](Dtm& source, LONG id) {
+             ComPtr<IStream> stream = NewStream();
+             EXPECT_EQ(S_OK, source.As<IDataSetPersistence>()->SaveToStream(stream.Get()));
+             Rewind(stream.Get());
+             Dtm target(false);
+             EXPECT_EQ(S_OK, target.As<IDataSetPersistence>()->LoadFromStream(stream.Get()));
+             return ScopedVariant(target.Record(id).value);
+         }},
+    };
+}
+
+class StoredValuesTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(S_OK, CoInitialize(nullptr)); }
+    void TearDown() override { CoUninitialize(); }
+};
+
+TEST_F(StoredValuesTest, EveryValueComesBackFromEveryRoundTripByEveryWritePath)
+{
+    for (const ValueCase& value : ValueCases()) {
+        for (const WritePath& path : kWritePaths) {
+            for (const RoundTrip& trip : RoundTrips()) {
+                SCOPED_TRACE(std::string(value.name) + " / " + path.name + " / " + trip.name);
+                Dtm source;
+                const LONG id = RecordOf(source.Data(), value.vt);
+                const ScopedVariant given = value.value();
+                ASSERT_EQ(S_OK, path.write(source, id, given.Get()));
+                // Stored as given; the value store keeps an empty text for a null one, which it
+                // takes for the same value.
+                ASSERT_TRUE(CameBack(given.Get(), source.Record(id).value, Carried::kExactly) ||
+                            CameBack(given.Get(), source.Record(id).value, Carried::kByDocument))
+                    << "stored as given";
+                const ScopedVariant stored(source.Record(id).value);
+                if (std::string(trip.name) == "GetParameters and SetParameters" && !InFdtDocument(source.Record(id)))
+                    continue;  // no record of this type is in the FDT parameter document
+                const ScopedVariant back = trip.run(source, id);
+                EXPECT_TRUE(CameBack(stored.Get(), back.Get(), trip.carried))
+                    << "record " << id << " came back as type " << back.type() << " "
+                    << (back.type() == VT_BSTR && back.Get().bstrVal != nullptr ? testing::PrintToString(std::u16string(back.Get().bstrVal)) : "");
+            }
+        }
+    }
+}
+
+// Values, state flags and the modified mark of every record, to compare before and after.
+struct DataSetState {
+    std::vector<ScopedVariant> values;
+    std::vector<DWORD> flags;
+    LONG modified = 0;
+};
+DataSetState StateOf(Dtm& d)
+{
+    DataSetState state;
+    for (const ParameterRecord& record : d.Data().Records()) {
+        state.values.emplace_back(record.value);
+        state.flags.push_back(record.stateFlags);
+    }
+    d.As<IDataSetModified>()->GetModified(&state.modified);
+    return state;
+}
+void ExpectSameState(const DataSetState& before, const DataSetState& after)
+{
+    ASSERT_EQ(before.values.size(), after.values.size());
+    for (std::size_t i = 0; i < before.values.size(); ++i) {
+        EXPECT_TRUE(CameBack(before.values[i].Get(), after.values[i].Get(), Carried::kExactly)) << "record index " << i;
+        EXPECT_EQ(before.flags[i], after.flags[i]) << "record index " << i;
+    }
+    EXPECT_EQ(before.modified, after.modified);
+}
+
+std::vector<BYTE> BytesOf(IStream* stream)
+{
+    STATSTG stat{};
+    stream->Stat(&stat, STATFLAG_NONAME);
+    std::vector<BYTE> bytes(static_cast<std::size_t>(stat.cbSize.QuadPart));
+    Rewind(stream);
+    ULONG read = 0;
+    stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read);
+    return bytes;
+}
+ComPtr<IStream> StreamOf(const std::vector<BYTE>& bytes)
+{
+    ComPtr<IStream> stream = NewStream();
+    ULONG written = 0;
+    stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written);
+    Rewind(stream.Get());
+    return stream;
+}
+
+TEST_F(StoredValuesTest, ARefusedLoadLeavesTheDataSetAsItWas)
+{
+    // A stored data set with values of every kind, among them {0A FF} in a byte array.
+    Dtm source;
+    const LONG bytesId = RecordOf(source.Data(), VT_ARRAY | VT_UI1);
+    const LONG singleId = RecordOf(source.Data(), VT_R4);
+    const LONG textId = RecordOf(source.Data(), VT_BSTR);
+    ASSERT_EQ(S_OK, source.access->SetParameterValue(ScopedVariant(bytesId).Get(), Bytes({0x0A, 0xFF}).Get()));
+    ASSERT_EQ(S_OK, source.access->SetParameterValue(ScopedVariant(singleId).Get(), Single(0x7FC00000).Get()));
+    ComPtr<IStream> saved = NewStream();
+    ASSERT_EQ(S_OK, source.persist->Save(saved.Get(), TRUE));
+    const std::vector<BYTE> good = BytesOf(saved.Get());
+
+    std::vector<BYTE> laterVersion = good;
+    laterVersion[laterVersion.size() - 4] = 0x01;  // 0x301: a version word this DTM does not know
+    std::vector<BYTE> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2));
+    std::vector<BYTE> badEntry = good;
+    const std::u16string hex = u"0AFF";
+    const auto at = std::search(badEntry.begin(), badEntry.end(), reinterpret_cast<const BYTE*>(hex.data()),
+                                reinterpret_cast<const BYTE*>(hex.data() + hex.size()));
+    ASSERT_NE(at, badEntry.end());
+    at[2] = 'G';  // "0GFF" is no hexadecimal text
+    const std::pair<const char*, const std::vector<BYTE>*> refused[] = {
+        {"later version word", &laterVersion}, {"cut stream", &cut}, {"bad entry", &badEntry}};
+
+    for (const auto& [name, bytes] : refused) {
+        SCOPED_TRACE(name);
+        // Values the section reader would not take back: an empty array, a text in a number's
+        // record, a NaN; and flags of its own.
+        Dtm target(false);
+        ASSERT_EQ(S_OK, target.PutAttribute(bytesId, kValueField, Bytes({}).Get()));
+        ASSERT_EQ(S_OK, target.PutAttribute(singleId, kValueField, ScopedVariant(u"abc").Get()));
+        ASSERT_EQ(S_OK, target.PutAttribute(textId, kValueField, Text(nullptr).Get()));
+        ASSERT_EQ(S_OK, target.PutAttribute(textId, kStateFlagsField, ScopedVariant(LONG{0x137}).Get()));
+        const DataSetState before = StateOf(target);
+        EXPECT_EQ(S_FALSE, target.persist->Load(StreamOf(*bytes).Get()));
+        EXPECT_EQ(1, target.State());
+        ExpectSameState(before, StateOf(target));
+    }
+}
+
+TEST_F(StoredValuesTest, AByteArrayNoSaveCouldWriteIsRefusedByEveryWriter)
+{
+    Dtm d;
+    const LONG bytesId = RecordOf(d.Data(), VT_ARRAY | VT_UI1);
+    const LONG numberId = RecordOf(d.Data(), VT_R4);
+    ScopedVariant null;
+    null.Receive()->vt = VT_ARRAY | VT_UI1;  // parray null
+    SAFEARRAYBOUND bounds[2] = {{2, 0}, {2, 0}};
+    const ScopedVariant twoDimensions(SafeArrayCreate(VT_UI1, 2, bounds));
+    const std::function<HRESULT(LONG, const VARIANT&)> writers[] = {
+        [&](LONG id, const VARIANT& v) { return d.access->SetParameterValue(ScopedVariant(id).Get(), v); },
+        [&](LONG id, const VARIANT& v) { return d.PutAttribute(id, kValueField, v); },
+        [&](LONG id, const VARIANT& v) {
+            ScopedVariant value(v);
+            ScopedVariant flags(LONG{0x7F});
+            return d.access->SetParameterValueAndFlags(ScopedVariant(id).Get(), value.AsInput(), flags.AsInput());
+        },
+    };
+    for (const VARIANT* bad : {&null.Get(), &twoDimensions.Get()}) {
+        for (std::size_t w = 0; w < std::size(writers); ++w) {
+            for (const LONG id : {bytesId, numberId}) {
+                SCOPED_TRACE("writer " + std::to_string(w) + ", record " + std::to_string(id));
+                const DataSetState before = StateOf(d);
+                // The attribute writer takes values unconverted, so a number's record is at risk too.
+                if (w != 1 && id == numberId)
+                    continue;
+                EXPECT_EQ(E_INVALIDARG, writers[w](id, *bad));
+                ExpectSameState(before, StateOf(d));
+            }
+        }
+    }
+    // The data set still saves, and arrays that convert to bytes are stored as before.
+    ComPtr<IStream> stream = NewStream();
+    EXPECT_EQ(S_OK, d.persist->Save(stream.Get(), TRUE));
+    EXPECT_EQ(S_OK, d.As<IDataSetPersistence>()->SaveToStream(NewStream().Get()));
+    SAFEARRAY* shorts = SafeArrayCreateVector(VT_I2, 0, 2);
+    for (LONG i = 0; i < 2; ++i) {
+        SHORT element = static_cast<SHORT>(i + 1);
+        SafeArrayPutElement(shorts, &i, &element);
+    }
+    EXPECT_EQ(S_OK, d.access->SetParameterValue(ScopedVariant(bytesId).Get(), ScopedVariant(shorts).Get()));
+    EXPECT_TRUE(IsVariantEqual(Bytes({1, 2}).Get(), d.Record(bytesId).value));
+}
+
+TEST_F(StoredValuesTest, AReferenceIsStoredAsTheValueItPointsTo)
+{
+    Dtm source;
+    const LONG bytesId = RecordOf(source.Data(), VT_ARRAY | VT_UI1);
+    const LONG textId = RecordOf(source.Data(), VT_BSTR);
+    const LONG numberId = RecordOf(source.Data(), VT_R4);
+    const LONG tagId = 1;
+    {
+        auto callerByte = std::make_unique<BYTE>(BYTE{7});
+        auto callerText = std::make_unique<BSTR>(SysAllocString(u"caller's"));
+        auto callerBytes = std::make_unique<SAFEARRAY*>(SafeArrayCreateVector(VT_UI1, 0, 1));
+        auto callerSingle = std::make_unique<float>(2.5f);
+        VARIANT byteRef{}, textRef{}, bytesRef{}, singleRef{};
+        byteRef.vt = VT_BYREF | VT_UI1, byteRef.pbVal = callerByte.get();
+        textRef.vt = VT_BYREF | VT_BSTR, textRef.pbstrVal = callerText.get();
+        bytesRef.vt = VT_BYREF | VT_ARRAY | VT_UI1, bytesRef.pparray = callerBytes.get();
+        singleRef.vt = VT_BYREF | VT_R4, singleRef.pfltVal = callerSingle.get();
+        // Every writer: the value store, the attribute (value, default, range) and the address.
+        ASSERT_EQ(S_OK, source.PutAttribute(bytesId, kValueField, bytesRef));
+        ASSERT_EQ(S_OK, source.PutAttribute(textId, kValueField, textRef));
+        ASSERT_EQ(S_OK, source.access->SetParameterValue(ScopedVariant(numberId).Get(), singleRef));
+        ASSERT_EQ(S_OK, source.PutAttribute(numberId, 0x100, singleRef));
+        ASSERT_EQ(S_OK, source.PutAttribute(numberId, 0x20, byteRef));
+        ASSERT_EQ(S_OK, source.access->SetParameterAddress(ScopedVariant(tagId).Get(), textRef));
+        // The caller changes and frees its variables.
+        *callerByte = 9;
+        *callerSingle = 7.5f;
+        SysFreeString(*callerText);
+        *callerText = nullptr;
+        SafeArrayDestroy(*callerBytes);
+        *callerBytes = nullptr;
+    }
+    EXPECT_EQ(VT_ARRAY | VT_UI1, source.Record(bytesId).value.vt);
+    EXPECT_EQ(VT_BSTR, source.Record(textId).value.vt);
+    EXPECT_EQ(VT_R4, source.Record(numberId).defaultValue.vt);
+    EXPECT_EQ(VT_UI1, source.Record(numberId).minimum.vt);
+    EXPECT_EQ(7, source.Record(numberId).minimum.bVal);
+    EXPECT_EQ(VT_BSTR, source.Record(tagId).address.vt);
+    ScopedVariant read;
+    ASSERT_EQ(S_OK, source.access->GetParameterValue(ScopedVariant(textId).Get(), read.Receive()));
+    EXPECT_EQ(std::u16string(u"caller's"), std::u16string(read.Get().bstrVal));
+
+    // Saved and loaded, the values are those of the time of storing.
+    ComPtr<IStream> stream = NewStream();
+    ASSERT_EQ(S_OK, source.persist->Save(stream.Get(), TRUE));
+    Rewind(stream.Get());
+    Dtm target(false);
+    ASSERT_EQ(S_OK, target.persist->Load(stream.Get()));
+    EXPECT_TRUE(IsVariantEqual(Bytes({0}).Get(), target.Record(bytesId).value));
+    EXPECT_EQ(std::u16string(u"caller's"), std::u16string(target.Record(textId).value.bstrVal));
+    EXPECT_EQ(2.5f, target.Record(numberId).value.fltVal);
+}
+
+}  // namespace
+}  // namespace k7140::test

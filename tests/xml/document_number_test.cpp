@@ -1,0 +1,81 @@
+// Every text the DTM's documents give a number reads back as that number: the runtime's
+// names of infinity and NaN in both spellings, and a negative zero.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "platform/automation/scoped_variant.h"
+#include "xml/document_number.h"
+
+namespace k7140 {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+struct TextCase {
+    const char16_t* text;
+    double value;  // a NaN stands for any NaN of its sign
+};
+
+// What the conversion to text and "%f" write, and what a frame may write in their place.
+const TextCase kTexts[] = {
+    {u"1.#INF", kInf},        {u"1,#INF", kInf},        {u"-1.#INF", -kInf},    {u"-1,#INF", -kInf},
+    {u"1.#INF00", kInf},      {u"-1.#INF00", -kInf},    {u"1.#QNAN", kNaN},     {u"1.#QNAN0", kNaN},
+    {u"-1.#IND", -kNaN},      {u"-1.#IND00", -kNaN},    {u"-1.#QNAN", -kNaN},   {u"1,#QNAN", kNaN},
+    {u" 1.#INF ", kInf},      {u"-0", -0.0},            {u"-0.000000", -0.0},   {u"0", 0.0},
+    {u"1.500000", 1.5},       {u"1.00000012E-07", 1.00000012e-07},
+};
+
+bool SameReal(double expected, double actual)
+{
+    if (std::isnan(expected))
+        return std::isnan(actual) && std::signbit(expected) == std::signbit(actual);
+    return std::memcmp(&expected, &actual, sizeof expected) == 0;
+}
+
+TEST(DocumentNumberTest, TheWritersTextsReadBackForBothRealTypes)
+{
+    for (const TextCase& entry : kTexts) {
+        const ScopedVariant text(entry.text);
+        ScopedVariant r8;
+        ASSERT_EQ(S_OK, ConvertDocumentNumber(r8.Receive(), text.ptr(), VT_R8)) << "text " << testing::PrintToString(std::u16string(entry.text));
+        ASSERT_EQ(VT_R8, r8.type());
+        EXPECT_TRUE(SameReal(entry.value, r8.Get().dblVal)) << testing::PrintToString(std::u16string(entry.text));
+        ScopedVariant r4;
+        ASSERT_EQ(S_OK, ConvertDocumentNumber(r4.Receive(), text.ptr(), VT_R4));
+        ASSERT_EQ(VT_R4, r4.type());
+        EXPECT_TRUE(SameReal(static_cast<double>(static_cast<float>(entry.value)), r4.Get().fltVal))
+            << testing::PrintToString(std::u16string(entry.text));
+    }
+}
+
+TEST(DocumentNumberTest, OtherTextsAndTypesConvertAsBefore)
+{
+    // Texts that only look like the runtime's names stay refused.
+    for (const char16_t* text : {u"1.#INFX", u"2.#INF", u"1.INF", u"#INF", u"1.#", u"abc", u"-"}) {
+        const ScopedVariant source(text);
+        ScopedVariant value;
+        EXPECT_TRUE(FAILED(ConvertDocumentNumber(value.Receive(), source.ptr(), VT_R4)))
+            << testing::PrintToString(std::u16string(text));
+    }
+    // Other wanted types are the plain conversion: the name of infinity is no integer, and a
+    // minus zero is just zero.
+    const ScopedVariant infinity(u"1.#INF");
+    ScopedVariant integer;
+    EXPECT_TRUE(FAILED(ConvertDocumentNumber(integer.Receive(), infinity.ptr(), VT_I4)));
+    const ScopedVariant minusZero(u"-0");
+    ScopedVariant number;
+    ASSERT_EQ(S_OK, ConvertDocumentNumber(number.Receive(), minusZero.ptr(), VT_I4));
+    EXPECT_EQ(0, number.Get().lVal);
+    // A source that is already a number is converted, not read as text.
+    const ScopedVariant negative(-0.0, VT_R8);
+    ScopedVariant single;
+    ASSERT_EQ(S_OK, ConvertDocumentNumber(single.Receive(), negative.ptr(), VT_R4));
+    EXPECT_TRUE(std::signbit(single.Get().fltVal));
+}
+
+}  // namespace
+}  // namespace k7140
