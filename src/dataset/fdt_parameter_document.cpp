@@ -21,6 +21,8 @@ constexpr char16_t kDocumentTemplate[] =
     u"\t<DtmDevice fdt:tag=\"%s\"> "
     u"\t%s\t%s\t</DtmDevice> </FDT> ";
 
+constexpr char16_t kDtmParameterNamespace[] = u"x-schema:DTMParameterSchema.xml";
+
 // An empty part stands in the template as one blank.
 ScopedBstr PartText(std::u16string_view text) { return ScopedBstr(text.empty() ? std::u16string_view(u" ") : text); }
 
@@ -60,17 +62,32 @@ HRESULT AddExportedVariables(IXMLDOMDocument* document, const DataSet& records,
         return hr;
     if (!device)
         return E_FAIL;
-    // The variables are written as one text and appended as one fragment: a document of 500
-    // variables is parsed once instead of being built node by node.
-    std::u16string text;
-    BuildExportedVariablesText(records, names, &text, added);
-    const ScopedBstr fragment(text);
-    const ScopedBstr dataTypes(kFdtDataTypesNamespace);
+    const ScopedBstr exportedName(u"ExportedVariables");
+    const ScopedBstr exportedNamespace(kDtmParameterNamespace);
     ComPtr<IXMLDOMNode> exported;
-    hr = AppendXmlFragment(document, device.Get(), fragment.Get(), dataTypes.Get(), exported.GetAddressOf());
-    if (FAILED(hr)) {
-        *added = 0;
+    hr = AppendXmlElement(document, device.Get(), exportedName.Get(), exportedNamespace.Get(), exported.GetAddressOf());
+    if (FAILED(hr))
         return hr;
+    const ScopedBstr groupName(u"fdt:DtmVariables");
+    const ScopedBstr groupNamespace(kFdtDataTypesNamespace);
+    ComPtr<IXMLDOMNode> top;
+    hr = AppendXmlElement(document, exported.Get(), groupName.Get(), groupNamespace.Get(), top.GetAddressOf());
+    if (FAILED(hr))
+        return hr;
+    const ScopedBstr nameAttribute(u"name");
+    hr = SetXmlAttribute(document, top.Get(), nameAttribute.Get(), ScopedVariant(u"ExportedVariables").Get());
+    if (FAILED(hr))
+        return hr;
+    // The records are read where they stand: a document of 500 variables copies none of them.
+    for (LONG i = 0; i < records.Count(); ++i) {
+        const DataSetRecord& record = records.RecordAt(i);
+        if (record.ExportKind() != kExportDisplay && record.ExportKind() != kExportVariant)
+            continue;
+        const std::size_t index = static_cast<std::size_t>(i);
+        const std::u16string_view name =
+            names != nullptr && index < names->size() ? std::u16string_view((*names)[index]) : record.Name();
+        if (SUCCEEDED(AddGroupedDtmVariable(document, top.Get(), record, name)))
+            ++*added;
     }
     return S_OK;
 }

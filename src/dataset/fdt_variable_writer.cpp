@@ -146,32 +146,20 @@ HRESULT FdtValueText(const VARIANT& value, BSTR* text)
     return S_OK;
 }
 
-namespace {
-
-// The Variant form of the value's type and the value's text in it; S_FALSE for a type
-// without a Variant form.
-HRESULT VariantFormAndText(const VARIANT& value, const VariantForm** form, ScopedBstr* valueText)
-{
-    *form = nullptr;
-    for (const VariantForm& candidate : kVariantForms)
-        if (candidate.vt == value.vt)
-            *form = &candidate;
-    if (*form == nullptr)
-        return S_FALSE;
-    return VariantValueText(value, valueText->Receive());
-}
-
-}  // namespace
-
 HRESULT FormatFdtVariant(const VARIANT& value, BSTR* text)
 {
     if (text == nullptr)
         return E_POINTER;
     *text = nullptr;
     const VariantForm* form = nullptr;
+    for (const VariantForm& candidate : kVariantForms)
+        if (candidate.vt == value.vt)
+            form = &candidate;
+    if (form == nullptr)
+        return S_FALSE;
     ScopedBstr valueText;
-    const HRESULT hr = VariantFormAndText(value, &form, &valueText);
-    if (hr != S_OK)
+    const HRESULT hr = VariantValueText(value, valueText.Receive());
+    if (FAILED(hr))
         return hr;
     std::u16string out = u"<fdt:Variant xmlns:fdt=\"";
     out += kFdtDataTypesNamespace;
@@ -186,25 +174,6 @@ HRESULT FormatFdtVariant(const VARIANT& value, BSTR* text)
     out += u"\" /></fdt:Variant>";
     *text = SysAllocStringLen(out.data(), static_cast<UINT>(out.size()));
     return *text != nullptr ? S_OK : E_OUTOFMEMORY;
-}
-
-HRESULT AppendFdtVariantElement(const VARIANT& value, std::u16string* out)
-{
-    const VariantForm* form = nullptr;
-    ScopedBstr valueText;
-    const HRESULT hr = VariantFormAndText(value, &form, &valueText);
-    if (hr != S_OK)
-        return hr;
-    *out += u"<fdt:Variant dataType=\"";
-    *out += form->dataType;
-    *out += u"\"><";
-    *out += form->element;
-    *out += u" ";
-    *out += form->attribute;
-    *out += u"=\"";
-    *out += valueText.View();
-    *out += u"\"/></fdt:Variant>";
-    return S_OK;
 }
 
 HRESULT AddGroupedDtmVariable(IXMLDOMDocument* document, IXMLDOMNode* parent, const DataSetRecord& record,
@@ -301,127 +270,6 @@ HRESULT WriteFdtDisplayElement(IXMLDOMDocument* document, IXMLDOMNode* value, co
     if (FAILED(hr))
         return hr;
     return SetAttribute(display.Get(), Names().string.Get(), text.Get());
-}
-
-namespace {
-
-// The variables of one group, and its subgroups by name, in the order they were first met.
-struct GroupText {
-    std::u16string name;
-    std::u16string variables;  // the group's own content so far, subgroups marked by kSubgroupMark
-    std::vector<GroupText> subgroups;
-};
-
-// Stands in a group's content where a subgroup's text goes once all records are seen; no
-// variable's text holds it, since XML cannot carry it and every text is made carriable.
-constexpr char16_t kSubgroupMark = u'\0';
-
-void AppendAttribute(std::u16string* out, std::u16string_view name, std::u16string_view value)
-{
-    *out += u' ';
-    *out += name;
-    *out += u"=\"";
-    *out += EscapedXmlText(value);
-    *out += u'"';
-}
-
-// The group of the record's path under top, made where missing (empty segments are skipped).
-GroupText& GroupOf(GroupText& top, std::u16string_view path)
-{
-    GroupText* current = &top;
-    while (!path.empty()) {
-        const std::size_t separator = path.find_first_of(kGroupPathSeparators);
-        const std::u16string_view segment = path.substr(0, separator);
-        path = separator == std::u16string_view::npos ? std::u16string_view() : path.substr(separator + 1);
-        if (segment.empty())
-            continue;
-        GroupText* found = nullptr;
-        for (GroupText& group : current->subgroups)
-            if (group.name == segment) {
-                found = &group;
-                break;
-            }
-        if (found == nullptr) {
-            current->variables += kSubgroupMark;
-            current->subgroups.push_back(GroupText{std::u16string(segment), {}, {}});
-            found = &current->subgroups.back();
-        }
-        current = found;
-    }
-    return *current;
-}
-
-// One variable: true when its value's element is written too.
-bool AppendVariable(std::u16string* out, const DataSetRecord& record, std::u16string_view variableName)
-{
-    *out += u"<fdt:DtmVariable";
-    AppendAttribute(out, u"name", variableName);
-    if (!record.Name().empty())
-        AppendAttribute(out, u"descriptor", record.Name());
-    *out += u"><fdt:Value";
-    AppendAttribute(out, u"readAccess", Readable(record) ? u"1" : u"0");
-    AppendAttribute(out, u"writeAccess", Writable(record) ? u"1" : u"0");
-    *out += u'>';
-    bool whole = false;
-    if (record.ExportKind() == kExportDisplay) {
-        ScopedBstr text;
-        whole = SUCCEEDED(FdtValueText(record.Value(), text.Receive()));
-        if (whole) {
-            *out += u"<fdt:Display";
-            AppendAttribute(out, u"string", text.View());
-            *out += u"/>";
-        }
-    } else {
-        whole = SUCCEEDED(AppendFdtVariantElement(record.Value(), out));
-    }
-    *out += u"</fdt:Value></fdt:DtmVariable>";
-    return whole;
-}
-
-void AppendGroup(std::u16string* out, const GroupText& group)
-{
-    *out += u"<fdt:DtmVariables";
-    AppendAttribute(out, u"name", group.name);
-    *out += u'>';
-    std::size_t subgroup = 0;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t mark = group.variables.find(kSubgroupMark, start);
-        out->append(group.variables, start, mark == std::u16string::npos ? std::u16string::npos : mark - start);
-        if (mark == std::u16string::npos)
-            break;
-        AppendGroup(out, group.subgroups[subgroup++]);
-        start = mark + 1;
-    }
-    *out += u"</fdt:DtmVariables>";
-}
-
-}  // namespace
-
-void BuildExportedVariablesText(const DataSet& records, const std::vector<std::u16string>* names,
-                                std::u16string* text, LONG* added)
-{
-    *added = 0;
-    GroupText top{u"ExportedVariables", {}, {}};
-    top.variables.reserve(static_cast<std::size_t>(records.Count()) * 96);
-    for (LONG i = 0; i < records.Count(); ++i) {
-        const DataSetRecord& record = records.RecordAt(i);
-        if (record.ExportKind() != kExportDisplay && record.ExportKind() != kExportVariant)
-            continue;
-        const std::size_t index = static_cast<std::size_t>(i);
-        const std::u16string_view name =
-            names != nullptr && index < names->size() ? std::u16string_view((*names)[index]) : record.Name();
-        GroupText& group = record.GroupPath().empty() ? top : GroupOf(top, record.GroupPath());
-        if (AppendVariable(&group.variables, record, name))
-            ++*added;
-    }
-    text->clear();
-    text->reserve(top.variables.size() + 256);
-    *text += u"<ExportedVariables xmlns=\"x-schema:DTMParameterSchema.xml\" xmlns:fdt=\"";
-    *text += kFdtDataTypesNamespace;
-    *text += u"\">";
-    AppendGroup(text, top);
-    *text += u"</ExportedVariables>";
 }
 
 }  // namespace k7140

@@ -3,11 +3,8 @@
 // display text (export kind 1) or a typed fdt:Variant (export kind 2).
 #pragma once
 
-#include <string>
 #include <string_view>
-#include <vector>
 
-#include "dataset/data_set.h"
 #include "dataset/data_set_record.h"
 #include "platform/msxml/msxml.h"
 
@@ -32,9 +29,6 @@ HRESULT FdtValueText(const VARIANT& value, BSTR* text);
 // The fdt:Variant element's text of a value: S_OK with the text, S_FALSE (no text) for a
 // VARTYPE without a Variant form, or the failure of the value's conversion to text.
 HRESULT FormatFdtVariant(const VARIANT& value, BSTR* text);
-// The same element for a document in which the fdt prefix is bound already, appended to *out
-// (nothing on S_FALSE or a failure).
-HRESULT AppendFdtVariantElement(const VARIANT& value, std::u16string* out);
 
 // Finds or creates, under parent, the nested fdt:DtmVariables groups of the record's group
 // path (empty segments are skipped) and adds the record's variable in the innermost one.
@@ -49,15 +43,5 @@ HRESULT AddDtmVariable(IXMLDOMDocument* document, IXMLDOMNode* parent, const Dat
 HRESULT WriteFdtValueElement(IXMLDOMDocument* document, IXMLDOMNode* variable, const DataSetRecord& record);
 // The fdt:Display of a value with the record's value as text in its string attribute.
 HRESULT WriteFdtDisplayElement(IXMLDOMDocument* document, IXMLDOMNode* value, const DataSetRecord& record);
-
-// The text of the whole ExportedVariables element (declaring the parameter and data-type
-// namespaces) for every record of export kind 1 or 2, in catalogue order, named by `names` at
-// the record's index (the record's name where the list has no entry), in the groups of its
-// group path: the elements, attributes and order that AddGroupedDtmVariable gives record by
-// record, so that the text parsed and appended once reads exactly as the element built node
-// by node. *added counts the variables written whole; a record whose value has no text keeps
-// its variable and fdt:Value without the value's element, as AddDtmVariable leaves it.
-void BuildExportedVariablesText(const DataSet& records, const std::vector<std::u16string>* names,
-                                std::u16string* text, LONG* added);
 
 }  // namespace k7140
