@@ -3,13 +3,18 @@
 // ratio to the validating load of that same document, which is the least it must do.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 
 #include "dtm/quortex_6620_revision_2.h"
 #include "interfaces/IDtm.h"
 #include "interfaces/IDtmParameter.h"
 #include "lib/dtm_life.h"
 #include "lib/frame_container.h"
+#include "platform/automation/code_page.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/com/com_init.h"
@@ -73,6 +78,48 @@ void BM_GetParameters(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GetParameters)->Unit(benchmark::kMicrosecond);
+
+// The least a DOM can do for the same document: libxml2 parses its text and writes it again.
+bool BareParseAndSerialise(const std::string& text)
+{
+    xmlDoc* doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, "UTF-8", XML_PARSE_NONET);
+    if (doc == nullptr)
+        return false;
+    xmlChar* written = nullptr;
+    int size = 0;
+    xmlDocDumpMemory(doc, &written, &size);
+    xmlFree(written);
+    xmlFreeDoc(doc);
+    return size > 0;
+}
+
+// GetParameters beside libxml2's parse and serialisation of its own answer, side by side so
+// that the ratio does not depend on the order of runs.
+void BM_GetParametersBesideBareLibxml2(benchmark::State& state)
+{
+    ConfiguredDtm d;
+    ScopedBstr answer;
+    d.parameters->GetParameters(nullptr, answer.Receive());
+    const std::string text = WideToUtf8(answer.View());
+    auto get = [&] {
+        ScopedBstr document;
+        return d.parameters->GetParameters(nullptr, document.Receive()) == S_OK;
+    };
+    for (auto _ : state)
+        benchmark::DoNotOptimize(get());
+    // The quickest of rounds of each: other work on the machine only ever slows a run.
+    double ours = 1e9, bare = 1e9;
+    for (int round = 0; round < 10; ++round) {
+        ours = std::min(ours, bench::MeanSeconds(get));
+        bare = std::min(bare, bench::MeanSeconds([&] { return BareParseAndSerialise(text); }));
+    }
+    state.counters["get_parameters_us"] = ours * 1e6;
+    state.counters["bare_libxml2_us"] = bare * 1e6;
+    state.counters["ratio"] = ours / bare;
+    state.counters["limit"] = 2;
+    state.counters["document_bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_GetParametersBesideBareLibxml2)->Unit(benchmark::kMicrosecond);
 
 void BM_SetParametersUnchanged(benchmark::State& state)
 {

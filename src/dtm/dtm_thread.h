@@ -8,6 +8,7 @@
 
 #include "dtm/cyclic_reads.h"
 #include "dtm/worker_events.h"
+#include "dtm/worker_timer_table.h"
 #include "interfaces/IDtmEvents.h"
 #include "interfaces/IDtmThread.h"
 #include "interfaces/IFdtContainer.h"
@@ -89,6 +90,8 @@ private:
     // Event 11's job without its queue: online (12) to going offline (11), then disconnect.
     void GoOffline();
 
+    // Keeps the process's timer table for the worker's whole life, its destructor included.
+    WorkerTimerTableHold timerTableHold_;
     // The worker's loop has ended: nothing more is queued.
     bool stopped_ = false;
     DWORD lastTick_ = 0;

@@ -15,7 +15,18 @@ struct WorkerTimerTable {
     std::map<UINT_PTR, DtmThread*> timers;
 };
 
-// Made on first use and kept to the end of the process.
+// A hold on the table: the table is made with the first hold and freed with the last. The
+// module holds it from its load to its unload and every worker for the whole of its life, so
+// a worker still stopping when the process ends (and the module's statics go) keeps it.
+class WorkerTimerTableHold {
+public:
+    WorkerTimerTableHold();
+    ~WorkerTimerTableHold();
+    WorkerTimerTableHold(const WorkerTimerTableHold&) = delete;
+    WorkerTimerTableHold& operator=(const WorkerTimerTableHold&) = delete;
+};
+
+// The table; for a caller that holds it, or that runs for a worker that does.
 WorkerTimerTable& TheWorkerTimerTable();
 
 }  // namespace k7140

@@ -2,7 +2,10 @@
 // frame reads, and the document it gives back under its lock of the data set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <limits>
 #include <set>
@@ -15,6 +18,7 @@
 #include "interfaces/IDtmParameter.h"
 #include "interfaces/IParameterAccess.h"
 #include "lib/document_checker.h"
+#include "platform/automation/code_page.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/com/com_init.h"
 #include "platform/persist/hglobal_stream.h"
@@ -199,6 +203,87 @@ TEST_F(ParameterDocumentTest, StorageStateTagAndDisplayTexts)
     ASSERT_EQ(S_OK, CreateStreamOnHGlobal(nullptr, TRUE, stream.GetAddressOf()));
     ASSERT_EQ(S_OK, persist->Save(stream.Get(), TRUE));
     EXPECT_EQ(u"persistent", Document(d.Get()).Text(u"FDT/@fdt:storageState"));
+}
+
+// One exported record made to hold a value of one kind.
+struct ExportedValue {
+    ScopedVariant value;
+    LONG exportKind;
+    const char16_t* groupPath;
+    const char16_t* name;  // null keeps the record's name; empty leaves the descriptor out
+};
+
+ScopedVariant Bytes(std::initializer_list<BYTE> bytes)
+{
+    SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
+    BYTE* data = nullptr;
+    SafeArrayAccessData(array, reinterpret_cast<void**>(&data));
+    std::copy(bytes.begin(), bytes.end(), data);
+    SafeArrayUnaccessData(array);
+    return ScopedVariant(array);
+}
+
+std::vector<ExportedValue> EveryKindOfValue()
+{
+    const float infinity = std::numeric_limits<float>::infinity();
+    std::vector<ExportedValue> rows;
+    auto add = [&](ScopedVariant value, LONG exportKind, const char16_t* groupPath = nullptr,
+                   const char16_t* name = nullptr) {
+        rows.push_back({std::move(value), exportKind, groupPath, name});
+    };
+    add(ScopedVariant(1.1, VT_R4), kExportDisplay);  // the OLE text does not read back: 9 digits
+    add(ScopedVariant(0.5, VT_R4), kExportDisplay);
+    add(ScopedVariant(static_cast<double>(infinity), VT_R4), kExportDisplay);
+    add(ScopedVariant(-2.5e-300), kExportDisplay);
+    add(ScopedVariant(LONG{200}, VT_UI1), kExportDisplay);
+    add(ScopedVariant(LONG{-3}, VT_I2), kExportDisplay);
+    add(ScopedVariant(true), kExportDisplay);
+    add(ScopedVariant(u"a & b < \"c\" \u00B0C \u00B5V"), kExportDisplay, nullptr, u"");
+    add(Bytes({0x00, 0xAB, 0xFF}), kExportDisplay);
+    add(ScopedVariant(45000.5, VT_DATE), kExportDisplay);
+    add(ScopedVariant(), kExportDisplay, u"Sensor/1");
+    add(ScopedVariant(LONG{7}, VT_UI1), kExportVariant, u"Sensor/1", u"");
+    add(ScopedVariant(ULONG{4000000000u}), kExportVariant, u"A.B,C");
+    add(ScopedVariant(LONG{-12}), kExportVariant);
+    add(ScopedVariant(1.1, VT_R4), kExportVariant);
+    add(ScopedVariant(3.25), kExportVariant);
+    add(ScopedVariant(45000.25, VT_DATE), kExportVariant);
+    add(ScopedVariant(u"x & <y> \"z\" 'q'"), kExportVariant, u"Sensor");
+    add(Bytes({0x12, 0x34}), kExportVariant);
+    add(ScopedVariant(LONG{5}, VT_I2), kExportVariant);  // no Variant form: the value stays empty
+    return rows;
+}
+
+TEST_F(ParameterDocumentTest, TheDocumentOfEveryKindOfValueIsTheOneTheDtmHasAlwaysWritten)
+{
+    ConfiguredDtm d;
+    d.Saved();
+    std::vector<LONG> exported;
+    for (const ParameterRecord& record : d.Data().Records())
+        if (record.exportKind == kExportDisplay)
+            exported.push_back(record.id);
+    std::vector<ExportedValue> rows = EveryKindOfValue();
+    ASSERT_GE(exported.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        ParameterRecord& record = d.Record(exported[i]);
+        ASSERT_EQ(S_OK, VariantCopy(&record.value, rows[i].value.ptr()));
+        record.vartype = rows[i].value.type();
+        record.valueKind = kValuePlain;
+        record.exportKind = rows[i].exportKind;
+        if (rows[i].groupPath != nullptr) {
+            SysFreeString(record.groupPath);
+            record.groupPath = SysAllocString(rows[i].groupPath);
+        }
+        if (rows[i].name != nullptr) {
+            SysFreeString(record.name);
+            record.name = SysAllocString(rows[i].name);
+        }
+    }
+    std::ifstream file(K7140_FIXTURE_DIR "/parameter_document_every_value.xml", std::ios::binary);
+    ASSERT_TRUE(file.good());
+    const std::string expected((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::u16string text = d.Get();
+    EXPECT_EQ(expected, WideToUtf8(text));
 }
 
 TEST_F(ParameterDocumentTest, OutsideTheConfiguredStatesThereIsNoDocument)

@@ -13,12 +13,11 @@ constexpr UINT kCallWaiting = 0xC1A0;
 
 void Complete(const std::shared_ptr<Call>& call, HRESULT result)
 {
-    {
-        std::lock_guard guard(platform_kernel::Lock());
-        call->result = result;
-        call->done = true;
-    }
-    platform_kernel::Changed().notify_all();
+    std::lock_guard guard(platform_kernel::Lock());
+    call->result = result;
+    call->done = true;
+    if (call->caller != nullptr)
+        call->caller->WakeFor(platform_kernel::kWakeOnCalls);
 }
 
 // Takes the next call waiting for the calling thread's apartment, if any.
@@ -43,7 +42,29 @@ std::shared_ptr<Call> Enqueue(Apartment& target, std::function<HRESULT()> work)
     if (target.closed)
         return nullptr;
     target.incoming.push_back(call);
+    target.waiter->WakeFor(platform_kernel::kWakeOnCalls);
     return call;
+}
+
+// The calling thread's wait for the answer to its call: it sleeps until the answer comes or
+// a call comes in to its own apartment, which it serves meanwhile.
+HRESULT WaitForCallAnswer(const std::shared_ptr<Apartment>& self, const std::shared_ptr<Call>& call)
+{
+    const std::shared_ptr<platform_kernel::Waiter> waiter = platform_kernel::CurrentWaiter();
+    std::unique_lock guard(platform_kernel::Lock());
+    call->caller = waiter;
+    while (!call->done) {
+        if (self != nullptr && !self->incoming.empty()) {
+            auto incoming = std::move(self->incoming.front());
+            self->incoming.pop_front();
+            guard.unlock();
+            Serve(incoming);
+            guard.lock();
+            continue;
+        }
+        waiter->Sleep(guard, platform_kernel::Clock::time_point::max(), platform_kernel::kWakeOnCalls);
+    }
+    return call->result;
 }
 
 LRESULT OnCallWaiting(const MSG&)
@@ -63,6 +84,7 @@ const bool g_registered = [] {
 
 std::shared_ptr<Apartment> OpenApartment(DWORD threadId)
 {
+    platform_kernel::CurrentWaiter();  // before the thread's queue and apartment, so that it goes after them
     platform_kernel::EnsureCurrentThreadQueue();
     return std::make_shared<Apartment>(threadId);
 }
@@ -98,19 +120,7 @@ HRESULT CallIn(const std::shared_ptr<Apartment>& target, std::function<HRESULT()
         if (std::erase(target->incoming, call) != 0)
             return RPC_E_DISCONNECTED;
     }
-    std::unique_lock guard(platform_kernel::Lock());
-    while (!call->done) {
-        if (self != nullptr && !self->incoming.empty()) {
-            auto incoming = std::move(self->incoming.front());
-            self->incoming.pop_front();
-            guard.unlock();
-            Serve(incoming);
-            guard.lock();
-            continue;
-        }
-        platform_kernel::Changed().wait(guard);
-    }
-    return call->result;
+    return WaitForCallAnswer(self, call);
 }
 
 void PostIn(const std::shared_ptr<Apartment>& target, std::function<HRESULT()> work)
@@ -149,6 +159,7 @@ std::shared_ptr<com_apartment::Apartment> com_apartment::Current() { return t_co
 
 HRESULT CoInitializeEx(void*, DWORD coInit)
 {
+    platform_kernel::CurrentWaiter();  // made before the thread's COM state, so that it goes after it
     if ((coInit & COINIT_APARTMENTTHREADED) == 0)
         return t_comState.joins > 0 ? RPC_E_CHANGED_MODE : E_NOTIMPL;
     if (t_comState.joins > 0) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/com/com_ptr.h"
+#include "platform/system/kernel.h"
 
 class ProxyManager;
 
@@ -19,11 +20,15 @@ struct Call {
     std::function<HRESULT()> work;
     HRESULT result = S_OK;
     bool done = false;  // under the kernel lock
+    std::shared_ptr<platform_kernel::Waiter> caller;  // woken by the answer; under the kernel lock
 };
 
 class Apartment {
 public:
-    explicit Apartment(DWORD threadId) : threadId_(threadId) {}
+    explicit Apartment(DWORD threadId)
+        : threadId_(threadId), waiter(platform_kernel::CurrentWaiter())
+    {
+    }
     DWORD ThreadId() const { return threadId_; }
 
     // Under the kernel lock.
@@ -34,6 +39,10 @@ public:
 
 private:
     DWORD threadId_;
+
+public:
+    // The apartment's thread, woken by a call that comes in while it waits for its own.
+    const std::shared_ptr<platform_kernel::Waiter> waiter;
 };
 
 // The calling thread's apartment; null outside CoInitialize/CoUninitialize.

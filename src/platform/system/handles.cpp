@@ -27,12 +27,6 @@ std::mutex& Lock()
     return *lock;
 }
 
-std::condition_variable& Changed()
-{
-    static auto* changed = new std::condition_variable;
-    return *changed;
-}
-
 HANDLE InsertHandle(std::shared_ptr<KernelObject> obj)
 {
     std::lock_guard guard(Lock());

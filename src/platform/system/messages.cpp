@@ -31,6 +31,7 @@ struct MessageQueue {
     bool quitPending = false;
     int quitCode = 0;
     bool newInput = false;  // something arrived since the owner last looked at its queue
+    std::shared_ptr<Waiter> owner;  // the owning thread's waiter, woken by what is posted
 };
 
 // All queues, by thread id; guarded by Lock().
@@ -63,8 +64,12 @@ thread_local QueueOwner t_queueOwner;
 MessageQueue& CurrentQueueLocked()
 {
     const DWORD id = GetCurrentThreadId();
-    t_queueOwner.threadId = id;
-    return Queues()[id];
+    MessageQueue& queue = Queues()[id];
+    if (queue.owner == nullptr) {
+        queue.owner = CurrentWaiter();  // before the queue's owner, so that it goes after it
+        t_queueOwner.threadId = id;
+    }
+    return queue;
 }
 
 bool Matches(const MSG& msg, HWND window, UINT filterMin, UINT filterMax)
@@ -103,18 +108,14 @@ bool PostLocked(DWORD threadId, const MSG& msg, bool toFront = false)
     else
         it->second.posted.push_back(msg);
     it->second.newInput = true;
+    it->second.owner->WakeFor(kWakeOnPosted);
     return true;
 }
 
 BOOL Post(DWORD threadId, const MSG& msg, bool toFront = false)
 {
-    {
-        std::lock_guard guard(Lock());
-        if (!PostLocked(threadId, msg, toFront))
-            return FALSE;
-    }
-    Changed().notify_all();
-    return TRUE;
+    std::lock_guard guard(Lock());
+    return PostLocked(threadId, msg, toFront) ? TRUE : FALSE;
 }
 
 // Finds the next message for the filter, with Lock() held; false when there is none.
@@ -233,14 +234,12 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 void PostQuitMessage(int exitCode)
 {
-    {
-        std::lock_guard guard(Lock());
-        MessageQueue& queue = CurrentQueueLocked();
-        queue.quitPending = true;
-        queue.quitCode = exitCode;
-        queue.newInput = true;
-    }
-    Changed().notify_all();
+    // Only the queue's own thread posts it, and that thread is not asleep.
+    std::lock_guard guard(Lock());
+    MessageQueue& queue = CurrentQueueLocked();
+    queue.quitPending = true;
+    queue.quitCode = exitCode;
+    queue.newInput = true;
 }
 
 BOOL PeekMessage(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags)
@@ -269,6 +268,7 @@ BOOL GetMessage(LPMSG msg, HWND window, UINT filterMin, UINT filterMax)
         SetLastError(static_cast<DWORD>(ERROR_INVALID_PARAMETER));
         return -1;
     }
+    const std::shared_ptr<Waiter> waiter = CurrentWaiter();
     std::unique_lock guard(Lock());
     for (;;) {
         MessageQueue& queue = CurrentQueueLocked();  // looked up again: the map may rehash while waiting
@@ -277,11 +277,7 @@ BOOL GetMessage(LPMSG msg, HWND window, UINT filterMin, UINT filterMax)
             Retrieved(msg);
             return msg->message == WM_QUIT ? FALSE : TRUE;
         }
-        const auto due = NextTimerDue(queue);
-        if (due == Clock::time_point::max())
-            Changed().wait(guard);
-        else
-            Changed().wait_until(guard, due);
+        waiter->Sleep(guard, NextTimerDue(queue), kWakeOnPosted);
     }
 }
 
@@ -364,7 +360,7 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
     }
     const bool wantsPosted = (wakeMask & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE | QS_SENDMESSAGE)) != 0;
     const bool wantsTimers = (wakeMask & QS_TIMER) != 0;
-    return WaitForObjects(count, handles, waitAll != FALSE, milliseconds, [&](Clock::time_point& wakeAt) {
+    const InputTest input = [&](Clock::time_point& wakeAt) {
         auto& queues = Queues();
         const auto it = queues.find(threadId);
         if (it == queues.end())
@@ -379,7 +375,8 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
             wakeAt = std::min(wakeAt, due);
         }
         return false;
-    });
+    };
+    return WaitForObjects(count, handles, waitAll != FALSE, milliseconds, input, wantsPosted ? kWakeOnPosted : 0);
 }
 
 UINT_PTR SetTimer(HWND window, UINT_PTR timerId, UINT elapse, TIMERPROC proc)
@@ -405,7 +402,7 @@ UINT_PTR SetTimer(HWND window, UINT_PTR timerId, UINT elapse, TIMERPROC proc)
         existing->due = Clock::now() + existing->period;
         existing->proc = proc;
     }
-    Changed().notify_all();
+    // The queue's own thread sets its timers; it looks at them when it next waits.
     return id;
 }
 

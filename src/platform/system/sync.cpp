@@ -29,23 +29,104 @@ private:
 
 BOOL SetEventState(HANDLE handle, bool signaled)
 {
-    {
-        std::lock_guard guard(Lock());
-        auto event = std::dynamic_pointer_cast<EventObject>(FindHandleLocked(handle));
-        if (event == nullptr) {
-            SetLastError(static_cast<DWORD>(ERROR_INVALID_HANDLE));
-            return FALSE;
-        }
-        event->Set(signaled);
+    std::lock_guard guard(Lock());
+    auto event = std::dynamic_pointer_cast<EventObject>(FindHandleLocked(handle));
+    if (event == nullptr) {
+        SetLastError(static_cast<DWORD>(ERROR_INVALID_HANDLE));
+        return FALSE;
     }
+    event->Set(signaled);
     if (signaled)
-        Changed().notify_all();
+        event->Signaled();
     return TRUE;
+}
+
+constexpr DWORD kPending = WAIT_FAILED - 1;
+
+}  // namespace
+
+// One call of WaitForObjects, on the waiting thread's stack; entered in the sleeping waits of
+// each of its objects while it sleeps. Under Lock().
+struct ObjectWait {
+    const std::vector<std::shared_ptr<KernelObject>>& objects;
+    bool waitAll;
+    const InputTest& input;
+    std::shared_ptr<Waiter> waiter;
+    DWORD result = kPending;  // set by a thread that ended the wait while it slept
+    bool entered = false;
+};
+
+namespace {
+
+// The answer the wait has now, taking what it answers with; kPending when it must go on.
+DWORD TakeIfSatisfied(const ObjectWait& wait, bool hasInput)
+{
+    const auto& objects = wait.objects;
+    if (wait.waitAll && !objects.empty()) {
+        // A wait for all objects that also waits for input ends only when it has both; it
+        // takes nothing until then.
+        for (const auto& object : objects)
+            if (!object->IsSignaled())
+                return kPending;
+        if (wait.input && !hasInput)
+            return kPending;
+        for (const auto& object : objects)
+            object->Acquire();
+        return WAIT_OBJECT_0;
+    }
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        if (objects[i]->IsSignaled()) {
+            objects[i]->Acquire();
+            return WAIT_OBJECT_0 + static_cast<DWORD>(i);
+        }
+    }
+    return hasInput ? WAIT_OBJECT_0 + static_cast<DWORD>(objects.size()) : kPending;
+}
+
+void Enter(ObjectWait& wait)
+{
+    if (wait.entered)
+        return;
+    for (const auto& object : wait.objects)
+        object->sleepingWaits.push_back(&wait);
+    wait.entered = true;
+}
+
+void Leave(ObjectWait& wait)
+{
+    if (!wait.entered)
+        return;
+    for (const auto& object : wait.objects)
+        std::erase(object->sleepingWaits, &wait);
+    wait.entered = false;
 }
 
 }  // namespace
 
-DWORD WaitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseconds, const InputTest& input)
+void KernelObject::Signaled()
+{
+    // Each wait ended here leaves this list, so the index moves on only past waits that stay.
+    for (std::size_t i = 0; i < sleepingWaits.size() && IsSignaled();) {
+        ObjectWait& wait = *sleepingWaits[i];
+        bool hasInput = false;
+        if (wait.input && wait.waitAll) {
+            auto ignored = Clock::time_point::max();
+            hasInput = wait.input(ignored);
+        }
+        // Input alone is the queue's to report (hasInput is false for a wait for any object).
+        const DWORD result = TakeIfSatisfied(wait, hasInput);
+        if (result == kPending) {
+            ++i;
+            continue;
+        }
+        wait.result = result;
+        Leave(wait);
+        wait.waiter->Wake();
+    }
+}
+
+DWORD WaitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseconds, const InputTest& input,
+                     unsigned inputCauses)
 {
     if (count > MAXIMUM_WAIT_OBJECTS || (count > 0 && handles == nullptr)) {
         SetLastError(static_cast<DWORD>(ERROR_INVALID_PARAMETER));
@@ -55,6 +136,7 @@ DWORD WaitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD mil
     // was closed meanwhile, which joins) goes only after the lock is left.
     std::vector<std::shared_ptr<KernelObject>> objects;
     objects.reserve(count);
+    ObjectWait wait{objects, waitAll, input, CurrentWaiter()};
     std::unique_lock guard(Lock());
     for (DWORD i = 0; i < count; ++i) {
         auto object = FindHandleLocked(handles[i]);
@@ -64,39 +146,24 @@ DWORD WaitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD mil
         }
         objects.push_back(std::move(object));
     }
-    const auto start = Clock::now();
     const auto deadline = milliseconds == INFINITE ? Clock::time_point::max()
-                                                   : start + std::chrono::milliseconds(milliseconds);
+                                                   : Clock::now() + std::chrono::milliseconds(milliseconds);
     for (;;) {
+        if (wait.result != kPending)
+            return wait.result;  // ended by the object that was signalled, which took it out
         auto wakeAt = deadline;
         const bool hasInput = input && input(wakeAt);
-        if (waitAll && count > 0) {
-            bool all = true;
-            for (const auto& object : objects)
-                all = all && object->IsSignaled();
-            // A wait for all objects that also waits for input ends only when it has both.
-            if (all && (!input || hasInput)) {
-                for (const auto& object : objects)
-                    object->Acquire();
-                return WAIT_OBJECT_0;
-            }
-        } else {
-            for (DWORD i = 0; i < count; ++i) {
-                if (objects[i]->IsSignaled()) {
-                    objects[i]->Acquire();
-                    return WAIT_OBJECT_0 + i;
-                }
-            }
-            if (hasInput)
-                return WAIT_OBJECT_0 + count;
+        const DWORD result = TakeIfSatisfied(wait, hasInput);
+        if (result != kPending) {
+            Leave(wait);
+            return result;
         }
-        const auto now = Clock::now();
-        if (now >= deadline)
+        if (Clock::now() >= deadline) {
+            Leave(wait);
             return WAIT_TIMEOUT;
-        if (wakeAt == Clock::time_point::max())
-            Changed().wait(guard);
-        else
-            Changed().wait_until(guard, wakeAt);
+        }
+        Enter(wait);
+        wait.waiter->Sleep(guard, wakeAt, input ? inputCauses : 0);
     }
 }
 

@@ -55,8 +55,8 @@ struct ThreadEnd {
         {
             std::lock_guard guard(Lock());
             self->End(exitCode);
+            self->Signaled();
         }
-        Changed().notify_all();
         // If this is the last reference, the destructor runs here and detaches the thread.
     }
 };
@@ -64,6 +64,7 @@ thread_local ThreadEnd t_threadEnd;
 
 void ThreadMain(std::shared_ptr<ThreadObject> self, DWORD id, LPTHREAD_START_ROUTINE start, LPVOID parameter)
 {
+    CurrentWaiter();  // made first, so that it is there for the waits of the thread's end
     t_threadEnd.self = std::move(self);
     t_threadId = id;
     t_threadEnd.exitCode = start(parameter);

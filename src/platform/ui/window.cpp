@@ -161,14 +161,7 @@ void DestroyTree(HWND handle)
         return;
     window->destroying = true;
     // Owned popups go first (tooltips of a control, for example).
-    std::vector<HWND> owned;
-    {
-        auto& table = Table();
-        std::lock_guard guard(table.lock);
-        for (const auto& [id, other] : table.windows)
-            if (other->owner == handle)
-                owned.push_back(other->handle);
-    }
+    const std::vector<HWND> owned = window->ownedPopups;
     for (HWND popup : owned)
         DestroyTree(popup);
     ForgetWindow(handle);
@@ -180,6 +173,10 @@ void DestroyTree(HWND handle)
     platform_kernel::KillWindowTimers(handle);
     platform_kernel::DiscardPostedMessages(handle);
     Unlink(*window);
+    // An owner that goes itself drops its whole list at once.
+    if (window->owner != nullptr)
+        if (const auto owner = Find(window->owner); owner && !owner->destroying)
+            std::erase(owner->ownedPopups, handle);
     auto& table = Table();
     std::lock_guard guard(table.lock);
     table.windows.erase(reinterpret_cast<std::uintptr_t>(handle));
@@ -241,6 +238,8 @@ HWND Create(DWORD exStyle, std::u16string_view className, const std::u16string& 
     }
     if (child)
         parentWindow->children.insert(parentWindow->children.begin(), handle);
+    else if (parentWindow)
+        parentWindow->ownedPopups.push_back(handle);
 
     CREATESTRUCTW create{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
                          window->text.c_str(), windowClass->name.c_str(), exStyle};

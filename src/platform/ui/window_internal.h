@@ -47,6 +47,7 @@ struct Window {
     HWND parent = nullptr;             // a child's parent
     HWND owner = nullptr;              // a top-level window's owner
     std::vector<HWND> children;        // in z-order, the top first
+    std::vector<HWND> ownedPopups;     // the top-level windows it owns, oldest first
     LONG_PTR id = 0;
     LONG_PTR userData = 0;
     HINSTANCE instance = nullptr;
