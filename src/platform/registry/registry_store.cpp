@@ -483,6 +483,25 @@ void RegNode::RemoveAllKeys()
     keys_.clear();
 }
 
+RegNode RegNode::Copy() const
+{
+    RegNode copy;
+    copy.name = name;
+    copy.values = values;
+    // Each key still to copy, beside the copy that takes its subkeys.
+    std::vector<std::pair<const RegNode*, RegNode*>> pending{{this, &copy}};
+    while (!pending.empty()) {
+        const auto [source, target] = pending.back();
+        pending.pop_back();
+        for (const auto& key : source->keys_) {
+            RegNode* added = target->AddKey(key->name, nullptr);
+            added->values = key->values;
+            pending.emplace_back(key.get(), added);
+        }
+    }
+    return copy;
+}
+
 RegValue* RegNode::FindValue(std::u16string_view valueName)
 {
     for (RegValue& value : values)
@@ -638,8 +657,13 @@ RegistryTransaction::RegistryTransaction()
     using namespace registry_detail;
     Cache& cache = TheCache();
     cache.mutex.lock();
-    if (cache.transactionDepth++ > 0)
+    if (cache.transactionDepth++ > 0) {
+        if (cache.transactionLock) {
+            savedTree_ = std::make_unique<RegNode>(cache.root.Copy());
+            savedDirty_ = cache.transactionDirty;
+        }
         return;
+    }
     const std::string path = RegistryFilePath();
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
@@ -672,6 +696,7 @@ LONG RegistryTransaction::Commit()
 {
     using namespace registry_detail;
     Cache& cache = TheCache();
+    committed_ = true;
     if (cache.transactionDepth > 1)
         return ERROR_SUCCESS;
     return SaveTransaction(cache) ? ERROR_SUCCESS : ERROR_CANTWRITE;
@@ -681,8 +706,17 @@ RegistryTransaction::~RegistryTransaction()
 {
     using namespace registry_detail;
     Cache& cache = TheCache();
-    if (--cache.transactionDepth == 0) {
-        SaveTransaction(cache);
+    if (--cache.transactionDepth > 0) {
+        if (!committed_ && savedTree_) {
+            cache.root = std::move(*savedTree_);
+            cache.transactionDirty = savedDirty_;
+        }
+    } else {
+        // What was never written is dropped: the tree is read again from the file.
+        if (cache.transactionDirty) {
+            cache.transactionDirty = false;
+            cache.loaded = false;
+        }
         cache.transactionLock.reset();
     }
     cache.mutex.unlock();
