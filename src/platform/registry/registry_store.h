@@ -82,10 +82,24 @@ LONG WriteRegistry(const std::function<LONG(RegNode& root, bool& changed)>& oper
 std::string SerializeTree(const RegNode& root, std::uint64_t generation = 0);
 // False for a text that is not a registry file or breaks Windows' limits (a damaged file).
 bool ParseTree(std::string_view text, RegNode& root);
-// How many times this process has read a registry file whole (exposed for tests).
+// How many times this process has read a registry file whole, and how many times it has
+// looked at the file to learn whether it changed (exposed for tests and benchmarks).
 std::uint64_t FileReadCount();
+std::uint64_t FileCheckCount();
 
 }  // namespace registry_detail
+
+// Makes the registry reads of one thread's scope one look at the file: the first read checks
+// whether the file changed, and the others of the scope read the tree that check left. A
+// lookup of several keys (a ProgID, its CurVer, the class it names) so sees one state of the
+// registry. Other threads of the process wait for the scope's end.
+class RegistryLookup {
+public:
+    RegistryLookup();
+    ~RegistryLookup();
+    RegistryLookup(const RegistryLookup&) = delete;
+    RegistryLookup& operator=(const RegistryLookup&) = delete;
+};
 
 // Makes the registry changes of one thread's scope one change of the file, as a registry
 // transaction does: the file is locked from the start of the outermost transaction, and its
