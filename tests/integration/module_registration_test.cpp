@@ -16,6 +16,7 @@
 #include "interfaces/IDtmOnlineDiagnosis.h"
 #include "interfaces/IQuortex_6620_Revision_2.h"
 #include "interfaces/IUserLevel.h"
+#include "lib/channel_components.h"
 #include "platform/automation/code_page.h"
 #include "platform/com/class_creation.h"
 #include "platform/com/class_factory.h"
@@ -332,6 +333,17 @@ TEST_F(ModuleTest, ACategoryManagerThatCannotBeCreatedFailsTheRegistration)
     EXPECT_EQ(CO_E_CLASSSTRING, CLSIDFromProgID(u"NORVEL_K7140.NORVEL_K7140_Rev001.1", &found));
     EXPECT_EQ(S_OK, registerServer_());
     EXPECT_EQ(S_OK, unregisterServer_());
+}
+
+// The frame's channel module: its unregistration takes its classes out of the registry file.
+TEST(ChannelModuleRegistration, UnregistrationLeavesNoKeyOfTheModuleInTheFile)
+{
+    const ScopedRegistryFile file;
+    ASSERT_EQ(S_OK, frame::RegisterChannelComponents());
+    EXPECT_GT(KeysInFile(file.Path()).size(), 1u);
+    ASSERT_EQ(S_OK, frame::UnregisterChannelComponents());
+    for (const std::u16string& key : KeysInFile(file.Path()))
+        EXPECT_EQ(key, u"CLSID") << WideToUtf8(key);  // never removed
 }
 
 TEST_F(ModuleTest, ARegistryFileThatCannotBeWrittenFailsTheRegistration)
