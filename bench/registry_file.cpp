@@ -1,6 +1,7 @@
 // The registry file: reading and writing it through the registry functions for 10,000 and
 // 20,000 keys, flat (siblings) and deep (chains of 512 levels), and CLSIDFromProgID against
-// a file with and without its generation line. The Scaling benchmarks report the larger
+// a file with and without its generation line, with its time per call and the file checks and
+// whole reads per call. The Scaling benchmarks report the larger
 // file's best time as a ratio to the smaller's (target at most 2.5), CLSIDFromProgIDRatio the
 // time without a generation as a ratio to the time with one (target at most 2).
 #include <benchmark/benchmark.h>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -16,6 +18,7 @@
 
 #include "platform/com/class_creation.h"
 #include "platform/registry/registry.h"
+#include "platform/registry/registry_store.h"
 #include "platform/registry/scoped_hkey.h"
 
 namespace {
@@ -161,31 +164,60 @@ std::string RegistrationText(bool generation)
         text += hex[c & 0xF];
         text += "00";
     }
+    text += "0000\n";
+    // The version-independent ProgID, found through its CurVer.
+    text += "K\tHKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\NORVEL_K7140.Bench\\CurVer\n";
+    text += "V\t\t1\t";
+    for (char c : std::string("NORVEL_K7140.Bench.1")) {
+        text += hex[(c >> 4) & 0xF];
+        text += hex[c & 0xF];
+        text += "00";
+    }
     return text + "0000\n";
 }
 
-double ProgIdLookups(const std::string& path, int calls)
+double ProgIdLookups(const std::string& path, int calls, const char16_t* progId = u"NORVEL_K7140.Bench.1")
 {
     UseRegistry(path);
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < calls; ++i) {
         CLSID clsid{};
-        benchmark::DoNotOptimize(CLSIDFromProgID(u"NORVEL_K7140.Bench.1", &clsid));
+        benchmark::DoNotOptimize(CLSIDFromProgID(progId, &clsid));
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / calls;
 }
 
+// Time per call, and how often a call looks at the registry file (at most once) and reads it
+// whole (only when another writer changed it: never here).
 void BM_CLSIDFromProgID(benchmark::State& state)
 {
     const bool generation = state.range(0) != 0;
+    const bool throughCurVer = state.range(1) != 0;
     const std::string path = TempPath(generation ? "progid-generation" : "progid-none");
     WriteFile(path, RegistrationText(generation));
-    for (auto _ : state)
-        state.SetIterationTime(ProgIdLookups(path, 100) * 100);
-    state.SetLabel(generation ? "100 calls, file with a generation" : "100 calls, file without a generation");
+    const char16_t* progId = throughCurVer ? u"NORVEL_K7140.Bench" : u"NORVEL_K7140.Bench.1";
+    ProgIdLookups(path, 1, progId);  // the first call reads the file whole
+    constexpr int kCalls = 100;
+    double seconds = 0;
+    std::uint64_t calls = 0;
+    const std::uint64_t checks = registry_detail::FileCheckCount();
+    const std::uint64_t reads = registry_detail::FileReadCount();
+    for (auto _ : state) {
+        const double perCall = ProgIdLookups(path, kCalls, progId);
+        state.SetIterationTime(perCall * kCalls);
+        seconds += perCall * kCalls;
+        calls += kCalls;
+    }
+    state.counters["us_per_call"] = seconds * 1e6 / static_cast<double>(calls);
+    state.counters["file_checks_per_call"] =
+        static_cast<double>(registry_detail::FileCheckCount() - checks) / static_cast<double>(calls);
+    state.counters["file_reads_per_call"] =
+        static_cast<double>(registry_detail::FileReadCount() - reads) / static_cast<double>(calls);
+    state.SetLabel(std::string(throughCurVer ? "through CurVer, " : "versioned, ") +
+                   (generation ? "file with a generation" : "file without a generation"));
     std::remove(path.c_str());
 }
-BENCHMARK(BM_CLSIDFromProgID)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CLSIDFromProgID)->ArgsProduct({{1, 0}, {0, 1}})->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_CLSIDFromProgIDRatio(benchmark::State& state)
 {

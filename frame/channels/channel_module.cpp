@@ -89,11 +89,10 @@ HRESULT UpdateRegistry(bool doRegister)
         if (FAILED(hr) && doRegister)
             return hr;
     }
-    if (!doRegister)
-        return S_OK;
-    // A registry file that does not take the changes is a failed registration.
+    // A registry file that does not take the changes is a failed registration; removing
+    // never fails.
     const LONG written = transaction.Commit();
-    return written == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(written);
+    return written == ERROR_SUCCESS || !doRegister ? S_OK : HRESULT_FROM_WIN32(written);
 }
 
 }  // namespace

@@ -120,12 +120,14 @@ HRESULT FdtServicesPart::Import(IStream* stream, VARIANT_BOOL* result)
         return S_FALSE;
     bytes.resize(std::strlen(bytes.c_str()));  // the text ends at a first NUL
     // One bulk update around the import: what follows from the values is held back with
-    // them, and the frame gets one modified mark and one save request when it ends.
+    // them, and the frame gets one modified mark and one save request when it ends; an
+    // import that changed no value asks for no save.
     auto update = Query<IDataSetUpdate>();
     if (update != nullptr)
         update->SetBulkUpdate(VARIANT_TRUE);
-    const bool imported = SUCCEEDED(ReadImportDocument(ScopedBstr(AnsiToWide(bytes))));
-    if (imported) {
+    const HRESULT stored = ReadImportDocument(ScopedBstr(AnsiToWide(bytes)));
+    const bool imported = SUCCEEDED(stored);
+    if (stored == S_OK) {
         if (auto modified = Query<IDataSetModified>())
             modified->SetModified(1);
     }

@@ -56,7 +56,8 @@ protected:
     virtual HRESULT VerifyParameters(VARIANT_BOOL* valid);
     // The PARAMETERS document of the persisted records, behind Export.
     virtual HRESULT WriteExportDocument(BSTR* document);
-    // The values of a PARAMETERS document stored without the change mark, behind Import.
+    // The values of a PARAMETERS document stored without the change mark, behind Import:
+    // S_OK when a value changed, S_FALSE when the data set holds what it held.
     virtual HRESULT ReadImportDocument(BSTR document);
 
     // What the parameter document needs of the parameter part beyond its interfaces: the

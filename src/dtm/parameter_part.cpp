@@ -1,9 +1,13 @@
 #include "dtm/parameter_part.h"
 
+#include <vector>
+
 #include "dataset/data_set_records_view.h"
 #include "dataset/parameter_data_persistence.h"
 #include "dataset/parameters_document.h"
 #include "dataset/parameters_reader.h"
+#include "platform/automation/scoped_variant.h"
+#include "xml/variant_equal.h"
 
 namespace k7140 {
 
@@ -49,6 +53,24 @@ HRESULT ParameterPart::WriteExportDocument(BSTR* document)
 }
 
 HRESULT ParameterPart::ReadImportDocument(BSTR document)
+{
+    // The values as they were, to tell whether the import changed any: what follows from the
+    // stored values (relations, device rules) counts as well.
+    const DataSet& data = ParameterData();
+    std::vector<ScopedVariant> before;
+    before.reserve(static_cast<std::size_t>(data.Count()));
+    for (LONG i = 0; i < data.Count(); ++i)
+        before.emplace_back(data.RecordAt(i).Value());
+    const HRESULT hr = ReadImportValues(document);
+    if (FAILED(hr))
+        return hr;
+    for (LONG i = 0; i < data.Count(); ++i)
+        if (!IsVariantEqual(before[static_cast<std::size_t>(i)].Get(), data.RecordAt(i).Value()))
+            return S_OK;
+    return S_FALSE;
+}
+
+HRESULT ParameterPart::ReadImportValues(BSTR document)
 {
     const LONG userLevel = Members().userLevel;
     DataSetRecordsView view(

@@ -19,7 +19,8 @@ public:
     // an export.
     HRESULT WriteExportDocument(BSTR* document);
     // An imported PARAMETERS document: each value through the value store without the change
-    // mark, and only into records the user's level may change.
+    // mark, and only into records the user's level may change. S_OK when a value of the data
+    // set changed, S_FALSE when none did.
     HRESULT ReadImportDocument(BSTR document);
 
 protected:
@@ -27,6 +28,9 @@ protected:
     LONG ParameterOwnerState() override { return Members().state; }
     void RequestTransferStop() override { Members().transferStopRequested = true; }
     void ClearLastCommunicationError() override { Members().lastCommunicationError.reset(); }
+
+private:
+    HRESULT ReadImportValues(BSTR document);
 };
 
 }  // namespace k7140

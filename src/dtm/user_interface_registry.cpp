@@ -148,14 +148,9 @@ HRESULT UserInterfacePart::RegisterUserInterface(BSTR invokeId, IUnknown* userIn
             commands->SetFrame(m.container.Get());
         if (!page) {
             functionCall = FunctionCallOf(commands.Get());
-            if (!IsEmpty(functionCall.Get())) {
-                if (FAILED(ReadFunctionId(functionCall.Get(), u"*/FDTFunctionCall/@func:functionId", VT_I2,
-                                          &functionId)))
-                    return S_FALSE;  // a function call that cannot be read registers nothing
-                FunctionEntry* entry = nullptr;
-                if (functionId > 0 && SUCCEEDED(FindFunctionEntry(functionTable_, functionId, &entry)))
-                    ReportFunctionEvent(Identity(), entry->labelText, kFunctionStarted);
-            }
+            if (!IsEmpty(functionCall.Get()) &&
+                FAILED(ReadFunctionId(functionCall.Get(), u"*/FDTFunctionCall/@func:functionId", VT_I2, &functionId)))
+                return S_FALSE;  // a function call that cannot be read registers nothing
         }
     }
 
@@ -173,6 +168,11 @@ HRESULT UserInterfacePart::RegisterUserInterface(BSTR invokeId, IUnknown* userIn
         entry.flags = flags;
         entry.serial = serial = nextSerial_++;
         userInterfaces_.push_back(std::move(entry));
+        // Only a new registration starts a function: a view registered again is the same
+        // run of it, which finishes once.
+        FunctionEntry* function = nullptr;
+        if (!page && functionId > 0 && SUCCEEDED(FindFunctionEntry(functionTable_, functionId, &function)))
+            ReportFunctionEvent(Identity(), function->labelText, kFunctionStarted);
     } else {
         serial = userInterfaces_[static_cast<std::size_t>(existing)].serial;
     }
@@ -312,14 +312,16 @@ HRESULT UserInterfacePart::CloseUserInterface(BSTR invokeId, VARIANT_BOOL* close
         return E_FAIL;
     if ((userInterfaces_[static_cast<std::size_t>(index)].flags & kPageRegistration) != 0)
         return S_FALSE;
-    // The entry stays: the view unregisters itself when the frame releases it.
+    // Closed only when the frame says so; a frame that cannot host views closes none. The
+    // entry stays either way: the view unregisters itself when the frame releases it.
+    *closed = VARIANT_FALSE;
     ComPtr<IFdtActiveX> activeX;
-    if (Members().container != nullptr && SUCCEEDED(Members().container.As(&activeX)) && activeX != nullptr) {
-        VARIANT_BOOL frameClosed = VARIANT_FALSE;
-        const HRESULT hr = activeX->CloseActiveXControlRequest(invokeId, &frameClosed);
-        if (FAILED(hr) || frameClosed != VARIANT_TRUE)
-            return hr;
-    }
+    if (Members().container == nullptr || FAILED(Members().container.As(&activeX)) || activeX == nullptr)
+        return S_OK;
+    VARIANT_BOOL frameClosed = VARIANT_FALSE;
+    const HRESULT hr = activeX->CloseActiveXControlRequest(invokeId, &frameClosed);
+    if (FAILED(hr) || frameClosed != VARIANT_TRUE)
+        return hr;
     *closed = VARIANT_TRUE;
     return S_OK;
 }

@@ -59,24 +59,46 @@ HRESULT UnregisterCategories(REFCLSID clsid, std::span<const CategoryMapEntry> c
     return UpdateCategories(clsid, categories, false);
 }
 
+namespace {
+
+bool Skipped(const ObjectMapEntry& entry)
+{
+    return entry.description != nullptr && entry.description() != nullptr;
+}
+
+// One class, its script and its categories, written whole or not at all.
+HRESULT RegisterMapEntry(const ObjectMapEntry& entry, const std::u16string& modulePath)
+{
+    RegistryTransaction transaction;
+    HRESULT result = entry.updateRegistry != nullptr ? entry.updateRegistry(TRUE, modulePath) : S_OK;
+    if (FAILED(result))
+        return result;
+    if (entry.categoryMap != nullptr && FAILED(result = RegisterCategories(*entry.clsid, entry.categoryMap())))
+        return result;
+    transaction.Commit();
+    return S_OK;
+}
+
+}  // namespace
+
 HRESULT RegisterModule()
 {
     const std::u16string modulePath = ModuleFilePath();
     if (modulePath.empty())
         return SELFREG_E_CLASS;
     RegistryTransaction transaction;  // the registry file changes once, with everything
+    HRESULT result = S_OK;
     for (const ObjectMapEntry& entry : ObjectMap()) {
-        if (entry.description != nullptr && entry.description() != nullptr)
-            continue;
-        HRESULT result = entry.updateRegistry != nullptr ? entry.updateRegistry(TRUE, modulePath) : S_OK;
-        if (FAILED(result))
-            return result;
-        if (entry.categoryMap != nullptr && FAILED(result = RegisterCategories(*entry.clsid, entry.categoryMap())))
-            return result;
+        if (!Skipped(entry) && FAILED(result = RegisterMapEntry(entry, modulePath)))
+            break;
     }
-    const std::u16string folder = Utf8ToWide(std::filesystem::path(WideToUtf8(modulePath)).parent_path().string());
-    const HRESULT result = RegisterTypeLibRecord(ModuleTypeLibrary(), modulePath.c_str(), folder.c_str());
-    // A registry file that does not take the changes is a failed registration.
+    if (SUCCEEDED(result)) {
+        const std::u16string folder =
+            Utf8ToWide(std::filesystem::path(WideToUtf8(modulePath)).parent_path().string());
+        result = RegisterTypeLibRecord(ModuleTypeLibrary(), modulePath.c_str(), folder.c_str());
+    }
+    // The classes completed before a failure stay registered. A registry file that does not
+    // take the changes is a failed registration.
     const LONG written = transaction.Commit();
     return FAILED(result) || written == ERROR_SUCCESS ? result : HRESULT_FROM_WIN32(written);
 }
@@ -86,7 +108,7 @@ HRESULT UnregisterModule()
     const std::u16string modulePath = ModuleFilePath();
     RegistryTransaction transaction;
     for (const ObjectMapEntry& entry : ObjectMap()) {
-        if (entry.description != nullptr && entry.description() != nullptr)
+        if (Skipped(entry))
             continue;
         if (entry.updateRegistry != nullptr)
             entry.updateRegistry(FALSE, modulePath);
@@ -94,6 +116,7 @@ HRESULT UnregisterModule()
             UnregisterCategories(*entry.clsid, entry.categoryMap());
     }
     UnRegisterTypeLibRecord(ModuleTypeLibrary());
+    transaction.Commit();  // removing never fails
     return S_OK;
 }
 

@@ -80,7 +80,7 @@ constexpr char kGsdText[] =
     "Bitmap_Device = \"K71_40N\"\r\n"
     "Bitmap_Diag = \"K71_40D\"\r\n"
     "Bitmap_SF = \"K71_40S\"\r\n"
-    ";*** Slave-related keywords ***\r\n"
+    ";*** Slave specification ***\r\n"
     "Freeze_Mode_supp = 0\r\n"
     "Sync_Mode_supp = 0\r\n"
     "Auto_Baud_supp = 0\r\n"

@@ -3,20 +3,17 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/registry/registry.h"
-#include "platform/registry/scoped_hkey.h"
+#include "platform/registry/registry_text.h"
 
 namespace k7140 {
 
 bool ReadMachineSettingText(const char16_t* key, const char16_t* value, std::size_t capacity, std::u16string* text)
 {
-    ScopedHkey opened;
-    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, opened.Receive()) != ERROR_SUCCESS)
-        return false;
     std::vector<char16_t> buffer(capacity, u'\0');
     DWORD type = 0;
     DWORD bytes = static_cast<DWORD>(buffer.size() * sizeof(char16_t));
-    const LONG read = RegQueryValueEx(opened.Get(), value, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &bytes);
+    // The key and its value in one read of the registry.
+    const LONG read = RegGetValue(HKEY_LOCAL_MACHINE, key, value, RRF_RT_ANY, &type, buffer.data(), &bytes);
     if (read != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
         return false;
     // The stored length is not trusted: the text ends at its first NUL within the buffer.

@@ -3,6 +3,8 @@
 // opening and closing, with the frame's stand-in as the view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "dtm/ui_test_dtm.h"
 #include "platform/com/com_init.h"
 #include "xml/module_folders.h"
@@ -142,13 +144,19 @@ TEST_F(UserInterfaceRegistry, TheCountStaysRightForRepeatedEmptyAndFailingRegist
         int registrations;
         HRESULT answer;
         LONG countOpen;
+        std::size_t starts;  // "Function started" entries, each finished once
     };
     frame::StandInSettings failing;
     failing.setDtmStateAnswer = E_ACCESSDENIED;
     const Case cases[] = {
-        {"registered twice", {}, nullptr, 2, S_OK, 1},
-        {"an empty function call", {}, u"", 1, S_OK, 1},
-        {"a failing SetDtmState", failing, nullptr, 1, E_ACCESSDENIED, 0},
+        {"registered twice", {}, nullptr, 2, S_OK, 1, 1},
+        {"registered three times", {}, nullptr, 3, S_OK, 1, 1},
+        {"an empty function call", {}, u"", 1, S_OK, 1, 0},
+        {"a failing SetDtmState", failing, nullptr, 1, E_ACCESSDENIED, 0, 1},
+    };
+    const auto entries = [](UiDtm& d, const char16_t* descriptor) {
+        return static_cast<std::size_t>(std::count_if(d.self->functionEvents.begin(), d.self->functionEvents.end(),
+                                                       [&](const auto& event) { return event.first == descriptor; }));
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -165,7 +173,10 @@ TEST_F(UserInterfaceRegistry, TheCountStaysRightForRepeatedEmptyAndFailingRegist
             EXPECT_EQ(registry->RegisterUserInterface(ScopedBstr(u"{v}"), view.Get(), 0), c.answer);
         EXPECT_EQ(d.Registered(), 1);  // also after a failed step, the entry stays
         EXPECT_EQ(d.self->OpenFunctionCount(), c.countOpen);
+        EXPECT_EQ(entries(d, u"Function started"), c.starts);
         ASSERT_EQ(registry->UnregisterUserInterface(ScopedBstr(u"{v}")), S_OK);
+        EXPECT_EQ(entries(d, u"Function started"), c.starts);
+        EXPECT_EQ(entries(d, u"Function finished"), c.starts);
         EXPECT_EQ(registry->UnregisterUserInterface(ScopedBstr(u"{v}")), S_OK);  // unknown: no effect
         EXPECT_EQ(d.Registered(), 0);
         EXPECT_EQ(d.self->OpenFunctionCount(), 0);

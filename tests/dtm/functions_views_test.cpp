@@ -2,7 +2,10 @@
 // open, and which user interface belongs to a function call.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "dtm/ui_test_dtm.h"
+#include "interfaces/IDtmInformation.h"
 #include "platform/com/com_init.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/registry_text.h"
@@ -24,6 +27,29 @@ public:
     HRESULT LockDataSet(BSTR, VARIANT_BOOL* r) override { return *r = VARIANT_TRUE, S_OK; }
     HRESULT UnlockDataSet(BSTR, VARIANT_BOOL* r) override { return *r = VARIANT_TRUE, S_OK; }
     HRESULT GetXmlSchemaPath(BSTR* path) override { return (*path = SysAllocString(u"")) ? S_OK : E_OUTOFMEMORY; }
+};
+
+// A frame that asks its user and keeps the data set, but hosts no views (no IFdtActiveX):
+// the frame's stand-in behind it answers the rest.
+class ContainerWithoutHosting : public ComObjectRoot, public DispatchImpl<IFdtContainer>, public DispatchImpl<IFdtDialog> {
+public:
+    static std::span<const InterfaceMapEntry> InterfaceMap()
+    {
+        static constexpr InterfaceMapEntry map[] = {InterfaceEntry<ContainerWithoutHosting, IFdtContainer>(),
+                                                    InterfaceEntry<ContainerWithoutHosting, IFdtDialog>()};
+        return map;
+    }
+    ComPtr<IFdtContainer> frame;
+    HRESULT SaveRequest(BSTR tag, VARIANT_BOOL* r) override { return frame->SaveRequest(tag, r); }
+    HRESULT LockDataSet(BSTR tag, VARIANT_BOOL* r) override { return frame->LockDataSet(tag, r); }
+    HRESULT UnlockDataSet(BSTR tag, VARIANT_BOOL* r) override { return frame->UnlockDataSet(tag, r); }
+    HRESULT GetXmlSchemaPath(BSTR* path) override { return frame->GetXmlSchemaPath(path); }
+    HRESULT UserDialog(BSTR tag, BSTR message, BSTR* answer) override
+    {
+        ComPtr<IFdtDialog> dialog;
+        frame.As(&dialog);
+        return dialog->UserDialog(tag, message, answer);
+    }
 };
 
 class FunctionViews : public ::testing::Test {
@@ -55,16 +81,23 @@ TEST_F(FunctionViews, CloseUserInterfaceForAPageAnUnknownIdARefusalAndAFrameWith
     EXPECT_EQ(closed, 7);
     EXPECT_EQ(services->CloseUserInterface(ScopedBstr(u"{nobody}"), &closed), E_FAIL);
     EXPECT_EQ(services->CloseUserInterface(ScopedBstr(view.invokeId), nullptr), E_POINTER);
+    // A refusal, and a frame that cannot host views: nothing is closed, and the answer says so.
     d.host->refuseClose = true;
     EXPECT_EQ(services->CloseUserInterface(ScopedBstr(view.invokeId), &closed), S_OK);
-    EXPECT_EQ(closed, 7);
+    EXPECT_EQ(closed, VARIANT_FALSE);
     EXPECT_EQ(d.Registered(), 2);
-
-    // A frame that cannot host: the DTM takes the view as closed; the view stays registered.
+    d.host->refuseClose = false;
+    const ComPtr<IFdtContainer> hosting = d.self->M().container;
     UseBareContainer(d);
+    closed = 7;
+    EXPECT_EQ(services->CloseUserInterface(ScopedBstr(view.invokeId), &closed), S_OK);
+    EXPECT_EQ(closed, VARIANT_FALSE);
+    EXPECT_EQ(d.Registered(), 2);
+    EXPECT_EQ(d.host->Open().size(), 1u);
+
+    d.self->M().container = hosting;
     EXPECT_EQ(services->CloseUserInterface(ScopedBstr(view.invokeId), &closed), S_OK);
     EXPECT_EQ(closed, VARIANT_TRUE);
-    EXPECT_EQ(d.Registered(), 2);
 }
 
 TEST_F(FunctionViews, CloseAllSkipsAViewGoneMeanwhileAndStopsAtARefusal)
@@ -89,12 +122,45 @@ TEST_F(FunctionViews, CloseAllSkipsAViewGoneMeanwhileAndStopsAtARefusal)
     EXPECT_EQ(d.Registered(), 0);
     EXPECT_EQ(d.self->OpenFunctionCount(), 0);
 
-    ASSERT_EQ(d.Open(150).hr, S_OK);
-    d.host->refuseClose = true;
-    allClosed = VARIANT_TRUE;
-    EXPECT_EQ(registry->CloseAllUserInterfaces(&allClosed), E_FAIL);
-    EXPECT_EQ(allClosed, VARIANT_FALSE);
-    d.host->refuseClose = false;
+}
+
+// A frame that refuses, or cannot host views at all, closes none: the answer is FALSE, and
+// the views stay registered and go on working until a frame closes them.
+TEST_F(FunctionViews, CloseAllAnswersFalseWhenTheFrameClosesNothing)
+{
+    for (const bool canHost : {true, false}) {
+        SCOPED_TRACE(canHost ? "a refusing frame" : "a frame without ActiveX hosting");
+        UiDtm d;
+        ASSERT_TRUE(d.Configure());
+        const frame::OpeningReport view = d.Open(150);
+        ASSERT_EQ(view.hr, S_OK);
+        auto registry = d.As<IUserInterfaceRegistry>();
+        const ComPtr<IFdtContainer> hosting = d.self->M().container;
+        if (canHost)
+            d.host->refuseClose = true;
+        else
+            UseBareContainer(d);
+        VARIANT_BOOL allClosed = VARIANT_TRUE;
+        EXPECT_EQ(registry->CloseAllUserInterfaces(&allClosed), E_FAIL);
+        EXPECT_EQ(allClosed, VARIANT_FALSE);
+        EXPECT_EQ(d.Registered(), 1);
+        EXPECT_EQ(d.self->OpenFunctionCount(), 1);
+        // Still a registered view: it hears the DTM's state.
+        d.As<IStateControl>()->SetState(9);
+        const std::vector<frame::HeardCall>& heard = d.StandIn(view)->Heard();
+        const auto lastState = std::find_if(heard.rbegin(), heard.rend(),
+                                            [](const frame::HeardCall& call) { return call.method == "SetDtmState"; });
+        ASSERT_NE(lastState, heard.rend());
+        EXPECT_EQ(lastState->code, 9u);
+        d.As<IStateControl>()->SetState(8);
+
+        d.host->refuseClose = false;
+        d.self->M().container = hosting;
+        EXPECT_EQ(registry->CloseAllUserInterfaces(&allClosed), S_OK);
+        EXPECT_EQ(allClosed, VARIANT_TRUE);
+        ASSERT_TRUE(d.Released());
+        EXPECT_EQ(d.Registered(), 0);
+    }
 }
 
 TEST_F(FunctionViews, OpenUserInterfaceAsksTheFrameForEnabledFunctionsOnly)
@@ -156,6 +222,36 @@ TEST_F(FunctionViews, ReleaseWithAViewOpenAsksTheUserThroughTheFrame)
             EXPECT_EQ(d.log->CallsOf("CloseActiveXControlRequest").size(), 1u);
         }
     }
+}
+
+// The user agrees to close the open view, but the frame cannot close it: the DTM is not
+// released and goes on working; once a frame can close the view, the release goes ahead.
+TEST_F(FunctionViews, ReleaseWithAViewTheFrameCannotCloseIsRefused)
+{
+    UiDtm d([](frame::FrameSettings& s) { s.dialogButton = u"buttonYes"; });
+    ASSERT_TRUE(d.Configure());
+    ASSERT_EQ(d.Open(150).hr, S_OK);
+    const ComPtr<IFdtContainer> hosting = d.self->M().container;
+    ComObject<ContainerWithoutHosting>* withoutHosting = nullptr;
+    ComObject<ContainerWithoutHosting>::CreateInstance(&withoutHosting);
+    withoutHosting->frame = hosting;
+    d.self->M().container.Attach(static_cast<IFdtContainer*>(withoutHosting));
+
+    VARIANT_BOOL result = VARIANT_TRUE;
+    EXPECT_EQ(d.dtm->PrepareToRelease(&result), S_FALSE);
+    EXPECT_EQ(result, VARIANT_FALSE);
+    EXPECT_EQ(d.log->CallsOf("UserDialog").size(), 1u);
+    EXPECT_EQ(d.self->M().state, 8);
+    EXPECT_EQ(d.Registered(), 1);
+    EXPECT_TRUE(d.self->M().worker.HasWorker());
+    ScopedBstr information;
+    EXPECT_EQ(d.As<IDtmInformation>()->GetInformation(information.Receive()), S_OK);
+
+    d.self->M().container = hosting;
+    EXPECT_EQ(d.dtm->PrepareToRelease(&result), S_OK);
+    EXPECT_EQ(result, VARIANT_TRUE);
+    EXPECT_EQ(d.self->M().state, 3);
+    EXPECT_TRUE(k7140::test::PumpUntil([&] { return d.Registered() == 0; }));
 }
 
 TEST_F(FunctionViews, TheUserInterfaceOfAFunctionCallByProgIdAndByClassId)

@@ -110,6 +110,49 @@ TEST_F(ImportExport, AnExportedDataSetImportsIntoANewDtmUnchanged)
     EXPECT_EQ(target.log->CallsOf("SaveRequest").size(), 1u);
 }
 
+// Only an import that changes a value is a change of the data set: one that names no
+// parameter, or only values the data set holds already, neither marks it modified nor asks
+// the frame to save it; one that changes a value asks exactly once.
+TEST_F(ImportExport, OnlyAnImportThatChangesAValueAsksToBeSaved)
+{
+    UiDtm d;
+    ASSERT_TRUE(d.Configure());
+    MakeConsistent(d);
+    const std::string own = Exported(d);
+    ASSERT_EQ(d.As<IDataSetModified>()->SetModified(0), S_OK);  // as a save leaves it
+    const auto stream = [](const std::string& text) {
+        return WithCount(std::string(4, '\0') + text, static_cast<ULONG>(text.size()));
+    };
+    struct Case {
+        const char* what;
+        std::string stream;
+        bool changes;
+    };
+    const Case cases[] = {
+        {"a document that is not a PARAMETERS document", stream("<a/>"), false},
+        {"an empty PARAMETERS document", stream("<PARAMETERS/>"), false},
+        {"the data set's own values", own, false},
+        {"a changed value", own, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.changes)
+            SetText(d, kTag, u"changed before the import");
+        LONG modified = 1;
+        d.As<IDataSetModified>()->GetModified(&modified);
+        if (!c.changes) {
+            ASSERT_EQ(modified, 0);
+        }
+        const std::size_t saveRequests = d.log->CallsOf("SaveRequest").size();
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        EXPECT_EQ(Import(d, c.stream, &ok), S_OK);
+        EXPECT_EQ(ok, VARIANT_TRUE);
+        EXPECT_EQ(d.log->CallsOf("SaveRequest").size(), saveRequests + (c.changes ? 1 : 0));
+        d.As<IDataSetModified>()->GetModified(&modified);
+        EXPECT_EQ(modified, c.changes ? 1 : 0);
+    }
+}
+
 TEST_F(ImportExport, ADamagedStreamImportsWholeOrNotAtAll)
 {
     UiDtm source;

@@ -5,6 +5,10 @@
 
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "dtm/information_document.h"
 #include "dtm/ui_test_dtm.h"
@@ -141,6 +145,107 @@ TEST_F(Information, TheGsdResourceIsTheFrozenFixture)
     EXPECT_EQ(std::string(FindHtmlResource(kGsdTextId)), Fixture("k7140.gsd"));
     EXPECT_TRUE(FindHtmlResource(1).empty());
     EXPECT_EQ(LoadHtmlResource(1), nullptr);
+}
+
+// The GSD text read by its comment headings: the heading's title and the lines below it.
+struct GsdGroup {
+    std::string title;
+    std::vector<std::string> lines;
+    bool operator==(const GsdGroup&) const = default;
+};
+
+// The GSD of the transmitter as the device's documentation lists it: its header, then each
+// group under a heading "*** title ***" with its keywords and values in order.
+std::vector<GsdGroup> DocumentedGsdGroups()
+{
+    std::vector<GsdGroup> groups;
+    groups.push_back({"", {"; GSD file for K71.40", "; Company: Norvel", "; Version: 1.00", "; Date:    24 May 2006",
+                           "#Profibus_DP"}});
+    GsdGroup general{"General",
+                     {"GSD_Revision = 3", "Vendor_Name = \"Norvel\"", "Model_Name = \"K71.40\"", "Revision = \"1.0\"",
+                      "Ident_Number = 0x7140", "Protocol_Ident = 0", "Station_Type = 0", "FMS_supp = 0",
+                      "Hardware_Release = \"66209004\"", "Software_Release = \"V2.03 PA01\""}};
+    const struct {
+        const char* rate;
+        int supported;
+        int maxTsdr;
+    } rates[] = {{"9.6", 0, 60},   {"19.2", 0, 60},  {"31.25", 1, 100}, {"45.45", 1, 250},
+                 {"93.75", 1, 1000}, {"187.5", 0, 60}, {"500", 0, 100},   {"1.5M", 0, 150},
+                 {"3M", 0, 250},   {"6M", 0, 450},   {"12M", 0, 800}};
+    for (const auto& rate : rates)
+        general.lines.push_back(std::string(rate.rate) + "_supp = " + std::to_string(rate.supported));
+    for (const auto& rate : rates)
+        general.lines.push_back("MaxTsdr_" + std::string(rate.rate) + " = " + std::to_string(rate.maxTsdr));
+    general.lines.insert(general.lines.end(), {"Redundancy = 0", "Repeater_Ctrl_Sig = 0", "24V_Pins = 0"});
+    groups.push_back(general);
+    groups.push_back({"Bitmaps", {"Bitmap_Device = \"K71_40N\"", "Bitmap_Diag = \"K71_40D\"", "Bitmap_SF = \"K71_40S\""}});
+    groups.push_back({"Slave specification",
+                      {"Freeze_Mode_supp = 0", "Sync_Mode_supp = 0", "Auto_Baud_supp = 0", "Set_Slave_Add_Supp = 1",
+                       "Min_Slave_Intervall = 250", "Modular_Station = 1", "Max_Module = 2", "Max_Input_Len = 10",
+                       "Max_Output_Len = 0", "Max_Data_Len = 10", "Fail_Safe = 0", "Max_Diag_Data_Len = 14",
+                       "Slave_Family = 12"}});
+    groups.push_back({"User parameter data", {"Max_User_Prm_Data_Len = 3", "Ext_User_Prm_Data_Const(0) = 0x00,0x00,0x00"}});
+    groups.push_back({"Extended DP features",
+                      {"DPV1_Slave = 1", "C2_Read_Write_supp = 1", "C2_Max_Data_Len = 128", "C2_Read_Write_required = 1",
+                       "C2_Max_Count_Channels = 3", "C2_Response_Timeout = 4000", "DPV1_Data_Types = 1",
+                       "Max_Initiate_PDU_Length = 52"}});
+    groups.push_back({"Physical interfaces",
+                      {"Physical_Interface = 0", "Transmission_Delay_45.45 = 0", "Reaction_Delay_45.45 = 0",
+                       "Transmission_Delay_93.75 = 0", "Reaction_Delay_93.75 = 0", "End_Physical_Interface",
+                       "Physical_Interface = 1", "Transmission_Delay_31.25 = 0", "Reaction_Delay_31.25 = 0",
+                       "End_Physical_Interface"}});
+    GsdGroup diagnosis{"Device-related diagnosis", {}};
+    const std::pair<int, const char*> bits[] = {
+        {16, "Error appears"},         {17, "Error disappears"},          {24, "Hardware failure electronics"},
+        {25, "Hardware failure mechanics"}, {26, "Motor temperature too high"}, {27, "Electronic temperature too high"},
+        {28, "Memory error"},          {29, "Measurement failure"},       {30, "Device not initialized"},
+        {31, "Device initialization failed"}, {32, "Zero point error"},   {33, "Power supply failed"},
+        {34, "Configuration invalid"}, {35, "Restart"},                   {36, "Coldstart"},
+        {37, "Maintenance required"},  {38, "Characteristics invalid"},   {39, "Ident_Number violation"},
+        {55, "Extension Available"}};
+    for (const auto& [bit, text] : bits)
+        diagnosis.lines.push_back("Unit_Diag_Bit(" + std::to_string(bit) + ") = \"" + text + "\"");
+    groups.push_back(diagnosis);
+    groups.push_back({"Modules",
+                      {"Module = \"Empty Module\" 0x00", "1", "EndModule", "Module = \"Analog Input (AI) short\" 0x94", "2",
+                       "EndModule", "Module = \"Analog Input (AI) long\" 0x42,0x84,0x08,0x05", "3", "EndModule"}});
+    groups.push_back({"Slot definition",
+                      {"SlotDefinition", "Slot(1) = \"Analog Input Block 1\" 2 1,2,3",
+                       "Slot(2) = \"Analog Input Block 2\" 2 1,2,3", "EndSlotDefinition"}});
+    return groups;
+}
+
+// Splits a GSD text at its CRLF line ends into the header and the groups under each heading;
+// the header's lines of dashes frame it and are left out.
+std::vector<GsdGroup> GsdGroupsOf(std::string_view text)
+{
+    std::vector<GsdGroup> groups(1);
+    while (!text.empty()) {
+        const std::size_t end = text.find("\r\n");
+        EXPECT_NE(end, std::string_view::npos) << "a line without CRLF: " << text;
+        const std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 2);
+        EXPECT_EQ(line.find('\n'), std::string_view::npos) << line;
+        if (line.size() > 8 && line.starts_with(";*** ") && line.ends_with(" ***"))
+            groups.push_back({std::string(line.substr(5, line.size() - 9)), {}});
+        else if (!(line.size() > 2 && line.find_first_not_of('-', 1) == std::string_view::npos && line[0] == ';'))
+            groups.back().lines.emplace_back(line);
+    }
+    return groups;
+}
+
+TEST_F(Information, TheGsdTextHasTheDevicesHeadingsAndKeywords)
+{
+    const std::string_view gsd = FindHtmlResource(kGsdTextId);
+    EXPECT_TRUE(gsd.starts_with(";-----"));
+    const std::vector<GsdGroup> groups = GsdGroupsOf(gsd);
+    const std::vector<GsdGroup> documented = DocumentedGsdGroups();
+    ASSERT_EQ(groups.size(), documented.size());
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        SCOPED_TRACE(documented[i].title);
+        EXPECT_EQ(groups[i].title, documented[i].title);
+        EXPECT_EQ(groups[i].lines, documented[i].lines);
+    }
 }
 
 TEST_F(Information, TheLanguagesOfTheSourceReplaceTheTemplatesAndTheGsdSurvives)

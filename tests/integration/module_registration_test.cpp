@@ -4,14 +4,19 @@
 
 #include <dlfcn.h>
 
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "interfaces/IDtm.h"
 #include "interfaces/IDtmApplication.h"
 #include "interfaces/IDtmOnlineDiagnosis.h"
 #include "interfaces/IQuortex_6620_Revision_2.h"
 #include "interfaces/IUserLevel.h"
+#include "lib/channel_components.h"
 #include "platform/automation/code_page.h"
 #include "platform/com/class_creation.h"
 #include "platform/com/class_factory.h"
@@ -19,6 +24,7 @@
 #include "platform/com/com_ptr.h"
 #include "platform/registry/ole_reg.h"
 #include "platform/registry/registry.h"
+#include "platform/registry/registry_store.h"
 #include "platform/registry/registry_text.h"
 #include "support/registry_test_file.h"
 
@@ -45,6 +51,30 @@ void CollectKeys(HKEY key, const std::u16string& path, std::set<std::u16string>&
             RegCloseKey(opened);
         }
     }
+}
+
+// Every key below HKEY_CLASSES_ROOT as the registry file holds it, read from the file itself.
+std::set<std::u16string> KeysInFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    registry_detail::RegNode root;
+    std::set<std::u16string> keys;
+    EXPECT_TRUE(registry_detail::ParseTree(text, root));
+    const registry_detail::RegNode* classes = registry_detail::FindPath(root, {u"HKEY_LOCAL_MACHINE", u"SOFTWARE", u"Classes"});
+    if (classes == nullptr)
+        return keys;
+    std::vector<std::pair<const registry_detail::RegNode*, std::u16string>> pending{{classes, u""}};
+    while (!pending.empty()) {
+        const auto [node, prefix] = pending.back();
+        pending.pop_back();
+        for (const auto& key : node->Keys()) {
+            const std::u16string child = prefix.empty() ? key->name : prefix + u"\\" + key->name;
+            keys.insert(child);
+            pending.emplace_back(key.get(), child);
+        }
+    }
+    return keys;
 }
 
 class ModuleTest : public ::testing::Test {
@@ -254,12 +284,15 @@ TEST_F(ModuleTest, UnregistrationLeavesNoKeyOfTheModule)
     std::set<std::u16string> after;
     CollectKeys(HKEY_CLASSES_ROOT, u"", after);
     // What stays are the shared parents the registration found or made: CLSID (never
-    // removed), and the empty Interface and TypeLib keys.
+    // removed), and the empty Interface and TypeLib keys; the file holds no more than that.
+    const std::set<std::u16string> shared = {u"CLSID", u"Interface", u"TypeLib"};
     for (const std::u16string& key : after) {
         if (before.count(key) != 0)
             continue;
-        EXPECT_TRUE(key == u"CLSID" || key == u"Interface" || key == u"TypeLib") << WideToUtf8(key);
+        EXPECT_TRUE(shared.count(key) != 0) << WideToUtf8(key);
     }
+    for (const std::u16string& key : KeysInFile(file_.Path()))
+        EXPECT_TRUE(before.count(key) != 0 || shared.count(key) != 0) << WideToUtf8(key);
 }
 
 TEST_F(ModuleTest, ACategoryManagerThatCannotBeCreatedFailsTheRegistration)
@@ -289,8 +322,28 @@ TEST_F(ModuleTest, ACategoryManagerThatCannotBeCreatedFailsTheRegistration)
                                           CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie));
     EXPECT_EQ(E_OUTOFMEMORY, registerServer_());
     EXPECT_EQ(S_OK, CoRevokeClassObject(cookie));
+    // The DTM's class comes first and failed with its categories: nothing of it is in the
+    // file, neither its class id nor its ProgIDs, so it cannot be created half-registered.
+    for (const std::u16string& key : KeysInFile(file_.Path())) {
+        SCOPED_TRACE(WideToUtf8(key));
+        EXPECT_EQ(key.find(u"9350914D-42F2-4F05-97F1-9BA86A57B4EE"), std::u16string::npos);
+        EXPECT_EQ(key.find(u"NORVEL_K7140."), std::u16string::npos);
+    }
+    CLSID found{};
+    EXPECT_EQ(CO_E_CLASSSTRING, CLSIDFromProgID(u"NORVEL_K7140.NORVEL_K7140_Rev001.1", &found));
     EXPECT_EQ(S_OK, registerServer_());
     EXPECT_EQ(S_OK, unregisterServer_());
+}
+
+// The frame's channel module: its unregistration takes its classes out of the registry file.
+TEST(ChannelModuleRegistration, UnregistrationLeavesNoKeyOfTheModuleInTheFile)
+{
+    const ScopedRegistryFile file;
+    ASSERT_EQ(S_OK, frame::RegisterChannelComponents());
+    EXPECT_GT(KeysInFile(file.Path()).size(), 1u);
+    ASSERT_EQ(S_OK, frame::UnregisterChannelComponents());
+    for (const std::u16string& key : KeysInFile(file.Path()))
+        EXPECT_EQ(key, u"CLSID") << WideToUtf8(key);  // never removed
 }
 
 TEST_F(ModuleTest, ARegistryFileThatCannotBeWrittenFailsTheRegistration)

@@ -2,6 +2,11 @@
 // the platform's own, and in-process servers named in the registry.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <functional>
 #include <thread>
 
 #include "platform/com/class_creation.h"
@@ -9,6 +14,8 @@
 #include "platform/com/com_init.h"
 #include "platform/com/com_object.h"
 #include "platform/registry/component_categories.h"
+#include "platform/registry/ole_reg.h"
+#include "platform/registry/registry_store.h"
 #include "platform/registry/registry_text.h"
 #include "support/registry_test_file.h"
 
@@ -79,6 +86,63 @@ TEST_F(ClassCreationTest, ProgIdsVersionedAndVersionIndependent)
         EXPECT_EQ(row.result == S_OK ? expected : GUID_NULL, clsid);
     }
     EXPECT_EQ(E_INVALIDARG, CLSIDFromProgID(nullptr, nullptr));
+}
+
+// A lookup looks at the registry file once, however many keys it reads, and reads the file
+// whole again only once it changed: a class another process registers is found by the next
+// lookup.
+TEST_F(ClassCreationTest, ALookupChecksTheFileOnceAndSeesAnotherProcessesRegistration)
+{
+    const CLSID expected = MakeGuid("{48853E41-25AE-4233-AA29-8B2AC198DEF9}");
+    const std::u16string classKey = u"CLSID\\" + GuidText(expected);
+    ASSERT_EQ(ERROR_SUCCESS, RegWriteText(HKEY_CLASSES_ROOT, u"Lookup.Thing\\CurVer", nullptr, u"Lookup.Thing.1"));
+    ASSERT_EQ(ERROR_SUCCESS, RegWriteText(HKEY_CLASSES_ROOT, classKey.c_str(), nullptr, u"Lookup Thing"));
+    ASSERT_EQ(ERROR_SUCCESS, RegWriteText(HKEY_CLASSES_ROOT, (classKey + u"\\ProgID").c_str(), nullptr, u"Lookup.Thing.1"));
+    struct Lookup {
+        const char* what;
+        std::function<HRESULT()> call;
+    };
+    CLSID clsid{};
+    const Lookup lookups[] = {
+        {"CLSIDFromProgID through CurVer to a ProgID not registered",
+         [&] { return CLSIDFromProgID(u"Lookup.Thing", &clsid) == CO_E_CLASSSTRING ? S_OK : E_FAIL; }},
+        {"ProgIDFromCLSID", [&] {
+             LPOLESTR progId = nullptr;
+             const HRESULT hr = ProgIDFromCLSID(expected, &progId);
+             CoTaskMemFree(progId);
+             return hr;
+         }},
+        {"OleRegGetUserType", [&] {
+             LPOLESTR type = nullptr;
+             const HRESULT hr = OleRegGetUserType(expected, USERCLASSTYPE_SHORT, &type);
+             CoTaskMemFree(type);
+             return hr;
+         }},
+    };
+    for (const Lookup& lookup : lookups) {
+        SCOPED_TRACE(lookup.what);
+        for (int call = 0; call < 2; ++call) {
+            const std::uint64_t checks = registry_detail::FileCheckCount();
+            const std::uint64_t reads = registry_detail::FileReadCount();
+            EXPECT_EQ(S_OK, lookup.call());
+            EXPECT_EQ(1u, registry_detail::FileCheckCount() - checks);
+            EXPECT_EQ(0u, registry_detail::FileReadCount() - reads);
+        }
+    }
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const LONG written = RegWriteText(HKEY_CLASSES_ROOT, u"Lookup.Thing.1\\CLSID", nullptr, GuidText(expected));
+        ::_exit(written == ERROR_SUCCESS ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::uint64_t reads = registry_detail::FileReadCount();
+    EXPECT_EQ(S_OK, CLSIDFromProgID(u"Lookup.Thing", &clsid));
+    EXPECT_EQ(expected, clsid);
+    EXPECT_EQ(1u, registry_detail::FileReadCount() - reads);
 }
 
 TEST_F(ClassCreationTest, ClassObjectsRegisteredInTheProcessComeFirst)

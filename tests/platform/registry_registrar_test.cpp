@@ -4,6 +4,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
 #include <string>
 
 #include "platform/com/class_creation.h"
@@ -13,6 +16,7 @@
 #include "platform/registry/ole_reg.h"
 #include "platform/registry/registrar.h"
 #include "platform/registry/registry.h"
+#include "platform/registry/registry_store.h"
 #include "platform/registry/registry_text.h"
 #include "platform/registry/type_library.h"
 #include "support/registry_test_file.h"
@@ -44,6 +48,14 @@ HKCR
     }
 }
 )";
+
+std::string FileText(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 class RegistrarTest : public ::testing::Test {
 protected:
@@ -82,6 +94,47 @@ TEST_F(RegistrarTest, RegistersAndUnregistersAScript)
     EXPECT_TRUE(ClassesRootKeyExists(u"CLSID\\{OTHER}"));
     // Unregistering again finds nothing to remove and still succeeds.
     EXPECT_EQ(S_OK, registrar.StringUnregister(kScript));
+}
+
+// A script that fails partway leaves the registry file as it was: nothing of what it wrote
+// before the failure, and nothing of what its ForceRemove took away.
+TEST_F(RegistrarTest, AScriptThatFailsPartwayWritesNothing)
+{
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegWriteText(HKEY_CLASSES_ROOT, u"CLSID\\{11111111-2222-3333-4444-555555555555}\\Earlier", nullptr, u"x"));
+    constexpr char16_t kFailing[] = uR"(
+HKCR
+{
+    Sample.Half.1 = s 'Half'
+    NoRemove CLSID
+    {
+        ForceRemove {11111111-2222-3333-4444-555555555555} = s 'Half'
+        {
+            InprocServer32 = s '%MODULE%'
+        }
+    }
+    '%NAME%'
+}
+)";
+    CRegObject registrar;
+    registrar.AddReplacement(u"MODULE", u"/m.so");
+    registrar.AddReplacement(u"NAME", std::u16string(256, u'n').c_str());  // beyond a key name's 255
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER), registrar.StringRegister(kFailing));
+
+    registry_detail::RegNode root;
+    ASSERT_TRUE(registry_detail::ParseTree(FileText(file_.Path()), root));
+    const registry_detail::KeyPath classes = {u"HKEY_LOCAL_MACHINE", u"SOFTWARE", u"Classes"};
+    const auto inFile = [&](std::initializer_list<std::u16string> below) {
+        registry_detail::KeyPath path = classes;
+        path.insert(path.end(), below);
+        return registry_detail::FindPath(root, path) != nullptr;
+    };
+    EXPECT_FALSE(inFile({u"Sample.Half.1"}));
+    EXPECT_FALSE(inFile({u"CLSID", u"{11111111-2222-3333-4444-555555555555}", u"InprocServer32"}));
+    EXPECT_TRUE(inFile({u"CLSID", u"{11111111-2222-3333-4444-555555555555}", u"Earlier"}));
+    // The process's own view is the file's.
+    EXPECT_FALSE(ClassesRootKeyExists(u"Sample.Half.1"));
+    EXPECT_TRUE(ClassesRootKeyExists(u"CLSID\\{11111111-2222-3333-4444-555555555555}\\Earlier"));
 }
 
 TEST_F(RegistrarTest, RefusesScriptsThatDoNotParse)

@@ -234,15 +234,71 @@ TEST_F(RegistryTest, ATransactionReachesTheFileOnceAtItsEnd)
             ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyEx(HKEY_CLASSES_ROOT, u"Batch\\One", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                                                     key.Receive(), nullptr));
             ASSERT_EQ(ERROR_SUCCESS, SetText(key.Get(), u"v", u"1"));
+            EXPECT_EQ(ERROR_SUCCESS, nested.Commit());
         }
         // Its own changes are visible inside it, but the file has not changed yet.
         EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, u"Batch\\One"));
         EXPECT_EQ(before, FileText(file_.Path()));
+        EXPECT_EQ(ERROR_SUCCESS, transaction.Commit());
     }
     registry_detail::RegNode root;
     ASSERT_TRUE(registry_detail::ParseTree(FileText(file_.Path()), root));
     EXPECT_NE(nullptr,
               registry_detail::FindPath(root, {u"HKEY_LOCAL_MACHINE", u"SOFTWARE", u"Classes", u"Batch", u"One"}));
+}
+
+// A transaction that ends without Commit takes its changes back, whether it is nested or
+// the outermost; a committed nested one goes with the transaction around it.
+TEST_F(RegistryTest, OnlyCommittedTransactionsChangeTheRegistry)
+{
+    ASSERT_EQ(ERROR_SUCCESS, SetTextAt(u"Software\\Before"));
+    struct Case {
+        const char* what;
+        bool commitOuter;
+        bool commitNested;
+        bool outerKeyStays;
+        bool nestedKeyStays;
+    };
+    const Case cases[] = {
+        {"nothing committed", false, false, false, false},
+        {"only the nested one committed", false, true, false, false},
+        {"only the outer one committed", true, false, true, false},
+        {"both committed", true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            RegistryTransaction transaction;
+            ASSERT_EQ(ERROR_SUCCESS, SetTextAt(u"Software\\Outer"));
+            {
+                RegistryTransaction nested;
+                ASSERT_EQ(ERROR_SUCCESS, SetTextAt(u"Software\\Nested"));
+                ASSERT_EQ(ERROR_SUCCESS, RegDeleteKey(HKEY_CURRENT_USER, u"Software\\Before"));
+                if (c.commitNested) {
+                    EXPECT_EQ(ERROR_SUCCESS, nested.Commit());
+                }
+            }
+            EXPECT_EQ(c.commitNested, KeyExists(HKEY_CURRENT_USER, u"Software\\Nested"));
+            if (c.commitOuter) {
+                EXPECT_EQ(ERROR_SUCCESS, transaction.Commit());
+            }
+        }
+        // What the file holds, and what the next reader sees.
+        registry_detail::RegNode root;
+        ASSERT_TRUE(registry_detail::ParseTree(FileText(file_.Path()), root));
+        const auto inFile = [&](const char16_t* name) {
+            return registry_detail::FindPath(root, {u"HKEY_CURRENT_USER", u"Software", name}) != nullptr;
+        };
+        EXPECT_EQ(c.outerKeyStays, inFile(u"Outer"));
+        EXPECT_EQ(c.nestedKeyStays, inFile(u"Nested"));
+        EXPECT_EQ(!c.nestedKeyStays, inFile(u"Before"));
+        EXPECT_EQ(c.outerKeyStays, KeyExists(HKEY_CURRENT_USER, u"Software\\Outer"));
+        EXPECT_EQ(c.nestedKeyStays, KeyExists(HKEY_CURRENT_USER, u"Software\\Nested"));
+        EXPECT_EQ(!c.nestedKeyStays, KeyExists(HKEY_CURRENT_USER, u"Software\\Before"));
+        RegDeleteTree(HKEY_CURRENT_USER, u"Software\\Outer");
+        RegDeleteTree(HKEY_CURRENT_USER, u"Software\\Nested");
+        ASSERT_EQ(ERROR_SUCCESS, SetTextAt(u"Software\\Before"));
+    }
 }
 
 // Another process's file can look like the one read before (same inode, size and time);

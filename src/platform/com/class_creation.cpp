@@ -15,6 +15,7 @@
 #include "platform/msxml/msxml.h"
 #include "platform/registry/component_categories.h"
 #include "platform/registry/registry.h"
+#include "platform/registry/registry_store.h"
 #include "platform/registry/registry_text.h"
 
 namespace {
@@ -124,6 +125,7 @@ HRESULT CLSIDFromProgID(LPCOLESTR progId, LPCLSID clsid)
     const std::u16string name(progId);
     if (name.empty() || name.find(u'\\') != std::u16string::npos)
         return CO_E_CLASSSTRING;
+    const RegistryLookup lookup;  // the ProgID, its CurVer and the class it names: one look at the file
     std::u16string text;
     if (RegReadText(HKEY_CLASSES_ROOT, (name + u"\\CLSID").c_str(), nullptr, text) != ERROR_SUCCESS) {
         std::u16string current;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/registry/registry.h"
+#include "platform/registry/registry_store.h"
 #include "platform/registry/registry_text.h"
 #include "platform/registry/scoped_hkey.h"
 
@@ -12,6 +13,7 @@ HRESULT OleRegGetUserType(REFCLSID clsid, DWORD form, LPOLESTR* userType)
         return E_INVALIDARG;
     *userType = nullptr;
     const std::u16string classKey = u"CLSID\\" + GuidText(clsid);
+    const RegistryLookup lookup;
     if (ScopedHkey key; RegOpenKeyEx(HKEY_CLASSES_ROOT, classKey.c_str(), 0, KEY_READ, key.Receive()) != ERROR_SUCCESS)
         return REGDB_E_CLASSNOTREG;
 

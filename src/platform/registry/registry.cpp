@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "platform/registry/registry_store.h"
+#include "platform/registry/registry_text.h"
 
 using registry_detail::KeyPath;
 using registry_detail::ReadRegistry;
@@ -340,6 +341,34 @@ LONG RegQueryValueEx(HKEY key, LPCWSTR valueName, DWORD*, DWORD* type, BYTE* dat
         if (data != nullptr && size > 0)
             std::memcpy(data, value->data.data(), size);
         *cbData = size;
+        return ERROR_SUCCESS;
+    });
+}
+
+LONG RegReadValueBytes(HKEY key, LPCWSTR subKey, LPCWSTR valueName, DWORD* type, std::vector<BYTE>* data)
+{
+    if (type == nullptr || data == nullptr)
+        return ERROR_INVALID_PARAMETER;
+    KeyPath path;
+    if (const LONG opened = OpenPath(key, 0, path); opened != ERROR_SUCCESS)
+        return opened;
+    const std::size_t base = path.size();
+    if (!AppendSubKey(path, subKey))
+        return ERROR_FILE_NOT_FOUND;
+    // The key, the value and its bytes in one read of the registry, as opening the key and
+    // querying the value would find them.
+    return ReadRegistry([&](RegNode& root) -> LONG {
+        RegNode* node = FindKey(root, path);
+        if (node == nullptr) {
+            if (!IsPredefinedPath(path))
+                return path.size() == base ? MissingKey(path) : ERROR_FILE_NOT_FOUND;
+            return ERROR_FILE_NOT_FOUND;
+        }
+        const RegValue* value = node->FindValue(ValueName(valueName));
+        if (value == nullptr)
+            return ERROR_FILE_NOT_FOUND;
+        *type = value->type;
+        *data = value->data;
         return ERROR_SUCCESS;
     });
 }

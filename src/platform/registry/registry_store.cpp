@@ -243,6 +243,9 @@ struct Cache {
     // file looked like when it was read; the next write gives it a generation.
     FileLook look;
     RegNode root;
+    // An open lookup holds the mutex; its first read checks the file, the others do not.
+    int lookupDepth = 0;
+    bool lookupChecked = false;
     // An open transaction holds the mutex and the file lock and saves once at its end.
     int transactionDepth = 0;
     bool transactionDirty = false;
@@ -307,6 +310,7 @@ private:
 };
 
 std::atomic<std::uint64_t> fileReads{0};
+std::atomic<std::uint64_t> fileChecks{0};
 
 // The whole of an open file from its start; false when it cannot be read.
 bool ReadAll(int fd, std::size_t expected, std::string& text)
@@ -337,6 +341,7 @@ bool Refresh(Cache& cache)
         cache.path = path;
         cache.loaded = false;
     }
+    fileChecks.fetch_add(1, std::memory_order_relaxed);
     const ReadOnlyFile file(path);
     const int fd = file.Descriptor();
     if (fd < 0) {
@@ -483,6 +488,25 @@ void RegNode::RemoveAllKeys()
     keys_.clear();
 }
 
+RegNode RegNode::Copy() const
+{
+    RegNode copy;
+    copy.name = name;
+    copy.values = values;
+    // Each key still to copy, beside the copy that takes its subkeys.
+    std::vector<std::pair<const RegNode*, RegNode*>> pending{{this, &copy}};
+    while (!pending.empty()) {
+        const auto [source, target] = pending.back();
+        pending.pop_back();
+        for (const auto& key : source->keys_) {
+            RegNode* added = target->AddKey(key->name, nullptr);
+            added->values = key->values;
+            pending.emplace_back(key.get(), added);
+        }
+    }
+    return copy;
+}
+
 RegValue* RegNode::FindValue(std::u16string_view valueName)
 {
     for (RegValue& value : values)
@@ -590,15 +614,25 @@ std::uint64_t FileReadCount()
     return fileReads.load(std::memory_order_relaxed);
 }
 
+std::uint64_t FileCheckCount()
+{
+    return fileChecks.load(std::memory_order_relaxed);
+}
+
 LONG ReadRegistry(const std::function<LONG(RegNode& root)>& operation)
 {
     Cache& cache = TheCache();
     std::lock_guard<std::recursive_mutex> guard(cache.mutex);
     // Inside a transaction the tree holds changes the file does not have yet; the lock
-    // keeps every other writer out, so the tree is the registry.
+    // keeps every other writer out, so the tree is the registry. Inside a lookup the file
+    // was checked by its first read.
     const bool inTransaction = cache.transactionDepth > 0 && cache.transactionLock;
-    if (!inTransaction && !Refresh(cache))
-        return ERROR_CANTREAD;
+    const bool checked = cache.lookupDepth > 0 && cache.lookupChecked && cache.loaded;
+    if (!inTransaction && !checked) {
+        if (!Refresh(cache))
+            return ERROR_CANTREAD;
+        cache.lookupChecked = cache.lookupDepth > 0;
+    }
     return operation(cache.root);
 }
 
@@ -633,13 +667,33 @@ LONG WriteRegistry(const std::function<LONG(RegNode& root, bool& changed)>& oper
 
 }  // namespace registry_detail
 
+RegistryLookup::RegistryLookup()
+{
+    registry_detail::Cache& cache = registry_detail::TheCache();
+    cache.mutex.lock();
+    if (cache.lookupDepth++ == 0)
+        cache.lookupChecked = false;
+}
+
+RegistryLookup::~RegistryLookup()
+{
+    registry_detail::Cache& cache = registry_detail::TheCache();
+    --cache.lookupDepth;
+    cache.mutex.unlock();
+}
+
 RegistryTransaction::RegistryTransaction()
 {
     using namespace registry_detail;
     Cache& cache = TheCache();
     cache.mutex.lock();
-    if (cache.transactionDepth++ > 0)
+    if (cache.transactionDepth++ > 0) {
+        if (cache.transactionLock) {
+            savedTree_ = std::make_unique<RegNode>(cache.root.Copy());
+            savedDirty_ = cache.transactionDirty;
+        }
         return;
+    }
     const std::string path = RegistryFilePath();
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
@@ -672,6 +726,7 @@ LONG RegistryTransaction::Commit()
 {
     using namespace registry_detail;
     Cache& cache = TheCache();
+    committed_ = true;
     if (cache.transactionDepth > 1)
         return ERROR_SUCCESS;
     return SaveTransaction(cache) ? ERROR_SUCCESS : ERROR_CANTWRITE;
@@ -681,8 +736,17 @@ RegistryTransaction::~RegistryTransaction()
 {
     using namespace registry_detail;
     Cache& cache = TheCache();
-    if (--cache.transactionDepth == 0) {
-        SaveTransaction(cache);
+    if (--cache.transactionDepth > 0) {
+        if (!committed_ && savedTree_) {
+            cache.root = std::move(*savedTree_);
+            cache.transactionDirty = savedDirty_;
+        }
+    } else {
+        // What was never written is dropped: the tree is read again from the file.
+        if (cache.transactionDirty) {
+            cache.transactionDirty = false;
+            cache.loaded = false;
+        }
         cache.transactionLock.reset();
     }
     cache.mutex.unlock();

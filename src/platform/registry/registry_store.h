@@ -45,6 +45,8 @@ struct RegNode {
     bool RemoveKey(std::u16string_view keyName);
     void RemoveAllKeys();
     RegValue* FindValue(std::u16string_view valueName);
+    // A copy of the subtree, made without recursion.
+    RegNode Copy() const;
 
 private:
     // A few subkeys are found by walking them; beyond that, through the index.
@@ -80,19 +82,32 @@ LONG WriteRegistry(const std::function<LONG(RegNode& root, bool& changed)>& oper
 std::string SerializeTree(const RegNode& root, std::uint64_t generation = 0);
 // False for a text that is not a registry file or breaks Windows' limits (a damaged file).
 bool ParseTree(std::string_view text, RegNode& root);
-// How many times this process has read a registry file whole (exposed for tests).
+// How many times this process has read a registry file whole, and how many times it has
+// looked at the file to learn whether it changed (exposed for tests and benchmarks).
 std::uint64_t FileReadCount();
+std::uint64_t FileCheckCount();
 
 }  // namespace registry_detail
 
-// Makes the registry changes of one thread's scope one change of the file: the file is
-// locked from the start of the outermost transaction and written once at its end. Other
-// threads of the process wait for it. Used by the registrar for a whole script.
+// Makes the registry reads of one thread's scope one look at the file: the first read checks
+// whether the file changed, and the others of the scope read the tree that check left. A
+// lookup of several keys (a ProgID, its CurVer, the class it names) so sees one state of the
+// registry. Other threads of the process wait for the scope's end.
+class RegistryLookup {
+public:
+    RegistryLookup();
+    ~RegistryLookup();
+    RegistryLookup(const RegistryLookup&) = delete;
+    RegistryLookup& operator=(const RegistryLookup&) = delete;
+};
+
+// Makes the registry changes of one thread's scope one change of the file, as a registry
+// transaction does: the file is locked from the start of the outermost transaction, and its
+// changes reach the file only through Commit. Other threads of the process wait for it.
 //
-// Commit writes the outermost transaction's changes now and says whether the file took
-// them (a nested transaction leaves that to the outermost one and answers ERROR_SUCCESS);
-// a transaction that is not committed still writes its changes when it ends, but nobody
-// learns whether that worked.
+// A transaction that ends without Commit takes its changes back, a nested one as well as
+// the outermost. Commit of a nested transaction hands its changes to the one around it
+// (ERROR_SUCCESS); Commit of the outermost writes them and says whether the file took them.
 class RegistryTransaction {
 public:
     RegistryTransaction();
@@ -100,4 +115,11 @@ public:
     LONG Commit();
     RegistryTransaction(const RegistryTransaction&) = delete;
     RegistryTransaction& operator=(const RegistryTransaction&) = delete;
+
+private:
+    bool committed_ = false;
+    // For a nested transaction: the tree and its unsaved mark as it began, given back when it
+    // ends without Commit.
+    std::unique_ptr<registry_detail::RegNode> savedTree_;
+    bool savedDirty_ = false;
 };

@@ -1,6 +1,8 @@
 #include "platform/registry/registry_text.h"
 #include "platform/registry/scoped_hkey.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -16,20 +18,28 @@ bool Allowed(DWORD type, DWORD flags)
 
 LONG RegGetValue(HKEY key, LPCWSTR subKey, LPCWSTR valueName, DWORD flags, DWORD* type, void* data, DWORD* cbData)
 {
-    ScopedHkey opened;
-    LONG result = RegOpenKeyEx(key, subKey, 0, KEY_QUERY_VALUE, opened.Receive());
-    if (result != ERROR_SUCCESS)
-        return result;
+    if (data != nullptr && cbData == nullptr)
+        return ERROR_INVALID_PARAMETER;
     DWORD found = REG_NONE;
-    DWORD size = 0;
-    result = RegQueryValueEx(opened.Get(), valueName, nullptr, &found, nullptr, &size);
+    std::vector<BYTE> bytes;
+    const LONG result = RegReadValueBytes(key, subKey, valueName, &found, &bytes);
     if (result != ERROR_SUCCESS)
         return result;
     if (!Allowed(found, flags))
         return ERROR_UNSUPPORTED_TYPE;
     if (type != nullptr)
         *type = found;
-    return RegQueryValueEx(opened.Get(), valueName, nullptr, nullptr, static_cast<BYTE*>(data), cbData);
+    if (cbData == nullptr)
+        return ERROR_SUCCESS;
+    const auto size = static_cast<DWORD>(bytes.size());
+    if (data != nullptr && *cbData < size) {
+        *cbData = size;
+        return ERROR_MORE_DATA;
+    }
+    if (data != nullptr && size > 0)
+        std::memcpy(data, bytes.data(), size);
+    *cbData = size;
+    return ERROR_SUCCESS;
 }
 
 LONG RegSetKeyValue(HKEY key, LPCWSTR subKey, LPCWSTR valueName, DWORD type, const void* data, DWORD cbData)
@@ -44,21 +54,17 @@ LONG RegSetKeyValue(HKEY key, LPCWSTR subKey, LPCWSTR valueName, DWORD type, con
 
 LONG RegReadText(HKEY key, LPCWSTR subKey, LPCWSTR valueName, std::u16string& text)
 {
-    DWORD size = 0;
-    LONG result = RegGetValue(key, subKey, valueName, RRF_RT_REG_SZ, nullptr, nullptr, &size);
+    DWORD type = REG_NONE;
+    std::vector<BYTE> bytes;
+    const LONG result = RegReadValueBytes(key, subKey, valueName, &type, &bytes);
     if (result != ERROR_SUCCESS)
         return result;
-    std::vector<char16_t> buffer(size / sizeof(char16_t) + 1, u'\0');
-    size = static_cast<DWORD>(buffer.size() * sizeof(char16_t));
-    result = RegGetValue(key, subKey, valueName, RRF_RT_REG_SZ, nullptr, buffer.data(), &size);
-    if (result != ERROR_SUCCESS)
-        return result;
+    if (!Allowed(type, RRF_RT_REG_SZ))
+        return ERROR_UNSUPPORTED_TYPE;
     // The stored bytes need not end in a NUL: the text ends at the first one or at the size.
-    std::size_t length = size / sizeof(char16_t);
-    std::size_t end = 0;
-    while (end < length && buffer[end] != u'\0')
-        ++end;
-    text.assign(buffer.data(), end);
+    text.resize(bytes.size() / sizeof(char16_t));
+    std::memcpy(text.data(), bytes.data(), text.size() * sizeof(char16_t));
+    text.resize(std::min(text.size(), text.find(u'\0')));
     return ERROR_SUCCESS;
 }
 

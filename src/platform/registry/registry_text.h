@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/com/guid.h"
 #include "platform/registry/registry.h"
@@ -11,6 +12,9 @@
 inline constexpr DWORD RRF_RT_REG_SZ = 0x00000002;
 inline constexpr DWORD RRF_RT_REG_DWORD = 0x00000010;
 inline constexpr DWORD RRF_RT_ANY = 0x0000FFFF;
+
+// The type and bytes of a value of subKey (null: the key itself), read at once.
+LONG RegReadValueBytes(HKEY key, LPCWSTR subKey, LPCWSTR valueName, DWORD* type, std::vector<BYTE>* data);
 
 // Reads a value of subKey (null: key itself); ERROR_UNSUPPORTED_TYPE when its type is not
 // allowed by flags.
