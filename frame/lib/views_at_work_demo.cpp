@@ -379,6 +379,23 @@ bool ViewsAtWork::Parametrization()
                                                    std::to_string(kLongerThanACyclicPeriodMs) + " ms") &&
              agrees;
 
+    // A text that is no number is refused: the row is marked invalid, Apply puts the focus on
+    // it and nothing reaches the transmitter.
+    DemoLine("    \"12abc\" typed as the value on \"Device\\Simulation\\Simulation AI1 (Measured Value)\", Apply:");
+    const std::string simulationBefore = DeviceText(936);
+    bool refused = SelectPath(tree, u"Device\\Simulation\\Simulation AI1 (Measured Value)");
+    if (refused) {
+        const HWND value = user_.Find(kSimulationValue);
+        SetFocus(value);
+        SendMessageW(value, EM_SETSEL, 0, -1);
+        user_.Type(u"12abc");
+        Click(kApply);
+        refused = GetFocus() == user_.Find(kSimulationValue) && DeviceText(936) == simulationBefore;
+    }
+    agrees = DemoCheck(refused, "refused: the row is marked invalid and holds the focus, the transmitter keeps " +
+                                    simulationBefore) &&
+             agrees;
+
     DemoLine("    \"Enabled\", 12.5 and \"Good\" on \"Device\\Simulation\\Simulation AI1 (Measured Value)\", Apply:");
     bool simulated = SelectPath(tree, u"Device\\Simulation\\Simulation AI1 (Measured Value)") &&
                      user_.Choose(user_.Find(kSimulationEnabled), u"Enabled");

@@ -32,8 +32,6 @@ HRESULT DialogPage::OnHostNotification(ULONG code, VARIANT data)
     return DispatchNotification(code, data);
 }
 
-HRESULT DialogPage::ReadParameterDisplay(LONG row, VARIANT* value) { return ReadDisplayedValue(row, value, true); }
-
 HRESULT DialogPage::SetRowState(LONG row, LONG flags) { return SetRowStateAt(row, flags, true); }
 
 }  // namespace k7140

@@ -1,6 +1,6 @@
 // The dialog-page level of the page framework: the pages of label statics, edit fields, combo
 // boxes and outside controls. They allow editing only while the DTM is online and has marked
-// its pages editable, read "1.#INF" back as infinity, and hide unavailable rows.
+// its pages editable, and hide unavailable rows.
 #pragma once
 
 #include "pageframework/parameter_page.h"
@@ -19,7 +19,6 @@ public:
     HRESULT SetDtmState(LONG state) override;
     HRESULT AttachDtm(IUnknown* dtm, VARIANT_BOOL* attached) override;
     HRESULT OnHostNotification(ULONG code, VARIANT data) override;
-    HRESULT ReadParameterDisplay(LONG row, VARIANT* value) override;
     HRESULT SetRowState(LONG row, LONG flags) override;
 
     bool Online() const { return online_; }

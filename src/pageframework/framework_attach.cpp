@@ -52,6 +52,7 @@ HRESULT PageFramework::RefreshAllRows(bool clearUnavailableOnSuccess)
     const bool was = refreshingAll_;
     refreshingAll_ = true;
     lastTranslatedControlId_ = 0;
+    typedRows_.assign(typedRows_.size(), false);  // every row shows the DTM's value again
     HRESULT result = S_OK;
     for (LONG index = 0; index < RowCount(); ++index) {
         const HRESULT refreshed = RefreshParameter(index);

@@ -173,7 +173,13 @@ HRESULT PageFramework::TakeControlEdit(LONG controlId, LONG event, const VARIANT
     if (row < 0)
         return E_FAIL;
     VARIANT_BOOL valid = VARIANT_FALSE;
-    if (SUCCEEDED(ValidateParameterById(*id, &valid)) && (map_[row].stateFlags & kRowModified))
+    const bool validated = SUCCEEDED(ValidateParameterById(*id, &valid));
+    // The grid was called meanwhile: the row is found again by its key.
+    const LONG edited = EventRow(map_, controlId, *id);
+    if (edited < 0)
+        return S_OK;
+    NoteUserEdit(edited);
+    if (validated && (map_[edited].stateFlags & kRowModified))
         SetDirty(TRUE);
     return S_OK;
 }

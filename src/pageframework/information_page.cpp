@@ -46,6 +46,7 @@ HRESULT InformationPage::ApplyParameterById(LONG parameterId)
     attributes->SetParameterAttribute(id.Get(), mask.Get(), flags.Get());
     if (FAILED(stored))
         return stored;
+    ShowAppliedValue(parameterId);
     if (FAILED(hr = GetParameterState(parameterId, &dtmFlags)))
         return hr;
     return SetRowStateById(parameterId, dtmFlags);

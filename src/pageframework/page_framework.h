@@ -315,10 +315,24 @@ protected:
     // The first row bound to a control id, -1 for none.
     LONG RowOfControl(LONG controlId) const;
 
-    // The forms of the operations that the page levels replace: the dialog pages read
-    // "1.#INF" back and hide unavailable rows; the information pages return a failed store of
-    // a DTM-internal parameter and need the DTM's IParameterAttributes.
-    HRESULT ReadDisplayedValue(LONG row, VARIANT* value, bool dialogLevel);
+    // The typed-not-applied mark. A user's edit sets it while the validated row differs from
+    // the DTM's value or is refused; a successful store or apply of the parameter and the
+    // attach clear it. While it is set, refreshes keep the typed text and the row's own
+    // verdict on it (0x02, 0x04), and take only the DTM's other flags.
+    void NoteUserEdit(LONG row);
+    bool TypedNotApplied(LONG parameterId) const;
+    void ClearTyped(LONG parameterId);
+    LONG KeepTypedVerdict(LONG parameterId, LONG dtmFlags) const;
+    // After a successful store or apply: the mark cleared and the DTM's value shown, as the
+    // refresh that came while the mark was set would have shown it.
+    void ShowAppliedValue(LONG parameterId);
+    // A value that an outside control handed over as the user's text, read in place as the
+    // row's number (the typed-number reading); other values and rows are left as they are.
+    // The reading's failure when the text is refused.
+    HRESULT ReadTypedEntry(LONG row, VARIANT* value);
+    // The forms of the operations that the page levels replace: the dialog pages hide
+    // unavailable rows; the information pages return a failed store of a DTM-internal
+    // parameter and need the DTM's IParameterAttributes.
     HRESULT SetRowStateAt(LONG row, LONG flags, bool dialogLevel);
     HRESULT StoreShownValue(LONG parameterId, bool informationLevel);
     // What storing and applying share: the row available, the interface they need there,
@@ -365,7 +379,6 @@ private:
     LRESULT ColourIndicator(HDC dc, LONG row, BOOL& handled);
     using SelectionReader = HRESULT (PageFramework::*)(LONG row, VARIANT* value);
     HRESULT CheckSelection(LONG row, VARIANT* value, bool* valid, SelectionReader read);
-    HRESULT NumberEntry(LONG row, std::string text, bool dialogLevel, VARIANT* value);
     HRESULT ShownTextValue(LONG row, std::string_view text, VARTYPE type, VARIANT* value);
     HRESULT EnumerationTexts(LONG parameterId, VARIANT* texts);
     bool DeviceAccessAllowed(LONG row, const char* emptyMapText, HRESULT* answer);
@@ -382,6 +395,8 @@ private:
     HRESULT EnumerationShowing(LONG row, VARIANT value, VARTYPE type, EnumerationTarget* target);
 
     std::vector<ShownText> shownTexts_;
+    // Per row: the control holds what the user typed and has not applied yet.
+    std::vector<bool> typedRows_;
     ComPtr<ComObject<ControlEventsLink>> eventsLink_;
     HRESULT constructed_ = S_OK;
 };

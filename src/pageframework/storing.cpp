@@ -68,6 +68,7 @@ HRESULT PageFramework::StoreShownValue(LONG parameterId, bool informationLevel)
         if (FAILED(hr = validation->StoreParameterValue(id.Get(), value.Get(), &stored)))
             return hr;
     }
+    ShowAppliedValue(parameterId);
     if (FAILED(hr = GetParameterState(parameterId, &dtmFlags)))
         return hr;
     return SetRowStateById(parameterId, dtmFlags);
@@ -97,6 +98,7 @@ HRESULT PageFramework::ApplyParameterById(LONG parameterId)
         return hr;
     if (done == VARIANT_FALSE)
         return S_FALSE;
+    ShowAppliedValue(parameterId);
     if (FAILED(hr = GetParameterState(parameterId, &dtmFlags)))
         return hr;
     return SetRowStateById(parameterId, dtmFlags);

@@ -144,7 +144,9 @@ LRESULT PageFramework::OnControlChange(WORD, WORD controlId, HWND, BOOL& handled
         return 0;
     }
     VARIANT_BOOL valid = VARIANT_FALSE;
-    if (SUCCEEDED(ValidateParameterById(map_[row].parameterId, &valid)) && (map_[row].stateFlags & kRowModified))
+    const bool validated = SUCCEEDED(ValidateParameterById(map_[row].parameterId, &valid));
+    NoteUserEdit(row);
+    if (validated && (map_[row].stateFlags & kRowModified))
         SetDirty(TRUE);
     return 0;
 }

@@ -108,11 +108,13 @@ HRESULT PageFramework::RefreshParameterById(LONG parameterId)
     HRESULT hr = GetDtmValue(parameterId, value.Receive());
     if (FAILED(hr))
         return hr;
-    if (FAILED(hr = ShowParameterValueById(parameterId, value.Get())))
+    // What the user typed and has not applied is neither overwritten nor judged again.
+    if (!TypedNotApplied(parameterId) && FAILED(hr = ShowParameterValueById(parameterId, value.Get())))
         return hr;
     LONG flags = 0;
     if (FAILED(hr = GetParameterState(parameterId, &flags)))
         return hr;
+    flags = KeepTypedVerdict(parameterId, flags);
     if (!editingEnabled_ && (flags & kRowEditable))
         flags = (flags & ~kRowEditable) | kRowEditableParked;
     return SetRowStateById(parameterId, flags);

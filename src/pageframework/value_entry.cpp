@@ -10,6 +10,7 @@
 
 #include "interfaces/IParameterValidation.h"
 #include "pageframework/control_kinds.h"
+#include "pageframework/typed_number.h"
 #include "pageframework/value_text.h"
 #include "platform/automation/code_page.h"
 #include "platform/ui/controls.h"
@@ -25,51 +26,12 @@ namespace {
 // A control's text takes part in an entry with at most this many characters.
 constexpr int kEntryTextChars = 256;
 constexpr char kByteSeparators[] = " .,:;";
-constexpr char kInfinityText[] = "1.#INF";
-constexpr char kNegativeInfinityText[] = "-1.#INF";
 
 std::string ControlTextA(HWND control)
 {
     char buffer[kEntryTextChars] = {};
     const int length = GetWindowTextA(control, buffer, kEntryTextChars);
     return std::string(buffer, static_cast<std::size_t>(std::max(length, 0)));
-}
-
-// The system default locale's decimal separator replaced by "." (its first occurrence).
-void TakeDecimalSeparator(std::string* text)
-{
-    char separator[4] = {};
-    if (GetLocaleInfoA(LOCALE_SYSTEM_DEFAULT, LOCALE_SDECIMAL, separator, sizeof(separator)) == 0 || separator[0] == '\0')
-        return;
-    const std::size_t at = text->find(separator);
-    if (at != std::string::npos)
-        text->replace(at, std::strlen(separator), ".");
-}
-
-// An exponent typed without a mantissa ("E3", or "e3" after a blank) reads as 1 times ten to
-// that power.
-void CompleteExponent(std::string* text)
-{
-    const std::size_t e = text->find_first_of("eE");
-    const std::size_t d = text->find_first_of("1234567890");
-    if (e == std::string::npos || d == std::string::npos || d != e + 1)
-        return;
-    if (e == 0 || (*text)[e - 1] == ' ')
-        text->insert(e, "1");
-}
-
-std::string Upper(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
-void SetFloat(VARIANT* value, float number)
-{
-    VariantClear(value);
-    value->vt = VT_R4;
-    value->fltVal = number;
 }
 
 HRESULT ByteEntry(const std::string& typed, VARIANT* value)
@@ -111,9 +73,7 @@ HRESULT HandOver(PageFramework& framework, LONG parameterId, const VARIANT& chos
 
 }  // namespace
 
-HRESULT PageFramework::ReadParameterDisplay(LONG row, VARIANT* value) { return ReadDisplayedValue(row, value, false); }
-
-HRESULT PageFramework::ReadDisplayedValue(LONG row, VARIANT* value, bool dialogLevel)
+HRESULT PageFramework::ReadParameterDisplay(LONG row, VARIANT* value)
 {
     if (!map_.ValidRow(row))
         return S_FALSE;  // no value
@@ -126,8 +86,11 @@ HRESULT PageFramework::ReadDisplayedValue(LONG row, VARIANT* value, bool dialogL
     HRESULT hr = EmbeddedControl(entry.controlId, &embedded);
     if (FAILED(hr))
         return hr;
-    if (hr == S_OK)
-        return FAILED(embedded->GetValue(entry.parameterId, value)) ? S_FALSE : S_OK;
+    if (hr == S_OK) {
+        if (FAILED(embedded->GetValue(entry.parameterId, value)))
+            return S_FALSE;
+        return ReadTypedEntry(row, value);
+    }
     if (entry.valueKind == kValueEnumeration)
         return ReadEnumSelection(row, value);
     if (entry.valueKind == kValueBitEnumeration)
@@ -146,8 +109,8 @@ HRESULT PageFramework::ReadDisplayedValue(LONG row, VARIANT* value, bool dialogL
     }
     if (ShownTextValue(row, text, type, value) == S_OK)
         return S_OK;  // untouched since it was shown
-    if (type == VT_R4)
-        return NumberEntry(row, text, dialogLevel, value);
+    if (IsTypedNumberType(type))
+        return ReadTypedNumber(text, type, entry.format, value);
     if (type == (VT_ARRAY | VT_UI1))
         return ByteEntry(text, value);
     ScopedVariant typed(std::u16string_view(AnsiToWide(text)));
@@ -167,35 +130,21 @@ HRESULT PageFramework::ShownTextValue(LONG row, std::string_view text, VARTYPE t
     return S_OK;
 }
 
-HRESULT PageFramework::NumberEntry(LONG row, std::string text, bool dialogLevel, VARIANT* value)
+HRESULT PageFramework::ReadTypedEntry(LONG row, VARIANT* value)
 {
-    TakeDecimalSeparator(&text);
-    CompleteExponent(&text);
-    if (dialogLevel) {
-        text = Upper(std::move(text));
-        if (text.rfind(kInfinityText, 0) == 0) {
-            SetFloat(value, std::numeric_limits<float>::infinity());
-            return S_OK;
-        }
-        if (text.rfind(kNegativeInfinityText, 0) == 0) {
-            SetFloat(value, -std::numeric_limits<float>::infinity());
-            return S_OK;
-        }
-    }
-    const auto number = ScanFloat(text);
-    if (!number)
-        return E_FAIL;
-    float result = *number;
-    // The value carries exactly the precision the row shows.
-    ScopedVariant scanned(static_cast<double>(result), VT_R4);
-    if (std::isfinite(result)) {
-        if (auto shown = FormatValueText(map_[row].format, scanned.Get())) {
-            if (auto again = ScanFloat(*shown))
-                result = *again;
-        }
-    }
-    SetFloat(value, result);
-    return S_OK;
+    // An outside grid hands over what the user typed as text; it is read as a page reads it.
+    if (value == nullptr || value->vt != VT_BSTR || !map_.ValidRow(row) || map_[row].valueKind != kValuePlain)
+        return S_OK;
+    VARTYPE type = VT_EMPTY;
+    const HRESULT hr = GetParameterVarType(map_[row].parameterId, &type);
+    if (FAILED(hr))
+        return hr;
+    if (!IsTypedNumberType(type))
+        return S_OK;
+    std::string text = WideToAnsi(std::u16string_view(value->bstrVal == nullptr ? u"" : value->bstrVal, SysStringLen(value->bstrVal)));
+    if (text.size() > kEntryTextChars - 1)
+        text.resize(kEntryTextChars - 1);
+    return ReadTypedNumber(text, type, map_[row].format, value);
 }
 
 HRESULT PageFramework::ReadEnumSelection(LONG row, VARIANT* value)

@@ -1,6 +1,7 @@
 #include "pageframework/value_text.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -227,12 +228,13 @@ void LocaliseDecimalPoint(std::string* text)
         (*text)[point] = separator[0];
 }
 
-std::optional<float> ScanFloat(std::string_view text)
+namespace {
+
+// The length of the number at the start of text, 0 when there is none: sign, digits with at
+// most one ".", and an exponent when digits follow its "e".
+std::size_t NumberLength(std::string_view text)
 {
     std::size_t i = 0;
-    while (i < text.size() && Blank(text[i]))
-        ++i;
-    const std::size_t start = i;
     if (i < text.size() && (text[i] == '+' || text[i] == '-'))
         ++i;
     std::size_t digits = 0;
@@ -244,7 +246,7 @@ std::optional<float> ScanFloat(std::string_view text)
             ++i, ++digits;
     }
     if (digits == 0)
-        return std::nullopt;
+        return 0;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         std::size_t j = i + 1;
         if (j < text.size() && (text[j] == '+' || text[j] == '-'))
@@ -255,8 +257,46 @@ std::optional<float> ScanFloat(std::string_view text)
             i = j;
         }
     }
-    const std::string number(text.substr(start, i - start));
-    return static_cast<float>(std::strtod(number.c_str(), nullptr));
+    return i;
+}
+
+// The number text when it is all of text apart from blanks around it.
+std::optional<std::string> WholeNumberText(std::string_view text)
+{
+    std::size_t start = 0;
+    while (start < text.size() && Blank(text[start]))
+        ++start;
+    const std::size_t length = NumberLength(text.substr(start));
+    if (length == 0)
+        return std::nullopt;
+    for (std::size_t i = start + length; i < text.size(); ++i)
+        if (!Blank(text[i]))
+            return std::nullopt;
+    return std::string(text.substr(start, length));
+}
+
+}  // namespace
+
+std::optional<float> ScanFloat(std::string_view text)
+{
+    const auto number = WholeNumberText(text);
+    if (!number)
+        return std::nullopt;
+    const float value = std::strtof(number->c_str(), nullptr);
+    if (std::isinf(value))
+        return std::nullopt;  // beyond float's range
+    return value;
+}
+
+std::optional<double> ScanDouble(std::string_view text)
+{
+    const auto number = WholeNumberText(text);
+    if (!number)
+        return std::nullopt;
+    const double value = std::strtod(number->c_str(), nullptr);
+    if (std::isinf(value))
+        return std::nullopt;
+    return value;
 }
 
 std::optional<LONG> ScanInteger(const char* format, std::string_view text)

@@ -29,10 +29,14 @@ std::optional<std::string> FormatValueText(const char* format, const VARIANT& va
 // separator, when that separator is one character.
 void LocaliseDecimalPoint(std::string* text);
 
-// What the runtime's " %f" reads from the start of text (blanks skipped; sign, digits, one
-// ".", an exponent with digits); nullopt when no number is there. "inf", "nan" and the like
-// are no number; "0x10" reads 0.
+// The number that all of text spells (blanks before and after allowed): a sign, digits with
+// at most one ".", an exponent with digits; nullopt for anything else ("inf", "nan", "0x10",
+// "1.5x") and for a number beyond the range of float. Read with one rounding, as the runtime's
+// strtof reads it.
 std::optional<float> ScanFloat(std::string_view text);
+
+// As ScanFloat, in double precision.
+std::optional<double> ScanDouble(std::string_view text);
 
 // The integer one "%d"-like conversion reads from text with format (one conversion of d, i,
 // u, x or X with literal text around it); nullopt unless exactly that one field is read.

@@ -107,6 +107,17 @@ HRESULT Page_display_out::OnHostNotification(ULONG code, VARIANT data)
     return S_OK;
 }
 
+HRESULT Page_display_out::AttachDtm(IUnknown* dtm, VARIANT_BOOL* attached)
+{
+    const HRESULT hr = PageClass::AttachDtm(dtm, attached);
+    if (FAILED(hr))
+        return hr;
+    // The attach stands when the mode cannot be read; the next notification follows it.
+    for (const OutputBlock& block : kOutputBlocks)
+        FollowTargetMode(block.targetMode, block.readRecord, block.valueRow);
+    return S_OK;
+}
+
 // In MAN the output is not re-read (the user sets it) and its edit is editable, or its
 // editable bit parked while the page does not allow editing; out of MAN the 2000 ms read
 // resumes and the edit is read-only again.

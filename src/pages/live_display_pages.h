@@ -36,6 +36,8 @@ public:
     // Showing re-applies each row's own state by row index, so that the output edit and the
     // bar bound to the same parameter keep their different states.
     LRESULT OnShowWindow(UINT message, WPARAM show, LPARAM lParam, BOOL& handled) override;
+    // A page attached while a block is already in MAN follows it at once.
+    HRESULT AttachDtm(IUnknown* dtm, VARIANT_BOOL* attached) override;
 
 private:
     HRESULT FollowTargetMode(LONG modeId, LONG readRecordId, LONG valueRow);

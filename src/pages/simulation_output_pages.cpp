@@ -28,8 +28,27 @@ HRESULT SimulationOutputPage<Page>::OnHostNotification(ULONG code, VARIANT data)
     const LONG id = NotifiedId(first.Get());
     if (id != Page::kOutput.value && id != Page::kOutput.status)
         return S_OK;
+    return FollowOutputState(id);
+}
+
+template <class Page>
+HRESULT SimulationOutputPage<Page>::AttachDtm(IUnknown* dtm, VARIANT_BOOL* attached)
+{
+    const HRESULT hr = PageClass<Page, DialogPage>::AttachDtm(dtm, attached);
+    if (FAILED(hr))
+        return hr;
+    // The attach stands when the state cannot be read; the next 9995 follows it.
+    FollowOutputState(Page::kOutput.value);
+    return S_OK;
+}
+
+// A writable output is not re-read (the user sets it); otherwise the 2000 ms read runs.
+template <class Page>
+HRESULT SimulationOutputPage<Page>::FollowOutputState(LONG outputId)
+{
     LONG flags = 0;
-    if (FAILED(hr = this->GetParameterState(id, &flags)))
+    HRESULT hr = this->GetParameterState(outputId, &flags);
+    if (FAILED(hr))
         return hr;
     if ((flags & kRowEditable) != 0) {
         if (this->FirstRowOf(Page::kOutput.readRecord) < 0)

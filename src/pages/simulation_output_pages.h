@@ -19,6 +19,12 @@ template <class Page>
 class SimulationOutputPage : public PageClass<Page, DialogPage> {
 public:
     HRESULT OnHostNotification(ULONG code, VARIANT data) override;
+    // A page attached while the output is already writable (the block in MAN) stops the read
+    // at once, not only at the next change of the output's state.
+    HRESULT AttachDtm(IUnknown* dtm, VARIANT_BOOL* attached) override;
+
+private:
+    HRESULT FollowOutputState(LONG outputId);
 };
 
 class Page_simulation_output_1 : public SimulationOutputPage<Page_simulation_output_1> {

@@ -170,7 +170,11 @@ void PageHost::LayoutPages()
         return;
     largest_ = {0, 0};
     int tab = 0;
-    for (LONG index : setIndexes_) {
+    const std::vector<LONG> indexes = setIndexes_;
+    for (LONG index : indexes) {
+        RenewStoredTitle(index);  // a page attached since the last layout has translated its title
+        if (static_cast<std::size_t>(index) >= pages_.size())
+            continue;
         const HostedPage& hosted = pages_[static_cast<std::size_t>(index)];
         if (!hosted.page)
             continue;
@@ -262,23 +266,38 @@ void PageHost::OnTabChanged()
     ApplyDefaultButtonRule();
 }
 
+bool PageHost::RenewStoredTitle(LONG index)
+{
+    ComPtr<IPropertyPage> page = Page(index);
+    if (!page)
+        return false;
+    PROPPAGEINFO info = EmptyInfo();
+    const bool read = SUCCEEDED(page->GetPageInfo(&info));
+    // Looked up again: the page was called in between.
+    if (read && static_cast<std::size_t>(index) < pages_.size() && pages_[static_cast<std::size_t>(index)].page == page) {
+        HostedPage& hosted = pages_[static_cast<std::size_t>(index)];
+        std::swap(hosted.info.pszTitle, info.pszTitle);
+    }
+    FreeInfoTexts(info);
+    return read;
+}
+
 void PageHost::RefreshTabTitles()
 {
-    HWND tabs = TabControl();
     int tab = 0;
-    for (LONG index : setIndexes_) {
-        IPropertyPage* page = Page(index);
-        if (page == nullptr)
+    const std::vector<LONG> indexes = setIndexes_;
+    for (LONG index : indexes) {
+        if (Page(index) == nullptr)
             continue;
-        PROPPAGEINFO info = EmptyInfo();
-        if (SUCCEEDED(page->GetPageInfo(&info)) && tabs != nullptr) {
-            std::string text = AnsiTitle(info.pszTitle);
+        // The title the page gives now is kept, so that the next layout of the tabs shows it too.
+        HWND tabs = TabControl();
+        if (RenewStoredTitle(index) && tabs != nullptr) {
+            std::string text = AnsiTitle(pages_[static_cast<std::size_t>(index)].info.pszTitle);
             TCITEMA item{};
             item.mask = TCIF_TEXT;
             item.pszText = text.data();
             SendMessageA(tabs, TCM_SETITEMA, static_cast<WPARAM>(tab), reinterpret_cast<LPARAM>(&item));
         }
-        FreeInfoTexts(info);
         ++tab;
     }
     if (Window() != nullptr)

@@ -166,6 +166,9 @@ private:
     bool MakePage(REFCLSID clsid, HostedPage& hosted);
     void RebuildSetIndexes();
     void InsertTab(int at, LPOLESTR title);
+    // The page's title as it gives it now (translated once it has the DTM) into the stored
+    // page information; false when the page is gone or gives none.
+    bool RenewStoredTitle(LONG index);
     bool OnTabChanging();
     void OnTabChanged();
     // The keyboard: the keys of TranslateAccelerator and OnKeyMessage.

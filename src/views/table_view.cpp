@@ -139,7 +139,11 @@ HRESULT TableView::ReadParameterDisplayByID(LONG parameterId, VARIANT* value)
     const HRESULT cached = CacheEntryOf(row, parameterId, &entry);
     if (FAILED(cached))
         return cached;
-    return VariantCopy(value, entry->value.ptr());
+    const HRESULT copied = VariantCopy(value, entry->value.ptr());
+    if (FAILED(copied))
+        return copied;
+    // A text the grid handed over before its group was left is read as the grid's value is.
+    return ReadTypedEntry(row, value);
 }
 
 HRESULT TableView::ValidateAll()

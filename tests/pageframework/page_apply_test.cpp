@@ -1,6 +1,7 @@
 // Apply over a page's modified rows, against the FakeDtm: the rows of one record written one
 // after the other (each write refreshes the record's other rows), and writes the DTM refuses.
 #include "page_fixture.h"
+#include "xml/notification_array.h"
 
 namespace k7140::test {
 namespace {
@@ -19,7 +20,61 @@ protected:
     void Type(int control, const char* text) { SetWindowTextA(Item(control), text); }
 
     std::string Stored(LONG id) const { return DescribeValue(fake->Parameter(id).value.Get()); }
+
+    HRESULT Notify(ULONG code, LONG parameterId)
+    {
+        ScopedVariant id(static_cast<ULONG>(parameterId));
+        ScopedVariant value;
+        ScopedVariant data;
+        MakeNotificationArray(id.Get(), value.Get(), data.Receive());
+        ScopedVariant number(code);
+        return driver->As<IPageFramework>()->HostNotify(number.Get(), data.Get());
+    }
 };
+
+// What the user typed and has not applied survives the DTM's refreshes (a cyclic read, a
+// store elsewhere) and a new language; Apply stores it. A row whose 0x02 is the DTM's own
+// (stored offline) still follows every refresh.
+TEST_F(PageApply, TypedTextSurvivesRefreshesUntilApplied)
+{
+    Type(kCountEdit, "9");
+    ASSERT_EQ(kRowModified, RowFlags(2) & kRowModified);
+    fake->Parameter(kCountId).value.Set(LONG{8});  // a cyclic read brings the device's value
+    for (ULONG code : {kNotifyRefreshParameter, kNotifyStateFlags})
+        EXPECT_EQ(S_OK, Notify(code, kCountId));
+    ScopedVariant language(LONG{1031});
+    driver->As<IPageFramework>()->HostNotify(ScopedVariant(ULONG{kNotifyLanguage}).Get(), language.Get());
+    EXPECT_EQ("9", TextOf(Item(kCountEdit)));
+    EXPECT_EQ(kRowModified, RowFlags(2) & kRowModified);
+    EXPECT_EQ(S_OK, driver->Apply());
+    EXPECT_EQ("vt19 9", Stored(kCountId));
+    EXPECT_EQ(0, RowFlags(2) & kRowModified);
+
+    // Applied: the next refresh shows the DTM's value again.
+    fake->Parameter(kCountId).value.Set(LONG{5});
+    EXPECT_EQ(S_OK, Notify(kNotifyRefreshParameter, kCountId));
+    EXPECT_EQ("5", TextOf(Item(kCountEdit)));
+
+    // Not typed: a value stored offline carries the DTM's 0x02 and is refreshed as it is.
+    fake->Parameter(kCountId).flags |= kRowModified;
+    fake->Parameter(kCountId).value.Set(LONG{6});
+    EXPECT_EQ(S_OK, Notify(kNotifyRefreshParameter, kCountId));
+    EXPECT_EQ("6", TextOf(Item(kCountEdit)));
+    EXPECT_EQ(kRowModified, RowFlags(2) & kRowModified);
+}
+
+// A refused text stores nothing and leaves the row invalid; Apply fails on it.
+TEST_F(PageApply, RefusedTextStoresNothing)
+{
+    for (const char* typed : {"", "12abc", "2.5", "1,2"}) {
+        Type(kCountEdit, typed);
+        EXPECT_EQ(kRowInvalid, RowFlags(2) & kRowInvalid) << typed;
+        fake->Clear();
+        EXPECT_EQ(E_FAIL, driver->Apply()) << typed;
+        EXPECT_EQ(0u, fake->Count("ApplyParameterValue")) << typed;
+        EXPECT_EQ("vt19 7", Stored(kCountId)) << typed;
+    }
+}
 
 // Three rows of one record edited: the first write brings the others back with the DTM's
 // values before they are applied; each is shown again as the user typed it and applied, so

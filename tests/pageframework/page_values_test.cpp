@@ -196,24 +196,39 @@ struct NumberCase {
     float value;
 };
 
-// Number entry of a VT_R4 row ("%.4f"): the system's separator, an exponent without a
-// mantissa, the dialog pages' infinity, the precision shown; what is no number fails.
+// Number entry of a VT_R4 row ("%.4f"), the same on both levels: the system's separator, a
+// "," only between complete groups of three digits, an exponent without a mantissa, the
+// infinities, the precision shown; a text is a number only when all of it is read.
 TEST_F(PageValues, NumberEntry)
 {
     const float infinity = std::numeric_limits<float>::infinity();
     const NumberCase cases[] = {
         {"1,5", ",", true, S_OK, 1.5f},
-        {"1,5", ".", true, S_OK, 1.0f},
+        {"1,5", ".", true, E_FAIL, 0.0f},
+        {"1,5", ".", false, E_FAIL, 0.0f},
+        {"1,000", ".", true, S_OK, 1000.0f},
+        {"1,000", ",", true, S_OK, 1.0f},
+        {"12,345,678", ".", false, S_OK, 12345678.0f},
+        {"1,0000", ".", true, E_FAIL, 0.0f},
+        {"1,000.5,0", ".", true, E_FAIL, 0.0f},
+        {",100", ".", true, E_FAIL, 0.0f},
         {"E3", ".", true, S_OK, 1000.0f},
-        {"2 e3", ".", true, S_OK, 2.0f},
+        {"2 e3", ".", true, E_FAIL, 0.0f},
         {"e3", ".", false, S_OK, 1000.0f},
         {"-E3", ".", true, E_FAIL, 0.0f},
         {"1.#INF", ".", true, S_OK, infinity},
-        {"-1.#inf", ".", true, S_OK, -infinity},
-        {"1.#INF", ".", false, S_OK, 1.0f},
+        {" -1.#inf ", ".", true, S_OK, -infinity},
+        {"1.#INF", ".", false, S_OK, infinity},
+        {"1.#INFx", ".", true, E_FAIL, 0.0f},
         {"0.123456", ".", true, S_OK, 0.1235f},
-        {"0x10", ".", true, S_OK, 0.0f},
+        {"  2.5  ", ".", false, S_OK, 2.5f},
+        {"12abc", ".", true, E_FAIL, 0.0f},
+        {"1 000", ".", true, E_FAIL, 0.0f},
+        {"1.5.3", ".", true, E_FAIL, 0.0f},
+        {"1e39", ".", true, E_FAIL, 0.0f},
+        {"0x10", ".", true, E_FAIL, 0.0f},
         {"", ".", true, E_FAIL, 0.0f},
+        {"   ", ".", false, E_FAIL, 0.0f},
         {"nan", ".", true, E_FAIL, 0.0f},
         {"abc", ".", false, E_FAIL, 0.0f},
     };

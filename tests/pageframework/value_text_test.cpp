@@ -103,19 +103,31 @@ TEST(ValueText, DecimalSeparatorOfTheSystem)
     }
 }
 
-TEST(ValueText, ScanFloatAsTheRuntimeReadsIt)
+// A number is all of the text, blanks around it aside; nothing may follow it.
+TEST(ValueText, ScanFloatReadsTheWholeText)
 {
     struct Case {
         const char* text;
         std::optional<float> expected;
     };
     const Case cases[] = {
-        {"1.5", 1.5f},       {"  -2.25e1x", -22.5f}, {"1,5", 1.0f},      {"0x10", 0.0f},   {"1e", 1.0f},
-        {".5", 0.5f},        {"5.", 5.0f},           {"1E+3", 1000.0f},  {"", std::nullopt}, {"nan", std::nullopt},
-        {"inf", std::nullopt}, {"-", std::nullopt},  {".", std::nullopt}, {"e3", std::nullopt},
+        {"1.5", 1.5f},          {"  -2.25e1 ", -22.5f},  {".5", 0.5f},           {"5.", 5.0f},
+        {"1E+3", 1000.0f},      {"3.4e38", 3.4e38f},     {"  -2.25e1x", std::nullopt}, {"1,5", std::nullopt},
+        {"0x10", std::nullopt}, {"1e", std::nullopt},    {"1 0", std::nullopt},  {"", std::nullopt},
+        {"nan", std::nullopt},  {"inf", std::nullopt},   {"-", std::nullopt},    {".", std::nullopt},
+        {"e3", std::nullopt},   {"1e39", std::nullopt},  {"-1e39", std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, ScanFloat(c.text)) << c.text;
+}
+
+// A float is read from the text in one rounding: through a double first, this text (just
+// above the midpoint between 1 and the next float) would round to the midpoint and then to 1.
+TEST(ValueText, ScanFloatRoundsOnce)
+{
+    const float next = std::nextafter(1.0f, 2.0f);
+    EXPECT_EQ(next, ScanFloat("1.0000000596046447753906250001"));
+    EXPECT_EQ(1.0f, ScanFloat("1.0000000596046447753906249999"));
 }
 
 TEST(ValueText, ScanIntegerWithOneConversion)

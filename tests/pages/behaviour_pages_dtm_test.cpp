@@ -86,6 +86,32 @@ TEST_F(PageDtmTest, ManOnlineLetsTheUserSetTheOutputUnreadAndAutoTakesItBack)
     EXPECT_TRUE(ReadOnly(4027));
 }
 
+// Pages opened while the block is already in MAN (the view opened again) follow it at once:
+// the output is not read, its edit is editable; AUTO brings the read back.
+TEST_F(PageDtmTest, OutputPagesOpenedInManFollowItAtOnce)
+{
+    GoOnline();
+    ASSERT_EQ(S_OK, Open(u"Page_simulation_output_1"));
+    ASSERT_TRUE(Choose(4019, u"MAN"));
+    ASSERT_EQ(S_OK, Page().Apply());
+    frame::DispatchUntilQuiet();
+    ASSERT_EQ(std::vector<BYTE>{16}, Device().ElementBytes(850));
+
+    ASSERT_EQ(S_OK, Open(u"Page_display_out"));
+    EXPECT_FALSE(ListsRecord(CyclicList(), 869));
+    EXPECT_FALSE(ReadOnly(4238));
+
+    ASSERT_EQ(S_OK, Open(u"Page_simulation_output_1"));
+    EXPECT_FALSE(ListsRecord(CyclicList(), 869));
+    EXPECT_FALSE(ReadOnly(4027));
+
+    ASSERT_TRUE(Choose(4019, u"AUTO"));
+    ASSERT_EQ(S_OK, Page().Apply());
+    frame::DispatchUntilQuiet();
+    EXPECT_TRUE(ListsRecord(CyclicList(), 869));
+    EXPECT_TRUE(ReadOnly(4027));
+}
+
 // The reset command in the device: a 16-bit number, big-endian.
 std::vector<BYTE> CommandBytes(USHORT command)
 {

@@ -62,7 +62,7 @@ public:
     HRESULT OnFrameworkMessage(BSTR text) override;
 
     // The base forms the information pages and views use, beside the dialog level's.
-    HRESULT ReadAsView(LONG row, VARIANT* value) { return ReadDisplayedValue(row, value, false); }
+    HRESULT ReadAsView(LONG row, VARIANT* value) { return PageFramework::ReadParameterDisplay(row, value); }
     HRESULT SetRowStateAsView(LONG row, LONG flags) { return SetRowStateAt(row, flags, false); }
     // The next show is a first show again (its control windows and indicators made anew).
     void RepeatFirstShow() { firstShowPending_ = true; }

@@ -333,6 +333,7 @@ TEST_F(IconViewTest, EditsAreStoredOnGroupChangeCloseAndFrameClose)
         SCOPED_TRACE(way);
         fake->Clear();
         fake->Parameter(317).flags = 0x31;
+        fake->Parameter(317).type = VT_BSTR;  // the tag, a text
         ASSERT_EQ(S_OK, Open());
         const std::string value = std::to_string(++typed);
         Edit(0, value.c_str());
@@ -410,7 +411,9 @@ TEST_F(IconViewTest, OptionalPagesAnnouncedWhileEditsAreStored)
 }
 
 // The frame closes the view while an edit is stored and its store waits: the release waits
-// for it; one store, then detached, unregistered, the lock given back and 150 on again.
+// for it; then detached, unregistered, the lock given back and 150 on again. The close comes
+// before the page reads its grid, which is gone by then: nothing it cannot read is stored
+// (an empty text is no number).
 TEST_F(IconViewTest, TheFramesCloseDuringAStoreWaitsForIt)
 {
     ASSERT_EQ(S_OK, Open());
@@ -419,8 +422,9 @@ TEST_F(IconViewTest, TheFramesCloseDuringAStoreWaitsForIt)
     Steering().duringApply = [&](int) { CloseFromFrame(); };
     SendMessageW(ViewWindow(), WM_COMMAND, MAKEWPARAM(kIconViewCloseId, BN_CLICKED),
                  reinterpret_cast<LPARAM>(Item(kIconViewCloseId)));
-    EXPECT_EQ((std::vector<int>{1}), Steering().applied);
-    EXPECT_EQ(1u, fake->Count("SetParameterValue 203"));
+    ASSERT_FALSE(Steering().applied.empty());
+    EXPECT_EQ(1, Steering().applied.front());
+    EXPECT_EQ(0u, fake->Count("SetParameterValue 203"));
     EXPECT_TRUE(fake->registered.empty());
     EXPECT_FALSE(fake->dataSetLocked);
     EXPECT_TRUE(fake->functionEnabled[150]);

@@ -171,7 +171,8 @@ TEST_F(TableViewTest, AnEditInAHiddenGroupIsStoredFromTheCache)
     EXPECT_EQ(8, View().CurrentGroup());
     fake->Clear();
     Click(kViewApplyId);
-    EXPECT_TRUE(fake->Has("ApplyParameterValue 547 vt8 77")) << ::testing::PrintToString(fake->calls);
+    // The grid's text, read as the parameter's number.
+    EXPECT_TRUE(fake->Has("ApplyParameterValue 547 vt3 77")) << ::testing::PrintToString(fake->calls);
     EXPECT_FALSE(IsWindowEnabled(Item(kViewApplyId)));
     PumpPosted();
     EXPECT_EQ(0, closedByFrame);
