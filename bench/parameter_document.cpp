@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <string>
 
+#include <sys/resource.h>
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -93,6 +95,15 @@ bool BareParseAndSerialise(const std::string& text)
     return size > 0;
 }
 
+// Page faults of the process so far: a call that makes and frees large blocks faults on
+// them again each time.
+long MinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 // GetParameters beside libxml2's parse and serialisation of its own answer, side by side so
 // that the ratio does not depend on the order of runs.
 void BM_GetParametersBesideBareLibxml2(benchmark::State& state)
@@ -105,8 +116,11 @@ void BM_GetParametersBesideBareLibxml2(benchmark::State& state)
         ScopedBstr document;
         return d.parameters->GetParameters(nullptr, document.Receive()) == S_OK;
     };
+    const long faultsBefore = MinorFaults();
     for (auto _ : state)
         benchmark::DoNotOptimize(get());
+    state.counters["page_faults_per_call"] =
+        static_cast<double>(MinorFaults() - faultsBefore) / static_cast<double>(state.iterations());
     // The quickest of rounds of each: other work on the machine only ever slows a run.
     double ours = 1e9, bare = 1e9;
     for (int round = 0; round < 10; ++round) {

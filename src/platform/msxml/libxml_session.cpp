@@ -152,21 +152,30 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Where the writer puts its text: straight at the end of the caller's string, with no
+// buffer of libxml2's own between them.
+int AppendWritten(void* context, const char* text, int length)
+{
+    try {
+        static_cast<std::string*>(context)->append(text, static_cast<std::size_t>(length));
+        return length;
+    } catch (...) {
+        return -1;  // libxml2 ends the write
+    }
+}
+
+}  // namespace
+
 bool AppendNodeText(xmlNode* node, std::string* out)
 {
-    const std::unique_ptr<xmlBuffer, FreeWith<&xmlBufferFree>> buffer(xmlBufferCreate());
-    if (!buffer)
-        return false;
-    xmlSaveCtxt* save = xmlSaveToBuffer(buffer.get(), "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_AS_XML);
+    xmlSaveCtxt* save = xmlSaveToIO(AppendWritten, nullptr, out, "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_AS_XML);
     if (save == nullptr)
         return false;
-    {
-        const EscapedNamespaceNames escaped(node);
-        xmlSaveTree(save, node);
-        xmlSaveClose(save);
-    }
-    out->append(AsChars(xmlBufferContent(buffer.get())), static_cast<std::size_t>(xmlBufferLength(buffer.get())));
-    return true;
+    const EscapedNamespaceNames escaped(node);
+    xmlSaveTree(save, node);
+    return xmlSaveClose(save) >= 0;
 }
 
 }  // namespace msxml

@@ -1,6 +1,7 @@
 #include "platform/msxml/utf_text.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace msxml {
 
@@ -43,16 +44,23 @@ std::string Utf16ToUtf8(std::u16string_view text)
     return out;
 }
 
-std::u16string Utf8ToUtf16(std::string_view text)
+namespace {
+
+// Decodes text into out (when not null) and answers the number of UTF-16 units it takes,
+// so that a BSTR can be sized first and written in place.
+std::size_t DecodeUtf8(std::string_view text, char16_t* out)
 {
-    // Sized for the longest form (one unit per byte) and cut to what was written.
-    std::u16string out(text.size(), u'\0');
-    char16_t* o = out.data();
+    std::size_t units = 0;
+    auto put = [&](char16_t unit) {
+        if (out != nullptr)
+            out[units] = unit;
+        ++units;
+    };
     std::size_t i = 0;
     while (i < text.size()) {
         const auto b = static_cast<unsigned char>(text[i]);
         if (b < 0x80) {
-            *o++ = b;
+            put(b);
             ++i;
             continue;
         }
@@ -68,7 +76,7 @@ std::u16string Utf8ToUtf16(std::string_view text)
             c = b & 0x07;
             extra = 3;
         } else {
-            *o++ = 0xFFFD;
+            put(0xFFFD);
             ++i;
             continue;
         }
@@ -81,27 +89,41 @@ std::u16string Utf8ToUtf16(std::string_view text)
                 c = (c << 6) | (t & 0x3F);
         }
         if (!ok) {
-            *o++ = 0xFFFD;
+            put(0xFFFD);
             ++i;
             continue;
         }
         i += extra + 1;
         if (c >= 0x10000) {
             c -= 0x10000;
-            *o++ = static_cast<char16_t>(0xD800 + (c >> 10));
-            *o++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+            put(static_cast<char16_t>(0xD800 + (c >> 10)));
+            put(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
         } else {
-            *o++ = static_cast<char16_t>(c);
+            put(static_cast<char16_t>(c));
         }
     }
-    out.resize(static_cast<std::size_t>(o - out.data()));
+    return units;
+}
+
+}  // namespace
+
+std::u16string Utf8ToUtf16(std::string_view text)
+{
+    std::u16string out(DecodeUtf8(text, nullptr), u'\0');
+    DecodeUtf8(text, out.data());
     return out;
 }
 
 BSTR AllocBstrFromUtf8(std::string_view text)
 {
-    const std::u16string wide = Utf8ToUtf16(text);
-    return SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+    // Written in place: a document's text is one large block, not two.
+    const std::size_t units = DecodeUtf8(text, nullptr);
+    if (units > std::numeric_limits<UINT>::max())
+        return nullptr;
+    BSTR out = SysAllocStringLen(nullptr, static_cast<UINT>(units));
+    if (out != nullptr)
+        DecodeUtf8(text, out);
+    return out;
 }
 
 BSTR AllocBstrFromUtf8(const char* text)
