@@ -6,6 +6,7 @@
 // format.
 #include "pages/page_dtm_fixture.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "lib/device_layout.h"
@@ -310,10 +311,11 @@ TEST_P(TypedNumbers, EveryWayRefusesOrStoresTheSameNumber)
             EXPECT_EQ(*typed.stored, stored.Get().dblVal);
             const VARTYPE type = row == Row::FloatG ? VT_R4 : VT_UI2;
             EXPECT_EQ(type, Value(place.id).type());
-            if (WritesOnline())
+            if (WritesOnline()) {
                 EXPECT_EQ(frame::ElementValueBytes(Value(place.id).Get(), type, place.size), Device().ElementBytes(place.id));
-            else
+            } else {
                 EXPECT_EQ(deviceBefore, Device().ElementBytes(place.id));
+            }
         }
     }
 }
