@@ -6,6 +6,7 @@
 #include "controls/control_lines.h"
 #include "view_fixture.h"
 #include "views/optional_pages.h"
+#include "views/view_pages.h"
 #include "xml/notification_array.h"
 
 namespace k7140::test {
@@ -164,6 +165,59 @@ TEST_F(IconViewTest, BlockGroupsShowTheirPages)
     SelectGroup(2);
     EXPECT_EQ("Analog Input 1|Analog Input 2", Tabs());
     EXPECT_EQ(9, Icon().CurrentPage());
+}
+
+// The tabs show the titles the pages give once they have translated themselves: at open in
+// German, after a language change (9984) and after the group changes that lay the tabs out
+// again. The pages' classes are named in the registry as a translation file finds them.
+TEST_F(IconViewTest, TabsShowTheTranslatedPageTitles)
+{
+    ScopedRegistryFile registry;
+    struct Titles {
+        const char16_t* german;
+        const char16_t* french;
+    };
+    const Titles titles[] = {
+        {u"Ger\u00E4t", u"Appareil"},           {u"Beschreibung", u"Description FR"},
+        {u"Allgemein", u"G\u00E9n\u00E9ral"},  {u"Sensor 1 DE", u"Capteur 1"},
+        {u"Sensor 2 DE", u"Capteur 2"},          {u"Vergleichsstelle", u"Soudure froide"},
+        {u"Kundenspezifisch RTD", u"RTD client"}, {u"Kundenspezifisch TC", u"TC client"},
+        {u"Linearisierung", u"Lin\u00E9arisation"}, {u"Analogeingang 1", u"Entr\u00E9e analogique 1"},
+        {u"Analogeingang 2", u"Entr\u00E9e analogique 2"},
+    };
+    const std::vector<CLSID> classes = IconViewPageClasses();
+    ASSERT_EQ(std::size(titles), classes.size());
+    std::u16string file = u"<?xml version=\"1.0\"?><localization><general><languages>"
+                          u"<language lcid=\"1031\" code=\"de\"/><language lcid=\"1036\" code=\"fr\"/>"
+                          u"</languages></general><ActiveXList>";
+    for (std::size_t page = 0; page < classes.size(); ++page) {
+        LPOLESTR clsid = nullptr;
+        ASSERT_EQ(S_OK, StringFromCLSID(classes[page], &clsid));
+        const std::u16string name = u"Stand-in page " + AnsiToWide(std::to_string(page)) + u" Ctrl";
+        ASSERT_EQ(ERROR_SUCCESS, RegWriteText(HKEY_CLASSES_ROOT, (u"CLSID\\" + std::u16string(clsid)).c_str(), nullptr,
+                                              name.c_str()));
+        CoTaskMemFree(clsid);
+        file += u"<ActiveX classname=\"" + name + u"\"><Title><locale code=\"de\">" + titles[page].german +
+                u"</locale><locale code=\"fr\">" + titles[page].french + u"</locale></Title></ActiveX>";
+    }
+    file += u"</ActiveXList></localization>";
+    ASSERT_TRUE(fake->LoadTranslation(file, 1031));
+
+    ASSERT_EQ(S_OK, Open());
+    EXPECT_EQ("Ger\xE4t|Beschreibung", Tabs());
+    SelectGroup(1);
+    EXPECT_EQ("Allgemein|Sensor 1 DE|Sensor 2 DE", Tabs());
+    SelectGroup(0);
+    EXPECT_EQ("Ger\xE4t|Beschreibung", Tabs());
+
+    ASSERT_TRUE(fake->LoadTranslation(file, 1036));  // the DTM's new language, then its 9984
+    ScopedVariant french(LONG{1036});
+    EXPECT_EQ(S_OK, Notify(kNotifyLanguage, french.Get()));
+    EXPECT_EQ("Appareil|Description FR", Tabs());
+    SelectGroup(2);
+    EXPECT_EQ("Entr\xE9" "e analogique 1|Entr\xE9" "e analogique 2", Tabs());
+    SelectGroup(0);
+    EXPECT_EQ("Appareil|Description FR", Tabs());
 }
 
 // Only the item that becomes selected names the group, whichever of the two notifications
