@@ -67,15 +67,24 @@ TEST_F(ReentrantFrameModule, AnUploadAskedForWhileConnectingReadsNothingFromADev
 {
     // The Parametrization view opens while the DTM connects (its upload is queued before the
     // device check), and the frame dispatches in OnProgress: the connect answer comes through
-    // during the upload, from a device the check then refuses.
+    // during the upload, from a device the check then refuses. The frame's first progress
+    // report after the upload was asked for runs its loop until the answer is through, so the
+    // nesting does not hang on how fast the answer comes.
     frame::TransmitterOptions options;
     options.foreignDevice = true;
     Start(u"planningEngineer", options);
     auto frame = std::make_shared<frame::ReentrantFrame>(FrameMode::Dispatching);
     ComPtr<IServiceCommand> commands = Commands();
-    frame->atCallback = [&commands](Callback kind, unsigned ordinal) {
-        if (kind == Callback::Communication && ordinal == 1)
+    bool asked = false;
+    bool answered = false;
+    frame->atCallback = [&](Callback kind, unsigned ordinal) {
+        if (kind == Callback::Communication && ordinal == 1) {
             commands->ExecuteCommand(ScopedVariant(kCommandOnlineUpload), ScopedVariant());
+            asked = true;
+        } else if (kind == Callback::Progress && asked && !answered) {
+            answered = true;
+            EXPECT_TRUE(PumpUntil([&] { return State() == 12; }));
+        }
     };
     UseFrame(frame);
     const std::size_t saveRequests = Log()->CallsOf("SaveRequest").size();
