@@ -179,13 +179,17 @@ HRESULT FrameContainer::SaveRequest(BSTR systemTag, VARIANT_BOOL* result)
 HRESULT FrameContainer::LockDataSet(BSTR systemTag, VARIANT_BOOL* result)
 {
     Record("IFdtContainer", "LockDataSet", {ArgumentText(systemTag)}, {systemTag});
-    return AnswerLock(result, settings_.lock);
+    const HRESULT hr = AnswerLock(result, settings_.lock);
+    log_->NoteLock(SUCCEEDED(hr) && *result == VARIANT_TRUE);
+    return hr;
 }
 
 HRESULT FrameContainer::UnlockDataSet(BSTR systemTag, VARIANT_BOOL* result)
 {
     Record("IFdtContainer", "UnlockDataSet", {ArgumentText(systemTag)}, {systemTag});
-    return AnswerLock(result, settings_.unlock);
+    const HRESULT hr = AnswerLock(result, settings_.unlock);
+    log_->NoteUnlock(SUCCEEDED(hr) && *result == VARIANT_TRUE);
+    return hr;
 }
 
 HRESULT FrameContainer::GetXmlSchemaPath(BSTR* path)
