@@ -1,6 +1,7 @@
 // What the DTM called on the stand-in frame: every call with its arguments and thread.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <mutex>
@@ -48,6 +49,11 @@ public:
     std::size_t OffThreadCalls() const;
     std::thread::id FrameThread() const { return frameThread_; }
     void Clear();
+    // The data-set locks the frame granted and was not given back: each granted LockDataSet
+    // adds one, each UnlockDataSet it answered with success takes one.
+    void NoteLock(bool granted) { locksHeld_ += granted ? 1 : 0; }
+    void NoteUnlock(bool done) { locksHeld_ -= done ? 1 : 0; }
+    int LocksHeld() const { return locksHeld_; }
 
     // Runs on every call as it arrives (on the caller's thread), after it was recorded. Set it
     // before the DTM may call.
@@ -59,6 +65,7 @@ private:
     const std::thread::id frameThread_;
     mutable std::mutex mutex_;
     std::vector<RecordedCall> calls_;
+    std::atomic<int> locksHeld_{0};
 };
 
 // Argument texts.

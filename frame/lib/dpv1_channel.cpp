@@ -214,6 +214,7 @@ HRESULT Dpv1Channel::ConnectRequest(IFdtCommunicationEvents* callback, BSTR invo
     entry.protocolId = Text(protocolId);
     entry.document = Text(request);
     const std::size_t at = Record(std::move(entry));
+    Reenter();
     if (started == nullptr)
         return Finish(at, E_POINTER, false, "no out-argument", nullptr);
     *started = VARIANT_FALSE;
@@ -236,6 +237,7 @@ HRESULT Dpv1Channel::DisconnectRequest(BSTR invokeId, BSTR request, VARIANT_BOOL
     entry.invokeId = Text(invokeId);
     entry.document = Text(request);
     const std::size_t at = Record(std::move(entry));
+    Reenter();
     if (started == nullptr)
         return Finish(at, E_POINTER, false, "no out-argument", nullptr);
     *started = VARIANT_FALSE;
@@ -254,6 +256,7 @@ HRESULT Dpv1Channel::TransactionRequest(BSTR invokeId, BSTR request, VARIANT_BOO
     entry.invokeId = Text(invokeId);
     entry.document = Text(request);
     const std::size_t at = Record(std::move(entry));
+    Reenter();
     if (sent == nullptr)
         return Finish(at, E_POINTER, false, "no out-argument", nullptr);
     *sent = VARIANT_FALSE;
@@ -649,6 +652,12 @@ void Dpv1Channel::CloseAll()
         pending_.clear();
     }
     // The callbacks go here, outside the locks: a DTM's last release may call back.
+}
+
+void Dpv1Channel::Reenter()
+{
+    if (const std::shared_ptr<ReentrantFrame> reentrancy = reentrancy_)
+        reentrancy->Enter(Callback::Communication);
 }
 
 }  // namespace frame

@@ -28,6 +28,7 @@
 #include "lib/channel_faults.h"
 #include "lib/document_checker.h"
 #include "lib/dpv1_documents.h"
+#include "lib/reentrant_frame.h"
 #include "lib/simulated_transmitter.h"
 #include "platform/com/com_object.h"
 
@@ -88,6 +89,9 @@ public:
     SimulatedTransmitter& Transmitter() const { return *transmitter_; }
     std::thread::id FrameThread() const { return frameThread_; }
 
+    // For tests: the frame's message loop at each request (dispatching or hostile mode).
+    void SetReentrancy(std::shared_ptr<ReentrantFrame> reentrancy) { reentrancy_ = std::move(reentrancy); }
+
     void AddFault(ChannelFault fault);
     void ClearFaults();
     // With the wire-time model on (it is off at first), every posted answer comes after the
@@ -111,6 +115,8 @@ public:
     void DeliverScheduled(UINT_PTR timer);
 
 private:
+    void Reenter();
+
     struct Connection {
         std::u16string reference;
         ComPtr<IFdtCommunicationEvents> callback;
@@ -147,6 +153,7 @@ private:
     std::size_t Record(ChannelRequest request);
 
     const std::thread::id frameThread_;
+    std::shared_ptr<ReentrantFrame> reentrancy_;
     std::shared_ptr<SimulatedTransmitter> transmitter_;
     DocumentChecker checker_;
 

@@ -88,6 +88,46 @@ void FrameContainer::Record(const char* interfaceName, const char* method, std::
                             CallSubject subject)
 {
     log_->Record(NewCall(interfaceName, method, std::move(arguments), subject));
+    Reenter(method);
+}
+
+void FrameContainer::Reenter(const char* method)
+{
+    if (settings_.reentrancy == nullptr)
+        return;
+    struct Kind {
+        std::string_view method;
+        Callback kind;
+    };
+    static constexpr Kind kKinds[] = {
+        {"OnProgress", Callback::Progress},
+        {"UserDialog", Callback::Dialog},
+        {"SaveRequest", Callback::SaveRequest},
+        {"LockDataSet", Callback::Lock},
+        {"UnlockDataSet", Callback::Lock},
+        {"OnParameterChanged", Callback::ChangeEvent},
+        {"OnErrorMessage", Callback::ChangeEvent},
+        {"OnUploadFinished", Callback::ChangeEvent},
+        {"OnDownloadFinished", Callback::ChangeEvent},
+        {"OnNavigation", Callback::ChangeEvent},
+        {"OnStatusChanged", Callback::ChangeEvent},
+        {"OnOnlineStateChanged", Callback::ChangeEvent},
+        {"OnPreparedToRelease", Callback::ChangeEvent},
+        {"OnPreparedToReleaseCommunication", Callback::ChangeEvent},
+        {"OnFunctionChanged", Callback::FunctionEvent},
+        {"OnChannelFunctionChanged", Callback::FunctionEvent},
+        {"OnInvokedFunctionFinished", Callback::FunctionEvent},
+        {"OnApplicationClosed", Callback::FunctionEvent},
+        {"OpenActiveXControlRequest", Callback::ViewRequest},
+        {"CloseActiveXControlRequest", Callback::ViewRequest},
+    };
+    for (const Kind& entry : kKinds)
+        if (entry.method == method) {
+            // Held for the call: an injection may replace the frame's settings.
+            const std::shared_ptr<ReentrantFrame> reentrancy = settings_.reentrancy;
+            reentrancy->Enter(entry.kind);
+            return;
+        }
 }
 
 DocumentCheck FrameContainer::RecordChecked(RecordedCall call)
@@ -104,6 +144,7 @@ void FrameContainer::RecordDocument(const char* interfaceName, const char* metho
 {
     RecordChecked(
         NewCall(interfaceName, method, {ArgumentText(systemTag), ArgumentText(document)}, {systemTag, document}));
+    Reenter(method);
 }
 
 DocumentCheck FrameContainer::CheckReturnedDocument(const char* interfaceName, const char* method, BSTR document)
@@ -138,13 +179,17 @@ HRESULT FrameContainer::SaveRequest(BSTR systemTag, VARIANT_BOOL* result)
 HRESULT FrameContainer::LockDataSet(BSTR systemTag, VARIANT_BOOL* result)
 {
     Record("IFdtContainer", "LockDataSet", {ArgumentText(systemTag)}, {systemTag});
-    return AnswerLock(result, settings_.lock);
+    const HRESULT hr = AnswerLock(result, settings_.lock);
+    log_->NoteLock(SUCCEEDED(hr) && *result == VARIANT_TRUE);
+    return hr;
 }
 
 HRESULT FrameContainer::UnlockDataSet(BSTR systemTag, VARIANT_BOOL* result)
 {
     Record("IFdtContainer", "UnlockDataSet", {ArgumentText(systemTag)}, {systemTag});
-    return AnswerLock(result, settings_.unlock);
+    const HRESULT hr = AnswerLock(result, settings_.unlock);
+    log_->NoteUnlock(SUCCEEDED(hr) && *result == VARIANT_TRUE);
+    return hr;
 }
 
 HRESULT FrameContainer::GetXmlSchemaPath(BSTR* path)

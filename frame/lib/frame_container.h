@@ -20,6 +20,7 @@
 #include "interfaces/IFdtTopology.h"
 #include "lib/call_log.h"
 #include "lib/document_checker.h"
+#include "lib/reentrant_frame.h"
 #include "platform/com/com_object.h"
 
 namespace frame {
@@ -54,6 +55,8 @@ struct FrameSettings {
     // frame answers an ActiveX request TRUE and opens nothing.
     std::shared_ptr<FrameProject> project;
     std::shared_ptr<UserInterfaceHost> userInterfaces;
+    // For tests: the frame's message loop at each callback (dispatching or hostile mode).
+    std::shared_ptr<ReentrantFrame> reentrancy;
 };
 
 // The leading arguments of a call as the DTM passed them (see RecordedCall).
@@ -133,6 +136,8 @@ private:
     // Records a call whose last argument is the document, with the outcome of its check.
     void RecordDocument(const char* interfaceName, const char* method, BSTR systemTag, BSTR document);
     DocumentCheck RecordChecked(RecordedCall call);
+    // The frame's message loop, in the mode the settings give, at a callback of the DTM.
+    void Reenter(const char* method);
     static HRESULT Answer(VARIANT_BOOL* result, bool yes);
     static HRESULT AnswerLock(VARIANT_BOOL* result, const LockAnswer& answer);
 

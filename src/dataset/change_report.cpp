@@ -63,11 +63,19 @@ HRESULT ChangeReport::SendChangeDocument(bool clearMarks)
     ScopedBstr text(BuildChangeDocument(parameters.View(), channels.View()));
     if (text.Get() == nullptr)
         return E_OUTOFMEMORY;
-    // The marks are what tells the next report which parameters changed: they go only
-    // once the frame's copy of the document is on its way.
-    if (FAILED(port_.SendChangeDocument(text.Get())) || !clearMarks)
+    if (!clearMarks) {
+        port_.SendChangeDocument(text.Get());
         return S_OK;
-    port_.ClearChangeMarks();
+    }
+    // The marks of what the document holds go with it, before the send: a store served while
+    // the worker is told marks its record anew, for the next report. They come back when the
+    // document could not be handed on.
+    std::vector<ULONG> cleared;
+    port_.ClearChangeMarks(&cleared);
+    if (FAILED(port_.SendChangeDocument(text.Get()))) {
+        port_.RestoreChangeMarks(cleared);
+        return S_OK;
+    }
     port_.ClearChannelsModified();
     return S_OK;
 }

@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/automation/bstr.h"
 
@@ -32,8 +33,10 @@ public:
     virtual HRESULT GetChannelCollection(BSTR* document) = 0;
     // Hands the change document to the worker as event 16; a failure when there is no worker.
     virtual HRESULT SendChangeDocument(BSTR document) = 0;
-    // Clears state flag 0x100 of every record.
-    virtual HRESULT ClearChangeMarks() = 0;
+    // Clears state flag 0x100 of every record and gives the ids of the records it was set in.
+    virtual HRESULT ClearChangeMarks(std::vector<ULONG>* cleared) = 0;
+    // Sets state flag 0x100 again in the records named.
+    virtual void RestoreChangeMarks(const std::vector<ULONG>& ids) = 0;
     virtual void ClearChannelsModified() = 0;
 };
 

@@ -43,6 +43,20 @@ void ReconcileSubscribedReads(std::vector<SubscribedRead>& current, std::span<co
     }
 }
 
+void ApplySubscribedReadChange(std::vector<SubscribedRead>& reads, ULONG code, const SubscribedRead& read)
+{
+    const auto found = FindRead(reads, read.parameterId);
+    if (code == kEventAddCyclicRead) {
+        if (found == reads.end())
+            reads.push_back(read);
+    } else if (found != reads.end()) {
+        if (code == kEventLowerCyclicRead)
+            found->periodMs = read.periodMs;
+        else
+            reads.erase(found);
+    }
+}
+
 HRESULT ReadSubscribedReads(const VARIANT& answer, std::vector<SubscribedRead>* reads)
 {
     if (answer.vt == VT_EMPTY) {

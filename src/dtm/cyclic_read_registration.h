@@ -21,6 +21,9 @@ using SubscriptionEventSender = std::function<void(ULONG code, const SubscribedR
 void ReconcileSubscribedReads(std::vector<SubscribedRead>& current, std::span<const SubscribedRead> wanted,
                               const SubscriptionEventSender& send);
 
+// Makes one change that ReconcileSubscribedReads sent (6, 7 or 8) to a list of reads.
+void ApplySubscribedReadChange(std::vector<SubscribedRead>& reads, ULONG code, const SubscribedRead& read);
+
 // The list of host command 32's answer: VT_EMPTY is none; otherwise a VT_ARRAY|VT_VARIANT whose
 // every element is a VT_ARRAY|VT_VARIANT of two VT_UI4 (id, period). E_INVALIDARG for any
 // other type; E_FAIL or the read's failure for an element that cannot be read. *reads is

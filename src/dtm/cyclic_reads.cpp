@@ -104,10 +104,11 @@ void CyclicReads::Run(DWORD elapsedMs, IStateControl* dtm)
         }
         // The full period from now, not corrected by the tick's overshoot.
         subscription.remainingMs = subscription.periodMs;
+        // Asking the proxy is a call out: the subscription may be gone after it.
         auto access = AskFor<IParameterAccess2>(dtm);
-        if (access == nullptr)
+        if (access == nullptr || Find(id) == nullptr)
             continue;
-        subscription.busy = true;
+        SetBusy(id, true);
         if (RefreshInsteadOfRead(id, dtm)) {
             SetBusy(id, false);
             continue;

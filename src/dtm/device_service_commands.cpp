@@ -47,6 +47,8 @@ HRESULT Quortex_6620_Revision_2::ExecuteCommand(VARIANT commandArgument, VARIANT
     case kCommandOnlineUpload:
     case kCommandIdentifyDevice: {
         // Without a worker nothing is sent; the worker's answer is not looked at.
+        if (command == kCommandIdentifyDevice)
+            Members().deviceCheckPending = true;
         const ULONG event = command == kCommandGoOffline      ? kEventDisconnect
                             : command == kCommandOnlineUpload ? kEventOnlineParamUpload
                                                               : kEventIdentifyDevice;
@@ -56,10 +58,12 @@ HRESULT Quortex_6620_Revision_2::ExecuteCommand(VARIANT commandArgument, VARIANT
     case kCommandWrongDevice:
         // Set even when nobody can be warned: the transfers refuse the foreign device.
         Members().wrongDeviceFound = true;
+        Members().deviceCheckPending = false;
         ShowUnsupportedDeviceWarning(data);
         return S_OK;
     case kCommandRightDevice:
         Members().wrongDeviceFound = false;
+        Members().deviceCheckPending = false;
         return S_OK;
     default:
         return DtmBase::ExecuteCommand(commandArgument, data);

@@ -61,6 +61,8 @@ struct DtmMembers {
     bool onlineUploadStopRequested = false;
     // The device identification found a device this DTM does not serve: no transfer reaches it.
     bool wrongDeviceFound = false;
+    // A connection was made and the identification has not given its verdict yet.
+    bool deviceCheckPending = false;
 
     LONG userLevel = kUserLevelPlanningEngineer;
     LONG operationPhase = 0;
@@ -69,6 +71,10 @@ struct DtmMembers {
 
     // Cyclic-read registrations by the instance id of a registered user interface.
     std::map<std::u16string, std::vector<SubscribedRead>> subscriptions;
+    // The latest registration round of each user interface: a round that finds a later one
+    // begun while it told the worker stops there.
+    std::map<std::u16string, ULONG> subscriptionRounds;
+    ULONG lastSubscriptionRound = 0;
 
     // Diagnostic texts kept back until the DTM first reaches state 7.
     std::vector<std::u16string> reportBatch;
@@ -84,6 +90,7 @@ struct DtmMembers {
     LONG privateDialogsEnabled = 0;
     DWORD connectTimeoutMs = kConnectTimeoutMs;
     LONG state = kDtmStateConstructing;
+    ULONG stateChanges = 0;  // counts SetState calls, so that one nested in another is seen
     bool autoConnect = true;
 
     // The XML text of the fdt:CommunicationError element of the last transaction answer that

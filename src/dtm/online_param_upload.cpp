@@ -57,8 +57,10 @@ HRESULT Quortex_6620_Revision_2::OnlineParamUpload()
                 m.onlineUploadStopRequested = false;
                 break;
             }
-            // A failed read neither stops the upload nor asks the user: its answer reported it.
-            if (m.state == kStateOnline) {
+            // Asked again for every entry: OnProgress may let a connect answer through, and
+            // only a device the identification accepted is read. A failed read neither stops
+            // the upload nor asks the user: its answer reported it.
+            if (m.state == kStateOnline && !m.wrongDeviceFound && !m.deviceCheckPending) {
                 VARIANT_BOOL done = VARIANT_FALSE;
                 ReadDeviceParameterAndWait(list[i], &done);
             }

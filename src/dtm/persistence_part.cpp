@@ -118,7 +118,7 @@ public:
         return collection->GetChannelCollection(document);
     }
     HRESULT SendChangeDocument(BSTR document) override { return part_.SendChangeDocumentToWorker(document); }
-    HRESULT ClearChangeMarks() override
+    HRESULT ClearChangeMarks(std::vector<ULONG>* cleared) override
     {
         auto attributes = part_.Query<IParameterAttributes>();
         if (!attributes)
@@ -130,20 +130,32 @@ public:
         ScopedVariant number;
         if (FAILED(VariantChangeType(number.Receive(), count.ptr(), 0, VT_I4)))
             return S_FALSE;
-        const ScopedVariant stateFlagsMask(LONG{0x4000});
         for (LONG i = 0; i < number.Get().lVal; ++i) {
             ScopedVariant id;
-            ScopedVariant flags;
+            ULONG word = 0;
             if (FAILED(attributes->GetParameterIdAt(ScopedVariant(i).Get(), id.Receive())) ||
-                FAILED(attributes->GetParameterAttribute(id.Get(), stateFlagsMask.Get(), flags.Receive())))
+                FAILED(ReadStateFlags(attributes.Get(), id, &word)))
                 continue;  // a record that cannot be read keeps its mark
-            ScopedVariant word;
-            if (FAILED(VariantChangeType(word.Receive(), flags.ptr(), 0, VT_UI4)) || (word.Get().ulVal & 0x100) == 0)
+            if ((word & kChangeMark) == 0)
                 continue;
-            const ScopedVariant cleared(word.Get().ulVal & ~0x100u);
-            attributes->SetParameterAttribute(id.Get(), stateFlagsMask.Get(), cleared.Get());
+            attributes->SetParameterAttribute(id.Get(), StateFlagsMask().Get(), ScopedVariant(word & ~kChangeMark).Get());
+            ScopedVariant number32;
+            if (SUCCEEDED(VariantChangeType(number32.Receive(), id.ptr(), 0, VT_UI4)))
+                cleared->push_back(number32.Get().ulVal);
         }
         return S_OK;
+    }
+    void RestoreChangeMarks(const std::vector<ULONG>& ids) override
+    {
+        auto attributes = part_.Query<IParameterAttributes>();
+        if (!attributes)
+            return;
+        for (const ULONG number : ids) {
+            const ScopedVariant id(number);
+            ULONG word = 0;
+            if (SUCCEEDED(ReadStateFlags(attributes.Get(), id, &word)))
+                attributes->SetParameterAttribute(id.Get(), StateFlagsMask().Get(), ScopedVariant(word | kChangeMark).Get());
+        }
     }
     void ClearChannelsModified() override
     {
@@ -152,6 +164,20 @@ public:
     }
 
 private:
+    static constexpr ULONG kChangeMark = 0x100;
+    static ScopedVariant StateFlagsMask() { return ScopedVariant(LONG{0x4000}); }
+    static HRESULT ReadStateFlags(IParameterAttributes* attributes, const ScopedVariant& id, ULONG* word)
+    {
+        ScopedVariant flags;
+        ScopedVariant converted;
+        HRESULT hr = attributes->GetParameterAttribute(id.Get(), StateFlagsMask().Get(), flags.Receive());
+        if (SUCCEEDED(hr))
+            hr = VariantChangeType(converted.Receive(), flags.ptr(), 0, VT_UI4);
+        if (SUCCEEDED(hr))
+            *word = converted.Get().ulVal;
+        return hr;
+    }
+
     ComPtr<IChannelControl> Channels()
     {
         ComPtr<IChannelControl> channels;

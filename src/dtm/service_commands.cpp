@@ -136,6 +136,16 @@ HRESULT DtmStatePart::RegisterCyclicReads(ULONG command, const VARIANT& data)
     HRESULT hr = VariantToBstr(&data, key.Receive());
     if (FAILED(hr))
         return hr;
+    // A registration of the same user interface served while this one asks it or tells the
+    // worker (its reads ended, or asked for again) is the later one, and ends this one.
+    DtmMembers& m = Members();
+    const std::u16string id(key.View());
+    const ULONG round = ++m.lastSubscriptionRound;
+    m.subscriptionRounds[id] = round;
+    const auto superseded = [&m, &id, round] {
+        const auto latest = m.subscriptionRounds.find(id);
+        return latest == m.subscriptionRounds.end() || latest->second != round;
+    };
     std::vector<SubscribedRead> wanted;
     if (command != kCommandEndCyclicReads) {
         ComPtr<IUnknown> userInterface;
@@ -149,24 +159,28 @@ HRESULT DtmStatePart::RegisterCyclicReads(ULONG command, const VARIANT& data)
             return hr;
         if (FAILED(hr = ReadSubscribedReads(answer, &wanted)))
             return hr;
+        if (superseded())
+            return S_OK;
     }
-    // The table is brought in line before the worker is told: while it is told, calls into
-    // the DTM are served, and may register the same user interface's reads again.
-    auto& table = Members().subscriptions;
-    const std::u16string id(key.View());
-    const auto entry = table.find(id);
-    std::vector<SubscribedRead> current = entry != table.end() ? entry->second : std::vector<SubscribedRead>();
+    // Each change is made to the table as the worker is told of it, so that the table is what
+    // the worker holds whenever calls are served.
+    const auto entry = m.subscriptions.find(id);
+    std::vector<SubscribedRead> current = entry != m.subscriptions.end() ? entry->second : std::vector<SubscribedRead>();
     std::vector<std::pair<ULONG, SubscribedRead>> changes;
     ReconcileSubscribedReads(current, wanted,
                              [&changes](ULONG code, const SubscribedRead& read) { changes.emplace_back(code, read); });
-    if (current.empty())
-        table.erase(id);
-    else
-        table[id] = std::move(current);
     for (const auto& [code, read] : changes) {
+        if (superseded())
+            return S_OK;
+        std::vector<SubscribedRead>& reads = m.subscriptions[id];
+        ApplySubscribedReadChange(reads, code, read);
+        if (reads.empty())
+            m.subscriptions.erase(id);
         CyclicReadRecord record(read.parameterId, read.periodMs);
         SendWorkerArchive(code, record);  // carried out at once by the worker; not looked at
     }
+    if (!superseded())
+        m.subscriptionRounds.erase(id);
     return S_OK;
 }
 

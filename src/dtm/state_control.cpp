@@ -39,6 +39,11 @@ HRESULT DtmStatePart::SetState(ULONG newState)
     DtmMembers& m = Members();
     const LONG previous = m.state;
     const LONG state = static_cast<LONG>(newState);
+    // Decided and stored in one step: the calls below may let another SetState in, and the
+    // state stored last stands; this one then neither publishes nor acts on its own.
+    m.state = state;
+    const ULONG change = ++m.stateChanges;
+    const auto superseded = [&m, change] { return m.stateChanges != change; };
     int online = -1;  // what the frame was told: 1 online, 0 offline
     if (m.frameEvents != nullptr) {
         if (state == kStateOnline && previous != kStateOnline)
@@ -48,19 +53,27 @@ HRESULT DtmStatePart::SetState(ULONG newState)
         if (online >= 0)
             m.worker.SendWorkerEvent(kEventOnlineStateChanged, ScopedVariant(static_cast<ULONG>(online)));
     }
-    m.state = state;
+    if (superseded())
+        return S_OK;
     PublishState();
+    if (superseded())
+        return S_OK;
     if (online >= 0 && m.worker.Worker() != nullptr) {
         // The cyclic-read tick runs only while online.
         ScopedVariant period(static_cast<LONG>(online == 1 ? kCyclicReadTickMs : 0));
         m.worker.Worker()->SetTimer(period);
+        if (superseded())
+            return S_OK;
     }
     if (state == kStateCommunicationSet || state == kStateOnline)
         SetEvent(m.stableCommunication.Get());
     else if (state == kStateGoingOnline || state == kStateGoingOffline)
         ResetEvent(m.stableCommunication.Get());
-    if (state == kStateDataComplete)
+    if (state == kStateDataComplete) {
         FlushReportBatch(m);
+        if (superseded())
+            return S_OK;
+    }
 
     ScopedVariant viewOpen;
     if (auto access = Query<IParameterAccess2>())
@@ -69,9 +82,9 @@ HRESULT DtmStatePart::SetState(ULONG newState)
         if (state == kStateConfigured)
             services->EnableFunction(kOnlineParameterizeFunction, FALSE);
         // Offered again online unless its view is open; otherwise left as it is.
-        if (state == kStateOnline && previous != kStateOnline && viewOpen.Get().boolVal == 0)
+        if (!superseded() && state == kStateOnline && previous != kStateOnline && viewOpen.Get().boolVal == 0)
             services->EnableFunction(kOnlineParameterizeFunction, TRUE);
-        if (state != kStateOnline && previous == kStateOnline)
+        if (!superseded() && state != kStateOnline && previous == kStateOnline)
             services->EnableFunction(kOnlineParameterizeFunction, FALSE);
     }
     return S_OK;

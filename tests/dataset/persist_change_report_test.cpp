@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,9 +42,13 @@ public:
         *out = channelText.empty() ? nullptr : SysAllocString(channelText.c_str());
         return S_OK;
     }
+    // Runs while the document is handed to the worker, as calls served during the send do.
+    std::function<void()> duringSend;
     HRESULT SendChangeDocument(BSTR document) override
     {
         documents.emplace_back(document);
+        if (duringSend)
+            duringSend();
         return workerAnswer;
     }
     HRESULT GetChangedParametersDocument(BSTR* document) override
@@ -54,11 +59,19 @@ public:
         }
         return WriteParametersDocument(set_, nullptr, kScopeAllRecords, 1, document);
     }
-    HRESULT ClearChangeMarks() override
+    HRESULT ClearChangeMarks(std::vector<ULONG>* cleared) override
     {
-        for (std::size_t i = 0; i < set_.RecordCount(); ++i)
+        for (std::size_t i = 0; i < set_.RecordCount(); ++i) {
+            if ((set_.Record(i).flags & 0x100u) != 0)
+                cleared->push_back(set_.Record(i).id);
             set_.Record(i).flags &= ~0x100u;
+        }
         return S_OK;
+    }
+    void RestoreChangeMarks(const std::vector<ULONG>& ids) override
+    {
+        for (const ULONG id : ids)
+            set_.Record(static_cast<std::size_t>(set_.FindIndex(id))).flags |= 0x100u;
     }
     void ClearChannelsModified() override { ++channelFlagClears; }
 
@@ -152,6 +165,21 @@ TEST(ChangeReportTest, AfterASaveTheDocumentGoesOutAndThenTheMarksAreCleared)
     EXPECT_EQ(u"<?xml version=\"1.0\"?> \r\n<OnParameterChangedDocument> \r\n\t<PARAMETERS> \r\n</PARAMETERS> \r\n"
               u" \r\n</OnParameterChangedDocument> \r\n",
               f.port.documents[1]);
+}
+
+TEST(ChangeReportTest, AStoreServedWhileTheDocumentIsSentKeepsItsMarkForTheNextReport)
+{
+    // An upload request waiting when the frame saves stores record 2 inside the send.
+    Fixture f;
+    f.port.duringSend = [&f] { f.set.Record(1).flags |= 0x100u; };
+    ASSERT_EQ(S_OK, f.report.NotifyParameterChanged(0));
+    EXPECT_EQ(std::u16string::npos, f.port.documents[0].find(u"id    =\"2\""));
+    EXPECT_EQ(0x100u, f.set.StateFlagsAt(1) & 0x100u);
+    EXPECT_EQ(1, f.ChangeMarks());
+
+    f.port.duringSend = nullptr;
+    ASSERT_EQ(S_OK, f.report.NotifyParameterChanged(0));
+    EXPECT_NE(std::u16string::npos, f.port.documents[1].find(u"id    =\"2\""));
 }
 
 TEST(ChangeReportTest, MarksStayWhenTheDocumentCouldNotBeHandedOn)

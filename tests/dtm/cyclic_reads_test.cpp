@@ -170,6 +170,17 @@ TEST_F(CyclicReadTicks, ASubscriptionRemovedWhileTheTickCallsTheDtmIsNeitherRead
     EXPECT_EQ(reads_.Count(), 1u);
 }
 
+TEST_F(CyclicReadTicks, ASubscriptionEndedWhileTheTickAsksForTheDtmsAccessIsNotTouched)
+{
+    // The last subscriber leaves while the tick asks the DTM's proxy for its parameter access
+    // (event 7 served during the call out): the freed subscription must not be marked busy.
+    reads_.Add(421, 100);
+    fake_->onAskForParameterAccess = [this] { reads_.Remove(421); };
+    auto reads = Run(100);
+    EXPECT_TRUE(reads.empty());
+    EXPECT_EQ(reads_.Count(), 0u);
+}
+
 // ---- the DTM's side: one user interface's reads brought in line with its list ----
 
 struct Reconciliation {

@@ -3,6 +3,7 @@
 // connecting caller waits for.
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ inline void PrintTo(const SentEvent& event, std::ostream* out)
 inline std::mutex g_sentLock;
 inline std::vector<SentEvent> g_sent;
 inline ULONG g_connectHandle = 0;
+// Runs on the worker's thread after an event is recorded, with the DTM as event 1 gave it (a
+// proxy): what the test does there is served on the DTM's thread inside the DTM's send.
+inline std::function<void(ULONG code, const VARIANT& data, IUnknown* dtm)> g_duringEvent;
 
 // A worker that only records what it is sent.
 class RecordingWorker : public ComObjectRoot, public DispatchImpl<IWorkerThread> {
@@ -47,10 +51,18 @@ public:
             text.Reset(SysAllocString(u"(record)"));
         else
             VariantToBstr(&data, text.Receive());
-        std::lock_guard lock(g_sentLock);
-        g_sent.push_back({code.ulVal, std::u16string(text.View())});
-        if (code.ulVal == 10 && data.vt == VT_UI4)
-            g_connectHandle = data.ulVal;
+        std::function<void(ULONG, const VARIANT&, IUnknown*)> during;
+        {
+            std::lock_guard lock(g_sentLock);
+            g_sent.push_back({code.ulVal, std::u16string(text.View())});
+            if (code.ulVal == 10 && data.vt == VT_UI4)
+                g_connectHandle = data.ulVal;
+            during = g_duringEvent;
+        }
+        if (code.ulVal == 1)
+            dtm_ = data.vt == VT_UNKNOWN ? data.punkVal : nullptr;
+        if (during)
+            during(code.ulVal, data, dtm_.Get());
         return S_OK;
     }
     HRESULT Run() override
@@ -61,11 +73,20 @@ public:
         return S_OK;
     }
     HRESULT SetTimer(VARIANT) override { return S_OK; }
+
+private:
+    ComPtr<IUnknown> dtm_;
 };
 
 inline HRESULT MakeRecordingWorker(IWorkerThread** worker)
 {
     return ComObject<RecordingWorker>::CreateInstance(IID_IWorkerThread, reinterpret_cast<void**>(worker));
+}
+
+inline void SetDuringEvent(std::function<void(ULONG code, const VARIANT& data, IUnknown* dtm)> during)
+{
+    std::lock_guard lock(g_sentLock);
+    g_duringEvent = std::move(during);
 }
 
 inline std::vector<SentEvent> Sent()

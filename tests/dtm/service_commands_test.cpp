@@ -242,6 +242,26 @@ TEST_F(UserInterfaceCommands, APagesCyclicReadsFollowItsListFromRegistrationToUn
     EXPECT_TRUE(Table().empty());
 }
 
+TEST_F(UserInterfaceCommands, ReadsEndedWhileTheWorkerIsToldOfThemAreNotSentOnAfterwards)
+{
+    const char16_t* id = u"PAGE-1";
+    // The page's reads end (command 2) while the worker is told of its first read.
+    auto ended = std::make_shared<bool>(false);
+    SetDuringEvent([id, ended](ULONG code, const VARIANT&, IUnknown* dtm) {
+        ComPtr<IServiceCommand> command;
+        if (code != 6 || *ended || dtm == nullptr ||
+            FAILED(dtm->QueryInterface(IID_IServiceCommand, reinterpret_cast<void**>(command.GetAddressOf()))))
+            return;
+        *ended = true;
+        command->ExecuteCommand(ScopedVariant(LONG{2}), ScopedVariant(id));
+    });
+    Register(id, Page({{418, 2000}, {421, 2000}}));
+    SetDuringEvent(nullptr);
+    EXPECT_TRUE(*ended);
+    EXPECT_EQ(TakeSent(), (std::vector<SentEvent>{{6, u"(record)"}, {7, u"(record)"}}));
+    EXPECT_FALSE(Table().contains(id));
+}
+
 TEST_F(UserInterfaceCommands, AUserInterfaceThatCannotBeAskedLeavesTheTableAsItWas)
 {
     Register(u"PAGE-1", Page({{418, 2000}}));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "dtm/diagnostic_reporter.h"
+#include "dtm/recording_worker.h"
 #include "dtm/state_test_dtm.h"
 #include "dtm/worker_timer_table.h"
 #include "platform/com/com_init.h"
@@ -234,6 +235,41 @@ TEST_F(DtmLife, GoingOnlineAndOfflineTellsTheFrameAndRunsTheTickOnlyOnline)
     const auto online = d.frame->CallsOf("OnOnlineStateChanged");
     EXPECT_EQ(online[0].value, VARIANT_TRUE);
     EXPECT_EQ(online[1].value, VARIANT_FALSE);
+}
+
+TEST_F(DtmLife, AStateSetWhileTheWorkerIsToldOfTheOnlineStateStands)
+{
+    // Told that the DTM is online, the worker finds the channels refusing and takes it back to
+    // 9, served inside the outer SetState(12): the DTM ends in 9 and the frame hears so.
+    {
+        std::lock_guard lock(g_sentLock);
+        g_sent.clear();
+    }
+    DtmUnderTest d;
+    d.self->M().worker.factory = &MakeRecordingWorker;
+    d.state->SetState(kStateLoaded);
+    VARIANT_BOOL result = VARIANT_FALSE;
+    ASSERT_EQ(Environment(d, u"TT-108", &result), S_OK);
+    d.state->SetState(kStateConfigured);
+    d.state->SetState(kStateGoingOnline);
+    d.self->functionSwitches.clear();
+    SetDuringEvent([](ULONG code, const VARIANT& data, IUnknown* dtm) {
+        ComPtr<IStateControl> state;
+        if (code == 21 && data.vt == VT_UI4 && data.ulVal == 1 && dtm != nullptr &&
+            SUCCEEDED(dtm->QueryInterface(IID_IStateControl, reinterpret_cast<void**>(state.GetAddressOf()))))
+            state->SetState(kStateCommunicationSet);
+    });
+    d.state->SetState(kStateOnline);
+    SetDuringEvent(nullptr);
+    EXPECT_EQ(d.State(), kStateCommunicationSet);
+    std::vector<SentEvent> online;
+    for (const SentEvent& event : Sent())
+        if (event.code == 21)
+            online.push_back(event);
+    EXPECT_EQ(online, (std::vector<SentEvent>{{21, u"1"}, {21, u"0"}}));
+    EXPECT_EQ(WaitForSingleObject(d.self->M().stableCommunication.Get(), 0), WAIT_OBJECT_0);
+    ASSERT_FALSE(d.self->functionSwitches.empty());
+    EXPECT_EQ(d.self->functionSwitches.back(), (std::pair<LONG, BOOL>{149, FALSE}));
 }
 
 TEST_F(DtmLife, AReconnectWithTheParameterizationViewOpenLeavesItsFunctionAlone)

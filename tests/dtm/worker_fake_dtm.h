@@ -31,7 +31,7 @@ public:
     {
         static constexpr InterfaceMapEntry map[] = {
             InterfaceEntry<FakeDtm, IStateControl>(),
-            InterfaceEntry<FakeDtm, IParameterAccess2>(),
+            {&IParameterAccess2::kIid, nullptr, &FakeDtm::AskedForParameterAccess},
             InterfaceEntry<FakeDtm, IParameterAccess, IParameterAccess2>(),
             InterfaceEntry<FakeDtm, IServiceCommand>(),
             InterfaceEntry<FakeDtm, IConnectionControl>(),
@@ -48,6 +48,10 @@ public:
         result.Attach(static_cast<IStateControl*>(object));
         return result;
     }
+
+    // Runs each time IParameterAccess2 is asked for, as a proxy's call out would let the
+    // apartment serve calls that wait.
+    std::function<void()> onAskForParameterAccess;
 
     LONG state = 9;
     std::vector<LONG> states;
@@ -68,6 +72,17 @@ public:
     std::map<ULONG, ScopedVariant> values;
     // Host notifications broadcast: the code and the parameter id of the notification array.
     std::vector<std::pair<ULONG, ULONG>> notifications;
+
+    static HRESULT AskedForParameterAccess(void* object, void** out)
+    {
+        auto* self = static_cast<FakeDtm*>(object);
+        if (self->onAskForParameterAccess)
+            self->onAskForParameterAccess();
+        auto* access = static_cast<IParameterAccess2*>(self);
+        access->AddRef();
+        *out = access;
+        return S_OK;
+    }
 
     // IStateControl
     HRESULT SetState(ULONG s) override

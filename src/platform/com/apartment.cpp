@@ -1,5 +1,6 @@
 #include "platform/com/apartment.h"
 #include "platform/com/apartment_internal.h"
+#include "platform/com/call_wait_hook.h"
 #include "platform/com/marshal_internal.h"
 #include "platform/system/kernel.h"
 #include "platform/system/system.h"
@@ -109,6 +110,7 @@ HRESULT CallIn(const std::shared_ptr<Apartment>& target, std::function<HRESULT()
     const std::shared_ptr<Apartment> self = Current();
     if (target == self)
         return work();
+    AtCallWait(target);
     auto call = Enqueue(*target, std::move(work));
     if (call == nullptr)
         return RPC_E_DISCONNECTED;

@@ -1,0 +1,93 @@
+// What a real frame's message loop does to the DTM at the moments it calls the frame: in the
+// dispatching mode every callback first dispatches the frame thread's pending messages (and so
+// serves the calls waiting for it); the hostile mode does that too and, at one point a seed
+// chooses, also injects one thing a user or the frame may do then. A point is the kind of
+// callback and its ordinal within the run, with the injection; a seed names the same point on
+// every run of the same scenario.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/system/threads.h"
+
+namespace frame {
+
+enum class Callback : unsigned {
+    Progress,
+    Dialog,
+    SaveRequest,
+    ChangeEvent,    // parameter changed, online state and the other IDtmEvents notices
+    FunctionEvent,  // function changed, function finished
+    Lock,
+    Communication,
+    ViewRequest,
+    Count
+};
+
+enum class Injection : unsigned {
+    EndPageReads,
+    UnregisterPage,
+    CloseView,
+    SwitchLanguage,
+    RefuseLock,
+    DropConnection,
+    PrepareToRelease,
+    Count
+};
+
+const char* CallbackName(Callback kind);
+const char* InjectionName(Injection injection);
+
+struct InjectionPoint {
+    Callback kind = Callback::Progress;
+    unsigned ordinal = 1;  // the first callback of the kind is 1
+    Injection injection = Injection::EndPageReads;
+    bool operator==(const InjectionPoint&) const = default;
+};
+
+// Ordinals a seed can name: callbacks of a kind beyond this many are never injected at.
+inline constexpr unsigned kMaxInjectionOrdinal = 64;
+
+InjectionPoint PointOfSeed(std::uint32_t seed);
+std::uint32_t SeedOfPoint(const InjectionPoint& point);
+std::string DescribePoint(const InjectionPoint& point);
+
+enum class FrameMode { Plain, Dispatching, Hostile };
+
+class ReentrantFrame {
+public:
+    explicit ReentrantFrame(FrameMode mode, std::uint32_t seed = 0);
+
+    // The harness's way of doing each injection; one it does not offer is skipped.
+    void Offer(Injection injection, std::function<void()> action);
+    // Runs at every callback on the frame's thread, in every mode, after the dispatching: a
+    // test's own step at a chosen callback.
+    std::function<void(Callback kind, unsigned ordinal)> atCallback;
+    // Called by the frame at the top of every callback of the DTM; one that comes on another
+    // thread than the frame's (the one that made this) is left alone.
+    void Enter(Callback kind);
+
+    FrameMode Mode() const { return mode_; }
+    const InjectionPoint& Point() const { return point_; }
+    unsigned Count(Callback kind) const { return counts_[static_cast<unsigned>(kind)]; }
+    // The seeded point was reached, and its injection run (when the harness offered it).
+    bool Reached() const { return reached_; }
+    bool Injected() const { return injected_; }
+
+private:
+    FrameMode mode_;
+    InjectionPoint point_;
+    std::array<unsigned, static_cast<unsigned>(Callback::Count)> counts_{};
+    std::array<std::function<void()>, static_cast<unsigned>(Injection::Count)> actions_{};
+    bool reached_ = false;
+    bool injected_ = false;
+    DWORD frameThread_;
+};
+
+// Every pending message of the calling thread dispatched, calls waiting for it served.
+void DispatchPendingMessages();
+
+}  // namespace frame
