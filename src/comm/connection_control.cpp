@@ -248,7 +248,7 @@ HRESULT CommunicationPart::OnDisconnectFinished(VARIANT, VARIANT_BOOL, BYTE, BYT
 
 HRESULT CommunicationPart::OnCommunicationAborted() { return S_OK; }
 
-HRESULT CommunicationPart::SplitVariantNumber(VARIANT value, BYTE* high, BYTE* low)
+HRESULT CommunicationPart::SplitVariantNumber(VARIANT value, USHORT* high, BYTE* low)
 {
     if (high == nullptr || low == nullptr)
         return E_POINTER;
@@ -257,7 +257,7 @@ HRESULT CommunicationPart::SplitVariantNumber(VARIANT value, BYTE* high, BYTE* l
     if (FAILED(hr))
         return hr;
     const auto bits = static_cast<ULONG>(number.Get().lVal);
-    *high = static_cast<BYTE>(bits >> 16);
+    *high = static_cast<USHORT>(bits >> 16);
     *low = static_cast<BYTE>(bits);
     return S_OK;
 }

@@ -63,7 +63,7 @@ public:
     HRESULT OnConnectFinished(VARIANT requestInfo, VARIANT_BOOL succeeded, BYTE api, BYTE busAddress, BSTR text) override;
     HRESULT OnDisconnectFinished(VARIANT requestInfo, VARIANT_BOOL succeeded, BYTE api, BYTE busAddress, BSTR text) override;
     HRESULT OnCommunicationAborted() override;
-    HRESULT SplitVariantNumber(VARIANT value, BYTE* high, BYTE* low) override;
+    HRESULT SplitVariantNumber(VARIANT value, USHORT* high, BYTE* low) override;
     HRESULT HandleReadResponse(ULONG recordId, IXMLDOMDocument2* response) override;
     HRESULT HandleWriteResponse(ULONG recordId, VARIANT writtenBytes, IXMLDOMDocument2* response) override;
     HRESULT FinalConstructDtm() override;

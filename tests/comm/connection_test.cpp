@@ -306,5 +306,28 @@ TEST_F(Connections, RequestsInFlightEndWithTheConnection)
     EXPECT_EQ(channel->DeliverHeld(0), E_FAIL);
 }
 
+TEST_F(Connections, SplitVariantNumberGivesTheHigh16BitsAndTheLowByte)
+{
+    struct Row {
+        LONG number;
+        USHORT high;
+        BYTE low;
+    };
+    const Row rows[] = {
+        {0x12345678, 0x1234, 0x78},
+        {0x00FF00AB, 0x00FF, 0xAB},
+        {-2, 0xFFFF, 0xFE},
+    };
+    for (const Row& row : rows) {
+        USHORT high = 0;
+        BYTE low = 0;
+        EXPECT_EQ(Requests()->SplitVariantNumber(ScopedVariant(row.number).Get(), &high, &low), S_OK) << row.number;
+        EXPECT_EQ(high, row.high) << row.number;
+        EXPECT_EQ(low, row.low) << row.number;
+    }
+    BYTE low = 0;
+    EXPECT_EQ(Requests()->SplitVariantNumber(ScopedVariant(1).Get(), nullptr, &low), E_POINTER);
+}
+
 }  // namespace
 }  // namespace k7140::test
