@@ -264,15 +264,21 @@ HRESULT CommunicationPart::ReportElements(IParameterAccess2* access, const std::
         return hr;
     std::size_t offset = 0;
     for (const RecordElement& element : elements) {
+        std::u16string text;
         if (element.id == 0) {  // a filler: its bytes belong to no parameter
-            ExtractElementBytes(bytes, &offset, element.size, element.mask);
+            hr = ExtractElementBytes(bytes, &offset, element.size, element.mask, &text);
+            if (FAILED(hr))
+                return hr;
             continue;
         }
         VARTYPE type = VT_EMPTY;
         hr = ParameterType(attributes.Get(), element.id, &type);
         if (FAILED(hr))
             return hr;
-        ScopedBstr hex(ExtractElementBytes(bytes, &offset, element.size, element.mask));
+        hr = ExtractElementBytes(bytes, &offset, element.size, element.mask, &text);
+        if (FAILED(hr))
+            return hr;
+        ScopedBstr hex(text);
         ScopedVariant value;
         hr = DecodeValueBytes(hex.Get(), type, value.Receive());
         if (FAILED(hr))
