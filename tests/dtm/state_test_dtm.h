@@ -133,7 +133,11 @@ struct DtmUnderTest {
         frameSide = created;
         container.Attach(static_cast<IFdtContainer*>(created));
     }
-    ~DtmUnderTest() { self->M().worker.StopWorkerThread(); }
+    ~DtmUnderTest()
+    {
+        if (self != nullptr)  // null once a test has let the DTM go
+            self->M().worker.StopWorkerThread();
+    }
     LONG State() const { return self->M().state; }
 
     ComPtr<IDtm> dtm;
