@@ -140,21 +140,63 @@ TEST_F(Responses, ATextElementIsDecodedFromItsBytes)
     EXPECT_EQ(TextOf(tag.Get().bstrVal), u"ABC ");
 }
 
-TEST_F(Responses, AnOnlineReadGetsTheWholeRecordAndNoElement)
+TEST_F(Responses, AnOnlineReadGetsTheWholeRecordAndNothingEntersTheDataSet)
 {
     device.Record(5, 26) = u"4248000080";
     ScopedVariant before;
     Access()->GetParameterValue(868u, before.Receive());
-    SetFlags(kOutValueRecord, self->Flags(kOutValueRecord) | kFlagOnlineTransfer);
+    self->ExpectOnlineTransfer(kOutValueRecord);
     VARIANT_BOOL done = VARIANT_FALSE;
     ASSERT_EQ(ReadSync(kOutValueRecord, &done), S_OK);
     EXPECT_EQ(done, VARIANT_TRUE);
-    ASSERT_EQ(self->reports.size(), 1u);
-    EXPECT_EQ(self->reports[0].id, kOutValueRecord);
+    EXPECT_TRUE(self->reports.empty());  // neither the elements nor the record are stored
+    EXPECT_EQ(self->LastTransfer().id, kOutValueRecord);
     EXPECT_EQ(HexOf(self->LastTransfer().value.Get()), u"4248000080");
     ScopedVariant after;
     Access()->GetParameterValue(868u, after.Receive());
     EXPECT_EQ(after.Get().fltVal, before.Get().fltVal);
+
+    // The mark was the one read's: the next read of the record is stored again.
+    ASSERT_EQ(ReadSync(kOutValueRecord, &done), S_OK);
+    EXPECT_EQ(self->reports.size(), 3u);
+}
+
+// The online value's answer after its reader gave up reaches nothing at all, while an
+// ordinary read's late answer is still stored.
+TEST_F(Responses, AnOnlineReadsLateAnswerIsDroppedAndAnOrdinaryOneStored)
+{
+    for (const bool online : {true, false}) {
+        SCOPED_TRACE(online);
+        device.Record(5, 26) = online ? u"4248000080" : u"42C8000081";
+        OnRecordRequests([&](const ChannelRequest& request) {
+            ChannelReply reply = device.AnswerTransaction(request);
+            reply.delivery = Delivery::Never;
+            return reply;
+        });
+        if (online)
+            self->ExpectOnlineTransfer(kOutValueRecord);
+        self->ClearLastTransferSucceeded();
+        VARIANT_BOOL done = VARIANT_TRUE;
+        EXPECT_EQ(ReadSync(kOutValueRecord, &done), E_ABORT);
+        EXPECT_EQ(done, VARIANT_FALSE);
+        // The time-out is the reader's result; only an ordinary read tells the user.
+        EXPECT_EQ(self->reports.size(), online ? 0u : 1u);
+        EXPECT_EQ(self->LastTransfer().errorText, u"Transaction timed out!");
+        const std::size_t held = channel->HeldCount();
+        ASSERT_GE(held, 1u);
+        EXPECT_EQ(channel->DeliverHeld(held - 1), S_OK);
+        EXPECT_EQ(Comm().pending.Count(), 0u);
+        ScopedVariant value;
+        Access()->GetParameterValue(868u, value.Receive());
+        if (online) {
+            EXPECT_TRUE(self->reports.empty());
+            EXPECT_FALSE(self->LastTransfer().succeeded);
+            EXPECT_NE(value.Get().fltVal, 50.0f);
+        } else {
+            EXPECT_EQ(self->reports.size(), 4u);
+            EXPECT_EQ(value.Get().fltVal, 100.0f);
+        }
+    }
 }
 
 TEST_F(Responses, ErrorsOfTheAnswerAreReportedForTheRecordAndStoreNothing)
