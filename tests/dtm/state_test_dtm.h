@@ -44,12 +44,14 @@ public:
         *started = VARIANT_TRUE;
         return S_OK;
     }
-    // The device disconnects when this is set (the worker then asks the channels).
+    // The device disconnects when this is set (the worker has asked the channels first).
     bool disconnectSucceeds = false;
+    int disconnects = 0;  // the disconnects this made
     HRESULT DisconnectDevice(VARIANT_BOOL* done) override
     {
         if (!disconnectSucceeds)
             return CommunicationPart::DisconnectDevice(done);
+        ++disconnects;
         *done = VARIANT_TRUE;
         return S_OK;
     }
