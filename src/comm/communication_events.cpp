@@ -53,7 +53,11 @@ HRESULT CommunicationPart::OnTransactionResponse(BSTR invokeId, BSTR response)
     if (!request)
         return E_FAIL;
     const std::shared_ptr<RequestWait> wait = request->wait;
-    AnswerInProgress answer{wait.get(), 0, false};
+    // An online value's answer is for its waiter alone; once that has given up, nobody is left
+    // to learn it, and it must not enter the data set.
+    if (request->online && wait == nullptr)
+        return S_OK;
+    AnswerInProgress answer{wait.get(), 0, false, request->online};
     HRESULT hr = S_OK;
     if (request->requestInfo.type() == VT_ERROR) {
         hr = request->requestInfo.Get().scode;

@@ -153,7 +153,8 @@ HRESULT CommunicationPart::DisconnectDevice(VARIANT_BOOL* done)
     if (FAILED(hr) || started != VARIANT_TRUE) {
         if (comm_.disconnectWait == wait)
             comm_.disconnectWait.reset();
-        SetDtmState(kStateOnline);
+        // Back online while the connection is there; without one the DTM is offline already.
+        SetDtmState(HasConnection() ? kStateOnline : kStateCommunicationSet);
         return FAILED(hr) ? hr : E_FAIL;
     }
     const bool answered = WaitPumpingMessages(wait->event.Get(), comm_.disconnectTimeoutMs) == WAIT_OBJECT_0;
@@ -163,14 +164,17 @@ HRESULT CommunicationPart::DisconnectDevice(VARIANT_BOOL* done)
         // No answer by the deadline: the request is withdrawn and the connection given back,
         // so that the device's few connections are not held by one nobody uses.
         comm_.pending.RemovePendingRequest(invokeId.Get());
-        if (ComPtr<IFdtCommunication> frame = comm_.frame)
-            frame->Abort(comm_.reference.Get());
-        CloseConnection();
-        return S_OK;
+        if (HasConnection()) {
+            if (ComPtr<IFdtCommunication> frame = comm_.frame)
+                frame->Abort(comm_.reference.Get());
+            CloseConnection();
+        }
+        if (CurrentState() == kStateGoingOffline)
+            SetDtmState(kStateCommunicationSet);
     }
     // A failed answer has put the DTM back online.
     if (CurrentState() != kStateCommunicationSet)
-        return E_FAIL;
+        return answered ? E_FAIL : S_OK;
     *done = VARIANT_TRUE;
     return S_OK;
 }
@@ -210,8 +214,12 @@ void CommunicationPart::EndPendingRequests(const char16_t* text)
 {
     // Taken out first: the reports reach the user interfaces, which may send new requests.
     std::vector<PendingRequest> ended = comm_.pending.TakeAll();
-    for (const PendingRequest& request : ended)
-        ReportRequestFailure(request.requestInfo.Get(), text);
+    for (const PendingRequest& request : ended) {
+        // An online value's request whose waiter has given up ends without a word.
+        if (request.online && request.wait == nullptr)
+            continue;
+        ReportRequestFailure(request.requestInfo.Get(), text, request.online);
+    }
     for (const PendingRequest& request : ended) {
         if (request.wait == nullptr)
             continue;
@@ -231,12 +239,17 @@ HRESULT CommunicationPart::HandleAbort(BSTR reference)
         return E_FAIL;
     CloseConnection();
     SetDtmState(kStateCommunicationSet);
+    // A disconnect waiting for its answer waits no more: the connection is gone.
+    if (std::shared_ptr<RequestWait> wait = comm_.disconnectWait)
+        SetEvent(wait->event.Get());
     return OnCommunicationAborted();
 }
 
 HRESULT CommunicationPart::OnAbort(BSTR communicationReference)
 {
-    if (CurrentState() != kStateOnline)
+    // Going offline the connection is still the DTM's: a drop then takes it offline too.
+    const LONG state = CurrentState();
+    if (state != kStateOnline && state != kStateGoingOffline)
         return E_FAIL;
     HandleAbort(communicationReference);
     return S_OK;
@@ -248,7 +261,7 @@ HRESULT CommunicationPart::OnDisconnectFinished(VARIANT, VARIANT_BOOL, BYTE, BYT
 
 HRESULT CommunicationPart::OnCommunicationAborted() { return S_OK; }
 
-HRESULT CommunicationPart::SplitVariantNumber(VARIANT value, BYTE* high, BYTE* low)
+HRESULT CommunicationPart::SplitVariantNumber(VARIANT value, USHORT* high, BYTE* low)
 {
     if (high == nullptr || low == nullptr)
         return E_POINTER;
@@ -257,7 +270,7 @@ HRESULT CommunicationPart::SplitVariantNumber(VARIANT value, BYTE* high, BYTE* l
     if (FAILED(hr))
         return hr;
     const auto bits = static_cast<ULONG>(number.Get().lVal);
-    *high = static_cast<BYTE>(bits >> 16);
+    *high = static_cast<USHORT>(bits >> 16);
     *low = static_cast<BYTE>(bits);
     return S_OK;
 }

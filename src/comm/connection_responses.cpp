@@ -127,10 +127,15 @@ HRESULT CommunicationPart::HandleDisconnectResponse(VARIANT requestInfo, BSTR re
     ConnectionOutcome outcome;
     ReadConnectionAnswer(Members().xmlHandler.get(), response, u"DisconnectResponse", u" (DisconnectRequest)",
                          &comm_.reference, &outcome);
-    if (CurrentState() == kStateGoingOffline) {
-        if (outcome.succeeded)
-            CloseConnection();
-        SetDtmState(outcome.succeeded ? kStateCommunicationSet : kStateOnline);
+    if (outcome.succeeded) {
+        // The frame has closed the connection, whatever the DTM's state: the DTM holds it no
+        // longer, and one that is (going) online is offline now.
+        CloseConnection();
+        const LONG state = CurrentState();
+        if (state == kStateGoingOffline || state == kStateOnline)
+            SetDtmState(kStateCommunicationSet);
+    } else if (CurrentState() == kStateGoingOffline) {
+        SetDtmState(kStateOnline);
     }
     ScopedBstr text(outcome.text);
     OnDisconnectFinished(requestInfo, outcome.succeeded ? VARIANT_TRUE : VARIANT_FALSE, outcome.api,

@@ -115,7 +115,8 @@ HRESULT CommunicationPart::Read(ULONG id, bool wait, VARIANT_BOOL* sent)
     hr = PackRequestInfo(recordId, ScopedVariant(), ScopedVariant(kRequestKindRead), info.Receive());
     if (FAILED(hr))
         return hr;
-    return wait ? SendTransactionAndWait(info, document.Get(), sent) : SendTransactionRequest(info, document.Get(), sent);
+    return wait ? SendTransactionAndWait(info, document.Get(), sent, TakeOnlineMark(recordId, wait))
+                : SendTransactionRequest(info, document.Get(), sent);
 }
 
 HRESULT CommunicationPart::Write(ULONG id, const VARIANT& value, bool wait, VARIANT_BOOL* sent)
@@ -169,7 +170,8 @@ HRESULT CommunicationPart::Write(ULONG id, const VARIANT& value, bool wait, VARI
     hr = PackRequestInfo(recordId, written, ScopedVariant(kRequestKindWrite), info.Receive());
     if (FAILED(hr))
         return hr;
-    return wait ? SendTransactionAndWait(info, document.Get(), sent) : SendTransactionRequest(info, document.Get(), sent);
+    return wait ? SendTransactionAndWait(info, document.Get(), sent, TakeOnlineMark(recordId, wait))
+                : SendTransactionRequest(info, document.Get(), sent);
 }
 
 HRESULT CommunicationPart::ReadRequest(ULONG id, VARIANT_BOOL* sent) { return Read(id, false, sent); }

@@ -4,7 +4,7 @@
 
 namespace k7140 {
 
-void PendingRequests::Append(BSTR invokeId, const VARIANT& info, std::shared_ptr<RequestWait> wait)
+void PendingRequests::Append(BSTR invokeId, const VARIANT& info, std::shared_ptr<RequestWait> wait, bool online)
 {
     PendingRequest request;
     request.invokeId.Reset(SysAllocStringLen(invokeId, SysStringLen(invokeId)));
@@ -12,6 +12,7 @@ void PendingRequests::Append(BSTR invokeId, const VARIANT& info, std::shared_ptr
     if (FAILED(copied))
         request.requestInfo.Reset(ScopedVariant(copied, VT_ERROR).Release());
     request.wait = std::move(wait);
+    request.online = online;
     list_.push_back(std::move(request));
 }
 

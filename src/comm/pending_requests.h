@@ -27,12 +27,15 @@ struct PendingRequest {
     ScopedBstr invokeId;
     ScopedVariant requestInfo;  // VT_ERROR with the failure when it could not be copied
     std::shared_ptr<RequestWait> wait;  // null for asynchronous requests
+    // A read or write of an online value: its answer, in time or late, never enters the data
+    // set; only its waiter learns it.
+    bool online = false;
 };
 
 class PendingRequests {
 public:
     // Appends a record with copies of invokeId and info.
-    void Append(BSTR invokeId, const VARIANT& info, std::shared_ptr<RequestWait> wait);
+    void Append(BSTR invokeId, const VARIANT& info, std::shared_ptr<RequestWait> wait, bool online = false);
     // Takes the first record whose invokeId matches out of the list.
     std::optional<PendingRequest> Take(BSTR invokeId);
     // Removes the first record whose invokeId matches: S_OK, or E_FAIL when none does.

@@ -8,7 +8,7 @@
 namespace k7140 {
 
 HRESULT CommunicationPart::SendRequest(const VARIANT& requestInfo, std::shared_ptr<RequestWait> wait,
-                                       const FrameCall& call, VARIANT_BOOL* taken, ScopedBstr* sentInvokeId)
+                                       const FrameCall& call, VARIANT_BOOL* taken, ScopedBstr* sentInvokeId, bool online)
 {
     *taken = VARIANT_FALSE;
     ComPtr<IFdtCommunication> frame = comm_.frame;  // held through the call, which may release it
@@ -18,7 +18,7 @@ HRESULT CommunicationPart::SendRequest(const VARIANT& requestInfo, std::shared_p
     HRESULT hr = CreateGuidString(invokeId.Receive());
     if (FAILED(hr))
         return hr;
-    comm_.pending.Append(invokeId.Get(), requestInfo, std::move(wait));
+    comm_.pending.Append(invokeId.Get(), requestInfo, std::move(wait), online);
     VARIANT_BOOL accepted = VARIANT_FALSE;
     hr = call(frame.Get(), invokeId.Get(), &accepted);
     if (SUCCEEDED(hr) && accepted == VARIANT_TRUE) {
@@ -66,7 +66,7 @@ HRESULT CommunicationPart::SendDisconnectRequest(const VARIANT& requestInfo, BST
 }
 
 HRESULT CommunicationPart::SendTransaction(const VARIANT& requestInfo, BSTR document, std::shared_ptr<RequestWait> wait,
-                                           VARIANT_BOOL* taken, ScopedBstr* invokeId)
+                                           VARIANT_BOOL* taken, ScopedBstr* invokeId, bool online)
 {
     bool asked = false;
     const HRESULT hr = SendRequest(
@@ -75,7 +75,7 @@ HRESULT CommunicationPart::SendTransaction(const VARIANT& requestInfo, BSTR docu
             asked = true;
             return frame->TransactionRequest(id, document, accepted);
         },
-        taken, invokeId);
+        taken, invokeId, online);
     if (asked && *taken != VARIANT_TRUE)
         TransactionRefused();
     return hr;
@@ -88,7 +88,8 @@ HRESULT CommunicationPart::SendTransactionRequest(const VARIANT& requestInfo, BS
     return SendTransaction(requestInfo, document, nullptr, sent, nullptr);
 }
 
-HRESULT CommunicationPart::SendAndWait(const VARIANT& requestInfo, BSTR document, std::shared_ptr<RequestWait>* answered)
+HRESULT CommunicationPart::SendAndWait(const VARIANT& requestInfo, BSTR document, std::shared_ptr<RequestWait>* answered,
+                                       bool online)
 {
     answered->reset();
     auto wait = std::make_shared<RequestWait>();
@@ -96,31 +97,41 @@ HRESULT CommunicationPart::SendAndWait(const VARIANT& requestInfo, BSTR document
         return E_OUTOFMEMORY;
     VARIANT_BOOL taken = VARIANT_FALSE;
     ScopedBstr invokeId;
-    const HRESULT hr = SendTransaction(requestInfo, document, wait, &taken, &invokeId);
+    const HRESULT hr = SendTransaction(requestInfo, document, wait, &taken, &invokeId, online);
     if (taken != VARIANT_TRUE)
         return hr;
     *answered = wait;
     if (WaitPumpingMessages(wait->event.Get(), comm_.transactionTimeoutMs) == WAIT_OBJECT_0)
         return wait->result;
-    // The request stays pending: a late answer is still stored, but wakes nobody.
+    // The request stays pending: a late answer is still stored (unless it is an online
+    // value's), but wakes nobody.
     comm_.pending.ForgetWait(invokeId.Get());
     wait->result = E_ABORT;
     wait->recordSucceeded = false;
-    ReportRequestFailure(requestInfo, u"Transaction timed out!");
+    ReportRequestFailure(requestInfo, u"Transaction timed out!", online);
     return E_ABORT;
 }
 
-HRESULT CommunicationPart::SendTransactionAndWait(const VARIANT& requestInfo, BSTR document, VARIANT_BOOL* sent)
+HRESULT CommunicationPart::SendTransactionAndWait(const VARIANT& requestInfo, BSTR document, VARIANT_BOOL* sent,
+                                                  bool online)
 {
     if (sent == nullptr)
         return E_POINTER;
     *sent = VARIANT_FALSE;
     std::shared_ptr<RequestWait> wait;
-    const HRESULT hr = SendAndWait(requestInfo, document, &wait);
+    const HRESULT hr = SendAndWait(requestInfo, document, &wait, online);
     // Answered in time, handled without failure, and a success for its record.
     if (SUCCEEDED(hr) && wait != nullptr && wait->recordSucceeded)
         *sent = VARIANT_TRUE;
     return hr;
+}
+
+bool CommunicationPart::TakeOnlineMark(ULONG recordId, bool wait)
+{
+    if (!wait || comm_.onlineRecord != recordId)
+        return false;
+    comm_.onlineRecord.reset();
+    return true;
 }
 
 }  // namespace k7140

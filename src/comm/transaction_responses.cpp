@@ -64,12 +64,21 @@ std::u16string_view TextOf(const ScopedVariant& value)
 
 // ---------------------------------------------------------------- reports
 
+bool CommunicationPart::AnsweringOnline(ULONG recordId) const
+{
+    return comm_.answer != nullptr && comm_.answer->online && comm_.answer->recordId == recordId;
+}
+
 HRESULT CommunicationPart::ReportRecordFailure(IParameterAccess2* access, ULONG recordId, const VARIANT& bytes,
-                                               const OLECHAR* text)
+                                               const OLECHAR* text, bool online)
 {
     if (comm_.answer != nullptr && comm_.answer->recordId == recordId)
         comm_.answer->recordSucceeded = false;
     ScopedBstr message(text);
+    if (online || AnsweringOnline(recordId)) {
+        KeepOnlineResult(VARIANT_FALSE, recordId, bytes, message.Get());
+        return S_OK;
+    }
     return access->SetTransferResult(VARIANT_FALSE, recordId, bytes, message.Get());
 }
 
@@ -77,10 +86,14 @@ HRESULT CommunicationPart::ReportRecordSuccess(IParameterAccess2* access, ULONG 
 {
     if (comm_.answer != nullptr && comm_.answer->recordId == recordId)
         comm_.answer->recordSucceeded = true;
+    if (AnsweringOnline(recordId)) {
+        KeepOnlineResult(VARIANT_TRUE, recordId, value, nullptr);
+        return S_OK;
+    }
     return access->SetTransferResult(VARIANT_TRUE, recordId, value, nullptr);
 }
 
-HRESULT CommunicationPart::ReportRequestFailure(const VARIANT& requestInfo, const OLECHAR* text)
+HRESULT CommunicationPart::ReportRequestFailure(const VARIANT& requestInfo, const OLECHAR* text, bool online)
 {
     ULONG recordId = 0;
     ScopedVariant value;
@@ -90,7 +103,7 @@ HRESULT CommunicationPart::ReportRequestFailure(const VARIANT& requestInfo, cons
     auto access = Query<IParameterAccess2>();
     if (access == nullptr)
         return E_UNEXPECTED;
-    return ReportRecordFailure(access.Get(), recordId, value.Get(), text);
+    return ReportRecordFailure(access.Get(), recordId, value.Get(), text, online);
 }
 
 // ---------------------------------------------------------------- dispatch
@@ -264,15 +277,21 @@ HRESULT CommunicationPart::ReportElements(IParameterAccess2* access, const std::
         return hr;
     std::size_t offset = 0;
     for (const RecordElement& element : elements) {
+        std::u16string text;
         if (element.id == 0) {  // a filler: its bytes belong to no parameter
-            ExtractElementBytes(bytes, &offset, element.size, element.mask);
+            hr = ExtractElementBytes(bytes, &offset, element.size, element.mask, &text);
+            if (FAILED(hr))
+                return hr;
             continue;
         }
         VARTYPE type = VT_EMPTY;
         hr = ParameterType(attributes.Get(), element.id, &type);
         if (FAILED(hr))
             return hr;
-        ScopedBstr hex(ExtractElementBytes(bytes, &offset, element.size, element.mask));
+        hr = ExtractElementBytes(bytes, &offset, element.size, element.mask, &text);
+        if (FAILED(hr))
+            return hr;
+        ScopedBstr hex(text);
         ScopedVariant value;
         hr = DecodeValueBytes(hex.Get(), type, value.Receive());
         if (FAILED(hr))
@@ -302,11 +321,7 @@ HRESULT CommunicationPart::StoreReadRecord(IParameterAccess2* access, ULONG reco
     auto attributes = Query<IParameterAttributes>();
     if (attributes == nullptr)
         return E_UNEXPECTED;
-    ULONG flags = 0;
-    hr = ReadAttribute(attributes.Get(), recordId, kFieldStateFlags, &flags);
-    if (FAILED(hr))
-        return hr;
-    const bool onlineRead = (flags & kFlagOnlineTransfer) != 0;
+    const bool onlineRead = AnsweringOnline(recordId);
     if (!onlineRead) {
         hr = ReportElements(access, address, bytes);
         if (FAILED(hr))
@@ -335,9 +350,12 @@ HRESULT CommunicationPart::StoreWrittenRecord(IParameterAccess2* access, ULONG r
     HRESULT hr = RecordAnswer(access, recordId, RecordDirection::Write, written, &address, &bytes, &hex);
     if (FAILED(hr))
         return hr;
-    hr = ReportElements(access, address, bytes);
-    if (FAILED(hr))
-        return hr;
+    // An online value's write leaves the data set as it is: its record's result is all.
+    if (!AnsweringOnline(recordId)) {
+        hr = ReportElements(access, address, bytes);
+        if (FAILED(hr))
+            return hr;
+    }
     *recordReported = true;
     return ReportRecordSuccess(access, recordId, written);
 }

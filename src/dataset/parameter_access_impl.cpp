@@ -106,6 +106,19 @@ HRESULT ParameterAccessImpl::VerifyDataSet(VARIANT_BOOL* valid)
     return k7140::VerifyDataSet(context, valid);
 }
 
+void ParameterAccessImpl::KeepOnlineTransferResult(VARIANT_BOOL succeeded, ULONG id, const VARIANT& value,
+                                                   BSTR errorText)
+{
+    lastTransfer_.id = id;
+    lastTransfer_.succeeded = succeeded != VARIANT_FALSE;
+    lastTransfer_.value.Reset();
+    if (lastTransfer_.succeeded)
+        lastTransfer_.value.Set(value);
+    lastTransfer_.errorText.clear();
+    if (!lastTransfer_.succeeded && errorText != nullptr)
+        lastTransfer_.errorText.assign(errorText, SysStringLen(errorText));
+}
+
 HRESULT ParameterAccessImpl::StoreTransferResultInDataSet(VARIANT_BOOL succeeded, ULONG id, VARIANT value, BSTR errorText)
 {
     ParameterContext context = Context();
@@ -766,7 +779,8 @@ HRESULT ParameterAccessImpl::OnlineTransfer(VARIANT id, VARIANT* value, const VA
     const VARIANT& address = record->Address();
     if (address.vt == VT_BSTR && address.bstrVal != nullptr && address.bstrVal[0] == u'v')
         return E_FAIL;
-    // The bracket keeps the device's answer out of the data set.
+    // The bracket shows the transfer running; the request itself, marked as an online
+    // value's, keeps the device's answer out of the data set, also when it comes late.
     record->SetStateFlags(record->StateFlags() | kFlagOnlineTransfer);
     // A result of an earlier transfer must not pass for the answer to this one.
     lastTransfer_.value.Reset();
@@ -774,8 +788,10 @@ HRESULT ParameterAccessImpl::OnlineTransfer(VARIANT id, VARIANT* value, const VA
     lastTransfer_.succeeded = false;
     ClearLastCommunicationError();
     VARIANT_BOOL done = VARIANT_FALSE;
+    OnlineTransferStarts(number);
     const HRESULT transfer = written == nullptr ? ReadDeviceParameterAndWait(number, &done)
                                                 : ApplyParameterValue(number, *written, &done);
+    OnlineTransferEnded();
     record = LookupRecord(data_, number);
     record->SetStateFlags(record->StateFlags() & ~kFlagOnlineTransfer);
     if (FAILED(transfer))

@@ -51,6 +51,9 @@ public:
     HRESULT VerifyDataSet(VARIANT_BOOL* valid);
     // The result of one device transfer, behind the DTM's StoreTransferResult.
     HRESULT StoreTransferResultInDataSet(VARIANT_BOOL succeeded, ULONG id, VARIANT value, BSTR errorText);
+    // The result of an online value's transfer: kept as the last transfer result for its
+    // waiting reader or writer, and nothing else.
+    void KeepOnlineTransferResult(VARIANT_BOOL succeeded, ULONG id, const VARIANT& value, BSTR errorText);
     // Runs a relation expression of the parameter `id` (a copy of `text` is worked on).
     HRESULT EvaluateRelation(ULONG id, BSTR text);
     // The relation expression of every parameter in catalogue order, as one bulk update.
@@ -149,6 +152,11 @@ protected:
     // Before an online read or write: the communication error of an earlier answer must not
     // pass for this one's.
     virtual void ClearLastCommunicationError() {}
+    // Around an online read or write: the communication is told that the transfer of this
+    // record it is about to send is an online value's, whose answer stays out of the data
+    // set however late it comes; then that the transfer has ended.
+    virtual void OnlineTransferStarts(ULONG) {}
+    virtual void OnlineTransferEnded() {}
     // While the online upload runs, evaluations leave its bulk update alone and unit
     // conversions convert nothing; the device class knows.
     virtual bool OnlineUploadRunning() { return false; }

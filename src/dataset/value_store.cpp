@@ -207,15 +207,12 @@ HRESULT StoreTransferResult(ParameterContext& context, LastTransferResult& last,
     const DataSetRecord* record = LookupRecord(context.data, id);
     if (record == nullptr)
         return E_INVALIDARG;
-    const bool onlineTransfer = (record->StateFlags() & kFlagOnlineTransfer) != 0;
     last.id = id;
     last.succeeded = succeeded != VARIANT_FALSE;
     last.value.Reset();
     if (last.succeeded) {
         last.value.Set(value);
         last.errorText.clear();
-        if (onlineTransfer)
-            return S_OK;  // the value is only for the waiting reader
         auto validation = QueryDtm<IParameterValidation>(context.dtm);
         if (!validation)
             return E_FAIL;
@@ -231,8 +228,6 @@ HRESULT StoreTransferResult(ParameterContext& context, LastTransferResult& last,
         return SetParameterStateFlags(context, id, record->StateFlags() & ~kFlagDiffersFromDevice);
     }
     last.errorText = BstrView(errorText);
-    if (onlineTransfer)
-        return S_OK;
     if (auto services = QueryDtm<IUserInterfaceServices>(context.dtm)) {
         ScopedVariant code(id);
         HRESULT hr = services->BroadcastMessage(code.Get(), errorText, value);

@@ -42,10 +42,11 @@ struct LastTransferResult {
     std::u16string errorText;
 };
 
-// Stores the result of one device read or write: kept as the last transfer result; unless
-// an online transfer of the parameter is running (0x200), a good value is stored through
-// the DTM's IParameterValidation::StoreParameterValue and 0x02 is cleared from the flags
-// the store left, or an error text goes to the user interfaces and the reporter.
+// Stores the result of one device read or write: kept as the last transfer result; a good
+// value is stored through the DTM's IParameterValidation::StoreParameterValue and 0x02 is
+// cleared from the flags the store left, or an error text goes to the user interfaces and
+// the reporter. (An online value's result never comes here: the communication keeps it
+// out of the data set by its request.)
 HRESULT StoreTransferResult(ParameterContext& context, LastTransferResult& last, VARIANT_BOOL succeeded, ULONG id,
                             const VARIANT& value, BSTR errorText);
 

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -38,6 +39,7 @@ struct AnswerInProgress {
     RequestWait* wait = nullptr;
     ULONG recordId = 0;
     bool recordSucceeded = false;
+    bool online = false;  // the answer of an online value's request: kept out of the data set
 };
 
 struct CommunicationMembers {
@@ -49,6 +51,8 @@ struct CommunicationMembers {
     std::shared_ptr<RequestWait> disconnectWait;  // only while DisconnectDevice waits
     BlockDirectory directory;
     AnswerInProgress* answer = nullptr;  // innermost transaction answer being handled
+    // The record whose next synchronous transaction reads or writes an online value.
+    std::optional<ULONG> onlineRecord;
 };
 
 class CommunicationPart : public DispatchImpl<ICommunicationRequests>, public DispatchImpl<IDeviceCommunication>, public DispatchImpl<ISyncDeviceCommunication>, public DispatchImpl<IConnectionControl>, public DispatchImpl<IBusInformation>, public DispatchImpl<IFdtCommunicationEvents>, protected DtmPart {
@@ -63,7 +67,7 @@ public:
     HRESULT OnConnectFinished(VARIANT requestInfo, VARIANT_BOOL succeeded, BYTE api, BYTE busAddress, BSTR text) override;
     HRESULT OnDisconnectFinished(VARIANT requestInfo, VARIANT_BOOL succeeded, BYTE api, BYTE busAddress, BSTR text) override;
     HRESULT OnCommunicationAborted() override;
-    HRESULT SplitVariantNumber(VARIANT value, BYTE* high, BYTE* low) override;
+    HRESULT SplitVariantNumber(VARIANT value, USHORT* high, BYTE* low) override;
     HRESULT HandleReadResponse(ULONG recordId, IXMLDOMDocument2* response) override;
     HRESULT HandleWriteResponse(ULONG recordId, VARIANT writtenBytes, IXMLDOMDocument2* response) override;
     HRESULT FinalConstructDtm() override;
@@ -101,6 +105,13 @@ public:
     // The part's members; tests shorten the time-outs here.
     CommunicationMembers& CommunicationState() { return comm_; }
 
+    // The next synchronous transaction of recordId is the read or write of an online value
+    // (IOnlineParameterAccess): its answer, in time or late, is never stored, reported or
+    // unpacked into elements; in time, its record's result goes to KeepOnlineResult only.
+    // The mark is taken by that transaction, or dropped by ForgetOnlineTransfer.
+    void ExpectOnlineTransfer(ULONG recordId) { comm_.onlineRecord = recordId; }
+    void ForgetOnlineTransfer() { comm_.onlineRecord.reset(); }
+
     // IParameterAccess2::UploadDataSet and DownloadDataSet (data_set_transfer.cpp): the read or
     // write list, record by record, online only. *ok is TRUE when every record went through.
     HRESULT TransferDataSet(TransferDirection direction, VARIANT_BOOL* ok);
@@ -113,6 +124,8 @@ protected:
     virtual HRESULT MarkToBeDownloaded(ULONG id) = 0;
     virtual void TransactionRefused() = 0;
     virtual HRESULT RunAfterReadHook(ULONG recordId) = 0;
+    // The record's result of an online value's transfer, for its waiting reader or writer only.
+    virtual void KeepOnlineResult(VARIANT_BOOL ok, ULONG recordId, const VARIANT& value, BSTR text) = 0;
     // The device class's read list (upload) or write list (download); none by default.
     virtual std::span<const ULONG> TransferList(TransferDirection) { return {}; }
     // Every relation expression once, after an upload.
@@ -132,16 +145,19 @@ private:
     // The steps every request shares: a fresh invokeId, the pending record appended before the
     // frame is called, and withdrawn when the frame does not take the request.
     HRESULT SendRequest(const VARIANT& requestInfo, std::shared_ptr<RequestWait> wait, const FrameCall& call,
-                        VARIANT_BOOL* taken, ScopedBstr* invokeId);
+                        VARIANT_BOOL* taken, ScopedBstr* invokeId, bool online = false);
     HRESULT SendConnectRequest(const VARIANT& requestInfo, BSTR document, BSTR protocolId, VARIANT_BOOL* started);
     HRESULT SendDisconnectRequest(const VARIANT& requestInfo, BSTR document, VARIANT_BOOL* started, ScopedBstr* invokeId);
     // A transaction; one the frame refuses is no successful transfer.
     HRESULT SendTransaction(const VARIANT& requestInfo, BSTR document, std::shared_ptr<RequestWait> wait,
-                            VARIANT_BOOL* taken, ScopedBstr* invokeId);
+                            VARIANT_BOOL* taken, ScopedBstr* invokeId, bool online = false);
     HRESULT SendTransactionRequest(const VARIANT& requestInfo, BSTR document, VARIANT_BOOL* sent);
-    HRESULT SendTransactionAndWait(const VARIANT& requestInfo, BSTR document, VARIANT_BOOL* sent);
+    HRESULT SendTransactionAndWait(const VARIANT& requestInfo, BSTR document, VARIANT_BOOL* sent, bool online);
     // The transaction and its wait; *wait tells what the answer left (null when never taken).
-    HRESULT SendAndWait(const VARIANT& requestInfo, BSTR document, std::shared_ptr<RequestWait>* wait);
+    HRESULT SendAndWait(const VARIANT& requestInfo, BSTR document, std::shared_ptr<RequestWait>* wait,
+                        bool online = false);
+    // A synchronous transaction of recordId takes the online mark when it is that record's.
+    bool TakeOnlineMark(ULONG recordId, bool wait);
 
     // ---- requests
     bool HasConnection() const;
@@ -171,9 +187,12 @@ private:
     // ---- answers
     HRESULT AnswerTransaction(const VARIANT& requestInfo, BSTR response);
     HRESULT HandleDirectRead(IXMLDOMDocument2* response);
-    HRESULT ReportRecordFailure(IParameterAccess2* access, ULONG recordId, const VARIANT& bytes, const OLECHAR* text);
+    HRESULT ReportRecordFailure(IParameterAccess2* access, ULONG recordId, const VARIANT& bytes, const OLECHAR* text,
+                                bool online = false);
+    // The answer being handled is an online value's, for this record.
+    bool AnsweringOnline(ULONG recordId) const;
     HRESULT ReportRecordSuccess(IParameterAccess2* access, ULONG recordId, const VARIANT& value);
-    HRESULT ReportRequestFailure(const VARIANT& requestInfo, const OLECHAR* text);
+    HRESULT ReportRequestFailure(const VARIANT& requestInfo, const OLECHAR* text, bool online = false);
     // The common checks of a read or write answer; S_FALSE when they reported and ended it.
     HRESULT CheckTransactionAnswer(IParameterAccess2* access, ULONG recordId, IXMLDOMDocument2* response,
                                    RecordDirection direction, VARIANT* knownBytes, VARIANT* data);

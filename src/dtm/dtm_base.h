@@ -124,6 +124,13 @@ protected:
     // After every transfer result: the worker's cyclic read of the id is no longer busy.
     void TransferFinished(ULONG id) override;
     HRESULT RunAfterReadHook(ULONG recordId) override { return InvokeParameterHook(recordId, kHookAfterRead); }
+    void KeepOnlineResult(VARIANT_BOOL ok, ULONG recordId, const VARIANT& value, BSTR text) override
+    {
+        KeepOnlineTransferResult(ok, recordId, value, text);
+    }
+    // An online read or write of the data set marks its request in the communication.
+    void OnlineTransferStarts(ULONG id) override { ExpectOnlineTransfer(id); }
+    void OnlineTransferEnded() override { ForgetOnlineTransfer(); }
     HRESULT ApplyRelationsAfterUpload() override { return ParameterAccessImpl::ApplyAllRelations(); }
     // The parameter document reads the records where they stand and stores as one bulk update,
     // holding unit conversions and the device rules until its last value is in (the hold

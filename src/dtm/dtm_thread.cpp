@@ -454,19 +454,38 @@ HRESULT DtmThread::Disconnect()
         return hr;
     if (state != 11)
         return S_OK;
-    if (auto connection = AskFor<IConnectionControl>(dtm_.Get())) {
-        VARIANT_BOOL done = VARIANT_FALSE;
-        if (FAILED(connection->DisconnectDevice(&done))) {
+    // The channels' connections go first, on the user's word: No keeps the DTM online with its
+    // connection whole. The question dispatches, so the state is read again after it (a
+    // dropped connection has taken the DTM offline meanwhile).
+    if (auto channels = AskFor<IChannelControl>(dtm_.Get())) {
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        const bool release = SUCCEEDED(channels->CanReleaseChannels(&ok)) && ok == VARIANT_TRUE;
+        if (!StillGoingOffline())
+            return S_OK;
+        if (!release) {
             dtm_->SetState(12);
             return S_OK;
         }
     }
-    if (auto channels = AskFor<IChannelControl>(dtm_.Get())) {
-        VARIANT_BOOL ok = VARIANT_FALSE;
-        const bool release = SUCCEEDED(channels->CanReleaseChannels(&ok)) && ok == VARIANT_TRUE;
-        dtm_->SetState(release ? 9 : 12);
+    if (auto connection = AskFor<IConnectionControl>(dtm_.Get())) {
+        VARIANT_BOOL done = VARIANT_FALSE;
+        // A failed disconnect has put the DTM back online, or offline when the connection is
+        // gone; only one still going offline is taken back.
+        if (FAILED(connection->DisconnectDevice(&done))) {
+            if (StillGoingOffline())
+                dtm_->SetState(12);
+            return S_OK;
+        }
     }
+    if (StillGoingOffline())
+        dtm_->SetState(9);
     return S_OK;
+}
+
+bool DtmThread::StillGoingOffline()
+{
+    LONG state = 0;
+    return dtm_ != nullptr && SUCCEEDED(dtm_->GetState(&state)) && state == 11;
 }
 
 HRESULT DtmThread::ReportOnlineState(const VARIANT& data)

@@ -78,6 +78,8 @@ private:
     HRESULT FinishTransfer(ULONG code, const VARIANT& data);
     HRESULT Connect(const VARIANT& data);
     HRESULT Disconnect();
+    // The DTM is (still) in state 11, going offline.
+    bool StillGoingOffline();
     HRESULT CallFrameEvent(FrameEvent method);
     HRESULT CallFrameEventWithText(const VARIANT& data, FrameEventWithText method);
     HRESULT ReportOnlineState(const VARIANT& data);

@@ -50,11 +50,10 @@ DWORD ProgressThreadMain(LPVOID parameter)
         const ComPtr<IStateControl> state = Unmarshal<IStateControl>(data->state);
         if (container != nullptr && state != nullptr)
             data->request->Run(container.Get(), state.Get());
-        // The interfaces go first, so that nothing of the frame or the DTM is held once the
-        // report has ended.
+        // Whatever became of the report, it is no longer in flight. The event is the DTM's:
+        // it is signalled while the DTM is still held, since its last release closes it.
+        data->request->SignalDone();
     }
-    // Whatever became of the report, it is no longer in flight.
-    data->request->SignalDone();
     data.reset();
     CoUninitialize();
     ModuleLockCount().fetch_sub(1);

@@ -3,7 +3,7 @@
 //
 // The DTM keeps one report in flight at a time through its report-in-flight event: the
 // event is reset before a report's thread starts, and the thread signals it once the report
-// has ended and its interfaces are released, on every way out, so that a report the frame
+// has ended, before it releases the DTM, on every way out, so that a report the frame
 // refused or that could not run never keeps a later one waiting.
 #pragma once
 

@@ -18,7 +18,8 @@ struct ICommunicationRequests : IDispatch {
     virtual HRESULT OnConnectFinished(VARIANT requestInfo, VARIANT_BOOL succeeded, BYTE api, BYTE busAddress, BSTR text) = 0;
     virtual HRESULT OnDisconnectFinished(VARIANT requestInfo, VARIANT_BOOL succeeded, BYTE api, BYTE busAddress, BSTR text) = 0;
     virtual HRESULT OnCommunicationAborted() = 0;
-    virtual HRESULT SplitVariantNumber(VARIANT value, BYTE* high, BYTE* low) = 0;
+    // A number's high 16 bits and its low byte.
+    virtual HRESULT SplitVariantNumber(VARIANT value, USHORT* high, BYTE* low) = 0;
     // The answer of a record's read or write, loaded and validated once by the dispatcher;
     // a write's answer comes with the bytes that were written.
     virtual HRESULT HandleReadResponse(ULONG recordId, IXMLDOMDocument2* response) = 0;

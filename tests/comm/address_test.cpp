@@ -150,11 +150,39 @@ TEST(ElementBytes, WholeBytesAndBitFields)
         {"bits 3 to 5", 5, 1, 0x38, u"06", 5},
         {"bits over two bytes", 4, 2, 0x0FF0, u"000B", 5},
         {"a field beyond the data is taken whole", 5, 2, 0x00F0, u"B5", 7},
+        {"a mask over the element's bytes and beyond", 4, 2, 0x00FFFF00, u"0080", 5},
     };
     for (const auto& row : rows) {
         std::size_t offset = row.offset;
-        EXPECT_EQ(ExtractElementBytes(data, &offset, row.length, row.mask), row.text) << row.what;
+        std::u16string text;
+        EXPECT_EQ(ExtractElementBytes(data, &offset, row.length, row.mask, &text), S_OK) << row.what;
+        EXPECT_EQ(text, row.text) << row.what;
         EXPECT_EQ(offset, row.next) << row.what;
+    }
+}
+
+// A mask whose lowest bit lies above the element's own bytes would take the offset back
+// before the element: the element is refused and the offset stays where it was.
+TEST(ElementBytes, AMaskWhollyAboveTheElementIsRefused)
+{
+    const std::vector<BYTE> data = {0x42, 0x48, 0x00, 0x00, 0x80, 0xB5};
+    const struct {
+        const char* what;
+        std::size_t offset;
+        ULONG length;
+        ULONG mask;
+    } rows[] = {
+        {"one byte, the next byte's bits", 0, 1, 0x0000FF00},
+        {"two bytes, the top byte of four", 0, 2, 0xFF000000},
+        {"three bytes, the top byte", 2, 3, 0xFF000000},
+        {"also where the data runs short", 5, 2, 0xFFFF0000},
+    };
+    for (const auto& row : rows) {
+        std::size_t offset = row.offset;
+        std::u16string text = u"unchanged";
+        EXPECT_EQ(ExtractElementBytes(data, &offset, row.length, row.mask, &text), E_INVALIDARG) << row.what;
+        EXPECT_EQ(offset, row.offset) << row.what;
+        EXPECT_EQ(text, u"unchanged") << row.what;
     }
 }
 

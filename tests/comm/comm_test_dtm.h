@@ -2,6 +2,7 @@
 // its decodings and its connect hook in reach, talking to the scriptable channel and device.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -42,6 +43,18 @@ public:
     {
         reports.push_back({ok != VARIANT_FALSE, id, ScopedVariant(value), TextOf(text)});
         return Quortex_6620_Revision_2::SetTransferResult(ok, id, value, text);
+    }
+
+    // The records whose online value's result came back, kept for the waiting reader only.
+    std::vector<ULONG> onlineResults;
+    void KeepOnlineResult(VARIANT_BOOL ok, ULONG id, const VARIANT& value, BSTR text) override
+    {
+        onlineResults.push_back(id);
+        Quortex_6620_Revision_2::KeepOnlineResult(ok, id, value, text);
+    }
+    std::size_t OnlineResultsOf(ULONG id) const
+    {
+        return static_cast<std::size_t>(std::count(onlineResults.begin(), onlineResults.end(), id));
     }
 
     std::vector<std::pair<std::u16string, VARTYPE>> decoded;  // every decoding asked for

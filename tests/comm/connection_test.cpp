@@ -178,7 +178,8 @@ TEST_F(Connections, DisconnectAnswersAndTheirDeadline)
          12, true, u"ErrorCode 80B500 received! State conflict (DisconnectRequest)"},
         {"a reference of 35 characters", Delivery::Inline, DisconnectResponseDocument(upper.substr(0, 8) + upper.substr(9)), E_FAIL,
          VARIANT_FALSE, 12, true, u"Invalid Communication reference obtained!"},
-        {"no answer by the deadline", Delivery::Never, DisconnectResponseDocument(upper), S_OK, VARIANT_FALSE, 11, false,
+        // The connection is given back: the DTM is offline.
+        {"no answer by the deadline", Delivery::Never, DisconnectResponseDocument(upper), S_OK, VARIANT_TRUE, 9, false,
          nullptr},
     };
     for (const auto& row : rows) {
@@ -205,7 +206,7 @@ TEST_F(Connections, DisconnectAnswersAndTheirDeadline)
             EXPECT_TRUE(self->disconnectsFinished.empty());
             // A late answer finds no request and changes nothing.
             EXPECT_EQ(channel->DeliverHeld(0), E_FAIL);
-            EXPECT_EQ(State(), 11);
+            EXPECT_EQ(State(), 9);
         }
         // The worker's state 9 (12 after a failure) allows the next connect.
         SetState(row.state == 12 ? 12 : 9);
@@ -217,6 +218,55 @@ TEST_F(Connections, DisconnectAnswersAndTheirDeadline)
         ASSERT_EQ(State(), 9);
         device.Serve(*channel);
     }
+}
+
+// The frame closes the connection whenever its disconnect answer succeeds: in any state the
+// DTM then holds no reference, ends what was in flight on it, and one online goes offline.
+TEST_F(Connections, ASuccessfulDisconnectAnswerOutsideGoingOfflineEndsTheConnection)
+{
+    for (const LONG state : {12L, 10L}) {
+        SCOPED_TRACE(state);
+        GoOnline();
+        self->disconnectsFinished.clear();
+        SetState(static_cast<ULONG>(state));
+        OnRecordRequests([](const ChannelRequest&) { return ChannelReply{S_OK, VARIANT_TRUE, Delivery::Never, {}}; });
+        VARIANT_BOOL sent = VARIANT_FALSE;
+        ASSERT_EQ(Requests()->ReadRequest(324, &sent), S_OK);
+        ASSERT_EQ(sent, VARIANT_TRUE);
+        channel->onDisconnect = [&](const ChannelRequest& request) { return device.AnswerDisconnect(request); };
+        VARIANT_BOOL started = VARIANT_FALSE;
+        ASSERT_EQ(Requests()->Disconnect(0, 126, &started), S_OK);
+        ASSERT_TRUE(PumpUntil([&] { return !self->disconnectsFinished.empty(); }));
+        EXPECT_TRUE(self->disconnectsFinished[0].succeeded);
+        EXPECT_EQ(Comm().reference.Length(), 0u);
+        EXPECT_EQ(Comm().pending.Count(), 0u);
+        EXPECT_EQ(State(), state == 12 ? 9 : state);
+        ASSERT_FALSE(self->ReportsOf(324).empty());
+        EXPECT_EQ(self->ReportsOf(324).back().text, u"Connection closed!");
+        SetState(9);
+        device.Serve(*channel);
+    }
+    GoOnline();  // the next connect works
+}
+
+// A connection dropped while the DTM goes offline is gone as well: the frame's abort takes
+// it to 9, and a disconnect waiting for its answer waits no more.
+TEST_F(Connections, AnAbortWhileGoingOfflineEndsTheConnection)
+{
+    GoOnline();
+    SetState(11);
+    channel->onDisconnect = [&](const ChannelRequest&) {
+        channel->Post([&] { Events()->OnAbort(ScopedBstr(device.reference).Get()); });
+        return ChannelReply{S_OK, VARIANT_TRUE, Delivery::Never, {DisconnectResponseDocument(device.reference)}};
+    };
+    Comm().disconnectTimeoutMs = 20000;  // the abort, not the deadline, ends the wait
+    VARIANT_BOOL done = VARIANT_FALSE;
+    EXPECT_EQ(Connection()->DisconnectDevice(&done), S_OK);
+    EXPECT_EQ(done, VARIANT_TRUE);
+    EXPECT_EQ(State(), 9);
+    EXPECT_EQ(Comm().reference.Length(), 0u);
+    device.Serve(*channel);
+    GoOnline();
 }
 
 TEST_F(Connections, ADisconnectThatCannotBeSentLeavesTheDtmOnline)
@@ -304,6 +354,29 @@ TEST_F(Connections, RequestsInFlightEndWithTheConnection)
     }
     // Their answers come too late.
     EXPECT_EQ(channel->DeliverHeld(0), E_FAIL);
+}
+
+TEST_F(Connections, SplitVariantNumberGivesTheHigh16BitsAndTheLowByte)
+{
+    struct Row {
+        LONG number;
+        USHORT high;
+        BYTE low;
+    };
+    const Row rows[] = {
+        {0x12345678, 0x1234, 0x78},
+        {0x00FF00AB, 0x00FF, 0xAB},
+        {-2, 0xFFFF, 0xFE},
+    };
+    for (const Row& row : rows) {
+        USHORT high = 0;
+        BYTE low = 0;
+        EXPECT_EQ(Requests()->SplitVariantNumber(ScopedVariant(row.number).Get(), &high, &low), S_OK) << row.number;
+        EXPECT_EQ(high, row.high) << row.number;
+        EXPECT_EQ(low, row.low) << row.number;
+    }
+    BYTE low = 0;
+    EXPECT_EQ(Requests()->SplitVariantNumber(ScopedVariant(1).Get(), nullptr, &low), E_POINTER);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ protected:
     {
         SetCommunication();
         ASSERT_TRUE(Settles(12));
-        ASSERT_TRUE(PumpUntil([&] { return self->ReportsOf(345).size() + self->ReportsOf(343).size() >= 1; }));
+        ASSERT_TRUE(PumpUntil([&] { return self->OnlineResultsOf(345) + self->OnlineResultsOf(343) >= 1; }));
         ASSERT_TRUE(Settles(State()));
     }
     bool Verdict() const { return CommandsOf(27) + CommandsOf(28) > 0; }
@@ -94,9 +94,11 @@ TEST_F(Identification, RecordsThatGiveNoIdsEndWithoutAVerdict)
         SCOPED_TRACE(row.name);
         self->commands.clear();
         self->reports.clear();
+        self->onlineResults.clear();
         Device(row.manufacturer, row.deviceId);
         ConnectAndIdentify();
-        ASSERT_TRUE(PumpUntil([&] { return self->ReportsOf(343).size() == 1; }));
+        ASSERT_TRUE(PumpUntil([&] { return self->OnlineResultsOf(343) == 1; }));
+        EXPECT_TRUE(self->ReportsOf(343).empty());  // the identification's reads stay out of the data set
         EXPECT_TRUE(Settles(12));
         EXPECT_FALSE(Verdict());
         EXPECT_EQ(CommandsOf(11), 0u);

@@ -87,6 +87,48 @@ TEST_F(Responses, EachElementThenTheRecordThenItsHook)
     }
 }
 
+// Bit lists (vb) of the output value record, masks in decimal (read as signed 32-bit numbers):
+// 870 is one byte, 868 a float. Nothing outside the record's bytes is read, whatever the
+// masks say; before, the masks wholly above their element took the offset before the record.
+TEST_F(Responses, BitListElementsStayInsideTheRecord)
+{
+    const struct {
+        const char* what;
+        const char16_t* list;
+        std::u16string data;
+        HRESULT answer;
+        std::vector<ULONG> reported;  // in order; the last a failure when the answer failed
+    } rows[] = {
+        {"a mask within the element", u"vb(870,1,15,868,4,4294967295)", u"A542480000", S_OK, {870, 868, kOutValueRecord}},
+        {"a mask over the element and beyond", u"vb(870,2,16776960,868,4,4294967295)", u"A542480000", S_OK,
+         {870, 868, kOutValueRecord}},
+        {"a mask wholly above the element", u"vb(870,2,2130706432,868,4,2147418112)", u"A542480000", E_INVALIDARG,
+         {kOutValueRecord}},
+        {"a mask wholly above after a whole byte", u"vb(870,1,255,868,2,2130706432)", u"A542480000", E_INVALIDARG,
+         {870, kOutValueRecord}},
+        {"fewer bytes than the elements take", u"vb(870,1,15,868,4,4294967295)", u"A54248", E_INVALIDARG,
+         {870, kOutValueRecord}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::u16string address = std::u16string(u"drb(2,1)i(10)l(5)") + row.list;
+        ASSERT_EQ(Access()->SetParameterAddress(ScopedVariant(kOutValueRecord).Get(), ScopedVariant(address).Get()),
+                  S_OK);
+        device.Record(5, 26) = row.data;
+        VARIANT_BOOL done = VARIANT_FALSE;
+        EXPECT_EQ(ReadSync(kOutValueRecord, &done), row.answer);
+        ASSERT_EQ(self->reports.size(), row.reported.size());
+        for (std::size_t i = 0; i < row.reported.size(); ++i)
+            EXPECT_EQ(self->reports[i].id, row.reported[i]);
+        if (FAILED(row.answer)) {
+            EXPECT_FALSE(self->reports.back().ok);
+            EXPECT_EQ(self->reports.back().text, u"invalid response data");
+            continue;
+        }
+        EXPECT_EQ(self->reports[1].value.Get().fltVal, 50.0f);  // the float starts after the field's byte
+    }
+}
+
 TEST_F(Responses, ATextElementIsDecodedFromItsBytes)
 {
     device.Record(2, 18) = u"4142004301";  // fewer than its 32 bytes
@@ -98,21 +140,63 @@ TEST_F(Responses, ATextElementIsDecodedFromItsBytes)
     EXPECT_EQ(TextOf(tag.Get().bstrVal), u"ABC ");
 }
 
-TEST_F(Responses, AnOnlineReadGetsTheWholeRecordAndNoElement)
+TEST_F(Responses, AnOnlineReadGetsTheWholeRecordAndNothingEntersTheDataSet)
 {
     device.Record(5, 26) = u"4248000080";
     ScopedVariant before;
     Access()->GetParameterValue(868u, before.Receive());
-    SetFlags(kOutValueRecord, self->Flags(kOutValueRecord) | kFlagOnlineTransfer);
+    self->ExpectOnlineTransfer(kOutValueRecord);
     VARIANT_BOOL done = VARIANT_FALSE;
     ASSERT_EQ(ReadSync(kOutValueRecord, &done), S_OK);
     EXPECT_EQ(done, VARIANT_TRUE);
-    ASSERT_EQ(self->reports.size(), 1u);
-    EXPECT_EQ(self->reports[0].id, kOutValueRecord);
+    EXPECT_TRUE(self->reports.empty());  // neither the elements nor the record are stored
+    EXPECT_EQ(self->LastTransfer().id, kOutValueRecord);
     EXPECT_EQ(HexOf(self->LastTransfer().value.Get()), u"4248000080");
     ScopedVariant after;
     Access()->GetParameterValue(868u, after.Receive());
     EXPECT_EQ(after.Get().fltVal, before.Get().fltVal);
+
+    // The mark was the one read's: the next read of the record is stored again.
+    ASSERT_EQ(ReadSync(kOutValueRecord, &done), S_OK);
+    EXPECT_EQ(self->reports.size(), 3u);
+}
+
+// The online value's answer after its reader gave up reaches nothing at all, while an
+// ordinary read's late answer is still stored.
+TEST_F(Responses, AnOnlineReadsLateAnswerIsDroppedAndAnOrdinaryOneStored)
+{
+    for (const bool online : {true, false}) {
+        SCOPED_TRACE(online);
+        device.Record(5, 26) = online ? u"4248000080" : u"42C8000081";
+        OnRecordRequests([&](const ChannelRequest& request) {
+            ChannelReply reply = device.AnswerTransaction(request);
+            reply.delivery = Delivery::Never;
+            return reply;
+        });
+        if (online)
+            self->ExpectOnlineTransfer(kOutValueRecord);
+        self->ClearLastTransferSucceeded();
+        VARIANT_BOOL done = VARIANT_TRUE;
+        EXPECT_EQ(ReadSync(kOutValueRecord, &done), E_ABORT);
+        EXPECT_EQ(done, VARIANT_FALSE);
+        // The time-out is the reader's result; only an ordinary read tells the user.
+        EXPECT_EQ(self->reports.size(), online ? 0u : 1u);
+        EXPECT_EQ(self->LastTransfer().errorText, u"Transaction timed out!");
+        const std::size_t held = channel->HeldCount();
+        ASSERT_GE(held, 1u);
+        EXPECT_EQ(channel->DeliverHeld(held - 1), S_OK);
+        EXPECT_EQ(Comm().pending.Count(), 0u);
+        ScopedVariant value;
+        Access()->GetParameterValue(868u, value.Receive());
+        if (online) {
+            EXPECT_TRUE(self->reports.empty());
+            EXPECT_FALSE(self->LastTransfer().succeeded);
+            EXPECT_NE(value.Get().fltVal, 50.0f);
+        } else {
+            EXPECT_EQ(self->reports.size(), 4u);
+            EXPECT_EQ(value.Get().fltVal, 100.0f);
+        }
+    }
 }
 
 TEST_F(Responses, ErrorsOfTheAnswerAreReportedForTheRecordAndStoreNothing)

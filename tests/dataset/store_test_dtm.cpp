@@ -288,7 +288,10 @@ HRESULT StoreTestDtm::ReadParameterSync(VARIANT id, VARIANT_BOOL* done)
     EffectLog().push_back("read " + std::to_string(id.ulVal));
     if (deviceValue >= 0) {
         ScopedVariant value(deviceValue);
-        SetTransferResult(VARIANT_TRUE, id, value.Get(), nullptr);
+        if (onlineRecord == id.ulVal)
+            KeepOnlineTransferResult(VARIANT_TRUE, id.ulVal, value.Get(), nullptr);
+        else
+            SetTransferResult(VARIANT_TRUE, id, value.Get(), nullptr);
     }
     *done = VARIANT_TRUE;
     return S_OK;

@@ -4,6 +4,7 @@
 // Every effect the data set has on them is written to one log, so tests can check order.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,9 @@ public:
     bool answerServices = true;
     bool answerAudit = true;
     LONG deviceValue = -1;  // >= 0: a synchronous read answers this value through SetTransferResult
+    // The record whose next synchronous read is an online value's, as the communication keeps
+    // it: its answer then goes to the last transfer result only.
+    std::optional<ULONG> onlineRecord;
     std::vector<ULONG> unitParameters{kUnit};
     std::vector<ULONG> previousUnits{0};
     // With real relations, a stored change runs the relation interpreter and the device
@@ -123,6 +127,8 @@ public:
 
 protected:
     IUnknown* ParameterOwner() override { return static_cast<IParameterAccess2*>(this); }
+    void OnlineTransferStarts(ULONG id) override { onlineRecord = id; }
+    void OnlineTransferEnded() override { onlineRecord.reset(); }
     LONG ParameterOwnerState() override { return state; }
     UnitMemory ParameterUnitMemory() override { return {&unitParameters, &previousUnits}; }
     HRESULT NotifyParameterChanged(LONG flag) override;

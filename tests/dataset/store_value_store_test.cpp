@@ -164,14 +164,21 @@ TEST_F(ValueStoreTest, AGoodTransferResultKeepsTheFlagsTheStoreComputed)
     EXPECT_TRUE(dtm->LastTransfer().succeeded);
 }
 
-TEST_F(ValueStoreTest, ATransferResultDuringAnOnlineReadStaysOutOfTheDataSet)
+// An online value's result is kept for its reader alone; whether a result is one is the
+// request's to say, not the parameter's flag 0x200: another answer for the parameter while
+// its online transfer runs is stored as any other.
+TEST_F(ValueStoreTest, OnlyAnOnlineValuesOwnResultStaysOutOfTheDataSet)
 {
-    Record(kByteValue).stateFlags |= 0x200;
     ScopedVariant id(kByteValue), value(static_cast<LONG>(9));
-    EXPECT_EQ(access->SetTransferResult(VARIANT_TRUE, id.Get(), value.Get(), nullptr), S_OK);
+    dtm->KeepOnlineTransferResult(VARIANT_TRUE, kByteValue, value.Get(), nullptr);
     EXPECT_EQ(Record(kByteValue).value.bVal, 5);
     EXPECT_EQ(dtm->LastTransfer().value.Get().lVal, 9);
     EXPECT_TRUE(EffectLog().empty());
+    EXPECT_TRUE(dtm->finishedTransfers.empty());
+
+    Record(kByteValue).stateFlags |= 0x200;
+    EXPECT_EQ(access->SetTransferResult(VARIANT_TRUE, id.Get(), value.Get(), nullptr), S_OK);
+    EXPECT_EQ(Record(kByteValue).value.bVal, 9);
     EXPECT_EQ(dtm->finishedTransfers.size(), 1u);
 }
 

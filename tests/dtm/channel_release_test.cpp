@@ -148,7 +148,9 @@ TEST_F(ChannelReleaseTest, AConnectionCountOfAnotherTypeFailsTheCheck)
     EXPECT_EQ(kStateCommunicationSet, d.State());
 }
 
-TEST_F(ChannelReleaseTest, TheWorkerAsksTheChannelsAfterADisconnect)
+// Going offline asks first: No keeps the DTM online with its connection, Yes closes the
+// channels' connections and then the DTM's own.
+TEST_F(ChannelReleaseTest, TheWorkerAsksTheChannelsBeforeItDisconnects)
 {
     for (const LONG answer : {7, 6}) {
         SCOPED_TRACE(answer);
@@ -166,6 +168,7 @@ TEST_F(ChannelReleaseTest, TheWorkerAsksTheChannelsAfterADisconnect)
         ASSERT_TRUE(PumpUntil([&] { return !d.self->questions.empty(); }));
         EXPECT_TRUE(PumpUntil([&] { return d.State() == (answer == 7 ? kStateOnline : kStateCommunicationSet); }));
         EXPECT_EQ(answer == 6, Has(d.Calls(u"ChannelId_M0_C0"), u"Execute 9990"));
+        EXPECT_EQ(d.self->disconnects, answer == 7 ? 0 : 1);
     }
 }
 

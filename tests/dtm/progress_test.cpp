@@ -16,6 +16,7 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(CoInitialize(nullptr), S_OK);
+        objectsBefore_ = ModuleLockCount().load();
         d_ = std::make_unique<DtmUnderTest>();
         d_->state->SetState(kStateNewDataSet);
         VARIANT_BOOL result = VARIANT_FALSE;
@@ -24,7 +25,9 @@ protected:
     void TearDown() override
     {
         // Every test ends after its last report has ended.
-        EXPECT_TRUE(NotInFlight());
+        if (d_ != nullptr) {
+            EXPECT_TRUE(NotInFlight());
+        }
         d_.reset();
         CoUninitialize();
     }
@@ -39,6 +42,7 @@ protected:
     }
 
     std::unique_ptr<DtmUnderTest> d_;
+    LONG objectsBefore_ = 0;  // the module's objects and threads before the DTM
 };
 
 TEST_F(ProgressReports, ShownReportsAreDroppedWhileOneIsInFlightAndAHidingOneWaitsItsTurn)
@@ -86,6 +90,27 @@ TEST_F(ProgressReports, AReportThatCannotStartLeavesNothingInFlightAndTheRequest
     d_->self->M().frameEvents = nullptr;
     EXPECT_EQ(Post(u"Upload", 0, false), E_FAIL);
     EXPECT_TRUE(Reports().empty());
+}
+
+// The frame lets go of the DTM while a report is on its way: the report's thread holds the
+// last reference, and the DTM's last release closes the report-in-flight event. The thread
+// signals the event before it lets go, so it never signals a closed handle (on a platform
+// that reuses handles, another object's).
+TEST_F(ProgressReports, AReportInFlightWhenTheFrameReleasesTheDtmSignalsItsEventWhileItIsOpen)
+{
+    d_->self->M().worker.StopWorkerThread();
+    const DWORD closedUsesBefore = ClosedHandleUses();
+    ASSERT_EQ(Post(u"Upload", 0, true), S_OK);  // its thread waits for the frame's thread
+    d_->dtm.Reset();
+    d_->state.Reset();
+    d_->self = nullptr;
+    // The report is delivered, the DTM goes with the thread's release, and the thread ends:
+    // of the module's objects only the frame's container is left.
+    ASSERT_TRUE(PumpUntil([this] { return ModuleLockCount().load() == objectsBefore_ + 1; }));
+    EXPECT_EQ(d_->frame->CallsOf("OnProgress").size(), 1u);
+    EXPECT_EQ(ClosedHandleUses(), closedUsesBefore);
+    d_->container.Reset();
+    d_.reset();
 }
 
 }  // namespace

@@ -44,12 +44,14 @@ public:
         *started = VARIANT_TRUE;
         return S_OK;
     }
-    // The device disconnects when this is set (the worker then asks the channels).
+    // The device disconnects when this is set (the worker has asked the channels first).
     bool disconnectSucceeds = false;
+    int disconnects = 0;  // the disconnects this made
     HRESULT DisconnectDevice(VARIANT_BOOL* done) override
     {
         if (!disconnectSucceeds)
             return CommunicationPart::DisconnectDevice(done);
+        ++disconnects;
         *done = VARIANT_TRUE;
         return S_OK;
     }
@@ -133,7 +135,11 @@ struct DtmUnderTest {
         frameSide = created;
         container.Attach(static_cast<IFdtContainer*>(created));
     }
-    ~DtmUnderTest() { self->M().worker.StopWorkerThread(); }
+    ~DtmUnderTest()
+    {
+        if (self != nullptr)  // null once a test has let the DTM go
+            self->M().worker.StopWorkerThread();
+    }
     LONG State() const { return self->M().state; }
 
     ComPtr<IDtm> dtm;

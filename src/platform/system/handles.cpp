@@ -1,5 +1,6 @@
 #include "platform/system/handles.h"
 
+#include <atomic>
 #include <unordered_map>
 
 #include "platform/com/hresult.h"
@@ -41,14 +42,26 @@ HANDLE InsertHandle(std::shared_ptr<KernelObject> obj)
     return ULongToHandle(id);
 }
 
+static std::atomic<DWORD>& ClosedUses()
+{
+    static std::atomic<DWORD> uses{0};
+    return uses;
+}
+
 std::shared_ptr<KernelObject> FindHandleLocked(HANDLE h)
 {
     const auto value = reinterpret_cast<std::uintptr_t>(h);
     if (value > 0xFFFFFFFFu)
         return nullptr;
-    auto& objects = Table().objects;
-    const auto it = objects.find(static_cast<DWORD>(value));
-    return it == objects.end() ? nullptr : it->second;
+    HandleTable& table = Table();
+    const auto it = table.objects.find(static_cast<DWORD>(value));
+    if (it != table.objects.end())
+        return it->second;
+    // Ids are handed out from 0x100 in steps of 4 and never again: one of them that names
+    // nothing was closed.
+    if (value >= 0x100 && value < table.next && value % 4 == 0)
+        ClosedUses().fetch_add(1);
+    return nullptr;
 }
 
 std::shared_ptr<KernelObject> FindHandle(HANDLE h)
@@ -62,6 +75,8 @@ std::shared_ptr<KernelObject> FindHandle(HANDLE h)
 namespace {
 thread_local DWORD t_lastError = 0;
 }
+
+DWORD ClosedHandleUses() { return platform_kernel::ClosedUses().load(); }
 
 DWORD GetLastError() { return t_lastError; }
 void SetLastError(DWORD error) { t_lastError = error; }

@@ -19,6 +19,11 @@ inline HANDLE ULongToHandle(ULONG value)
 }
 inline HANDLE UlongToHandle(ULONG value) { return ULongToHandle(value); }
 
+// How many times, in this process, a handle was used after it had been closed (a number
+// once handed out and no longer naming an object). Tests look at it to show that nothing
+// signals, waits on or closes an object that is gone.
+DWORD ClosedHandleUses();
+
 // The calling thread's last error code.
 DWORD GetLastError();
 void SetLastError(DWORD error);

@@ -1,0 +1,97 @@
+// The DTM's online values (IOnlineParameterAccess) against the simulated K71.40 when the
+// device answers after the DTM has given up: the late answer is the timed-out request's
+// alone, and the data set, its flags and the pages stay as they were.
+#include "integration/online_module.h"
+#include "interfaces/IOnlineParameterAccess.h"
+
+namespace k7140::test {
+namespace {
+
+constexpr ULONG kTag = 317;            // carried by its read record 318, written through 319
+constexpr ULONG kTagReadRecord = 318;
+constexpr DWORD kShortTimeoutMs = 100;
+constexpr DWORD kFlagDiffers = 0x02;
+
+class LateOnlineAnswers : public OnlineModule {
+protected:
+    // Online with an edited tag not yet downloaded, the DTM's own object with a short wait.
+    void SetUp() override
+    {
+        Start(u"planningEngineer", {}, true);
+        VARIANT_BOOL done = VARIANT_FALSE;
+        ASSERT_EQ(access_->WriteDeviceParameter(kTag, ScopedVariant(u"Edited offline"), &done), S_OK);
+        ASSERT_TRUE(Connect());
+        ASSERT_TRUE(PumpUntil([&] { return State() == 12; }));
+        ASSERT_TRUE(Checked());
+        ASSERT_EQ(TagText(), u"Edited offline");
+        ASSERT_NE(StateFlags(kTag) & kFlagDiffers, 0u);
+        self_->CommunicationState().transactionTimeoutMs = kShortTimeoutMs;
+        online_ = configured_->As<IOnlineParameterAccess>();
+    }
+    void TearDown() override
+    {
+        online_.Reset();
+        OnlineModule::TearDown();
+    }
+
+    std::u16string TagText()
+    {
+        const ScopedVariant tag = Value(kTag);
+        return tag.type() == VT_BSTR ? std::u16string(tag.Get().bstrVal, SysStringLen(tag.Get().bstrVal)) : u"";
+    }
+    // The next read of the record comes well after the DTM's wait.
+    void AnswerTheNextReadLate(ULONG record)
+    {
+        const auto [slot, index] = Place(record);
+        Channel().AddFault(
+            frame::ChannelFault(frame::RequestKind::Read).At(slot, index).Deliver(frame::Delivery::Late, 4 * kShortTimeoutMs));
+    }
+    bool LateAnswerDelivered()
+    {
+        return PumpUntil([&] { return Channel().ScheduledAnswers() == 0 && Channel().PendingInvokeIds() == 0; });
+    }
+    void ExpectTheEditAsItWas(std::size_t changesBefore)
+    {
+        EXPECT_EQ(TagText(), u"Edited offline");
+        EXPECT_NE(StateFlags(kTag) & kFlagDiffers, 0u);
+        EXPECT_EQ(StateFlags(kTagReadRecord) & 0x200u, 0u);
+        EXPECT_EQ(Log()->CallsOf("OnParameterChanged").size(), changesBefore);  // nothing told to the frame
+    }
+
+    ComPtr<IOnlineParameterAccess> online_;
+};
+
+TEST_F(LateOnlineAnswers, ATimedOutOnlineReadsLateAnswerLeavesTheEditedTag)
+{
+    const std::size_t changes = Log()->CallsOf("OnParameterChanged").size();
+    Device().SetRecordBytes(Place(kTagReadRecord).first, Place(kTagReadRecord).second,
+                            Bytes(32, static_cast<BYTE>('D')));
+    AnswerTheNextReadLate(kTagReadRecord);
+    ScopedVariant value;
+    EXPECT_EQ(online_->ReadOnlineValue(ScopedVariant(kTagReadRecord).Get(), value.Receive()), E_ABORT);
+    ASSERT_TRUE(LateAnswerDelivered());
+    ExpectTheEditAsItWas(changes);
+
+    // An ordinary read of the record afterwards stores the device's tag, as it should.
+    VARIANT_BOOL done = VARIANT_FALSE;
+    ASSERT_EQ(access_->ReadDeviceParameterAndWait(kTagReadRecord, &done), S_OK);
+    EXPECT_EQ(done, VARIANT_TRUE);
+    EXPECT_EQ(TagText().substr(0, 3), u"DDD");
+}
+
+TEST_F(LateOnlineAnswers, ATimedOutOnlineWritesLateAnswerLeavesTheStoredValue)
+{
+    const std::size_t changes = Log()->CallsOf("OnParameterChanged").size();
+    const ULONG writeRecord = 319;
+    const auto [slot, index] = Place(writeRecord);
+    Channel().AddFault(frame::ChannelFault(frame::RequestKind::Write).At(slot, index).Deliver(frame::Delivery::Late,
+                                                                                                4 * kShortTimeoutMs));
+    const DWORD recordFlags = StateFlags(writeRecord);
+    EXPECT_EQ(online_->WriteOnlineValue(ScopedVariant(writeRecord).Get(), ScopedVariant(u"Written online")), E_ABORT);
+    ASSERT_TRUE(LateAnswerDelivered());
+    ExpectTheEditAsItWas(changes);
+    EXPECT_EQ(StateFlags(writeRecord), recordFlags);
+}
+
+}  // namespace
+}  // namespace k7140::test
