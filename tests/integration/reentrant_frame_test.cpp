@@ -269,8 +269,6 @@ class WorkerCallHeldForAnInjection : public ReentrantFrameModule, public ::testi
 TEST_P(WorkerCallHeldForAnInjection, ComesThroughWithItsInvariants)
 {
     const HeldRun& run = GetParam();
-    if (run.side == WorkerSide::Disconnect && run.injection == Injection::DropConnection)
-        GTEST_SKIP() << "open: a connection dropped while the disconnect is under way may leave the DTM online";
     if (run.side == WorkerSide::Connect)
         Start();
     else
@@ -414,9 +412,6 @@ protected:
 TEST_P(DtmLifeUnderAReentrantFrame, ComesThroughWithItsInvariants)
 {
     const ScenarioRun& run = GetParam();
-    if (run.mode == FrameMode::Hostile && run.scenario == Scenario::OnlineAndOffline &&
-        frame::PointOfSeed(run.seed) == frame::InjectionPoint{Callback::Communication, 1, Injection::DropConnection})
-        GTEST_SKIP() << "open: a connection dropped during the disconnect request leaves the DTM online";
     StartOnline();
     auto frame = std::make_shared<frame::ReentrantFrame>(run.mode, run.seed);
     if (run.mode == FrameMode::Hostile)
