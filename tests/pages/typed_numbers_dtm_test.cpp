@@ -23,10 +23,33 @@ namespace k7140::test {
 namespace {
 
 enum class Way { DialogPage, InformationGrid, TableView };
-enum class Row { FloatG, UnsignedShort };  // VT_R4 shown with "%g", VT_UI2 shown with "%u"
+// The row types a user types numbers into. Where the DTM has no editable row of a type on a
+// way, the way has no place for it: no VT_R4 row shown with "%.4f" on a dialog page (all are
+// display rows), no editable VT_UI1 row in the TableView (its one VT_UI1 row to edit is an
+// enumeration). The catalogue has no VT_I4 parameter, its one writable VT_UI4 parameter
+// (the batch id) is on no page nor in the TableView, and its bit enumerations are read only,
+// so these types have no row on any way.
+enum class Row {
+    FloatG,          // VT_R4 shown with "%g"
+    FloatFourPlaces, // VT_R4 shown with "%.4f"
+    UnsignedByte,    // VT_UI1 shown with "%u"
+    UnsignedShort,   // VT_UI2 shown with "%u"
+};
+constexpr Row kRows[] = {Row::FloatG, Row::FloatFourPlaces, Row::UnsignedByte, Row::UnsignedShort};
 
 constexpr LONG kRowInvalid = 0x04;
 constexpr int kGridLineHeight = 16;
+
+VARTYPE TypeOf(Row row)
+{
+    switch (row) {
+    case Row::FloatG:
+    case Row::FloatFourPlaces: return VT_R4;
+    case Row::UnsignedByte: return VT_UI1;
+    case Row::UnsignedShort: return VT_UI2;
+    }
+    return VT_EMPTY;
+}
 
 // Where a row type is found on each way: the page (none for the TableView), the parameter,
 // its element's size in the device, and the dialog control or the grid and its line's label.
@@ -38,22 +61,32 @@ struct Place {
     const char16_t* label;
 };
 
-Place PlaceOf(Way way, Row row)
+struct PlaceOnWay {
+    Way way;
+    Row row;
+    Place place;
+};
+
+// The TableView's grid names the parameters as the data set does.
+const PlaceOnWay kPlaces[] = {
+    {Way::DialogPage, Row::FloatG, {u"Page_simulation_input_1", 936, 4, 4007, nullptr}},  // simulation value
+    {Way::DialogPage, Row::UnsignedByte, {u"Page_Sensor_Cal1_Other", 289, 1, 4202, nullptr}},  // calibration minute
+    {Way::DialogPage, Row::UnsignedShort, {u"Page_Sensor_Cal1_Other", 286, 2, 4198, nullptr}},  // calibration milliseconds
+    {Way::InformationGrid, Row::FloatG, {u"Page_IV_AnalogInput1", 884, 4, 6005, u"Filter Time Const"}},
+    {Way::InformationGrid, Row::FloatFourPlaces, {u"Page_IV_Sensor1", 435, 4, 6005, u"Bias"}},
+    {Way::InformationGrid, Row::UnsignedByte, {u"Page_IV_Linearization", 623, 1, 6005, u"Actual Number"}},
+    {Way::InformationGrid, Row::UnsignedShort, {u"Page_IV_Sensor1", 547, 2, 6005, u"RTDX Factor"}},
+    {Way::TableView, Row::FloatG, {nullptr, 884, 4, kTableGridId, u"func1_PV_FTIME"}},
+    {Way::TableView, Row::FloatFourPlaces, {nullptr, 435, 4, kTableGridId, u"trans1_BIAS_1"}},
+    {Way::TableView, Row::UnsignedShort, {nullptr, 547, 2, kTableGridId, u"trans1_RTDX_FACTOR_1"}},
+};
+
+std::optional<Place> PlaceOf(Way way, Row row)
 {
-    const bool floatRow = row == Row::FloatG;
-    switch (way) {
-    case Way::DialogPage:
-        return floatRow ? Place{u"Page_simulation_input_1", 936, 4, 4007, nullptr}  // simulation value
-                        : Place{u"Page_Sensor_Cal1_Other", 286, 2, 4198, nullptr};   // calibration milliseconds
-    case Way::InformationGrid:
-        return floatRow ? Place{u"Page_IV_AnalogInput1", 884, 4, 6005, u"Filter Time Const"}
-                        : Place{u"Page_IV_Sensor1", 547, 2, 6005, u"RTDX Factor"};
-    case Way::TableView:
-        // The TableView's grid names the parameters as the data set does.
-        return floatRow ? Place{nullptr, 884, 4, kTableGridId, u"func1_PV_FTIME"}
-                        : Place{nullptr, 547, 2, kTableGridId, u"trans1_RTDX_FACTOR_1"};
-    }
-    return {};
+    for (const PlaceOnWay& entry : kPlaces)
+        if (entry.way == way && entry.row == row)
+            return entry.place;
+    return std::nullopt;
 }
 
 struct Typed {
@@ -62,8 +95,9 @@ struct Typed {
     std::optional<double> stored;  // none: refused
 };
 
-// The accepted numbers lie inside every chosen parameter's range (filter time 0..500, RTDX
-// factor 10..1000), so that only the reading decides.
+// The accepted numbers lie inside every chosen parameter's range (filter time 0..500, bias
+// none, calibration minute 0..59, actual number of table points 10..50, RTDX factor
+// 10..1000), so that only the reading decides.
 const Typed kTyped[] = {
     {u"12abc", Row::FloatG, std::nullopt},
     {u"", Row::FloatG, std::nullopt},
@@ -76,6 +110,32 @@ const Typed kTyped[] = {
     {u" 12.5 ", Row::FloatG, 12.5},
     {u"2e1", Row::FloatG, 20.0},
     {u"1.23456789", Row::FloatG, static_cast<double>(1.23457f)},  // rounded to what "%g" shows
+    {u"12abc", Row::FloatFourPlaces, std::nullopt},
+    {u"", Row::FloatFourPlaces, std::nullopt},
+    {u"1 000", Row::FloatFourPlaces, std::nullopt},
+    {u"1.5.3", Row::FloatFourPlaces, std::nullopt},
+    {u"1,5", Row::FloatFourPlaces, std::nullopt},
+    {u"1e39", Row::FloatFourPlaces, std::nullopt},
+    {u"-1e39", Row::FloatFourPlaces, std::nullopt},
+    {u"2.5", Row::FloatFourPlaces, 2.5},
+    {u" -12.5 ", Row::FloatFourPlaces, -12.5},
+    {u"1,000", Row::FloatFourPlaces, 1000.0},
+    {u"1.23456789", Row::FloatFourPlaces, static_cast<double>(1.2346f)},  // rounded to what "%.4f" shows
+    {u"0.00004", Row::FloatFourPlaces, 0.0},
+    {u"2.5e-3", Row::FloatFourPlaces, static_cast<double>(0.0025f)},
+    {u"12abc", Row::UnsignedByte, std::nullopt},
+    {u"", Row::UnsignedByte, std::nullopt},
+    {u"1.5.3", Row::UnsignedByte, std::nullopt},
+    {u"1,2", Row::UnsignedByte, std::nullopt},
+    {u"2.5", Row::UnsignedByte, std::nullopt},
+    {u"300", Row::UnsignedByte, std::nullopt},
+    {u"256", Row::UnsignedByte, std::nullopt},
+    {u"-1", Row::UnsignedByte, std::nullopt},
+    {u"1e39", Row::UnsignedByte, std::nullopt},
+    {u"42", Row::UnsignedByte, 42.0},
+    {u" 43 ", Row::UnsignedByte, 43.0},
+    {u"20.0", Row::UnsignedByte, 20.0},
+    {u"3e1", Row::UnsignedByte, 30.0},
     {u"12abc", Row::UnsignedShort, std::nullopt},
     {u"", Row::UnsignedShort, std::nullopt},
     {u"1 000", Row::UnsignedShort, std::nullopt},
@@ -278,10 +338,15 @@ private:
 TEST_P(TypedNumbers, EveryWayRefusesOrStoresTheSameNumber)
 {
     GoOnline();
-    // A linearization with an RTDX factor, so that the factor can be edited.
+    // A linearization with an RTDX factor on sensor 1, so that the factor can be edited, and
+    // the table on sensor 2, so that the table's actual number of points can.
     ASSERT_EQ(S_OK, SetValue(432, ScopedVariant(LONG{242})));
-    for (Row row : {Row::FloatG, Row::UnsignedShort}) {
-        const Place place = PlaceOf(GetParam(), row);
+    ASSERT_EQ(S_OK, SetValue(493, ScopedVariant(LONG{1})));
+    for (Row row : kRows) {
+        const std::optional<Place> shown = PlaceOf(GetParam(), row);
+        if (!shown)
+            continue;  // no editable row of this type on this way
+        const Place& place = *shown;
         ASSERT_NO_FATAL_FAILURE(Show(place));
         for (const Typed& typed : kTyped) {
             if (typed.row != row)
@@ -309,7 +374,7 @@ TEST_P(TypedNumbers, EveryWayRefusesOrStoresTheSameNumber)
             ScopedVariant stored;
             ASSERT_EQ(S_OK, VariantChangeType(stored.Receive(), Value(place.id).ptr(), 0, VT_R8));
             EXPECT_EQ(*typed.stored, stored.Get().dblVal);
-            const VARTYPE type = row == Row::FloatG ? VT_R4 : VT_UI2;
+            const VARTYPE type = TypeOf(row);
             EXPECT_EQ(type, Value(place.id).type());
             if (WritesOnline()) {
                 EXPECT_EQ(frame::ElementValueBytes(Value(place.id).Get(), type, place.size), Device().ElementBytes(place.id));
