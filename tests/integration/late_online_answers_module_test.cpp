@@ -2,7 +2,9 @@
 // device answers after the DTM has given up: the late answer is the timed-out request's
 // alone, and the data set, its flags and the pages stay as they were.
 #include "integration/online_module.h"
+#include "interfaces/IDtmOnlineDiagnosis.h"
 #include "interfaces/IOnlineParameterAccess.h"
+#include "interfaces/IServiceCommand.h"
 
 namespace k7140::test {
 namespace {
@@ -92,6 +94,72 @@ TEST_F(LateOnlineAnswers, ATimedOutOnlineWritesLateAnswerLeavesTheStoredValue)
     ExpectTheEditAsItWas(changes);
     EXPECT_EQ(StateFlags(writeRecord), recordFlags);
 }
+
+// The DTM's own users of online reads: the online compare, the device status and the check
+// of the connected device. Each reads a record whose answer comes after the DTM gave up; the
+// device holds other bytes than the data set, and the late answer changes none of it.
+enum class OnlineReader { Compare, DeviceStatus, DeviceCheck };
+
+struct LateReaderCase {
+    const char* name;
+    OnlineReader reader;
+    ULONG record;  // the record whose read is answered late
+};
+
+class LateAnswersOfTheDtmsOwnReads : public LateOnlineAnswers, public ::testing::WithParamInterface<LateReaderCase> {
+protected:
+    void Run(OnlineReader reader)
+    {
+        ScopedBstr document;
+        switch (reader) {
+        case OnlineReader::Compare:
+            EXPECT_EQ(static_cast<IDtmOnlineDiagnosis*>(self_)->Compare(document.Receive()), S_OK);
+            break;
+        case OnlineReader::DeviceStatus:
+            EXPECT_EQ(static_cast<IDtmOnlineDiagnosis*>(self_)->GetDeviceStatus(document.Receive()), S_OK);
+            break;
+        case OnlineReader::DeviceCheck: {
+            constexpr ULONG kCommandIdentifyDevice = 26;
+            const ComPtr<IServiceCommand> command = configured_->As<IServiceCommand>();
+            ASSERT_NE(command, nullptr);
+            EXPECT_EQ(command->ExecuteCommand(ScopedVariant(kCommandIdentifyDevice), ScopedVariant()), S_OK);
+            break;
+        }
+        }
+    }
+};
+
+TEST_P(LateAnswersOfTheDtmsOwnReads, LeaveTheEditedTagAndTheRecordAsTheyWere)
+{
+    const LateReaderCase& row = GetParam();
+    const std::size_t changes = Log()->CallsOf("OnParameterChanged").size();
+    const Bytes stored = DataSetBytes(row.record);
+    ASSERT_FALSE(stored.empty());
+    Bytes other = stored;
+    for (BYTE& byte : other)
+        byte = static_cast<BYTE>(byte ^ 0x5A);
+    const auto [slot, index] = Place(row.record);
+    Device().SetRecordBytes(slot, index, other);
+    const DWORD flags = StateFlags(row.record);
+    AnswerTheNextReadLate(row.record);
+    const std::size_t from = Channel().Requests().size();
+
+    Run(row.reader);
+    ASSERT_TRUE(PumpUntil([&] { return !Requests(row.record, from).empty(); }));  // the late read was made
+    ASSERT_TRUE(LateAnswerDelivered());
+    EXPECT_EQ(Requests(row.record, from).size(), 1u);
+    ExpectTheEditAsItWas(changes);
+    EXPECT_EQ(DataSetBytes(row.record), stored);
+    EXPECT_EQ(StateFlags(row.record), flags);
+    EXPECT_EQ(State(), 12);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OnlineReaders, LateAnswersOfTheDtmsOwnReads,
+    ::testing::Values(LateReaderCase{"Compare", OnlineReader::Compare, kTagReadRecord},
+                      LateReaderCase{"DeviceStatus", OnlineReader::DeviceStatus, kTagReadRecord},
+                      LateReaderCase{"DeviceCheck", OnlineReader::DeviceCheck, 343}),
+    [](const ::testing::TestParamInfo<LateReaderCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace k7140::test
