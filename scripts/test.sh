@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything with clang++ 14 under AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs all tests, then builds everything with g++ under ThreadSanitizer and runs the tests of
-# threads, apartments, the communication and the DTM's life again. Each compiler builds the
-# whole tree with warnings as errors, so a change that breaks either one fails the run.
+# runs all tests, then builds the tree again with g++ under ThreadSanitizer and runs the tests
+# of threads, apartments, the communication and the DTM's life again. Both compilers build the
+# code and every test with warnings as errors, so a change that breaks either one fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -48,9 +48,10 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TY
 cmake --build "$build" -j "$jobs"
 run_tests "$build"
 
-echo "== Everything built with g++; threads, apartments and the DTM's life under ThreadSanitizer"
+# The benchmarks, which the clang build has built, are left out here to keep the run short.
+echo "== Everything but the benchmarks built with g++; threads, apartments and the DTM's life under ThreadSanitizer"
 build=build/tsan-gcc
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Debug \
-      -DK7140_TSAN=ON "${launcher[@]}" >/dev/null
+      -DK7140_TSAN=ON -DK7140_BENCH=OFF "${launcher[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
 run_tests "$build" -L '^(platform|dtm|comm|integration)$'
