@@ -78,6 +78,7 @@ TEST_P(ModuleReload, ModulesUnloadAndLoadAgainToAWorkingDtm)
             std::u16string document;
             EXPECT_EQ(S_OK, dtm.GetParameters(&document));
             EXPECT_NE(std::u16string::npos, document.find(u"fdt:DtmVariable "));
+            EXPECT_TRUE(IsLoaded(K7140_MODULE_PATH));
             EXPECT_TRUE(IsLoaded(K7140_CHANNELS_MODULE_PATH));
         }
         // The session's end released everything and freed the unused libraries.
