@@ -278,18 +278,16 @@ HRESULT DomDocument::load(VARIANT source, VARIANT_BOOL* loaded)
     return Parse(text, false, std::u16string(BstrView(source.bstrVal)), loaded);
 }
 
-std::string DomDocument::SerializeDocument() const
+void DomDocument::SerializeDocument(std::string* out) const
 {
-    std::string out;
     if (hasDeclaration_)
-        out = "<?xml version=\"1.0\"?>\r\n";
+        *out += "<?xml version=\"1.0\"?>\r\n";
     for (xmlNode* child = doc_->children; child != nullptr; child = child->next) {
         if (child->type == XML_DTD_NODE)
             continue;
-        if (AppendNodeText(child, &out))
-            out += "\r\n";
+        if (AppendNodeText(child, out))
+            *out += "\r\n";
     }
-    return out;
 }
 
 HRESULT DomDocument::get_documentElement(IXMLDOMElement** element)

@@ -475,8 +475,18 @@ HRESULT Xml(DomDocument* owner, xmlNode* node, BSTR* xml)
 {
     if (xml == nullptr)
         return E_POINTER;
-    if (node->type == XML_DOCUMENT_NODE)
-        return PutBstr(owner->SerializeDocument(), xml);
+    if (node->type == XML_DOCUMENT_NODE) {
+        // A whole document is written into a buffer the thread keeps, so that a large one
+        // is not grown again (and faulted in) on every call; an unusually large one is let go.
+        constexpr std::size_t kKeptBytes = std::size_t{4} << 20;
+        thread_local std::string written;
+        written.clear();
+        owner->SerializeDocument(&written);
+        const HRESULT hr = PutBstr(written, xml);
+        if (written.capacity() > kKeptBytes)
+            std::string().swap(written);
+        return hr;
+    }
     // An element below the root is written with the namespace declarations it uses
     // from its ancestors, so that its text stands on its own: a copy carries them.
     std::unique_ptr<xmlNode, FreeWith<&xmlFreeNode>> copy;

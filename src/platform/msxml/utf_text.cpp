@@ -1,6 +1,8 @@
 #include "platform/msxml/utf_text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace msxml {
@@ -58,6 +60,20 @@ std::size_t DecodeUtf8(std::string_view text, char16_t* out)
     };
     std::size_t i = 0;
     while (i < text.size()) {
+        // A document is ASCII for the most part: a run of it is widened eight bytes at a time.
+        while (i + 8 <= text.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + i, sizeof word);
+            if ((word & 0x8080808080808080u) != 0)
+                break;
+            if (out != nullptr)
+                for (std::size_t k = 0; k < 8; ++k)
+                    out[units + k] = static_cast<unsigned char>(text[i + k]);
+            units += 8;
+            i += 8;
+        }
+        if (i == text.size())
+            break;
         const auto b = static_cast<unsigned char>(text[i]);
         if (b < 0x80) {
             put(b);
