@@ -80,17 +80,6 @@ void FreeDetached(std::vector<xmlNode*>* orphans)
     }
 }
 
-std::string SplitPrefix(const std::string& qname, std::string* local)
-{
-    const std::size_t colon = qname.find(':');
-    if (colon == std::string::npos) {
-        *local = qname;
-        return {};
-    }
-    *local = qname.substr(colon + 1);
-    return qname.substr(0, colon);
-}
-
 bool IsWhiteSpaceOnly(const xmlChar* text)
 {
     for (const xmlChar* c = text; c != nullptr && *c != 0; ++c)
@@ -153,6 +142,37 @@ DomDocument::~DomDocument()
 {
     // Detached nodes may use the names of any tree: they go first.
     FreeDetached(&orphans_);
+    for (xmlNs* spare : spareNamespaces_)
+        xmlFreeNs(spare);
+}
+
+xmlNs* DomDocument::DeclareNamespace(xmlNode* element, const char* href, const char* prefix)
+{
+    const xmlChar* name = prefix != nullptr ? AsXmlChars(prefix) : nullptr;
+    if (element->nsDef == nullptr && !xmlStrEqual(name, AsXmlChars("xml"))) {
+        for (xmlNs*& spare : spareNamespaces_) {
+            if (!xmlStrEqual(spare->href, AsXmlChars(href)) || !xmlStrEqual(spare->prefix, name))
+                continue;
+            xmlNs* declared = spare;
+            spare = spareNamespaces_.back();
+            spareNamespaces_.pop_back();
+            declared->next = nullptr;
+            element->nsDef = declared;
+            return declared;
+        }
+    }
+    return xmlNewNs(element, AsXmlChars(href), name);
+}
+
+void DomDocument::KeepSpareNamespace(xmlNs* declared)
+{
+    // A few are enough for the namespaces a tree is built in.
+    constexpr std::size_t kKept = 16;
+    declared->next = nullptr;
+    if (spareNamespaces_.size() < kKept)
+        spareNamespaces_.push_back(declared);
+    else
+        xmlFreeNs(declared);
 }
 
 std::span<const InterfaceMapEntry> DomDocument::InterfaceMap()
@@ -363,8 +383,11 @@ HRESULT DomDocument::createNode(VARIANT type, BSTR name, BSTR namespaceURI, IXML
     if (type.vt != VT_I4 && FAILED(VariantChangeType(number.Receive(), &type, 0, VT_I4)))
         return E_INVALIDARG;
     const LONG nodeType = type.vt == VT_I4 ? type.lVal : number.Get().lVal;
-    const std::string qname = Utf16ToUtf8(BstrView(name));
-    const std::string ns = Utf16ToUtf8(BstrView(namespaceURI));
+    // A tree is built with one call per node: the names are converted into storage the
+    // thread keeps.
+    thread_local std::string qname, ns;
+    Utf16ToUtf8(BstrView(name), &qname);
+    Utf16ToUtf8(BstrView(namespaceURI), &ns);
     xmlNode* node = nullptr;
     switch (nodeType) {
     case NODE_ELEMENT: {
@@ -374,13 +397,13 @@ HRESULT DomDocument::createNode(VARIANT type, BSTR name, BSTR namespaceURI, IXML
             node = xmlNewDocNode(doc_.get(), nullptr, AsXmlChars(qname.c_str()), nullptr);
             break;
         }
-        std::string local;
-        const std::string prefix = SplitPrefix(qname, &local);
-        node = xmlNewDocNode(doc_.get(), nullptr, AsXmlChars(local.c_str()), nullptr);
-        if (node != nullptr) {
-            xmlNs* declared = xmlNewNs(node, AsXmlChars(ns.c_str()), prefix.empty() ? nullptr : AsXmlChars(prefix.c_str()));
-            xmlSetNs(node, declared);
-        }
+        // A valid name has at most one colon; the local name is the rest of the text after it.
+        const std::size_t colon = qname.find(':');
+        const std::string prefix = colon == std::string::npos ? std::string() : qname.substr(0, colon);
+        const char* local = colon == std::string::npos ? qname.c_str() : qname.c_str() + colon + 1;
+        node = xmlNewDocNode(doc_.get(), nullptr, AsXmlChars(local), nullptr);
+        if (node != nullptr)
+            xmlSetNs(node, DeclareNamespace(node, ns.c_str(), prefix.empty() ? nullptr : prefix.c_str()));
         break;
     }
     case NODE_ATTRIBUTE: {

@@ -75,6 +75,8 @@ HRESULT Prefix(xmlNode* node, BSTR* prefix);
 HRESULT BaseName(xmlNode* node, BSTR* name);
 // The name as written in the document: "prefix:local" or "local".
 std::string QualifiedName(xmlNode* node);
+// Whether qname is that name (without building it).
+bool HasQualifiedName(xmlNode* node, std::string_view qname);
 // Links child under parent before `before` (at the end when before is null).
 void LinkChild(xmlNode* parent, xmlNode* child, xmlNode* before);
 }  // namespace node_ops
@@ -185,6 +187,12 @@ public:
     bool PreserveWhiteSpace() const { return preserveWhiteSpace_; }
     // A node that is not (or no longer) in the tree; freed with the document if still detached.
     void AddOrphan(xmlNode* node) { orphans_.push_back(node); }
+    // Declares href (with prefix, or as the default namespace when null) on a new element that
+    // declares nothing yet. A declaration that an inserted element dropped as redundant is
+    // used again: a tree built element by element does not make and free one for each.
+    xmlNs* DeclareNamespace(xmlNode* element, const char* href, const char* prefix);
+    // Takes a declaration that no node uses any more, for DeclareNamespace.
+    void KeepSpareNamespace(xmlNs* declared);
     // Node objects alive for this document (a reload frees the old tree only when none is).
     // Counted atomically: a loaded document that nobody changes may be read from several
     // threads at once, as a free-threaded DOM document is.
@@ -236,6 +244,7 @@ private:
     XmlDocHolder doc_;
     std::vector<XmlDocHolder> retired_;
     std::vector<xmlNode*> orphans_;
+    std::vector<xmlNs*> spareNamespaces_;
     std::atomic<int> wrappers_{0};
     bool hasDeclaration_ = false;
     bool validateOnParse_ = true;

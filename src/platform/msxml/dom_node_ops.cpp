@@ -74,7 +74,7 @@ void RepointNamespace(xmlNode* node, xmlNs* from, xmlNs* to)
 // A created element declares its own namespace; once it is in the tree, a declaration
 // that repeats the binding its new parent has in scope is dropped, as the DOM writes
 // no redundant xmlns attributes.
-void DropRedundantNamespaces(xmlNode* element)
+void DropRedundantNamespaces(DomDocument* owner, xmlNode* element)
 {
     xmlNs** link = &element->nsDef;
     while (xmlNs* declared = *link) {
@@ -82,8 +82,7 @@ void DropRedundantNamespaces(xmlNode* element)
         if (inScope != nullptr && xmlStrEqual(inScope->href, declared->href)) {
             RepointNamespace(element, declared, inScope);
             *link = declared->next;
-            declared->next = nullptr;
-            xmlFreeNs(declared);
+            owner->KeepSpareNamespace(declared);
         } else {
             link = &declared->next;
         }
@@ -133,6 +132,17 @@ std::string QualifiedName(xmlNode* node)
     if (node->name != nullptr)
         name += AsChars(node->name);
     return name;
+}
+
+bool HasQualifiedName(xmlNode* node, std::string_view qname)
+{
+    xmlNs* ns = (node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE) ? node->ns : nullptr;
+    const std::string_view local = node->name != nullptr ? AsChars(node->name) : "";
+    if (ns == nullptr || ns->prefix == nullptr)
+        return qname == local;
+    const std::string_view prefix = AsChars(ns->prefix);
+    return qname.size() == prefix.size() + 1 + local.size() && qname.starts_with(prefix) &&
+           qname[prefix.size()] == ':' && qname.ends_with(local);
 }
 
 void LinkChild(xmlNode* parent, xmlNode* child, xmlNode* before)
@@ -306,7 +316,7 @@ HRESULT InsertFromOtherDocument(DomDocument* owner, xmlNode* node, DomDocument* 
         LinkChild(node, copy, before);
         if (copy->type == XML_ELEMENT_NODE && node->type == XML_ELEMENT_NODE) {
             xmlReconciliateNs(node->doc, copy);
-            DropRedundantNamespaces(copy);
+            DropRedundantNamespaces(owner, copy);
             KeepOutOfDefaultNamespace(copy);
         }
     }
@@ -352,7 +362,7 @@ HRESULT InsertBefore(DomDocument* owner, xmlNode* node, IXMLDOMNode* newChild, x
         LinkChild(node, child, before);
         if (child->type == XML_ELEMENT_NODE && node->type == XML_ELEMENT_NODE) {
             xmlReconciliateNs(node->doc, child);
-            DropRedundantNamespaces(child);
+            DropRedundantNamespaces(owner, child);
             KeepOutOfDefaultNamespace(child);
         }
     }

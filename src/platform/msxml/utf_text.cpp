@@ -9,12 +9,25 @@ namespace msxml {
 
 std::string Utf16ToUtf8(std::u16string_view text)
 {
+    std::string out;
+    Utf16ToUtf8(text, &out);
+    return out;
+}
+
+void Utf16ToUtf8(std::u16string_view text, std::string* target)
+{
     // ASCII text, which most names and values are, is copied straight into a string of its
     // size (short ones stay inside the string); other text is sized for the longest form
     // (three bytes per unit) and cut to what was written.
-    if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; }))
-        return std::string(text.begin(), text.end());
-    std::string out(text.size() * 3, '\0');
+    std::string& out = *target;
+    if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; })) {
+        // Written unit by unit: assigning the range would build a temporary string first.
+        out.resize(text.size());
+        for (std::size_t i = 0; i < text.size(); ++i)
+            out[i] = static_cast<char>(text[i]);
+        return;
+    }
+    out.resize(text.size() * 3);
     char* o = out.data();
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t c = text[i];
@@ -43,7 +56,6 @@ std::string Utf16ToUtf8(std::u16string_view text)
         }
     }
     out.resize(static_cast<std::size_t>(o - out.data()));
-    return out;
 }
 
 namespace {
