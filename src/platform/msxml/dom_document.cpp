@@ -151,7 +151,7 @@ xmlNs* DomDocument::DeclareNamespace(xmlNode* element, const char* href, const c
     const xmlChar* name = prefix != nullptr ? AsXmlChars(prefix) : nullptr;
     if (element->nsDef == nullptr && !xmlStrEqual(name, AsXmlChars("xml"))) {
         for (xmlNs*& spare : spareNamespaces_) {
-            if (!xmlStrEqual(spare->href, AsXmlChars(href)) || !xmlStrEqual(spare->prefix, name))
+            if (std::strcmp(AsChars(spare->href), href) != 0 || !xmlStrEqual(spare->prefix, name))
                 continue;
             xmlNs* declared = spare;
             spare = spareNamespaces_.back();
@@ -338,7 +338,7 @@ HRESULT DomDocument::createElement(BSTR tagName, IXMLDOMElement** element)
         return E_POINTER;
     *element = nullptr;
     const std::string name = Utf16ToUtf8(BstrView(tagName));
-    if (name.empty() || xmlValidateQName(AsXmlChars(name.c_str()), 0) != 0)
+    if (!node_ops::IsQualifiedName(name))
         return E_FAIL;
     xmlNode* node = xmlNewDocNode(doc_.get(), nullptr, AsXmlChars(name.c_str()), nullptr);
     if (node == nullptr)
@@ -365,7 +365,7 @@ HRESULT DomDocument::createAttribute(BSTR name, IXMLDOMAttribute** attribute)
         return E_POINTER;
     *attribute = nullptr;
     const std::string qname = Utf16ToUtf8(BstrView(name));
-    if (qname.empty() || xmlValidateQName(AsXmlChars(qname.c_str()), 0) != 0)
+    if (!node_ops::IsQualifiedName(qname))
         return E_FAIL;
     xmlAttr* attr = xmlNewDocProp(doc_.get(), AsXmlChars(qname.c_str()), nullptr);
     if (attr == nullptr)
@@ -391,7 +391,7 @@ HRESULT DomDocument::createNode(VARIANT type, BSTR name, BSTR namespaceURI, IXML
     xmlNode* node = nullptr;
     switch (nodeType) {
     case NODE_ELEMENT: {
-        if (qname.empty() || xmlValidateQName(AsXmlChars(qname.c_str()), 0) != 0)
+        if (!node_ops::IsQualifiedName(qname))
             return E_FAIL;
         if (ns.empty()) {
             node = xmlNewDocNode(doc_.get(), nullptr, AsXmlChars(qname.c_str()), nullptr);

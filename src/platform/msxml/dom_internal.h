@@ -77,6 +77,8 @@ HRESULT BaseName(xmlNode* node, BSTR* name);
 std::string QualifiedName(xmlNode* node);
 // Whether qname is that name (without building it).
 bool HasQualifiedName(xmlNode* node, std::string_view qname);
+// Whether text is a qualified name ("prefix:local" or "local") that the DOM can create.
+bool IsQualifiedName(const std::string& text);
 // Links child under parent before `before` (at the end when before is null).
 void LinkChild(xmlNode* parent, xmlNode* child, xmlNode* before);
 }  // namespace node_ops

@@ -93,7 +93,7 @@ public:
         Utf16ToUtf8(BstrView(name), &qname);
         if (qname.empty())
             return E_INVALIDARG;
-        if (xmlValidateQName(AsXmlChars(qname.c_str()), 0) != 0)
+        if (!node_ops::IsQualifiedName(qname))
             return E_FAIL;  // a name that could not be written so that it loads again
         const HRESULT hr = TextOf(value, &text);
         if (FAILED(hr))

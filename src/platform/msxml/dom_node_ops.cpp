@@ -79,7 +79,7 @@ void DropRedundantNamespaces(DomDocument* owner, xmlNode* element)
     xmlNs** link = &element->nsDef;
     while (xmlNs* declared = *link) {
         xmlNs* inScope = xmlSearchNs(element->doc, element->parent, declared->prefix);
-        if (inScope != nullptr && xmlStrEqual(inScope->href, declared->href)) {
+        if (inScope != nullptr && std::strcmp(AsChars(inScope->href), AsChars(declared->href)) == 0) {
             RepointNamespace(element, declared, inScope);
             *link = declared->next;
             owner->KeepSpareNamespace(declared);
@@ -101,6 +101,28 @@ void KeepOutOfDefaultNamespace(xmlNode* element)
     xmlNs* inherited = xmlSearchNs(element->doc, element->parent, nullptr);
     if (inherited != nullptr && inherited->href != nullptr && inherited->href[0] != 0)
         xmlNewNs(element, AsXmlChars(""), nullptr);
+}
+
+// A childless element whose namespaces (its own and its attributes') are declared on it:
+// it stays right wherever it is placed.
+bool DeclaresWhatItUses(xmlNode* element)
+{
+    if (element->children != nullptr)
+        return false;
+    auto declared = [element](const xmlNs* used) {
+        if (used == nullptr)
+            return true;
+        for (const xmlNs* ns = element->nsDef; ns != nullptr; ns = ns->next)
+            if (ns == used)
+                return true;
+        return false;
+    };
+    if (!declared(element->ns))
+        return false;
+    for (xmlAttr* a = element->properties; a != nullptr; a = a->next)
+        if (!declared(a->ns))
+            return false;
+    return true;
 }
 
 bool IsAncestorOrSelf(xmlNode* candidate, xmlNode* node)
@@ -143,6 +165,28 @@ bool HasQualifiedName(xmlNode* node, std::string_view qname)
     const std::string_view prefix = AsChars(ns->prefix);
     return qname.size() == prefix.size() + 1 + local.size() && qname.starts_with(prefix) &&
            qname[prefix.size()] == ':' && qname.ends_with(local);
+}
+
+bool IsQualifiedName(const std::string& text)
+{
+    // The names a tree is built with are ASCII: they are checked here, character by
+    // character; any other text, or one this check refuses, is libxml2's to judge.
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+    auto nameChar = [&](char c) { return letter(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; };
+    bool startOfPart = true, colon = false, plain = true;
+    for (char c : text) {
+        if (c == ':' && !colon && !startOfPart) {
+            colon = startOfPart = true;
+        } else if (startOfPart ? letter(c) : nameChar(c)) {
+            startOfPart = false;
+        } else {
+            plain = false;
+            break;
+        }
+    }
+    if (plain && !startOfPart)
+        return true;
+    return !text.empty() && xmlValidateQName(AsXmlChars(text.c_str()), 0) == 0;
 }
 
 void LinkChild(xmlNode* parent, xmlNode* child, xmlNode* before)
@@ -361,7 +405,8 @@ HRESULT InsertBefore(DomDocument* owner, xmlNode* node, IXMLDOMNode* newChild, x
         xmlUnlinkNode(child);
         LinkChild(node, child, before);
         if (child->type == XML_ELEMENT_NODE && node->type == XML_ELEMENT_NODE) {
-            xmlReconciliateNs(node->doc, child);
+            if (!DeclaresWhatItUses(child))
+                xmlReconciliateNs(node->doc, child);
             DropRedundantNamespaces(owner, child);
             KeepOutOfDefaultNamespace(child);
         }

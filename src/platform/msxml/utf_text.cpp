@@ -17,19 +17,18 @@ std::string Utf16ToUtf8(std::u16string_view text)
 void Utf16ToUtf8(std::u16string_view text, std::string* target)
 {
     // ASCII text, which most names and values are, is copied straight into a string of its
-    // size (short ones stay inside the string); other text is sized for the longest form
-    // (three bytes per unit) and cut to what was written.
+    // size (short ones stay inside the string); from the first other character on, the text
+    // is sized for the longest form (three bytes per unit) and cut to what was written.
     std::string& out = *target;
-    if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; })) {
-        // Written unit by unit: assigning the range would build a temporary string first.
-        out.resize(text.size());
-        for (std::size_t i = 0; i < text.size(); ++i)
-            out[i] = static_cast<char>(text[i]);
+    out.resize(text.size());
+    std::size_t ascii = 0;
+    for (; ascii < text.size() && text[ascii] < 0x80; ++ascii)
+        out[ascii] = static_cast<char>(text[ascii]);
+    if (ascii == text.size())
         return;
-    }
-    out.resize(text.size() * 3);
-    char* o = out.data();
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    out.resize(ascii + (text.size() - ascii) * 3);
+    char* o = out.data() + ascii;
+    for (std::size_t i = ascii; i < text.size(); ++i) {
         char32_t c = text[i];
         if (c < 0x80) {
             *o++ = static_cast<char>(c);
