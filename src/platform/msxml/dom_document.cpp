@@ -386,8 +386,12 @@ HRESULT DomDocument::createNode(VARIANT type, BSTR name, BSTR namespaceURI, IXML
     // A tree is built with one call per node: the names are converted into storage the
     // thread keeps.
     thread_local std::string qname, ns;
+    thread_local std::u16string nsSource;  // what ns was converted from: the namespace repeats
     Utf16ToUtf8(BstrView(name), &qname);
-    Utf16ToUtf8(BstrView(namespaceURI), &ns);
+    if (BstrView(namespaceURI) != nsSource) {
+        nsSource = BstrView(namespaceURI);
+        Utf16ToUtf8(nsSource, &ns);
+    }
     xmlNode* node = nullptr;
     switch (nodeType) {
     case NODE_ELEMENT: {
