@@ -246,6 +246,46 @@ TEST(MsxmlDom, CreatedNamesAreQualifiedNames)
     }
 }
 
+// A value read through its default property, whose reading sets another attribute of the
+// same element.
+class ValueSettingAnAttribute : public DispatchImpl<IDispatch> {
+public:
+    explicit ValueSettingAnAttribute(IXMLDOMElement* element) : element_(element) {}
+    HRESULT QueryInterface(REFIID riid, void** out) override
+    {
+        *out = riid == IID_IUnknown || riid == IID_IDispatch ? static_cast<IDispatch*>(this) : nullptr;
+        return *out != nullptr ? (AddRef(), S_OK) : E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT Invoke(DISPID member, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result, EXCEPINFO*, UINT*) override
+    {
+        if (member != DISPID_VALUE)
+            return DISP_E_MEMBERNOTFOUND;
+        const ScopedBstr inner(u"inner");
+        element_->setAttribute(inner.Get(), ScopedVariant(u"x").Get());
+        result->vt = VT_BSTR;
+        result->bstrVal = SysAllocString(u"12");
+        return S_OK;
+    }
+
+private:
+    IXMLDOMElement* element_;
+};
+
+TEST(MsxmlDom, AnAttributeWhoseValueSetsAnotherKeepsItsOwnName)
+{
+    auto doc = Load(u"<r/>");
+    ComPtr<IXMLDOMElement> root;
+    ASSERT_EQ(S_OK, doc->get_documentElement(root.GetAddressOf()));
+    ValueSettingAnAttribute object(root.Get());
+    ScopedVariant value;
+    value.Set(static_cast<IDispatch*>(&object));
+    const ScopedBstr outer(u"outer");
+    ASSERT_EQ(S_OK, root->setAttribute(outer.Get(), value.Get()));
+    EXPECT_EQ(u"<r inner=\"x\" outer=\"12\"/>", Xml(root.Get()));
+}
+
 TEST(MsxmlDom, XmlOfAnInnerElementCarriesTheNamespacesItUses)
 {
     auto doc = Load(u"<FDT xmlns=\"x-schema:A.xml\" xmlns:fdt=\"x-schema:B.xml\"><Dev><fdt:DtmDeviceType "

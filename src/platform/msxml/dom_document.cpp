@@ -383,14 +383,13 @@ HRESULT DomDocument::createNode(VARIANT type, BSTR name, BSTR namespaceURI, IXML
     if (type.vt != VT_I4 && FAILED(VariantChangeType(number.Receive(), &type, 0, VT_I4)))
         return E_INVALIDARG;
     const LONG nodeType = type.vt == VT_I4 ? type.lVal : number.Get().lVal;
-    // A tree is built with one call per node: the names are converted into storage the
-    // thread keeps.
-    thread_local std::string qname, ns;
-    thread_local std::u16string nsSource;  // what ns was converted from: the namespace repeats
-    Utf16ToUtf8(BstrView(name), &qname);
-    if (BstrView(namespaceURI) != nsSource) {
-        nsSource = BstrView(namespaceURI);
-        Utf16ToUtf8(nsSource, &ns);
+    ConvertedTexts& converted = Converted();
+    const std::string& qname = converted.name;
+    const std::string& ns = converted.namespaceUri;
+    Utf16ToUtf8(BstrView(name), &converted.name);
+    if (BstrView(namespaceURI) != converted.namespaceSource) {  // elements of one namespace follow each other
+        converted.namespaceSource = BstrView(namespaceURI);
+        Utf16ToUtf8(converted.namespaceSource, &converted.namespaceUri);
     }
     xmlNode* node = nullptr;
     switch (nodeType) {

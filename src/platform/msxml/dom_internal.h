@@ -195,6 +195,16 @@ public:
     xmlNs* DeclareNamespace(xmlNode* element, const char* href, const char* prefix);
     // Takes a declaration that no node uses any more, for DeclareNamespace.
     void KeepSpareNamespace(xmlNs* declared);
+    // Where creating a node or setting an attribute converts its texts: a tree is built with
+    // one call per node, and the storage serves the next call (a document is changed on one
+    // thread at a time).
+    struct ConvertedTexts {
+        std::string name;
+        std::string value;
+        std::string namespaceUri;
+        std::u16string namespaceSource;  // what namespaceUri was converted from
+    };
+    ConvertedTexts& Converted() { return converted_; }
     // Node objects alive for this document (a reload frees the old tree only when none is).
     // Counted atomically: a loaded document that nobody changes may be read from several
     // threads at once, as a free-threaded DOM document is.
@@ -247,6 +257,7 @@ private:
     std::vector<XmlDocHolder> retired_;
     std::vector<xmlNode*> orphans_;
     std::vector<xmlNs*> spareNamespaces_;
+    ConvertedTexts converted_;
     std::atomic<int> wrappers_{0};
     bool hasDeclaration_ = false;
     bool validateOnParse_ = true;

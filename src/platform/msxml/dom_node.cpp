@@ -87,9 +87,8 @@ public:
     }
     HRESULT setAttribute(BSTR name, VARIANT value) override
     {
-        // An element is given its attributes one call each: the texts are converted into
-        // storage the thread keeps.
-        thread_local std::string qname, text;
+        std::string& qname = DomOwner()->Converted().name;
+        std::string& text = DomOwner()->Converted().value;
         Utf16ToUtf8(BstrView(name), &qname);
         if (qname.empty())
             return E_INVALIDARG;
@@ -98,6 +97,8 @@ public:
         const HRESULT hr = TextOf(value, &text);
         if (FAILED(hr))
             return hr;
+        if (value.vt != VT_BSTR)  // the conversion may have run code that set attributes of its own
+            Utf16ToUtf8(BstrView(name), &qname);
         if (xmlAttr* existing = FindAttribute(DomNode(), qname)) {
             xmlNodeSetContent(reinterpret_cast<xmlNode*>(existing), nullptr);
             xmlNode* content = xmlNewDocText(DomNode()->doc, AsXmlChars(text.c_str()));
