@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/automation/code_page.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/msxml/msxml.h"
@@ -164,6 +165,125 @@ TEST(MsxmlDom, CreatesNamespacedElementsAndAttributesAndSerialises)
     ComPtr<IXMLDOMNode> clone;
     ASSERT_EQ(S_OK, root->cloneNode(VARIANT_TRUE, clone.GetAddressOf()));
     EXPECT_EQ(1, Count(clone.Get(), u"fdt:Item"));
+}
+
+ComPtr<IXMLDOMNode> CreateElement(IXMLDOMDocument2* doc, std::u16string_view name, std::u16string_view uri)
+{
+    ScopedVariant type(static_cast<LONG>(NODE_ELEMENT));
+    ScopedBstr qname(name), ns(uri);
+    ComPtr<IXMLDOMNode> created;
+    EXPECT_EQ(S_OK, doc->createNode(type.Get(), qname.Get(), ns.Get(), created.GetAddressOf())) << WideToUtf8(name);
+    return created;
+}
+
+// A tree built element by element: a declaration that an appended element drops because its
+// parent has the binding is not the one a later element declares where nothing binds it.
+TEST(MsxmlDom, ElementsBuiltOneByOneDeclareTheirNamespaceWhereNothingInScopeDoes)
+{
+    auto doc = Load(u"<FDT xmlns=\"x-schema:A.xml\" xmlns:fdt=\"x-schema:B.xml\"><In/><Out xmlns:fdt=\"urn:other\"/>"
+                    u"</FDT>");
+    ComPtr<IXMLDOMNode> in = Select(doc.Get(), u"FDT/In"), out = Select(doc.Get(), u"FDT/Out");
+    ASSERT_TRUE(in && out);
+    struct Step {
+        const char16_t* name;
+        const char16_t* uri;
+        IXMLDOMNode* parent;
+    };
+    const Step steps[] = {
+        {u"fdt:V", u"x-schema:B.xml", in.Get()},   // bound above: declares nothing
+        {u"fdt:V", u"x-schema:B.xml", in.Get()},
+        {u"fdt:W", u"x-schema:B.xml", out.Get()},  // the prefix is bound to another name there
+        {u"D", u"x-schema:A.xml", in.Get()},        // the default namespace, bound above
+        {u"E", u"x-schema:C.xml", in.Get()},        // another default namespace
+        {u"fdt:V", u"x-schema:B.xml", in.Get()},
+    };
+    for (const Step& step : steps)
+        ASSERT_EQ(S_OK, step.parent->appendChild(CreateElement(doc.Get(), step.name, step.uri).Get(), nullptr));
+    // Two made before either is placed each keep a declaration of their own.
+    ComPtr<IXMLDOMNode> first = CreateElement(doc.Get(), u"fdt:X", u"x-schema:B.xml");
+    ComPtr<IXMLDOMNode> second = CreateElement(doc.Get(), u"fdt:X", u"x-schema:B.xml");
+    ASSERT_EQ(S_OK, out->appendChild(first.Get(), nullptr));
+    EXPECT_EQ(u"<fdt:X xmlns:fdt=\"x-schema:B.xml\"/>", Xml(second.Get()));
+    ASSERT_EQ(S_OK, in->appendChild(second.Get(), nullptr));
+
+    EXPECT_EQ(u"<FDT xmlns=\"x-schema:A.xml\" xmlns:fdt=\"x-schema:B.xml\"><In><fdt:V/><fdt:V/><D/>"
+              u"<E xmlns=\"x-schema:C.xml\"/><fdt:V/><fdt:X/></In><Out xmlns:fdt=\"urn:other\">"
+              u"<fdt:W xmlns:fdt=\"x-schema:B.xml\"/><fdt:X xmlns:fdt=\"x-schema:B.xml\"/></Out></FDT>",
+              Xml(Select(doc.Get(), u"FDT").Get()));
+    EXPECT_EQ(3, Count(doc.Get(), u"FDT/In/fdt:V"));
+    BSTR uri = nullptr;
+    ASSERT_EQ(S_OK, Select(out.Get(), u"fdt:X")->get_namespaceURI(&uri));
+    EXPECT_EQ(std::u16string_view(u"x-schema:B.xml"), uri);
+    SysFreeString(uri);
+}
+
+// The names an element or attribute may be created with, ASCII ones included, which the DOM
+// checks without libxml2.
+TEST(MsxmlDom, CreatedNamesAreQualifiedNames)
+{
+    auto doc = Load(u"<r/>");
+    ComPtr<IXMLDOMElement> root;
+    ASSERT_EQ(S_OK, doc->get_documentElement(root.GetAddressOf()));
+    struct Case {
+        const char16_t* name;
+        bool valid;
+    };
+    const Case cases[] = {
+        {u"a", true},    {u"_a.b-c9", true}, {u"p:l", true},  {u"A_:_1", true}, {u"\u00e9t\u00e9", true},
+        {u"p:\u00e9", true}, {u"a:", false},  {u":a", false},  {u"a:b:c", false}, {u"1a", false},
+        {u"-a", false},  {u"a b", false},    {u"p:1", false}, {u"a<", false},   {u"a\u00d7", false},
+    };
+    for (const Case& c : cases) {
+        const ScopedBstr name(c.name);
+        const HRESULT expected = c.valid ? S_OK : E_FAIL;
+        ComPtr<IXMLDOMElement> element;
+        EXPECT_EQ(expected, doc->createElement(name.Get(), element.GetAddressOf())) << WideToUtf8(c.name);
+        EXPECT_EQ(expected, root->setAttribute(name.Get(), ScopedVariant(u"v").Get())) << WideToUtf8(c.name);
+        ScopedVariant type(static_cast<LONG>(NODE_ELEMENT));
+        const ScopedBstr uri(u"urn:n");
+        ComPtr<IXMLDOMNode> created;
+        EXPECT_EQ(expected, doc->createNode(type.Get(), name.Get(), uri.Get(), created.GetAddressOf())) << WideToUtf8(c.name);
+    }
+}
+
+// A value read through its default property, whose reading sets another attribute of the
+// same element.
+class ValueSettingAnAttribute : public DispatchImpl<IDispatch> {
+public:
+    explicit ValueSettingAnAttribute(IXMLDOMElement* element) : element_(element) {}
+    HRESULT QueryInterface(REFIID riid, void** out) override
+    {
+        *out = riid == IID_IUnknown || riid == IID_IDispatch ? static_cast<IDispatch*>(this) : nullptr;
+        return *out != nullptr ? (AddRef(), S_OK) : E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT Invoke(DISPID member, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result, EXCEPINFO*, UINT*) override
+    {
+        if (member != DISPID_VALUE)
+            return DISP_E_MEMBERNOTFOUND;
+        const ScopedBstr inner(u"inner");
+        element_->setAttribute(inner.Get(), ScopedVariant(u"x").Get());
+        result->vt = VT_BSTR;
+        result->bstrVal = SysAllocString(u"12");
+        return S_OK;
+    }
+
+private:
+    IXMLDOMElement* element_;
+};
+
+TEST(MsxmlDom, AnAttributeWhoseValueSetsAnotherKeepsItsOwnName)
+{
+    auto doc = Load(u"<r/>");
+    ComPtr<IXMLDOMElement> root;
+    ASSERT_EQ(S_OK, doc->get_documentElement(root.GetAddressOf()));
+    ValueSettingAnAttribute object(root.Get());
+    ScopedVariant value;
+    value.Set(static_cast<IDispatch*>(&object));
+    const ScopedBstr outer(u"outer");
+    ASSERT_EQ(S_OK, root->setAttribute(outer.Get(), value.Get()));
+    EXPECT_EQ(u"<r inner=\"x\" outer=\"12\"/>", Xml(root.Get()));
 }
 
 TEST(MsxmlDom, XmlOfAnInnerElementCarriesTheNamespacesItUses)

@@ -80,17 +80,6 @@ void FreeDetached(std::vector<xmlNode*>* orphans)
     }
 }
 
-std::string SplitPrefix(const std::string& qname, std::string* local)
-{
-    const std::size_t colon = qname.find(':');
-    if (colon == std::string::npos) {
-        *local = qname;
-        return {};
-    }
-    *local = qname.substr(colon + 1);
-    return qname.substr(0, colon);
-}
-
 bool IsWhiteSpaceOnly(const xmlChar* text)
 {
     for (const xmlChar* c = text; c != nullptr && *c != 0; ++c)
@@ -153,6 +142,37 @@ DomDocument::~DomDocument()
 {
     // Detached nodes may use the names of any tree: they go first.
     FreeDetached(&orphans_);
+    for (xmlNs* spare : spareNamespaces_)
+        xmlFreeNs(spare);
+}
+
+xmlNs* DomDocument::DeclareNamespace(xmlNode* element, const char* href, const char* prefix)
+{
+    const xmlChar* name = prefix != nullptr ? AsXmlChars(prefix) : nullptr;
+    if (element->nsDef == nullptr && !xmlStrEqual(name, AsXmlChars("xml"))) {
+        for (xmlNs*& spare : spareNamespaces_) {
+            if (std::strcmp(AsChars(spare->href), href) != 0 || !xmlStrEqual(spare->prefix, name))
+                continue;
+            xmlNs* declared = spare;
+            spare = spareNamespaces_.back();
+            spareNamespaces_.pop_back();
+            declared->next = nullptr;
+            element->nsDef = declared;
+            return declared;
+        }
+    }
+    return xmlNewNs(element, AsXmlChars(href), name);
+}
+
+void DomDocument::KeepSpareNamespace(xmlNs* declared)
+{
+    // A few are enough for the namespaces a tree is built in.
+    constexpr std::size_t kKept = 16;
+    declared->next = nullptr;
+    if (spareNamespaces_.size() < kKept)
+        spareNamespaces_.push_back(declared);
+    else
+        xmlFreeNs(declared);
 }
 
 std::span<const InterfaceMapEntry> DomDocument::InterfaceMap()
@@ -278,18 +298,16 @@ HRESULT DomDocument::load(VARIANT source, VARIANT_BOOL* loaded)
     return Parse(text, false, std::u16string(BstrView(source.bstrVal)), loaded);
 }
 
-std::string DomDocument::SerializeDocument() const
+void DomDocument::SerializeDocument(std::string* out) const
 {
-    std::string out;
     if (hasDeclaration_)
-        out = "<?xml version=\"1.0\"?>\r\n";
+        *out += "<?xml version=\"1.0\"?>\r\n";
     for (xmlNode* child = doc_->children; child != nullptr; child = child->next) {
         if (child->type == XML_DTD_NODE)
             continue;
-        if (AppendNodeText(child, &out))
-            out += "\r\n";
+        if (AppendNodeText(child, out))
+            *out += "\r\n";
     }
-    return out;
 }
 
 HRESULT DomDocument::get_documentElement(IXMLDOMElement** element)
@@ -320,7 +338,7 @@ HRESULT DomDocument::createElement(BSTR tagName, IXMLDOMElement** element)
         return E_POINTER;
     *element = nullptr;
     const std::string name = Utf16ToUtf8(BstrView(tagName));
-    if (name.empty() || xmlValidateQName(AsXmlChars(name.c_str()), 0) != 0)
+    if (!node_ops::IsQualifiedName(name))
         return E_FAIL;
     xmlNode* node = xmlNewDocNode(doc_.get(), nullptr, AsXmlChars(name.c_str()), nullptr);
     if (node == nullptr)
@@ -347,7 +365,7 @@ HRESULT DomDocument::createAttribute(BSTR name, IXMLDOMAttribute** attribute)
         return E_POINTER;
     *attribute = nullptr;
     const std::string qname = Utf16ToUtf8(BstrView(name));
-    if (qname.empty() || xmlValidateQName(AsXmlChars(qname.c_str()), 0) != 0)
+    if (!node_ops::IsQualifiedName(qname))
         return E_FAIL;
     xmlAttr* attr = xmlNewDocProp(doc_.get(), AsXmlChars(qname.c_str()), nullptr);
     if (attr == nullptr)
@@ -365,24 +383,30 @@ HRESULT DomDocument::createNode(VARIANT type, BSTR name, BSTR namespaceURI, IXML
     if (type.vt != VT_I4 && FAILED(VariantChangeType(number.Receive(), &type, 0, VT_I4)))
         return E_INVALIDARG;
     const LONG nodeType = type.vt == VT_I4 ? type.lVal : number.Get().lVal;
-    const std::string qname = Utf16ToUtf8(BstrView(name));
-    const std::string ns = Utf16ToUtf8(BstrView(namespaceURI));
+    ConvertedTexts& converted = Converted();
+    const std::string& qname = converted.name;
+    const std::string& ns = converted.namespaceUri;
+    Utf16ToUtf8(BstrView(name), &converted.name);
+    if (BstrView(namespaceURI) != converted.namespaceSource) {  // elements of one namespace follow each other
+        converted.namespaceSource = BstrView(namespaceURI);
+        Utf16ToUtf8(converted.namespaceSource, &converted.namespaceUri);
+    }
     xmlNode* node = nullptr;
     switch (nodeType) {
     case NODE_ELEMENT: {
-        if (qname.empty() || xmlValidateQName(AsXmlChars(qname.c_str()), 0) != 0)
+        if (!node_ops::IsQualifiedName(qname))
             return E_FAIL;
         if (ns.empty()) {
             node = xmlNewDocNode(doc_.get(), nullptr, AsXmlChars(qname.c_str()), nullptr);
             break;
         }
-        std::string local;
-        const std::string prefix = SplitPrefix(qname, &local);
-        node = xmlNewDocNode(doc_.get(), nullptr, AsXmlChars(local.c_str()), nullptr);
-        if (node != nullptr) {
-            xmlNs* declared = xmlNewNs(node, AsXmlChars(ns.c_str()), prefix.empty() ? nullptr : AsXmlChars(prefix.c_str()));
-            xmlSetNs(node, declared);
-        }
+        // A valid name has at most one colon; the local name is the rest of the text after it.
+        const std::size_t colon = qname.find(':');
+        const std::string prefix = colon == std::string::npos ? std::string() : qname.substr(0, colon);
+        const char* local = colon == std::string::npos ? qname.c_str() : qname.c_str() + colon + 1;
+        node = xmlNewDocNode(doc_.get(), nullptr, AsXmlChars(local), nullptr);
+        if (node != nullptr)
+            xmlSetNs(node, DeclareNamespace(node, ns.c_str(), prefix.empty() ? nullptr : prefix.c_str()));
         break;
     }
     case NODE_ATTRIBUTE: {

@@ -75,6 +75,10 @@ HRESULT Prefix(xmlNode* node, BSTR* prefix);
 HRESULT BaseName(xmlNode* node, BSTR* name);
 // The name as written in the document: "prefix:local" or "local".
 std::string QualifiedName(xmlNode* node);
+// Whether qname is that name (without building it).
+bool HasQualifiedName(xmlNode* node, std::string_view qname);
+// Whether text is a qualified name ("prefix:local" or "local") that the DOM can create.
+bool IsQualifiedName(const std::string& text);
 // Links child under parent before `before` (at the end when before is null).
 void LinkChild(xmlNode* parent, xmlNode* child, xmlNode* before);
 }  // namespace node_ops
@@ -185,6 +189,22 @@ public:
     bool PreserveWhiteSpace() const { return preserveWhiteSpace_; }
     // A node that is not (or no longer) in the tree; freed with the document if still detached.
     void AddOrphan(xmlNode* node) { orphans_.push_back(node); }
+    // Declares href (with prefix, or as the default namespace when null) on a new element that
+    // declares nothing yet. A declaration that an inserted element dropped as redundant is
+    // used again: a tree built element by element does not make and free one for each.
+    xmlNs* DeclareNamespace(xmlNode* element, const char* href, const char* prefix);
+    // Takes a declaration that no node uses any more, for DeclareNamespace.
+    void KeepSpareNamespace(xmlNs* declared);
+    // Where creating a node or setting an attribute converts its texts: a tree is built with
+    // one call per node, and the storage serves the next call (a document is changed on one
+    // thread at a time).
+    struct ConvertedTexts {
+        std::string name;
+        std::string value;
+        std::string namespaceUri;
+        std::u16string namespaceSource;  // what namespaceUri was converted from
+    };
+    ConvertedTexts& Converted() { return converted_; }
     // Node objects alive for this document (a reload frees the old tree only when none is).
     // Counted atomically: a loaded document that nobody changes may be read from several
     // threads at once, as a free-threaded DOM document is.
@@ -216,8 +236,14 @@ public:
     HRESULT setProperty(BSTR name, VARIANT value) override;
     HRESULT getProperty(BSTR name, VARIANT* value) override;
 
-    // Text of the whole document for get_xml.
-    std::string SerializeDocument() const;
+    // Text of the whole document for get_xml, appended to *out.
+    void SerializeDocument(std::string* out) const;
+    std::string SerializeDocument() const
+    {
+        std::string out;
+        SerializeDocument(&out);
+        return out;
+    }
 
 private:
     // Parses text (UTF-8 when forceUtf8, else as declared) and validates it.
@@ -230,6 +256,8 @@ private:
     XmlDocHolder doc_;
     std::vector<XmlDocHolder> retired_;
     std::vector<xmlNode*> orphans_;
+    std::vector<xmlNs*> spareNamespaces_;
+    ConvertedTexts converted_;
     std::atomic<int> wrappers_{0};
     bool hasDeclaration_ = false;
     bool validateOnParse_ = true;

@@ -13,7 +13,7 @@ namespace {
 xmlAttr* FindAttribute(xmlNode* element, std::string_view qname)
 {
     for (xmlAttr* a = element->properties; a != nullptr; a = a->next)
-        if (node_ops::QualifiedName(reinterpret_cast<xmlNode*>(a)) == qname)
+        if (node_ops::HasQualifiedName(reinterpret_cast<xmlNode*>(a), qname))
             return a;
     return nullptr;
 }
@@ -21,14 +21,14 @@ xmlAttr* FindAttribute(xmlNode* element, std::string_view qname)
 HRESULT TextOf(const VARIANT& value, std::string* out)
 {
     if (value.vt == VT_BSTR) {  // already text: no copy to convert
-        *out = Utf16ToUtf8(BstrView(value.bstrVal));
+        Utf16ToUtf8(BstrView(value.bstrVal), out);
         return S_OK;
     }
     ScopedVariant text;
     const HRESULT hr = VariantChangeType(text.Receive(), &value, 0, VT_BSTR);
     if (FAILED(hr))
         return hr;
-    *out = Utf16ToUtf8(BstrView(text.Get().bstrVal));
+    Utf16ToUtf8(BstrView(text.Get().bstrVal), out);
     return S_OK;
 }
 
@@ -87,15 +87,18 @@ public:
     }
     HRESULT setAttribute(BSTR name, VARIANT value) override
     {
-        const std::string qname = Utf16ToUtf8(BstrView(name));
+        std::string& qname = DomOwner()->Converted().name;
+        std::string& text = DomOwner()->Converted().value;
+        Utf16ToUtf8(BstrView(name), &qname);
         if (qname.empty())
             return E_INVALIDARG;
-        if (xmlValidateQName(AsXmlChars(qname.c_str()), 0) != 0)
+        if (!node_ops::IsQualifiedName(qname))
             return E_FAIL;  // a name that could not be written so that it loads again
-        std::string text;
         const HRESULT hr = TextOf(value, &text);
         if (FAILED(hr))
             return hr;
+        if (value.vt != VT_BSTR)  // the conversion may have run code that set attributes of its own
+            Utf16ToUtf8(BstrView(name), &qname);
         if (xmlAttr* existing = FindAttribute(DomNode(), qname)) {
             xmlNodeSetContent(reinterpret_cast<xmlNode*>(existing), nullptr);
             xmlNode* content = xmlNewDocText(DomNode()->doc, AsXmlChars(text.c_str()));

@@ -74,16 +74,15 @@ void RepointNamespace(xmlNode* node, xmlNs* from, xmlNs* to)
 // A created element declares its own namespace; once it is in the tree, a declaration
 // that repeats the binding its new parent has in scope is dropped, as the DOM writes
 // no redundant xmlns attributes.
-void DropRedundantNamespaces(xmlNode* element)
+void DropRedundantNamespaces(DomDocument* owner, xmlNode* element)
 {
     xmlNs** link = &element->nsDef;
     while (xmlNs* declared = *link) {
         xmlNs* inScope = xmlSearchNs(element->doc, element->parent, declared->prefix);
-        if (inScope != nullptr && xmlStrEqual(inScope->href, declared->href)) {
+        if (inScope != nullptr && std::strcmp(AsChars(inScope->href), AsChars(declared->href)) == 0) {
             RepointNamespace(element, declared, inScope);
             *link = declared->next;
-            declared->next = nullptr;
-            xmlFreeNs(declared);
+            owner->KeepSpareNamespace(declared);
         } else {
             link = &declared->next;
         }
@@ -102,6 +101,28 @@ void KeepOutOfDefaultNamespace(xmlNode* element)
     xmlNs* inherited = xmlSearchNs(element->doc, element->parent, nullptr);
     if (inherited != nullptr && inherited->href != nullptr && inherited->href[0] != 0)
         xmlNewNs(element, AsXmlChars(""), nullptr);
+}
+
+// A childless element whose namespaces (its own and its attributes') are declared on it:
+// it stays right wherever it is placed.
+bool DeclaresWhatItUses(xmlNode* element)
+{
+    if (element->children != nullptr)
+        return false;
+    auto declared = [element](const xmlNs* used) {
+        if (used == nullptr)
+            return true;
+        for (const xmlNs* ns = element->nsDef; ns != nullptr; ns = ns->next)
+            if (ns == used)
+                return true;
+        return false;
+    };
+    if (!declared(element->ns))
+        return false;
+    for (xmlAttr* a = element->properties; a != nullptr; a = a->next)
+        if (!declared(a->ns))
+            return false;
+    return true;
 }
 
 bool IsAncestorOrSelf(xmlNode* candidate, xmlNode* node)
@@ -133,6 +154,39 @@ std::string QualifiedName(xmlNode* node)
     if (node->name != nullptr)
         name += AsChars(node->name);
     return name;
+}
+
+bool HasQualifiedName(xmlNode* node, std::string_view qname)
+{
+    xmlNs* ns = (node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE) ? node->ns : nullptr;
+    const std::string_view local = node->name != nullptr ? AsChars(node->name) : "";
+    if (ns == nullptr || ns->prefix == nullptr)
+        return qname == local;
+    const std::string_view prefix = AsChars(ns->prefix);
+    return qname.size() == prefix.size() + 1 + local.size() && qname.starts_with(prefix) &&
+           qname[prefix.size()] == ':' && qname.ends_with(local);
+}
+
+bool IsQualifiedName(const std::string& text)
+{
+    // The names a tree is built with are ASCII: they are checked here, character by
+    // character; any other text, or one this check refuses, is libxml2's to judge.
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+    auto nameChar = [&](char c) { return letter(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; };
+    bool startOfPart = true, colon = false, plain = true;
+    for (char c : text) {
+        if (c == ':' && !colon && !startOfPart) {
+            colon = startOfPart = true;
+        } else if (startOfPart ? letter(c) : nameChar(c)) {
+            startOfPart = false;
+        } else {
+            plain = false;
+            break;
+        }
+    }
+    if (plain && !startOfPart)
+        return true;
+    return !text.empty() && xmlValidateQName(AsXmlChars(text.c_str()), 0) == 0;
 }
 
 void LinkChild(xmlNode* parent, xmlNode* child, xmlNode* before)
@@ -306,7 +360,7 @@ HRESULT InsertFromOtherDocument(DomDocument* owner, xmlNode* node, DomDocument* 
         LinkChild(node, copy, before);
         if (copy->type == XML_ELEMENT_NODE && node->type == XML_ELEMENT_NODE) {
             xmlReconciliateNs(node->doc, copy);
-            DropRedundantNamespaces(copy);
+            DropRedundantNamespaces(owner, copy);
             KeepOutOfDefaultNamespace(copy);
         }
     }
@@ -351,8 +405,9 @@ HRESULT InsertBefore(DomDocument* owner, xmlNode* node, IXMLDOMNode* newChild, x
         xmlUnlinkNode(child);
         LinkChild(node, child, before);
         if (child->type == XML_ELEMENT_NODE && node->type == XML_ELEMENT_NODE) {
-            xmlReconciliateNs(node->doc, child);
-            DropRedundantNamespaces(child);
+            if (!DeclaresWhatItUses(child))
+                xmlReconciliateNs(node->doc, child);
+            DropRedundantNamespaces(owner, child);
             KeepOutOfDefaultNamespace(child);
         }
     }
@@ -475,8 +530,18 @@ HRESULT Xml(DomDocument* owner, xmlNode* node, BSTR* xml)
 {
     if (xml == nullptr)
         return E_POINTER;
-    if (node->type == XML_DOCUMENT_NODE)
-        return PutBstr(owner->SerializeDocument(), xml);
+    if (node->type == XML_DOCUMENT_NODE) {
+        // A whole document is written into a buffer the thread keeps, so that a large one
+        // is not grown again (and faulted in) on every call; an unusually large one is let go.
+        constexpr std::size_t kKeptBytes = std::size_t{4} << 20;
+        thread_local std::string written;
+        written.clear();
+        owner->SerializeDocument(&written);
+        const HRESULT hr = PutBstr(written, xml);
+        if (written.capacity() > kKeptBytes)
+            std::string().swap(written);
+        return hr;
+    }
     // An element below the root is written with the namespace declarations it uses
     // from its ancestors, so that its text stands on its own: a copy carries them.
     std::unique_ptr<xmlNode, FreeWith<&xmlFreeNode>> copy;

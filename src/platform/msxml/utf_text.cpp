@@ -1,20 +1,34 @@
 #include "platform/msxml/utf_text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace msxml {
 
 std::string Utf16ToUtf8(std::u16string_view text)
 {
+    std::string out;
+    Utf16ToUtf8(text, &out);
+    return out;
+}
+
+void Utf16ToUtf8(std::u16string_view text, std::string* target)
+{
     // ASCII text, which most names and values are, is copied straight into a string of its
-    // size (short ones stay inside the string); other text is sized for the longest form
-    // (three bytes per unit) and cut to what was written.
-    if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; }))
-        return std::string(text.begin(), text.end());
-    std::string out(text.size() * 3, '\0');
-    char* o = out.data();
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    // size (short ones stay inside the string); from the first other character on, the text
+    // is sized for the longest form (three bytes per unit) and cut to what was written.
+    std::string& out = *target;
+    out.resize(text.size());
+    std::size_t ascii = 0;
+    for (; ascii < text.size() && text[ascii] < 0x80; ++ascii)
+        out[ascii] = static_cast<char>(text[ascii]);
+    if (ascii == text.size())
+        return;
+    out.resize(ascii + (text.size() - ascii) * 3);
+    char* o = out.data() + ascii;
+    for (std::size_t i = ascii; i < text.size(); ++i) {
         char32_t c = text[i];
         if (c < 0x80) {
             *o++ = static_cast<char>(c);
@@ -41,7 +55,6 @@ std::string Utf16ToUtf8(std::u16string_view text)
         }
     }
     out.resize(static_cast<std::size_t>(o - out.data()));
-    return out;
 }
 
 namespace {
@@ -58,6 +71,20 @@ std::size_t DecodeUtf8(std::string_view text, char16_t* out)
     };
     std::size_t i = 0;
     while (i < text.size()) {
+        // A document is ASCII for the most part: a run of it is widened eight bytes at a time.
+        while (i + 8 <= text.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + i, sizeof word);
+            if ((word & 0x8080808080808080u) != 0)
+                break;
+            if (out != nullptr)
+                for (std::size_t k = 0; k < 8; ++k)
+                    out[units + k] = static_cast<unsigned char>(text[i + k]);
+            units += 8;
+            i += 8;
+        }
+        if (i == text.size())
+            break;
         const auto b = static_cast<unsigned char>(text[i]);
         if (b < 0x80) {
             put(b);

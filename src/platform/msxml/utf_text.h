@@ -10,6 +10,9 @@ namespace msxml {
 
 // Unpaired surrogates become U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);
+// The same into *out, whose storage is used again: for the short texts of names and
+// values that the DOM converts one after the other.
+void Utf16ToUtf8(std::u16string_view text, std::string* out);
 // Malformed sequences become U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view text);
 // A new BSTR with the UTF-16 form of text (a null text gives an empty BSTR).
