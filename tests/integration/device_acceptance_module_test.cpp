@@ -5,10 +5,9 @@
 #include <memory>
 
 #include "integration/online_module.h"
-#include "interfaces/IDtmActiveXControl.h"
+#include "integration/stand_in_page.h"
 #include "interfaces/IServiceCommand.h"
 #include "lib/reentrant_frame.h"
-#include "lib/stand_in_user_interface.h"
 #include "platform/com/call_wait_hook.h"
 
 namespace k7140::test {
@@ -26,27 +25,13 @@ protected:
             Frame().reentrancy.reset();
             Channel().SetReentrancy(nullptr);
         }
-        if (page_ != nullptr) {
-            ComPtr<IDtmActiveXControl> control;
-            page_.As(&control);
-            VARIANT_BOOL released = VARIANT_FALSE;
-            control->PrepareToRelease(&released);
-            page_.Reset();
-        }
+        ReleasePage(page_);
         OnlineModule::TearDown();
     }
     // A page that reads record 418 at every tick.
     void OpenPage()
     {
-        frame::StandInSettings settings;
-        settings.registrationFlags = 1;
-        settings.cyclicReads = {{kPageRead, kPagePeriodMs}};
-        ASSERT_EQ(frame::StandInUserInterface::Create(settings, page_.GetAddressOf()), S_OK);
-        ComPtr<IDtmActiveXControl> control;
-        ASSERT_EQ(page_.As(&control), S_OK);
-        VARIANT_BOOL registered = VARIANT_FALSE;
-        ASSERT_EQ(control->Init(ScopedBstr(u"3E1D6C2B-7A40-4F1E-9B2C-5D6E7F8A9B0C").Get(), ScopedBstr(u"").Get(),
-                                dtm_.Get(), &registered),
+        ASSERT_EQ(OpenReadingPage(dtm_.Get(), u"3E1D6C2B-7A40-4F1E-9B2C-5D6E7F8A9B0C", {{kPageRead, kPagePeriodMs}}, &page_),
                   S_OK);
     }
     // Counts the calls the worker makes into the frame's thread from now on (the tick's among
