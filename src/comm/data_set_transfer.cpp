@@ -10,6 +10,7 @@
 #include "dataset/state_flags.h"
 #include "dataset/toolkit_messages.h"
 #include "dtm/communication_part.h"
+#include "dtm/dtm_state_part.h"
 #include "interfaces/IStateControl.h"
 #include "interfaces/IUserInterfaceServices.h"
 #include "platform/automation/scoped_bstr.h"
@@ -137,7 +138,9 @@ HRESULT CommunicationPart::TransferDataSet(TransferDirection direction, VARIANT_
             FAILED(access->GetParameterInfo(id, nullptr, name.Receive(), nullptr, nullptr, nullptr, nullptr, &flags)))
             return E_INVALIDARG;
         if (Transferred(direction, kind, static_cast<DWORD>(flags))) {
-            if (StateOf(state.Get()) != kDtmOnline)
+            // Asked again for every record: the reports, the question and the waits before it
+            // may let a connect answer, a device check's verdict or a drop through.
+            if (!OnlineWithAcceptedDevice(m))
                 return E_FAIL;
             VARIANT_BOOL done = VARIANT_FALSE;
             HRESULT hr = S_OK;

@@ -68,15 +68,19 @@ HRESULT ChangeReport::SendChangeDocument(bool clearMarks)
         return S_OK;
     }
     // The marks of what the document holds go with it, before the send: a store served while
-    // the worker is told marks its record anew, for the next report. They come back when the
-    // document could not be handed on.
+    // the worker is told marks its record anew, for the next report, and a channel added or
+    // removed then marks the channels anew. They come back when the document could not be
+    // handed on.
     std::vector<ULONG> cleared;
     port_.ClearChangeMarks(&cleared);
+    const bool channelsSent = channels.Length() != 0;
+    if (channelsSent)
+        port_.ClearChannelsModified();
     if (FAILED(port_.SendChangeDocument(text.Get()))) {
         port_.RestoreChangeMarks(cleared);
-        return S_OK;
+        if (channelsSent)
+            port_.MarkChannelsModified();
     }
-    port_.ClearChannelsModified();
     return S_OK;
 }
 

@@ -37,7 +37,9 @@ public:
     virtual HRESULT ClearChangeMarks(std::vector<ULONG>* cleared) = 0;
     // Sets state flag 0x100 again in the records named.
     virtual void RestoreChangeMarks(const std::vector<ULONG>& ids) = 0;
+    // The channels-modified flag, which makes the channel collection fill its document.
     virtual void ClearChannelsModified() = 0;
+    virtual void MarkChannelsModified() = 0;
 };
 
 // The change document around the PARAMETERS text of the changed records and the channel text.

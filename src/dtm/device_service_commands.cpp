@@ -70,6 +70,17 @@ HRESULT Quortex_6620_Revision_2::ExecuteCommand(VARIANT commandArgument, VARIANT
     }
 }
 
+HRESULT Quortex_6620_Revision_2::ReadDeviceParameter(ULONG id, VARIANT_BOOL* started)
+{
+    if (started == nullptr)
+        return E_INVALIDARG;
+    *started = VARIANT_FALSE;
+    // Asked on each read: the cyclic-read tick decided on it before its calls into the DTM.
+    if (!OnlineWithAcceptedDevice(Members()))
+        return S_OK;
+    return ParameterPart::ReadDeviceParameter(id, started);
+}
+
 HRESULT Quortex_6620_Revision_2::ShowUnsupportedDeviceWarning(const VARIANT& deviceText)
 {
     if (deviceText.vt != VT_BSTR || QueryDtm<IParameterAccess2>(Identity()) == nullptr)

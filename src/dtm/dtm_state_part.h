@@ -31,6 +31,14 @@ enum DtmState : LONG {
     kStateOnline = 12,
 };
 
+// Whether the device may be read now: the DTM is online and the device check has accepted
+// the connected device (no verdict pending, none against it). Asked again after every call
+// that can dispatch, since a connect answer or a verdict may come in during it.
+inline bool OnlineWithAcceptedDevice(const DtmMembers& m)
+{
+    return m.state == kStateOnline && !m.wrongDeviceFound && !m.deviceCheckPending;
+}
+
 class DtmStatePart : public DispatchImpl<IStateControl>,
                      public DispatchImpl<IServiceCommand>,
                      public DispatchImpl<IDtm>,

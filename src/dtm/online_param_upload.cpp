@@ -60,7 +60,7 @@ HRESULT Quortex_6620_Revision_2::OnlineParamUpload()
             // Asked again for every entry: OnProgress may let a connect answer through, and
             // only a device the identification accepted is read. A failed read neither stops
             // the upload nor asks the user: its answer reported it.
-            if (m.state == kStateOnline && !m.wrongDeviceFound && !m.deviceCheckPending) {
+            if (OnlineWithAcceptedDevice(m)) {
                 VARIANT_BOOL done = VARIANT_FALSE;
                 ReadDeviceParameterAndWait(list[i], &done);
             }

@@ -157,14 +157,16 @@ public:
                 attributes->SetParameterAttribute(id.Get(), StateFlagsMask().Get(), ScopedVariant(word | kChangeMark).Get());
         }
     }
-    void ClearChannelsModified() override
-    {
-        if (auto collection = part_.Query<IChannelCollection>())
-            collection->SetChannelFlag(VARIANT_FALSE);
-    }
+    void ClearChannelsModified() override { SetChannelsModified(VARIANT_FALSE); }
+    void MarkChannelsModified() override { SetChannelsModified(VARIANT_TRUE); }
 
 private:
     static constexpr ULONG kChangeMark = 0x100;
+    void SetChannelsModified(VARIANT_BOOL modified)
+    {
+        if (auto collection = part_.Query<IChannelCollection>())
+            collection->SetChannelFlag(modified);
+    }
     static ScopedVariant StateFlagsMask() { return ScopedVariant(LONG{0x4000}); }
     static HRESULT ReadStateFlags(IParameterAttributes* attributes, const ScopedVariant& id, ULONG* word)
     {

@@ -52,6 +52,10 @@ public:
     HRESULT OnlineParamUpload() override;
     // IServiceCommand: the device's own commands (device_service_commands.cpp).
     HRESULT ExecuteCommand(VARIANT command, VARIANT data) override;
+    // IParameterAccess2: an asynchronous device read (the cyclic reads', a page's) starts
+    // only from a device the device check accepted; otherwise none is started.
+    using ParameterPart::ReadDeviceParameter;
+    HRESULT ReadDeviceParameter(ULONG id, VARIANT_BOOL* started) override;
 
     // After every connect answer: the identification of the connected device (service
     // command 26), whatever the answer was.

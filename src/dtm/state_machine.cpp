@@ -16,6 +16,7 @@
 #include "platform/automation/code_page.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
+#include "platform/com/com_init.h"
 #include "platform/system/wait_pumping.h"
 
 namespace k7140 {
@@ -263,7 +264,11 @@ HRESULT DtmStatePart::PrepareToReleaseCommunication(VARIANT_BOOL* result)
     DtmMembers& m = Members();
     if (!InStates(m.state, kStateCommunicationSet, kStateOnline))
         return S_FALSE;
-    WaitPumpingMessages(m.stableCommunication.Get(), m.connectTimeoutMs);
+    // Inside a call of the worker's, the worker that would end a change of state waits for
+    // this one: a wait for the change could only run out.
+    DWORD caller = 0;
+    if (CoGetCallerTID(&caller) != S_OK || caller != m.worker.ThreadId())
+        WaitPumpingMessages(m.stableCommunication.Get(), m.connectTimeoutMs);
     if (m.state == kStateOnline && FAILED(m.worker.SendWorkerEvent(kEventDisconnect, ScopedVariant())))
         return S_FALSE;
     if (m.worker.HasWorker())

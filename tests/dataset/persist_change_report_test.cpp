@@ -23,7 +23,7 @@ public:
     std::u16string channelText;
     std::vector<std::u16string> saveRequests;
     std::vector<std::u16string> documents;
-    int channelFlagClears = 0;
+    bool channelsModified = false;  // while set, the channel collection gives channelText
 
     HRESULT GetState(LONG* out) override
     {
@@ -39,7 +39,7 @@ public:
     void SaveRequest(BSTR systemTag) override { saveRequests.emplace_back(systemTag); }
     HRESULT GetChannelCollection(BSTR* out) override
     {
-        *out = channelText.empty() ? nullptr : SysAllocString(channelText.c_str());
+        *out = !channelsModified || channelText.empty() ? nullptr : SysAllocString(channelText.c_str());
         return S_OK;
     }
     // Runs while the document is handed to the worker, as calls served during the send do.
@@ -73,7 +73,8 @@ public:
         for (const ULONG id : ids)
             set_.Record(static_cast<std::size_t>(set_.FindIndex(id))).flags |= 0x100u;
     }
-    void ClearChannelsModified() override { ++channelFlagClears; }
+    void ClearChannelsModified() override { channelsModified = false; }
+    void MarkChannelsModified() override { channelsModified = true; }
 
 private:
     TestDataSet& set_;
@@ -157,7 +158,7 @@ TEST(ChangeReportTest, AfterASaveTheDocumentGoesOutAndThenTheMarksAreCleared)
     EXPECT_NE(std::u16string::npos, document.find(u"id    =\"3\""));
     EXPECT_NE(std::u16string::npos, document.find(u"</PARAMETERS> \r\n \r\n</OnParameterChangedDocument> \r\n"));
     EXPECT_EQ(0, f.ChangeMarks());
-    EXPECT_EQ(1, f.port.channelFlagClears);
+    EXPECT_FALSE(f.port.channelsModified);
 
     // No changed record: the document still goes out, with an empty PARAMETERS element.
     ASSERT_EQ(S_OK, f.report.NotifyParameterChanged(0));
@@ -180,6 +181,24 @@ TEST(ChangeReportTest, AStoreServedWhileTheDocumentIsSentKeepsItsMarkForTheNextR
     f.port.duringSend = nullptr;
     ASSERT_EQ(S_OK, f.report.NotifyParameterChanged(0));
     EXPECT_NE(std::u16string::npos, f.port.documents[1].find(u"id    =\"2\""));
+}
+
+TEST(ChangeReportTest, AChannelChangedWhileTheDocumentIsSentIsReportedNext)
+{
+    // A channel added while the worker is told marks the channels modified again: that is
+    // for the next report, whose document holds the collection once more.
+    Fixture f;
+    f.port.channelsModified = true;
+    f.port.channelText = u"<FDT/>";
+    f.port.duringSend = [&f] { f.port.channelsModified = true; };
+    ASSERT_EQ(S_OK, f.report.NotifyParameterChanged(0));
+    EXPECT_TRUE(f.port.channelsModified);
+
+    f.port.duringSend = nullptr;
+    ASSERT_EQ(S_OK, f.report.NotifyParameterChanged(0));
+    ASSERT_EQ(2u, f.port.documents.size());
+    EXPECT_NE(std::u16string::npos, f.port.documents[1].find(u"</PARAMETERS> \r\n<FDT/> \r\n"));
+    EXPECT_FALSE(f.port.channelsModified);
 }
 
 TEST(ChangeReportTest, MarksStayWhenTheDocumentCouldNotBeHandedOn)
@@ -206,12 +225,15 @@ TEST(ChangeReportTest, MarksStayWhenTheDocumentCouldNotBeHandedOn)
         f.port.container = c.container;
         f.port.workerAnswer = c.workerAnswer;
         f.port.parametersText = c.parametersText;
+        f.port.channelsModified = true;
+        f.port.channelText = u"<FDT/>";
         EXPECT_EQ(S_OK, f.report.NotifyParameterChanged(c.flag)) << c.what;
         EXPECT_EQ(c.documents, f.port.documents.size()) << c.what;
         EXPECT_EQ(2, f.ChangeMarks()) << c.what;
-        EXPECT_EQ(0, f.port.channelFlagClears) << c.what;
+        EXPECT_TRUE(f.port.channelsModified) << c.what;
     }
     Fixture f;
+    f.port.channelsModified = true;
     f.port.channelText = u"<FDT/>";
     f.report.NotifyParameterChanged(0);
     ASSERT_EQ(1u, f.port.documents.size());

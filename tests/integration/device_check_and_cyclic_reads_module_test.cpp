@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "integration/stand_in_page.h"
 #include "interfaces/IDtm.h"
 #include "interfaces/IParameterAccess.h"
 #include "lib/configured_dtm.h"
@@ -21,6 +22,9 @@
 #include "support/registry_test_file.h"
 
 namespace {
+
+using k7140::test::OpenReadingPage;
+using k7140::test::ReleasePage;
 
 using k7140::test::PumpUntil;
 
@@ -44,13 +48,7 @@ protected:
     }
     void TearDown() override
     {
-        if (page_ != nullptr) {
-            ComPtr<IDtmActiveXControl> control;
-            page_.As(&control);
-            VARIANT_BOOL released = VARIANT_FALSE;
-            control->PrepareToRelease(&released);
-            page_.Reset();
-        }
+        ReleasePage(page_);
         dtm_.Reset();
         if (session_.Channel() != nullptr)
             session_.Channel()->CloseAll();
@@ -153,15 +151,7 @@ TEST_F(DeviceCheckThroughTheModule, APagesCyclicReadComesEvery2000MsWhileOnlineA
     Start({});
     ASSERT_TRUE(Online());
     ASSERT_TRUE(Checked());
-    frame::StandInSettings probe;
-    probe.registrationFlags = 1;
-    probe.cyclicReads = {{kReadPrimaryValue, 2000}};
-    ASSERT_EQ(frame::StandInUserInterface::Create(probe, page_.GetAddressOf()), S_OK);
-    ComPtr<IDtmActiveXControl> control;
-    ASSERT_EQ(page_.As(&control), S_OK);
-    VARIANT_BOOL registered = VARIANT_FALSE;
-    ASSERT_EQ(control->Init(ScopedBstr(u"0C5A6B7D-1E2F-4A3B-9C4D-5E6F7A8B9C0D").Get(), ScopedBstr(u"").Get(),
-                            dtm_.Get(), &registered),
+    ASSERT_EQ(OpenReadingPage(dtm_.Get(), u"0C5A6B7D-1E2F-4A3B-9C4D-5E6F7A8B9C0D", {{kReadPrimaryValue, 2000}}, &page_),
               S_OK);
     ASSERT_TRUE(PumpUntil([&] { return ReadsOf(kReadPrimaryValue).size() == 4; }, 30000));
     const auto reads = ReadsOf(kReadPrimaryValue);
@@ -173,6 +163,8 @@ TEST_F(DeviceCheckThroughTheModule, APagesCyclicReadComesEvery2000MsWhileOnlineA
     EXPECT_GE(average, 1900u);
     EXPECT_LE(average, 2500u);  // 2100 on time; room for a loaded machine
     // The page was told to show the primary value (417) again after each read.
+    ComPtr<IDtmActiveXControl> control;
+    ASSERT_EQ(page_.As(&control), S_OK);
     const auto& heard = static_cast<frame::StandInUserInterface*>(control.Get())->Heard();
     const auto shown = std::count_if(heard.begin(), heard.end(), [](const frame::HeardCall& call) {
         return call.method == "HostNotify" && call.code == 9986 &&

@@ -16,6 +16,7 @@
 #include "interfaces/IDtmOnlineParameter.h"
 #include "interfaces/IParameterAccess.h"
 #include "interfaces/IParameterAttributes.h"
+#include "interfaces/IServiceCommand.h"
 #include "lib/configured_dtm.h"
 #include "lib/device_layout.h"
 #include "lib/dtm_online.h"
@@ -91,10 +92,20 @@ protected:
         return dtm_->SetCommunication(static_cast<IFdtCommunication*>(session_.Channel()), &done) == S_OK &&
                done == VARIANT_TRUE;
     }
-    // The device check has read its records and nothing is in flight.
+    // The device check has read its records, nothing is in flight, and its verdict is in: the
+    // worker gives it after its last read, so a notice queued behind the check reaches the
+    // frame only then.
     bool Checked()
     {
-        return PumpUntil([&] { return !Requests(345).empty() && Channel().PendingInvokeIds() == 0; });
+        if (!PumpUntil([&] { return !Requests(345).empty() && Channel().PendingInvokeIds() == 0; }))
+            return false;
+        constexpr LONG kCommandChannelFunctionChanged = 19;
+        const std::size_t told = Log()->CallsOf("OnChannelFunctionChanged").size();
+        ComPtr<IServiceCommand> commands = configured_->As<IServiceCommand>();
+        if (commands == nullptr ||
+            FAILED(commands->ExecuteCommand(ScopedVariant(kCommandChannelFunctionChanged), ScopedVariant(u"checked"))))
+            return false;
+        return PumpUntil([&] { return Log()->CallsOf("OnChannelFunctionChanged").size() > told; });
     }
     bool GoOffline()
     {

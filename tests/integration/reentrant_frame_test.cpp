@@ -326,6 +326,9 @@ std::vector<HeldRun> HeldRuns()
             runs.push_back({side, ordinal, Injection::DropConnection});
         runs.push_back({side, 1, Injection::PrepareToRelease});
     }
+    for (const WorkerSide side : {WorkerSide::Connect, WorkerSide::Disconnect})
+        for (const unsigned ordinal : {3u, 5u})
+            runs.push_back({side, ordinal, Injection::PrepareToRelease});
     for (const unsigned ordinal : {1u, 2u})
         for (const Injection injection : {Injection::DropConnection, Injection::PrepareToRelease})
             runs.push_back({WorkerSide::OnlineUpload, ordinal, injection});

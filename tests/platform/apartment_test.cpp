@@ -186,6 +186,40 @@ TEST_F(Apartments, ACallBackIntoTheWaitingCallersApartmentIsServed)
     EXPECT_EQ(sinkThread, GetCurrentThreadId());
 }
 
+// Answers, from inside Where, the caller's thread of the call being served.
+class CallerRecorder : public Counter {
+public:
+    HRESULT Where(DWORD* threadId) override
+    {
+        answer = CoGetCallerTID(&caller);
+        return Counter::Where(threadId);
+    }
+    DWORD caller = 0;
+    HRESULT answer = E_FAIL;
+};
+
+TEST_F(Apartments, AThreadServingACallKnowsTheThreadWaitingForIt)
+{
+    ServerThread server;
+    ComPtr<ICounter> proxy = server.Take();
+    ComObject<CallerRecorder>* recorder = nullptr;
+    ASSERT_EQ(ComObject<CallerRecorder>::CreateInstance(&recorder), S_OK);
+    ComPtr<ICounter> local;
+    local.Attach(static_cast<ICounter*>(recorder));
+    DWORD sinkThread = 0;
+    ASSERT_EQ(proxy->AskBack(local.Get(), &sinkThread), S_OK);
+    EXPECT_EQ(recorder->answer, S_OK);
+    EXPECT_EQ(recorder->caller, server.Id());
+
+    // A call within the apartment, or none: no caller's thread.
+    local->Where(&sinkThread);
+    EXPECT_NE(recorder->answer, S_OK);
+    EXPECT_EQ(recorder->caller, 0u);
+    DWORD caller = 1;
+    EXPECT_NE(CoGetCallerTID(&caller), S_OK);
+    EXPECT_EQ(caller, 0u);
+}
+
 TEST_F(Apartments, InterfacesInVariantsCrossAsProxiesBothWays)
 {
     ServerThread server;

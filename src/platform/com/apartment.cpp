@@ -1,4 +1,7 @@
 #include "platform/com/apartment.h"
+
+#include <vector>
+
 #include "platform/com/apartment_internal.h"
 #include "platform/com/call_wait_hook.h"
 #include "platform/com/marshal_internal.h"
@@ -32,13 +35,23 @@ std::shared_ptr<Call> TakeIncoming(Apartment& apartment)
     return call;
 }
 
-void Serve(const std::shared_ptr<Call>& call) { Complete(call, call->work()); }
+// The callers of the calls this thread serves, innermost last.
+thread_local std::vector<DWORD> t_servedCallers;
+
+void Serve(const std::shared_ptr<Call>& call)
+{
+    t_servedCallers.push_back(call->callerThread);
+    const HRESULT result = call->work();
+    t_servedCallers.pop_back();
+    Complete(call, result);
+}
 
 // Puts work into target's incoming calls; null when target has closed.
-std::shared_ptr<Call> Enqueue(Apartment& target, std::function<HRESULT()> work)
+std::shared_ptr<Call> Enqueue(Apartment& target, std::function<HRESULT()> work, DWORD callerThread = 0)
 {
     auto call = std::make_shared<Call>();
     call->work = std::move(work);
+    call->callerThread = callerThread;
     std::lock_guard guard(platform_kernel::Lock());
     if (target.closed)
         return nullptr;
@@ -111,7 +124,7 @@ HRESULT CallIn(const std::shared_ptr<Apartment>& target, std::function<HRESULT()
     if (target == self)
         return work();
     AtCallWait(target);
-    auto call = Enqueue(*target, std::move(work));
+    auto call = Enqueue(*target, std::move(work), GetCurrentThreadId());
     if (call == nullptr)
         return RPC_E_DISCONNECTED;
     if (!PostThreadMessage(target->ThreadId(), kCallWaiting, 0, 0)) {
@@ -124,6 +137,8 @@ HRESULT CallIn(const std::shared_ptr<Apartment>& target, std::function<HRESULT()
     }
     return WaitForCallAnswer(self, call);
 }
+
+DWORD ServedCallerThread() { return t_servedCallers.empty() ? 0 : t_servedCallers.back(); }
 
 void PostIn(const std::shared_ptr<Apartment>& target, std::function<HRESULT()> work)
 {
@@ -179,6 +194,15 @@ void CoUninitialize()
 {
     if (t_comState.joins > 0 && --t_comState.joins == 0 && t_comState.apartment != nullptr)
         com_apartment::CloseApartment(std::move(t_comState.apartment));
+}
+
+HRESULT CoGetCallerTID(DWORD* threadId)
+{
+    if (threadId == nullptr)
+        return E_INVALIDARG;
+    *threadId = com_apartment::ServedCallerThread();
+    // Every apartment is a thread of this process; outside a call no caller's id is set.
+    return *threadId != 0 ? S_OK : E_OUTOFMEMORY;
 }
 
 HRESULT CoGetApartmentType(APTTYPE* type, APTTYPEQUALIFIER* qualifier)

@@ -21,7 +21,12 @@ struct Call {
     HRESULT result = S_OK;
     bool done = false;  // under the kernel lock
     std::shared_ptr<platform_kernel::Waiter> caller;  // woken by the answer; under the kernel lock
+    DWORD callerThread = 0;  // the thread that waits for the answer; 0 for work handed over without waiting
 };
+
+// The thread that waits for the call the calling thread serves now (the innermost one); 0
+// when it serves none, or only work handed over without waiting.
+DWORD ServedCallerThread();
 
 class Apartment {
 public:

@@ -30,3 +30,6 @@ HRESULT CoInitialize(void* reserved);
 void CoUninitialize();
 // CO_E_NOTINITIALIZED on a thread that has not joined.
 HRESULT CoGetApartmentType(APTTYPE* type, APTTYPEQUALIFIER* qualifier);
+// While the calling thread serves a call from another apartment (the innermost one): that
+// caller's thread id and S_OK. Otherwise 0 and E_OUTOFMEMORY, the answer for an id not set.
+HRESULT CoGetCallerTID(DWORD* threadId);
