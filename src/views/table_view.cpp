@@ -200,14 +200,20 @@ HRESULT TableView::FillGrid(LONG group)
     ComPtr<IParameterControl> grid;
     if (FAILED(AtlAxGetControl(GridHost(), control.GetAddressOf())) || FAILED(control.As(&grid)) || !grid)
         return E_POINTER;
+    const TableGroup* filled = FindGroup(group);
+    // Without the group the next selection fills the grid again.
+    currentGroup_ = filled != nullptr ? group : -1;
+    // The DTM and the grid may dispatch: a group selected meanwhile has filled the grid with
+    // its own parameters, and a view let go meanwhile fills nothing more.
+    const auto filling = [&] { return currentGroup_ == group && ViewAttached(); };
     VARIANT_BOOL ok = VARIANT_FALSE;
     grid->ClearParameters(&ok);
-    const TableGroup* filled = FindGroup(group);
-    if (filled == nullptr) {
-        currentGroup_ = -1;  // the next selection fills the grid again
+    if (filled == nullptr)
         return E_INVALIDARG;
-    }
-    currentGroup_ = group;
+    if (!filling())
+        return S_OK;
+    // groups_, map_ and cache_ keep their size from the constructor on, so filled, entry and
+    // cached stay valid; no cached value is replaced while fillingGrid_ is set.
     for (LONG id : filled->parameters) {
         const LONG row = FirstRowOf(id);
         if (row < 0)
@@ -217,20 +223,26 @@ HRESULT TableView::FillGrid(LONG group)
         ScopedVariant name;
         if (FAILED(attributes->GetParameterAttribute(number.Get(), mask.Get(), name.Receive())) || name.type() != VT_BSTR)
             return E_FAIL;
+        if (!filling())
+            return S_OK;
         ParameterMapRow& entry = map_[row];
         entry.controlId = kGridId;
         ScopedBstr format(AnsiToWide(entry.format == nullptr ? "" : entry.format));
         grid->AddParameter(id, name.Get().bstrVal, format.Get(), &ok);
+        if (!filling())
+            return S_OK;
         CacheEntry* cached = nullptr;
         HRESULT hr = CacheEntryOf(row, id, &cached);
         if (FAILED(hr))
             return hr;
         {
-            ScopedFlag filling(fillingGrid_);
+            ScopedFlag fillingGrid(fillingGrid_);
             hr = ShowParameterValueById(id, cached->value.Get());
         }
         if (FAILED(hr))
             return hr;
+        if (!filling())
+            return S_OK;
         grid->SetState(id, entry.stateFlags);
     }
     return S_OK;

@@ -3,6 +3,7 @@
 // and its keys and buttons.
 #include "controls/control_lines.h"
 #include "interfaces/OutsideControlClasses.h"
+#include "support/recording_parameter_control.h"
 #include "view_fixture.h"
 #include "views/tree_paths.h"
 
@@ -375,6 +376,98 @@ TEST_F(TableViewTest, ValueCacheErrors)
     const VARIANT* cached = View().CachedValue(RowOf(1059));
     ASSERT_NE(nullptr, cached);
     EXPECT_EQ(nullptr, View().CachedValue(75));
+}
+
+// The TableView with a grid that dispatches its messages inside its calls, so that the user
+// and the frame can act while the view fills it.
+class TableViewDispatchingGridTest : public TableViewTest {
+protected:
+    void SetUp() override
+    {
+        RecordingLog() = RecordingControlLog();
+        gridFactory_.Attach(NewRecordingControlFactory());
+        gridClass_ = std::make_unique<ScopedViewClass>(CLSID_TableViewGrid, gridFactory_.Get());
+        TableViewTest::SetUp();
+    }
+    void TearDown() override
+    {
+        RecordingLog().during = nullptr;
+        TableViewTest::TearDown();
+        gridClass_.reset();
+        gridFactory_.Reset();
+        RecordingLog() = RecordingControlLog();
+    }
+    // The ids the grid was given since it was last cleared.
+    std::vector<LONG> GridParameters() const
+    {
+        std::vector<LONG> ids;
+        for (const std::string& call : RecordingLog().calls) {
+            const std::size_t at = call.find(' ');
+            const std::string what = call.substr(at + 1);
+            if (what == "ClearParameters")
+                ids.clear();
+            else if (what.rfind("AddParameter ", 0) == 0)
+                ids.push_back(std::stol(what.substr(13)));
+        }
+        return ids;
+    }
+
+private:
+    ComPtr<IClassFactory> gridFactory_;
+    std::unique_ptr<ScopedViewClass> gridClass_;
+};
+
+// Group 5 is being filled into the grid when, inside one of the grid's calls, the user selects
+// group 8 or closes the view. Another group: the grid holds that group's parameters only, and
+// no row of group 5 is left bound to the grid. A close: the view goes when the fill has let
+// it go, and nothing of it is used after.
+TEST_F(TableViewDispatchingGridTest, TheUserActsWhileTheGridIsFilled)
+{
+    enum class Act { SelectOtherGroup, CloseView };
+    struct Case {
+        const char* call;  // the grid's call (without its instance) the user acts in
+        Act act;
+    };
+    const Case cases[] = {
+        {"ClearParameters", Act::SelectOtherGroup}, {"AddParameter 547 ", Act::SelectOtherGroup},
+        {"SetValue 547 ", Act::SelectOtherGroup},   {"SetState 547 ", Act::SelectOtherGroup},
+        {"ClearParameters", Act::CloseView},        {"AddParameter 547 ", Act::CloseView},
+        {"SetValue 547 ", Act::CloseView},          {"SetState 547 ", Act::CloseView},
+    };
+    const std::vector<LONG> groupEight = {839, 882, 884, 879};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        closedByFrame = 0;
+        ASSERT_EQ(S_OK, OpenTable());
+        bool acted = false;
+        RecordingLog().during = [&](const std::string& call) {
+            if (acted || call.find(c.call) != call.find(' ') + 1)
+                return;
+            acted = true;
+            if (c.act == Act::SelectOtherGroup) {
+                SelectGroup(8);
+            } else {
+                Click(kViewCancelId);
+                PumpPosted();
+            }
+        };
+        SelectGroup(5);
+        RecordingLog().during = nullptr;
+        ASSERT_TRUE(acted);
+        if (c.act == Act::CloseView) {
+            EXPECT_EQ(1, closedByFrame);
+            EXPECT_FALSE(control);
+            continue;
+        }
+        EXPECT_EQ(8, View().CurrentGroup());
+        EXPECT_EQ(groupEight, GridParameters());
+        // A row of group 5 reads from the cache, not from a grid that does not hold it.
+        for (LONG id : {LONG{547}, LONG{451}, LONG{457}}) {
+            ScopedVariant value;
+            EXPECT_EQ(S_OK, View().ReadParameterDisplayByID(id, value.Receive())) << id;
+        }
+        CloseFromFrame();
+    }
 }
 
 }  // namespace
