@@ -1,6 +1,8 @@
 // The TableView against the FakeDtm and the outside grid: its group tree, the grid of the
 // selected group, edits kept across groups and stored, the range text, the attach's refusals
 // and its keys and buttons.
+#include <utility>
+
 #include "controls/control_lines.h"
 #include "interfaces/OutsideControlClasses.h"
 #include "support/recording_parameter_control.h"
@@ -468,6 +470,39 @@ TEST_F(TableViewDispatchingGridTest, TheUserActsWhileTheGridIsFilled)
         }
         CloseFromFrame();
     }
+}
+
+// The user commits an edit in the grid and closes the view; the view takes the edit (it checks
+// the grid's text, which calls the grid) while the frame's close runs: the view goes when the
+// grid's event has been handled, and nothing of it is used after.
+TEST_F(TableViewDispatchingGridTest, TheViewClosedWhileItTakesAnEdit)
+{
+    ASSERT_EQ(S_OK, OpenTable());
+    SelectGroup(5);
+    RecordingLog().values[547].Set(ScopedVariant(u"77").Get());
+    bool closing = false;
+    RecordingLog().during = [&](const std::string& call) {
+        if (call.find(" GetValue 547") == std::string::npos || std::exchange(closing, true))
+            return;
+        Click(kViewCancelId);
+        PumpPosted();
+    };
+    ComPtr<IParameterControlEvents> owner = RecordingLog().owners.at(0);
+    SAFEARRAY* pair = SafeArrayCreateVector(VT_VARIANT, 0, 2);
+    ScopedVariant elements[2] = {ScopedVariant(ULONG{547}), ScopedVariant(u"77")};
+    for (LONG i = 0; i < 2; ++i)
+        SafeArrayPutElement(pair, &i, elements[i].AsInput());
+    VARIANT committed;
+    VariantInit(&committed);
+    committed.vt = VT_ARRAY | VT_VARIANT;
+    committed.parray = pair;
+    ScopedVariant data;
+    data.Reset(committed);
+    owner->OnControlEvent(kTableGridId, kControlEventCommitted, data.Get());
+    RecordingLog().during = nullptr;
+    EXPECT_TRUE(closing);
+    EXPECT_EQ(1, closedByFrame);
+    EXPECT_FALSE(control);
 }
 
 }  // namespace
