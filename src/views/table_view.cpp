@@ -1,5 +1,7 @@
 #include "views/table_view.h"
 
+#include <utility>
+
 #include "interfaces/IParameterAttributes.h"
 #include "module/object_map.h"
 #include "platform/automation/code_page.h"
@@ -107,7 +109,7 @@ HRESULT TableView::ShowParameterValueById(LONG parameterId, VARIANT value)
             if (FAILED(hr))
                 return hr;
         }
-    if (fillingGrid_)
+    if (fillingGrid_ && parameterId == showingCached_)
         return S_OK;
     const LONG row = FirstRowOf(parameterId);
     CacheEntry* entry = nullptr;
@@ -213,7 +215,7 @@ HRESULT TableView::FillGrid(LONG group)
     if (!filling())
         return S_OK;
     // groups_, map_ and cache_ keep their size from the constructor on, so filled, entry and
-    // cached stay valid; no cached value is replaced while fillingGrid_ is set.
+    // cached stay valid; the entry being shown is not written while it is (showingCached_).
     for (LONG id : filled->parameters) {
         const LONG row = FirstRowOf(id);
         if (row < 0)
@@ -237,7 +239,9 @@ HRESULT TableView::FillGrid(LONG group)
             return hr;
         {
             ScopedFlag fillingGrid(fillingGrid_);
+            const LONG was = std::exchange(showingCached_, id);
             hr = ShowParameterValueById(id, cached->value.Get());
+            showingCached_ = was;
         }
         if (FAILED(hr))
             return hr;

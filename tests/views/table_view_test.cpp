@@ -472,6 +472,30 @@ TEST_F(TableViewDispatchingGridTest, TheUserActsWhileTheGridIsFilled)
     }
 }
 
+// The DTM refreshes a parameter of the group while the grid shows another of its values, before
+// that parameter's line is reached: the line shows the refreshed value, which the cache keeps.
+TEST_F(TableViewDispatchingGridTest, ARefreshWhileTheGridIsFilledIsShownAndKept)
+{
+    ASSERT_EQ(S_OK, OpenTable());
+    bool refreshed = false;
+    RecordingLog().during = [&](const std::string& call) {
+        if (call.find(" SetValue 547 ") == std::string::npos || std::exchange(refreshed, true))
+            return;
+        fake->Parameter(451).value.Set(LONG{4242});
+        fake->Broadcast(9986, 451);
+    };
+    SelectGroup(5);
+    RecordingLog().during = nullptr;
+    ASSERT_TRUE(refreshed);
+    std::string shown;
+    for (const std::string& call : RecordingLog().calls)
+        if (call.find(" SetValue 451 ") != std::string::npos)
+            shown = call.substr(call.find(" SetValue 451 ") + 14);
+    EXPECT_EQ("vt3 4242", shown);
+    ASSERT_NE(nullptr, View().CachedValue(RowOf(451)));
+    EXPECT_EQ("vt3 4242", DescribeValue(*View().CachedValue(RowOf(451))));
+}
+
 // The user commits an edit in the grid and closes the view; the view takes the edit (it checks
 // the grid's text, which calls the grid) while the frame's close runs: the view goes when the
 // grid's event has been handled, and nothing of it is used after.
