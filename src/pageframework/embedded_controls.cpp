@@ -26,7 +26,13 @@ IUnknown* HostedControl(HWND item)
 
 HRESULT ControlEventsLink::OnControlEvent(LONG controlId, LONG event, VARIANT data)
 {
-    return target_ != nullptr ? target_->OnControlEvent(controlId, event, data) : E_UNEXPECTED;
+    PageFramework* target = target_;
+    if (target == nullptr)
+        return E_UNEXPECTED;
+    // The owner handles the event with calls into the DTM and the controls, during which its
+    // page or view may be let go: it is kept until the event is handled.
+    const ComPtr<IUnknown> keep(target->FrameworkUnknown());
+    return target->OnControlEvent(controlId, event, data);
 }
 
 IUnknown* PageFramework::ControlOwner()

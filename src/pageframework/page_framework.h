@@ -244,7 +244,8 @@ protected:
     // Makes the instance GUID (pages make one at construction).
     void MakeInstanceGuid();
 
-    // What the owner supplies.
+    // What the owner supplies (the events link keeps the owner alive through an event).
+    friend class ControlEventsLink;
     virtual HWND FrameworkWindow() const = 0;
     virtual IUnknown* FrameworkUnknown() = 0;
     virtual HINSTANCE FrameworkModule() const = 0;

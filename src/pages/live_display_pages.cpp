@@ -121,7 +121,7 @@ HRESULT Page_display_out::AttachDtm(IUnknown* dtm, VARIANT_BOOL* attached)
 // In MAN the output is not re-read (the user sets it) and its edit is editable, or its
 // editable bit parked while the page does not allow editing; out of MAN the 2000 ms read
 // resumes and the edit is read-only again.
-HRESULT Page_display_out::FollowTargetMode(LONG modeId, LONG readRecordId, LONG valueRow)
+HRESULT Page_display_out::ReadManualMode(LONG modeId, bool* manual)
 {
     ScopedVariant mode, number;
     HRESULT hr = GetDtmValue(modeId, mode.Receive());
@@ -129,12 +129,32 @@ HRESULT Page_display_out::FollowTargetMode(LONG modeId, LONG readRecordId, LONG 
         return hr;
     if (FAILED(hr = VariantChangeType(number.Receive(), mode.ptr(), 0, VT_I4)))
         return hr;
+    *manual = (number.Get().lVal & 0xFF) == kModeManual;
+    return S_OK;
+}
+
+HRESULT Page_display_out::FollowTargetMode(LONG modeId, LONG readRecordId, LONG valueRow)
+{
+    bool manual = false;
+    HRESULT hr = ReadManualMode(modeId, &manual);
+    if (FAILED(hr))
+        return hr;
     const LONG readRow = FirstRowOf(readRecordId);
-    if ((number.Get().lVal & 0xFF) == kModeManual) {
+    // The renewal of the reads may dispatch: a mode changed meanwhile has been followed by
+    // its own notification, and the rows are left as that following made them.
+    const auto modeStayed = [&](bool wasManual) {
+        bool now = false;
+        return SUCCEEDED(ReadManualMode(modeId, &now)) && now == wasManual;
+    };
+    if (manual) {
         if (readRow < 0)
             return E_INVALIDARG;
-        if (Map()[readRow].cyclicPeriod != 0 && FAILED(hr = SetCyclicPeriod(readRecordId, 0)))
-            return hr;
+        if (Map()[readRow].cyclicPeriod != 0) {
+            if (FAILED(hr = SetCyclicPeriod(readRecordId, 0)))
+                return hr;
+            if (!modeStayed(true))
+                return S_OK;
+        }
         const LONG editable = EditingEnabled() ? kRowEditable : kRowEditableParked;
         return SetRowState(valueRow, Map()[valueRow].stateFlags | editable);
     }
@@ -144,6 +164,8 @@ HRESULT Page_display_out::FollowTargetMode(LONG modeId, LONG readRecordId, LONG 
         return E_INVALIDARG;
     if (FAILED(hr = SetCyclicPeriod(readRecordId, kOutputPeriod)))
         return hr;
+    if (!modeStayed(false))
+        return S_OK;
     // Every row of the output loses the bits: a bit parked on the bar's row would otherwise
     // come back to the edit (by parameter id) when editing is switched on again.
     const LONG output = Map()[valueRow].parameterId;

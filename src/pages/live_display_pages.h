@@ -41,6 +41,8 @@ public:
 
 private:
     HRESULT FollowTargetMode(LONG modeId, LONG readRecordId, LONG valueRow);
+    // Whether the block's target mode is MAN, read from the DTM.
+    HRESULT ReadManualMode(LONG modeId, bool* manual);
 };
 
 }  // namespace k7140

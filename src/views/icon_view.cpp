@@ -236,9 +236,13 @@ bool IconView::ProcessViewMessage(HWND window, UINT message, WPARAM wParam, LPAR
 void IconView::OnGroupSelected(int group)
 {
     const ComPtr<IUnknown> keep = KeepAlive();
+    const unsigned selection = ++groupSelections_;
     if (group != currentGroup_) {
         LONG failed = -1;
         StoreEditedPages(&failed);  // before the new set is shown
+        // The store waits on the DTM: a group the user selected meanwhile has been shown.
+        if (selection != groupSelections_)
+            return;
     }
     currentGroup_ = group;
     ShowPageSet(groupSets_[group]);

@@ -66,6 +66,8 @@ private:
     HIMAGELIST icons_ = nullptr;
     // A change of the transducer group's pages announced while edits were stored.
     bool reshowPending_ = false;
+    // Counts the group selections: one made while the edits of another are stored is the last.
+    unsigned groupSelections_ = 0;
 };
 
 }  // namespace k7140

@@ -260,6 +260,8 @@ bool PageHost::OnTabChanging()
 
 void PageHost::OnTabChanged()
 {
+    // The pages hidden and shown call the DTM, during which the frame may let the view go.
+    const ComPtr<IUnknown> keep = KeepAlive();
     const LRESULT selected = SendMessageW(TabControl(), TCM_GETCURSEL, 0, 0);
     if (selected >= 0 && selected < static_cast<LRESULT>(setIndexes_.size()))
         ShowPage(setIndexes_[static_cast<std::size_t>(selected)]);

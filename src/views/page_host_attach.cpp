@@ -53,6 +53,7 @@ void PageHost::AttachPages(VARIANT_BOOL* attached)
         if (made == S_OK || (goOnPastMissingPages_ && made == S_FALSE)) {
             LayoutPages();
             bool shown = false;
+            // The page list is emptied only when the view goes, so page outlives InitPage.
             for (LONG index = 0; index < PageCount(); ++index) {
                 ComPtr<IXmlHandler> handler;
                 IPropertyPage* page = Page(index);

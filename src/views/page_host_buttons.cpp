@@ -58,6 +58,8 @@ bool PageHost::ProcessViewMessage(HWND, UINT message, WPARAM wParam, LPARAM lPar
 bool PageHost::ApplyDirtyPages(LONG* failed, bool stopAtFailure)
 {
     *failed = -1;
+    // The page list is emptied only when the view goes, which the busy guard of both callers
+    // holds off, so page stays valid across its Apply.
     for (LONG index = 0; index < PageCount(); ++index) {
         IPropertyPage* page = Page(index);
         if (page == nullptr || page->IsPageDirty() != S_OK)
@@ -78,6 +80,7 @@ bool PageHost::ApplyChanges(LONG* failed)
     BusyScope busy(*this);
     if (FAILED(ValidateAll()))
         return false;
+    // The map's rows keep their place; each row's flags are read as the writes before it left them.
     for (const ParameterMapRow& row : map_.Rows())
         if (row.stateFlags & kRowModified)
             ApplyParameterById(row.parameterId);

@@ -72,6 +72,8 @@ bool Parametrization::BeforeClose()
 {
     if (!ShouldAskApplyChanges())
         return true;
+    // A frame that lets the view go during the question detaches its pages first: an apply
+    // then writes nothing, and no second close is asked for.
     const LONG answer = AskApplyChanges();
     if (answer == kAnswerCancel)
         return false;  // the view stays open

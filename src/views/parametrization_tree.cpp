@@ -66,6 +66,8 @@ void Parametrization::OnTreeSelectionChanging(const NMTREEVIEWW&)
 
 void Parametrization::OnTreeSelectionChanged(const NMTREEVIEWW& change)
 {
+    // The pages hidden and shown call the DTM, during which the frame may let the view go.
+    const ComPtr<IUnknown> keep = KeepAlive();
     HWND tree = Tree();
     const HTREEITEM item = change.itemNew.hItem;
     const LPARAM value = TreeItemValue(tree, item);  // no item counts as a folder

@@ -1,5 +1,7 @@
 #include "views/table_view.h"
 
+#include <utility>
+
 #include "interfaces/IParameterAttributes.h"
 #include "module/object_map.h"
 #include "platform/automation/code_page.h"
@@ -107,7 +109,7 @@ HRESULT TableView::ShowParameterValueById(LONG parameterId, VARIANT value)
             if (FAILED(hr))
                 return hr;
         }
-    if (fillingGrid_)
+    if (fillingGrid_ && parameterId == showingCached_)
         return S_OK;
     const LONG row = FirstRowOf(parameterId);
     CacheEntry* entry = nullptr;
@@ -200,14 +202,20 @@ HRESULT TableView::FillGrid(LONG group)
     ComPtr<IParameterControl> grid;
     if (FAILED(AtlAxGetControl(GridHost(), control.GetAddressOf())) || FAILED(control.As(&grid)) || !grid)
         return E_POINTER;
+    const TableGroup* filled = FindGroup(group);
+    // Without the group the next selection fills the grid again.
+    currentGroup_ = filled != nullptr ? group : -1;
+    // The DTM and the grid may dispatch: a group selected meanwhile has filled the grid with
+    // its own parameters, and a view let go meanwhile fills nothing more.
+    const auto filling = [&] { return currentGroup_ == group && ViewAttached(); };
     VARIANT_BOOL ok = VARIANT_FALSE;
     grid->ClearParameters(&ok);
-    const TableGroup* filled = FindGroup(group);
-    if (filled == nullptr) {
-        currentGroup_ = -1;  // the next selection fills the grid again
+    if (filled == nullptr)
         return E_INVALIDARG;
-    }
-    currentGroup_ = group;
+    if (!filling())
+        return S_OK;
+    // groups_, map_ and cache_ keep their size from the constructor on, so filled, entry and
+    // cached stay valid; the entry being shown is not written while it is (showingCached_).
     for (LONG id : filled->parameters) {
         const LONG row = FirstRowOf(id);
         if (row < 0)
@@ -217,20 +225,28 @@ HRESULT TableView::FillGrid(LONG group)
         ScopedVariant name;
         if (FAILED(attributes->GetParameterAttribute(number.Get(), mask.Get(), name.Receive())) || name.type() != VT_BSTR)
             return E_FAIL;
+        if (!filling())
+            return S_OK;
         ParameterMapRow& entry = map_[row];
         entry.controlId = kGridId;
         ScopedBstr format(AnsiToWide(entry.format == nullptr ? "" : entry.format));
         grid->AddParameter(id, name.Get().bstrVal, format.Get(), &ok);
+        if (!filling())
+            return S_OK;
         CacheEntry* cached = nullptr;
         HRESULT hr = CacheEntryOf(row, id, &cached);
         if (FAILED(hr))
             return hr;
         {
-            ScopedFlag filling(fillingGrid_);
+            ScopedFlag fillingGrid(fillingGrid_);
+            const LONG was = std::exchange(showingCached_, id);
             hr = ShowParameterValueById(id, cached->value.Get());
+            showingCached_ = was;
         }
         if (FAILED(hr))
             return hr;
+        if (!filling())
+            return S_OK;
         grid->SetState(id, entry.stateFlags);
     }
     return S_OK;

@@ -103,6 +103,9 @@ private:
     LONG currentGroup_ = -1;
     bool treeBuilt_ = false;
     bool fillingGrid_ = false;
+    // The parameter whose cached value the grid is being given: the value handed over is that
+    // entry's own, so the entry is not written until it is shown (other entries are).
+    LONG showingCached_ = -1;
     HTREEITEM remembered_ = nullptr;
 };
 

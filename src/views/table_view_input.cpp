@@ -74,6 +74,8 @@ LONG TableView::FindSelectedGroup()
 
 void TableView::OnSelectionChanged(HTREEITEM item)
 {
+    // Filling the grid calls the DTM and the grid, during which the frame may let the view go.
+    const ComPtr<IUnknown> keep = KeepAlive();
     const LONG group = FindSelectedGroup();
     if (group >= 0)
         FillGrid(group);

@@ -3,6 +3,8 @@
 // output's writability with their cyclic reads, the reset page's Apply, the trend page's fit.
 #include "pages/page_dtm_fixture.h"
 
+#include <utility>
+
 #include "interfaces/IHostedPage.h"
 #include "support/fake_dtm.h"
 
@@ -94,6 +96,42 @@ TEST_F(FakeDtmPageTest, ManStopsTheOutputsReadAndMakesItsEditEditableAutoUndoesB
     EXPECT_EQ(2u, RenewCommands());
     EXPECT_EQ((Pairs{{869, 2000}, {987, 2000}}), CyclicList());
     EXPECT_TRUE(ReadOnly(4238));
+}
+
+// The target mode changes again while the page renews its reads for the change before (the
+// command waits for the DTM's worker, and the next change's notification comes in then): the
+// output's read and edit end as the last mode wants them.
+TEST_F(FakeDtmPageTest, AModeChangedWhileTheReadsAreRenewedIsTheOneFollowed)
+{
+    struct Case {
+        const char* way;
+        bool startInManual;
+        bool editable;  // the output's edit at the end
+        Pairs reads;
+    };
+    const Case cases[] = {
+        {"MAN, then AUTO while renewing", false, false, {{869, 2000}, {987, 2000}}},
+        {"AUTO, then MAN while renewing", true, true, {{987, 2000}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        SetMode(850, c.startInManual ? 16 : 8, c.startInManual);
+        ASSERT_EQ(S_OK, Open(u"Page_display_out"));
+        bool changed = false;
+        fake->duringCommand = [&](ULONG number) {
+            if (number != 3 || std::exchange(changed, true))  // 3: the renewal of the reads
+                return;
+            SetMode(850, c.startInManual ? 16 : 8, c.startInManual);
+            Broadcast(9986, 850);
+        };
+        SetMode(850, c.startInManual ? 8 : 16, !c.startInManual);
+        ASSERT_EQ(S_OK, Broadcast(9986, 850));
+        fake->duringCommand = nullptr;
+        ASSERT_TRUE(changed);
+        EXPECT_EQ(c.reads, CyclicList());
+        EXPECT_EQ(!c.editable, ReadOnly(4238));
+        Close();
+    }
 }
 
 TEST_F(FakeDtmPageTest, ManParksTheEditableBitWhileThePageDoesNotAllowEditing)

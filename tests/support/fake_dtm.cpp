@@ -514,6 +514,10 @@ HRESULT FakeDtm::ExecuteCommand(VARIANT command, VARIANT data)
         return hr;
     const std::u16string id(data.vt == VT_BSTR ? View(data.bstrVal) : u"");
     Record("ExecuteCommand " + std::to_string(number) + " " + Narrow(id));
+    if (duringCommand) {
+        const auto during = duringCommand;
+        during(number);
+    }
     if (number == 2) {
         cyclicReads.erase(id);
         return S_OK;

@@ -5,6 +5,7 @@
 // source. Every call a page makes is recorded, in order. Each interface can be switched off.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -85,6 +86,9 @@ public:
     std::map<LONG, bool> applyDeclined;
     bool broadcastSiblingsFirst = true;
     std::map<LONG, HRESULT> setValueAnswers;
+    // Called inside each service command, after it is recorded and before it is carried out,
+    // with its number: what the DTM and the frame do while the command waits for the worker.
+    std::function<void(ULONG)> duringCommand;
     // Loads a translation file text and selects a language.
     bool LoadTranslation(const std::u16string& xml, LONG lcid);
 

@@ -32,6 +32,10 @@ public:
     }
     RecordingControl() : CompositeControlBase(kTemplate, nullptr), serial_(++RecordingLog().created) {}
 
+    // Any initialisation data is taken, as the grids' own is.
+    HRESULT Load(IStream*) override { return S_OK; }
+    using CompositeControlBase::Load;
+
     HRESULT SetDtm(IUnknown*, VARIANT_BOOL* ok) override { return Answer("SetDtm", ok); }
     HRESULT AddParameter(LONG id, BSTR label, BSTR format, VARIANT_BOOL* ok) override
     {
@@ -83,6 +87,12 @@ private:
         RecordingControlLog& log = RecordingLog();
         const std::string call = "c" + std::to_string(serial_) + " " + what;
         log.calls.push_back(call);
+        if (log.during) {
+            // Kept alive across the hook, which may close the control's owner and with it the control.
+            const ComPtr<IUnknown> keep(static_cast<IParameterControl*>(this));
+            const auto during = log.during;
+            during(call);
+        }
         const std::string name = call.substr(0, call.find(' ', call.find(' ') + 1));
         if (ok != nullptr)
             *ok = name == log.declining ? VARIANT_FALSE : VARIANT_TRUE;

@@ -3,6 +3,7 @@
 // instance (in creation order) and answers as the test says.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ struct RecordingControlLog {
     bool takesFocus = true;              // FocusParameter's handled
     int created = 0;
     std::vector<ComPtr<IParameterControlEvents>> owners;  // by instance, for events
+    // Runs inside each call, after it is recorded, with its record: what the user or the frame
+    // does while a control that dispatches its messages is called.
+    std::function<void(const std::string&)> during;
 };
 RecordingControlLog& RecordingLog();
 

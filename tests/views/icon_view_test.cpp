@@ -2,6 +2,7 @@
 // optional transducer pages, the status panes, its layout, and the edits it stores when the
 // group changes, at Close and when the frame closes it.
 #include <algorithm>
+#include <utility>
 
 #include "controls/control_lines.h"
 #include "view_fixture.h"
@@ -462,6 +463,25 @@ TEST_F(IconViewTest, OptionalPagesAnnouncedWhileEditsAreStored)
     EXPECT_EQ(0x0Cu, Icon().GroupPageSet(1));
     SelectGroup(1);
     EXPECT_EQ("General|Sensor 1", Tabs());
+}
+
+// The user selects a third group while the edits are stored on the way from the transducer
+// group: the group selected last is the one shown, its tabs with it.
+TEST_F(IconViewTest, AGroupSelectedWhileEditsAreStoredIsShown)
+{
+    ASSERT_EQ(S_OK, Open());
+    SelectGroup(1);
+    Edit(3, "5");
+    bool selected = false;
+    Steering().duringApply = [&](int) {
+        if (!std::exchange(selected, true))
+            SelectGroup(2);
+    };
+    SelectGroup(0);
+    ASSERT_TRUE(selected);
+    EXPECT_EQ(2, Icon().CurrentGroup());
+    EXPECT_EQ("Analog Input 1|Analog Input 2", Tabs());
+    EXPECT_EQ(9, Icon().CurrentPage());
 }
 
 // The frame closes the view while an edit is stored and its store waits: the release waits

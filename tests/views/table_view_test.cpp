@@ -1,8 +1,11 @@
 // The TableView against the FakeDtm and the outside grid: its group tree, the grid of the
 // selected group, edits kept across groups and stored, the range text, the attach's refusals
 // and its keys and buttons.
+#include <utility>
+
 #include "controls/control_lines.h"
 #include "interfaces/OutsideControlClasses.h"
+#include "support/recording_parameter_control.h"
 #include "view_fixture.h"
 #include "views/tree_paths.h"
 
@@ -375,6 +378,155 @@ TEST_F(TableViewTest, ValueCacheErrors)
     const VARIANT* cached = View().CachedValue(RowOf(1059));
     ASSERT_NE(nullptr, cached);
     EXPECT_EQ(nullptr, View().CachedValue(75));
+}
+
+// The TableView with a grid that dispatches its messages inside its calls, so that the user
+// and the frame can act while the view fills it.
+class TableViewDispatchingGridTest : public TableViewTest {
+protected:
+    void SetUp() override
+    {
+        RecordingLog() = RecordingControlLog();
+        gridFactory_.Attach(NewRecordingControlFactory());
+        gridClass_ = std::make_unique<ScopedViewClass>(CLSID_TableViewGrid, gridFactory_.Get());
+        TableViewTest::SetUp();
+    }
+    void TearDown() override
+    {
+        RecordingLog().during = nullptr;
+        TableViewTest::TearDown();
+        gridClass_.reset();
+        gridFactory_.Reset();
+        RecordingLog() = RecordingControlLog();
+    }
+    // The ids the grid was given since it was last cleared.
+    std::vector<LONG> GridParameters() const
+    {
+        std::vector<LONG> ids;
+        for (const std::string& call : RecordingLog().calls) {
+            const std::size_t at = call.find(' ');
+            const std::string what = call.substr(at + 1);
+            if (what == "ClearParameters")
+                ids.clear();
+            else if (what.rfind("AddParameter ", 0) == 0)
+                ids.push_back(std::stol(what.substr(13)));
+        }
+        return ids;
+    }
+
+private:
+    ComPtr<IClassFactory> gridFactory_;
+    std::unique_ptr<ScopedViewClass> gridClass_;
+};
+
+// Group 5 is being filled into the grid when, inside one of the grid's calls, the user selects
+// group 8 or closes the view. Another group: the grid holds that group's parameters only, and
+// no row of group 5 is left bound to the grid. A close: the view goes when the fill has let
+// it go, and nothing of it is used after.
+TEST_F(TableViewDispatchingGridTest, TheUserActsWhileTheGridIsFilled)
+{
+    enum class Act { SelectOtherGroup, CloseView };
+    struct Case {
+        const char* call;  // the grid's call (without its instance) the user acts in
+        Act act;
+    };
+    const Case cases[] = {
+        {"ClearParameters", Act::SelectOtherGroup}, {"AddParameter 547 ", Act::SelectOtherGroup},
+        {"SetValue 547 ", Act::SelectOtherGroup},   {"SetState 547 ", Act::SelectOtherGroup},
+        {"ClearParameters", Act::CloseView},        {"AddParameter 547 ", Act::CloseView},
+        {"SetValue 547 ", Act::CloseView},          {"SetState 547 ", Act::CloseView},
+    };
+    const std::vector<LONG> groupEight = {839, 882, 884, 879};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        closedByFrame = 0;
+        ASSERT_EQ(S_OK, OpenTable());
+        bool acted = false;
+        RecordingLog().during = [&](const std::string& call) {
+            if (acted || call.find(c.call) != call.find(' ') + 1)
+                return;
+            acted = true;
+            if (c.act == Act::SelectOtherGroup) {
+                SelectGroup(8);
+            } else {
+                Click(kViewCancelId);
+                PumpPosted();
+            }
+        };
+        SelectGroup(5);
+        RecordingLog().during = nullptr;
+        ASSERT_TRUE(acted);
+        if (c.act == Act::CloseView) {
+            EXPECT_EQ(1, closedByFrame);
+            EXPECT_FALSE(control);
+            continue;
+        }
+        EXPECT_EQ(8, View().CurrentGroup());
+        EXPECT_EQ(groupEight, GridParameters());
+        // A row of group 5 reads from the cache, not from a grid that does not hold it.
+        for (LONG id : {LONG{547}, LONG{451}, LONG{457}}) {
+            ScopedVariant value;
+            EXPECT_EQ(S_OK, View().ReadParameterDisplayByID(id, value.Receive())) << id;
+        }
+        CloseFromFrame();
+    }
+}
+
+// The DTM refreshes a parameter of the group while the grid shows another of its values, before
+// that parameter's line is reached: the line shows the refreshed value, which the cache keeps.
+TEST_F(TableViewDispatchingGridTest, ARefreshWhileTheGridIsFilledIsShownAndKept)
+{
+    ASSERT_EQ(S_OK, OpenTable());
+    bool refreshed = false;
+    RecordingLog().during = [&](const std::string& call) {
+        if (call.find(" SetValue 547 ") == std::string::npos || std::exchange(refreshed, true))
+            return;
+        fake->Parameter(451).value.Set(LONG{4242});
+        fake->Broadcast(9986, 451);
+    };
+    SelectGroup(5);
+    RecordingLog().during = nullptr;
+    ASSERT_TRUE(refreshed);
+    std::string shown;
+    for (const std::string& call : RecordingLog().calls)
+        if (call.find(" SetValue 451 ") != std::string::npos)
+            shown = call.substr(call.find(" SetValue 451 ") + 14);
+    EXPECT_EQ("vt3 4242", shown);
+    ASSERT_NE(nullptr, View().CachedValue(RowOf(451)));
+    EXPECT_EQ("vt3 4242", DescribeValue(*View().CachedValue(RowOf(451))));
+}
+
+// The user commits an edit in the grid and closes the view; the view takes the edit (it checks
+// the grid's text, which calls the grid) while the frame's close runs: the view goes when the
+// grid's event has been handled, and nothing of it is used after.
+TEST_F(TableViewDispatchingGridTest, TheViewClosedWhileItTakesAnEdit)
+{
+    ASSERT_EQ(S_OK, OpenTable());
+    SelectGroup(5);
+    RecordingLog().values[547].Set(ScopedVariant(u"77").Get());
+    bool closing = false;
+    RecordingLog().during = [&](const std::string& call) {
+        if (call.find(" GetValue 547") == std::string::npos || std::exchange(closing, true))
+            return;
+        Click(kViewCancelId);
+        PumpPosted();
+    };
+    ComPtr<IParameterControlEvents> owner = RecordingLog().owners.at(0);
+    SAFEARRAY* pair = SafeArrayCreateVector(VT_VARIANT, 0, 2);
+    ScopedVariant elements[2] = {ScopedVariant(ULONG{547}), ScopedVariant(u"77")};
+    for (LONG i = 0; i < 2; ++i)
+        SafeArrayPutElement(pair, &i, elements[i].AsInput());
+    VARIANT committed;
+    VariantInit(&committed);
+    committed.vt = VT_ARRAY | VT_VARIANT;
+    committed.parray = pair;
+    ScopedVariant data;
+    data.Reset(committed);
+    owner->OnControlEvent(kTableGridId, kControlEventCommitted, data.Get());
+    RecordingLog().during = nullptr;
+    EXPECT_TRUE(closing);
+    EXPECT_EQ(1, closedByFrame);
+    EXPECT_FALSE(control);
 }
 
 }  // namespace
