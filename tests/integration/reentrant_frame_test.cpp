@@ -445,7 +445,7 @@ constexpr char16_t kTargetModePage[] = u"Device\\Device Mode\\Analog Input 1 Blo
 constexpr ULONG kPageRead = 418;
 constexpr ULONG kOtherPageRead = 421;
 constexpr ULONG kWitnessRead = 318;
-constexpr ULONG kPagePeriodMs = 200;
+constexpr ULONG kPagePeriodMs = 100;  // the DTM's cyclic tick
 
 class DtmLifeUnderAReentrantFrame : public ReentrantFrameModule, public ::testing::WithParamInterface<ScenarioRun> {
 protected:
@@ -753,9 +753,15 @@ TEST_P(DtmLifeUnderAReentrantFrame, ComesThroughWithItsInvariants)
     RunScenario(run.scenario);
     CheckInvariants();
     if (run.mode == FrameMode::Dispatching) {
+        // The worker tells the frame in order: once a notice asked for now has come, all the
+        // scenario made it tell has come too. The notice's own callback is not the scenario's.
+        constexpr LONG kCommandChannelFunctionChanged = 19;
+        const std::size_t told = Log()->CallsOf("OnChannelFunctionChanged").size();
+        Commands()->ExecuteCommand(ScopedVariant(kCommandChannelFunctionChanged), ScopedVariant(u"settled"));
+        ASSERT_TRUE(PumpUntil([&] { return Log()->CallsOf("OnChannelFunctionChanged").size() > told; }));
         std::vector<Callback> reached;
         for (unsigned kind = 0; kind < static_cast<unsigned>(Callback::Count); ++kind)
-            if (frame->Count(static_cast<Callback>(kind)) > 0)
+            if (frame->Count(static_cast<Callback>(kind)) > (kind == static_cast<unsigned>(Callback::FunctionEvent) ? 1u : 0u))
                 reached.push_back(static_cast<Callback>(kind));
         std::string names;
         for (const Callback kind : reached)
@@ -774,6 +780,14 @@ TEST_P(DtmLifeUnderAReentrantFrame, ComesThroughWithItsInvariants)
 // The CI set: each scenario's dispatching run, and its hostile runs at the first callback of
 // every kind it reaches, with each injection offered in it. K7140_HOSTILE_SEEDS=N instead runs
 // seeds 0 to N-1 of each scenario.
+// ThreadSanitizer's build runs the dispatching runs only (a sweep asked for runs there too):
+// the hostile ones would take its CI run too long, and they run in the other sanitizers' build.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kHostileCiRuns = false;
+#else
+constexpr bool kHostileCiRuns = true;
+#endif
+
 std::vector<ScenarioRun> Runs()
 {
     std::vector<ScenarioRun> runs;
@@ -785,6 +799,8 @@ std::vector<ScenarioRun> Runs()
                 runs.push_back({traits.scenario, FrameMode::Hostile, seed});
             continue;
         }
+        if (!kHostileCiRuns)
+            continue;
         for (const Callback kind : traits.reached)
             for (const Injection injection : OfferedIn(traits))
                 runs.push_back({traits.scenario, FrameMode::Hostile, frame::SeedOfPoint({kind, 1, injection})});
