@@ -87,11 +87,24 @@ OpeningReport UserInterfaceHost::Open(IUnknown* dtm, const std::u16string& funct
     report.hr = information->GetActiveXProgId(call.Get(), progId.Receive());
     if (report.hr != S_OK)
         return report;
-    report.progId = std::u16string(progId.View());
+    return OpenClass(dtm, std::u16string(progId.View()), functionCall);
+}
+
+OpeningReport UserInterfaceHost::OpenClass(IUnknown* dtm, const std::u16string& progId,
+                                           const std::u16string& functionCall)
+{
+    OpeningReport report;
+    ComPtr<IDtm> fdtDtm;
+    if (dtm == nullptr || FAILED(dtm->QueryInterface(IID_PPV_ARGS(fdtDtm.GetAddressOf())))) {
+        report.hr = E_NOINTERFACE;
+        return report;
+    }
+    const ScopedBstr call(functionCall);
+    report.progId = progId;
 
     HostedUserInterface hosted;
     hosted.progId = report.progId;
-    report.classLookup = CLSIDFromProgID(progId.Get(), &hosted.clsid);
+    report.classLookup = CLSIDFromProgID(progId.c_str(), &hosted.clsid);
     if (SUCCEEDED(report.classLookup)) {
         report.hr = CoCreateInstance(hosted.clsid, nullptr, CLSCTX_INPROC_SERVER,
                                      IID_PPV_ARGS(hosted.control.GetAddressOf()));

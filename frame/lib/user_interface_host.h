@@ -51,6 +51,9 @@ public:
 
     // Opens the user interface of functionCall for dtm (kept open until closed).
     OpeningReport Open(IUnknown* dtm, const std::u16string& functionCall);
+    // Opens the class progId names (a view the DTM names for no function, the TableView) as
+    // above, Init given functionCall.
+    OpeningReport OpenClass(IUnknown* dtm, const std::u16string& progId, const std::u16string& functionCall);
     // CloseActiveXControlRequest: TRUE when the frame closes the user interface of invokeId;
     // it is released after the current message.
     HRESULT Close(BSTR invokeId, VARIANT_BOOL* closed);

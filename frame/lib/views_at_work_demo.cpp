@@ -19,6 +19,7 @@
 #include "lib/transfers_demo.h"
 #include "lib/ui_driver.h"
 #include "lib/user_interface_host.h"
+#include "lib/view_controls.h"
 #include "lib/window_render.h"
 #include "platform/automation/code_page.h"
 #include "platform/automation/scoped_bstr.h"
@@ -44,7 +45,6 @@ constexpr int kApply = 1250;
 constexpr int kGroupList = 6063;
 constexpr int kTabs = 1100;
 constexpr int kInformationGrid = 6005;
-constexpr int kGridLineHeight = 16;
 // The pages' controls.
 constexpr int kTargetMode1 = 4125;
 constexpr int kOutputValue1 = 4238;
@@ -76,15 +76,6 @@ std::string Utf8(std::u16string_view text) { return WideToUtf8(text); }
 
 void Settle() { DispatchUntilQuiet(); }
 
-HWND WindowOf(IUnknown* control)
-{
-    ComPtr<IOleWindow> window;
-    HWND handle = nullptr;
-    if (control != nullptr && SUCCEEDED(control->QueryInterface(IID_PPV_ARGS(window.GetAddressOf()))))
-        window->GetWindow(&handle);
-    return handle;
-}
-
 void Render(HWND window, const std::string& heading)
 {
     DemoLine("    " + heading + ":");
@@ -94,86 +85,22 @@ void Render(HWND window, const std::string& heading)
     DemoLine(rendering);
 }
 
-struct TreeEntry {
-    HTREEITEM item;
-    std::u16string path;
-    bool leaf;
-};
-
-HTREEITEM Next(HWND tree, UINT relation, HTREEITEM item)
+// The user's click on a tree item, and what the view does after it.
+bool SelectPathAndSettle(HWND tree, std::u16string_view path)
 {
-    return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(item)));
+    const bool found = SelectPath(tree, path);
+    Settle();
+    return found;
 }
 
-void CollectTree(HWND tree, HTREEITEM item, const std::u16string& prefix, std::vector<TreeEntry>& out)
+// The user's typing into the grid's line of the parameter; what the grid shows when it has
+// no such line.
+bool TypeIntoGridAndSettle(HWND host, std::string_view name, std::string_view label, std::u16string_view text)
 {
-    for (; item != nullptr; item = Next(tree, TVGN_NEXT, item)) {
-        const std::u16string path = prefix.empty() ? TreeItemText(tree, item) : prefix + u"\\" + TreeItemText(tree, item);
-        const HTREEITEM child = Next(tree, TVGN_CHILD, item);
-        out.push_back({item, path, child == nullptr});
-        CollectTree(tree, child, path, out);
-    }
-}
-
-std::vector<TreeEntry> TreeOf(HWND tree)
-{
-    std::vector<TreeEntry> entries;
-    CollectTree(tree, Next(tree, TVGN_ROOT, nullptr), u"", entries);
-    return entries;
-}
-
-// The user clicks the tree item of the path; false when there is none.
-bool SelectPath(HWND tree, std::u16string_view path)
-{
-    for (const TreeEntry& entry : TreeOf(tree))
-        if (entry.path == path) {
-            SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(entry.item));
-            Settle();
-            return true;
-        }
-    return false;
-}
-
-// The grid's window inside its host.
-HWND GridWindow(HWND host)
-{
-    ComPtr<IUnknown> control;
-    if (FAILED(AtlAxGetControl(host, control.GetAddressOf())))
-        return nullptr;
-    return WindowOf(control.Get());
-}
-
-// Whether a grid's line shows the parameter, by its name in the data set or its label.
-bool ShowsParameter(std::string_view line, std::string_view name, std::string_view label)
-{
-    return line.find(std::string(name) + " = ") != std::string::npos ||
-           line.find(std::string(label) + " = ") != std::string::npos;
-}
-
-// The user clicks the grid's line of the parameter, types the text and presses Enter.
-bool TypeIntoGrid(HWND host, std::string_view name, std::string_view label, std::u16string_view text)
-{
-    const std::string lines = HostedControlLines(host);
-    int index = 0;
-    bool found = false;
-    for (std::size_t at = 0; at < lines.size() && !found;) {
-        const std::size_t end = std::min(lines.find('\n', at), lines.size());
-        if (ShowsParameter(std::string_view(lines).substr(at, end - at), name, label))
-            found = true;
-        else
-            ++index;
-        at = end + 1;
-    }
-    const HWND grid = GridWindow(host);
-    if (!found || grid == nullptr) {
-        DemoLine("    the grid shows:\n" + lines);
+    if (!TypeIntoGrid(host, name, label, text)) {
+        DemoLine("    the grid shows:\n" + HostedControlLines(host));
         return false;
     }
-    SendMessageW(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, index * kGridLineHeight + kGridLineHeight / 2));
-    UiDriver(grid).Type(text);
-    // Enter straight to the grid: through the frame's loop the IconView takes it for its
-    // default button (Close) before the grid sees it.
-    SendMessageW(grid, WM_KEYDOWN, VK_RETURN, 0);
     Settle();
     return true;
 }
@@ -290,7 +217,7 @@ bool ViewsAtWork::TableView()
         SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(entry.item));
         Settle();
         // A folder passes the selection on to the first group under it.
-        if (Next(tree, TVGN_CARET, nullptr) != entry.item)
+        if (reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)) != entry.item)
             continue;
         ++groups;
         DemoLine("    group \"" + Utf8(entry.path) + "\"");
@@ -306,14 +233,14 @@ bool ViewsAtWork::TableView()
                                  std::to_string(groups) + " groups, each shown in the grid");
     if (agrees) {
         const std::string before = DeviceText(kPvFilterTime);
-        SelectPath(tree, measTypeGroup);
-        agrees = DemoCheck(TypeIntoGrid(grid, "trans1_SENSOR_MEAS_TYPE", kMeasTypeLabel, u"192"),
+        SelectPathAndSettle(tree, measTypeGroup);
+        agrees = DemoCheck(TypeIntoGridAndSettle(grid, "trans1_SENSOR_MEAS_TYPE", kMeasTypeLabel, u"192"),
                            "trans1_SENSOR_MEAS_TYPE typed as 192 (\"Average\") in \"" + Utf8(measTypeGroup) + "\"");
-        SelectPath(tree, filterGroup);
-        agrees = agrees && DemoCheck(TypeIntoGrid(grid, "func1_PV_FTIME", kFilterTimeLabel, before == "2.5" ? u"3.5" : u"2.5"),
+        SelectPathAndSettle(tree, filterGroup);
+        agrees = agrees && DemoCheck(TypeIntoGridAndSettle(grid, "func1_PV_FTIME", kFilterTimeLabel, before == "2.5" ? u"3.5" : u"2.5"),
                                      "func1_PV_FTIME typed in \"" + Utf8(filterGroup) + "\" (the transmitter holds " +
                                          before + ")");
-        SelectPath(tree, otherGroup);
+        SelectPathAndSettle(tree, otherGroup);
         DemoLine("    another group, \"" + Utf8(otherGroup) + "\", then Apply:");
         agrees = agrees && Click(kApply);
         Applied(kSensorMeasType);
@@ -362,14 +289,14 @@ bool ViewsAtWork::Parametrization()
 
     // MAN: the output display's output becomes the user's, and its record is no longer read.
     const auto chooseAndApply = [&](const char16_t* path, int combo, const char16_t* entry) {
-        return SelectPath(tree, path) && user_.Choose(user_.Find(combo), entry) && Click(kApply);
+        return SelectPathAndSettle(tree, path) && user_.Choose(user_.Find(combo), entry) && Click(kApply);
     };
     DemoLine("    \"MAN\" on \"Device\\Device Mode\\Analog Input 1 Block Mode\", Apply:");
     agrees = DemoCheck(chooseAndApply(u"Device\\Device Mode\\Analog Input 1 Block Mode", kTargetMode1, u"MAN"),
                        "chosen and applied") && agrees;
     Applied(kTargetMode1Id);
     agrees = DemoCheck(DeviceText(kTargetMode1Id) == kManual, "the transmitter's target mode is MAN (16)") && agrees;
-    SelectPath(tree, u"View\\Display\\Output");
+    SelectPathAndSettle(tree, u"View\\Display\\Output");
     const HWND output = user_.Find(kOutputValue1);
     const bool editable = output != nullptr && (GetWindowLongW(output, GWL_STYLE) & ES_READONLY) == 0;
     const std::size_t reads = ReadsOfRecordOf(kOutputValue1Id);
@@ -383,7 +310,7 @@ bool ViewsAtWork::Parametrization()
     // it and nothing reaches the transmitter.
     DemoLine("    \"12abc\" typed as the value on \"Device\\Simulation\\Simulation AI1 (Measured Value)\", Apply:");
     const std::string simulationBefore = DeviceText(936);
-    bool refused = SelectPath(tree, u"Device\\Simulation\\Simulation AI1 (Measured Value)");
+    bool refused = SelectPathAndSettle(tree, u"Device\\Simulation\\Simulation AI1 (Measured Value)");
     if (refused) {
         const HWND value = user_.Find(kSimulationValue);
         SetFocus(value);
@@ -397,7 +324,7 @@ bool ViewsAtWork::Parametrization()
              agrees;
 
     DemoLine("    \"Enabled\", 12.5 and \"Good\" on \"Device\\Simulation\\Simulation AI1 (Measured Value)\", Apply:");
-    bool simulated = SelectPath(tree, u"Device\\Simulation\\Simulation AI1 (Measured Value)") &&
+    bool simulated = SelectPathAndSettle(tree, u"Device\\Simulation\\Simulation AI1 (Measured Value)") &&
                      user_.Choose(user_.Find(kSimulationEnabled), u"Enabled");
     if (simulated) {
         SetFocus(user_.Find(kSimulationValue));
@@ -460,28 +387,17 @@ bool ViewsAtWork::IconView()
     const HWND groups = GetDlgItem(window, kGroupList);
     const HWND tabs = GetDlgItem(window, kTabs);
     const auto selectGroup = [&](int group) {
-        LVITEMW item{};
-        item.stateMask = item.state = LVIS_SELECTED | LVIS_FOCUSED;
-        SendMessageW(groups, LVM_SETITEMSTATE, static_cast<WPARAM>(group), reinterpret_cast<LPARAM>(&item));
+        SelectListItem(groups, group);
         Settle();
     };
-    const auto tabTitle = [&](int tab) {
-        char16_t title[128] = {};
-        TCITEMW item{};
-        item.mask = TCIF_TEXT;
-        item.pszText = title;
-        item.cchTextMax = 128;
-        SendMessageW(tabs, TCM_GETITEMW, static_cast<WPARAM>(tab), reinterpret_cast<LPARAM>(&item));
-        return std::u16string(title);
-    };
+    const auto tabTitle = [&](int tab) { return TabTitle(tabs, tab); };
     const int groupCount = static_cast<int>(SendMessageW(groups, LVM_GETITEMCOUNT, 0, 0));
     int aiGroup = -1, aiTab = -1;
     for (int group = 0; group < groupCount; ++group) {
         selectGroup(group);
         const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
         for (int tab = 0; tab < count; ++tab) {
-            SetFocus(tabs);
-            SendMessageW(tabs, TCM_SETCURFOCUS, static_cast<WPARAM>(tab), 0);
+            FocusTab(tabs, tab);
             Settle();
             DemoLine("    group " + std::to_string(group + 1) + ", page \"" + Utf8(tabTitle(tab)) + "\"");
             if (tabTitle(tab) == u"Analog Input 1") {
@@ -496,11 +412,10 @@ bool ViewsAtWork::IconView()
     bool stored = false;
     if (agrees) {
         selectGroup(aiGroup);
-        SetFocus(tabs);
-        SendMessageW(tabs, TCM_SETCURFOCUS, static_cast<WPARAM>(aiTab), 0);
+        FocusTab(tabs, aiTab);
         Settle();
         const HWND grid = user_.Find(kInformationGrid);
-        agrees = DemoCheck(grid != nullptr && TypeIntoGrid(grid, "func1_PV_FTIME", kFilterTimeLabel, typed),
+        agrees = DemoCheck(grid != nullptr && TypeIntoGridAndSettle(grid, "func1_PV_FTIME", kFilterTimeLabel, typed),
                            "func1_PV_FTIME typed as " + Utf8(typed) + " in the \"Analog Input 1\" grid");
         selectGroup(aiGroup == 0 ? 1 : 0);
         // The DTM stores the value and its mark through its worker.

@@ -40,7 +40,12 @@ HRESULT InformationPage::ApplyParameterById(LONG parameterId)
         return E_POINTER;
     ScopedVariant id(static_cast<ULONG>(parameterId));
     const HRESULT stored = dtm_->SetParameterValue(id.Get(), value.Get());
-    // Stored or not, the value now differs from the device's until the next download.
+    // Stored or not, the value now differs from the device's until the next download. Added
+    // to the flags as the store left them: the word read before it lacks the change mark the
+    // store sets, and writing it back would keep the change from the next change document.
+    LONG afterStore = 0;
+    if (SUCCEEDED(GetParameterState(parameterId, &afterStore)))
+        dtmFlags = afterStore;
     ScopedVariant mask(static_cast<ULONG>(kAttributeStateFlags));
     ScopedVariant flags(static_cast<ULONG>(dtmFlags | kRowModified));
     attributes->SetParameterAttribute(id.Get(), mask.Get(), flags.Get());

@@ -3,16 +3,25 @@
 // hostile mode). Each scenario of the DTM's life runs under both, with its invariants checked.
 // A longer sweep: K7140_HOSTILE_SEEDS=N on the command line runs seeds 0 to N-1 per scenario
 // instead of the CI set.
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "integration/online_module.h"
 #include "interfaces/IServiceCommand.h"
 #include "interfaces/IDtmActiveXControl.h"
+#include "lib/controls_module.h"
+#include "lib/frame_project.h"
 #include "lib/reentrant_frame.h"
 #include "lib/stand_in_user_interface.h"
+#include "lib/ui_driver.h"
+#include "lib/user_interface_host.h"
+#include "lib/view_controls.h"
+#include "lib/window_render.h"
+#include "platform/ui/window.h"
 #include "platform/com/call_wait_hook.h"
 #include "platform/persist/hglobal_stream.h"
 #include "platform/persist/persist.h"
@@ -339,21 +348,67 @@ INSTANTIATE_TEST_SUITE_P(Points, WorkerCallHeldForAnInjection, ::testing::Values
 
 // ---- the scenarios under both modes ----
 
-enum class Scenario { OnlineAndOffline, UploadAndDownload, OnlineUpload, SaveDuringWork };
+enum class Scenario {
+    OnlineAndOffline,
+    UploadAndDownload,
+    OnlineUpload,
+    SaveDuringWork,
+    CyclicReadsOnPages,
+    TableViewApplyAndClose,
+    ParametrizationApplyAndClose,
+    IconViewApplyAndClose,
+};
 
-const char* ScenarioName(Scenario scenario)
+// What a scenario reaches and what the hostile frame may do in it. `reached` is checked by
+// the scenario's dispatching run, so the CI set built from it reaches what the scenario does.
+struct ScenarioTraits {
+    Scenario scenario;
+    const char* name;
+    std::vector<Callback> reached;
+    std::vector<Injection> own;  // injections that only this scenario can make happen
+    bool opensViews;
+};
+
+const std::vector<ScenarioTraits>& AllScenarios()
 {
-    switch (scenario) {
-    case Scenario::OnlineAndOffline:
-        return "OnlineAndOffline";
-    case Scenario::UploadAndDownload:
-        return "UploadAndDownload";
-    case Scenario::OnlineUpload:
-        return "OnlineUpload";
-    case Scenario::SaveDuringWork:
-        return "SaveDuringWork";
-    }
-    return "?";
+    using C = Callback;
+    using I = Injection;
+    static const std::vector<ScenarioTraits> scenarios = {
+        {Scenario::OnlineAndOffline, "OnlineAndOffline", {C::ChangeEvent, C::FunctionEvent, C::Communication}, {}, false},
+        {Scenario::UploadAndDownload, "UploadAndDownload", {C::Progress, C::SaveRequest, C::Communication}, {}, false},
+        {Scenario::OnlineUpload, "OnlineUpload", {C::Progress, C::SaveRequest, C::Communication}, {}, false},
+        {Scenario::SaveDuringWork, "SaveDuringWork", {C::Progress, C::SaveRequest, C::ChangeEvent, C::Communication},
+         {}, false},
+        {Scenario::CyclicReadsOnPages, "CyclicReadsOnPages", {C::SaveRequest, C::Communication},
+         {I::EndPageReads, I::UnregisterPage}, false},
+        {Scenario::TableViewApplyAndClose, "TableViewApplyAndClose",
+         {C::SaveRequest, C::FunctionEvent, C::Lock, C::Communication, C::ViewRequest}, {I::CloseView}, true},
+        {Scenario::ParametrizationApplyAndClose, "ParametrizationApplyAndClose",
+         {C::Progress, C::Dialog, C::SaveRequest, C::FunctionEvent, C::Lock, C::Communication, C::ViewRequest},
+         {I::CloseView}, true},
+        {Scenario::IconViewApplyAndClose, "IconViewApplyAndClose",
+         {C::SaveRequest, C::FunctionEvent, C::Lock, C::ViewRequest}, {I::CloseView}, true},
+    };
+    return scenarios;
+}
+
+const ScenarioTraits& TraitsOf(Scenario scenario)
+{
+    for (const ScenarioTraits& traits : AllScenarios())
+        if (traits.scenario == scenario)
+            return traits;
+    return AllScenarios().front();
+}
+
+// The injections offered in a scenario: its own, those every scenario can meet, and the
+// refused lock where the scenario asks for one.
+std::vector<Injection> OfferedIn(const ScenarioTraits& traits)
+{
+    std::vector<Injection> offered = traits.own;
+    offered.insert(offered.end(), {Injection::SwitchLanguage, Injection::DropConnection, Injection::PrepareToRelease});
+    if (std::ranges::find(traits.reached, Callback::Lock) != traits.reached.end())
+        offered.push_back(Injection::RefuseLock);
+    return offered;
 }
 
 struct ScenarioRun {
@@ -365,19 +420,89 @@ struct ScenarioRun {
 std::string RunName(const ::testing::TestParamInfo<ScenarioRun>& info)
 {
     const ScenarioRun& run = info.param;
-    return std::string(ScenarioName(run.scenario)) + (run.mode == FrameMode::Dispatching ? "_Dispatching" : "_Hostile") +
+    return std::string(TraitsOf(run.scenario).name) + (run.mode == FrameMode::Dispatching ? "_Dispatching" : "_Hostile") +
            (run.mode == FrameMode::Hostile ? "_" + std::to_string(run.seed) : std::string());
 }
 
+// Controls of the views, and the parameters their scenarios edit.
+constexpr int kOkButton = 1;
+constexpr int kCloseButton = 2;
+constexpr int kApplyButton = 1250;
+constexpr int kTreeControl = 1205;
+constexpr int kTableGrid = 1203;
+constexpr int kGroupList = 6063;
+constexpr int kPageTabs = 1100;
+constexpr int kInformationGrid = 6005;
+constexpr int kTargetModeCombo = 4125;
+constexpr LONG kOnlineParameterize = 149;
+constexpr LONG kOfflineParameterize = 150;
+constexpr ULONG kPvFilterTime = 884;
+constexpr char kPvFilterTimeName[] = "func1_PV_FTIME";
+constexpr char kPvFilterTimeLabel[] = "Filter Time Const";
+constexpr ULONG kTargetMode = 850;
+constexpr char16_t kTargetModePage[] = u"Device\\Device Mode\\Analog Input 1 Block Mode";
+// The pages' reads, and the witness page's that shows time has passed after they ended.
+constexpr ULONG kPageRead = 418;
+constexpr ULONG kOtherPageRead = 421;
+constexpr ULONG kWitnessRead = 318;
+constexpr ULONG kPagePeriodMs = 100;  // the DTM's cyclic tick
+
 class DtmLifeUnderAReentrantFrame : public ReentrantFrameModule, public ::testing::WithParamInterface<ScenarioRun> {
 protected:
-    // The hostile frame's injections this harness can make in a module test.
-    void OfferInjections(frame::ReentrantFrame& frame)
+    void OfferInjections(frame::ReentrantFrame& frame, const ScenarioTraits& traits)
     {
-        for (const Injection injection : {Injection::SwitchLanguage, Injection::RefuseLock, Injection::DropConnection,
-                                          Injection::PrepareToRelease})
-            frame.Offer(injection, InjectionAction(injection));
+        for (const Injection injection : OfferedIn(traits)) {
+            auto action = InjectionAction(injection);
+            if (injection == Injection::CloseView)
+                action = [this] { CloseViewFromTheFrame(); };
+            if (injection == Injection::EndPageReads || injection == Injection::UnregisterPage)
+                action = [this, action] {
+                    pageReadsAtInjection_ = Requests(kPageRead).size();
+                    otherReadsAtInjection_ = Requests(kOtherPageRead).size();
+                    action();
+                };
+            frame.Offer(injection, std::move(action));
+        }
     }
+    void HostViews()
+    {
+        ASSERT_EQ(S_OK, frame::RegisterOutsideControls());
+        Frame().project = std::make_shared<frame::FrameProject>();
+        Frame().userInterfaces = std::make_shared<frame::UserInterfaceHost>();
+        // "Apply the changes?" and its like: the user goes on.
+        Frame().dialogButton = u"buttonYes";
+    }
+    frame::UserInterfaceHost& Host() { return *Frame().userInterfaces; }
+    bool ViewOpen() { return !Host().Open().empty(); }
+    // The open view's window, looked up again at each step: the view may have gone since.
+    HWND ViewWindow() { return ViewOpen() ? frame::WindowOf(Host().Open().back().control.Get()) : nullptr; }
+    HWND ViewControl(int id) { return ViewOpen() ? GetDlgItem(ViewWindow(), id) : nullptr; }
+    frame::UiDriver User() { return frame::UiDriver(Host().Window().Window()); }
+    void ClickInTheView(int id)
+    {
+        if (HWND button = ViewOpen() ? User().Find(id) : nullptr)
+            User().Click(button);
+    }
+    // The frame's user closes the view's window: the frame tells the view and releases it
+    // after the current message.
+    void CloseViewFromTheFrame()
+    {
+        if (!ViewOpen())
+            return;
+        VARIANT_BOOL closed = VARIANT_FALSE;
+        Host().Close(ScopedBstr(Host().Open().back().invokeId).Get(), &closed);
+    }
+    // The user has closed the view; one refused to go (its Apply failed) the frame closes.
+    void ViewClosed()
+    {
+        DispatchPending();
+        CloseViewFromTheFrame();
+        EXPECT_TRUE(PumpUntil([&] { return !ViewOpen() && Host().Closing() == 0; }));
+    }
+    // What the user's last action left queued, carried out.
+    static void DispatchPending() { PumpUntil([] { return true; }); }
+    bool Dispatching() const { return GetParam().mode == FrameMode::Dispatching; }
+
     void RunScenario(Scenario scenario)
     {
         switch (scenario) {
@@ -408,49 +533,277 @@ protected:
             PumpUntil([&] { return !Log()->CallsOf("OnParameterChanged").empty(); });
             break;
         }
+        case Scenario::CyclicReadsOnPages:
+            CyclicReadsOnPages();
+            break;
+        case Scenario::TableViewApplyAndClose:
+            TableViewApplyAndClose();
+            break;
+        case Scenario::ParametrizationApplyAndClose:
+            ParametrizationApplyAndClose();
+            break;
+        case Scenario::IconViewApplyAndClose:
+            IconViewApplyAndClose();
+            break;
         }
     }
+
+    // Two pages read for some periods; the first ends its reads, then both go.
+    void CyclicReadsOnPages()
+    {
+        OpenPage({{kPageRead, kPagePeriodMs}});
+        OpenPage({{kOtherPageRead, kPagePeriodMs}});
+        PumpUntil([&] { return State() != 12 || Requests(kOtherPageRead).size() >= 3; });
+        if (pageEnded_ && State() == 12) {
+            // Two periods of the other page later, the page ended by the injection reads no
+            // more: one asked for before the injection may still come.
+            const std::size_t other = std::max(otherReadsAtInjection_, Requests(kOtherPageRead).size());
+            PumpUntil([&] { return State() != 12 || Requests(kOtherPageRead).size() >= other + 2; });
+            if (State() == 12) {
+                EXPECT_LE(Requests(kPageRead).size(), pageReadsAtInjection_ + 1);
+            }
+        }
+        InjectionAction(Injection::EndPageReads)();
+        for (ComPtr<IUnknown>& page : pages_)
+            ReleasePage(page);
+    }
+
+    void TableViewApplyAndClose()
+    {
+        const frame::OpeningReport opened =
+            Host().OpenClass(configured_->Dtm(), u"NORVEL_K7140.TableView", frame::UserInterfaceHost::FunctionCall(0));
+        if (Dispatching()) {
+            ASSERT_EQ(opened.hr, S_OK);
+        }
+        const std::u16string typed = ValueText(kPvFilterTime) == u"2.5" ? u"3.5" : u"2.5";
+        // The group whose grid shows the filter time.
+        bool found = false;
+        for (const frame::TreeEntry& entry : frame::TreeOf(ViewControl(kTreeControl))) {
+            if (!ViewOpen())
+                continue;
+            SendMessageW(ViewControl(kTreeControl), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(entry.item));
+            DispatchPending();
+            if (frame::ShowsParameter(frame::HostedControlLines(ViewControl(kTableGrid)), kPvFilterTimeName,
+                                      kPvFilterTimeLabel)) {
+                found = frame::TypeIntoGrid(ViewControl(kTableGrid), kPvFilterTimeName, kPvFilterTimeLabel, typed);
+                break;
+            }
+        }
+        if (Dispatching()) {
+            EXPECT_TRUE(found);
+        }
+        ClickInTheView(kApplyButton);
+        if (Dispatching()) {
+            EXPECT_TRUE(PumpUntil([&] { return ValueText(kPvFilterTime) == typed; }));
+        }
+        ClickInTheView(kOkButton);
+        ViewClosed();
+    }
+
+    void ParametrizationApplyAndClose()
+    {
+        const frame::OpeningReport opened =
+            Host().Open(configured_->Dtm(), frame::UserInterfaceHost::FunctionCall(kOnlineParameterize));
+        if (Dispatching()) {
+            ASSERT_EQ(opened.hr, S_OK);
+        }
+        if (ViewOpen() && frame::SelectPath(ViewControl(kTreeControl), kTargetModePage)) {
+            DispatchPending();
+            if (HWND mode = ViewOpen() ? User().Find(kTargetModeCombo) : nullptr)
+                User().Choose(mode, u"MAN");
+        }
+        ClickInTheView(kApplyButton);
+        if (Dispatching()) {
+            EXPECT_TRUE(PumpUntil([&] { return ValueText(kTargetMode) == u"16"; }));
+        }
+        // Back to AUTO, and closed without Apply: the view asks, the user says Yes.
+        if (HWND mode = ViewOpen() ? User().Find(kTargetModeCombo) : nullptr)
+            User().Choose(mode, u"AUTO");
+        const std::size_t asked = Log()->CallsOf("UserDialog").size();
+        ClickInTheView(kCloseButton);
+        if (Dispatching()) {
+            EXPECT_GT(Log()->CallsOf("UserDialog").size(), asked);
+            EXPECT_TRUE(PumpUntil([&] { return ValueText(kTargetMode) == u"8"; }));
+        }
+        ViewClosed();
+    }
+
+    void IconViewApplyAndClose()
+    {
+        const frame::OpeningReport opened =
+            Host().Open(configured_->Dtm(), frame::UserInterfaceHost::FunctionCall(kOfflineParameterize));
+        if (Dispatching()) {
+            ASSERT_EQ(opened.hr, S_OK);
+        }
+        const std::u16string typed = ValueText(kPvFilterTime) == u"4.5" ? u"5.5" : u"4.5";
+        // The "Analog Input 1" page, its filter time typed, then another group: the page's
+        // edits are stored as the group changes.
+        bool found = false;
+        const int groups =
+            ViewOpen() ? static_cast<int>(SendMessageW(ViewControl(kGroupList), LVM_GETITEMCOUNT, 0, 0)) : 0;
+        for (int group = 0; group < groups && !found && ViewOpen(); ++group) {
+            frame::SelectListItem(ViewControl(kGroupList), group);
+            DispatchPending();
+            const int tabs = static_cast<int>(SendMessageW(ViewControl(kPageTabs), TCM_GETITEMCOUNT, 0, 0));
+            for (int tab = 0; tab < tabs && !found && ViewOpen(); ++tab)
+                if (frame::TabTitle(ViewControl(kPageTabs), tab) == u"Analog Input 1") {
+                    frame::FocusTab(ViewControl(kPageTabs), tab);
+                    DispatchPending();
+                    const HWND grid = ViewOpen() ? User().Find(kInformationGrid) : nullptr;
+                    found = grid != nullptr &&
+                            frame::TypeIntoGrid(grid, kPvFilterTimeName, kPvFilterTimeLabel, typed);
+                    if (found && ViewOpen())
+                        frame::SelectListItem(ViewControl(kGroupList), group == 0 ? 1 : 0);
+                }
+        }
+        if (Dispatching()) {
+            EXPECT_TRUE(found);
+            EXPECT_TRUE(PumpUntil([&] { return ValueText(kPvFilterTime) == typed; }));
+        }
+        ClickInTheView(kCloseButton);
+        ViewClosed();
+    }
+
+    std::u16string ValueText(ULONG id)
+    {
+        ScopedVariant value = Value(id);
+        ScopedVariant text;
+        if (FAILED(VariantChangeType(text.Receive(), value.ptr(), 0, VT_BSTR)) || text.Get().bstrVal == nullptr)
+            return u"";
+        return text.Get().bstrVal;
+    }
+    // The frame saves the DTM, as it does after the DTM's save request: by then a change
+    // document has named every parameter whose stored value is not the one of the start.
+    void ExpectChangesReportedBySave()
+    {
+        ComPtr<IPersistStreamInit> persist = configured_->As<IPersistStreamInit>();
+        ComPtr<IStream> stream;
+        ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, stream.GetAddressOf()), S_OK);
+        persist->Save(stream.Get(), TRUE);
+        for (const auto& [id, start] : startValues_) {
+            if (ValueText(id) == start)
+                continue;
+            const std::u16string mark = u"id=\"" + Decimal(id) + u"\"";
+            EXPECT_TRUE(PumpUntil([&] {
+                const auto calls = Log()->CallsOf("OnParameterChanged");
+                return std::any_of(calls.begin() + static_cast<std::ptrdiff_t>(std::min(changesAtStart_, calls.size())),
+                                   calls.end(), [&](const frame::RecordedCall& call) {
+                                       return WithoutSpaces(call.text).find(mark) != std::u16string::npos;
+                                   });
+            })) << "no change document names parameter " << id;
+        }
+    }
+    static std::u16string Decimal(ULONG id)
+    {
+        const std::string digits = std::to_string(id);
+        return std::u16string(digits.begin(), digits.end());
+    }
+    static std::u16string WithoutSpaces(std::u16string text)
+    {
+        std::erase_if(text, [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; });
+        return text;
+    }
+
+    // Once every page and view has gone, a witness page reads three times and nothing else is
+    // read meanwhile: no cyclic read outlives its page.
+    void ExpectNoReadOutlivesItsPage()
+    {
+        if (State() != 12)
+            return;
+        const std::size_t from = Channel().Requests().size();
+        OpenPage({{kWitnessRead, kPagePeriodMs}});
+        if (!PumpUntil([&] { return State() != 12 || Requests(kWitnessRead, from).size() >= 3; }) || State() != 12)
+            return;
+        const auto witness = Place(kWitnessRead);
+        const auto requests = Channel().Requests();
+        bool witnessRead = false;
+        for (std::size_t i = from; i < requests.size(); ++i) {
+            if (!requests[i].fields || requests[i].fields->element != frame::Dpv1Element::ReadRequest)
+                continue;
+            const auto place = std::make_pair(requests[i].fields->slot, requests[i].fields->index);
+            if (place == witness)
+                witnessRead = true;
+            else if (witnessRead)
+                ADD_FAILURE() << "slot " << int(place.first) << " index " << int(place.second)
+                              << " read after its page had gone";
+        }
+    }
+
+    std::map<ULONG, std::u16string> startValues_;
+    std::size_t changesAtStart_ = 0;
+    std::size_t pageReadsAtInjection_ = 0;
+    std::size_t otherReadsAtInjection_ = 0;
 };
 
 TEST_P(DtmLifeUnderAReentrantFrame, ComesThroughWithItsInvariants)
 {
     const ScenarioRun& run = GetParam();
+    const ScenarioTraits& traits = TraitsOf(run.scenario);
     StartOnline();
+    if (traits.opensViews)
+        HostViews();
+    for (const ULONG id : {kPvFilterTime, kTargetMode})
+        startValues_[id] = ValueText(id);
+    changesAtStart_ = Log()->CallsOf("OnParameterChanged").size();
     auto frame = std::make_shared<frame::ReentrantFrame>(run.mode, run.seed);
     if (run.mode == FrameMode::Hostile)
-        OfferInjections(*frame);
+        OfferInjections(*frame, traits);
     UseFrame(frame);
     SCOPED_TRACE(run.mode == FrameMode::Hostile ? frame::DescribePoint(frame->Point()) : "dispatching");
     RunScenario(run.scenario);
     CheckInvariants();
+    if (run.mode == FrameMode::Dispatching) {
+        // The worker tells the frame in order: once a notice asked for now has come, all the
+        // scenario made it tell has come too. The notice's own callback is not the scenario's.
+        constexpr LONG kCommandChannelFunctionChanged = 19;
+        const std::size_t told = Log()->CallsOf("OnChannelFunctionChanged").size();
+        Commands()->ExecuteCommand(ScopedVariant(kCommandChannelFunctionChanged), ScopedVariant(u"settled"));
+        ASSERT_TRUE(PumpUntil([&] { return Log()->CallsOf("OnChannelFunctionChanged").size() > told; }));
+        std::vector<Callback> reached;
+        for (unsigned kind = 0; kind < static_cast<unsigned>(Callback::Count); ++kind)
+            if (frame->Count(static_cast<Callback>(kind)) > (kind == static_cast<unsigned>(Callback::FunctionEvent) ? 1u : 0u))
+                reached.push_back(static_cast<Callback>(kind));
+        std::string names;
+        for (const Callback kind : reached)
+            names += std::string(names.empty() ? "" : ", ") + frame::CallbackName(kind);
+        EXPECT_EQ(reached, traits.reached) << "the scenario reaches: " << names;
+    }
+    // The witness's reads are no part of the scenario: the frame no longer re-enters.
+    Frame().reentrancy.reset();
+    Channel().SetReentrancy(nullptr);
+    ExpectNoReadOutlivesItsPage();
+    ExpectChangesReportedBySave();
     if (frame->Reached())
-        std::printf("[ point    ] %s: %s\n", ScenarioName(run.scenario), frame::DescribePoint(frame->Point()).c_str());
+        std::printf("[ point    ] %s: %s\n", traits.name, frame::DescribePoint(frame->Point()).c_str());
 }
+
+// The CI set: each scenario's dispatching run, and its hostile runs at the first callback of
+// every kind it reaches, with each injection offered in it. K7140_HOSTILE_SEEDS=N instead runs
+// seeds 0 to N-1 of each scenario.
+// ThreadSanitizer's build runs the dispatching runs only (a sweep asked for runs there too):
+// the hostile ones would take its CI run too long, and they run in the other sanitizers' build.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kHostileCiRuns = false;
+#else
+constexpr bool kHostileCiRuns = true;
+#endif
 
 std::vector<ScenarioRun> Runs()
 {
-    const Scenario scenarios[] = {Scenario::OnlineAndOffline, Scenario::UploadAndDownload, Scenario::OnlineUpload,
-                                  Scenario::SaveDuringWork};
     std::vector<ScenarioRun> runs;
-    for (const Scenario scenario : scenarios) {
-        runs.push_back({scenario, FrameMode::Dispatching, 0});
-        const unsigned sweep = SweepSeeds();
+    const unsigned sweep = SweepSeeds();
+    for (const ScenarioTraits& traits : AllScenarios()) {
+        runs.push_back({traits.scenario, FrameMode::Dispatching, 0});
         if (sweep > 0) {
             for (std::uint32_t seed = 0; seed < sweep; ++seed)
-                runs.push_back({scenario, FrameMode::Hostile, seed});
+                runs.push_back({traits.scenario, FrameMode::Hostile, seed});
             continue;
         }
-        // CI: the first progress report and the first request to the channel, with each
-        // injection; the other kinds are for the sweep.
-        for (const unsigned kind : {static_cast<unsigned>(Callback::Progress), static_cast<unsigned>(Callback::Communication)})
-            for (unsigned injection = 0; injection < static_cast<unsigned>(Injection::Count); ++injection)
-                if (injection == static_cast<unsigned>(Injection::SwitchLanguage) ||
-                    injection == static_cast<unsigned>(Injection::RefuseLock) ||
-                    injection == static_cast<unsigned>(Injection::DropConnection) ||
-                    injection == static_cast<unsigned>(Injection::PrepareToRelease))
-                    runs.push_back({scenario, FrameMode::Hostile,
-                                    frame::SeedOfPoint({static_cast<Callback>(kind), 1,
-                                                        static_cast<Injection>(injection)})});
+        if (!kHostileCiRuns)
+            continue;
+        for (const Callback kind : traits.reached)
+            for (const Injection injection : OfferedIn(traits))
+                runs.push_back({traits.scenario, FrameMode::Hostile, frame::SeedOfPoint({kind, 1, injection})});
     }
     return runs;
 }
