@@ -7,6 +7,7 @@
 #include "lib/user_interface_host.h"
 #include "lib/frame_session.h"
 #include "lib/ui_driver.h"
+#include "lib/view_controls.h"
 #include "platform/automation/code_page.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
@@ -67,15 +68,8 @@ std::string TabTitles(UserInterfaceHost& host)
     const HWND tabs = UiDriver(host.Window().Window()).Find(kIconViewTabs);
     std::string text;
     const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        char16_t title[128] = {};
-        TCITEMW item{};
-        item.mask = TCIF_TEXT;
-        item.pszText = title;
-        item.cchTextMax = 128;
-        SendMessageW(tabs, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-        text += (i == 0 ? "\"" : ", \"") + Utf8(title) + "\"";
-    }
+    for (int i = 0; i < count; ++i)
+        text += (i == 0 ? "\"" : ", \"") + Utf8(TabTitle(tabs, i)) + "\"";
     return text;
 }
 
