@@ -76,9 +76,7 @@ OpeningReport UserInterfaceHost::Open(IUnknown* dtm, const std::u16string& funct
 {
     OpeningReport report;
     ComPtr<IDtmActiveXInformation> information;
-    ComPtr<IDtm> fdtDtm;
-    if (dtm == nullptr || FAILED(dtm->QueryInterface(IID_PPV_ARGS(information.GetAddressOf()))) ||
-        FAILED(dtm->QueryInterface(IID_PPV_ARGS(fdtDtm.GetAddressOf())))) {
+    if (dtm == nullptr || FAILED(dtm->QueryInterface(IID_PPV_ARGS(information.GetAddressOf())))) {
         report.hr = E_NOINTERFACE;
         return report;
     }
