@@ -11,6 +11,7 @@
 #include <string>
 
 #include "integration/online_module.h"
+#include "integration/stand_in_page.h"
 #include "interfaces/IServiceCommand.h"
 #include "interfaces/IDtmActiveXControl.h"
 #include "lib/controls_module.h"
@@ -81,28 +82,11 @@ protected:
     // A stand-in page of the DTM that reads these records cyclically.
     IUnknown* OpenPage(std::vector<std::pair<ULONG, ULONG>> reads)
     {
-        frame::StandInSettings settings;
-        settings.registrationFlags = 1;
-        settings.cyclicReads = std::move(reads);
-        ComPtr<IUnknown> page;
-        EXPECT_EQ(frame::StandInUserInterface::Create(settings, page.GetAddressOf()), S_OK);
-        ComPtr<IDtmActiveXControl> control;
-        EXPECT_EQ(page.As(&control), S_OK);
         const std::u16string id = u"0C5A6B7D-1E2F-4A3B-9C4D-5E6F7A8B9C0" + std::u16string(1, u'0' + pages_.size());
-        VARIANT_BOOL registered = VARIANT_FALSE;
-        EXPECT_EQ(control->Init(ScopedBstr(id).Get(), ScopedBstr(u"").Get(), dtm_.Get(), &registered), S_OK);
+        ComPtr<IUnknown> page;
+        EXPECT_EQ(OpenReadingPage(dtm_.Get(), id, std::move(reads), &page), S_OK);
         pages_.push_back(page);
         return page.Get();
-    }
-    static void ReleasePage(ComPtr<IUnknown>& page)
-    {
-        if (page == nullptr)
-            return;
-        ComPtr<IDtmActiveXControl> control;
-        page.As(&control);
-        VARIANT_BOOL released = VARIANT_FALSE;
-        control->PrepareToRelease(&released);
-        page.Reset();
     }
     // What the harness does for each injection; the page ones act on the first page opened.
     std::function<void()> InjectionAction(Injection injection)
