@@ -328,8 +328,9 @@ protected:
     // refresh that came while the mark was set would have shown it.
     void ShowAppliedValue(LONG parameterId);
     // A value that an outside control handed over as the user's text, read in place as the
-    // row's number (the typed-number reading); other values and rows are left as they are.
-    // The reading's failure when the text is refused.
+    // row's number (the typed-number reading), or on an enumeration or bit row as the choice
+    // it names (ReadTypedChoice); other values are left as they are. The reading's failure
+    // when the text is refused (the value is then empty).
     HRESULT ReadTypedEntry(LONG row, VARIANT* value);
     // The forms of the operations that the page levels replace: the dialog pages hide
     // unavailable rows; the information pages return a failed store of a DTM-internal
@@ -381,6 +382,12 @@ private:
     using SelectionReader = HRESULT (PageFramework::*)(LONG row, VARIANT* value);
     HRESULT CheckSelection(LONG row, VARIANT* value, bool* valid, SelectionReader read);
     HRESULT ShownTextValue(LONG row, std::string_view text, VARTYPE type, VARIANT* value);
+    // A choice the user typed as text on an enumeration or bit row (a grid's line, a combo
+    // box's edit field): a whole number of type, or on an enumeration the exact text of an
+    // entry. The reading's failure when the text is refused.
+    HRESULT ReadTypedChoice(LONG row, std::u16string_view typed, VARTYPE type, VARIANT* value);
+    // The text of an enumeration or bit row with a display format, read with the format.
+    HRESULT ReadFormattedEntry(LONG row, std::string_view typed, VARIANT* value);
     HRESULT EnumerationTexts(LONG parameterId, VARIANT* texts);
     bool DeviceAccessAllowed(LONG row, const char* emptyMapText, HRESULT* answer);
     // What showing an enumeration value (ShowEnumValue, FillEnumList) starts with: the row's
