@@ -317,16 +317,23 @@ protected:
     LONG RowOfControl(LONG controlId) const;
 
     // The typed-not-applied mark. A user's edit sets it while the validated row differs from
-    // the DTM's value or is refused; a successful store or apply of the parameter and the
-    // attach clear it. While it is set, refreshes keep the typed text and the row's own
-    // verdict on it (0x02, 0x04), and take only the DTM's other flags.
+    // the DTM's value or is refused; a successful store or apply of the parameter, the attach,
+    // and the row's ceasing to be editable clear it. While it is set, refreshes keep the typed
+    // text and the row's own verdict on it (0x02, 0x04), and take only the DTM's other flags.
     void NoteUserEdit(LONG row);
     bool TypedNotApplied(LONG parameterId) const;
     void ClearTyped(LONG parameterId);
     LONG KeepTypedVerdict(LONG parameterId, LONG dtmFlags) const;
-    // After a successful store or apply: the mark cleared and the DTM's value shown, as the
-    // refresh that came while the mark was set would have shown it.
-    void ShowAppliedValue(LONG parameterId);
+    // The typed text gives way to the DTM's value (after a successful store or apply, or when
+    // it can no longer be applied): the mark cleared and, where it was set, the DTM's value
+    // shown, as the refreshes that came meanwhile would have shown it.
+    void GiveUpTyped(LONG parameterId);
+    // The DTM's state flags into the rows of an id as a refresh brings them: 0x01 parked while
+    // editing is off; the row's own verdict kept while the user's text waits, unless the row
+    // is no longer editable, when the text gives way and the DTM's verdict is taken.
+    HRESULT SetRefreshedState(LONG parameterId, LONG dtmFlags);
+    // Every typed text gives way (editing switched off): the DTM's values and flags shown.
+    void GiveUpTypedRows();
     // A value that an outside control handed over as the user's text, read in place as the
     // row's number (the typed-number reading), or on an enumeration or bit row as the choice
     // it names (ReadTypedChoice); other values are left as they are. The reading's failure
