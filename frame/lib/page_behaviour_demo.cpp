@@ -219,6 +219,15 @@ bool ShowManualOutput(const OnlineDtm& dtm, HWND window, IUnknown* unknown)
         const bool editable = page.Editable(kOutputValue);
         DemoLine(std::string("    the output's edit is ") + (editable ? "editable" : "read-only"));
         agrees = agrees && editable == (mode[0] == u'M');
+        if (mode[0] == u'M') {
+            // Typed but not applied: once the output is read-only again, nothing could apply it.
+            page.TypeInto(kOutputValue, u"12.5");
+            DemoLine("    12.5 typed into the output, not applied");
+        } else {
+            const std::string shown = page.Text(kOutputValue);
+            DemoLine("    the output shows " + shown + ", the DTM's value, not what was typed");
+            agrees = agrees && shown != "12.5";
+        }
     }
     return agrees;
 }

@@ -124,10 +124,7 @@ HRESULT PageFramework::DispatchNotification(ULONG code, VARIANT data)
         hr = GetParameterState(id, &flags);
         if (FAILED(hr))
             return hr;
-        flags = KeepTypedVerdict(id, flags);
-        if (!editingEnabled_ && (flags & kRowEditable))
-            flags = (flags & ~kRowEditable) | kRowEditableParked;
-        hr = SetRowStateById(id, flags);
+        hr = SetRefreshedState(id, flags);
         return FAILED(hr) ? hr : S_OK;
     }
     default:

@@ -51,7 +51,7 @@ HRESULT InformationPage::ApplyParameterById(LONG parameterId)
     attributes->SetParameterAttribute(id.Get(), mask.Get(), flags.Get());
     if (FAILED(stored))
         return stored;
-    ShowAppliedValue(parameterId);
+    GiveUpTyped(parameterId);
     if (FAILED(hr = GetParameterState(parameterId, &dtmFlags)))
         return hr;
     return SetRowStateById(parameterId, dtmFlags);

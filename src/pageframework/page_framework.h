@@ -317,19 +317,27 @@ protected:
     LONG RowOfControl(LONG controlId) const;
 
     // The typed-not-applied mark. A user's edit sets it while the validated row differs from
-    // the DTM's value or is refused; a successful store or apply of the parameter and the
-    // attach clear it. While it is set, refreshes keep the typed text and the row's own
-    // verdict on it (0x02, 0x04), and take only the DTM's other flags.
+    // the DTM's value or is refused; a successful store or apply of the parameter, the attach,
+    // and the row's ceasing to be editable clear it. While it is set, refreshes keep the typed
+    // text and the row's own verdict on it (0x02, 0x04), and take only the DTM's other flags.
     void NoteUserEdit(LONG row);
     bool TypedNotApplied(LONG parameterId) const;
     void ClearTyped(LONG parameterId);
     LONG KeepTypedVerdict(LONG parameterId, LONG dtmFlags) const;
-    // After a successful store or apply: the mark cleared and the DTM's value shown, as the
-    // refresh that came while the mark was set would have shown it.
-    void ShowAppliedValue(LONG parameterId);
+    // The typed text gives way to the DTM's value (after a successful store or apply, or when
+    // it can no longer be applied): the mark cleared and, where it was set, the DTM's value
+    // shown, as the refreshes that came meanwhile would have shown it.
+    void GiveUpTyped(LONG parameterId);
+    // The DTM's state flags into the rows of an id as a refresh brings them: 0x01 parked while
+    // editing is off; the row's own verdict kept while the user's text waits, unless the row
+    // is no longer editable, when the text gives way and the DTM's verdict is taken.
+    HRESULT SetRefreshedState(LONG parameterId, LONG dtmFlags);
+    // Every typed text gives way (editing switched off): the DTM's values and flags shown.
+    void GiveUpTypedRows();
     // A value that an outside control handed over as the user's text, read in place as the
-    // row's number (the typed-number reading); other values and rows are left as they are.
-    // The reading's failure when the text is refused.
+    // row's number (the typed-number reading), or on an enumeration or bit row as the choice
+    // it names (ReadTypedChoice); other values are left as they are. The reading's failure
+    // when the text is refused (the value is then empty).
     HRESULT ReadTypedEntry(LONG row, VARIANT* value);
     // The forms of the operations that the page levels replace: the dialog pages hide
     // unavailable rows; the information pages return a failed store of a DTM-internal
@@ -381,6 +389,12 @@ private:
     using SelectionReader = HRESULT (PageFramework::*)(LONG row, VARIANT* value);
     HRESULT CheckSelection(LONG row, VARIANT* value, bool* valid, SelectionReader read);
     HRESULT ShownTextValue(LONG row, std::string_view text, VARTYPE type, VARIANT* value);
+    // A choice the user typed as text on an enumeration or bit row (a grid's line, a combo
+    // box's edit field): a whole number of type, or on an enumeration the exact text of an
+    // entry. The reading's failure when the text is refused.
+    HRESULT ReadTypedChoice(LONG row, std::u16string_view typed, VARTYPE type, VARIANT* value);
+    // The text of an enumeration or bit row with a display format, read with the format.
+    HRESULT ReadFormattedEntry(LONG row, std::string_view typed, VARIANT* value);
     HRESULT EnumerationTexts(LONG parameterId, VARIANT* texts);
     bool DeviceAccessAllowed(LONG row, const char* emptyMapText, HRESULT* answer);
     // What showing an enumeration value (ShowEnumValue, FillEnumList) starts with: the row's

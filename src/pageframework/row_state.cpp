@@ -82,6 +82,8 @@ HRESULT PageFramework::EnableEditing(BOOL enable)
         if (flags & from)
             SetRowStateById(map_[row].parameterId, (flags & ~from) | to);
     }
+    if (!enable)
+        GiveUpTypedRows();  // nothing can apply them now
     return S_OK;
 }
 

@@ -68,7 +68,7 @@ HRESULT PageFramework::StoreShownValue(LONG parameterId, bool informationLevel)
         if (FAILED(hr = validation->StoreParameterValue(id.Get(), value.Get(), &stored)))
             return hr;
     }
-    ShowAppliedValue(parameterId);
+    GiveUpTyped(parameterId);
     if (FAILED(hr = GetParameterState(parameterId, &dtmFlags)))
         return hr;
     return SetRowStateById(parameterId, dtmFlags);
@@ -98,7 +98,7 @@ HRESULT PageFramework::ApplyParameterById(LONG parameterId)
         return hr;
     if (done == VARIANT_FALSE)
         return S_FALSE;
-    ShowAppliedValue(parameterId);
+    GiveUpTyped(parameterId);
     if (FAILED(hr = GetParameterState(parameterId, &dtmFlags)))
         return hr;
     return SetRowStateById(parameterId, dtmFlags);
@@ -134,7 +134,9 @@ HRESULT PageFramework::ApplyModifiedRows()
     bool failed = false;
     for (Pending& entry : pending) {
         const LONG row = entry.row;
-        if (entry.readable) {
+        // A row that can no longer be edited keeps what the refresh showed: nothing applies it.
+        const LONG flags = map_[row].stateFlags;
+        if (entry.readable && (flags & kRowEditable) && !(flags & kRowUnavailable)) {
             ScopedVariant now;
             const bool same = ReadParameterDisplay(row, now.Receive()) == S_OK && IsVariantEqual(now.Get(), entry.shown.Get());
             if (!same || !(map_[row].stateFlags & kRowModified)) {

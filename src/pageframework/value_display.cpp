@@ -114,10 +114,7 @@ HRESULT PageFramework::RefreshParameterById(LONG parameterId)
     LONG flags = 0;
     if (FAILED(hr = GetParameterState(parameterId, &flags)))
         return hr;
-    flags = KeepTypedVerdict(parameterId, flags);
-    if (!editingEnabled_ && (flags & kRowEditable))
-        flags = (flags & ~kRowEditable) | kRowEditableParked;
-    return SetRowStateById(parameterId, flags);
+    return SetRefreshedState(parameterId, flags);
 }
 
 HRESULT PageFramework::ShowParameterValueById(LONG parameterId, VARIANT value)

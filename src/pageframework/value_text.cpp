@@ -1,8 +1,5 @@
 #include "pageframework/value_text.h"
 
-#include <cctype>
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/automation/code_page.h"
@@ -178,8 +175,6 @@ std::string FormatChecked(const char* format, Argument argument)
     return buffer;
 }
 
-bool Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
 }  // namespace
 
 std::optional<std::string> FormatValueText(const char* format, const VARIANT& value)
@@ -228,131 +223,12 @@ void LocaliseDecimalPoint(std::string* text)
         (*text)[point] = separator[0];
 }
 
-namespace {
-
-// The length of the number at the start of text, 0 when there is none: sign, digits with at
-// most one ".", and an exponent when digits follow its "e".
-std::size_t NumberLength(std::string_view text)
+std::optional<FormatConversion> FindFormatConversion(std::string_view format)
 {
-    std::size_t i = 0;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        ++i;
-    std::size_t digits = 0;
-    while (i < text.size() && Digit(text[i]))
-        ++i, ++digits;
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        while (i < text.size() && Digit(text[i]))
-            ++i, ++digits;
-    }
-    if (digits == 0)
-        return 0;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        std::size_t j = i + 1;
-        if (j < text.size() && (text[j] == '+' || text[j] == '-'))
-            ++j;
-        if (j < text.size() && Digit(text[j])) {
-            while (j < text.size() && Digit(text[j]))
-                ++j;
-            i = j;
-        }
-    }
-    return i;
-}
-
-// The number text when it is all of text apart from blanks around it.
-std::optional<std::string> WholeNumberText(std::string_view text)
-{
-    std::size_t start = 0;
-    while (start < text.size() && Blank(text[start]))
-        ++start;
-    const std::size_t length = NumberLength(text.substr(start));
-    if (length == 0)
+    const auto shape = CheckFormat(format);
+    if (!shape)
         return std::nullopt;
-    for (std::size_t i = start + length; i < text.size(); ++i)
-        if (!Blank(text[i]))
-            return std::nullopt;
-    return std::string(text.substr(start, length));
-}
-
-}  // namespace
-
-std::optional<float> ScanFloat(std::string_view text)
-{
-    const auto number = WholeNumberText(text);
-    if (!number)
-        return std::nullopt;
-    const float value = std::strtof(number->c_str(), nullptr);
-    if (std::isinf(value))
-        return std::nullopt;  // beyond float's range
-    return value;
-}
-
-std::optional<double> ScanDouble(std::string_view text)
-{
-    const auto number = WholeNumberText(text);
-    if (!number)
-        return std::nullopt;
-    const double value = std::strtod(number->c_str(), nullptr);
-    if (std::isinf(value))
-        return std::nullopt;
-    return value;
-}
-
-std::optional<LONG> ScanInteger(const char* format, std::string_view text)
-{
-    if (format == nullptr)
-        return std::nullopt;
-    const std::string_view spec(format);
-    const auto shape = CheckFormat(spec);
-    if (!shape || shape->conversion != ConversionClass::Integer)
-        return std::nullopt;
-    // The literal text before the conversion must match ("%%" a "%", blanks any blanks).
-    std::size_t t = 0;
-    for (std::size_t f = 0; f < shape->start; ++f) {
-        if (Blank(spec[f])) {
-            while (t < text.size() && Blank(text[t]))
-                ++t;
-            continue;
-        }
-        if (spec[f] == '%')
-            ++f;  // "%%"
-        if (t >= text.size() || text[t] != spec[f])
-            return std::nullopt;
-        ++t;
-    }
-    while (t < text.size() && Blank(text[t]))
-        ++t;
-    bool negative = false;
-    if (t < text.size() && (text[t] == '+' || text[t] == '-'))
-        negative = text[t++] == '-';
-    const char conversion = spec[shape->end - 1];
-    int base = 10;
-    if (conversion == 'x' || conversion == 'X' || conversion == 'i') {
-        if (t + 1 < text.size() && text[t] == '0' && (text[t + 1] == 'x' || text[t + 1] == 'X') &&
-            t + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[t + 2]))) {
-            base = 16;
-            t += 2;
-        } else if (conversion != 'i') {
-            base = 16;
-        } else if (t < text.size() && text[t] == '0') {
-            base = 8;
-        }
-    }
-    ULONGLONG value = 0;
-    std::size_t digits = 0;
-    for (; t < text.size(); ++t, ++digits) {
-        const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[t])));
-        int digit = Digit(c) ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : 99;
-        if (digit >= base)
-            break;
-        value = value * static_cast<ULONGLONG>(base) + static_cast<ULONGLONG>(digit);
-        value &= 0xFFFFFFFFFFFFULL;  // the runtime keeps the low 32 bits; stay far from overflow
-    }
-    if (digits == 0)
-        return std::nullopt;
-    const auto low = static_cast<ULONG>(value);
-    return static_cast<LONG>(negative ? 0u - low : low);
+    return FormatConversion{shape->start, shape->end, format[shape->end - 1]};
 }
 
 }  // namespace k7140

@@ -1,8 +1,8 @@
 // The texts of values on a page: one typed formatter for showing a value with a row's
-// display format, and one scanner for reading numbers and bytes back out of what the user
-// typed. A row's format is data from the class tables and is never handed to the formatter
-// unchecked: it must hold exactly one conversion of d, i, u, x, X, e, E, f, g, G or s, with
-// flags, width and precision digits, and literal text around it ("%%" is literal).
+// display format. A row's format is data from the class tables and is never handed to the
+// formatter unchecked: it must hold exactly one conversion of d, i, u, x, X, e, E, f, g, G or
+// s, with flags, width and precision digits, and literal text around it ("%%" is literal).
+// Reading what the user typed back out of a control is typed_number.h's.
 #pragma once
 
 #include <optional>
@@ -29,17 +29,13 @@ std::optional<std::string> FormatValueText(const char* format, const VARIANT& va
 // separator, when that separator is one character.
 void LocaliseDecimalPoint(std::string* text);
 
-// The number that all of text spells (blanks before and after allowed): a sign, digits with
-// at most one ".", an exponent with digits; nullopt for anything else ("inf", "nan", "0x10",
-// "1.5x") and for a number beyond the range of float. Read with one rounding, as the runtime's
-// strtof reads it.
-std::optional<float> ScanFloat(std::string_view text);
-
-// As ScanFloat, in double precision.
-std::optional<double> ScanDouble(std::string_view text);
-
-// The integer one "%d"-like conversion reads from text with format (one conversion of d, i,
-// u, x or X with literal text around it); nullopt unless exactly that one field is read.
-std::optional<LONG> ScanInteger(const char* format, std::string_view text);
+// Where a display format of the form above holds its one conversion: from its "%" to one past
+// its conversion character; nullopt for a format FormatValueText does not take.
+struct FormatConversion {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    char character = '\0';
+};
+std::optional<FormatConversion> FindFormatConversion(std::string_view format);
 
 }  // namespace k7140

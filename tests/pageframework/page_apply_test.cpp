@@ -63,6 +63,66 @@ TEST_F(PageApply, TypedTextSurvivesRefreshesUntilApplied)
     EXPECT_EQ(kRowModified, RowFlags(2) & kRowModified);
 }
 
+// A typed text that can no longer be applied gives way: editing switched off (9994 false) or
+// the DTM's write right taken away (9995, then the refreshes of 9986) show the DTM's value,
+// and the row's modified and invalid marks are the DTM's again, so Apply has nothing to store.
+TEST_F(PageApply, TypedTextGivesWayWhenTheRowCannotBeEdited)
+{
+    const auto editable = [&](bool on) {
+        ScopedVariant code(ULONG{kNotifyEditable});
+        return driver->As<IPageFramework>()->HostNotify(code.Get(), ScopedVariant(on).Get());
+    };
+    Type(kCountEdit, "9");
+    ASSERT_EQ(kRowModified, RowFlags(2) & kRowModified);
+    fake->Parameter(kCountId).value.Set(LONG{8});
+    EXPECT_EQ(S_OK, editable(false));
+    EXPECT_EQ("8", TextOf(Item(kCountEdit)));
+    EXPECT_EQ(kRowEditableParked, RowFlags(2) & (kRowEditable | kRowEditableParked | kRowModified | kRowInvalid));
+    EXPECT_EQ(S_OK, editable(true));
+    EXPECT_EQ(kRowEditable, RowFlags(2) & (kRowEditable | kRowModified | kRowInvalid));
+    fake->Clear();
+    EXPECT_EQ(S_OK, driver->Apply());
+    EXPECT_EQ(0u, fake->Count("ApplyParameterValue"));
+
+    // A refused text, then the DTM lets the user write no more.
+    Type(kCountEdit, "12abc");
+    ASSERT_EQ(kRowInvalid, RowFlags(2) & kRowInvalid);
+    fake->Parameter(kCountId).flags &= ~kRowEditable;
+    EXPECT_EQ(S_OK, Notify(kNotifyStateFlags, kCountId));
+    EXPECT_EQ("8", TextOf(Item(kCountEdit)));
+    EXPECT_EQ(0, RowFlags(2) & (kRowEditable | kRowModified | kRowInvalid));
+    fake->Parameter(kCountId).value.Set(LONG{5});
+    EXPECT_EQ(S_OK, Notify(kNotifyRefreshParameter, kCountId));
+    EXPECT_EQ("5", TextOf(Item(kCountEdit)));
+    fake->Clear();
+    EXPECT_EQ(S_OK, driver->Apply());
+    EXPECT_EQ(0u, fake->Count("ApplyParameterValue"));
+
+    // The same when the refresh itself brings the flags without 0x01; a value the DTM itself
+    // marks as differing keeps that mark.
+    fake->Parameter(kCountId).flags |= kRowEditable;
+    EXPECT_EQ(S_OK, Notify(kNotifyStateFlags, kCountId));
+    Type(kCountEdit, "6");
+    fake->Parameter(kCountId).flags = (fake->Parameter(kCountId).flags & ~kRowEditable) | kRowModified;
+    EXPECT_EQ(S_OK, Notify(kNotifyRefreshParameter, kCountId));
+    EXPECT_EQ("5", TextOf(Item(kCountEdit)));
+    EXPECT_EQ(kRowModified, RowFlags(2) & (kRowEditable | kRowModified | kRowInvalid));
+}
+
+// A row that stops being editable while Apply stores an earlier row of its record (whose
+// write brings the record's other rows back) is not shown again with what was typed into it,
+// nor marked modified: nothing can apply it any more.
+TEST_F(PageApply, ARowTurnedReadOnlyDuringApplyKeepsTheDtmsValue)
+{
+    Type(kNumberEdit, "2.5");
+    Type(kCountEdit, "9");
+    fake->Parameter(kCountId).flags &= ~kRowEditable;  // told with the number's write
+    EXPECT_EQ(S_OK, driver->Apply());
+    EXPECT_EQ("7", TextOf(Item(kCountEdit)));
+    EXPECT_EQ(0, RowFlags(2) & (kRowModified | kRowInvalid));
+    EXPECT_EQ("vt19 7", Stored(kCountId));
+}
+
 // A refused text stores nothing and leaves the row invalid; Apply fails on it.
 TEST_F(PageApply, RefusedTextStoresNothing)
 {

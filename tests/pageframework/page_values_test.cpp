@@ -3,6 +3,7 @@
 // in the controls and the editing switch.
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "page_fixture.h"
 #include "platform/automation/safearray.h"
@@ -114,6 +115,21 @@ TEST_F(PageValues, EnumerationAndBitEnumerationDisplay)
     ScopedVariant read;
     SetWindowTextA(Item(kTextEdit), "Auto");
     EXPECT_EQ(E_FAIL, Page().ReadEnumSelection(6, read.Receive()));
+    // With an integer format the whole text must be the number, inside the type's range.
+    Page().Map()[6].format = "%u";
+    const struct {
+        const char* text;
+        HRESULT answer;
+    } formatted[] = {{"16", S_OK}, {" 1 ", S_OK}, {"1.5", E_FAIL}, {"2abc", E_FAIL}, {"", E_FAIL},
+                     {"4294967297", DISP_E_OVERFLOW}, {"256", DISP_E_OVERFLOW}};
+    for (const auto& c : formatted) {
+        SetWindowTextA(Item(kTextEdit), c.text);
+        EXPECT_EQ(c.answer, Page().ReadEnumSelection(6, read.Receive())) << c.text;
+    }
+    SetWindowTextA(Item(kTextEdit), "16");
+    ASSERT_EQ(S_OK, Page().ReadEnumSelection(6, read.Receive()));
+    EXPECT_EQ(VT_UI1, read.type());
+    EXPECT_EQ(16, read.Get().bVal);
     Page().Map()[6].format = "";
     struct Case {
         LONG value;
@@ -151,6 +167,51 @@ TEST_F(PageValues, EnumerationAndBitEnumerationDisplay)
     SendMessageW(Item(kBitsList), LB_SETITEMDATA, 1, 6);
     EXPECT_EQ(S_OK, Page().ReadBitEnumSelection(4, chosen.Receive()));
     EXPECT_EQ(6u, chosen.Get().ulVal);
+}
+
+// A drop-down combo box whose edit field shows the selected entry gives the selection; what
+// the user typed over it is read as a grid's enumeration line reads it: a whole number, or an
+// entry's exact text; anything else is refused and marks the row invalid.
+TEST_F(PageValues, TypedOverAComboBoxSelection)
+{
+    HWND field = GetWindow(Item(kChoiceCombo), GW_CHILD);
+    ASSERT_NE(nullptr, field);
+    ASSERT_EQ(u"Auto", WideTextOf(field));
+    const struct {
+        std::u16string text;
+        HRESULT answer;
+        LONG value;
+    } cases[] = {
+        {u"Auto", S_OK, 1},
+        {u"2", S_OK, 2},
+        {u" 0 ", S_OK, 0},
+        {u"Manual", S_OK, 2},
+        {u"7", S_OK, 7},  // whole: the DTM's check decides
+        {u"manual", DISP_E_TYPEMISMATCH, 0},
+        {u"1.5", DISP_E_TYPEMISMATCH, 0},
+        {u"", DISP_E_TYPEMISMATCH, 0},
+        {u"300", DISP_E_OVERFLOW, 0},
+        {std::u16string(254, u'0') + u"2", S_OK, 2},
+        {std::u16string(255, u'0') + u"2", DISP_E_TYPEMISMATCH, 0},
+    };
+    for (const auto& c : cases) {
+        SetWindowTextW(field, c.text.c_str());
+        ScopedVariant value;
+        EXPECT_EQ(c.answer, Page().ReadParameterDisplay(1, value.Receive())) << WideToUtf8(c.text);
+        if (c.answer == S_OK) {
+            EXPECT_EQ(VT_UI1, value.type());
+            EXPECT_EQ(c.value, value.Get().bVal) << WideToUtf8(c.text);
+        }
+    }
+    SetWindowTextW(field, u"1.5");
+    VARIANT_BOOL valid = VARIANT_TRUE;
+    ASSERT_EQ(S_OK, Page().ValidateParameter(1, &valid));
+    EXPECT_EQ(VARIANT_FALSE, valid);
+    EXPECT_EQ(kRowInvalid, RowFlags(1) & kRowInvalid);
+    // No selection and nothing typed: no value.
+    SendMessageW(Item(kChoiceCombo), CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    ScopedVariant none;
+    EXPECT_EQ(S_FALSE, Page().ReadParameterDisplay(1, none.Receive()));
 }
 
 // The unit beside a value: a text, or the text of a unit parameter's value (its enumeration

@@ -1,4 +1,4 @@
-// The typed formatter and scanner behind what a row shows and reads back.
+// The typed formatter behind what a row shows.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -103,48 +103,16 @@ TEST(ValueText, DecimalSeparatorOfTheSystem)
     }
 }
 
-// A number is all of the text, blanks around it aside; nothing may follow it.
-TEST(ValueText, ScanFloatReadsTheWholeText)
+// The one conversion of a display format is found where it stands.
+TEST(ValueText, FormatConversionOfADisplayFormat)
 {
-    struct Case {
-        const char* text;
-        std::optional<float> expected;
-    };
-    const Case cases[] = {
-        {"1.5", 1.5f},          {"  -2.25e1 ", -22.5f},  {".5", 0.5f},           {"5.", 5.0f},
-        {"1E+3", 1000.0f},      {"3.4e38", 3.4e38f},     {"  -2.25e1x", std::nullopt}, {"1,5", std::nullopt},
-        {"0x10", std::nullopt}, {"1e", std::nullopt},    {"1 0", std::nullopt},  {"", std::nullopt},
-        {"nan", std::nullopt},  {"inf", std::nullopt},   {"-", std::nullopt},    {".", std::nullopt},
-        {"e3", std::nullopt},   {"1e39", std::nullopt},  {"-1e39", std::nullopt},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.expected, ScanFloat(c.text)) << c.text;
-}
-
-// A float is read from the text in one rounding: through a double first, this text (just
-// above the midpoint between 1 and the next float) would round to the midpoint and then to 1.
-TEST(ValueText, ScanFloatRoundsOnce)
-{
-    const float next = std::nextafter(1.0f, 2.0f);
-    EXPECT_EQ(next, ScanFloat("1.0000000596046447753906250001"));
-    EXPECT_EQ(1.0f, ScanFloat("1.0000000596046447753906249999"));
-}
-
-TEST(ValueText, ScanIntegerWithOneConversion)
-{
-    struct Case {
-        const char* format;
-        const char* text;
-        std::optional<LONG> expected;
-    };
-    const Case cases[] = {
-        {"%u", "42", 42},        {"%d", " -7", -7},       {"%x", "ff", 255},      {"%X", "0x1F", 31},
-        {"%i", "0x10", 16},      {"%i", "010", 8},        {"%u", "4294967295", -1}, {"Mode %d", "Mode 3", 3},
-        {"Mode %d", "Mod 3", std::nullopt}, {"%d", "abc", std::nullopt}, {"%s", "5", std::nullopt},
-        {"%g", "5", std::nullopt},          {"", "5", std::nullopt},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.expected, ScanInteger(c.format, c.text)) << c.format << " " << c.text;
+    const auto mode = FindFormatConversion("Mode %03d%%");
+    ASSERT_TRUE(mode.has_value());
+    EXPECT_EQ(5u, mode->start);
+    EXPECT_EQ(9u, mode->end);
+    EXPECT_EQ('d', mode->character);
+    EXPECT_FALSE(FindFormatConversion("%d%d").has_value());
+    EXPECT_FALSE(FindFormatConversion("plain").has_value());
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "pageframework/page_framework.h"
+
 namespace k7140::test {
 namespace {
 
@@ -110,6 +112,73 @@ TEST_F(PageDtmTest, OutputPagesOpenedInManFollowItAtOnce)
     frame::DispatchUntilQuiet();
     EXPECT_TRUE(ListsRecord(CyclicList(), 869));
     EXPECT_TRUE(ReadOnly(4027));
+}
+
+// The row state flags a page holds for a parameter.
+LONG PageRowFlags(const ComPtr<IPageFrameworkOperations>& framework, ULONG id)
+{
+    const ParameterMapCopy& map = static_cast<PageFramework*>(framework.Get())->Map();
+    for (LONG row = 0; map.ValidRow(row); ++row)
+        if (map[row].parameterId == static_cast<LONG>(id))
+            return map[row].stateFlags;
+    ADD_FAILURE() << "no row of " << id;
+    return 0;
+}
+
+// What the user typed into the output in MAN and did not apply gives way when the mode goes
+// back to AUTO: the output turns read-only, the device's output read again is shown, and the
+// row's marks are the DTM's, not the page's.
+TEST_F(PageDtmTest, ATypedOutputGivesWayWhenTheModeLeavesMan)
+{
+    GoOnline();
+    ASSERT_EQ(S_OK, Open(u"Page_simulation_output_1"));
+    ASSERT_TRUE(Choose(4019, u"MAN"));
+    ASSERT_EQ(S_OK, Page().Apply());
+    frame::DispatchUntilQuiet();
+    ASSERT_FALSE(ReadOnly(4027));
+    ASSERT_TRUE(Device().SetElementFloat(868, 33.0f));
+
+    TypeInto(4027, u"12.5");
+    ASSERT_EQ(0x02, PageRowFlags(Framework(), 868) & 0x06);
+    ASSERT_TRUE(Choose(4019, u"AUTO"));
+    EXPECT_EQ(S_OK, Page().Apply());
+    frame::DispatchUntilQuiet();
+    EXPECT_TRUE(ReadOnly(4027));
+    EXPECT_NE("12.5", Text(4027));  // not stored either: the output was no longer writable
+    EXPECT_TRUE(ListsRecord(CyclicList(), 869));
+    EXPECT_TRUE(PumpUntil([&] { return Text(4027) == "33"; })) << Text(4027);
+    ScopedVariant output;
+    ASSERT_EQ(S_OK, VariantChangeType(output.Receive(), Value(868).ptr(), 0, VT_R8));
+    EXPECT_EQ(33.0, output.Get().dblVal);
+    EXPECT_EQ(static_cast<LONG>(StateFlags(868) & 0x06), PageRowFlags(Framework(), 868) & 0x06);
+}
+
+// A calibration minute typed and not applied gives way when the page's editing is switched off
+// (9994 false): the field shows the DTM's value and follows it, and Apply stores nothing.
+TEST_F(PageDtmTest, ATypedMinuteGivesWayWhenEditingIsSwitchedOff)
+{
+    GoOnline();
+    ASSERT_EQ(S_OK, Open(u"Page_Sensor_Cal1_Other"));
+    ASSERT_FALSE(ReadOnly(4202));
+    const std::string shown = Text(4202);
+    TypeInto(4202, u"42");
+    ASSERT_EQ(0x02, PageRowFlags(Framework(), 289) & 0x06);
+
+    ScopedVariant code(ULONG{9994});
+    ASSERT_EQ(S_OK, Page().As<IPageFramework>()->HostNotify(code.Get(), ScopedVariant(false).Get()));
+    EXPECT_TRUE(ReadOnly(4202));
+    EXPECT_EQ(shown, Text(4202));
+    ASSERT_EQ(S_OK, SetValue(289, ScopedVariant(LONG{7}, VT_UI1)));
+    frame::DispatchUntilQuiet();
+    EXPECT_EQ("7", Text(4202));
+    EXPECT_EQ(static_cast<LONG>(StateFlags(289) & 0x06), PageRowFlags(Framework(), 289) & 0x06);
+
+    const std::size_t writes = WriteRequests();
+    EXPECT_EQ(S_OK, Page().Apply());
+    EXPECT_EQ(writes, WriteRequests());
+    ScopedVariant minute;
+    ASSERT_EQ(S_OK, VariantChangeType(minute.Receive(), Value(289).ptr(), 0, VT_I4));
+    EXPECT_EQ(7, minute.Get().lVal);
 }
 
 // The reset command in the device: a 16-bit number, big-endian.

@@ -3,11 +3,14 @@
 // of an information page and the TableView's grid. One table of typed texts holds for every
 // way: a text is refused (the row marked invalid, nothing stored, nothing written to the
 // device, Apply not answering success) or stored as the same number, rounded to the row's
-// format.
+// format. An integer is taken only when the exact value its digits spell is whole; an
+// enumeration line takes a whole number that is one of its entries, or an entry's text; a
+// text longer than 255 characters is refused, not read cut.
 #include "pages/page_dtm_fixture.h"
 
 #include <algorithm>
 #include <optional>
+#include <string>
 
 #include "lib/device_layout.h"
 #include "lib/user_interface_host.h"
@@ -26,7 +29,8 @@ enum class Way { DialogPage, InformationGrid, TableView };
 // The row types a user types numbers into. Where the DTM has no editable row of a type on a
 // way, the way has no place for it: no VT_R4 row shown with "%.4f" on a dialog page (all are
 // display rows), no editable VT_UI1 row in the TableView (its one VT_UI1 row to edit is an
-// enumeration). The catalogue has no VT_I4 parameter, its one writable VT_UI4 parameter
+// enumeration), no enumeration typed on a dialog page (its enumerations are drop-down lists
+// to choose from). The catalogue has no VT_I4 parameter, its one writable VT_UI4 parameter
 // (the batch id) is on no page nor in the TableView, and its bit enumerations are read only,
 // so these types have no row on any way.
 enum class Row {
@@ -34,8 +38,9 @@ enum class Row {
     FloatFourPlaces, // VT_R4 shown with "%.4f"
     UnsignedByte,    // VT_UI1 shown with "%u"
     UnsignedShort,   // VT_UI2 shown with "%u"
+    Enumeration,     // VT_UI1 enumeration line of a grid
 };
-constexpr Row kRows[] = {Row::FloatG, Row::FloatFourPlaces, Row::UnsignedByte, Row::UnsignedShort};
+constexpr Row kRows[] = {Row::FloatG, Row::FloatFourPlaces, Row::UnsignedByte, Row::UnsignedShort, Row::Enumeration};
 
 constexpr LONG kRowInvalid = 0x04;
 constexpr int kGridLineHeight = 16;
@@ -45,7 +50,8 @@ VARTYPE TypeOf(Row row)
     switch (row) {
     case Row::FloatG:
     case Row::FloatFourPlaces: return VT_R4;
-    case Row::UnsignedByte: return VT_UI1;
+    case Row::UnsignedByte:
+    case Row::Enumeration: return VT_UI1;
     case Row::UnsignedShort: return VT_UI2;
     }
     return VT_EMPTY;
@@ -76,9 +82,11 @@ const PlaceOnWay kPlaces[] = {
     {Way::InformationGrid, Row::FloatFourPlaces, {u"Page_IV_Sensor1", 435, 4, 6005, u"Bias"}},
     {Way::InformationGrid, Row::UnsignedByte, {u"Page_IV_Linearization", 623, 1, 6005, u"Actual Number"}},
     {Way::InformationGrid, Row::UnsignedShort, {u"Page_IV_Sensor1", 547, 2, 6005, u"RTDX Factor"}},
+    {Way::InformationGrid, Row::Enumeration, {u"Page_IV_Sensor1", 451, 1, 6005, u"Sensor Wire Check"}},
     {Way::TableView, Row::FloatG, {nullptr, 884, 4, kTableGridId, u"func1_PV_FTIME"}},
     {Way::TableView, Row::FloatFourPlaces, {nullptr, 435, 4, kTableGridId, u"trans1_BIAS_1"}},
     {Way::TableView, Row::UnsignedShort, {nullptr, 547, 2, kTableGridId, u"trans1_RTDX_FACTOR_1"}},
+    {Way::TableView, Row::Enumeration, {nullptr, 451, 1, kTableGridId, u"trans1_SENSOR_WIRE_CHECK_1"}},
 };
 
 std::optional<Place> PlaceOf(Way way, Row row)
@@ -90,14 +98,18 @@ std::optional<Place> PlaceOf(Way way, Row row)
 }
 
 struct Typed {
-    const char16_t* text;
+    std::u16string text;
     Row row;
     std::optional<double> stored;  // none: refused
 };
 
+std::u16string Repeated(std::size_t count, char16_t c) { return std::u16string(count, c); }
+
 // The accepted numbers lie inside every chosen parameter's range (filter time 0..500, bias
 // none, calibration minute 0..59, actual number of table points 10..50, RTDX factor
-// 10..1000), so that only the reading decides.
+// 10..1000), and so do the whole parts of the refused fractions, so that only the reading
+// decides. The sensor wire check's entries are 0 to 3, its value 3. Each row's texts end
+// with one that is taken: the TableView shows an invalid row's group again when applying.
 const Typed kTyped[] = {
     {u"12abc", Row::FloatG, std::nullopt},
     {u"", Row::FloatG, std::nullopt},
@@ -109,6 +121,9 @@ const Typed kTyped[] = {
     {u"2.5", Row::FloatG, 2.5},
     {u" 12.5 ", Row::FloatG, 12.5},
     {u"2e1", Row::FloatG, 20.0},
+    {u"12.5" + Repeated(252, u'0'), Row::FloatG, std::nullopt},  // 256 characters
+    {u"12.5" + Repeated(260, u'0') + u"x", Row::FloatG, std::nullopt},
+    {u"12.5" + Repeated(251, u'0'), Row::FloatG, 12.5},  // 255 characters
     {u"1.23456789", Row::FloatG, static_cast<double>(1.23457f)},  // rounded to what "%g" shows
     {u"12abc", Row::FloatFourPlaces, std::nullopt},
     {u"", Row::FloatFourPlaces, std::nullopt},
@@ -135,6 +150,12 @@ const Typed kTyped[] = {
     {u"42", Row::UnsignedByte, 42.0},
     {u" 43 ", Row::UnsignedByte, 43.0},
     {u"20.0", Row::UnsignedByte, 20.0},
+    {u"20.00000000000000001", Row::UnsignedByte, std::nullopt},
+    {u"1e-400", Row::UnsignedByte, std::nullopt},
+    {u"1.5e1", Row::UnsignedByte, 15.0},
+    {Repeated(254, u'0') + u"20", Row::UnsignedByte, std::nullopt},
+    {u"20" + Repeated(300, u' ') + u"x", Row::UnsignedByte, std::nullopt},
+    {Repeated(253, u'0') + u"21", Row::UnsignedByte, 21.0},
     {u"3e1", Row::UnsignedByte, 30.0},
     {u"12abc", Row::UnsignedShort, std::nullopt},
     {u"", Row::UnsignedShort, std::nullopt},
@@ -149,7 +170,20 @@ const Typed kTyped[] = {
     {u" 43 ", Row::UnsignedShort, 43.0},
     {u"20.0", Row::UnsignedShort, 20.0},
     {u"3e1", Row::UnsignedShort, 30.0},
+    {u"100.00000000000000001", Row::UnsignedShort, std::nullopt},
+    {u"1e-400", Row::UnsignedShort, std::nullopt},
+    {u"1.5e1", Row::UnsignedShort, 15.0},
     {u"1,000", Row::UnsignedShort, 1000.0},
+    {u"", Row::Enumeration, std::nullopt},
+    {u"1.5", Row::Enumeration, std::nullopt},
+    {u"2.4", Row::Enumeration, std::nullopt},
+    {u"0.4", Row::Enumeration, std::nullopt},
+    {u"7", Row::Enumeration, std::nullopt},  // whole, but no entry
+    {u"disabled", Row::Enumeration, std::nullopt},  // an entry's text only as the list spells it
+    {Repeated(255, u'0') + u"1", Row::Enumeration, std::nullopt},
+    {Repeated(254, u'0') + u"2", Row::Enumeration, 2.0},
+    {u"Lead breakage detection", Row::Enumeration, 1.0},
+    {u"2", Row::Enumeration, 2.0},
 };
 
 std::string Describe(Way way)
@@ -351,7 +385,8 @@ TEST_P(TypedNumbers, EveryWayRefusesOrStoresTheSameNumber)
         for (const Typed& typed : kTyped) {
             if (typed.row != row)
                 continue;
-            SCOPED_TRACE("\"" + WideToUtf8(typed.text) + "\" as " + std::to_string(place.id));
+            SCOPED_TRACE("\"" + WideToUtf8(typed.text.substr(0, 40)) + "\" (" + std::to_string(typed.text.size()) +
+                         " characters) as " + std::to_string(place.id));
             const ScopedVariant valueBefore = Value(place.id);
             const ULONG flagsBefore = StateFlags(place.id);
             const auto deviceBefore = Device().ElementBytes(place.id);
