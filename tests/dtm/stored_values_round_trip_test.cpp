@@ -382,11 +382,11 @@ TEST_F(StoredValuesTest, ARefusedLoadLeavesTheDataSetAsItWas)
 
     for (const auto& [name, bytes] : refused) {
         SCOPED_TRACE(name);
-        // Values the section reader would not take back: an empty array, a text in a number's
-        // record, a NaN; and flags of its own.
+        // Values the section reader would not take back as they are: an empty array, a number's
+        // text in a number's record, a null text; and flags of its own.
         Dtm target(false);
         ASSERT_EQ(S_OK, target.PutAttribute(bytesId, kValueField, Bytes({}).Get()));
-        ASSERT_EQ(S_OK, target.PutAttribute(singleId, kValueField, ScopedVariant(u"abc").Get()));
+        ASSERT_EQ(S_OK, target.PutAttribute(singleId, kValueField, ScopedVariant(u"12.5").Get()));
         ASSERT_EQ(S_OK, target.PutAttribute(textId, kValueField, Text(nullptr).Get()));
         ASSERT_EQ(S_OK, target.PutAttribute(textId, kStateFlagsField, ScopedVariant(LONG{0x137}).Get()));
         const DataSetState before = StateOf(target);
@@ -396,41 +396,89 @@ TEST_F(StoredValuesTest, ARefusedLoadLeavesTheDataSetAsItWas)
     }
 }
 
-TEST_F(StoredValuesTest, AByteArrayNoSaveCouldWriteIsRefusedByEveryWriter)
+// Values no save could write back as a value of the record's type: objects, arrays other than
+// one-dimensional byte arrays, and values that do not convert to the record's type (a text
+// that is not a number, a number out of the record's range, VT_NULL). The attribute writer,
+// which takes values unconverted, refuses them; the writers that convert refuse them or store
+// what they converted them to. Nothing is changed by a refusal, and every save still succeeds.
+TEST_F(StoredValuesTest, AValueNoSaveCouldWriteBackIsRefusedByEveryWriter)
 {
     Dtm d;
     const LONG bytesId = RecordOf(d.Data(), VT_ARRAY | VT_UI1);
-    const LONG numberId = RecordOf(d.Data(), VT_R4);
-    ScopedVariant null;
-    null.Receive()->vt = VT_ARRAY | VT_UI1;  // parray null
+    const LONG singleId = RecordOf(d.Data(), VT_R4);
+    const LONG textId = RecordOf(d.Data(), VT_BSTR);
+    const LONG byteId = RecordOf(d.Data(), VT_UI1);
+    const std::vector<LONG> all = {bytesId, singleId, textId, byteId};
+
+    ScopedVariant nullBytes;
+    nullBytes.Receive()->vt = VT_ARRAY | VT_UI1;  // parray null
     SAFEARRAYBOUND bounds[2] = {{2, 0}, {2, 0}};
     const ScopedVariant twoDimensions(SafeArrayCreate(VT_UI1, 2, bounds));
-    const std::function<HRESULT(LONG, const VARIANT&)> writers[] = {
-        [&](LONG id, const VARIANT& v) { return d.access->SetParameterValue(ScopedVariant(id).Get(), v); },
-        [&](LONG id, const VARIANT& v) { return d.PutAttribute(id, kValueField, v); },
-        [&](LONG id, const VARIANT& v) {
-            ScopedVariant value(v);
-            ScopedVariant flags(LONG{0x7F});
-            return d.access->SetParameterValueAndFlags(ScopedVariant(id).Get(), value.AsInput(), flags.AsInput());
-        },
+    const ComPtr<IStream> object = NewStream();
+    ScopedVariant unknown;
+    VARIANT* held = unknown.Receive();
+    held->vt = VT_UNKNOWN;
+    held->punkVal = object.Get();
+    object->AddRef();
+    SAFEARRAY* longs = SafeArrayCreateVector(VT_I4, 0, 1);
+    LONG at = 0, seven = 7;
+    SafeArrayPutElement(longs, &at, &seven);
+    const ScopedVariant oneLong(longs);
+    SAFEARRAY* texts = SafeArrayCreateVector(VT_BSTR, 0, 1);
+    ScopedBstr sevenText(u"7");
+    SafeArrayPutElement(texts, &at, sevenText.Get());
+    const ScopedVariant oneText(texts);
+    ScopedVariant null;
+    null.Receive()->vt = VT_NULL;
+    const ScopedVariant letters(u"abc"), tooLarge(LONG{300}), tooLargeText(u"1e39");
+    struct Case {
+        const char* name;
+        const VARIANT* value;
+        std::vector<LONG> refusedIn;
     };
-    for (const VARIANT* bad : {&null.Get(), &twoDimensions.Get()}) {
-        for (std::size_t w = 0; w < std::size(writers); ++w) {
-            for (const LONG id : {bytesId, numberId}) {
-                SCOPED_TRACE("writer " + std::to_string(w) + ", record " + std::to_string(id));
-                const DataSetState before = StateOf(d);
-                // The attribute writer takes values unconverted, so a number's record is at risk too.
-                if (w != 1 && id == numberId)
-                    continue;
-                EXPECT_EQ(E_INVALIDARG, writers[w](id, *bad));
-                ExpectSameState(before, StateOf(d));
+    const Case cases[] = {
+        {"null byte array", &nullBytes.Get(), all},
+        {"two-dimensional byte array", &twoDimensions.Get(), all},
+        {"object", &unknown.Get(), all},
+        {"one-element array of VT_I4", &oneLong.Get(), all},
+        {"one-element array of VT_BSTR", &oneText.Get(), all},
+        {"VT_NULL", &null.Get(), all},
+        {"a text that is not a number", &letters.Get(), {bytesId, singleId, byteId}},
+        {"a number out of the record's range", &tooLarge.Get(), {bytesId, byteId}},
+        {"a number's text out of the record's range", &tooLargeText.Get(), {bytesId, singleId, byteId}},
+    };
+    const WritePath converting[] = {
+        kWritePaths[0],
+        {"value and flags",
+         [](Dtm& dtm, LONG id, const VARIANT& v) {
+             ScopedVariant value(v);
+             ScopedVariant flags(LONG{0x7F});
+             return dtm.access->SetParameterValueAndFlags(ScopedVariant(id).Get(), value.AsInput(), flags.AsInput());
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const LONG id : c.refusedIn) {
+            SCOPED_TRACE(std::string(c.name) + ", record " + std::to_string(id));
+            DataSetState before = StateOf(d);
+            EXPECT_EQ(E_INVALIDARG, d.PutAttribute(id, kValueField, *c.value));
+            ExpectSameState(before, StateOf(d));
+            for (const WritePath& writer : converting) {
+                SCOPED_TRACE(writer.name);
+                before = StateOf(d);
+                if (FAILED(writer.write(d, id, *c.value)))
+                    ExpectSameState(before, StateOf(d));
+                else
+                    EXPECT_EQ(d.Record(id).vartype, d.Record(id).value.vt);  // converted to a value of its own
             }
         }
     }
-    // The data set still saves, and arrays that convert to bytes are stored as before.
-    ComPtr<IStream> stream = NewStream();
-    EXPECT_EQ(S_OK, d.persist->Save(stream.Get(), TRUE));
+    EXPECT_EQ(S_OK, d.persist->Save(NewStream().Get(), TRUE));
+    ComPtr<IPropertyBag> bag;
+    ASSERT_EQ(S_OK, SHCreatePropertyBagOnMemory(0, IID_PPV_ARGS(bag.GetAddressOf())));
+    EXPECT_EQ(S_OK, d.As<IPersistPropertyBag>()->Save(bag.Get(), TRUE, TRUE));
     EXPECT_EQ(S_OK, d.As<IDataSetPersistence>()->SaveToStream(NewStream().Get()));
+
+    // Arrays that convert to bytes are stored by the value store as before.
     SAFEARRAY* shorts = SafeArrayCreateVector(VT_I2, 0, 2);
     for (LONG i = 0; i < 2; ++i) {
         SHORT element = static_cast<SHORT>(i + 1);
@@ -438,6 +486,50 @@ TEST_F(StoredValuesTest, AByteArrayNoSaveCouldWriteIsRefusedByEveryWriter)
     }
     EXPECT_EQ(S_OK, d.access->SetParameterValue(ScopedVariant(bytesId).Get(), ScopedVariant(shorts).Get()));
     EXPECT_TRUE(IsVariantEqual(Bytes({1, 2}).Get(), d.Record(bytesId).value));
+}
+
+// What the attribute writer takes unconverted and the section writes converted (a number's
+// text in a number record, an empty value, a currency, a date, a 64-bit number, an error code
+// in a 32-bit record) comes back from a save and load as the record's own value.
+TEST_F(StoredValuesTest, AValueTheSectionConvertsComesBackConverted)
+{
+    Dtm source;
+    const LONG singleId = RecordOf(source.Data(), VT_R4);
+    const LONG byteId = RecordOf(source.Data(), VT_UI1);
+    const LONG wordId = RecordOf(source.Data(), VT_UI4);
+    const LONG textId = RecordOf(source.Data(), VT_BSTR);
+    VARIANT currency, date, wide, error;
+    VariantInit(&currency), VariantInit(&date), VariantInit(&wide), VariantInit(&error);
+    currency.vt = VT_CY, currency.cyVal.int64 = 25000;  // 2.5
+    date.vt = VT_DATE, date.date = 3.0;
+    wide.vt = VT_I8, wide.llVal = 9;
+    error.vt = VT_ERROR, error.scode = 5;
+    struct Case {
+        const char* name;
+        LONG id;
+        ScopedVariant value;
+        ScopedVariant loaded;
+    };
+    Case cases[] = {
+        {"a number's text", byteId, ScopedVariant(u"12"), ScopedVariant(LONG{12}, VT_UI1)},
+        {"empty", singleId, ScopedVariant(), ScopedVariant(0.0, VT_R4)},
+        {"a currency", singleId, ScopedVariant(currency), ScopedVariant(2.5, VT_R4)},
+        {"a date", textId, ScopedVariant(date), ScopedVariant(u"1/2/1900")},
+        {"a 64-bit number", byteId, ScopedVariant(wide), ScopedVariant(LONG{9}, VT_UI1)},
+        {"an error code", wordId, ScopedVariant(error), ScopedVariant(ULONG{5})},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(S_OK, source.PutAttribute(c.id, kValueField, c.value.Get()));
+        EXPECT_EQ(c.value.type(), source.Record(c.id).value.vt);  // unconverted
+        ComPtr<IStream> stream = NewStream();
+        ASSERT_EQ(S_OK, source.persist->Save(stream.Get(), TRUE));
+        Rewind(stream.Get());
+        Dtm target(false);
+        ASSERT_EQ(S_OK, target.persist->Load(stream.Get()));
+        EXPECT_TRUE(CameBack(c.loaded.Get(), target.Record(c.id).value, Carried::kExactly))
+            << "loaded as type " << target.Record(c.id).value.vt;
+    }
 }
 
 TEST_F(StoredValuesTest, AReferenceIsStoredAsTheValueItPointsTo)
