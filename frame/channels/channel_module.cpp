@@ -89,10 +89,10 @@ HRESULT UpdateRegistry(bool doRegister)
         if (FAILED(hr) && doRegister)
             return hr;
     }
-    // A registry file that does not take the changes is a failed registration; removing
-    // never fails.
+    // A registry file that does not take the changes is a failed registration, or a failed
+    // unregistration; keys that are gone already change nothing.
     const LONG written = transaction.Commit();
-    return written == ERROR_SUCCESS || !doRegister ? S_OK : HRESULT_FROM_WIN32(written);
+    return written == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(written);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/com/class_factory_base.h"
 #include "platform/com/com_object.h"
 #include "platform/registry/registrar.h"
+#include "platform/registry/registry_store.h"
 
 namespace frame_controls {
 namespace {
@@ -84,6 +85,7 @@ HRESULT UpdateRegistry(bool doRegister)
     const std::u16string module = ModulePath();
     if (module.empty())
         return SELFREG_E_CLASS;
+    RegistryTransaction transaction;
     for (const ControlClass& entry : kClasses) {
         CRegObject registrar;
         registrar.AddReplacement(u"MODULE", module.c_str());
@@ -92,7 +94,10 @@ HRESULT UpdateRegistry(bool doRegister)
         if (doRegister && FAILED(hr))
             return hr;
     }
-    return S_OK;
+    // A registry file that does not take the changes is a failed registration, or a failed
+    // unregistration; keys that are gone already change nothing.
+    const LONG written = transaction.Commit();
+    return written == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(written);
 }
 
 }  // namespace

@@ -183,7 +183,7 @@ HRESULT DataSet::SetParameterFields(LONG id, DWORD mask, const ParameterRecord& 
     if (record == nullptr)
         return E_INVALIDARG;
     // Refused before any field is written, so the flags given with it stay unwritten too.
-    if ((mask & kFieldValue) != 0 && FAILED(CheckStorableValue(fields.value)))
+    if ((mask & kFieldValue) != 0 && FAILED(CheckStorableValue(fields.value, record->VarType())))
         return E_INVALIDARG;
     for (DWORD field : kSetOrder) {
         if ((mask & field) == 0)

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "dataset/storable_value.h"
 #include "dataset/stream_io.h"
 #include "dataset/variant_stream.h"
 #include "platform/automation/scoped_bstr.h"
@@ -23,24 +24,9 @@ HRESULT ReadConverted(IStream* stream, VARTYPE vt, ScopedVariant* value)
 // The value as the section holds it for a record of type `type`.
 HRESULT WriteRecordValue(IStream* stream, const VARIANT& value, VARTYPE type)
 {
-    if (value.vt == type)
-        return WriteVariantToStream(stream, &value);
-    if (value.vt == (VT_ARRAY | VT_UI1)) {
-        if (type != VT_BSTR)
-            return WriteVariantToStream(stream, &value);
-        // A byte array of a text record is written as its bytes' hexadecimal text.
-        ScopedBstr hex;
-        HRESULT hr = ByteArrayToHexString(&value, hex.Receive());
-        if (FAILED(hr))
-            return hr;
-        ScopedVariant text(static_cast<const OLECHAR*>(hex.Get()));
-        return WriteVariantToStream(stream, text.ptr());
-    }
-    // Any other value goes converted to its record's type, or as it is when it does not convert.
-    ScopedVariant converted;
-    if (SUCCEEDED(VariantChangeType(converted.Receive(), &value, 0, type)))
-        return WriteVariantToStream(stream, converted.ptr());
-    return WriteVariantToStream(stream, &value);
+    ScopedVariant written;
+    const HRESULT hr = SectionValueOf(value, type, &written);
+    return FAILED(hr) ? hr : WriteVariantToStream(stream, written.ptr());
 }
 
 }  // namespace

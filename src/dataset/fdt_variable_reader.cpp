@@ -1,5 +1,9 @@
 #include "dataset/fdt_variable_reader.h"
 
+#include <string>
+
+#include "dataset/fdt_variable_writer.h"
+
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
 #include "xml/document_number.h"
@@ -84,7 +88,52 @@ ComPtr<IXMLDOMNode> ChildElement(IXMLDOMNode* node, std::u16string_view name)
     return nullptr;
 }
 
+// The text of an attribute of node; false when there is none.
+bool AttributeText(IXMLDOMNode* node, const OLECHAR* name, std::u16string* text)
+{
+    ComPtr<IXMLDOMNamedNodeMap> attributes;
+    ComPtr<IXMLDOMNode> attribute;
+    const ScopedBstr attributeName(name);
+    ScopedBstr value;
+    if (node == nullptr || FAILED(node->get_attributes(attributes.GetAddressOf())) || !attributes ||
+        attributes->getNamedItem(attributeName.Get(), attribute.GetAddressOf()) != S_OK || !attribute ||
+        FAILED(attribute->get_text(value.Receive())))
+        return false;
+    text->assign(value.View());
+    return true;
+}
+
 }  // namespace
+
+bool IsWrittenValueText(IXMLDOMNode* variable, LONG exportKind, const VARIANT& current)
+{
+    if (variable == nullptr)
+        return false;
+    const ComPtr<IXMLDOMNode> value = ChildElement(variable, u"fdt:Value");
+    if (!value)
+        return false;
+    std::u16string found, written;
+    if (exportKind == kExportDisplay)
+        return AttributeText(ChildElement(value.Get(), u"fdt:Display").Get(), u"string", &found) &&
+               SUCCEEDED(FdtDisplayDocumentText(current, &written)) && found == written;
+    if (exportKind != kExportVariant)
+        return false;
+    const ComPtr<IXMLDOMNode> variant = ChildElement(value.Get(), u"fdt:Variant");
+    std::u16string dataType, writtenType;
+    if (!AttributeText(variant.Get(), u"dataType", &dataType) ||
+        FdtVariantDocumentText(current, &writtenType, &written) != S_OK || dataType != writtenType)
+        return false;
+    for (const TypedForm& form : kTypedForms) {
+        if (form.dataType != dataType)
+            continue;
+        const std::u16string_view path(form.valuePath);
+        const std::size_t at = path.find(u"/@");
+        const std::u16string attribute(path.substr(at + 2));
+        return AttributeText(ChildElement(variant.Get(), path.substr(0, at)).Get(), attribute.c_str(), &found) &&
+               found == written;
+    }
+    return false;
+}
 
 HRESULT FdtVariableIndex::Build(IXMLDOMNode* document)
 {

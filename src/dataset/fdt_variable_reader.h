@@ -40,4 +40,11 @@ HRESULT ReadFdtValue(VARIANT* value, IXMLDOMNode* variant);
 // otherwise (*value is then undefined).
 HRESULT ReadFdtDisplayValue(VARIANT* value, IXMLDOMNode* variable, VARTYPE vartype, IDeviceCommunication* decoder);
 
+// Whether the value of a variable in the document is the very text the writer gives `current`
+// for the export kind (1 display, 2 Variant). The text of a NaN does not tell its payload, nor
+// a blank whether it stood for a character XML cannot carry: a reader that finds the text of
+// the value a record holds, reading as another value, leaves the record as it is, so that a
+// document the DTM wrote, handed back, changes nothing.
+bool IsWrittenValueText(IXMLDOMNode* variable, LONG exportKind, const VARIANT& current);
+
 }  // namespace k7140

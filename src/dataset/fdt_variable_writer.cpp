@@ -115,15 +115,30 @@ constexpr VariantForm kVariantForms[] = {
     {VT_ARRAY | VT_UI1, u"hexString", u"fdt:StringData", u"string"},
 };
 
-// The value text of a Variant form: a text escaped for the attribute, bytes as hexadecimal
+const VariantForm* VariantFormOf(VARTYPE vt)
+{
+    for (const VariantForm& form : kVariantForms)
+        if (form.vt == vt)
+            return &form;
+    return nullptr;
+}
+
+// The value text of a Variant form before escaping: a text as it is, bytes as hexadecimal
 // pairs, numbers and dates as their document text.
 HRESULT VariantValueText(const VARIANT& value, BSTR* text)
 {
-    if (value.vt == VT_BSTR)
-        return EscapeXmlText(value.bstrVal, text);
+    if (value.vt == VT_BSTR) {
+        *text = SysAllocStringLen(value.bstrVal, SysStringLen(value.bstrVal));
+        return *text != nullptr || value.bstrVal == nullptr ? S_OK : E_OUTOFMEMORY;
+    }
     if (value.vt == (VT_ARRAY | VT_UI1))
         return ByteArrayToHexString(&value, text);
     return FdtValueText(value, text);
+}
+
+std::u16string CarriedText(BSTR text)
+{
+    return XmlCarriableText(std::u16string_view(text, SysStringLen(text)));
 }
 
 }  // namespace
@@ -166,14 +181,16 @@ HRESULT FormatFdtVariant(const VARIANT& value, BSTR* text)
     if (text == nullptr)
         return E_POINTER;
     *text = nullptr;
-    const VariantForm* form = nullptr;
-    for (const VariantForm& candidate : kVariantForms)
-        if (candidate.vt == value.vt)
-            form = &candidate;
+    const VariantForm* form = VariantFormOf(value.vt);
     if (form == nullptr)
         return S_FALSE;
     ScopedBstr valueText;
-    const HRESULT hr = VariantValueText(value, valueText.Receive());
+    HRESULT hr = VariantValueText(value, valueText.Receive());
+    if (SUCCEEDED(hr) && value.vt == VT_BSTR) {
+        ScopedBstr escaped;
+        hr = EscapeXmlText(valueText.Get(), escaped.Receive());
+        valueText = std::move(escaped);
+    }
     if (FAILED(hr))
         return hr;
     std::u16string out = u"<fdt:Variant xmlns:fdt=\"";
@@ -189,6 +206,34 @@ HRESULT FormatFdtVariant(const VARIANT& value, BSTR* text)
     out += u"\" /></fdt:Variant>";
     *text = SysAllocStringLen(out.data(), static_cast<UINT>(out.size()));
     return *text != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT FdtDisplayDocumentText(const VARIANT& value, std::u16string* text)
+{
+    if (text == nullptr)
+        return E_POINTER;
+    ScopedBstr written;
+    const HRESULT hr = FdtValueText(value, written.Receive());
+    if (FAILED(hr))
+        return hr;
+    *text = CarriedText(written.Get());
+    return S_OK;
+}
+
+HRESULT FdtVariantDocumentText(const VARIANT& value, std::u16string* dataType, std::u16string* text)
+{
+    if (dataType == nullptr || text == nullptr)
+        return E_POINTER;
+    const VariantForm* form = VariantFormOf(value.vt);
+    if (form == nullptr)
+        return S_FALSE;
+    ScopedBstr written;
+    const HRESULT hr = VariantValueText(value, written.Receive());
+    if (FAILED(hr))
+        return hr;
+    *dataType = form->dataType;
+    *text = CarriedText(written.Get());
+    return S_OK;
 }
 
 HRESULT AddGroupedDtmVariable(IXMLDOMDocument* document, IXMLDOMNode* parent, const DataSetRecord& record,

@@ -3,6 +3,7 @@
 // display text (export kind 1) or a typed fdt:Variant (export kind 2).
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "dataset/data_set_record.h"
@@ -29,6 +30,13 @@ HRESULT FdtValueText(const VARIANT& value, BSTR* text);
 // The fdt:Variant element's text of a value: S_OK with the text, S_FALSE (no text) for a
 // VARTYPE without a Variant form, or the failure of the value's conversion to text.
 HRESULT FormatFdtVariant(const VARIANT& value, BSTR* text);
+
+// The texts a reader of the document finds for a value, each character XML cannot carry
+// written as a blank: the string of its fdt:Display; the dataType and the value attribute
+// of its fdt:Variant (S_FALSE for a VARTYPE without a Variant form). The failures of the
+// value's conversion to text.
+HRESULT FdtDisplayDocumentText(const VARIANT& value, std::u16string* text);
+HRESULT FdtVariantDocumentText(const VARIANT& value, std::u16string* dataType, std::u16string* text);
 
 // Finds or creates, under parent, the nested fdt:DtmVariables groups of the record's group
 // path (empty segments are skipped) and adds the record's variable in the innermost one.

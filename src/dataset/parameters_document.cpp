@@ -166,6 +166,12 @@ std::u16string ParameterValueText(const VARIANT& value)
     return text;
 }
 
+std::u16string ParameterDocumentText(const VARIANT& value)
+{
+    std::u16string text = ParameterValueText(value);
+    return IsXmlCarriable(text) ? text : XmlCarriableText(text);
+}
+
 HRESULT WriteParametersDocument(const DataSetView& dataSet, const OLECHAR* progressText, LONG scope, LONG changedOnly,
                                 BSTR* document)
 {

@@ -21,6 +21,10 @@ std::string GetVariantTypeName(VARTYPE vt);
 // 9 (VT_R4) or 17 (VT_R8) significant digits, so that every value survives a round trip.
 std::u16string ParameterValueText(const VARIANT& value);
 
+// The value text as a reader of the document finds it: ParameterValueText with each character
+// XML cannot carry written as a blank, as the escaped attribute value gives it back.
+std::u16string ParameterDocumentText(const VARIANT& value);
+
 // Writes the document of the records selected by scope (0 all, 1 saved with the data set,
 // any other none) and changedOnly (1: only records with state flag 0x100). With a progress
 // text, progress is reported through the data set as the document is built.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "dataset/parameters_document.h"
+#include "dataset/value_store.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
 #include "xml/document_number.h"
@@ -20,22 +21,23 @@ HRESULT IndexParameterElements(IXMLDOMNode* document, ElementIndex* index)
     return IndexElementsByAttribute(document, query.Get(), idName.Get(), index);
 }
 
-// The element's value attribute converted to the record's type; a failure skips the record.
-HRESULT ElementValue(IXMLDOMElement* element, VARTYPE type, ScopedVariant* value)
+// The text of the element's value attribute; false when it has none.
+bool ValueText(IXMLDOMElement* element, ScopedBstr* text)
 {
     ComPtr<IXMLDOMNamedNodeMap> attributes;
-    HRESULT hr = element->get_attributes(attributes.GetAddressOf());
-    if (FAILED(hr) || !attributes)
-        return E_FAIL;
+    if (FAILED(element->get_attributes(attributes.GetAddressOf())) || !attributes)
+        return false;
     ComPtr<IXMLDOMNode> attribute;
     const ScopedBstr valueName(u"value");
     if (attributes->getNamedItem(valueName.Get(), attribute.GetAddressOf()) != S_OK || !attribute)
-        return E_FAIL;
+        return false;
     // The PARAMETERS document names no schema, so an attribute's typed value is its text.
-    ScopedBstr text;
-    hr = attribute->get_text(text.Receive());
-    if (FAILED(hr))
-        return hr;
+    return SUCCEEDED(attribute->get_text(text->Receive()));
+}
+
+// The value text converted to the record's type; a failure skips the record.
+HRESULT TextValue(const ScopedBstr& text, VARTYPE type, ScopedVariant* value)
+{
     if (type == VT_BSTR) {
         value->Set(text.View());
         return S_OK;
@@ -44,6 +46,12 @@ HRESULT ElementValue(IXMLDOMElement* element, VARTYPE type, ScopedVariant* value
     // zero), hexadecimal texts to byte arrays.
     const ScopedVariant read(text.View());
     return ConvertDocumentNumber(value->Receive(), read.ptr(), type);
+}
+
+// Whether the text is the one the writer gives the value the record holds.
+bool IsWrittenText(const ScopedBstr& text, const VARIANT& current, VARTYPE type)
+{
+    return current.vt == type && text.View() == ParameterDocumentText(current);
 }
 
 bool TypeNameMatches(IXMLDOMElement* element, VARTYPE type)
@@ -85,8 +93,14 @@ HRESULT ReadParametersFromDocument(DataSetView& dataSet, IXMLDOMNode* document, 
         const auto found = elements.find(std::u16string(id.begin(), id.end()));
         if (found != elements.end()) {
             const VARTYPE type = dataSet.TypeAt(i);
+            ScopedBstr text;
             ScopedVariant value;
-            if (TypeNameMatches(found->second.Get(), type) && SUCCEEDED(ElementValue(found->second.Get(), type, &value)))
+            // The text the writer gives the value the record holds may read as another value (a
+            // NaN without its payload, blanks for characters XML cannot carry): the record then
+            // keeps its own value.
+            if (TypeNameMatches(found->second.Get(), type) && ValueText(found->second.Get(), &text) &&
+                SUCCEEDED(TextValue(text, type, &value)) &&
+                (IsUnchangedValue(value.Get(), dataSet.ValueAt(i)) || !IsWrittenText(text, dataSet.ValueAt(i), type)))
                 dataSet.StoreUnmarked(i, value.Get());  // a refused store is not reported; the next record follows
         }
         if (progressText != nullptr)

@@ -1,6 +1,9 @@
 // Reading a PARAMETERS document back into the data set: for each record the first
 // Parameter element with its id, taken when its type name is the record's and its value
-// converts to the record's type; every other record keeps its value.
+// converts to the record's type; every other record keeps its value. So does a record whose
+// element holds the very text the writer gives the record's value where that text reads as
+// another value: a document the DTM wrote, handed back, changes nothing, although its text
+// cannot tell a NaN's payload or a character XML cannot carry.
 #pragma once
 
 #include <functional>

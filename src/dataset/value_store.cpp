@@ -25,18 +25,6 @@ namespace {
 // RunParameterExpressions mask: the "update(" and the "relation(" expression.
 constexpr ULONG kAllExpressions = 3;
 
-// Whether the store has nothing to change. Numbers of the same real type count as the same
-// only bit for bit: a negative zero replaces a positive one, and a NaN that is already
-// stored is not stored (and audited, and marked) once more.
-bool IsUnchanged(const VARIANT& converted, const VARIANT& old)
-{
-    if (converted.vt == old.vt && converted.vt == VT_R4)
-        return std::memcmp(&converted.fltVal, &old.fltVal, sizeof old.fltVal) == 0;
-    if (converted.vt == old.vt && converted.vt == VT_R8)
-        return std::memcmp(&converted.dblVal, &old.dblVal, sizeof old.dblVal) == 0;
-    return IsVariantEqual(converted, old);
-}
-
 std::u16string_view BstrView(BSTR text)
 {
     return text == nullptr ? std::u16string_view() : std::u16string_view(text, SysStringLen(text));
@@ -68,6 +56,15 @@ void RememberPreviousUnit(const UnitMemory& units, ULONG id, const VARIANT& oldV
 }
 
 }  // namespace
+
+bool IsUnchangedValue(const VARIANT& converted, const VARIANT& old)
+{
+    if (converted.vt == old.vt && converted.vt == VT_R4)
+        return std::memcmp(&converted.fltVal, &old.fltVal, sizeof old.fltVal) == 0;
+    if (converted.vt == old.vt && converted.vt == VT_R8)
+        return std::memcmp(&converted.dblVal, &old.dblVal, sizeof old.dblVal) == 0;
+    return IsVariantEqual(converted, old);
+}
 
 HRESULT AuditParameterChange(IUnknown* dtm, const char16_t* name, const VARIANT& oldValue, const VARIANT& newValue,
                              const char16_t* descriptor)
@@ -115,13 +112,13 @@ HRESULT StoreValue(ParameterContext& context, ULONG id, const VARIANT& value, LO
 
     // 3. Conversion to the record's type; a failure leaves everything as it was. A reference
     // is followed first, so the store keeps the value and never the caller's pointer, and a
-    // byte array that no save could write is refused before anything happens.
+    // value no save could write back is refused before anything happens.
     ScopedVariant converted;
     HRESULT hr = VariantCopyInd(converted.Receive(), &value);
     if (SUCCEEDED(hr))
         hr = ConvertVariantType(converted.AsInput(), converted.AsInput(), vartype);
     if (SUCCEEDED(hr))
-        hr = CheckStorableValue(converted.Get());
+        hr = CheckStorableValue(converted.Get(), vartype);
     if (FAILED(hr))
         return hr;
 
@@ -129,7 +126,7 @@ HRESULT StoreValue(ParameterContext& context, ULONG id, const VARIANT& value, LO
     RememberPreviousUnit(context.units, id, oldValue.Get());
 
     // 5. An unchanged value is only shown again.
-    if (IsUnchanged(converted.Get(), oldValue.Get()))
+    if (IsUnchangedValue(converted.Get(), oldValue.Get()))
         return BroadcastParameterNotification(context.dtm, kNotifyRefreshParameter, VT_UI4, id, converted.Get());
 
     // The change and everything that follows from it (hooks, relations, the stores they

@@ -15,6 +15,12 @@ namespace k7140 {
 inline constexpr LONG kMarkChanged = 1;
 inline constexpr LONG kDoNotMarkChanged = 0;
 
+// Whether a value the store converted leaves the record as it was: reals of the same type
+// count as the same only bit for bit (a negative zero replaces a positive one, and a NaN
+// already stored is not stored once more); every other value as IsVariantEqual compares it
+// (a null and an empty text alike). What a document or an import changed is decided by it.
+bool IsUnchangedValue(const VARIANT& converted, const VARIANT& old);
+
 // Stores `value` into the parameter `id` in the value store's order of effects.
 HRESULT StoreValue(ParameterContext& context, ULONG id, const VARIANT& value, LONG markChanged);
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "dataset/storable_value.h"
 #include "dataset/stream_io.h"
 #include "platform/automation/safearray.h"
 #include "platform/automation/scoped_bstr.h"
@@ -41,16 +42,6 @@ ULONG FixedSize(VARTYPE vt)
     }
 }
 
-// Types that have no place in stored data: objects, references and arrays other than bytes.
-bool IsRefused(VARTYPE vt)
-{
-    if (vt == kByteArray)
-        return false;
-    if ((vt & (VT_BYREF | VT_ARRAY | VT_VECTOR | VT_RESERVED)) != 0)
-        return true;
-    return vt == VT_UNKNOWN || vt == VT_DISPATCH || vt == VT_VARIANT || vt == VT_RECORD;
-}
-
 HRESULT WriteText(IStream* stream, VARTYPE vt, BSTR text)
 {
     const HRESULT hr = WriteU16(stream, vt);
@@ -78,7 +69,7 @@ HRESULT WriteVariantToStream(IStream* stream, const VARIANT* value)
     if (stream == nullptr || value == nullptr)
         return E_POINTER;
     const VARTYPE vt = value->vt;
-    if (IsRefused(vt))
+    if (!IsStorableType(vt))
         return DISP_E_BADVARTYPE;
     if (vt == kByteArray) {
         ScopedBstr text;
@@ -109,7 +100,7 @@ HRESULT ReadVariantFromStream(IStream* stream, VARIANT* value)
     hr = ReadU16(stream, &vt);
     if (FAILED(hr))
         return hr;
-    if (IsRefused(vt))
+    if (!IsStorableType(vt))
         return E_FAIL;
     if (const ULONG size = FixedSize(vt); size != 0) {
         VARIANT read;

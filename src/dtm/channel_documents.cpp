@@ -46,6 +46,37 @@ bool AttributeOf(IXMLDOMNode* node, const OLECHAR* name, std::u16string* text)
     return true;
 }
 
+// One Channel node of a collection document: the names of its attributes as read, the name
+// resolved to the listed channel it stands for.
+struct CollectionNode {
+    IXMLDOMNode* node;
+    std::u16string name, clsidText;
+    bool complete;
+};
+
+// Resolves the nodes' names to listed channels. The collection writes each name with the
+// characters XML cannot carry as blanks, in the order of the list, so several channels may
+// come back under one text: when a text names as many nodes as there are listed channels
+// written as it, the nodes stand for those channels in list order, and a collection the DTM
+// wrote, handed back, names every channel it listed. Any other node keeps its name as written.
+void ResolveListedNames(const ChannelList& channels, std::vector<CollectionNode>& nodes)
+{
+    std::map<std::u16string, std::vector<const std::u16string*>> written;  // by the text written
+    for (const ChannelEntry& entry : channels)
+        written[IsXmlCarriable(entry.name) ? entry.name : XmlCarriableText(entry.name)].push_back(&entry.name);
+    std::map<std::u16string, std::vector<CollectionNode*>> named;
+    for (CollectionNode& node : nodes)
+        if (node.complete)
+            named[node.name].push_back(&node);
+    for (auto& [text, withText] : named) {
+        const auto listed = written.find(text);
+        if (listed == written.end() || listed->second.size() != withText.size())
+            continue;
+        for (std::size_t i = 0; i < withText.size(); ++i)
+            withText[i]->name = *listed->second[i];
+    }
+}
+
 }  // namespace
 
 HRESULT ChannelPart::SetChannelFlag(VARIANT_BOOL value)
@@ -99,15 +130,20 @@ HRESULT ChannelPart::SetChannelCollection(BSTR document)
     if (FAILED(hr))
         return hr;
 
+    std::vector<CollectionNode> read;
+    for (const ComPtr<IXMLDOMNode>& node : nodes) {
+        CollectionNode& entry = read.emplace_back(CollectionNode{node.Get(), {}, {}, false});
+        entry.complete = AttributeOf(node.Get(), u"name", &entry.name) && AttributeOf(node.Get(), u"clsid", &entry.clsidText);
+    }
+    ResolveListedNames(channels_, read);
+
     // Removal pass: a listed channel that the document does not name with the same class goes,
     // unless child DTMs hang under it. Names and class ids are compared here, never in a query.
     std::set<std::pair<std::u16string, CLSID>> named;
-    for (const ComPtr<IXMLDOMNode>& node : nodes) {
-        std::u16string name, clsidText;
+    for (const CollectionNode& node : read) {
         CLSID clsid{};
-        if (AttributeOf(node.Get(), u"name", &name) && AttributeOf(node.Get(), u"clsid", &clsidText) &&
-            SUCCEEDED(ParseChannelClsid(clsidText, &clsid)))
-            named.emplace(std::move(name), clsid);
+        if (node.complete && SUCCEEDED(ParseChannelClsid(node.clsidText, &clsid)))
+            named.emplace(node.name, clsid);
     }
     std::vector<std::u16string> missing;
     for (const ChannelEntry& entry : channels_)
@@ -125,12 +161,13 @@ HRESULT ChannelPart::SetChannelCollection(BSTR document)
     // Addition pass: each named channel is listed (an error affects only its own node) and
     // takes the PARAMETERS element it carries.
     const ScopedBstr parametersQuery(u"PARAMETERS");
-    for (const ComPtr<IXMLDOMNode>& node : nodes) {
-        std::u16string name, clsidText;
-        if (!AttributeOf(node.Get(), u"name", &name) || !AttributeOf(node.Get(), u"clsid", &clsidText))
+    for (const CollectionNode& entry : read) {
+        if (!entry.complete)
             continue;
+        IXMLDOMNode* node = entry.node;
+        const std::u16string& name = entry.name;
         const ScopedBstr key(std::u16string_view{name});
-        const ScopedBstr clsid(std::u16string_view{clsidText});
+        const ScopedBstr clsid(std::u16string_view{entry.clsidText});
         VARIANT_BOOL added = VARIANT_FALSE;
         if (FAILED(AddChannel(key.Get(), clsid.Get(), false, &added)))
             continue;

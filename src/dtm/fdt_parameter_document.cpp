@@ -3,6 +3,7 @@
 #include "dataset/fdt_variable_reader.h"
 #include "dataset/fdt_variable_writer.h"
 #include "dataset/toolkit_messages.h"
+#include "dataset/value_store.h"
 #include "dtm/diagnostic_reporter.h"
 #include "dtm/dtm_state_part.h"
 #include "dtm/fdt_services_part.h"
@@ -46,6 +47,19 @@ HRESULT EscapedTag(IParameterAccess* access, ScopedBstr* tag)
     if (value.type() != VT_BSTR)
         return E_INVALIDARG;
     return EscapeXmlText(value.Get().bstrVal, tag->Receive());
+}
+
+// Whether the document's tag is the text GetParameters writes for another tag, the one the DTM
+// holds, whose characters XML cannot carry it wrote as blanks: that tag is then kept.
+bool IsWrittenForHeldTag(IParameterAccess* access, const VARIANT& documentTag)
+{
+    ScopedVariant current;
+    if (FAILED(access->GetParameterValue(ScopedVariant(kTagId), current.Receive())) || current.type() != VT_BSTR ||
+        documentTag.vt != VT_BSTR)
+        return false;
+    const std::u16string_view held(current.Get().bstrVal, SysStringLen(current.Get().bstrVal));
+    return !IsXmlCarriable(held) &&
+           XmlCarriableText(held) == std::u16string_view(documentTag.bstrVal, SysStringLen(documentTag.bstrVal));
 }
 
 // A device parameter is stored when the device takes it; any other record when the user may
@@ -207,7 +221,7 @@ HRESULT FdtServicesPart::StoreParameterDocument(IXMLDOMDocument2* document, VARI
     auto access = Query<IParameterAccess>();
     if (!access)
         return E_NOINTERFACE;
-    HRESULT hr = access->SetParameterValue(ScopedVariant(kTagId), tag);
+    HRESULT hr = IsWrittenForHeldTag(access.Get(), tag.Get()) ? S_OK : access->SetParameterValue(ScopedVariant(kTagId), tag);
     if (FAILED(hr))
         return hr;
     auto bus = Query<IBusInformation>();
@@ -245,16 +259,25 @@ HRESULT FdtServicesPart::StoreParameterDocument(IXMLDOMDocument2* document, VARI
         if (variable == nullptr)
             continue;
         ScopedVariant value;
+        HRESULT valueRead = S_OK;
         if (exportKind == kExportVariant) {
             const ScopedBstr variantPath(u"fdt:Value/fdt:Variant");
             ComPtr<IXMLDOMNode> typed;
             variable->selectSingleNode(variantPath.Get(), typed.GetAddressOf());
-            if (ReadFdtValue(value.Receive(), typed.Get()) != S_OK)
-                continue;
-        } else if (FAILED(ReadFdtDisplayValue(value.Receive(), variable, vartype, decoder.Get()))) {
-            continue;
+            valueRead = ReadFdtValue(value.Receive(), typed.Get()) == S_OK ? S_OK : E_FAIL;
+        } else {
+            valueRead = ReadFdtDisplayValue(value.Receive(), variable, vartype, decoder.Get());
         }
+        // The text GetParameters writes for the value the record holds may read as another value
+        // (a NaN without its payload, blanks for characters XML cannot carry): the record then
+        // keeps its own value, and the variable counts as read.
+        const bool unchanged = SUCCEEDED(valueRead) && IsUnchangedValue(value.Get(), record.Value());
+        const bool ownText = !unchanged && IsWrittenValueText(variable, exportKind, record.Value());
+        if (FAILED(valueRead) && !ownText)
+            continue;
         ++read;
+        if (ownText)
+            continue;
         // The value was converted to the record's type: whatever the store's consequences
         // answer (a relation), the value is stored.
         if (IsWritableForDocument(kind, stateFlags))

@@ -6,8 +6,8 @@
 #include "dataset/parameter_data_persistence.h"
 #include "dataset/parameters_document.h"
 #include "dataset/parameters_reader.h"
+#include "dataset/value_store.h"
 #include "platform/automation/scoped_variant.h"
-#include "xml/variant_equal.h"
 
 namespace k7140 {
 
@@ -55,7 +55,8 @@ HRESULT ParameterPart::WriteExportDocument(BSTR* document)
 HRESULT ParameterPart::ReadImportDocument(BSTR document)
 {
     // The values as they were, to tell whether the import changed any: what follows from the
-    // stored values (relations, device rules) counts as well.
+    // stored values (relations, device rules) counts as well, and changed means what the value
+    // store takes for a change (a negative zero for a positive one, not a NaN for itself).
     const DataSet& data = ParameterData();
     std::vector<ScopedVariant> before;
     before.reserve(static_cast<std::size_t>(data.Count()));
@@ -65,7 +66,7 @@ HRESULT ParameterPart::ReadImportDocument(BSTR document)
     if (FAILED(hr))
         return hr;
     for (LONG i = 0; i < data.Count(); ++i)
-        if (!IsVariantEqual(before[static_cast<std::size_t>(i)].Get(), data.RecordAt(i).Value()))
+        if (!IsUnchangedValue(data.RecordAt(i).Value(), before[static_cast<std::size_t>(i)].Get()))
             return S_OK;
     return S_FALSE;
 }

@@ -116,8 +116,11 @@ HRESULT UnregisterModule()
             UnregisterCategories(*entry.clsid, entry.categoryMap());
     }
     UnRegisterTypeLibRecord(ModuleTypeLibrary());
-    transaction.Commit();  // removing never fails
-    return S_OK;
+    // What a class or its categories could not remove stays behind; a registry file that does
+    // not take the removal is a failed unregistration, as it is a failed registration. Keys
+    // that are gone already change nothing, so a second unregistration succeeds.
+    const LONG written = transaction.Commit();
+    return written == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(written);
 }
 
 }  // namespace k7140

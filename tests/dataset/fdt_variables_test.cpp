@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -199,6 +200,51 @@ TEST_F(FdtVariables, EachVariantFormReadsBackAsItsValue)
     }
     EXPECT_EQ(0, Count(top.Get(), u"fdt:DtmVariable[@name='none']/fdt:Value/*"));
     EXPECT_EQ(4, Count(top.Get(), u"fdt:DtmVariable[@name='none']/fdt:Value"));
+}
+
+// The reader knows the text the writer gives a value again, in both forms, also where the text
+// cannot tell the value (a NaN's payload, characters XML cannot carry), and no other text.
+TEST_F(FdtVariables, TheTextWrittenForAValueIsKnownAgain)
+{
+    const auto single = [](std::uint32_t bits) {
+        ScopedVariant value;
+        VARIANT* slot = value.Receive();
+        slot->vt = VT_R4;
+        std::memcpy(&slot->fltVal, &bits, sizeof bits);
+        return value;
+    };
+    struct Case {
+        ScopedVariant written, other, sameText;
+    };
+    Case cases[] = {
+        {single(0x7FC00001), single(0x3F800000), single(0x7FC00000)},
+        {single(0x80000000), single(0x00000000), single(0x80000000)},
+        {ScopedVariant(u"a\u0001b\xD800"), ScopedVariant(u"a\u0001c"), ScopedVariant(u"a b ")},
+        {ScopedVariant(u"x & <y> \"z\"\r\n\t"), ScopedVariant(u"x & <y>"), ScopedVariant(u"x & <y> \"z\"\r\n\t")},
+        {ScopedVariant(LONG{7}, VT_UI1), ScopedVariant(LONG{8}, VT_UI1), ScopedVariant(LONG{7}, VT_UI1)},
+    };
+    int n = 0;
+    for (const LONG kind : {kExportDisplay, kExportVariant}) {
+        for (Case& c : cases) {
+            SCOPED_TRACE(std::to_string(kind) + " / " + std::to_string(n));
+            const std::u16string name = u"v" + std::u16string(1, static_cast<char16_t>(u'a' + n++));
+            ASSERT_EQ(S_OK, AddDtmVariable(document.Get(), top.Get(), Record(1, u"n", c.written.Get(), kind), name));
+            // Read back from the document's text, as a frame hands it back.
+            ComPtr<IXMLDOMDocument2> back;
+            ASSERT_EQ(S_OK, CreateDOMDocument(IID_PPV_ARGS(back.GetAddressOf())));
+            VARIANT_BOOL loaded = VARIANT_FALSE;
+            ScopedBstr xml(Xml(document.Get()));
+            ASSERT_EQ(S_OK, back->loadXML(xml.Get(), &loaded));
+            ASSERT_EQ(VARIANT_TRUE, loaded);
+            const auto variable = Select(back.Get(), u"FDT/fdt:DtmVariables/fdt:DtmVariable[@name='" + name + u"']");
+            ASSERT_TRUE(variable);
+            EXPECT_TRUE(IsWrittenValueText(variable.Get(), kind, c.written.Get()));
+            EXPECT_TRUE(IsWrittenValueText(variable.Get(), kind, c.sameText.Get()));
+            EXPECT_FALSE(IsWrittenValueText(variable.Get(), kind, c.other.Get()));
+            EXPECT_FALSE(IsWrittenValueText(variable.Get(), kind == kExportDisplay ? kExportVariant : kExportDisplay,
+                                            c.written.Get()));
+        }
+    }
 }
 
 TEST(FdtVariableReader, ReadFdtValueRefusesWhatItCannotRead)

@@ -323,18 +323,28 @@ TEST_F(ChannelDocumentsTest, ACollectionDocumentRemovesAndAddsByNameAndClass)
                                                               DpChannel(u"signalType=\"input\"", u"16")) +
                                       u"</ModuleList>"));
     source.Add(kAwkwardName);
+    // Names with characters XML cannot carry, which the collection writes as blanks, and one
+    // that is written so.
+    const std::vector<std::u16string> uncarriable = {u"Kanal\u0001A", u"Kanal\xD800" u"A", u"Kanal A"};
+    for (const std::u16string& name : uncarriable)
+        ASSERT_EQ(S_OK, source.Add(name));
     source.collection->SetChannelFlag(VARIANT_TRUE);
     const std::u16string collection = source.Collection();
 
-    // Fed back to the DTM that wrote it, the collection keeps every channel object.
+    // Fed back to the DTM that wrote it, the collection keeps every channel object by its name.
+    const std::vector<std::u16string> names = source.Names();
     std::vector<ComPtr<IUnknown>> objects;
-    for (const std::u16string& name : source.Names())
+    for (const std::u16string& name : names)
         objects.push_back(source.Object(name));
     ScopedBstr own(collection);
     ASSERT_EQ(S_OK, source.collection->SetChannelCollection(own.Get()));
-    ASSERT_EQ(objects.size(), source.Names().size());
+    ASSERT_EQ(names, source.Names());
     for (std::size_t i = 0; i < objects.size(); ++i)
-        EXPECT_EQ(objects[i].Get(), source.Object(source.Names()[i]).Get());
+        EXPECT_EQ(objects[i].Get(), source.Object(names[i]).Get());
+    for (const std::u16string& name : uncarriable)
+        source.Remove(name);
+    source.collection->SetChannelFlag(VARIANT_TRUE);
+    const std::u16string carriedCollection = source.Collection();
 
     // Another DTM takes the channels over with their documents and modules. Its own channel of
     // another class goes and comes back in the document's class; one under which a child DTM
@@ -342,7 +352,7 @@ TEST_F(ChannelDocumentsTest, ACollectionDocumentRemovesAndAddsByNameAndClass)
     ChannelDtm target(kStateConfigured, u"TT 102");
     target.frameSide->Settings().childDtms[u"TT 102/ChannelId_M1_C1"] = {u"TT 302"};
     const ComPtr<IUnknown> kept = target.Object(u"ChannelId_M1_C1");
-    ScopedBstr text(collection);
+    ScopedBstr text(carriedCollection);
     ASSERT_EQ(S_OK, target.collection->SetChannelCollection(text.Get()));
     EXPECT_EQ((std::vector<std::u16string>{u"ChannelId_M0_C0", u"ChannelId_M1_C1", kAwkwardName}), target.Names());
     EXPECT_EQ(kept.Get(), target.Object(u"ChannelId_M1_C1").Get());

@@ -1,7 +1,10 @@
-// Every value the data set can hold comes back from each of its round trips: the FDT parameter
-// document, the PARAMETERS export and change document, the stream, the property bag and the
-// private persistence. A load that is refused leaves the data set as it was; a value no save
-// could write is refused; a reference is stored as the value it points to.
+// Every value the data set can hold comes back from each of its round trips: the stream, the
+// property bag and the private persistence exactly; the FDT parameter document, the PARAMETERS
+// export and the change document, handed back to the DTM that wrote them, change nothing, and
+// read into a record holding another value give the value their text says. A load that is
+// refused leaves the data set as it was; a value no save could write back is refused; a
+// reference is stored as the value it points to; an import asks to save exactly when a stored
+// value changed.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -30,6 +33,7 @@
 #include "platform/persist/persist.h"
 #include "platform/persist/property_bag.h"
 #include "xml/variant_equal.h"
+#include "xml/xml_node_helpers.h"
 
 namespace k7140::test {
 namespace {
@@ -85,11 +89,20 @@ ScopedVariant Bytes(std::vector<BYTE> bytes)
         SafeArrayPutElement(array, &i, &bytes[static_cast<std::size_t>(i)]);
     return ScopedVariant(array);
 }
+// The bits as they are: a signalling NaN would be quieted on its way through a double.
 ScopedVariant Single(std::uint32_t bits)
 {
-    float value = 0;
-    std::memcpy(&value, &bits, sizeof value);
-    return ScopedVariant(static_cast<double>(value), VT_R4);
+    ScopedVariant value;
+    VARIANT* slot = value.Receive();
+    slot->vt = VT_R4;
+    std::memcpy(&slot->fltVal, &bits, sizeof bits);
+    return value;
+}
+std::uint32_t BitsOf(const VARIANT& single)
+{
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &single.fltVal, sizeof bits);
+    return bits;
 }
 ScopedVariant Text(const BSTR text)
 {
@@ -120,28 +133,44 @@ LONG RecordOf(const DataSet& data, VARTYPE vt)
     EXPECT_GE(saved, 0) << "no record of type " << vt;
     return saved;
 }
+// `count` records of that type saved with the data set and without relations of their own,
+// those in the FDT parameter document first.
+std::vector<LONG> RecordsOf(const DataSet& data, VARTYPE vt, std::size_t count)
+{
+    std::vector<LONG> inDocument, saved;
+    for (const ParameterRecord& r : data.Records())
+        if (r.vartype == vt && r.savedWithDataSet == 1 && r.relation.vt == VT_EMPTY)
+            (InFdtDocument(r) ? inDocument : saved).push_back(r.id);
+    inDocument.insert(inDocument.end(), saved.begin(), saved.end());
+    EXPECT_GE(inDocument.size(), count) << "too few records of type " << vt;
+    inDocument.resize(count);
+    return inDocument;
+}
 
-// How a value comes back: exactly, or as a document carries it (a NaN as a NaN of its sign, a
-// null text as an empty one, a NUL as a blank).
-enum class Carried { kExactly, kByDocument };
+// How a value comes back: exactly, or as the text of a document reads. A document's text does
+// not tell a NaN's payload (a NaN of the text's sign comes back) nor the characters XML cannot
+// carry (the writers put blanks in their place); only the DTM that wrote the text knows it for
+// the value its record holds.
+enum class Carried { kExactly, kAsItsTextReads };
+
+std::u16string TextOf(const VARIANT& text)
+{
+    return text.bstrVal == nullptr ? std::u16string() : std::u16string(text.bstrVal, SysStringLen(text.bstrVal));
+}
 
 bool CameBack(const VARIANT& stored, const VARIANT& back, Carried carried)
 {
     if (stored.vt != back.vt)
         return false;
     if (stored.vt == VT_R4) {
-        if (carried == Carried::kByDocument && std::isnan(stored.fltVal))
+        if (carried == Carried::kAsItsTextReads && std::isnan(stored.fltVal))
             return std::isnan(back.fltVal) && std::signbit(back.fltVal) == std::signbit(stored.fltVal);
-        return std::memcmp(&stored.fltVal, &back.fltVal, sizeof stored.fltVal) == 0;
+        return BitsOf(stored) == BitsOf(back);
     }
     if (stored.vt == VT_BSTR) {
         if (carried == Carried::kExactly)
             return (stored.bstrVal == nullptr) == (back.bstrVal == nullptr) && IsVariantEqual(stored, back);
-        std::u16string expected(stored.bstrVal == nullptr ? u"" : stored.bstrVal, SysStringLen(stored.bstrVal));
-        for (char16_t& c : expected)
-            if (c == 0)
-                c = u' ';
-        return back.bstrVal != nullptr && std::u16string(back.bstrVal, SysStringLen(back.bstrVal)) == expected;
+        return back.bstrVal != nullptr && TextOf(back) == XmlCarriableText(TextOf(stored));
     }
     return IsVariantEqual(stored, back);
 }
@@ -158,6 +187,7 @@ std::vector<ValueCase> ValueCases()
         {"quiet NaN", VT_R4, [] { return Single(0x7FC00000); }},
         {"negative NaN", VT_R4, [] { return Single(0xFFC00000); }},
         {"NaN with a payload", VT_R4, [] { return Single(0x7FC12345); }},
+        {"signalling NaN", VT_R4, [] { return Single(0x7F800001); }},
         {"infinity", VT_R4, [] { return Single(0x7F800000); }},
         {"negative infinity", VT_R4, [] { return Single(0xFF800000); }},
         {"negative zero", VT_R4, [] { return Single(0x80000000); }},
@@ -169,7 +199,11 @@ std::vector<ValueCase> ValueCases()
         {"null text", VT_BSTR, [] { return Text(nullptr); }},
         {"empty text", VT_BSTR, [] { return ScopedVariant(u""); }},
         {"text with a NUL", VT_BSTR, [] { return ScopedVariant(std::u16string_view(u"a\0b", 3)); }},
+        {"text with U+0001 and U+001F", VT_BSTR, [] { return ScopedVariant(u"a\u0001b\u001F"); }},
+        {"text with lone surrogates", VT_BSTR, [] { return ScopedVariant(u"\xD800x\xDC00"); }},
+        {"text with U+FFFE and U+FFFF", VT_BSTR, [] { return ScopedVariant(u"\uFFFEa\uFFFF"); }},
         {"text with markup", VT_BSTR, [] { return ScopedVariant(u"<&\"'>"); }},
+        {"text with line breaks and a tab", VT_BSTR, [] { return ScopedVariant(u"a\r\nb\tc\n"); }},
     };
 }
 
@@ -195,13 +229,6 @@ const WritePath kWritePaths[] = {
      [](Dtm& d, LONG id, const VARIANT& v) { return d.access->SetTransferResult(VARIANT_TRUE, ScopedVariant(id).Get(), v, nullptr); }},
 };
 
-// The round trips: each takes the value of `id` out of `source` and answers it as it came back.
-struct RoundTrip {
-    const char* name;
-    Carried carried;
-    std::function<ScopedVariant(Dtm&, LONG)> run;
-};
-
 ComPtr<IStream> NewStream()
 {
     ComPtr<IStream> stream;
@@ -209,132 +236,6 @@ ComPtr<IStream> NewStream()
     return stream;
 }
 void Rewind(IStream* stream) { stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr); }
-
-std::vector<RoundTrip> RoundTrips()
-{
-    return {
-        {"GetParameters and SetParameters", Carried::kByDocument,
-         [](Dtm& source, LONG id) {
-             auto parameters = source.As<IDtmParameter>();
-             ScopedBstr document;
-             EXPECT_EQ(S_OK, parameters->GetParameters(nullptr, document.Receive()));
-             EXPECT_EQ(S_OK, source.PutAttribute(id, kValueField, Other(source.Record(id).vartype).Get()));
-             VARIANT_BOOL result = VARIANT_FALSE;
-             EXPECT_EQ(S_OK, parameters->SetParameters(nullptr, document.Get(), &result));
-             EXPECT_EQ(VARIANT_TRUE, result);
-             return ScopedVariant(source.Record(id).value);
-         }},
-        {"export and import", Carried::kByDocument,
-         [](Dtm& source, LONG id) {
-             ComPtr<IStream> stream = NewStream();
-             VARIANT_BOOL ok = VARIANT_FALSE;
-             EXPECT_EQ(S_OK, source.As<IDtmImportExport>()->Export(stream.Get(), &ok));
-             Rewind(stream.Get());
-             Dtm target;
-             EXPECT_EQ(S_OK, target.PutAttribute(id, kValueField, Other(target.Record(id).vartype).Get()));
-             EXPECT_EQ(S_OK, target.As<IDtmImportExport>()->Import(stream.Get(), &ok));
-             EXPECT_EQ(VARIANT_TRUE, ok);
-             return ScopedVariant(target.Record(id).value);
-         }},
-        {"change document", Carried::kByDocument,
-         [](Dtm& source, LONG id) {
-             // The change document lists the records marked changed.
-             EXPECT_EQ(S_OK, source.PutAttribute(id, kStateFlagsField, ScopedVariant(static_cast<LONG>(source.Record(id).stateFlags | 0x100)).Get()));
-             ScopedBstr document;
-             EXPECT_EQ(S_OK, source.As<IParameterDocument>()->GetParameterDocument(document.Receive()));
-             Dtm target;
-             EXPECT_EQ(S_OK, target.PutAttribute(id, kValueField, Other(target.Record(id).vartype).Get()));
-             EXPECT_EQ(S_OK, target.As<IParameterDocument>()->SetParameterDocument(document.Get()));
-             return ScopedVariant(target.Record(id).value);
-         }},
-        {"stream", Carried::kExactly,
-         [](Dtm& source, LONG id) {
-             ComPtr<IStream> stream = NewStream();
-             EXPECT_EQ(S_OK, source.persist->Save(stream.Get(), TRUE));
-             Rewind(stream.Get());
-             Dtm target(false);
-             EXPECT_EQ(S_OK, target.persist->Load(stream.Get()));
-             return ScopedVariant(target.Record(id).value);
-         }},
-        {"property bag", Carried::kExactly,
-         [](Dtm& source, LONG id) {
-             ComPtr<IPropertyBag> bag;
-             EXPECT_EQ(S_OK, SHCreatePropertyBagOnMemory(0, IID_PPV_ARGS(bag.GetAddressOf())));
-             EXPECT_EQ(S_OK, source.As<IPersistPropertyBag>()->Save(bag.Get(), TRUE, TRUE));
-             Dtm target(false);
-             EXPECT_EQ(S_OK, target.As<IPersistPropertyBag>()->Load(bag.Get(), nullptr));
-             return ScopedVariant(target.Record(id).value);
-         }},
-        {"private persistence", Carried::kExactly,
-         [](Dtm& source, LONG id) {
-             ComPtr<IStream> stream = NewStream();
-             EXPECT_EQ(S_OK, source.As<IDataSetPersistence>()->SaveToStream(stream.Get()));
-             Rewind(stream.Get());
-             Dtm target(false);
-             EXPECT_EQ(S_OK, target.As<IDataSetPersistence>()->LoadFromStream(stream.Get()));
-             return ScopedVariant(target.Record(id).value);
-         }},
-    };
-}
-
-class StoredValuesTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_EQ(S_OK, CoInitialize(nullptr)); }
-    void TearDown() override { CoUninitialize(); }
-};
-
-TEST_F(StoredValuesTest, EveryValueComesBackFromEveryRoundTripByEveryWritePath)
-{
-    for (const ValueCase& value : ValueCases()) {
-        for (const WritePath& path : kWritePaths) {
-            for (const RoundTrip& trip : RoundTrips()) {
-                SCOPED_TRACE(std::string(value.name) + " / " + path.name + " / " + trip.name);
-                Dtm source;
-                const LONG id = RecordOf(source.Data(), value.vt);
-                const ScopedVariant given = value.value();
-                ASSERT_EQ(S_OK, path.write(source, id, given.Get()));
-                // Stored as given; the value store keeps an empty text for a null one, which it
-                // takes for the same value.
-                ASSERT_TRUE(CameBack(given.Get(), source.Record(id).value, Carried::kExactly) ||
-                            CameBack(given.Get(), source.Record(id).value, Carried::kByDocument))
-                    << "stored as given";
-                const ScopedVariant stored(source.Record(id).value);
-                if (std::string(trip.name) == "GetParameters and SetParameters" && !InFdtDocument(source.Record(id)))
-                    continue;  // no record of this type is in the FDT parameter document
-                const ScopedVariant back = trip.run(source, id);
-                EXPECT_TRUE(CameBack(stored.Get(), back.Get(), trip.carried))
-                    << "record " << id << " came back as type " << back.type() << " "
-                    << (back.type() == VT_BSTR && back.Get().bstrVal != nullptr ? testing::PrintToString(std::u16string(back.Get().bstrVal)) : "");
-            }
-        }
-    }
-}
-
-// Values, state flags and the modified mark of every record, to compare before and after.
-struct DataSetState {
-    std::vector<ScopedVariant> values;
-    std::vector<DWORD> flags;
-    LONG modified = 0;
-};
-DataSetState StateOf(Dtm& d)
-{
-    DataSetState state;
-    for (const ParameterRecord& record : d.Data().Records()) {
-        state.values.emplace_back(record.value);
-        state.flags.push_back(record.stateFlags);
-    }
-    d.As<IDataSetModified>()->GetModified(&state.modified);
-    return state;
-}
-void ExpectSameState(const DataSetState& before, const DataSetState& after)
-{
-    ASSERT_EQ(before.values.size(), after.values.size());
-    for (std::size_t i = 0; i < before.values.size(); ++i) {
-        EXPECT_TRUE(CameBack(before.values[i].Get(), after.values[i].Get(), Carried::kExactly)) << "record index " << i;
-        EXPECT_EQ(before.flags[i], after.flags[i]) << "record index " << i;
-    }
-    EXPECT_EQ(before.modified, after.modified);
-}
 
 std::vector<BYTE> BytesOf(IStream* stream)
 {
@@ -353,6 +254,176 @@ ComPtr<IStream> StreamOf(const std::vector<BYTE>& bytes)
     stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written);
     Rewind(stream.Get());
     return stream;
+}
+
+// The persistence round trips: each saves `source` and loads what it saved into `target`.
+struct Persistence {
+    const char* name;
+    std::function<void(Dtm& source, Dtm& target)> run;
+};
+
+std::vector<Persistence> PersistenceTrips()
+{
+    return {
+        {"stream",
+         [](Dtm& source, Dtm& target) {
+             ComPtr<IStream> stream = NewStream();
+             EXPECT_EQ(S_OK, source.persist->Save(stream.Get(), TRUE));
+             Rewind(stream.Get());
+             EXPECT_EQ(S_OK, target.persist->Load(stream.Get()));
+         }},
+        {"property bag",
+         [](Dtm& source, Dtm& target) {
+             ComPtr<IPropertyBag> bag;
+             EXPECT_EQ(S_OK, SHCreatePropertyBagOnMemory(0, IID_PPV_ARGS(bag.GetAddressOf())));
+             EXPECT_EQ(S_OK, source.As<IPersistPropertyBag>()->Save(bag.Get(), TRUE, TRUE));
+             EXPECT_EQ(S_OK, target.As<IPersistPropertyBag>()->Load(bag.Get(), nullptr));
+         }},
+        {"private persistence",
+         [](Dtm& source, Dtm& target) {
+             ComPtr<IStream> stream = NewStream();
+             EXPECT_EQ(S_OK, source.As<IDataSetPersistence>()->SaveToStream(stream.Get()));
+             Rewind(stream.Get());
+             EXPECT_EQ(S_OK, target.As<IDataSetPersistence>()->LoadFromStream(stream.Get()));
+         }},
+    };
+}
+
+// The documents of the DTM that a frame may hand back: each written by the DTM and read by it.
+struct Document {
+    std::u16string text;
+    std::vector<BYTE> stream;  // the export's stream
+};
+struct DocumentTrip {
+    const char* name;
+    std::function<Document(Dtm&, const std::vector<LONG>& ids)> write;
+    std::function<void(Dtm&, const Document&)> read;
+};
+
+std::vector<DocumentTrip> DocumentTrips()
+{
+    return {
+        {"GetParameters and SetParameters",
+         [](Dtm& d, const std::vector<LONG>&) {
+             ScopedBstr document;
+             EXPECT_EQ(S_OK, d.As<IDtmParameter>()->GetParameters(nullptr, document.Receive()));
+             return Document{std::u16string(document.View()), {}};
+         },
+         [](Dtm& d, const Document& document) {
+             VARIANT_BOOL result = VARIANT_FALSE;
+             EXPECT_EQ(S_OK, d.As<IDtmParameter>()->SetParameters(nullptr, ScopedBstr(document.text).Get(), &result));
+             EXPECT_EQ(VARIANT_TRUE, result);
+         }},
+        {"export and import",
+         [](Dtm& d, const std::vector<LONG>&) {
+             ComPtr<IStream> stream = NewStream();
+             VARIANT_BOOL ok = VARIANT_FALSE;
+             EXPECT_EQ(S_OK, d.As<IDtmImportExport>()->Export(stream.Get(), &ok));
+             return Document{{}, BytesOf(stream.Get())};
+         },
+         [](Dtm& d, const Document& document) {
+             VARIANT_BOOL ok = VARIANT_FALSE;
+             EXPECT_EQ(S_OK, d.As<IDtmImportExport>()->Import(StreamOf(document.stream).Get(), &ok));
+             EXPECT_EQ(VARIANT_TRUE, ok);
+         }},
+        {"change document",
+         [](Dtm& d, const std::vector<LONG>& ids) {
+             // The change document lists the records marked changed.
+             for (const LONG id : ids)
+                 EXPECT_EQ(S_OK, d.PutAttribute(id, kStateFlagsField,
+                                                ScopedVariant(static_cast<LONG>(d.Record(id).stateFlags | 0x100)).Get()));
+             ScopedBstr document;
+             EXPECT_EQ(S_OK, d.As<IParameterDocument>()->GetParameterDocument(document.Receive()));
+             return Document{std::u16string(document.View()), {}};
+         },
+         [](Dtm& d, const Document& document) {
+             EXPECT_EQ(S_OK, d.As<IParameterDocument>()->SetParameterDocument(ScopedBstr(document.text).Get()));
+         }},
+    };
+}
+
+// Values, state flags and the modified mark of every record, to compare before and after.
+struct DataSetState {
+    std::vector<ScopedVariant> values;
+    std::vector<DWORD> flags;
+    LONG modified = 0;
+    std::size_t saveRequests = 0;
+};
+DataSetState StateOf(Dtm& d)
+{
+    DataSetState state;
+    for (const ParameterRecord& record : d.Data().Records()) {
+        state.values.emplace_back(record.value);
+        state.flags.push_back(record.stateFlags);
+    }
+    d.As<IDataSetModified>()->GetModified(&state.modified);
+    state.saveRequests = d.frame->CallsOf("SaveRequest").size();
+    return state;
+}
+void ExpectSameState(const DataSetState& before, const DataSetState& after)
+{
+    ASSERT_EQ(before.values.size(), after.values.size());
+    for (std::size_t i = 0; i < before.values.size(); ++i) {
+        EXPECT_TRUE(CameBack(before.values[i].Get(), after.values[i].Get(), Carried::kExactly)) << "record index " << i;
+        EXPECT_EQ(before.flags[i], after.flags[i]) << "record index " << i;
+    }
+    EXPECT_EQ(before.modified, after.modified);
+    EXPECT_EQ(before.saveRequests, after.saveRequests);
+}
+
+class StoredValuesTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(S_OK, CoInitialize(nullptr)); }
+    void TearDown() override { CoUninitialize(); }
+};
+
+TEST_F(StoredValuesTest, EveryValueComesBackFromEveryRoundTripByEveryWritePath)
+{
+    for (const ValueCase& value : ValueCases()) {
+        SCOPED_TRACE(value.name);
+        // Each write path stores the value into a record of its own.
+        Dtm source;
+        const std::vector<LONG> ids = RecordsOf(source.Data(), value.vt, std::size(kWritePaths));
+        std::vector<ScopedVariant> stored;
+        for (std::size_t p = 0; p < std::size(kWritePaths); ++p) {
+            const ScopedVariant given = value.value();
+            ASSERT_EQ(S_OK, kWritePaths[p].write(source, ids[p], given.Get())) << kWritePaths[p].name;
+            // Stored as given; the value store keeps an empty text for a null one, which it
+            // takes for the same value.
+            ASSERT_TRUE(CameBack(given.Get(), source.Record(ids[p]).value, Carried::kExactly) ||
+                        (given.type() == VT_BSTR && IsVariantEqual(given.Get(), source.Record(ids[p]).value)))
+                << kWritePaths[p].name << ": stored as given";
+            stored.emplace_back(source.Record(ids[p]).value);
+        }
+        const auto expectCameBack = [&](const char* trip, Carried carried, const std::function<const VARIANT&(LONG)>& back) {
+            for (std::size_t p = 0; p < ids.size(); ++p)
+                EXPECT_TRUE(CameBack(stored[p].Get(), back(ids[p]), carried))
+                    << trip << " / " << kWritePaths[p].name << ": record " << ids[p] << " came back as type " << back(ids[p]).vt;
+        };
+
+        for (const Persistence& trip : PersistenceTrips()) {
+            Dtm target(false);
+            trip.run(source, target);
+            expectCameBack(trip.name, Carried::kExactly, [&](LONG id) -> const VARIANT& { return target.Record(id).value; });
+        }
+        for (const DocumentTrip& trip : DocumentTrips()) {
+            SCOPED_TRACE(trip.name);
+            if (std::string(trip.name) == "GetParameters and SetParameters" && !InFdtDocument(source.Record(ids[0])))
+                continue;  // no record of this type is in the FDT parameter document
+            const Document document = trip.write(source, ids);
+            // Handed back to the DTM that wrote it, the document changes nothing.
+            const DataSetState before = StateOf(source);
+            trip.read(source, document);
+            ExpectSameState(before, StateOf(source));
+            // Read into records that hold another value, it gives the value of its text.
+            for (const LONG id : ids)
+                ASSERT_EQ(S_OK, source.PutAttribute(id, kValueField, Other(value.vt).Get()));
+            trip.read(source, document);
+            expectCameBack(trip.name, Carried::kAsItsTextReads, [&](LONG id) -> const VARIANT& { return source.Record(id).value; });
+            for (std::size_t p = 0; p < ids.size(); ++p)
+                ASSERT_EQ(S_OK, source.PutAttribute(ids[p], kValueField, stored[p].Get()));
+        }
+    }
 }
 
 TEST_F(StoredValuesTest, ARefusedLoadLeavesTheDataSetAsItWas)
@@ -382,11 +453,11 @@ TEST_F(StoredValuesTest, ARefusedLoadLeavesTheDataSetAsItWas)
 
     for (const auto& [name, bytes] : refused) {
         SCOPED_TRACE(name);
-        // Values the section reader would not take back: an empty array, a text in a number's
-        // record, a NaN; and flags of its own.
+        // Values the section reader would not take back as they are: an empty array, a number's
+        // text in a number's record, a null text; and flags of its own.
         Dtm target(false);
         ASSERT_EQ(S_OK, target.PutAttribute(bytesId, kValueField, Bytes({}).Get()));
-        ASSERT_EQ(S_OK, target.PutAttribute(singleId, kValueField, ScopedVariant(u"abc").Get()));
+        ASSERT_EQ(S_OK, target.PutAttribute(singleId, kValueField, ScopedVariant(u"12.5").Get()));
         ASSERT_EQ(S_OK, target.PutAttribute(textId, kValueField, Text(nullptr).Get()));
         ASSERT_EQ(S_OK, target.PutAttribute(textId, kStateFlagsField, ScopedVariant(LONG{0x137}).Get()));
         const DataSetState before = StateOf(target);
@@ -396,41 +467,89 @@ TEST_F(StoredValuesTest, ARefusedLoadLeavesTheDataSetAsItWas)
     }
 }
 
-TEST_F(StoredValuesTest, AByteArrayNoSaveCouldWriteIsRefusedByEveryWriter)
+// Values no save could write back as a value of the record's type: objects, arrays other than
+// one-dimensional byte arrays, and values that do not convert to the record's type (a text
+// that is not a number, a number out of the record's range, VT_NULL). The attribute writer,
+// which takes values unconverted, refuses them; the writers that convert refuse them or store
+// what they converted them to. Nothing is changed by a refusal, and every save still succeeds.
+TEST_F(StoredValuesTest, AValueNoSaveCouldWriteBackIsRefusedByEveryWriter)
 {
     Dtm d;
     const LONG bytesId = RecordOf(d.Data(), VT_ARRAY | VT_UI1);
-    const LONG numberId = RecordOf(d.Data(), VT_R4);
-    ScopedVariant null;
-    null.Receive()->vt = VT_ARRAY | VT_UI1;  // parray null
+    const LONG singleId = RecordOf(d.Data(), VT_R4);
+    const LONG textId = RecordOf(d.Data(), VT_BSTR);
+    const LONG byteId = RecordOf(d.Data(), VT_UI1);
+    const std::vector<LONG> all = {bytesId, singleId, textId, byteId};
+
+    ScopedVariant nullBytes;
+    nullBytes.Receive()->vt = VT_ARRAY | VT_UI1;  // parray null
     SAFEARRAYBOUND bounds[2] = {{2, 0}, {2, 0}};
     const ScopedVariant twoDimensions(SafeArrayCreate(VT_UI1, 2, bounds));
-    const std::function<HRESULT(LONG, const VARIANT&)> writers[] = {
-        [&](LONG id, const VARIANT& v) { return d.access->SetParameterValue(ScopedVariant(id).Get(), v); },
-        [&](LONG id, const VARIANT& v) { return d.PutAttribute(id, kValueField, v); },
-        [&](LONG id, const VARIANT& v) {
-            ScopedVariant value(v);
-            ScopedVariant flags(LONG{0x7F});
-            return d.access->SetParameterValueAndFlags(ScopedVariant(id).Get(), value.AsInput(), flags.AsInput());
-        },
+    const ComPtr<IStream> object = NewStream();
+    ScopedVariant unknown;
+    VARIANT* held = unknown.Receive();
+    held->vt = VT_UNKNOWN;
+    held->punkVal = object.Get();
+    object->AddRef();
+    SAFEARRAY* longs = SafeArrayCreateVector(VT_I4, 0, 1);
+    LONG at = 0, seven = 7;
+    SafeArrayPutElement(longs, &at, &seven);
+    const ScopedVariant oneLong(longs);
+    SAFEARRAY* texts = SafeArrayCreateVector(VT_BSTR, 0, 1);
+    ScopedBstr sevenText(u"7");
+    SafeArrayPutElement(texts, &at, sevenText.Get());
+    const ScopedVariant oneText(texts);
+    ScopedVariant null;
+    null.Receive()->vt = VT_NULL;
+    const ScopedVariant letters(u"abc"), tooLarge(LONG{300}), tooLargeText(u"1e39");
+    struct Case {
+        const char* name;
+        const VARIANT* value;
+        std::vector<LONG> refusedIn;
     };
-    for (const VARIANT* bad : {&null.Get(), &twoDimensions.Get()}) {
-        for (std::size_t w = 0; w < std::size(writers); ++w) {
-            for (const LONG id : {bytesId, numberId}) {
-                SCOPED_TRACE("writer " + std::to_string(w) + ", record " + std::to_string(id));
-                const DataSetState before = StateOf(d);
-                // The attribute writer takes values unconverted, so a number's record is at risk too.
-                if (w != 1 && id == numberId)
-                    continue;
-                EXPECT_EQ(E_INVALIDARG, writers[w](id, *bad));
-                ExpectSameState(before, StateOf(d));
+    const Case cases[] = {
+        {"null byte array", &nullBytes.Get(), all},
+        {"two-dimensional byte array", &twoDimensions.Get(), all},
+        {"object", &unknown.Get(), all},
+        {"one-element array of VT_I4", &oneLong.Get(), all},
+        {"one-element array of VT_BSTR", &oneText.Get(), all},
+        {"VT_NULL", &null.Get(), all},
+        {"a text that is not a number", &letters.Get(), {bytesId, singleId, byteId}},
+        {"a number out of the record's range", &tooLarge.Get(), {bytesId, byteId}},
+        {"a number's text out of the record's range", &tooLargeText.Get(), {bytesId, singleId, byteId}},
+    };
+    const WritePath converting[] = {
+        kWritePaths[0],
+        {"value and flags",
+         [](Dtm& dtm, LONG id, const VARIANT& v) {
+             ScopedVariant value(v);
+             ScopedVariant flags(LONG{0x7F});
+             return dtm.access->SetParameterValueAndFlags(ScopedVariant(id).Get(), value.AsInput(), flags.AsInput());
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const LONG id : c.refusedIn) {
+            SCOPED_TRACE(std::string(c.name) + ", record " + std::to_string(id));
+            DataSetState before = StateOf(d);
+            EXPECT_EQ(E_INVALIDARG, d.PutAttribute(id, kValueField, *c.value));
+            ExpectSameState(before, StateOf(d));
+            for (const WritePath& writer : converting) {
+                SCOPED_TRACE(writer.name);
+                before = StateOf(d);
+                if (FAILED(writer.write(d, id, *c.value)))
+                    ExpectSameState(before, StateOf(d));
+                else
+                    EXPECT_EQ(d.Record(id).vartype, d.Record(id).value.vt);  // converted to a value of its own
             }
         }
     }
-    // The data set still saves, and arrays that convert to bytes are stored as before.
-    ComPtr<IStream> stream = NewStream();
-    EXPECT_EQ(S_OK, d.persist->Save(stream.Get(), TRUE));
+    EXPECT_EQ(S_OK, d.persist->Save(NewStream().Get(), TRUE));
+    ComPtr<IPropertyBag> bag;
+    ASSERT_EQ(S_OK, SHCreatePropertyBagOnMemory(0, IID_PPV_ARGS(bag.GetAddressOf())));
+    EXPECT_EQ(S_OK, d.As<IPersistPropertyBag>()->Save(bag.Get(), TRUE, TRUE));
     EXPECT_EQ(S_OK, d.As<IDataSetPersistence>()->SaveToStream(NewStream().Get()));
+
+    // Arrays that convert to bytes are stored by the value store as before.
     SAFEARRAY* shorts = SafeArrayCreateVector(VT_I2, 0, 2);
     for (LONG i = 0; i < 2; ++i) {
         SHORT element = static_cast<SHORT>(i + 1);
@@ -438,6 +557,131 @@ TEST_F(StoredValuesTest, AByteArrayNoSaveCouldWriteIsRefusedByEveryWriter)
     }
     EXPECT_EQ(S_OK, d.access->SetParameterValue(ScopedVariant(bytesId).Get(), ScopedVariant(shorts).Get()));
     EXPECT_TRUE(IsVariantEqual(Bytes({1, 2}).Get(), d.Record(bytesId).value));
+}
+
+// What the attribute writer takes unconverted and the section writes converted (a number's
+// text in a number record, an empty value, a currency, a date, a 64-bit number, an error code
+// in a 32-bit record) comes back from a save and load as the record's own value.
+TEST_F(StoredValuesTest, AValueTheSectionConvertsComesBackConverted)
+{
+    Dtm source;
+    const LONG singleId = RecordOf(source.Data(), VT_R4);
+    const LONG byteId = RecordOf(source.Data(), VT_UI1);
+    const LONG wordId = RecordOf(source.Data(), VT_UI4);
+    const LONG textId = RecordOf(source.Data(), VT_BSTR);
+    VARIANT currency, date, wide, error;
+    VariantInit(&currency), VariantInit(&date), VariantInit(&wide), VariantInit(&error);
+    currency.vt = VT_CY, currency.cyVal.int64 = 25000;  // 2.5
+    date.vt = VT_DATE, date.date = 3.0;
+    wide.vt = VT_I8, wide.llVal = 9;
+    error.vt = VT_ERROR, error.scode = 5;
+    struct Case {
+        const char* name;
+        LONG id;
+        ScopedVariant value;
+        ScopedVariant loaded;
+    };
+    Case cases[] = {
+        {"a number's text", byteId, ScopedVariant(u"12"), ScopedVariant(LONG{12}, VT_UI1)},
+        {"empty", singleId, ScopedVariant(), ScopedVariant(0.0, VT_R4)},
+        {"a currency", singleId, ScopedVariant(currency), ScopedVariant(2.5, VT_R4)},
+        {"a date", textId, ScopedVariant(date), ScopedVariant(u"1/2/1900")},
+        {"a 64-bit number", byteId, ScopedVariant(wide), ScopedVariant(LONG{9}, VT_UI1)},
+        {"an error code", wordId, ScopedVariant(error), ScopedVariant(ULONG{5})},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(S_OK, source.PutAttribute(c.id, kValueField, c.value.Get()));
+        EXPECT_EQ(c.value.type(), source.Record(c.id).value.vt);  // unconverted
+        ComPtr<IStream> stream = NewStream();
+        ASSERT_EQ(S_OK, source.persist->Save(stream.Get(), TRUE));
+        Rewind(stream.Get());
+        Dtm target(false);
+        ASSERT_EQ(S_OK, target.persist->Load(stream.Get()));
+        EXPECT_TRUE(CameBack(c.loaded.Get(), target.Record(c.id).value, Carried::kExactly))
+            << "loaded as type " << target.Record(c.id).value.vt;
+    }
+}
+
+// Records holding a control character, a lone surrogate and NaNs with a payload: the DTM's own
+// parameter document, export and change document, handed back unchanged after a save, change
+// no bits and no flags, set no modified mark and ask the frame for no save.
+TEST_F(StoredValuesTest, ADocumentTheDtmWroteHandedBackUnchangedChangesNothing)
+{
+    Dtm d;
+    const LONG textId = RecordOf(d.Data(), VT_BSTR);
+    const LONG singleId = RecordOf(d.Data(), VT_R4);
+    LONG otherSingleId = -1;
+    for (const ParameterRecord& r : d.Data().Records())
+        if (r.vartype == VT_R4 && r.id != singleId && InFdtDocument(r) && r.savedWithDataSet == 1)
+            otherSingleId = r.id;
+    ASSERT_TRUE(InFdtDocument(d.Record(textId)) && InFdtDocument(d.Record(singleId)) && otherSingleId > 0);
+    ASSERT_EQ(S_OK, d.access->SetParameterValue(ScopedVariant(textId).Get(), ScopedVariant(u"a\u0001b\xD800").Get()));
+    ASSERT_EQ(S_OK, d.access->SetParameterValue(ScopedVariant(singleId).Get(), Single(0x7FC00001).Get()));
+    ASSERT_EQ(S_OK, d.access->SetParameterValue(ScopedVariant(otherSingleId).Get(), Single(0xFF800001).Get()));
+    std::vector<std::pair<const DocumentTrip*, Document>> documents;
+    const std::vector<DocumentTrip> trips = DocumentTrips();
+    for (const DocumentTrip& trip : trips)
+        documents.emplace_back(&trip, trip.write(d, {textId, singleId, otherSingleId}));
+    ASSERT_EQ(S_OK, d.persist->Save(NewStream().Get(), TRUE));
+    const DataSetState saved = StateOf(d);
+    ASSERT_EQ(0, saved.modified);
+    for (const auto& [trip, document] : documents) {
+        SCOPED_TRACE(trip->name);
+        trip->read(d, document);
+        ExpectSameState(saved, StateOf(d));
+    }
+    EXPECT_EQ(0x7FC00001u, BitsOf(d.Record(singleId).value));
+    EXPECT_EQ(0xFF800001u, BitsOf(d.Record(otherSingleId).value));
+    EXPECT_EQ(std::u16string(u"a\u0001b\xD800"), TextOf(d.Record(textId).value));
+}
+
+// The PARAMETERS import of one VT_R4 value (its text as a document may hold it) after a save:
+// the data set is marked modified and the frame asked to save exactly when the value's bits
+// changed, by the value store's rule (a negative zero for a positive one; not a NaN for itself).
+TEST_F(StoredValuesTest, AnImportAsksToSaveExactlyWhenAStoredValueChanged)
+{
+    Dtm d;
+    const LONG id = RecordOf(d.Data(), VT_R4);
+    struct Case {
+        std::uint32_t held;
+        const char16_t* text;
+        std::uint32_t after;
+    };
+    const Case cases[] = {
+        {0x00000000, u"-0.000000", 0x80000000}, {0x80000000, u"-0.000000", 0x80000000},
+        {0x80000000, u"-0", 0x80000000},        {0x80000000, u"0.000000", 0x00000000},
+        {0x00000000, u"0", 0x00000000},         {0x7FC00000, u"1.#QNAN0", 0x7FC00000},
+        {0x7FC00000, u"1.#QNAN", 0x7FC00000},   {0x7FC00000, u"-1.#IND", 0xFFC00000},
+        {0x3F800000, u"1.#QNAN", 0x7FC00000},   {0x7FC00001, u"1.#QNAN", 0x7FC00000},
+        {0x7FC00001, u"1.#QNAN0", 0x7FC00001},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::u16string(c.text)) + " onto " + std::to_string(c.held));
+        ASSERT_EQ(S_OK, d.PutAttribute(id, kValueField, Single(c.held).Get()));
+        ASSERT_EQ(S_OK, d.persist->Save(NewStream().Get(), TRUE));
+        const DataSetState before = StateOf(d);
+        ASSERT_EQ(0, before.modified);
+        const std::string digits = std::to_string(id);
+        std::u16string text = u"<?xml version=\"1.0\"?> \r\n<PARAMETERS> \r\n<Parameter \r\n\tid    =\"" +
+                              std::u16string(digits.begin(), digits.end()) +
+                              u"\" \r\n\tname  =\"x\" \r\n\ttype  =\"VT_R4\" \r\n\tvalue =\"" + c.text +
+                              u"\" \r\n/> \r\n</PARAMETERS> \r\n";
+        std::vector<BYTE> bytes(4);
+        for (const char16_t ch : text)
+            bytes.push_back(static_cast<BYTE>(ch));
+        const ULONG count = static_cast<ULONG>(text.size());
+        for (int i = 0; i < 4; ++i)
+            bytes[static_cast<std::size_t>(i)] = static_cast<BYTE>(count >> (8 * i));
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        ASSERT_EQ(S_OK, d.As<IDtmImportExport>()->Import(StreamOf(bytes).Get(), &ok));
+        EXPECT_EQ(VARIANT_TRUE, ok);
+        const DataSetState after = StateOf(d);
+        EXPECT_EQ(c.after, BitsOf(d.Record(id).value));
+        const bool changed = c.after != c.held;
+        EXPECT_EQ(changed ? 1 : 0, after.modified);
+        EXPECT_EQ(before.saveRequests + (changed ? 1 : 0), after.saveRequests);
+    }
 }
 
 TEST_F(StoredValuesTest, AReferenceIsStoredAsTheValueItPointsTo)

@@ -346,6 +346,54 @@ TEST(ChannelModuleRegistration, UnregistrationLeavesNoKeyOfTheModuleInTheFile)
         EXPECT_EQ(key, u"CLSID") << WideToUtf8(key);  // never removed
 }
 
+std::string FileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// One entry point of a module the frame installs.
+HRESULT CallModuleEntry(const char* path, const char* entry)
+{
+    void* module = ::dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr)
+        return CO_E_DLLNOTFOUND;
+    const auto function = reinterpret_cast<DllFunction>(::dlsym(module, entry));
+    const HRESULT hr = function != nullptr ? function() : CO_E_ERRORINDLL;
+    ::dlclose(module);
+    return hr;
+}
+
+// The DTM's module and the frame's channel and control modules: an unregistration whose
+// removal the registry file does not take fails as their registration would, and every key
+// stays; with nothing left to remove, unregistering succeeds whatever the file.
+TEST_F(ModuleTest, AnUnregistrationTheFileDoesNotTakeFailsAndKeepsEveryKey)
+{
+    const char* const modules[] = {K7140_MODULE_PATH, K7140_CHANNELS_MODULE_PATH, K7140_CONTROLS_MODULE_PATH};
+    for (const char* path : modules)
+        ASSERT_EQ(S_OK, CallModuleEntry(path, "DllRegisterServer")) << path;
+    const std::string registered = FileText(file_.Path());
+    {
+        const UnwritableRegistryFile unwritable(registered);
+        for (const char* path : modules)
+            EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_CANTWRITE), CallModuleEntry(path, "DllUnregisterServer")) << path;
+        EXPECT_EQ(registered, FileText(unwritable.Path()));
+        EXPECT_TRUE(ClassesRootKeyExists(u"NORVEL_K7140.NORVEL_K7140_Rev001.1"));
+        EXPECT_TRUE(ClassesRootKeyExists(u"TypeLib\\{C38FA574-EDEA-46B9-80B7-D0413FFA71EF}"));
+    }
+    for (const char* path : modules)
+        ASSERT_EQ(S_OK, CallModuleEntry(path, "DllUnregisterServer")) << path;
+    const std::string unregistered = FileText(file_.Path());
+    EXPECT_EQ(std::string::npos, unregistered.find("NORVEL_K7140"));
+    {
+        const UnwritableRegistryFile unwritable(unregistered);
+        for (const char* path : modules)
+            EXPECT_EQ(S_OK, CallModuleEntry(path, "DllUnregisterServer")) << path;
+    }
+    for (const char* path : modules)
+        EXPECT_EQ(S_OK, CallModuleEntry(path, "DllUnregisterServer")) << path;
+}
+
 TEST_F(ModuleTest, ARegistryFileThatCannotBeWrittenFailsTheRegistration)
 {
     {

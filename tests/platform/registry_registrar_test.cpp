@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/com/class_creation.h"
 #include "platform/com/com_init.h"
@@ -216,6 +217,51 @@ TEST_F(RegistrarTest, ARegistrationTheFileDoesNotTakeFails)
     const TypeLibRecord library{MakeGuid("{C38FA574-EDEA-46B9-80B7-D0413FFA71EF}"), u"QX_6620Lib", u"help", 1, 0,
                                 1033, {}};
     EXPECT_EQ(TYPE_E_REGISTRYACCESS, RegisterTypeLibRecord(library, u"/opt/m.so", u"/opt"));
+}
+
+// The removals of a type library record and of categories: one the registry file does not take
+// fails and leaves the keys; with nothing left to remove they succeed, whatever the file.
+TEST_F(RegistrarTest, ARemovalTheFileDoesNotTakeFails)
+{
+    ASSERT_EQ(S_OK, CoInitialize(nullptr));
+    {
+        const TypeLibInterface interfaces[] = {
+            {MakeGuid("{2A790137-662F-4DA4-A38E-D267D61AD85B}"), u"IQuortex_6620_Revision_2"},
+        };
+        const TypeLibRecord library{MakeGuid("{C38FA574-EDEA-46B9-80B7-D0413FFA71EF}"), u"QX_6620Lib", u"help", 1, 0,
+                                    1033, interfaces};
+        ComPtr<ICatRegister> categories;
+        ASSERT_EQ(S_OK, CoCreateInstance(CLSID_StdComponentCategoriesMgr, nullptr, CLSCTX_INPROC_SERVER,
+                                         IID_PPV_ARGS(categories.GetAddressOf())));
+        const CLSID clsid = MakeGuid("{9350914D-42F2-4F05-97F1-9BA86A57B4EE}");
+        CATID implemented[] = {MakeGuid("{036D1490-387B-11D4-86E1-00E0987270B9}")};
+        CATEGORYINFO info{};
+        info.catid = implemented[0];
+        info.lcid = 0x409;
+        ASSERT_EQ(S_OK, RegisterTypeLibRecord(library, u"/opt/m.so", u"/opt"));
+        ASSERT_EQ(S_OK, categories->RegisterClassImplCategories(clsid, 1, implemented));
+        ASSERT_EQ(S_OK, categories->RegisterCategories(1, &info));
+        const auto removals = [&] {
+            return std::vector<HRESULT>{UnRegisterTypeLibRecord(library),
+                                        categories->UnRegisterClassImplCategories(clsid, 1, implemented),
+                                        categories->UnRegisterCategories(1, implemented)};
+        };
+        const HRESULT cannotWrite = HRESULT_FROM_WIN32(ERROR_CANTWRITE);
+        const std::string registered = FileText(file_.Path());
+        {
+            const UnwritableRegistryFile unwritable(registered);
+            EXPECT_EQ((std::vector<HRESULT>{TYPE_E_REGISTRYACCESS, cannotWrite, cannotWrite}), removals());
+            EXPECT_EQ(registered, FileText(unwritable.Path()));
+        }
+        EXPECT_EQ((std::vector<HRESULT>{S_OK, S_OK, S_OK}), removals());
+        {
+            const UnwritableRegistryFile unwritable(FileText(file_.Path()));
+            EXPECT_EQ((std::vector<HRESULT>{S_OK, S_OK, S_OK}), removals());
+        }
+        EXPECT_FALSE(ClassesRootKeyExists(u"TypeLib\\{C38FA574-EDEA-46B9-80B7-D0413FFA71EF}"));
+        EXPECT_FALSE(ClassesRootKeyExists(u"CLSID\\{9350914D-42F2-4F05-97F1-9BA86A57B4EE}\\Implemented Categories"));
+    }
+    CoUninitialize();
 }
 
 TEST_F(RegistrarTest, UserTypeReadBack)

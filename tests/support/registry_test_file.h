@@ -50,11 +50,21 @@ private:
 
 // Points the registry, for one scope, at a file whose replacement cannot be written: its
 // name leaves no room for the suffix of the new file that replaces it, whoever runs the
-// test. Every change that reaches the file then fails to be saved.
+// test. Every change that reaches the file then fails to be saved. The file starts with
+// `content` (a registry file's text); its name is the process's own.
 class UnwritableRegistryFile {
 public:
-    UnwritableRegistryFile() : path_(::testing::TempDir() + std::string(249, 'r'))
+    explicit UnwritableRegistryFile(const std::string& content = {})
+        : path_(::testing::TempDir() + UnreplaceableName())
     {
+        if (!content.empty()) {
+            std::FILE* file = std::fopen(path_.c_str(), "wb");
+            EXPECT_NE(nullptr, file) << path_;
+            if (file != nullptr) {
+                std::fwrite(content.data(), 1, content.size(), file);
+                std::fclose(file);
+            }
+        }
         const char* previous = std::getenv("K7140_REGISTRY");
         previous_ = previous != nullptr ? previous : "";
         ::setenv("K7140_REGISTRY", path_.c_str(), 1);
@@ -68,7 +78,17 @@ public:
     UnwritableRegistryFile(const UnwritableRegistryFile&) = delete;
     UnwritableRegistryFile& operator=(const UnwritableRegistryFile&) = delete;
 
+    const std::string& Path() const { return path_; }
+
 private:
+    // 249 characters: the longest a name may be less than the replacement's suffix.
+    static std::string UnreplaceableName()
+    {
+        std::string name = "k7140-unwritable-" + std::to_string(::getpid()) + "-";
+        name.resize(249, 'r');
+        return name;
+    }
+
     std::string path_;
     std::string previous_;
 };

@@ -42,16 +42,29 @@ HRESULT AddCategories(REFCLSID clsid, const char16_t* list, ULONG count, const C
     return S_OK;
 }
 
-// Removes the categories and then the list key once it is empty.
+// The failure of a removal: none when the key was gone already or, for a list key, still holds
+// other categories; a registry file that does not take the removal is one.
+HRESULT RemovalResult(LONG result)
+{
+    return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND || result == ERROR_ACCESS_DENIED
+               ? S_OK
+               : HRESULT_FROM_WIN32(result);
+}
+
+// Removes the categories and then the list key once it is empty; the first failure is answered
+// after every removal was tried.
 HRESULT RemoveCategories(REFCLSID clsid, const char16_t* list, ULONG count, const CATID* categories)
 {
     if (count > 0 && categories == nullptr)
         return E_POINTER;
     const std::u16string listKey = ClassKey(clsid, list);
-    for (ULONG i = 0; i < count; ++i)
-        RegDeleteTree(HKEY_CLASSES_ROOT, (listKey + u"\\" + GuidText(categories[i])).c_str());
-    RegDeleteKey(HKEY_CLASSES_ROOT, listKey.c_str());  // refused while other categories remain
-    return S_OK;
+    HRESULT first = S_OK;
+    for (ULONG i = 0; i < count; ++i) {
+        const HRESULT hr = RemovalResult(RegDeleteTree(HKEY_CLASSES_ROOT, (listKey + u"\\" + GuidText(categories[i])).c_str()));
+        first = FAILED(first) ? first : hr;
+    }
+    const HRESULT hr = RemovalResult(RegDeleteKey(HKEY_CLASSES_ROOT, listKey.c_str()));  // refused while other categories remain
+    return FAILED(first) ? first : hr;
 }
 
 class StdComponentCategoriesMgr : public ComObjectRoot, public ICatRegister {
@@ -83,9 +96,13 @@ public:
     {
         if (count > 0 && categories == nullptr)
             return E_POINTER;
-        for (ULONG i = 0; i < count; ++i)
-            RegDeleteTree(HKEY_CLASSES_ROOT, (u"Component Categories\\" + GuidText(categories[i])).c_str());
-        return S_OK;
+        HRESULT first = S_OK;
+        for (ULONG i = 0; i < count; ++i) {
+            const HRESULT hr =
+                RemovalResult(RegDeleteTree(HKEY_CLASSES_ROOT, (u"Component Categories\\" + GuidText(categories[i])).c_str()));
+            first = FAILED(first) ? first : hr;
+        }
+        return first;
     }
     HRESULT RegisterClassImplCategories(REFCLSID clsid, ULONG count, CATID categories[]) override
     {

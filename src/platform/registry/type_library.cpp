@@ -73,6 +73,6 @@ HRESULT UnRegisterTypeLibRecord(const TypeLibRecord& library)
     const std::u16string libraryKey = u"TypeLib\\" + GuidText(library.libid);
     RegDeleteTree(HKEY_CLASSES_ROOT, (libraryKey + u"\\" + VersionText(library)).c_str());
     RegDeleteKey(HKEY_CLASSES_ROOT, libraryKey.c_str());  // refused while other versions remain
-    transaction.Commit();  // removing never fails
-    return S_OK;
+    // Keys already gone change nothing; a removal the registry file does not take fails.
+    return transaction.Commit() == ERROR_SUCCESS ? S_OK : TYPE_E_REGISTRYACCESS;
 }

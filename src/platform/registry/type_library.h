@@ -28,4 +28,5 @@ inline constexpr CLSID CLSID_PSOAInterface = MakeGuid("{00020424-0000-0000-C000-
 // FLAGS and HELPDIR, and Interface\{iid} for each interface with its ProxyStubClsid32 and TypeLib.
 HRESULT RegisterTypeLibRecord(const TypeLibRecord& library, LPCOLESTR path, LPCOLESTR helpDirectory);
 // Removes what RegisterTypeLibRecord wrote; the library's key goes when no version is left.
+// TYPE_E_REGISTRYACCESS when the registry file does not take the removal.
 HRESULT UnRegisterTypeLibRecord(const TypeLibRecord& library);
