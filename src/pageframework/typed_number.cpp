@@ -241,13 +241,23 @@ Real Infinity(int sign)
 
 bool IsFloatType(VARTYPE type) { return type == VT_R4 || type == VT_R8; }
 
+// The text the row shows for a number; none when it fills the display, where it may have been
+// cut ("%.4f" of 1e300): read back, that would be another number.
+std::optional<std::string> WholeShownText(const VARIANT& number, const char* format)
+{
+    auto shown = FormatValueText(format, number);
+    if (!shown || shown->size() >= kDisplayTextChars)
+        return std::nullopt;
+    return shown;
+}
+
 // The float as the row shows it: formatted with its display format and read back.
 float ShownPrecision(float number, const char* format)
 {
     if (!std::isfinite(number))
         return number;
     ScopedVariant scanned(static_cast<double>(number), VT_R4);
-    if (auto shown = FormatValueText(format, scanned.Get()))
+    if (auto shown = WholeShownText(scanned.Get(), format))
         if (auto again = ScanFloat(*shown))
             return *again;
     return number;
@@ -258,7 +268,7 @@ double ShownPrecision(double number, const char* format)
     if (!std::isfinite(number))
         return number;
     ScopedVariant scanned(number, VT_R8);
-    if (auto shown = FormatValueText(format, scanned.Get()))
+    if (auto shown = WholeShownText(scanned.Get(), format))
         if (auto again = ScanDouble(*shown))
             return *again;
     return number;

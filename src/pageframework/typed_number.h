@@ -24,7 +24,8 @@ bool IsTypedNumberType(VARTYPE type);
 // that is not that separator is taken only between complete groups of three digits of the
 // integer part ("1,000"); an exponent without mantissa ("E3") counts one; "1.#INF" and
 // "-1.#INF" in any case are the infinities. A float is rounded to what the row's display
-// format shows. An integer type takes only a whole number inside its range, decided on the
+// format shows, unless its shown text fills the display (and so may be cut): then it is kept
+// as read. An integer type takes only a whole number inside its range, decided on the
 // exact decimal value the digits and the exponent spell ("1.5e1" and "100e-2" are whole,
 // "2.00000000000000001" and "1e-400" are not). A boolean takes what the VARIANT conversion
 // takes, but never an empty text. A text longer than kTypedTextChars is refused.

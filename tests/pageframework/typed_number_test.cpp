@@ -55,6 +55,10 @@ TEST(TypedNumber, TextsByRowType)
         {"12abc", VT_R4, "%g", false, 0},
         {"1,5", VT_R4, "%.4f", false, 0},
         {"", VT_R4, "%g", false, 0},
+        // a number whose shown text would not fit the display is kept as read, not read back cut
+        {"1e300", VT_R8, "%.4f", true, 1e300},
+        {"-1e300", VT_R8, "%.4f", true, -1e300},
+        {"1e200", VT_R8, "%.2f", true, 1e200},
         // integers: whole numbers inside the type's range
         {"255", VT_UI1, "%u", true, 255},
         {"300", VT_UI1, "%u", false, 0},
