@@ -426,6 +426,7 @@ std::optional<ULONG> HexBits(std::string_view text)
 }
 
 bool IsHexConversion(char c) { return c == 'x' || c == 'X'; }
+bool IsUnsignedType(VARTYPE type) { return type == VT_UI1 || type == VT_UI2 || type == VT_UI4 || type == VT_UINT; }
 bool IsDecimalConversion(char c) { return c == 'd' || c == 'i' || c == 'u'; }
 
 }  // namespace
@@ -502,7 +503,10 @@ HRESULT ReadFormattedChoice(const char* format, std::string_view typed, VARTYPE 
         const auto bits = HexBits(field);
         if (!bits)
             return E_FAIL;
+        // The 32 bits as the row's value was widened to show them: with its sign or without.
         ScopedVariant shown(static_cast<LONG>(*bits));
+        if (IsUnsignedType(type))
+            shown.Set(*bits);
         return ConvertVariantType(value, shown.ptr(), type);
     }
     const HRESULT hr = ReadTypedWholeNumber(field, type, value);

@@ -47,7 +47,8 @@ HRESULT ReadTypedWholeNumber(std::string_view typed, VARTYPE type, VARIANT* valu
 // one integer conversion: the format's literal text around the conversion must be there (a
 // blank of the format stands for any blanks), and what lies between is the number: decimal
 // for d, i and u, read by ReadTypedWholeNumber; hexadecimal digits, "0x" before them allowed,
-// for x and X, taken as the 32 bits the format shows. E_FAIL when no such number is there,
+// for x and X, taken as the 32 bits the format shows (of an unsigned type's value widened
+// without sign, of a signed type's with its sign). E_FAIL when no such number is there,
 // DISP_E_OVERFLOW for one beyond type's range.
 HRESULT ReadFormattedChoice(const char* format, std::string_view typed, VARTYPE type, VARIANT* value);
 

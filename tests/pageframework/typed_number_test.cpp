@@ -272,6 +272,20 @@ TEST(TypedNumber, FormattedChoicesReadTheWholeText)
             EXPECT_EQ(c.value, NumberOf(value.Get())) << c.format << " " << c.text;
         }
     }
+    // "%x" shows the row's 32 bits: an unsigned row's high values read back as themselves, a
+    // signed row's (widened with its sign) as its negative numbers.
+    const struct {
+        const char* text;
+        VARTYPE type;
+        double value;
+    } bits[] = {{"ffffffff", VT_UI4, 4294967295.0}, {"80000000", VT_UI4, 2147483648.0},
+                {"ffffffff", VT_I2, -1}, {"ffff", VT_UI2, 65535}};
+    for (const auto& c : bits) {
+        ScopedVariant read;
+        ASSERT_EQ(S_OK, ReadFormattedChoice("%x", c.text, c.type, read.Receive())) << c.text << " vt " << c.type;
+        EXPECT_EQ(c.type, read.type()) << c.text;
+        EXPECT_EQ(c.value, NumberOf(read.Get())) << c.text;
+    }
     ScopedVariant value;
     EXPECT_EQ(E_FAIL, ReadFormattedChoice("%u", std::string(253, '0') + "420", VT_UI2, value.Receive()));
     EXPECT_EQ(S_OK, ReadFormattedChoice("%u", std::string(252, '0') + "420", VT_UI2, value.Receive()));
