@@ -429,6 +429,28 @@ bool IsHexConversion(char c) { return c == 'x' || c == 'X'; }
 bool IsUnsignedType(VARTYPE type) { return type == VT_UI1 || type == VT_UI2 || type == VT_UI4 || type == VT_UINT; }
 bool IsDecimalConversion(char c) { return c == 'd' || c == 'i' || c == 'u'; }
 
+// The 32 bits an integer conversion shows, as the row's value was widened to show them: an
+// unsigned type's without sign, a signed type's with its sign.
+HRESULT ShownBitsValue(ULONG bits, VARTYPE type, VARIANT* value)
+{
+    ScopedVariant shown(static_cast<LONG>(bits));
+    if (IsUnsignedType(type))
+        shown.Set(bits);
+    return ConvertVariantType(value, shown.ptr(), type);
+}
+
+// A decimal number beyond the row's type may still be the row's own 32 bits as the
+// conversion shows them: "%u" of a signed row's negative value, "%d" of an unsigned row's
+// value above the signed range.
+std::optional<ULONG> DecimalBits(std::string_view field, char conversion)
+{
+    ScopedVariant number;
+    const IntegerRange& field32 = *RangeOf(conversion == 'u' ? VT_UI4 : VT_I4);
+    if (IntegerValue(field, field32, number.Receive()) != S_OK)
+        return std::nullopt;
+    return conversion == 'u' ? number.Get().ulVal : static_cast<ULONG>(number.Get().lVal);
+}
+
 }  // namespace
 
 bool IsTypedNumberType(VARTYPE type)
@@ -503,13 +525,12 @@ HRESULT ReadFormattedChoice(const char* format, std::string_view typed, VARTYPE 
         const auto bits = HexBits(field);
         if (!bits)
             return E_FAIL;
-        // The 32 bits as the row's value was widened to show them: with its sign or without.
-        ScopedVariant shown(static_cast<LONG>(*bits));
-        if (IsUnsignedType(type))
-            shown.Set(*bits);
-        return ConvertVariantType(value, shown.ptr(), type);
+        return ShownBitsValue(*bits, type, value);
     }
     const HRESULT hr = ReadTypedWholeNumber(field, type, value);
+    if (hr == DISP_E_OVERFLOW && RangeOf(type) != nullptr)
+        if (const auto bits = DecimalBits(field, conversion->character))
+            return ShownBitsValue(*bits, type, value);
     return hr == DISP_E_TYPEMISMATCH ? E_FAIL : hr;
 }
 

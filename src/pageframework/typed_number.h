@@ -48,8 +48,10 @@ HRESULT ReadTypedWholeNumber(std::string_view typed, VARTYPE type, VARIANT* valu
 // blank of the format stands for any blanks), and what lies between is the number: decimal
 // for d, i and u, read by ReadTypedWholeNumber; hexadecimal digits, "0x" before them allowed,
 // for x and X, taken as the 32 bits the format shows (of an unsigned type's value widened
-// without sign, of a signed type's with its sign). E_FAIL when no such number is there,
-// DISP_E_OVERFLOW for one beyond type's range.
+// without sign, of a signed type's with its sign). A decimal number beyond type's range is
+// taken as those 32 bits too when the conversion shows them so ("4294967295" of "%u" on a
+// signed row is -1, "-1" of "%d" on an unsigned one its highest value). E_FAIL when no such
+// number is there, DISP_E_OVERFLOW for one beyond type's range.
 HRESULT ReadFormattedChoice(const char* format, std::string_view typed, VARTYPE type, VARIANT* value);
 
 // The number that all of text spells (blanks before and after allowed): a sign, digits with
