@@ -318,8 +318,9 @@ protected:
 
     // The typed-not-applied mark. A user's edit sets it while the validated row differs from
     // the DTM's value or is refused; a successful store or apply of the parameter, the attach,
-    // and the row's ceasing to be editable clear it. While it is set, refreshes keep the typed
-    // text and the row's own verdict on it (0x02, 0x04), and take only the DTM's other flags.
+    // a whole refresh of a row of it (RefreshParameter) and the row's ceasing to be editable
+    // clear it. While it is set, refreshes keep the typed text and the row's own verdict on it
+    // (0x02, 0x04), and take only the DTM's other flags.
     void NoteUserEdit(LONG row);
     bool TypedNotApplied(LONG parameterId) const;
     void ClearTyped(LONG parameterId);

@@ -241,13 +241,23 @@ Real Infinity(int sign)
 
 bool IsFloatType(VARTYPE type) { return type == VT_R4 || type == VT_R8; }
 
+// The text the row shows for a number; none when it fills the display, where it may have been
+// cut ("%.4f" of 1e300): read back, that would be another number.
+std::optional<std::string> WholeShownText(const VARIANT& number, const char* format)
+{
+    auto shown = FormatValueText(format, number);
+    if (!shown || shown->size() >= kDisplayTextChars)
+        return std::nullopt;
+    return shown;
+}
+
 // The float as the row shows it: formatted with its display format and read back.
 float ShownPrecision(float number, const char* format)
 {
     if (!std::isfinite(number))
         return number;
     ScopedVariant scanned(static_cast<double>(number), VT_R4);
-    if (auto shown = FormatValueText(format, scanned.Get()))
+    if (auto shown = WholeShownText(scanned.Get(), format))
         if (auto again = ScanFloat(*shown))
             return *again;
     return number;
@@ -258,7 +268,7 @@ double ShownPrecision(double number, const char* format)
     if (!std::isfinite(number))
         return number;
     ScopedVariant scanned(number, VT_R8);
-    if (auto shown = FormatValueText(format, scanned.Get()))
+    if (auto shown = WholeShownText(scanned.Get(), format))
         if (auto again = ScanDouble(*shown))
             return *again;
     return number;
@@ -416,7 +426,30 @@ std::optional<ULONG> HexBits(std::string_view text)
 }
 
 bool IsHexConversion(char c) { return c == 'x' || c == 'X'; }
+bool IsUnsignedType(VARTYPE type) { return type == VT_UI1 || type == VT_UI2 || type == VT_UI4 || type == VT_UINT; }
 bool IsDecimalConversion(char c) { return c == 'd' || c == 'i' || c == 'u'; }
+
+// The 32 bits an integer conversion shows, as the row's value was widened to show them: an
+// unsigned type's without sign, a signed type's with its sign.
+HRESULT ShownBitsValue(ULONG bits, VARTYPE type, VARIANT* value)
+{
+    ScopedVariant shown(static_cast<LONG>(bits));
+    if (IsUnsignedType(type))
+        shown.Set(bits);
+    return ConvertVariantType(value, shown.ptr(), type);
+}
+
+// A decimal number beyond the row's type may still be the row's own 32 bits as the
+// conversion shows them: "%u" of a signed row's negative value, "%d" of an unsigned row's
+// value above the signed range.
+std::optional<ULONG> DecimalBits(std::string_view field, char conversion)
+{
+    ScopedVariant number;
+    const IntegerRange& field32 = *RangeOf(conversion == 'u' ? VT_UI4 : VT_I4);
+    if (IntegerValue(field, field32, number.Receive()) != S_OK)
+        return std::nullopt;
+    return conversion == 'u' ? number.Get().ulVal : static_cast<ULONG>(number.Get().lVal);
+}
 
 }  // namespace
 
@@ -492,10 +525,12 @@ HRESULT ReadFormattedChoice(const char* format, std::string_view typed, VARTYPE 
         const auto bits = HexBits(field);
         if (!bits)
             return E_FAIL;
-        ScopedVariant shown(static_cast<LONG>(*bits));
-        return ConvertVariantType(value, shown.ptr(), type);
+        return ShownBitsValue(*bits, type, value);
     }
     const HRESULT hr = ReadTypedWholeNumber(field, type, value);
+    if (hr == DISP_E_OVERFLOW && RangeOf(type) != nullptr)
+        if (const auto bits = DecimalBits(field, conversion->character))
+            return ShownBitsValue(*bits, type, value);
     return hr == DISP_E_TYPEMISMATCH ? E_FAIL : hr;
 }
 

@@ -24,7 +24,8 @@ bool IsTypedNumberType(VARTYPE type);
 // that is not that separator is taken only between complete groups of three digits of the
 // integer part ("1,000"); an exponent without mantissa ("E3") counts one; "1.#INF" and
 // "-1.#INF" in any case are the infinities. A float is rounded to what the row's display
-// format shows. An integer type takes only a whole number inside its range, decided on the
+// format shows, unless its shown text fills the display (and so may be cut): then it is kept
+// as read. An integer type takes only a whole number inside its range, decided on the
 // exact decimal value the digits and the exponent spell ("1.5e1" and "100e-2" are whole,
 // "2.00000000000000001" and "1e-400" are not). A boolean takes what the VARIANT conversion
 // takes, but never an empty text. A text longer than kTypedTextChars is refused.
@@ -46,8 +47,11 @@ HRESULT ReadTypedWholeNumber(std::string_view typed, VARTYPE type, VARIANT* valu
 // one integer conversion: the format's literal text around the conversion must be there (a
 // blank of the format stands for any blanks), and what lies between is the number: decimal
 // for d, i and u, read by ReadTypedWholeNumber; hexadecimal digits, "0x" before them allowed,
-// for x and X, taken as the 32 bits the format shows. E_FAIL when no such number is there,
-// DISP_E_OVERFLOW for one beyond type's range.
+// for x and X, taken as the 32 bits the format shows (of an unsigned type's value widened
+// without sign, of a signed type's with its sign). A decimal number beyond type's range is
+// taken as those 32 bits too when the conversion shows them so ("4294967295" of "%u" on a
+// signed row is -1, "-1" of "%d" on an unsigned one its highest value). E_FAIL when no such
+// number is there, DISP_E_OVERFLOW for one beyond type's range.
 HRESULT ReadFormattedChoice(const char* format, std::string_view typed, VARTYPE type, VARIANT* value);
 
 // The number that all of text spells (blanks before and after allowed): a sign, digits with

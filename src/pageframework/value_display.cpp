@@ -97,6 +97,7 @@ HRESULT PageFramework::RefreshParameter(LONG row)
         return hr;
     if (FAILED(hr = InitControl(row)))
         return hr;
+    ClearTyped(id);  // the rows show the DTM's value again, not what was typed
     if (FAILED(hr = ShowParameterValueById(id, value.Get())))
         return hr;
     return SetRowStateById(id, flags);

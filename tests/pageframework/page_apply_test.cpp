@@ -109,6 +109,24 @@ TEST_F(PageApply, TypedTextGivesWayWhenTheRowCannotBeEdited)
     EXPECT_EQ(kRowModified, RowFlags(2) & (kRowEditable | kRowModified | kRowInvalid));
 }
 
+// A row refreshed from the DTM as a whole (its value, attributes and state shown again, as the
+// reset page does with its command after Apply) no longer holds what was typed: the refreshes
+// after it follow the DTM again.
+TEST_F(PageApply, ARowRefreshedFromTheDtmFollowsItAgain)
+{
+    Type(kCountEdit, "9");
+    ASSERT_EQ(kRowModified, RowFlags(2) & kRowModified);
+    fake->Parameter(kCountId).value.Set(LONG{8});
+    EXPECT_EQ(S_OK, PageObject<ParameterPage>().RefreshParameter(2));
+    EXPECT_EQ("8", TextOf(Item(kCountEdit)));
+    EXPECT_EQ(0, RowFlags(2) & (kRowModified | kRowInvalid));
+    fake->Parameter(kCountId).value.Set(LONG{5});
+    fake->Parameter(kCountId).flags |= kRowModified;  // stored offline: the DTM's own mark
+    EXPECT_EQ(S_OK, Notify(kNotifyRefreshParameter, kCountId));
+    EXPECT_EQ("5", TextOf(Item(kCountEdit)));
+    EXPECT_EQ(kRowModified, RowFlags(2) & (kRowModified | kRowInvalid));
+}
+
 // A row that stops being editable while Apply stores an earlier row of its record (whose
 // write brings the record's other rows back) is not shown again with what was typed into it,
 // nor marked modified: nothing can apply it any more.

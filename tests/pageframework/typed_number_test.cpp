@@ -8,7 +8,9 @@
 
 #include "decimal_separator.h"
 #include "pageframework/typed_number.h"
+#include "pageframework/value_text.h"
 #include "platform/automation/scoped_variant.h"
+#include "xml/variant_convert.h"
 
 namespace k7140 {
 namespace {
@@ -55,6 +57,10 @@ TEST(TypedNumber, TextsByRowType)
         {"12abc", VT_R4, "%g", false, 0},
         {"1,5", VT_R4, "%.4f", false, 0},
         {"", VT_R4, "%g", false, 0},
+        // a number whose shown text would not fit the display is kept as read, not read back cut
+        {"1e300", VT_R8, "%.4f", true, 1e300},
+        {"-1e300", VT_R8, "%.4f", true, -1e300},
+        {"1e200", VT_R8, "%.2f", true, 1e200},
         // integers: whole numbers inside the type's range
         {"255", VT_UI1, "%u", true, 255},
         {"300", VT_UI1, "%u", false, 0},
@@ -267,6 +273,40 @@ TEST(TypedNumber, FormattedChoicesReadTheWholeText)
             EXPECT_EQ(c.type, value.type()) << c.format << " " << c.text;
             EXPECT_EQ(c.value, NumberOf(value.Get())) << c.format << " " << c.text;
         }
+    }
+    // "%x", "%u" and "%d" show the row's 32 bits: every value reads back from the text the
+    // row shows for it, an unsigned row's high values as themselves, a signed row's (widened
+    // with its sign) as its negative numbers.
+    const struct {
+        const char* format;
+        VARTYPE type;
+        double value;
+    } shown[] = {{"%x", VT_UI4, 4294967295.0}, {"%x", VT_UI4, 2147483648.0}, {"%x", VT_I2, -1},
+                 {"%x", VT_UI2, 65535},        {"%X", VT_I1, -128},          {"%#x", VT_I4, -2147483647.0 - 1},
+                 {"%u", VT_I4, -1},            {"%u", VT_I2, -32768},        {"%u", VT_I1, -5},
+                 {"%d", VT_UI4, 4294967295.0}, {"%i", VT_UI4, 2147483648.0}, {"%d", VT_UI2, 65535},
+                 {"<%u>", VT_I4, -7}};
+    for (const auto& c : shown) {
+        ScopedVariant number(c.value, VT_R8);
+        ScopedVariant typedValue;
+        ASSERT_EQ(S_OK, ConvertVariantType(typedValue.Receive(), number.ptr(), c.type));
+        const auto text = FormatValueText(c.format, typedValue.Get());
+        ASSERT_TRUE(text) << c.format << " " << c.value;
+        ScopedVariant read;
+        ASSERT_EQ(S_OK, ReadFormattedChoice(c.format, *text, c.type, read.Receive())) << c.format << " " << *text;
+        EXPECT_EQ(c.type, read.type()) << c.format << " " << *text;
+        EXPECT_EQ(c.value, NumberOf(read.Get())) << c.format << " " << *text;
+    }
+    // Bits no value of the row shows stay refused.
+    const struct {
+        const char* format;
+        const char* text;
+        VARTYPE type;
+    } beyond[] = {{"%u", "65535", VT_I2}, {"%d", "-1", VT_UI1}, {"%u", "4294967296", VT_I4},
+                  {"%d", "-2147483649", VT_UI4}, {"%x", "ffff", VT_I2}, {"%d", "4294967296", VT_UI4}};
+    for (const auto& c : beyond) {
+        ScopedVariant read;
+        EXPECT_EQ(DISP_E_OVERFLOW, ReadFormattedChoice(c.format, c.text, c.type, read.Receive())) << c.format << " " << c.text;
     }
     ScopedVariant value;
     EXPECT_EQ(E_FAIL, ReadFormattedChoice("%u", std::string(253, '0') + "420", VT_UI2, value.Receive()));
