@@ -636,6 +636,42 @@ TEST_F(StoredValuesTest, ADocumentTheDtmWroteHandedBackUnchangedChangesNothing)
     EXPECT_EQ(std::u16string(u"a\u0001b\xD800"), TextOf(d.Record(textId).value));
 }
 
+// The DTM's parameter document handed back with one value edited, beside records of both export
+// kinds holding a control character, a NaN with a payload and a number's text the attribute
+// writer took unconverted: the edit lands, and every other record keeps its bits and flags.
+TEST_F(StoredValuesTest, AnEditInTheDtmsOwnParameterDocumentLandsAndTheRestStays)
+{
+    Dtm d;
+    const std::vector<LONG> texts = RecordsOf(d.Data(), VT_BSTR, 2);
+    const std::vector<LONG> singles = RecordsOf(d.Data(), VT_R4, 5);
+    const LONG edited = singles[4];
+    for (const LONG id : {texts[1], singles[2], singles[3]})
+        ASSERT_EQ(S_OK, d.PutAttribute(id, 0x2000, ScopedVariant(LONG{2}).Get()));  // a typed fdt:Variant
+    for (const LONG id : {texts[0], texts[1]})
+        ASSERT_EQ(S_OK, d.access->SetParameterValue(ScopedVariant(id).Get(), ScopedVariant(u"a\u0001b").Get()));
+    for (const LONG id : {singles[0], singles[2]})
+        ASSERT_EQ(S_OK, d.access->SetParameterValue(ScopedVariant(id).Get(), Single(0x7FC00001).Get()));
+    for (const LONG id : {singles[1], singles[3]})
+        ASSERT_EQ(S_OK, d.PutAttribute(id, kValueField, ScopedVariant(u"1.5").Get()));
+    ASSERT_EQ(S_OK, d.access->SetParameterValue(ScopedVariant(edited).Get(), ScopedVariant(3.25, VT_R4).Get()));
+    ASSERT_EQ(S_OK, d.persist->Save(NewStream().Get(), TRUE));
+    Document document = DocumentTrips()[0].write(d, {});
+    const std::size_t at = document.text.find(u"\"3.25\"");
+    ASSERT_NE(std::u16string::npos, at);
+    document.text.replace(at, 6, u"\"4.5\"");
+    const DataSetState before = StateOf(d);
+    DocumentTrips()[0].read(d, document);
+    const DataSetState after = StateOf(d);
+    for (std::size_t i = 0; i < before.values.size(); ++i) {
+        if (d.Data().Records()[i].id == edited)
+            continue;
+        EXPECT_TRUE(CameBack(before.values[i].Get(), after.values[i].Get(), Carried::kExactly)) << d.Data().Records()[i].id;
+        EXPECT_EQ(before.flags[i], after.flags[i]) << d.Data().Records()[i].id;
+    }
+    EXPECT_EQ(4.5f, d.Record(edited).value.fltVal);
+    EXPECT_EQ(1, after.modified);
+}
+
 // The PARAMETERS import of one VT_R4 value (its text as a document may hold it) after a save:
 // the data set is marked modified and the frame asked to save exactly when the value's bits
 // changed, by the value store's rule (a negative zero for a positive one; not a NaN for itself).

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -392,6 +394,37 @@ TEST_F(ModuleTest, AnUnregistrationTheFileDoesNotTakeFailsAndKeepsEveryKey)
     }
     for (const char* path : modules)
         EXPECT_EQ(S_OK, CallModuleEntry(path, "DllUnregisterServer")) << path;
+}
+
+// A registry file whose lock cannot be taken (a folder holds the lock's name) takes no change
+// either: unregistering the DTM's module and the frame's channel and control modules fails and
+// every key stays; once nothing is left to remove, unregistering succeeds all the same.
+TEST_F(ModuleTest, AnUnregistrationThatCannotLockTheFileFailsAndKeepsEveryKey)
+{
+    const char* const modules[] = {K7140_MODULE_PATH, K7140_CHANNELS_MODULE_PATH, K7140_CONTROLS_MODULE_PATH};
+    for (const char* path : modules)
+        ASSERT_EQ(S_OK, CallModuleEntry(path, "DllRegisterServer")) << path;
+    const std::string registered = FileText(file_.Path());
+    const std::string lock = file_.Path() + ".lock";
+    const auto unregisterEach = [&](bool locked) {
+        std::remove(lock.c_str());
+        if (locked)
+            EXPECT_EQ(0, ::mkdir(lock.c_str(), 0700));
+        std::vector<HRESULT> results;
+        for (const char* path : modules)
+            results.push_back(CallModuleEntry(path, "DllUnregisterServer"));
+        if (locked)
+            EXPECT_EQ(0, ::rmdir(lock.c_str()));
+        return results;
+    };
+    const HRESULT cannotWrite = HRESULT_FROM_WIN32(ERROR_CANTWRITE);
+    EXPECT_EQ((std::vector<HRESULT>{cannotWrite, cannotWrite, cannotWrite}), unregisterEach(true));
+    EXPECT_EQ(registered, FileText(file_.Path()));
+    EXPECT_TRUE(ClassesRootKeyExists(u"NORVEL_K7140.NORVEL_K7140_Rev001.1"));
+    EXPECT_TRUE(ClassesRootKeyExists(u"TypeLib\\{C38FA574-EDEA-46B9-80B7-D0413FFA71EF}"));
+    EXPECT_EQ((std::vector<HRESULT>{S_OK, S_OK, S_OK}), unregisterEach(false));
+    EXPECT_FALSE(ClassesRootKeyExists(u"NORVEL_K7140.NORVEL_K7140_Rev001.1"));
+    EXPECT_EQ((std::vector<HRESULT>{S_OK, S_OK, S_OK}), unregisterEach(true));
 }
 
 TEST_F(ModuleTest, ARegistryFileThatCannotBeWrittenFailsTheRegistration)

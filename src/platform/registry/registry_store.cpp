@@ -250,6 +250,9 @@ struct Cache {
     int transactionDepth = 0;
     bool transactionDirty = false;
     std::unique_ptr<FileLock> transactionLock;
+    // A change was refused because the outermost transaction could not lock the file: its
+    // Commit must not answer that the file took the changes.
+    bool transactionRefused = false;
 };
 
 Cache& TheCache()
@@ -641,8 +644,22 @@ LONG WriteRegistry(const std::function<LONG(RegNode& root, bool& changed)>& oper
     Cache& cache = TheCache();
     std::lock_guard<std::recursive_mutex> guard(cache.mutex);
     if (cache.transactionDepth > 0) {
-        if (!cache.transactionLock)
-            return ERROR_CANTWRITE;
+        if (!cache.transactionLock) {
+            // The file is not locked, so no change can reach it; one that changes nothing (a
+            // key that is gone already) is no failure.
+            RegNode tree;
+            bool changed = false;
+            LONG result = ERROR_CANTWRITE;
+            if (Refresh(cache)) {
+                tree = cache.root.Copy();
+                result = operation(tree, changed);
+            }
+            if (result == ERROR_CANTWRITE || (result == ERROR_SUCCESS && changed)) {
+                cache.transactionRefused = true;
+                return ERROR_CANTWRITE;
+            }
+            return result;
+        }
         bool changed = false;
         const LONG result = operation(cache.root, changed);
         cache.transactionDirty = cache.transactionDirty || (result == ERROR_SUCCESS && changed);
@@ -701,6 +718,7 @@ RegistryTransaction::RegistryTransaction()
     if (lock->Held() && Refresh(cache))
         cache.transactionLock = std::move(lock);
     cache.transactionDirty = false;
+    cache.transactionRefused = false;
 }
 
 namespace registry_detail {
@@ -729,7 +747,7 @@ LONG RegistryTransaction::Commit()
     committed_ = true;
     if (cache.transactionDepth > 1)
         return ERROR_SUCCESS;
-    return SaveTransaction(cache) ? ERROR_SUCCESS : ERROR_CANTWRITE;
+    return SaveTransaction(cache) && !cache.transactionRefused ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
 RegistryTransaction::~RegistryTransaction()
