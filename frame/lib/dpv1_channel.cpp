@@ -647,6 +647,20 @@ std::size_t Dpv1Channel::PendingInvokeIds() const
     return pending_.size();
 }
 
+std::vector<ChannelRequest> Dpv1Channel::PendingRequests() const
+{
+    std::lock_guard guard(lock_);
+    std::vector<ChannelRequest> pending;
+    for (const std::u16string& invokeId : pending_) {
+        // An invokeId may come again once answered: the pending one is its latest request.
+        const auto found = std::find_if(requests_.rbegin(), requests_.rend(),
+                                        [&](const ChannelRequest& request) { return Upper(request.invokeId) == invokeId; });
+        if (found != requests_.rend())
+            pending.push_back(*found);
+    }
+    return pending;
+}
+
 std::size_t Dpv1Channel::ScheduledAnswers() const
 {
     std::lock_guard guard(lock_);

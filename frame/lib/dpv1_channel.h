@@ -102,6 +102,8 @@ public:
     std::vector<ChannelAnswer> Answers() const;
     std::vector<std::u16string> OpenConnections() const;
     std::size_t PendingInvokeIds() const;
+    // The taken requests whose answers have not yet been delivered (those PendingInvokeIds counts).
+    std::vector<ChannelRequest> PendingRequests() const;
     std::size_t ScheduledAnswers() const;
     // Answers kept by Delivery::Held; LetHeldAnswersGo posts them, in the order they were kept,
     // and tells how many.
