@@ -922,11 +922,18 @@ protected:
 
     void ParametrizationApplyAndClose()
     {
+        const std::size_t progress = Log()->CallsOf("OnProgress").size();
         const frame::OpeningReport opened = OpenView(
             [&] { return Host().Open(configured_->Dtm(), frame::UserInterfaceHost::FunctionCall(kOnlineParameterize)); });
         if (Dispatching()) {
             ASSERT_EQ(opened.hr, S_OK);
         }
+        // The view reads the device as it opens (the online upload, which the DTM's worker
+        // starts), and shows what it read over a choice the user made meanwhile: the user waits.
+        Step("the Parametrization's online upload", {Need::View, Need::Online}, [&] {
+            const auto reports = Log()->CallsOf("OnProgress");
+            return reports.size() > progress && reports.back().text.empty();
+        });
         // The page's controls can be edited only online, with the data set's lock held.
         const Needs editing = {Need::View, Need::Online, Need::Lock};
         if (Step("the target-mode page in the tree", {Need::View}, [&] {
