@@ -546,11 +546,18 @@ std::vector<Injection> OfferedIn(const ScenarioTraits& traits)
     return offered;
 }
 
+// CI points whose callback the worker sends after the user's last action: their runs hold the
+// worker's next call from that action until the scenario has returned, so that the callback
+// comes while the run waits for the DTM to settle, as on a busy machine.
 struct CiPoint {
     Scenario scenario;
     Callback kind;
     Injection injection;
     bool operator==(const CiPoint&) const = default;
+};
+constexpr CiPoint kHeldPastTheScenario[] = {
+    {Scenario::TableViewApplyAndClose, Callback::FunctionEvent, Injection::DropConnection},
+    {Scenario::TableViewApplyAndClose, Callback::FunctionEvent, Injection::PrepareToRelease},
 };
 // CI points left out: a view's closing finds no view there. The frame knows a view only once
 // its Init has returned, and a view takes the data set's lock in its Init; the TableView's first
@@ -566,14 +573,16 @@ struct ScenarioRun {
     Scenario scenario;
     FrameMode mode;
     std::uint32_t seed;
-    bool mustReach = false;  // a CI point: its injection is made before the DTM settles
+    bool mustReach = false;     // a CI point: its injection is made before the DTM settles
+    bool heldPastIt = false;    // the worker held from the user's last action to the scenario's end
 };
 
 std::string RunName(const ::testing::TestParamInfo<ScenarioRun>& info)
 {
     const ScenarioRun& run = info.param;
     return std::string(TraitsOf(run.scenario).name) + (run.mode == FrameMode::Dispatching ? "_Dispatching" : "_Hostile") +
-           (run.mode == FrameMode::Hostile ? "_" + std::to_string(run.seed) : std::string());
+           (run.mode == FrameMode::Hostile ? "_" + std::to_string(run.seed) : std::string()) +
+           (run.heldPastIt ? "_WorkerHeldPastTheScenario" : "");
 }
 
 // What a scenario's step needs, and the injections that take it away for the rest of a run.
@@ -894,6 +903,10 @@ protected:
         if (Dispatching()) {
             EXPECT_TRUE(PumpUntil([&] { return ValueText(kPvFilterTime) == typed; }));
         }
+        if (heldPastTheScenario_ != nullptr) {
+            heldPastTheScenario_->Arm();
+            closedNoticesAtArm_ = Log()->CallsOf("OnApplicationClosed").size();
+        }
         Click("the TableView's OK", kOkButton, {Need::View});
         ViewClosed();
     }
@@ -1079,6 +1092,8 @@ protected:
     std::size_t changesAtStart_ = 0;
     std::size_t pageReadsAtInjection_ = 0;
     std::size_t otherReadsAtInjection_ = 0;
+    WorkerCallHeldBack* heldPastTheScenario_ = nullptr;
+    std::size_t closedNoticesAtArm_ = 0;
 };
 
 TEST_P(DtmLifeUnderAReentrantFrame, ComesThroughWithItsInvariants)
@@ -1091,6 +1106,9 @@ TEST_P(DtmLifeUnderAReentrantFrame, ComesThroughWithItsInvariants)
     for (const ULONG id : {kPvFilterTime, kTargetMode})
         startValues_[id] = ValueText(id);
     changesAtStart_ = Log()->CallsOf("OnParameterChanged").size();
+    std::optional<WorkerCallHeldBack> held;
+    if (run.heldPastIt)
+        heldPastTheScenario_ = &held.emplace();
     auto frame = std::make_shared<frame::ReentrantFrame>(run.mode, run.seed);
     if (run.mode == FrameMode::Hostile)
         OfferInjections(*frame, traits);
@@ -1099,6 +1117,11 @@ TEST_P(DtmLifeUnderAReentrantFrame, ComesThroughWithItsInvariants)
 
     // The scenario reaches its point, then the DTM settles.
     RunScenario(run.scenario);
+    if (held) {
+        // Held, or not yet sent: either way it comes while the run waits for the DTM to settle.
+        EXPECT_EQ(Log()->CallsOf("OnApplicationClosed").size(), closedNoticesAtArm_) << "the closed notice came before";
+        held->LetGo();
+    }
     AwaitSettledNotice();
     if (run.mode == FrameMode::Hostile) {
         if (run.mustReach)
@@ -1158,7 +1181,8 @@ std::vector<ScenarioRun> Runs()
                 const CiPoint point{traits.scenario, kind, injection};
                 if (std::ranges::find(kNoViewToClose, point) != std::end(kNoViewToClose))
                     continue;
-                runs.push_back({traits.scenario, FrameMode::Hostile, frame::SeedOfPoint({kind, 1, injection}), true});
+                const bool held = std::ranges::find(kHeldPastTheScenario, point) != std::end(kHeldPastTheScenario);
+                runs.push_back({traits.scenario, FrameMode::Hostile, frame::SeedOfPoint({kind, 1, injection}), true, held});
             }
     }
     return runs;
