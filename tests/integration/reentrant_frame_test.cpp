@@ -546,9 +546,9 @@ std::vector<Injection> OfferedIn(const ScenarioTraits& traits)
     return offered;
 }
 
-// CI points whose callback the worker sends after the user's last action: their runs hold the
-// worker's next call from that action until the scenario has returned, so that the callback
-// comes while the run waits for the DTM to settle, as on a busy machine.
+// CI points whose callback the worker sends after the user's last action: each runs once more
+// with the worker's next call held from that action until the scenario has returned, so that
+// the callback comes while the run waits for the DTM to settle, as on a busy machine.
 struct CiPoint {
     Scenario scenario;
     Callback kind;
@@ -1181,8 +1181,10 @@ std::vector<ScenarioRun> Runs()
                 const CiPoint point{traits.scenario, kind, injection};
                 if (std::ranges::find(kNoViewToClose, point) != std::end(kNoViewToClose))
                     continue;
-                const bool held = std::ranges::find(kHeldPastTheScenario, point) != std::end(kHeldPastTheScenario);
-                runs.push_back({traits.scenario, FrameMode::Hostile, frame::SeedOfPoint({kind, 1, injection}), true, held});
+                const std::uint32_t seed = frame::SeedOfPoint({kind, 1, injection});
+                runs.push_back({traits.scenario, FrameMode::Hostile, seed, true});
+                if (std::ranges::find(kHeldPastTheScenario, point) != std::end(kHeldPastTheScenario))
+                    runs.push_back({traits.scenario, FrameMode::Hostile, seed, true, true});
             }
     }
     return runs;
