@@ -798,8 +798,9 @@ protected:
         case Scenario::OnlineAndOffline:
             if (Step("going offline", {Need::Online})) {
                 const bool offline = GoOffline();
-                if (!Taken({Need::Online}))
+                if (!Taken({Need::Online})) {
                     EXPECT_TRUE(offline) << "going offline";
+                }
             }
             break;
         case Scenario::UploadAndDownload:
@@ -808,8 +809,9 @@ protected:
         case Scenario::OnlineUpload: {
             const std::size_t before = Log()->CallsOf("OnProgress").size();
             const HRESULT asked = Commands()->ExecuteCommand(ScopedVariant(kCommandOnlineUpload), ScopedVariant());
-            if (!Taken({Need::Online}))
+            if (!Taken({Need::Online})) {
                 EXPECT_EQ(asked, S_OK) << "the online upload asked for";
+            }
             Step("the online upload's last progress", {Need::Online}, [&] {
                 const auto progress = Log()->CallsOf("OnProgress");
                 return progress.size() > before && progress.back().text.empty();
@@ -856,8 +858,9 @@ protected:
         ComPtr<IStream> stream;
         ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, stream.GetAddressOf()), S_OK);
         const HRESULT asked = Commands()->ExecuteCommand(ScopedVariant(kCommandOnlineUpload), ScopedVariant());
-        if (!Taken({Need::Online}))
+        if (!Taken({Need::Online})) {
             EXPECT_EQ(asked, S_OK) << "the online upload asked for";
+        }
         if (!Step("the save during the upload", {Need::Online}))
             return;
         const std::size_t changes = Log()->CallsOf("OnParameterChanged").size();
@@ -881,8 +884,9 @@ protected:
             // more: one asked for before the injection may still come.
             const std::size_t other = std::max(otherReadsAtInjection_, Requests(kOtherPageRead).size());
             if (Step("two more reads of the second page", {Need::Online},
-                     [&] { return Requests(kOtherPageRead).size() >= other + 2; }))
+                     [&] { return Requests(kOtherPageRead).size() >= other + 2; })) {
                 EXPECT_LE(Requests(kPageRead).size(), pageReadsAtInjection_ + 1);
+            }
         }
         InjectionAction(Injection::EndPageReads)();
         for (ComPtr<IUnknown>& page : pages_)
@@ -982,6 +986,9 @@ protected:
         if (Dispatching()) {
             ASSERT_EQ(opened.hr, S_OK);
         }
+        // The view, as it opens, has the DTM tell the frame through its worker that the view's
+        // function is taken: the user goes on once the worker has told the frame all it had.
+        EXPECT_TRUE(WorkerToldAll(u"the IconView opened")) << "the worker's notice never came";
         const std::u16string typed = ValueText(kPvFilterTime) == u"4.5" ? u"5.5" : u"4.5";
         TypeIntoTheIconView(typed);
         if (Dispatching()) {
@@ -1124,11 +1131,12 @@ TEST_P(DtmLifeUnderAReentrantFrame, ComesThroughWithItsInvariants)
     }
     AwaitSettledNotice();
     if (run.mode == FrameMode::Hostile) {
-        if (run.mustReach)
+        if (run.mustReach) {
             ASSERT_TRUE(settled_.injected) << "the injection was not made before the DTM settled";
-        else if (!settled_.injected)
+        } else if (!settled_.injected) {
             std::printf("[ no point ] %s: %s not %s before the DTM settled\n", traits.name,
                         frame::DescribePoint(frame->Point()).c_str(), frame->Reached() ? "made" : "reached");
+        }
     }
     ExpectSettled(traits.mayRemain);
 
