@@ -3,8 +3,19 @@
 # runs all tests, then builds the tree again with g++ under ThreadSanitizer and runs the tests
 # of threads, apartments, the communication and the DTM's life again. Both compilers build the
 # code and every test with warnings as errors, so a change that breaks either one fails the run.
+#
+# Arguments pick a set of tests (ctest's -R, -L, -E ...); the set then runs in the first build
+# only. K7140_REPEAT=N runs each test again until it fails, at most N times in all. So a set can
+# be run many times on a loaded machine:
+#   K7140_REPEAT=20 taskset -c 0,1 ./scripts/test.sh -L '^platform$'
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+selection=("$@")
+repeat=()
+if [ -n "${K7140_REPEAT:-}" ]; then
+  repeat=(--repeat "until-fail:$K7140_REPEAT")
+fi
 
 ./scripts/ensure-deps.sh clang
 
@@ -46,7 +57,10 @@ build=build/asan-clang
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=Debug \
       -DK7140_SANITIZE=ON "${launcher[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
-run_tests "$build"
+run_tests "$build" "${repeat[@]}" "${selection[@]}"
+if [ ${#selection[@]} -gt 0 ]; then
+  exit 0
+fi
 
 # The benchmarks, which the clang build has built, are left out here to keep the run short.
 echo "== Everything but the benchmarks built with g++; threads, apartments and the DTM's life under ThreadSanitizer"
@@ -54,4 +68,4 @@ build=build/tsan-gcc
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Debug \
       -DK7140_TSAN=ON -DK7140_BENCH=OFF "${launcher[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
-run_tests "$build" -L '^(platform|dtm|comm|integration)$'
+run_tests "$build" "${repeat[@]}" -L '^(platform|dtm|comm|integration)$'

@@ -23,6 +23,8 @@ enum class Delivery {
     Posted,  // through the frame thread's queue, after the request call returned
     Inline,  // inside the request call
     Late,    // through the queue, after a number of milliseconds
+    Held,    // kept until the channel is told to let its held answers go (a test's "late" that
+             // comes after the DTM has given up, however the threads run), then posted
     Never,
     Twice,   // posted, and the same answer once more after it
 };

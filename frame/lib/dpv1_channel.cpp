@@ -450,6 +450,11 @@ void Dpv1Channel::Send(Outgoing answer, Delivery delivery, DWORD lateMs)
         Send(std::move(again), Delivery::Posted, 0);
         return;
     }
+    case Delivery::Held: {
+        std::lock_guard guard(lock_);
+        held_.push_back(std::move(answer));
+        return;
+    }
     case Delivery::Posted:
     case Delivery::Late:
         break;
@@ -528,13 +533,25 @@ void Dpv1Channel::CancelAnswersOf(const std::u16string& reference)
     std::vector<Outgoing> cancelled;
     std::lock_guard timers(TimerLock());
     std::lock_guard guard(lock_);
+    const auto ofTheConnection = [&](const Outgoing& answer) {
+        return !reference.empty() && Upper(answer.connection) == Upper(reference);
+    };
     for (auto it = scheduled_.begin(); it != scheduled_.end();) {
-        if (!reference.empty() && Upper(it->second.connection) == Upper(reference)) {
+        if (ofTheConnection(it->second)) {
             TimerOwners().erase(it->first);
             KillTimer(nullptr, it->first);
             std::erase(pending_, Upper(it->second.invokeId));
             cancelled.push_back(std::move(it->second));
             it = scheduled_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = held_.begin(); it != held_.end();) {
+        if (ofTheConnection(*it)) {
+            std::erase(pending_, Upper(it->invokeId));
+            cancelled.push_back(std::move(*it));
+            it = held_.erase(it);
         } else {
             ++it;
         }
@@ -630,16 +647,49 @@ std::size_t Dpv1Channel::PendingInvokeIds() const
     return pending_.size();
 }
 
+std::vector<ChannelRequest> Dpv1Channel::PendingRequests() const
+{
+    std::lock_guard guard(lock_);
+    std::vector<ChannelRequest> pending;
+    for (const std::u16string& invokeId : pending_) {
+        // An invokeId may come again once answered: the pending one is its latest request.
+        const auto found = std::find_if(requests_.rbegin(), requests_.rend(),
+                                        [&](const ChannelRequest& request) { return Upper(request.invokeId) == invokeId; });
+        if (found != requests_.rend())
+            pending.push_back(*found);
+    }
+    return pending;
+}
+
 std::size_t Dpv1Channel::ScheduledAnswers() const
 {
     std::lock_guard guard(lock_);
     return scheduled_.size();
 }
 
+std::size_t Dpv1Channel::HeldAnswers() const
+{
+    std::lock_guard guard(lock_);
+    return held_.size();
+}
+
+std::size_t Dpv1Channel::LetHeldAnswersGo()
+{
+    std::vector<Outgoing> held;
+    {
+        std::lock_guard guard(lock_);
+        held.swap(held_);
+    }
+    for (Outgoing& answer : held)
+        Send(std::move(answer), Delivery::Posted, 0);
+    return held.size();
+}
+
 void Dpv1Channel::CloseAll()
 {
     std::map<UINT_PTR, Outgoing> scheduled;
     std::map<std::u16string, Connection> connections;
+    std::vector<Outgoing> held;
     {
         std::lock_guard timers(TimerLock());
         std::lock_guard guard(lock_);
@@ -649,6 +699,7 @@ void Dpv1Channel::CloseAll()
         }
         scheduled.swap(scheduled_);
         connections.swap(connections_);
+        held.swap(held_);
         pending_.clear();
     }
     // The callbacks go here, outside the locks: a DTM's last release may call back.

@@ -102,7 +102,13 @@ public:
     std::vector<ChannelAnswer> Answers() const;
     std::vector<std::u16string> OpenConnections() const;
     std::size_t PendingInvokeIds() const;
+    // The taken requests whose answers have not yet been delivered (those PendingInvokeIds counts).
+    std::vector<ChannelRequest> PendingRequests() const;
     std::size_t ScheduledAnswers() const;
+    // Answers kept by Delivery::Held; LetHeldAnswersGo posts them, in the order they were kept,
+    // and tells how many.
+    std::size_t HeldAnswers() const;
+    std::size_t LetHeldAnswersGo();
 
     // Drops every open connection as a broken bus would: each callback gets OnAbort with its
     // reference, posted. Answers not yet delivered are dropped.
@@ -165,6 +171,7 @@ private:
     std::map<std::u16string, Connection> connections_;  // by upper-case reference
     std::vector<std::u16string> pending_;               // upper-case invokeIds taken and not yet answered
     std::map<UINT_PTR, Outgoing> scheduled_;            // by thread timer
+    std::vector<Outgoing> held_;                        // Delivery::Held, oldest first
 };
 
 // Makes a channel for the transmitter; the caller keeps the object's one reference.

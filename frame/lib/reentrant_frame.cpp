@@ -55,7 +55,7 @@ ReentrantFrame::ReentrantFrame(FrameMode mode, std::uint32_t seed)
 {
 }
 
-void ReentrantFrame::Offer(Injection injection, std::function<void()> action)
+void ReentrantFrame::Offer(Injection injection, std::function<bool()> action)
 {
     actions_[static_cast<unsigned>(injection)] = std::move(action);
 }
@@ -71,15 +71,14 @@ void ReentrantFrame::Enter(Callback kind)
         atCallback(kind, ordinal);
     if (mode_ == FrameMode::Plain)
         return;
-    if (mode_ != FrameMode::Hostile || reached_ || kind != point_.kind || ordinal != point_.ordinal)
+    if (mode_ != FrameMode::Hostile || injectionsEnded_ || reached_ || kind != point_.kind ||
+        ordinal != point_.ordinal)
         return;
     reached_ = true;
     // Taken out first: an injection that calls the DTM may bring the frame back here.
     auto action = std::move(actions_[static_cast<unsigned>(point_.injection)]);
-    if (action) {
-        injected_ = true;
-        action();
-    }
+    if (action)
+        injected_ = action();
 }
 
 void DispatchPendingMessages()

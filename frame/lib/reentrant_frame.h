@@ -61,19 +61,23 @@ class ReentrantFrame {
 public:
     explicit ReentrantFrame(FrameMode mode, std::uint32_t seed = 0);
 
-    // The harness's way of doing each injection; one it does not offer is skipped.
-    void Offer(Injection injection, std::function<void()> action);
+    // The harness's way of doing each injection; one it does not offer is skipped. The action
+    // answers whether it found something to act on (a view to close, a connection to drop).
+    void Offer(Injection injection, std::function<bool()> action);
     // Runs at every callback on the frame's thread, in every mode, after the dispatching: a
     // test's own step at a chosen callback.
     std::function<void(Callback kind, unsigned ordinal)> atCallback;
     // Called by the frame at the top of every callback of the DTM; one that comes on another
     // thread than the frame's (the one that made this) is left alone.
     void Enter(Callback kind);
+    // No injection from now on (the harness's checks begin): a point not reached yet stays so.
+    void EndInjections() { injectionsEnded_ = true; }
 
     FrameMode Mode() const { return mode_; }
     const InjectionPoint& Point() const { return point_; }
     unsigned Count(Callback kind) const { return counts_[static_cast<unsigned>(kind)]; }
-    // The seeded point was reached, and its injection run (when the harness offered it).
+    // The seeded point was reached, and its injection made (offered, and it found something to
+    // act on).
     bool Reached() const { return reached_; }
     bool Injected() const { return injected_; }
 
@@ -81,9 +85,10 @@ private:
     FrameMode mode_;
     InjectionPoint point_;
     std::array<unsigned, static_cast<unsigned>(Callback::Count)> counts_{};
-    std::array<std::function<void()>, static_cast<unsigned>(Injection::Count)> actions_{};
+    std::array<std::function<bool()>, static_cast<unsigned>(Injection::Count)> actions_{};
     bool reached_ = false;
     bool injected_ = false;
+    bool injectionsEnded_ = false;
     DWORD frameThread_;
 };
 

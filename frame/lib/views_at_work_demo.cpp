@@ -70,7 +70,7 @@ constexpr LONG kOfflineParameterize = 150;
 constexpr std::size_t kParametrizationPages = 37;
 constexpr ULONG kDifferingFromDevice = 0x02;
 constexpr ULONG kStateFlagsField = 0x4000;
-constexpr DWORD kLongerThanACyclicPeriodMs = 2600;
+constexpr ULONG kOutputValue2Id = 986;  // AI 2's output: its record is read while AI 1 is in MAN
 
 std::string Utf8(std::u16string_view text) { return WideToUtf8(text); }
 
@@ -163,16 +163,10 @@ private:
         const std::size_t at = line.find("transmitter holds ");
         return at == std::string::npos ? line : line.substr(at + 18);
     }
-    // Reads of the record holding the element, over a time longer than a cyclic period.
-    std::size_t ReadsOfRecordOf(ULONG element) const
+    // Reads of the record holding the element from request `from` on.
+    std::size_t ReadsOfRecordOf(ULONG element, std::size_t from) const
     {
         const auto place = device_.ElementRecord(element);
-        const std::size_t from = channel_.Requests().size();
-        const DWORD start = GetTickCount();
-        while (GetTickCount() - start < kLongerThanACyclicPeriodMs) {
-            PumpFrameMessages();
-            Sleep(20);
-        }
         std::size_t reads = 0;
         const auto requests = channel_.Requests();
         for (std::size_t i = from; i < requests.size(); ++i)
@@ -180,6 +174,16 @@ private:
                 requests[i].fields->slot == place->first && requests[i].fields->index == place->second)
                 ++reads;
         return reads;
+    }
+    // Reads of the record holding the element while the witness's record, read cyclically by
+    // the same ticks, is read twice: a whole period of the worker's reads has passed. None when
+    // the witness is not read.
+    std::optional<std::size_t> ReadsOfRecordWhileTheWitnessIsReadTwice(ULONG element, ULONG witness) const
+    {
+        const std::size_t from = channel_.Requests().size();
+        if (!DispatchUntil([&] { return ReadsOfRecordOf(witness, from) >= 2; }, 400))
+            return std::nullopt;
+        return ReadsOfRecordOf(element, from);
     }
 
     ConfiguredDtm& d_;
@@ -264,6 +268,7 @@ bool ViewsAtWork::Parametrization()
 {
     DemoLine("  the Parametrization view, through \"Online Parameterize\" (149):");
     UserInterfaceHost& host = HostOf(d_);
+    const std::size_t progress = d_.Log()->CallsOf("OnProgress").size();
     const OpeningReport opened = host.Open(d_.Dtm(), UserInterfaceHost::FunctionCall(kOnlineParameterize));
     Settle();
     bool agrees = DemoCheck(opened.hr == S_OK && !opened.standIn,
@@ -273,9 +278,16 @@ bool ViewsAtWork::Parametrization()
         return false;
     const HWND window = WindowOf(host.Open().back().control.Get());
     const HWND tree = GetDlgItem(window, kTree);
-    DispatchUntil([&] { return !FunctionEnabled(kOnlineParameterize) && ValueText(kViewOpen) == "-1"; });
+    // The view's online upload, which the DTM's worker starts, shows what it read over what the
+    // user chose meanwhile: the user waits for its end.
+    const auto uploaded = [&] {
+        const auto reports = d_.Log()->CallsOf("OnProgress");
+        return reports.size() > progress && reports.back().text.empty();
+    };
+    DispatchUntil([&] { return !FunctionEnabled(kOnlineParameterize) && ValueText(kViewOpen) == "-1" && uploaded(); });
     agrees = DemoCheck(!FunctionEnabled(kOnlineParameterize), "149 disabled while the view is open") &&
-             DemoCheck(ValueText(kViewOpen) == "-1", "parameter 1104 TRUE; the DTM's online upload runs");
+             DemoCheck(ValueText(kViewOpen) == "-1" && uploaded(),
+                       "parameter 1104 TRUE; the DTM's online upload has read the device");
     std::size_t pages = 0;
     for (const TreeEntry& entry : TreeOf(tree)) {
         SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(entry.item));
@@ -299,11 +311,12 @@ bool ViewsAtWork::Parametrization()
     SelectPathAndSettle(tree, u"View\\Display\\Output");
     const HWND output = user_.Find(kOutputValue1);
     const bool editable = output != nullptr && (GetWindowLongW(output, GWL_STYLE) & ES_READONLY) == 0;
-    const std::size_t reads = ReadsOfRecordOf(kOutputValue1Id);
-    agrees = DemoCheck(editable && reads == 0, std::string("\"View\\Display\\Output\": its output edit is ") +
-                                                   (editable ? "editable" : "read-only") + ", record 869 read " +
-                                                   std::to_string(reads) + " time(s) in " +
-                                                   std::to_string(kLongerThanACyclicPeriodMs) + " ms") &&
+    const auto reads = ReadsOfRecordWhileTheWitnessIsReadTwice(kOutputValue1Id, kOutputValue2Id);
+    agrees = DemoCheck(editable && reads == 0u,
+                       std::string("\"View\\Display\\Output\": its output edit is ") +
+                           (editable ? "editable" : "read-only") + ", record 869 read " +
+                           (reads ? std::to_string(*reads) + " time(s) while AI 2's record 987 was read twice"
+                                  : std::string("? (AI 2's record 987 was not read)"))) &&
              agrees;
 
     // A text that is no number is refused: the row is marked invalid, Apply puts the focus on

@@ -103,11 +103,13 @@ public:
     }
 };
 
-// A DTM with its schemas and the test channel, the device behind it answering inline, and
-// short time-outs.
+// A DTM with its schemas and the test channel, the device behind it answering inline. Its
+// waits end long after any answer that comes (a deadline that only catches a hang); a test
+// of a deadline sets the short one, for the wait whose answer never comes.
 class CommunicationTest : public ::testing::Test {
 protected:
     static constexpr DWORD kShortTimeoutMs = 150;
+    static constexpr DWORD kAnswerTimeoutMs = 20000;
 
     void SetUp() override
     {
@@ -120,8 +122,8 @@ protected:
         channelObject_ = TestChannel::Create(&channel);
         device.Serve(*channel);
         ASSERT_EQ(Device()->SetCommunication(channelObject_.Get()), S_OK);
-        self->CommunicationState().transactionTimeoutMs = kShortTimeoutMs;
-        self->CommunicationState().disconnectTimeoutMs = kShortTimeoutMs;
+        self->CommunicationState().transactionTimeoutMs = kAnswerTimeoutMs;
+        self->CommunicationState().disconnectTimeoutMs = kAnswerTimeoutMs;
     }
     void TearDown() override
     {

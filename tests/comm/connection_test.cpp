@@ -189,6 +189,9 @@ TEST_F(Connections, DisconnectAnswersAndTheirDeadline)
         channel->onDisconnect = [&](const ChannelRequest&) {
             return ChannelReply{S_OK, VARIANT_TRUE, row.delivery, {row.answer}};
         };
+        // An answer that comes wakes the wait long before this deadline; one that never comes
+        // meets the short one.
+        Comm().disconnectTimeoutMs = row.delivery == Delivery::Never ? kShortTimeoutMs : kAnswerTimeoutMs;
         SetState(11);
         VARIANT_BOOL done = VARIANT_TRUE;
         EXPECT_EQ(Connection()->DisconnectDevice(&done), row.result);
@@ -259,7 +262,6 @@ TEST_F(Connections, AnAbortWhileGoingOfflineEndsTheConnection)
         channel->Post([&] { Events()->OnAbort(ScopedBstr(device.reference).Get()); });
         return ChannelReply{S_OK, VARIANT_TRUE, Delivery::Never, {DisconnectResponseDocument(device.reference)}};
     };
-    Comm().disconnectTimeoutMs = 20000;  // the abort, not the deadline, ends the wait
     VARIANT_BOOL done = VARIANT_FALSE;
     EXPECT_EQ(Connection()->DisconnectDevice(&done), S_OK);
     EXPECT_EQ(done, VARIANT_TRUE);
@@ -341,7 +343,6 @@ TEST_F(Connections, RequestsInFlightEndWithTheConnection)
     ASSERT_EQ(sent, VARIANT_TRUE);
     // A synchronous read waits while the frame aborts the connection.
     channel->Post([&] { Events()->OnAbort(ScopedBstr(device.reference).Get()); });
-    Comm().transactionTimeoutMs = 20000;  // the abort, not the deadline, ends the wait
     EXPECT_EQ(Requests()->ReadRequestAndWait(418, &sent), E_ABORT);
     EXPECT_EQ(sent, VARIANT_FALSE);
     EXPECT_EQ(State(), 9);

@@ -134,7 +134,6 @@ TEST_F(Identification, AForeignDeviceFoundWhileATransferIsHeldGoesOfflineRightAf
     Device(u"002B", "K71.40");
     // While the identification waits for its first read, the worker takes an upload request
     // (event 3 sent directly, as UploadRequest would); then the read is answered.
-    Comm().transactionTimeoutMs = 20000;
     bool hold = true;
     OnRecordRequests([&](const ChannelRequest& request) {
         ChannelReply reply = device.AnswerTransaction(request);

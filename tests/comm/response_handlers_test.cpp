@@ -165,6 +165,7 @@ TEST_F(Responses, AnOnlineReadGetsTheWholeRecordAndNothingEntersTheDataSet)
 // ordinary read's late answer is still stored.
 TEST_F(Responses, AnOnlineReadsLateAnswerIsDroppedAndAnOrdinaryOneStored)
 {
+    Comm().transactionTimeoutMs = kShortTimeoutMs;  // no answer comes while the reads wait
     for (const bool online : {true, false}) {
         SCOPED_TRACE(online);
         device.Record(5, 26) = online ? u"4248000080" : u"42C8000081";
@@ -232,7 +233,6 @@ TEST_F(Responses, ErrorsOfTheAnswerAreReportedForTheRecordAndStoreNothing)
         {"an invalid document", false, start + u"<ReadResponse errorCode=\"zz\"/></FDT>", E_FAIL,
          u"LoadXMLDocument failed!"},
     };
-    Comm().transactionTimeoutMs = 20000;  // every answer wakes its waiter
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         self->M().lastCommunicationError.reset();
@@ -307,6 +307,8 @@ TEST_F(Responses, ACarriedWriteTheDeviceDidNotTakeStaysToBeDownloaded)
         SCOPED_TRACE(row.what);
         SetFlags(kTag, self->Flags(kTag) & ~kFlagDiffersFromDevice);
         OnRecordRequests([&](const ChannelRequest&) { return row.reply; });
+        // Only the answer that never comes meets the short deadline.
+        Comm().transactionTimeoutMs = row.answer == E_ABORT ? kShortTimeoutMs : kAnswerTimeoutMs;
         VARIANT_BOOL done = VARIANT_TRUE;
         EXPECT_EQ(Requests()->WriteRequestAndWait(kTag, ScopedVariant(u"KEPT"), &done), row.answer);
         EXPECT_EQ(done, VARIANT_FALSE);

@@ -70,7 +70,7 @@ TEST_F(Transactions, FlagsTellWhatHappened)
         Comm().pending.TakeAll();
         OnRecordRequests([&](const ChannelRequest&) { return row.reply; });
         // The unloadable answer must wake its waiter long before this deadline.
-        Comm().transactionTimeoutMs = row.report != nullptr && row.answer == E_ABORT ? kShortTimeoutMs : 20000;
+        Comm().transactionTimeoutMs = row.report != nullptr && row.answer == E_ABORT ? kShortTimeoutMs : kAnswerTimeoutMs;
         VARIANT_BOOL sent = row.sent == VARIANT_TRUE ? VARIANT_FALSE : VARIANT_TRUE;
         const HRESULT hr = row.wait ? Requests()->ReadRequestAndWait(324, &sent) : Requests()->ReadRequest(324, &sent);
         EXPECT_EQ(hr, row.answer);
@@ -187,6 +187,7 @@ TEST_F(Transactions, ALateAnswerIsStillStoredAndWakesNobody)
         reply.delivery = Delivery::Never;
         return reply;
     });
+    Comm().transactionTimeoutMs = kShortTimeoutMs;  // the answer comes only once the wait has ended
     VARIANT_BOOL done = VARIANT_TRUE;
     EXPECT_EQ(Requests()->ReadRequestAndWait(324, &done), E_ABORT);
     EXPECT_EQ(done, VARIANT_FALSE);
@@ -221,7 +222,6 @@ TEST_F(Transactions, NestedSynchronousReadsKeepTheirResultsApart)
         return reply;
     });
     device.Record(3, 24) = u"4248000080";
-    Comm().transactionTimeoutMs = 20000;
     VARIANT_BOOL outerDone = VARIANT_TRUE;
     EXPECT_EQ(Requests()->ReadRequestAndWait(324, &outerDone), S_OK);
     EXPECT_EQ(outerDone, VARIANT_FALSE);  // its DP-V1 error
@@ -230,27 +230,32 @@ TEST_F(Transactions, NestedSynchronousReadsKeepTheirResultsApart)
     EXPECT_EQ(Comm().pending.Count(), 0u);
 }
 
-// Posted work that keeps coming for a second stands for the cyclic reads of an online DTM: a
-// read whose answer never comes still ends at its deadline, long before the flood does.
+// Posted work that keeps coming stands for the cyclic reads of an online DTM: a read whose
+// answer never comes still ends at its deadline, while the flood goes on. The flood lasts as
+// long as the read waits; only a wait that never ends meets its limit of 20 s.
 TEST_F(Transactions, AFloodOfMessagesDoesNotStretchTheWait)
 {
     GoOnline();
     ReadDirectory();
     OnRecordRequests([](const ChannelRequest&) { return ChannelReply{S_OK, VARIANT_TRUE, Delivery::Never, {}}; });
-    const DWORD floodEnd = GetTickCount() + 1000;
-    bool flooding = true;
+    const DWORD start = GetTickCount();
+    bool waiting = true;
+    bool outlasted = false;  // the flood reached its limit while the read still waited
+    bool ended = false;
     std::function<void()> flood = [&] {
-        if (static_cast<LONG>(GetTickCount() - floodEnd) < 0)
+        outlasted = outlasted || (waiting && GetTickCount() - start > 20000);
+        if (waiting && !outlasted)
             channel->Post(flood);
         else
-            flooding = false;
+            ended = true;
     };
     channel->Post(flood);
     Comm().transactionTimeoutMs = 50;
     VARIANT_BOOL done = VARIANT_TRUE;
     EXPECT_EQ(Requests()->ReadRequestAndWait(324, &done), E_ABORT);
-    EXPECT_TRUE(flooding);
-    ASSERT_TRUE(PumpUntil([&] { return !flooding; }));
+    waiting = false;
+    EXPECT_FALSE(outlasted) << "the wait went on as long as messages came";
+    ASSERT_TRUE(PumpUntil([&] { return ended; }));
 }
 
 TEST_F(Transactions, DirectReadsDeliverWhatFitsAndFailWithoutData)
@@ -281,6 +286,7 @@ TEST_F(Transactions, DirectReadsDeliverWhatFitsAndFailWithoutData)
     };
     for (const auto& row : rows) {
         channel->onTransaction = [&](const ChannelRequest&) { return row.reply; };
+        Comm().transactionTimeoutMs = row.answer == E_ABORT ? kShortTimeoutMs : kAnswerTimeoutMs;
         length = 255;
         EXPECT_EQ(Requests()->ReadDirect(7, 3, &length, buffer), row.answer) << row.what;
         EXPECT_EQ(length, 0) << row.what;

@@ -69,6 +69,7 @@ TEST_F(GoingOnline, AnUnansweredDisconnectGivesTheConnectionBackAndAllowsANewOne
         reply.delivery = Delivery::Never;
         return reply;
     };
+    Comm().disconnectTimeoutMs = kShortTimeoutMs;  // the answer comes only once the wait has ended
     GoOffline();
     ASSERT_TRUE(Settles(9));
     EXPECT_EQ(channel->RequestsOf("Abort").size(), 1u);

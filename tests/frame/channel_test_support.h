@@ -13,6 +13,7 @@
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/com/com_object.h"
+#include "platform/system/sync.h"
 
 namespace frame::test {
 
@@ -23,6 +24,7 @@ public:
         std::u16string id;  // the invokeId, or the reference of OnAbort
         std::u16string document;
         std::thread::id thread;
+        DWORD tick;  // GetTickCount as it arrived
     };
 
     static std::span<const InterfaceMapEntry> InterfaceMap()
@@ -54,7 +56,7 @@ private:
     static std::u16string Text(BSTR text) { return text == nullptr ? u"" : std::u16string(text, SysStringLen(text)); }
     HRESULT Add(const char* method, BSTR id, BSTR document)
     {
-        calls.push_back({method, Text(id), Text(document), std::this_thread::get_id()});
+        calls.push_back({method, Text(id), Text(document), std::this_thread::get_id(), GetTickCount()});
         if (onCall)
             onCall(calls.back());
         return S_OK;

@@ -268,9 +268,13 @@ TEST_F(Dpv1ChannelTest, AbortClosesAConnectionWithoutAWord)
 {
     const std::u16string reference = Open();
     ASSERT_EQ(VARIANT_TRUE, Transaction(test::ReadDocument(0, 26, reference)));
+    channel_->AddFault(ChannelFault(RequestKind::Read).Deliver(Delivery::Held));
+    ASSERT_EQ(VARIANT_TRUE, Transaction(test::ReadDocument(0, 26, reference)));
     EXPECT_EQ(S_OK, channel_->Abort(ScopedBstr(test::Lower(reference)).Get()));
     EXPECT_TRUE(channel_->OpenConnections().empty());
     EXPECT_EQ(0u, channel_->ScheduledAnswers()) << "the read's answer outlived its connection";
+    EXPECT_EQ(0u, channel_->HeldAnswers()) << "the held answer outlived its connection";
+    EXPECT_EQ(0u, channel_->PendingInvokeIds());
     EXPECT_EQ(VARIANT_FALSE, Transaction(test::ReadDocument(0, 26, reference)));
     Settle();
     EXPECT_EQ(1u, callback_->calls.size());
@@ -290,16 +294,30 @@ TEST_F(Dpv1ChannelTest, AnswersComeWhenTheDeliveryModeSays)
     const std::u16string lost = NewId();
     channel_->AddFault(ChannelFault(RequestKind::Read).Deliver(Delivery::Never));
     EXPECT_EQ(VARIANT_TRUE, Transaction(test::ReadDocument(0, 26, reference), S_OK, lost));
-    // Late: after the posted answer that follows it.
+    // Late: no sooner than its delay after the request.
     channel_->AddFault(ChannelFault(RequestKind::Read).Deliver(Delivery::Late, 200));
     const std::u16string late = NewId();
     EXPECT_EQ(VARIANT_TRUE, Transaction(test::ReadDocument(0, 26, reference), S_OK, late));
+    const DWORD asked = channel_->Requests().back().tick;
+    EXPECT_EQ(2u, callback_->calls.size());
+    ASSERT_TRUE(AnswersReach(3));
+    EXPECT_EQ(late, callback_->calls[2].id);
+    EXPECT_GE(callback_->calls[2].tick - asked, 200u);
+
+    // Held: kept while later answers arrive, until the channel lets it go.
+    channel_->AddFault(ChannelFault(RequestKind::Read).Deliver(Delivery::Held));
+    const std::u16string held = NewId();
+    EXPECT_EQ(VARIANT_TRUE, Transaction(test::ReadDocument(0, 26, reference), S_OK, held));
     const std::u16string posted = NewId();
     EXPECT_EQ(VARIANT_TRUE, Transaction(test::ReadDocument(0, 26, reference), S_OK, posted));
-    EXPECT_EQ(2u, callback_->calls.size());
     ASSERT_TRUE(AnswersReach(4));
-    EXPECT_EQ(posted, callback_->calls[2].id);
-    EXPECT_EQ(late, callback_->calls[3].id);
+    EXPECT_EQ(posted, callback_->calls[3].id);
+    EXPECT_EQ(1u, channel_->HeldAnswers());
+    EXPECT_EQ(2u, channel_->PendingInvokeIds());  // the lost one and the held one
+    EXPECT_EQ(1u, channel_->LetHeldAnswersGo());
+    ASSERT_TRUE(AnswersReach(5));
+    EXPECT_EQ(held, callback_->calls[4].id);
+    EXPECT_EQ(0u, channel_->HeldAnswers());
     EXPECT_EQ(1u, channel_->PendingInvokeIds());
     EXPECT_EQ(VARIANT_FALSE, Transaction(test::ReadDocument(0, 26, reference), S_OK, lost));
 
@@ -307,10 +325,10 @@ TEST_F(Dpv1ChannelTest, AnswersComeWhenTheDeliveryModeSays)
     channel_->AddFault(ChannelFault(RequestKind::Read).Deliver(Delivery::Twice));
     const std::u16string twice = NewId();
     EXPECT_EQ(VARIANT_TRUE, Transaction(test::ReadDocument(0, 26, reference), S_OK, twice));
-    ASSERT_TRUE(AnswersReach(6));
-    EXPECT_EQ(twice, callback_->calls[4].id);
+    ASSERT_TRUE(AnswersReach(7));
     EXPECT_EQ(twice, callback_->calls[5].id);
-    EXPECT_EQ(callback_->calls[4].document, callback_->calls[5].document);
+    EXPECT_EQ(twice, callback_->calls[6].id);
+    EXPECT_EQ(callback_->calls[5].document, callback_->calls[6].document);
     for (const auto& call : callback_->calls)
         EXPECT_EQ(std::this_thread::get_id(), call.thread);
 }

@@ -7,6 +7,7 @@
 #include "integration/online_module.h"
 #include "interfaces/IQuortex_6620_Revision_2.h"
 #include "interfaces/IServiceCommand.h"
+#include "lib/reentrant_frame.h"
 
 namespace k7140::test {
 namespace {
@@ -277,23 +278,23 @@ TEST_F(DataSetTransfer, AFailedRecordIsReportedAndTheUserDecidesWhetherTheTransf
 TEST_F(DataSetTransfer, ACancelLetsTheReadInFlightFinishThenStopsWithoutAFinishedEvent)
 {
     StartOnline();
-    const auto [slot, index] = Place(406);  // the second entry of the read list
-    Channel().AddFault(frame::ChannelFault(frame::RequestKind::Read).At(slot, index).Deliver(frame::Delivery::Late, 300));
+    const std::size_t from = Channel().Requests().size();
     bool cancelled = false;
-    // The frame cancels while it is shown the first progress, which comes during that late read.
-    Log()->onCall = [&](const frame::RecordedCall& call) {
-        if (call.method == "OnProgress" && !cancelled) {
+    // The frame cancels as the channel takes the upload's second read: that read is in flight.
+    const auto frame = std::make_shared<frame::ReentrantFrame>(frame::FrameMode::Plain);
+    frame->atCallback = [&](frame::Callback kind, unsigned) {
+        if (kind == frame::Callback::Communication && !cancelled && Channel().Requests().size() == from + 2) {
             cancelled = true;
             VARIANT_BOOL taken = VARIANT_FALSE;
             online_->CancelAction(ScopedBstr(u"UP-1").Get(), &taken);
         }
     };
-    const std::size_t from = Channel().Requests().size();
+    Channel().SetReentrancy(frame);
     VARIANT_BOOL accepted = VARIANT_FALSE;
     ASSERT_EQ(Request(true, u"UP-1", &accepted), S_OK);
     ASSERT_TRUE(PumpUntil([&] { return cancelled && Progress().size() >= 2 && Progress().back().text.empty(); }));
-    Log()->onCall = nullptr;
-    frame::DispatchUntilQuiet();
+    Channel().SetReentrancy(nullptr);
+    ASSERT_TRUE(WorkerToldAll());  // the upload's work has ended, and with it its report if any
     EXPECT_EQ(TransactionCount(frame::Dpv1Element::ReadRequest, from), 2u);
     EXPECT_TRUE(Log()->CallsOf("OnUploadFinished").empty());
     // The next request runs in full: the worker clears the stop when it takes it.

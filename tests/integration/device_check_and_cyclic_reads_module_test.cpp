@@ -1,7 +1,8 @@
 // The built module against the frame's DP-V1 channel and the simulated K71.40: after every
 // connection the DTM checks the device (a K71.40 is accepted without a word; another device
 // takes it offline with a warning in the frame's dialog), and a page's cyclic reads reach the
-// device every 2000 ms while online and never offline.
+// device while online and not once it has gone offline. (The period of the reads is counted
+// by the worker's ticks: tests/dtm/cyclic_reads_test.cpp pins it tick by tick.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "platform/automation/scoped_variant.h"
 #include "support/pump_until.h"
 #include "support/registry_test_file.h"
+#include "support/worker_notice.h"
 
 namespace {
 
@@ -84,11 +86,12 @@ protected:
                 return {block.slot, static_cast<BYTE>(block.firstIndex + read->index)};
         return {0, 0};
     }
-    // The device check has read both records and the DTM has settled.
+    // The device check has read both records and given its verdict: the worker gives it after
+    // its last read, so a notice asked of it then comes after the verdict.
     bool Checked()
     {
         return PumpUntil([&] { return !ReadsOf(kReadDeviceId).empty() && session_.Channel()->PendingInvokeIds() == 0; }) &&
-               PumpUntil([] { return false; }, 300) == false;
+               k7140::test::WorkerToldAll(configured_->Dtm(), *configured_->Log(), u"checked");
     }
     std::vector<frame::RecordedCall> Dialogs() const { return configured_->Log()->CallsOf("UserDialog"); }
 
@@ -146,7 +149,7 @@ TEST_F(DeviceCheckThroughTheModule, IdRecordsOfOtherLengthsAreReadWhole)
     EXPECT_NE(Dialogs()[0].text.find(u"'" + std::u16string(256, u'K') + u"'"), std::u16string::npos);
 }
 
-TEST_F(DeviceCheckThroughTheModule, APagesCyclicReadComesEvery2000MsWhileOnlineAndNeverOffline)
+TEST_F(DeviceCheckThroughTheModule, APagesCyclicReadComesWhileOnlineAndNotOnceOffline)
 {
     Start({});
     ASSERT_TRUE(Online());
@@ -154,14 +157,6 @@ TEST_F(DeviceCheckThroughTheModule, APagesCyclicReadComesEvery2000MsWhileOnlineA
     ASSERT_EQ(OpenReadingPage(dtm_.Get(), u"0C5A6B7D-1E2F-4A3B-9C4D-5E6F7A8B9C0D", {{kReadPrimaryValue, 2000}}, &page_),
               S_OK);
     ASSERT_TRUE(PumpUntil([&] { return ReadsOf(kReadPrimaryValue).size() == 4; }, 30000));
-    const auto reads = ReadsOf(kReadPrimaryValue);
-    // The reads keep the period's beat; one read that a loaded machine delays shortens the
-    // interval after it, so single intervals only show that no period is read twice.
-    for (std::size_t i = 1; i < reads.size(); ++i)
-        EXPECT_GE(reads[i].tick - reads[i - 1].tick, 1500u);
-    const DWORD average = (reads.back().tick - reads.front().tick) / static_cast<DWORD>(reads.size() - 1);
-    EXPECT_GE(average, 1900u);
-    EXPECT_LE(average, 2500u);  // 2100 on time; room for a loaded machine
     // The page was told to show the primary value (417) again after each read.
     ComPtr<IDtmActiveXControl> control;
     ASSERT_EQ(page_.As(&control), S_OK);
@@ -172,11 +167,14 @@ TEST_F(DeviceCheckThroughTheModule, APagesCyclicReadComesEvery2000MsWhileOnlineA
     });
     EXPECT_GE(shown, 3);
 
+    // Leaving state 12 stops the worker's tick: a tick that had begun finds the DTM offline.
+    // Once the worker has told all it had, no read has been asked for since.
     VARIANT_BOOL done = VARIANT_FALSE;
     ASSERT_EQ(dtm_->PrepareToReleaseCommunication(&done), S_OK);
-    ASSERT_TRUE(PumpUntil([&] { return State() == 9; }));
     const std::size_t offlineReads = ReadsOf(kReadPrimaryValue).size();
-    EXPECT_FALSE(PumpUntil([&] { return ReadsOf(kReadPrimaryValue).size() > offlineReads; }, 2600));
+    ASSERT_TRUE(PumpUntil([&] { return State() == 9; }));
+    ASSERT_TRUE(k7140::test::WorkerToldAll(configured_->Dtm(), *configured_->Log()));
+    EXPECT_EQ(ReadsOf(kReadPrimaryValue).size(), offlineReads);
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ using frame::Delivery;
 using frame::RequestKind;
 using k7140::test::PumpUntil;
 
-constexpr DWORD kShortTimeoutMs = 250;
+constexpr DWORD kShortTimeoutMs = 250;    // where a wait's deadline is what a test is about
+constexpr DWORD kUsualTimeoutMs = 20000;  // elsewhere: every answer comes long before
 
 // The DTM, with the failure texts its answer handlers report for the records; the frame hears
 // them once the DTM's service command for reports is built.
@@ -55,8 +56,8 @@ protected:
         ComPtr<IUnknown> object;
         object.Attach(static_cast<IStateControl*>(dtm));
         reporting_ = dtm;
-        dtm->CommunicationState().transactionTimeoutMs = kShortTimeoutMs;
-        dtm->CommunicationState().disconnectTimeoutMs = kShortTimeoutMs;
+        dtm->CommunicationState().transactionTimeoutMs = kUsualTimeoutMs;
+        dtm->CommunicationState().disconnectTimeoutMs = kUsualTimeoutMs;
         configured_ = std::make_unique<frame::ConfiguredDtm>(std::move(object), u"TT 4711",
                                                              u"planningEngineer", frame::FrameSession::DefaultSettings());
         ASSERT_EQ(S_OK, configured_->Configured());
@@ -90,13 +91,12 @@ protected:
         ASSERT_EQ(S_OK, frame::CreateDpv1Channel(std::move(transmitter), &channel_));
     }
 
-    // SetCommunication, and the connect answer dispatched.
+    // SetCommunication; the connect answer comes as the frame dispatches.
     void Connect()
     {
         VARIANT_BOOL done = VARIANT_FALSE;
         ASSERT_EQ(S_OK, fdt_->SetCommunication(static_cast<IFdtCommunication*>(channel_.Get()), &done));
         EXPECT_EQ(VARIANT_TRUE, done);
-        frame::DispatchUntilQuiet();
     }
     void GoOnline()
     {
@@ -172,8 +172,9 @@ TEST_F(Dpv1Faults, EachFaultOfAReadAnswerEndsAsTheDtmPromises)
     const Row rows[] = {
         {"inline", ChannelFault(RequestKind::Read).Deliver(Delivery::Inline), S_OK, VARIANT_TRUE, nullptr, 21.5f, 0x80},
         {"posted", ChannelFault(RequestKind::Read).Deliver(Delivery::Posted), S_OK, VARIANT_TRUE, nullptr, 21.5f, 0x80},
-        {"late past the time-out", ChannelFault(RequestKind::Read).Deliver(Delivery::Late, 3 * kShortTimeoutMs), E_ABORT,
-         VARIANT_FALSE, u"Transaction timed out!", 21.5f, 0x80},
+        // Held until the DTM has given up, then delivered.
+        {"after the time-out", ChannelFault(RequestKind::Read).Deliver(Delivery::Held), E_ABORT, VARIANT_FALSE,
+         u"Transaction timed out!", 21.5f, 0x80},
         {"never", ChannelFault(RequestKind::Read).Deliver(Delivery::Never), E_ABORT, VARIANT_FALSE,
          u"Transaction timed out!", 0.0f, 0},
         {"twice", ChannelFault(RequestKind::Read).Deliver(Delivery::Twice), S_OK, VARIANT_TRUE, nullptr, 21.5f, 0x80},
@@ -201,12 +202,14 @@ TEST_F(Dpv1Faults, EachFaultOfAReadAnswerEndsAsTheDtmPromises)
         const std::size_t seen = MessageCount();
         const std::size_t answers = Channel().Answers().size();
         Channel().AddFault(ChannelFault(row.fault).At(kPrimarySlot, kPrimaryIndex));
+        // The wait ends at its deadline where the answer does not come in time.
+        reporting_->CommunicationState().transactionTimeoutMs = row.result == E_ABORT ? kShortTimeoutMs : kUsualTimeoutMs;
         VARIANT_BOOL done = VARIANT_TRUE;
         EXPECT_EQ(row.result, access_->ReadDeviceParameterAndWait(ScopedVariant(kPrimaryValueRecord).Get(), &done));
         EXPECT_EQ(row.done, done);
-        // Whatever is still to come arrives.
+        // Whatever is still to come arrives (the answers of the channel's thread timers).
+        Channel().LetHeldAnswersGo();
         EXPECT_TRUE(PumpUntil([&] { return Channel().ScheduledAnswers() == 0; }));
-        frame::DispatchUntilQuiet();
         const auto messages = MessagesSince(seen);
         if (row.message != nullptr)
             EXPECT_TRUE(Contains(messages, row.message)) << Narrow(messages);
@@ -233,8 +236,8 @@ TEST_F(Dpv1Faults, ADroppedConnectionEndsWhatWaitsAndTheDtmConnectsAgain)
     VARIANT_BOOL done = VARIANT_TRUE;
     EXPECT_EQ(E_ABORT, access_->ReadDeviceParameterAndWait(ScopedVariant(kPrimaryValueRecord).Get(), &done));
     EXPECT_EQ(VARIANT_FALSE, done);
-    frame::DispatchUntilQuiet();
-    EXPECT_EQ(9, State());
+    // The abort is posted: the DTM goes offline once it has it.
+    EXPECT_TRUE(PumpUntil([&] { return State() == 9 && Channel().ScheduledAnswers() == 0; })) << State();
     EXPECT_TRUE(Contains(MessagesSince(seen), u"Connection closed!")) << Narrow(MessagesSince(seen));
     ASSERT_EQ("OnAbort", Channel().Answers().back().method);
     EXPECT_EQ(S_OK, Channel().Answers().back().callbackResult);
@@ -251,6 +254,7 @@ TEST_F(Dpv1Faults, ADisconnectNeverAnsweredGivesTheConnectionBack)
     GoOnline();
     const std::u16string first = Channel().OpenConnections().at(0);
     Channel().AddFault(ChannelFault(RequestKind::Disconnect).Deliver(Delivery::Never));
+    reporting_->CommunicationState().disconnectTimeoutMs = kShortTimeoutMs;
     VARIANT_BOOL done = VARIANT_FALSE;
     ASSERT_EQ(S_OK, fdt_->PrepareToReleaseCommunication(&done));
     ASSERT_TRUE(PumpUntil([&] { return !configured_->Log()->CallsOf("OnPreparedToReleaseCommunication").empty(); }));
@@ -274,8 +278,7 @@ TEST_F(Dpv1Faults, AConnectToAnAddressWithoutADeviceLeavesTheDtmOffline)
     MakeChannel(elsewhere);
     Connect();
     EXPECT_TRUE(PumpUntil([&] { return Channel().Answers().size() == 1; }));
-    frame::DispatchUntilQuiet();
-    EXPECT_EQ(9, State());
+    EXPECT_TRUE(PumpUntil([&] { return State() == 9; })) << State();
     ASSERT_EQ(1u, Channel().Answers().size());
     EXPECT_EQ(frame::Dpv1Element::CommunicationError, Channel().Answers()[0].element);
     EXPECT_TRUE(Channel().OpenConnections().empty());
@@ -286,8 +289,8 @@ TEST_F(Dpv1Faults, AConnectNeverAnsweredLeavesTheDtmGoingOnline)
     // Connecting does not wait for the answer: SetCommunication returns and the DTM stays in 10.
     Channel().AddFault(ChannelFault(RequestKind::Connect).Deliver(Delivery::Never));
     Connect();
+    EXPECT_TRUE(PumpUntil([&] { return Channel().PendingInvokeIds() == 1; }));
     EXPECT_EQ(10, State());
-    EXPECT_EQ(1u, Channel().PendingInvokeIds());
 }
 
 }  // namespace

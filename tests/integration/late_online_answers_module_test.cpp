@@ -1,6 +1,7 @@
 // The DTM's online values (IOnlineParameterAccess) against the simulated K71.40 when the
 // device answers after the DTM has given up: the late answer is the timed-out request's
-// alone, and the data set, its flags and the pages stay as they were.
+// alone, and the data set, its flags and the pages stay as they were. The channel holds the
+// answer until the DTM has given up, however the threads run.
 #include "integration/online_module.h"
 #include "interfaces/IDtmOnlineDiagnosis.h"
 #include "interfaces/IOnlineParameterAccess.h"
@@ -11,12 +12,14 @@ namespace {
 
 constexpr ULONG kTag = 317;            // carried by its read record 318, written through 319
 constexpr ULONG kTagReadRecord = 318;
-constexpr DWORD kShortTimeoutMs = 100;
+constexpr DWORD kShortTimeoutMs = 100;   // while an answer is held
+constexpr DWORD kUsualTimeoutMs = 20000;  // otherwise: every answer comes long before
 constexpr DWORD kFlagDiffers = 0x02;
 
 class LateOnlineAnswers : public OnlineModule {
 protected:
-    // Online with an edited tag not yet downloaded, the DTM's own object with a short wait.
+    // Online with an edited tag not yet downloaded, the DTM's own object, whose wait a test
+    // can shorten.
     void SetUp() override
     {
         Start(u"planningEngineer", {}, true);
@@ -27,7 +30,6 @@ protected:
         ASSERT_TRUE(Checked());
         ASSERT_EQ(TagText(), u"Edited offline");
         ASSERT_NE(StateFlags(kTag) & kFlagDiffers, 0u);
-        self_->CommunicationState().transactionTimeoutMs = kShortTimeoutMs;
         online_ = configured_->As<IOnlineParameterAccess>();
     }
     void TearDown() override
@@ -41,16 +43,26 @@ protected:
         const ScopedVariant tag = Value(kTag);
         return tag.type() == VT_BSTR ? std::u16string(tag.Get().bstrVal, SysStringLen(tag.Get().bstrVal)) : u"";
     }
-    // The next read of the record comes well after the DTM's wait.
-    void AnswerTheNextReadLate(ULONG record)
+    // The answer to the next request of the kind at the record is held until
+    // LateAnswerDelivered, the DTM's wait shortened meanwhile. Every other answer comes inside
+    // its request: none of them has to come through the frame's queue within that short wait.
+    void AnswerTheNextLate(frame::RequestKind kind, ULONG record)
     {
         const auto [slot, index] = Place(record);
-        Channel().AddFault(
-            frame::ChannelFault(frame::RequestKind::Read).At(slot, index).Deliver(frame::Delivery::Late, 4 * kShortTimeoutMs));
+        Channel().AddFault(frame::ChannelFault(kind).At(slot, index).Deliver(frame::Delivery::Held));
+        Channel().AddFault(frame::ChannelFault(frame::RequestKind::Transaction).Times(1000).Deliver(frame::Delivery::Inline));
+        self_->CommunicationState().transactionTimeoutMs = kShortTimeoutMs;
     }
+    void AnswerTheNextReadLate(ULONG record) { AnswerTheNextLate(frame::RequestKind::Read, record); }
+    // Once the DTM has given up: the held answer delivered, and what the worker had to tell
+    // the frame told. The DTM waits as long as usual again.
     bool LateAnswerDelivered()
     {
-        return PumpUntil([&] { return Channel().ScheduledAnswers() == 0 && Channel().PendingInvokeIds() == 0; });
+        Channel().ClearFaults();
+        self_->CommunicationState().transactionTimeoutMs = kUsualTimeoutMs;
+        return Channel().LetHeldAnswersGo() == 1 &&
+               PumpUntil([&] { return Channel().ScheduledAnswers() == 0 && Channel().PendingInvokeIds() == 0; }) &&
+               WorkerToldAll();
     }
     void ExpectTheEditAsItWas(std::size_t changesBefore)
     {
@@ -85,9 +97,7 @@ TEST_F(LateOnlineAnswers, ATimedOutOnlineWritesLateAnswerLeavesTheStoredValue)
 {
     const std::size_t changes = Log()->CallsOf("OnParameterChanged").size();
     const ULONG writeRecord = 319;
-    const auto [slot, index] = Place(writeRecord);
-    Channel().AddFault(frame::ChannelFault(frame::RequestKind::Write).At(slot, index).Deliver(frame::Delivery::Late,
-                                                                                                4 * kShortTimeoutMs));
+    AnswerTheNextLate(frame::RequestKind::Write, writeRecord);
     const DWORD recordFlags = StateFlags(writeRecord);
     EXPECT_EQ(online_->WriteOnlineValue(ScopedVariant(writeRecord).Get(), ScopedVariant(u"Written online")), E_ABORT);
     ASSERT_TRUE(LateAnswerDelivered());
@@ -146,6 +156,7 @@ TEST_P(LateAnswersOfTheDtmsOwnReads, LeaveTheEditedTagAndTheRecordAsTheyWere)
 
     Run(row.reader);
     ASSERT_TRUE(PumpUntil([&] { return !Requests(row.record, from).empty(); }));  // the late read was made
+    ASSERT_TRUE(WorkerToldAll());  // the device check, which the worker runs, has given up
     ASSERT_TRUE(LateAnswerDelivered());
     EXPECT_EQ(Requests(row.record, from).size(), 1u);
     ExpectTheEditAsItWas(changes);

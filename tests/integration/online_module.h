@@ -27,6 +27,7 @@
 #include "platform/automation/scoped_variant.h"
 #include "support/pump_until.h"
 #include "support/registry_test_file.h"
+#include "support/worker_notice.h"
 
 namespace k7140::test {
 
@@ -97,15 +98,13 @@ protected:
     // frame only then.
     bool Checked()
     {
-        if (!PumpUntil([&] { return !Requests(345).empty() && Channel().PendingInvokeIds() == 0; }))
-            return false;
-        constexpr LONG kCommandChannelFunctionChanged = 19;
-        const std::size_t told = Log()->CallsOf("OnChannelFunctionChanged").size();
-        ComPtr<IServiceCommand> commands = configured_->As<IServiceCommand>();
-        if (commands == nullptr ||
-            FAILED(commands->ExecuteCommand(ScopedVariant(kCommandChannelFunctionChanged), ScopedVariant(u"checked"))))
-            return false;
-        return PumpUntil([&] { return Log()->CallsOf("OnChannelFunctionChanged").size() > told; });
+        return PumpUntil([&] { return !Requests(345).empty() && Channel().PendingInvokeIds() == 0; }) &&
+               WorkerToldAll(u"checked");
+    }
+    // Everything the worker had to tell the frame until now has come (worker_notice.h).
+    bool WorkerToldAll(const char16_t* notice = u"told")
+    {
+        return test::WorkerToldAll(configured_->Dtm(), *Log(), notice);
     }
     bool GoOffline()
     {

@@ -7,6 +7,7 @@
 #include "platform/automation/scoped_bstr.h"
 #include "platform/msxml/msxml.h"
 #include "support/registry_test_file.h"
+#include "support/worker_notice.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ TEST(ParameterDocumentOfTheModule, ValidAnswerTakenBackUnchanged)
     VARIANT_BOOL result = VARIANT_FALSE;
     EXPECT_EQ(S_OK, dtm.SetParameters(document, &result));
     EXPECT_EQ(VARIANT_TRUE, result);
+    ASSERT_TRUE(k7140::test::WorkerToldAll(dtm.Dtm(), *dtm.Log()));  // an error message would have come
     EXPECT_TRUE(dtm.Log()->CallsOf("OnErrorMessage").empty());
     EXPECT_EQ(1u, dtm.Log()->CallsOf("UnlockDataSet").size());
 

@@ -1,14 +1,21 @@
 // The DTM through a frame whose message loop runs at every callback (the dispatching mode)
 // and one that also injects, at a seeded point, what a user or the frame may do then (the
-// hostile mode). Each scenario of the DTM's life runs under both, with its invariants checked.
+// hostile mode). Each scenario of the DTM's life runs under both: it reaches its point, the
+// DTM settles (a notice asked of its worker at the end has come, and nothing is left in
+// flight), then the run checks what the DTM ends with. Nothing is decided by when a thread
+// runs: every step waits for what it needs.
 // A longer sweep: K7140_HOSTILE_SEEDS=N on the command line runs seeds 0 to N-1 per scenario
 // instead of the CI set.
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "integration/online_module.h"
 #include "integration/stand_in_page.h"
@@ -22,10 +29,15 @@
 #include "lib/user_interface_host.h"
 #include "lib/view_controls.h"
 #include "lib/window_render.h"
-#include "platform/ui/window.h"
+#include "platform/automation/code_page.h"
+#include "platform/com/apartment_internal.h"
 #include "platform/com/call_wait_hook.h"
+#include "platform/com/com_init.h"
 #include "platform/persist/hglobal_stream.h"
 #include "platform/persist/persist.h"
+#include "platform/system/wait_pumping.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/window.h"
 
 namespace k7140::test {
 namespace {
@@ -35,14 +47,19 @@ using frame::FrameMode;
 using frame::Injection;
 
 constexpr LONG kCommandEndCyclicReads = 2;
+constexpr LONG kCommandChannelFunctionChanged = 19;
 constexpr LONG kCommandOnlineUpload = 25;
 constexpr LONG kCommandIdentifyDevice = 26;
+constexpr char16_t kSettledNotice[] = u"settled";
 
 unsigned SweepSeeds()
 {
     const char* seeds = std::getenv("K7140_HOSTILE_SEEDS");
     return seeds != nullptr ? static_cast<unsigned>(std::strtoul(seeds, nullptr, 10)) : 0;
 }
+
+// Requests of the channel a run leaves unanswered on purpose; none when empty.
+using Remaining = std::function<bool(const frame::ChannelRequest&)>;
 
 class ReentrantFrameModule : public OnlineModule {
 protected:
@@ -51,11 +68,24 @@ protected:
         frame_ = std::move(frame);
         Frame().reentrancy = frame_;
         Channel().SetReentrancy(frame_);
+        // The settled notice, as it arrives and before its own callback: the frame injects
+        // nothing from then on, and what it had done and reached by then is kept.
+        Log()->onCall = [this](const frame::RecordedCall& call) {
+            if (!settled_.asked || settled_.came || call.method != "OnChannelFunctionChanged" ||
+                call.text != kSettledNotice)
+                return;
+            settled_.came = true;
+            settled_.injected = frame_->Injected();
+            for (unsigned kind = 0; kind < static_cast<unsigned>(Callback::Count); ++kind)
+                settled_.reached[kind] = frame_->Count(static_cast<Callback>(kind));
+            frame_->EndInjections();
+        };
     }
     void TearDown() override
     {
         com_apartment::SetCallWaitHook(nullptr);
         if (frame_ != nullptr) {
+            Log()->onCall = nullptr;
             Frame().reentrancy.reset();
             Channel().SetReentrancy(nullptr);
         }
@@ -89,64 +119,111 @@ protected:
         return page.Get();
     }
     // What the harness does for each injection; the page ones act on the first page opened.
-    std::function<void()> InjectionAction(Injection injection)
+    // Each answers whether it found something to act on.
+    std::function<bool()> InjectionAction(Injection injection)
     {
         switch (injection) {
         case Injection::EndPageReads:
             return [this] {
                 if (pages_.empty() || pages_.front() == nullptr)
-                    return;
+                    return false;
                 ComPtr<IDtmActiveXControl> control;
                 pages_.front().As(&control);
                 const auto* page = static_cast<frame::StandInUserInterface*>(control.Get());
                 Commands()->ExecuteCommand(ScopedVariant(kCommandEndCyclicReads),
                                            ScopedVariant(std::u16string_view(page->InvokeId())));
                 pageEnded_ = true;
+                return true;
             };
         case Injection::UnregisterPage:
             return [this] {
                 if (pages_.empty() || pages_.front() == nullptr)
-                    return;
+                    return false;
                 ComPtr<IUnknown> page = pages_.front();
                 ReleasePage(pages_.front());
                 pageEnded_ = true;
+                return true;
             };
         case Injection::SwitchLanguage:
             return [this] {
                 VARIANT_BOOL done = VARIANT_FALSE;
                 dtm_->SetLanguage(1031, &done);
+                return true;
             };
         case Injection::RefuseLock:
-            return [this] { Frame().lock = frame::LockAnswer{S_OK, false}; };
+            return [this] {
+                Frame().lock = frame::LockAnswer{S_OK, false};
+                return true;
+            };
         case Injection::DropConnection:
-            return [this] { Channel().DropConnections(); };
+            return [this] {
+                if (Channel().OpenConnections().empty())
+                    return false;
+                Channel().DropConnections();
+                return true;
+            };
         case Injection::PrepareToRelease:
             return [this] {
                 VARIANT_BOOL done = VARIANT_FALSE;
-                dtm_->PrepareToReleaseCommunication(&done);
+                return dtm_->PrepareToReleaseCommunication(&done) == S_OK;
             };
         default:
             return {};
         }
     }
-    // The invariants every scenario ends with: the DTM settles, online only while the channel
-    // holds its connection, with nothing in flight, every document it handed the frame valid
-    // and every lock given back.
-    void CheckInvariants()
+
+    // Asks the DTM's worker for a notice and waits for it. The worker tells the frame in order,
+    // so everything the run made it tell has come before the notice.
+    void AwaitSettledNotice()
     {
-        // A dropped connection reaches the DTM as a posted answer: it may still be on its way.
-        ASSERT_TRUE(PumpUntil([&] {
-            return State() == 8 || State() == 9 || (State() == 12 && !Channel().OpenConnections().empty());
-        })) << State();
-        ASSERT_TRUE(PumpUntil([&] { return Channel().PendingInvokeIds() == 0; }));
-        if (State() == 12) {
-            EXPECT_FALSE(Channel().OpenConnections().empty());
-        }
+        settled_.asked = true;
+        ASSERT_EQ(Commands()->ExecuteCommand(ScopedVariant(kCommandChannelFunctionChanged),
+                                             ScopedVariant(std::u16string_view(kSettledNotice))),
+                  S_OK);
+        ASSERT_TRUE(PumpUntil([&] { return settled_.came; })) << "the worker's settled notice never came";
+    }
+    // What keeps the DTM from being settled; empty once it is: at rest in 8, 9 or 12, online
+    // exactly while the channel holds its connection, no request unanswered but those the run
+    // leaves so on purpose, every lock given back.
+    std::string Unsettled(const Remaining& mayRemain)
+    {
+        std::string unsettled;
+        const LONG state = State();
+        const bool connected = !Channel().OpenConnections().empty();
+        if (state != 8 && state != 9 && state != 12)
+            unsettled += "state " + std::to_string(state) + "; ";
+        else if ((state == 12) != connected)
+            unsettled += "state " + std::to_string(state) + (connected ? " with" : " without") + " a connection; ";
+        for (const frame::ChannelRequest& request : Channel().PendingRequests())
+            if (!mayRemain || !mayRemain(request))
+                unsettled += request.method + " " + WideToUtf8(request.invokeId) + " unanswered; ";
+        if (Log()->LocksHeld() != 0)
+            unsettled += std::to_string(Log()->LocksHeld()) + " locks held; ";
+        return unsettled;
+    }
+    // The invariants every run ends with: the settled state, waited for as a whole, and every
+    // document the DTM handed the frame valid.
+    void ExpectSettled(const Remaining& mayRemain = {})
+    {
+        std::string unsettled;
+        EXPECT_TRUE(PumpUntil([&] {
+            unsettled = Unsettled(mayRemain);
+            return unsettled.empty();
+        })) << "the DTM never settled: "
+            << unsettled;
         EXPECT_TRUE(Log()->InvalidDocuments().empty());
-        EXPECT_EQ(Log()->LocksHeld(), 0);
     }
 
+    // What the frame had done when the settled notice came.
+    struct SettledNotice {
+        bool asked = false;
+        bool came = false;
+        bool injected = false;
+        std::array<unsigned, static_cast<unsigned>(Callback::Count)> reached{};  // callbacks before it, by kind
+    };
+
     std::shared_ptr<frame::ReentrantFrame> frame_;
+    SettledNotice settled_;
     std::vector<ComPtr<IUnknown>> pages_;
     bool pageEnded_ = false;
 };
@@ -186,6 +263,76 @@ private:
     };
     std::shared_ptr<State> state_;
 };
+
+// Holds back the next call another thread (the DTM's worker) makes into the frame's thread,
+// from Arm until LetGo, as a frame's thread busy elsewhere would: the worker waits for it as
+// for any call, serving the calls made into its own apartment meanwhile (a thread of the
+// holder's takes the call first), and what it sends after that call comes after it.
+class WorkerCallHeldBack {
+public:
+    WorkerCallHeldBack() : state_(std::make_shared<State>())
+    {
+        holder_ = std::thread([state = state_] {
+            CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+            {
+                std::lock_guard guard(state->lock);
+                state->holder = com_apartment::Current();
+            }
+            state->changed.notify_all();
+            WaitPumpingMessages(state->end, INFINITE);
+            CoUninitialize();
+        });
+        std::unique_lock guard(state_->lock);
+        state_->changed.wait(guard, [&] { return state_->holder != nullptr; });
+    }
+    ~WorkerCallHeldBack()
+    {
+        com_apartment::SetCallWaitHook(nullptr);
+        LetGo();
+        SetEvent(state_->end);
+        holder_.join();
+        CloseHandle(state_->end);
+    }
+    WorkerCallHeldBack(const WorkerCallHeldBack&) = delete;
+    WorkerCallHeldBack& operator=(const WorkerCallHeldBack&) = delete;
+
+    void Arm()
+    {
+        const DWORD frameThread = GetCurrentThreadId();
+        com_apartment::SetCallWaitHook([state = state_, frameThread](DWORD called) -> std::function<HRESULT()> {
+            if (called != frameThread || state->held.exchange(true))
+                return {};
+            com_apartment::CallIn(state->holder, [state] {
+                std::unique_lock guard(state->lock);
+                // The deadline only ends a hold nobody lets go.
+                state->changed.wait_for(guard, std::chrono::seconds(60), [&] { return state->letGo; });
+                return S_OK;
+            });
+            return {};
+        });
+    }
+    void LetGo()
+    {
+        {
+            std::lock_guard guard(state_->lock);
+            state_->letGo = true;
+        }
+        state_->changed.notify_all();
+    }
+
+private:
+    struct State {
+        std::mutex lock;
+        std::condition_variable changed;
+        std::shared_ptr<com_apartment::Apartment> holder;
+        bool letGo = false;
+        std::atomic<bool> held{false};
+        HANDLE end = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    };
+    std::shared_ptr<State> state_;
+    std::thread holder_;
+};
+
 
 TEST_F(ReentrantFrameModule, AnUploadAskedForWhileConnectingReadsNothingFromADeviceNotYetAccepted)
 {
@@ -296,7 +443,8 @@ TEST_P(WorkerCallHeldForAnInjection, ComesThroughWithItsInvariants)
         break;
     }
     ASSERT_TRUE(PumpUntil([&] { return hold.Done(); })) << "the held call was not reached";
-    CheckInvariants();
+    AwaitSettledNotice();
+    ExpectSettled();
     if (pageEnded_) {
         // Two periods of the other page's reads later, the ended page's have stopped: one that
         // was asked for before the injection may still come.
@@ -328,6 +476,7 @@ std::vector<HeldRun> HeldRuns()
     return runs;
 }
 
+
 INSTANTIATE_TEST_SUITE_P(Points, WorkerCallHeldForAnInjection, ::testing::ValuesIn(HeldRuns()), HeldRunName);
 
 // ---- the scenarios under both modes ----
@@ -345,12 +494,14 @@ enum class Scenario {
 
 // What a scenario reaches and what the hostile frame may do in it. `reached` is checked by
 // the scenario's dispatching run, so the CI set built from it reaches what the scenario does.
+// `mayRemain` names the channel's requests the scenario leaves unanswered on purpose.
 struct ScenarioTraits {
     Scenario scenario;
     const char* name;
     std::vector<Callback> reached;
     std::vector<Injection> own;  // injections that only this scenario can make happen
     bool opensViews;
+    Remaining mayRemain = {};
 };
 
 const std::vector<ScenarioTraits>& AllScenarios()
@@ -395,18 +546,76 @@ std::vector<Injection> OfferedIn(const ScenarioTraits& traits)
     return offered;
 }
 
+// CI points whose callback the worker sends after the user's last action: each runs once more
+// with the worker's next call held from that action until the scenario has returned, so that
+// the callback comes while the run waits for the DTM to settle, as on a busy machine.
+struct CiPoint {
+    Scenario scenario;
+    Callback kind;
+    Injection injection;
+    bool operator==(const CiPoint&) const = default;
+};
+constexpr CiPoint kHeldPastTheScenario[] = {
+    {Scenario::TableViewApplyAndClose, Callback::FunctionEvent, Injection::DropConnection},
+    {Scenario::TableViewApplyAndClose, Callback::FunctionEvent, Injection::PrepareToRelease},
+};
+// CI points left out: a view's closing finds no view there. The frame knows a view only once
+// its Init has returned, and a view takes the data set's lock in its Init; the TableView's first
+// function notice is the one that it has closed.
+constexpr CiPoint kNoViewToClose[] = {
+    {Scenario::TableViewApplyAndClose, Callback::Lock, Injection::CloseView},
+    {Scenario::TableViewApplyAndClose, Callback::FunctionEvent, Injection::CloseView},
+    {Scenario::ParametrizationApplyAndClose, Callback::Lock, Injection::CloseView},
+    {Scenario::IconViewApplyAndClose, Callback::Lock, Injection::CloseView},
+};
+
 struct ScenarioRun {
     Scenario scenario;
     FrameMode mode;
     std::uint32_t seed;
+    bool mustReach = false;     // a CI point: its injection is made before the DTM settles
+    bool heldPastIt = false;    // the worker held from the user's last action to the scenario's end
 };
 
 std::string RunName(const ::testing::TestParamInfo<ScenarioRun>& info)
 {
     const ScenarioRun& run = info.param;
     return std::string(TraitsOf(run.scenario).name) + (run.mode == FrameMode::Dispatching ? "_Dispatching" : "_Hostile") +
-           (run.mode == FrameMode::Hostile ? "_" + std::to_string(run.seed) : std::string());
+           (run.mode == FrameMode::Hostile ? "_" + std::to_string(run.seed) : std::string()) +
+           (run.heldPastIt ? "_WorkerHeldPastTheScenario" : "");
 }
+
+// What a scenario's step needs, and the injections that take it away for the rest of a run.
+enum class Need { View, Online, Lock, English };
+
+const char* NeedName(Need need)
+{
+    switch (need) {
+    case Need::View:
+        return "the view open";
+    case Need::Online:
+        return "the DTM online";
+    case Need::Lock:
+        return "the data set's lock";
+    case Need::English:
+        return "the texts in English";
+    }
+    return "?";
+}
+
+struct TakenAway {
+    Need need;
+    Injection by;
+};
+constexpr TakenAway kTakenAway[] = {
+    {Need::View, Injection::CloseView},
+    {Need::Online, Injection::DropConnection},
+    {Need::Online, Injection::PrepareToRelease},
+    {Need::Lock, Injection::RefuseLock},          // the views become read-only
+    {Need::English, Injection::SwitchLanguage},  // the page's choices are German
+};
+
+using Needs = std::initializer_list<Need>;
 
 // Controls of the views, and the parameters their scenarios edit.
 constexpr int kOkButton = 1;
@@ -438,12 +647,12 @@ protected:
         for (const Injection injection : OfferedIn(traits)) {
             auto action = InjectionAction(injection);
             if (injection == Injection::CloseView)
-                action = [this] { CloseViewFromTheFrame(); };
+                action = [this] { return CloseViewFromTheFrame(); };
             if (injection == Injection::EndPageReads || injection == Injection::UnregisterPage)
                 action = [this, action] {
                     pageReadsAtInjection_ = Requests(kPageRead).size();
                     otherReadsAtInjection_ = Requests(kOtherPageRead).size();
-                    action();
+                    return action();
                 };
             frame.Offer(injection, std::move(action));
         }
@@ -462,61 +671,156 @@ protected:
     HWND ViewWindow() { return ViewOpen() ? frame::WindowOf(Host().Open().back().control.Get()) : nullptr; }
     HWND ViewControl(int id) { return ViewOpen() ? GetDlgItem(ViewWindow(), id) : nullptr; }
     frame::UiDriver User() { return frame::UiDriver(Host().Window().Window()); }
-    void ClickInTheView(int id)
+    bool Dispatching() const { return GetParam().mode == FrameMode::Dispatching; }
+
+    // ---- the steps of a scenario: each says what it needs, and waits for it ----
+
+    // The need of these an injection made in this run took away, if any.
+    std::optional<Need> Taken(Needs needs) const
     {
-        if (HWND button = ViewOpen() ? User().Find(id) : nullptr)
-            User().Click(button);
+        if (frame_ == nullptr || !frame_->Injected())
+            return std::nullopt;
+        for (const Need need : needs)
+            for (const TakenAway& taken : kTakenAway)
+                if (taken.need == need && taken.by == frame_->Point().injection)
+                    return need;
+        return std::nullopt;
+    }
+    bool Met(Need need)
+    {
+        switch (need) {
+        case Need::View:
+            return ViewOpen();
+        case Need::Online:
+            return State() == 12;
+        default:
+            return true;  // shown by the controls a step waits for
+        }
+    }
+    // Whether the scenario takes its step: once what it needs is there and `ready` (a page, a
+    // control) holds, true. What never comes fails the run, naming the step. After an injection
+    // that took a need away (the view closed, the DTM taken offline) the step is skipped, and
+    // the run says so.
+    bool Step(const std::string& step, Needs needs, const std::function<bool()>& ready = {})
+    {
+        const auto can = [&] { return std::ranges::all_of(needs, [&](Need need) { return Met(need); }) && (!ready || ready()); };
+        const bool came = PumpUntil([&] { return Taken(needs).has_value() || can(); });
+        if (const std::optional<Need> taken = Taken(needs)) {
+            std::printf("[ skipped  ] %s: %s no more after %s\n", step.c_str(), NeedName(*taken),
+                        frame::DescribePoint(frame_->Point()).c_str());
+            return false;
+        }
+        if (!came)
+            ADD_FAILURE() << step << ": never came";
+        return came;
+    }
+    // A step that found what it needs missing after it waited: a failure, unless an injection
+    // took the need away.
+    void Missing(const std::string& what, Needs needs)
+    {
+        if (const std::optional<Need> taken = Taken(needs))
+            std::printf("[ skipped  ] %s: %s no more after %s\n", what.c_str(), NeedName(*taken),
+                        frame::DescribePoint(frame_->Point()).c_str());
+        else
+            ADD_FAILURE() << what << ": not found";
+    }
+    // A control of the view the user can reach (shown and enabled), once it can be reached.
+    HWND Control(const std::string& step, int id, Needs needs)
+    {
+        HWND control = nullptr;
+        const auto reachable = [&] {
+            control = ViewOpen() ? User().Find(id) : nullptr;
+            return control != nullptr && IsWindowVisible(control) && IsWindowEnabled(control);
+        };
+        return Step(step, needs, reachable) ? control : nullptr;
+    }
+    // Whether the user clicked the button.
+    bool Click(const std::string& button, int id, Needs needs)
+    {
+        HWND control = Control(button, id, needs);
+        if (control != nullptr)
+            User().Click(control);
+        return control != nullptr;
+    }
+    // Whether the user chose the item of a combo box, which then shows it.
+    bool Choose(const std::string& combo, int id, std::u16string_view item, Needs needs)
+    {
+        HWND control = Control(combo, id, needs);
+        if (control == nullptr)
+            return false;
+        if (!User().Choose(control, item)) {
+            Missing(combo + "'s item " + WideToUtf8(item), needs);
+            return false;
+        }
+        DispatchPending();
+        if (Taken(needs))
+            return false;
+        char16_t shown[256] = {};
+        const LRESULT selected = SendMessageW(control, CB_GETCURSEL, 0, 0);
+        if (selected >= 0 && SendMessageW(control, CB_GETLBTEXTLEN, static_cast<WPARAM>(selected), 0) < 256)
+            SendMessageW(control, CB_GETLBTEXT, static_cast<WPARAM>(selected), reinterpret_cast<LPARAM>(shown));
+        EXPECT_EQ(std::u16string(shown), item) << combo << " does not show the item chosen";
+        return std::u16string(shown) == item;
+    }
+    // The frame opens a view. A run that closes views holds the worker's calls back while it
+    // does: the frame knows a view only once its Init has returned, so a callback the worker
+    // makes meanwhile would find the view there or not, as the threads run.
+    frame::OpeningReport OpenView(const std::function<frame::OpeningReport()>& open)
+    {
+        std::optional<WorkerCallHeldBack> held;
+        if (frame_->Mode() == FrameMode::Hostile && frame_->Point().injection == Injection::CloseView)
+            held.emplace().Arm();
+        return open();
     }
     // The frame's user closes the view's window: the frame tells the view and releases it
-    // after the current message.
-    void CloseViewFromTheFrame()
+    // after the current message. False when no view is open.
+    bool CloseViewFromTheFrame()
     {
         if (!ViewOpen())
-            return;
+            return false;
         VARIANT_BOOL closed = VARIANT_FALSE;
         Host().Close(ScopedBstr(Host().Open().back().invokeId).Get(), &closed);
+        return true;
     }
     // The user has closed the view; one refused to go (its Apply failed) the frame closes.
     void ViewClosed()
     {
         DispatchPending();
         CloseViewFromTheFrame();
-        EXPECT_TRUE(PumpUntil([&] { return !ViewOpen() && Host().Closing() == 0; }));
+        EXPECT_TRUE(PumpUntil([&] { return !ViewOpen() && Host().Closing() == 0; })) << "the view never closed";
     }
-    // What the user's last action left queued, carried out.
+    // What the user's last action left queued on the frame's thread, carried out.
     static void DispatchPending() { PumpUntil([] { return true; }); }
-    bool Dispatching() const { return GetParam().mode == FrameMode::Dispatching; }
 
     void RunScenario(Scenario scenario)
     {
         switch (scenario) {
         case Scenario::OnlineAndOffline:
-            GoOffline();
+            if (Step("going offline", {Need::Online})) {
+                const bool offline = GoOffline();
+                if (!Taken({Need::Online})) {
+                    EXPECT_TRUE(offline) << "going offline";
+                }
+            }
             break;
-        case Scenario::UploadAndDownload: {
-            VARIANT_BOOL ok = VARIANT_FALSE;
-            access_->UploadDataSet(ScopedBstr(u"").Get(), &ok);
-            access_->DownloadDataSet(ScopedBstr(u"").Get(), &ok);
+        case Scenario::UploadAndDownload:
+            UploadAndDownload();
             break;
-        }
         case Scenario::OnlineUpload: {
             const std::size_t before = Log()->CallsOf("OnProgress").size();
-            Commands()->ExecuteCommand(ScopedVariant(kCommandOnlineUpload), ScopedVariant());
-            PumpUntil([&] {
+            const HRESULT asked = Commands()->ExecuteCommand(ScopedVariant(kCommandOnlineUpload), ScopedVariant());
+            if (!Taken({Need::Online})) {
+                EXPECT_EQ(asked, S_OK) << "the online upload asked for";
+            }
+            Step("the online upload's last progress", {Need::Online}, [&] {
                 const auto progress = Log()->CallsOf("OnProgress");
                 return progress.size() > before && progress.back().text.empty();
             });
             break;
         }
-        case Scenario::SaveDuringWork: {
-            ComPtr<IPersistStreamInit> persist = configured_->As<IPersistStreamInit>();
-            ComPtr<IStream> stream;
-            CreateStreamOnHGlobal(nullptr, TRUE, stream.GetAddressOf());
-            Commands()->ExecuteCommand(ScopedVariant(kCommandOnlineUpload), ScopedVariant());
-            persist->Save(stream.Get(), TRUE);
-            PumpUntil([&] { return !Log()->CallsOf("OnParameterChanged").empty(); });
+        case Scenario::SaveDuringWork:
+            SaveDuringWork();
             break;
-        }
         case Scenario::CyclicReadsOnPages:
             CyclicReadsOnPages();
             break;
@@ -532,18 +836,55 @@ protected:
         }
     }
 
+    void UploadAndDownload()
+    {
+        for (const bool upload : {true, false}) {
+            if (!Step(upload ? "the data set's upload" : "the data set's download", {Need::Online}))
+                return;
+            VARIANT_BOOL ok = VARIANT_FALSE;
+            const HRESULT hr = upload ? access_->UploadDataSet(ScopedBstr(u"").Get(), &ok)
+                                      : access_->DownloadDataSet(ScopedBstr(u"").Get(), &ok);
+            if (!Taken({Need::Online})) {
+                EXPECT_EQ(hr, S_OK) << (upload ? "upload" : "download");
+                EXPECT_EQ(ok, VARIANT_TRUE) << (upload ? "upload" : "download");
+            }
+        }
+    }
+
+    // The frame saves while the online upload is queued; the save reports its change.
+    void SaveDuringWork()
+    {
+        ComPtr<IPersistStreamInit> persist = configured_->As<IPersistStreamInit>();
+        ComPtr<IStream> stream;
+        ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, stream.GetAddressOf()), S_OK);
+        const HRESULT asked = Commands()->ExecuteCommand(ScopedVariant(kCommandOnlineUpload), ScopedVariant());
+        if (!Taken({Need::Online})) {
+            EXPECT_EQ(asked, S_OK) << "the online upload asked for";
+        }
+        if (!Step("the save during the upload", {Need::Online}))
+            return;
+        const std::size_t changes = Log()->CallsOf("OnParameterChanged").size();
+        const HRESULT saved = persist->Save(stream.Get(), TRUE);
+        // Going offline meanwhile (state 11) refuses the save.
+        if (Taken({Need::Online}))
+            return;
+        EXPECT_EQ(saved, S_OK) << "the save during the upload";
+        Step("the save's change document", {}, [&] { return Log()->CallsOf("OnParameterChanged").size() > changes; });
+    }
+
     // Two pages read for some periods; the first ends its reads, then both go.
     void CyclicReadsOnPages()
     {
         OpenPage({{kPageRead, kPagePeriodMs}});
         OpenPage({{kOtherPageRead, kPagePeriodMs}});
-        PumpUntil([&] { return State() != 12 || Requests(kOtherPageRead).size() >= 3; });
-        if (pageEnded_ && State() == 12) {
+        const bool read =
+            Step("three reads of the second page", {Need::Online}, [&] { return Requests(kOtherPageRead).size() >= 3; });
+        if (read && pageEnded_) {
             // Two periods of the other page later, the page ended by the injection reads no
             // more: one asked for before the injection may still come.
             const std::size_t other = std::max(otherReadsAtInjection_, Requests(kOtherPageRead).size());
-            PumpUntil([&] { return State() != 12 || Requests(kOtherPageRead).size() >= other + 2; });
-            if (State() == 12) {
+            if (Step("two more reads of the second page", {Need::Online},
+                     [&] { return Requests(kOtherPageRead).size() >= other + 2; })) {
                 EXPECT_LE(Requests(kPageRead).size(), pageReadsAtInjection_ + 1);
             }
         }
@@ -554,59 +895,85 @@ protected:
 
     void TableViewApplyAndClose()
     {
-        const frame::OpeningReport opened =
-            Host().OpenClass(configured_->Dtm(), u"NORVEL_K7140.TableView", frame::UserInterfaceHost::FunctionCall(0));
+        const frame::OpeningReport opened = OpenView([&] {
+            return Host().OpenClass(configured_->Dtm(), u"NORVEL_K7140.TableView", frame::UserInterfaceHost::FunctionCall(0));
+        });
         if (Dispatching()) {
             ASSERT_EQ(opened.hr, S_OK);
         }
         const std::u16string typed = ValueText(kPvFilterTime) == u"2.5" ? u"3.5" : u"2.5";
-        // The group whose grid shows the filter time.
-        bool found = false;
-        for (const frame::TreeEntry& entry : frame::TreeOf(ViewControl(kTreeControl))) {
-            if (!ViewOpen())
-                continue;
-            SendMessageW(ViewControl(kTreeControl), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(entry.item));
-            DispatchPending();
-            if (frame::ShowsParameter(frame::HostedControlLines(ViewControl(kTableGrid)), kPvFilterTimeName,
-                                      kPvFilterTimeLabel)) {
-                found = frame::TypeIntoGrid(ViewControl(kTableGrid), kPvFilterTimeName, kPvFilterTimeLabel, typed);
-                break;
-            }
-        }
-        if (Dispatching()) {
-            EXPECT_TRUE(found);
-        }
-        ClickInTheView(kApplyButton);
+        if (TypeIntoTheTableView(typed))
+            Click("the TableView's Apply", kApplyButton, {Need::View, Need::Lock});
         if (Dispatching()) {
             EXPECT_TRUE(PumpUntil([&] { return ValueText(kPvFilterTime) == typed; }));
         }
-        ClickInTheView(kOkButton);
+        if (heldPastTheScenario_ != nullptr) {
+            heldPastTheScenario_->Arm();
+            closedNoticesAtArm_ = Log()->CallsOf("OnApplicationClosed").size();
+        }
+        Click("the TableView's OK", kOkButton, {Need::View});
         ViewClosed();
+    }
+    // The group whose grid shows the filter time, selected, and the value typed into its line.
+    bool TypeIntoTheTableView(const std::u16string& typed)
+    {
+        if (!Step("the TableView's groups", {Need::View}, [&] { return !frame::TreeOf(ViewControl(kTreeControl)).empty(); }))
+            return false;
+        for (const frame::TreeEntry& entry : frame::TreeOf(ViewControl(kTreeControl))) {
+            if (!Step("a group of the TableView", {Need::View}))
+                return false;
+            SendMessageW(ViewControl(kTreeControl), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(entry.item));
+            DispatchPending();
+            if (!frame::ShowsParameter(frame::HostedControlLines(ViewControl(kTableGrid)), kPvFilterTimeName,
+                                       kPvFilterTimeLabel))
+                continue;
+            if (!Step("the TableView's line of the filter time", {Need::View, Need::Lock}))
+                return false;
+            if (frame::TypeIntoGrid(ViewControl(kTableGrid), kPvFilterTimeName, kPvFilterTimeLabel, typed))
+                return true;
+            break;
+        }
+        Missing("the TableView's group of the filter time", {Need::View});
+        return false;
     }
 
     void ParametrizationApplyAndClose()
     {
-        const frame::OpeningReport opened =
-            Host().Open(configured_->Dtm(), frame::UserInterfaceHost::FunctionCall(kOnlineParameterize));
+        const std::size_t progress = Log()->CallsOf("OnProgress").size();
+        const frame::OpeningReport opened = OpenView(
+            [&] { return Host().Open(configured_->Dtm(), frame::UserInterfaceHost::FunctionCall(kOnlineParameterize)); });
         if (Dispatching()) {
             ASSERT_EQ(opened.hr, S_OK);
         }
-        if (ViewOpen() && frame::SelectPath(ViewControl(kTreeControl), kTargetModePage)) {
+        // The view reads the device as it opens (the online upload, which the DTM's worker
+        // starts), and shows what it read over a choice the user made meanwhile: the user waits.
+        Step("the Parametrization's online upload", {Need::View, Need::Online}, [&] {
+            const auto reports = Log()->CallsOf("OnProgress");
+            return reports.size() > progress && reports.back().text.empty();
+        });
+        // The page's controls can be edited only online, with the data set's lock held.
+        const Needs editing = {Need::View, Need::Online, Need::Lock};
+        if (Step("the target-mode page in the tree", {Need::View}, [&] {
+                const auto tree = frame::TreeOf(ViewControl(kTreeControl));
+                return std::ranges::any_of(tree, [](const frame::TreeEntry& entry) { return entry.path == kTargetModePage; });
+            })) {
+            EXPECT_TRUE(frame::SelectPath(ViewControl(kTreeControl), kTargetModePage));
             DispatchPending();
-            if (HWND mode = ViewOpen() ? User().Find(kTargetModeCombo) : nullptr)
-                User().Choose(mode, u"MAN");
+            if (Choose("the target mode's combo box", kTargetModeCombo, u"MAN",
+                       {Need::View, Need::Online, Need::Lock, Need::English}))
+                Click("the Parametrization's Apply", kApplyButton, editing);
         }
-        ClickInTheView(kApplyButton);
         if (Dispatching()) {
             EXPECT_TRUE(PumpUntil([&] { return ValueText(kTargetMode) == u"16"; }));
         }
         // Back to AUTO, and closed without Apply: the view asks, the user says Yes.
-        if (HWND mode = ViewOpen() ? User().Find(kTargetModeCombo) : nullptr)
-            User().Choose(mode, u"AUTO");
+        const bool changed = Choose("the target mode's combo box", kTargetModeCombo, u"AUTO",
+                                    {Need::View, Need::Online, Need::Lock, Need::English});
         const std::size_t asked = Log()->CallsOf("UserDialog").size();
-        ClickInTheView(kCloseButton);
+        Click("the Parametrization's Close", kCloseButton, {Need::View});
         if (Dispatching()) {
-            EXPECT_GT(Log()->CallsOf("UserDialog").size(), asked);
+            EXPECT_TRUE(changed);
+            EXPECT_GT(Log()->CallsOf("UserDialog").size(), asked) << "no question before the close";
             EXPECT_TRUE(PumpUntil([&] { return ValueText(kTargetMode) == u"8"; }));
         }
         ViewClosed();
@@ -614,38 +981,54 @@ protected:
 
     void IconViewApplyAndClose()
     {
-        const frame::OpeningReport opened =
-            Host().Open(configured_->Dtm(), frame::UserInterfaceHost::FunctionCall(kOfflineParameterize));
+        const frame::OpeningReport opened = OpenView(
+            [&] { return Host().Open(configured_->Dtm(), frame::UserInterfaceHost::FunctionCall(kOfflineParameterize)); });
         if (Dispatching()) {
             ASSERT_EQ(opened.hr, S_OK);
         }
+        // The view, as it opens, has the DTM tell the frame through its worker that the view's
+        // function is taken: the user goes on once the worker has told the frame all it had.
+        EXPECT_TRUE(WorkerToldAll(u"the IconView opened")) << "the worker's notice never came";
         const std::u16string typed = ValueText(kPvFilterTime) == u"4.5" ? u"5.5" : u"4.5";
-        // The "Analog Input 1" page, its filter time typed, then another group: the page's
-        // edits are stored as the group changes.
-        bool found = false;
-        const int groups =
-            ViewOpen() ? static_cast<int>(SendMessageW(ViewControl(kGroupList), LVM_GETITEMCOUNT, 0, 0)) : 0;
-        for (int group = 0; group < groups && !found && ViewOpen(); ++group) {
+        TypeIntoTheIconView(typed);
+        if (Dispatching()) {
+            EXPECT_TRUE(PumpUntil([&] { return ValueText(kPvFilterTime) == typed; }));
+        }
+        Click("the IconView's Close", kCloseButton, {Need::View});
+        ViewClosed();
+    }
+    // The "Analog Input 1" page, its filter time typed, then another group: the page's edits
+    // are stored as the group changes.
+    void TypeIntoTheIconView(const std::u16string& typed)
+    {
+        if (!Step("the IconView's groups", {Need::View},
+                  [&] { return SendMessageW(ViewControl(kGroupList), LVM_GETITEMCOUNT, 0, 0) > 0; }))
+            return;
+        const int groups = static_cast<int>(SendMessageW(ViewControl(kGroupList), LVM_GETITEMCOUNT, 0, 0));
+        for (int group = 0; group < groups; ++group) {
+            if (!Step("a group of the IconView", {Need::View}))
+                return;
             frame::SelectListItem(ViewControl(kGroupList), group);
             DispatchPending();
             const int tabs = static_cast<int>(SendMessageW(ViewControl(kPageTabs), TCM_GETITEMCOUNT, 0, 0));
-            for (int tab = 0; tab < tabs && !found && ViewOpen(); ++tab)
-                if (frame::TabTitle(ViewControl(kPageTabs), tab) == u"Analog Input 1") {
-                    frame::FocusTab(ViewControl(kPageTabs), tab);
-                    DispatchPending();
-                    const HWND grid = ViewOpen() ? User().Find(kInformationGrid) : nullptr;
-                    found = grid != nullptr &&
-                            frame::TypeIntoGrid(grid, kPvFilterTimeName, kPvFilterTimeLabel, typed);
-                    if (found && ViewOpen())
-                        frame::SelectListItem(ViewControl(kGroupList), group == 0 ? 1 : 0);
+            for (int tab = 0; tab < tabs; ++tab) {
+                if (frame::TabTitle(ViewControl(kPageTabs), tab) != u"Analog Input 1")
+                    continue;
+                frame::FocusTab(ViewControl(kPageTabs), tab);
+                DispatchPending();
+                const HWND grid = Control("the Analog Input 1 page's grid", kInformationGrid, {Need::View});
+                if (grid == nullptr)
+                    return;
+                if (!frame::TypeIntoGrid(grid, kPvFilterTimeName, kPvFilterTimeLabel, typed)) {
+                    Missing("the Analog Input 1 page's line of the filter time", {Need::View});
+                    return;
                 }
+                if (Step("another group of the IconView", {Need::View}))
+                    frame::SelectListItem(ViewControl(kGroupList), group == 0 ? 1 : 0);
+                return;
+            }
         }
-        if (Dispatching()) {
-            EXPECT_TRUE(found);
-            EXPECT_TRUE(PumpUntil([&] { return ValueText(kPvFilterTime) == typed; }));
-        }
-        ClickInTheView(kCloseButton);
-        ViewClosed();
+        Missing("the IconView's Analog Input 1 page", {Need::View});
     }
 
     std::u16string ValueText(ULONG id)
@@ -663,7 +1046,7 @@ protected:
         ComPtr<IPersistStreamInit> persist = configured_->As<IPersistStreamInit>();
         ComPtr<IStream> stream;
         ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, stream.GetAddressOf()), S_OK);
-        persist->Save(stream.Get(), TRUE);
+        ASSERT_EQ(persist->Save(stream.Get(), TRUE), S_OK) << "the save in state " << State();
         for (const auto& [id, start] : startValues_) {
             if (ValueText(id) == start)
                 continue;
@@ -696,8 +1079,7 @@ protected:
             return;
         const std::size_t from = Channel().Requests().size();
         OpenPage({{kWitnessRead, kPagePeriodMs}});
-        if (!PumpUntil([&] { return State() != 12 || Requests(kWitnessRead, from).size() >= 3; }) || State() != 12)
-            return;
+        ASSERT_TRUE(PumpUntil([&] { return Requests(kWitnessRead, from).size() >= 3; })) << "the witness page's reads";
         const auto witness = Place(kWitnessRead);
         const auto requests = Channel().Requests();
         bool witnessRead = false;
@@ -717,6 +1099,8 @@ protected:
     std::size_t changesAtStart_ = 0;
     std::size_t pageReadsAtInjection_ = 0;
     std::size_t otherReadsAtInjection_ = 0;
+    WorkerCallHeldBack* heldPastTheScenario_ = nullptr;
+    std::size_t closedNoticesAtArm_ = 0;
 };
 
 TEST_P(DtmLifeUnderAReentrantFrame, ComesThroughWithItsInvariants)
@@ -729,35 +1113,50 @@ TEST_P(DtmLifeUnderAReentrantFrame, ComesThroughWithItsInvariants)
     for (const ULONG id : {kPvFilterTime, kTargetMode})
         startValues_[id] = ValueText(id);
     changesAtStart_ = Log()->CallsOf("OnParameterChanged").size();
+    std::optional<WorkerCallHeldBack> held;
+    if (run.heldPastIt)
+        heldPastTheScenario_ = &held.emplace();
     auto frame = std::make_shared<frame::ReentrantFrame>(run.mode, run.seed);
     if (run.mode == FrameMode::Hostile)
         OfferInjections(*frame, traits);
     UseFrame(frame);
     SCOPED_TRACE(run.mode == FrameMode::Hostile ? frame::DescribePoint(frame->Point()) : "dispatching");
+
+    // The scenario reaches its point, then the DTM settles.
     RunScenario(run.scenario);
-    CheckInvariants();
+    if (held) {
+        // Held, or not yet sent: either way it comes while the run waits for the DTM to settle.
+        EXPECT_EQ(Log()->CallsOf("OnApplicationClosed").size(), closedNoticesAtArm_) << "the closed notice came before";
+        held->LetGo();
+    }
+    AwaitSettledNotice();
+    if (run.mode == FrameMode::Hostile) {
+        if (run.mustReach) {
+            ASSERT_TRUE(settled_.injected) << "the injection was not made before the DTM settled";
+        } else if (!settled_.injected) {
+            std::printf("[ no point ] %s: %s not %s before the DTM settled\n", traits.name,
+                        frame::DescribePoint(frame->Point()).c_str(), frame->Reached() ? "made" : "reached");
+        }
+    }
+    ExpectSettled(traits.mayRemain);
+
     if (run.mode == FrameMode::Dispatching) {
-        // The worker tells the frame in order: once a notice asked for now has come, all the
-        // scenario made it tell has come too. The notice's own callback is not the scenario's.
-        constexpr LONG kCommandChannelFunctionChanged = 19;
-        const std::size_t told = Log()->CallsOf("OnChannelFunctionChanged").size();
-        Commands()->ExecuteCommand(ScopedVariant(kCommandChannelFunctionChanged), ScopedVariant(u"settled"));
-        ASSERT_TRUE(PumpUntil([&] { return Log()->CallsOf("OnChannelFunctionChanged").size() > told; }));
+        // The callbacks the scenario made the DTM call, up to the settled notice.
         std::vector<Callback> reached;
-        for (unsigned kind = 0; kind < static_cast<unsigned>(Callback::Count); ++kind)
-            if (frame->Count(static_cast<Callback>(kind)) > (kind == static_cast<unsigned>(Callback::FunctionEvent) ? 1u : 0u))
-                reached.push_back(static_cast<Callback>(kind));
         std::string names;
-        for (const Callback kind : reached)
-            names += std::string(names.empty() ? "" : ", ") + frame::CallbackName(kind);
+        for (unsigned kind = 0; kind < static_cast<unsigned>(Callback::Count); ++kind)
+            if (settled_.reached[kind] > 0) {
+                reached.push_back(static_cast<Callback>(kind));
+                names += std::string(names.empty() ? "" : ", ") + frame::CallbackName(static_cast<Callback>(kind));
+            }
         EXPECT_EQ(reached, traits.reached) << "the scenario reaches: " << names;
     }
-    // The witness's reads are no part of the scenario: the frame no longer re-enters.
+    // The witness's reads and the save are no part of the scenario: the frame no longer re-enters.
     Frame().reentrancy.reset();
     Channel().SetReentrancy(nullptr);
     ExpectNoReadOutlivesItsPage();
     ExpectChangesReportedBySave();
-    if (frame->Reached())
+    if (settled_.injected)
         std::printf("[ point    ] %s: %s\n", traits.name, frame::DescribePoint(frame->Point()).c_str());
 }
 
@@ -786,8 +1185,15 @@ std::vector<ScenarioRun> Runs()
         if (!kHostileCiRuns)
             continue;
         for (const Callback kind : traits.reached)
-            for (const Injection injection : OfferedIn(traits))
-                runs.push_back({traits.scenario, FrameMode::Hostile, frame::SeedOfPoint({kind, 1, injection})});
+            for (const Injection injection : OfferedIn(traits)) {
+                const CiPoint point{traits.scenario, kind, injection};
+                if (std::ranges::find(kNoViewToClose, point) != std::end(kNoViewToClose))
+                    continue;
+                const std::uint32_t seed = frame::SeedOfPoint({kind, 1, injection});
+                runs.push_back({traits.scenario, FrameMode::Hostile, seed, true});
+                if (std::ranges::find(kHeldPastTheScenario, point) != std::end(kHeldPastTheScenario))
+                    runs.push_back({traits.scenario, FrameMode::Hostile, seed, true, true});
+            }
     }
     return runs;
 }

@@ -58,7 +58,7 @@ TEST_F(PageDtmTest, ManOnlineLetsTheUserSetTheOutputUnreadAndAutoTakesItBack)
 
     ASSERT_TRUE(Choose(4019, u"MAN"));
     ASSERT_EQ(S_OK, Page().Apply());
-    frame::DispatchUntilQuiet();
+    Settle();
     EXPECT_EQ(std::vector<BYTE>{16}, Device().ElementBytes(850));
     EXPECT_FALSE(ListsRecord(CyclicList(), 869));
     ASSERT_FALSE(ReadOnly(4027));
@@ -82,7 +82,7 @@ TEST_F(PageDtmTest, ManOnlineLetsTheUserSetTheOutputUnreadAndAutoTakesItBack)
     ASSERT_EQ(S_OK, Open(u"Page_simulation_output_1"));
     ASSERT_TRUE(Choose(4019, u"AUTO"));
     ASSERT_EQ(S_OK, Page().Apply());
-    frame::DispatchUntilQuiet();
+    Settle();
     EXPECT_EQ(std::vector<BYTE>{8}, Device().ElementBytes(850));
     EXPECT_TRUE(ListsRecord(CyclicList(), 869));
     EXPECT_TRUE(ReadOnly(4027));
@@ -96,7 +96,7 @@ TEST_F(PageDtmTest, OutputPagesOpenedInManFollowItAtOnce)
     ASSERT_EQ(S_OK, Open(u"Page_simulation_output_1"));
     ASSERT_TRUE(Choose(4019, u"MAN"));
     ASSERT_EQ(S_OK, Page().Apply());
-    frame::DispatchUntilQuiet();
+    Settle();
     ASSERT_EQ(std::vector<BYTE>{16}, Device().ElementBytes(850));
 
     ASSERT_EQ(S_OK, Open(u"Page_display_out"));
@@ -109,7 +109,7 @@ TEST_F(PageDtmTest, OutputPagesOpenedInManFollowItAtOnce)
 
     ASSERT_TRUE(Choose(4019, u"AUTO"));
     ASSERT_EQ(S_OK, Page().Apply());
-    frame::DispatchUntilQuiet();
+    Settle();
     EXPECT_TRUE(ListsRecord(CyclicList(), 869));
     EXPECT_TRUE(ReadOnly(4027));
 }
@@ -134,7 +134,7 @@ TEST_F(PageDtmTest, ATypedOutputGivesWayWhenTheModeLeavesMan)
     ASSERT_EQ(S_OK, Open(u"Page_simulation_output_1"));
     ASSERT_TRUE(Choose(4019, u"MAN"));
     ASSERT_EQ(S_OK, Page().Apply());
-    frame::DispatchUntilQuiet();
+    Settle();
     ASSERT_FALSE(ReadOnly(4027));
     ASSERT_TRUE(Device().SetElementFloat(868, 33.0f));
 
@@ -142,7 +142,7 @@ TEST_F(PageDtmTest, ATypedOutputGivesWayWhenTheModeLeavesMan)
     ASSERT_EQ(0x02, PageRowFlags(Framework(), 868) & 0x06);
     ASSERT_TRUE(Choose(4019, u"AUTO"));
     EXPECT_EQ(S_OK, Page().Apply());
-    frame::DispatchUntilQuiet();
+    Settle();
     EXPECT_TRUE(ReadOnly(4027));
     EXPECT_NE("12.5", Text(4027));  // not stored either: the output was no longer writable
     EXPECT_TRUE(ListsRecord(CyclicList(), 869));
@@ -169,7 +169,7 @@ TEST_F(PageDtmTest, ATypedMinuteGivesWayWhenEditingIsSwitchedOff)
     EXPECT_TRUE(ReadOnly(4202));
     EXPECT_EQ(shown, Text(4202));
     ASSERT_EQ(S_OK, SetValue(289, ScopedVariant(LONG{7}, VT_UI1)));
-    frame::DispatchUntilQuiet();
+    Settle();
     EXPECT_EQ("7", Text(4202));
     EXPECT_EQ(static_cast<LONG>(StateFlags(289) & 0x06), PageRowFlags(Framework(), 289) & 0x06);
 

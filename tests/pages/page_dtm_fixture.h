@@ -39,6 +39,7 @@
 #include "support/pump_until.h"
 #include "xml/notification_array.h"
 #include "support/registry_test_file.h"
+#include "support/worker_notice.h"
 
 namespace k7140::test {
 
@@ -244,8 +245,12 @@ protected:
         VARIANT_BOOL done = VARIANT_FALSE;
         ASSERT_EQ(S_OK, dtm->SetCommunication(static_cast<IFdtCommunication*>(session_.Channel()), &done));
         ASSERT_TRUE(PumpUntil([&] { return configured_->State() == 12; })) << configured_->State();
-        frame::DispatchUntilQuiet();
+        // The device check, which the connect's answer queued for the worker, has given its verdict.
+        Settle();
     }
+    // What the DTM's worker had to tell the frame until now has come, the frame's queue
+    // dispatched on the way.
+    void Settle() { ASSERT_TRUE(WorkerToldAll(Dtm(), *configured_->Log())); }
 
     // The DTM's data set.
     ScopedVariant Value(ULONG id)

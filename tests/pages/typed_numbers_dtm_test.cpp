@@ -237,7 +237,7 @@ protected:
         frame::UiDriver(grid).Type(text);
         // Straight to the grid: a view's dialog keys would take Enter first.
         SendMessageW(grid, WM_KEYDOWN, VK_RETURN, 0);
-        frame::DispatchUntilQuiet();
+        Settle();
     }
 
     // Apply as the user gives it: the page's Apply, or the TableView's Apply button (whose
@@ -250,7 +250,7 @@ protected:
         const HWND apply = GetDlgItem(TableWindow(), kViewApplyId);
         if (IsWindowEnabled(apply))
             frame::UiDriver(TableWindow()).Click(apply);
-        frame::DispatchUntilQuiet();
+        Settle();
         return valid;
     }
 
@@ -281,7 +281,7 @@ private:
         ASSERT_EQ(S_OK, table_->Init(ScopedBstr(u"{3C1B5E7A-2D4F-4A68-9B0C-1E2F3A4B5C6D}"),
                                      ScopedBstr(frame::UserInterfaceHost::FunctionCall(0)), dtm.Get(), &started));
         ASSERT_EQ(VARIANT_TRUE, started);
-        frame::DispatchUntilQuiet();
+        Settle();
     }
     void CloseTableView()
     {
@@ -291,7 +291,7 @@ private:
         table_->PrepareToRelease(&released);
         window_.Remove(table_.Get());
         table_.Reset();
-        frame::DispatchUntilQuiet();
+        Settle();
     }
     HWND TableWindow() const
     {
@@ -359,7 +359,7 @@ private:
         }
         for (HTREEITEM item : items) {
             SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
-            frame::DispatchUntilQuiet();
+            Settle();
             if (GridLine(GetDlgItem(TableWindow(), kTableGridId), label))
                 return true;
         }

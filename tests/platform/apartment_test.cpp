@@ -418,16 +418,17 @@ TEST_F(Apartments, WaitPumpingMessagesServesCallsUntilTheHandleIsSignalled)
 TEST_F(Apartments, WaitPumpingMessagesEndsAtItsDeadlineWhateverKeepsArriving)
 {
     static std::atomic<int> ticks;
-    static constexpr int kFloodTicks = 100;  // 1 s of ticks every 10 ms
+    static constexpr int kFloodTicks = 100;  // at least 1 s of ticks every 10 ms
     ticks = 0;
     SetTimer(nullptr, 0, USER_TIMER_MINIMUM, [](HWND, UINT, UINT_PTR id, DWORD) {
         if (++ticks == kFloodTicks)
             KillTimer(nullptr, id);
     });
+    ASSERT_TRUE(k7140::test::PumpUntil([] { return ticks.load() > 0; }));  // the flood is on
     HANDLE never = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-    // A wait that took its time-out afresh after each tick would last as long as the flood.
+    // A wait that took its time-out afresh after each tick would last as long as the flood:
+    // ticks come no faster than their period, so this one ends with the flood still going.
     EXPECT_EQ(WaitPumpingMessages(never, 30), WAIT_TIMEOUT);
-    EXPECT_GT(ticks.load(), 0);
     EXPECT_LT(ticks.load(), kFloodTicks);
     ASSERT_TRUE(k7140::test::PumpUntil([] { return ticks.load() >= kFloodTicks; }));
     CloseHandle(never);

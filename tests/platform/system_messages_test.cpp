@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
+#include "platform/system/kernel.h"
 #include "platform/system/system.h"
 #include "support/pump_until.h"
 
@@ -99,16 +103,26 @@ TEST(SystemMessages, MsgWaitSeesOnlyInputThatIsNewSinceTheLastLook)
     SetEvent(event);
     EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, 0, QS_ALLINPUT), WAIT_OBJECT_0);
 
-    // Input posted from another thread ends a wait without time-out.
+    // Input posted from another thread ends a wait without time-out: the other thread posts
+    // once this one sleeps in it.
     ResetEvent(event);
     struct Args {
         DWORD target;
-    } args{GetCurrentThreadId()};
+        std::shared_ptr<platform_kernel::Waiter> waiter;
+    } args{GetCurrentThreadId(), platform_kernel::CurrentWaiter()};
     HANDLE thread = CreateThread(
         nullptr, 0,
         [](LPVOID p) -> DWORD {
-            Sleep(5);
-            PostThreadMessage(static_cast<Args*>(p)->target, WM_USER + 9, 0, 0);
+            auto* a = static_cast<Args*>(p);
+            for (;;) {
+                {
+                    std::lock_guard guard(platform_kernel::Lock());
+                    if (a->waiter->Sleeping())
+                        break;
+                }
+                std::this_thread::yield();
+            }
+            PostThreadMessage(a->target, WM_USER + 9, 0, 0);
             return 0;
         },
         &args, 0, nullptr);
@@ -155,6 +169,20 @@ TEST(SystemMessages, TranslateMessageAnswersForEveryKeyMessage)
     EXPECT_FALSE(TranslateMessage(nullptr));
 }
 
+// Waits, taking nothing from the queue, until a tick of one of its timers is due; false only
+// when none comes for far longer than any timer here runs.
+bool ATickIsDue()
+{
+    const DWORD start = GetTickCount();
+    MSG msg;
+    while (!PeekMessage(&msg, nullptr, WM_TIMER, WM_TIMER, PM_NOREMOVE)) {
+        if (GetTickCount() - start > 20000)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_TIMER);
+    }
+    return true;
+}
+
 std::vector<UINT_PTR> g_ticks;
 void RecordTick(HWND, UINT message, UINT_PTR id, DWORD)
 {
@@ -173,7 +201,7 @@ TEST(SystemTimers, TicksComeWhenTheQueueIsOtherwiseEmpty)
     EXPECT_EQ(g_ticks.front(), id);
 
     // A due timer waits behind posted messages.
-    Sleep(15);
+    ASSERT_TRUE(ATickIsDue());
     PostMessage(nullptr, WM_USER + 1, 0, 0);
     PostMessage(nullptr, WM_USER + 2, 0, 0);
     std::vector<UINT> order;
@@ -182,7 +210,7 @@ TEST(SystemTimers, TicksComeWhenTheQueueIsOtherwiseEmpty)
     EXPECT_EQ(order, (std::vector<UINT>{WM_USER + 1, WM_USER + 2, WM_TIMER}));
 
     // A tick taken before KillTimer reaches nobody.
-    Sleep(15);
+    ASSERT_TRUE(ATickIsDue());
     ASSERT_TRUE(PeekMessage(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE));
     EXPECT_TRUE(KillTimer(nullptr, id));
     const auto before = g_ticks.size();

@@ -45,14 +45,14 @@ TEST(TableViewOfTheModule, MadeByTheModuleAndShowingTheDataSet)
         ASSERT_EQ(S_OK, view->Init(ScopedBstr(u"5E3C2F10-6A4B-4C8D-9E21-7F0A1B2C3D4E"),
                                    ScopedBstr(frame::UserInterfaceHost::FunctionCall(0)), d.As<IDtm>().Get(), &started));
         ASSERT_EQ(VARIANT_TRUE, started);
-        PumpUntil([] { return false; }, 50);
         ComPtr<IOleWindow> window;
         HWND handle = nullptr;
         ASSERT_EQ(S_OK, view.As(&window));
         window->GetWindow(&handle);
         // Group 0 shows the physical block's static revision by its name in the data set.
-        EXPECT_NE(std::string::npos, frame::HostedControlLines(GetDlgItem(handle, kTableGridId)).find("STATIC_REVISION"))
-            << frame::HostedControlLines(GetDlgItem(handle, kTableGridId));
+        EXPECT_TRUE(PumpUntil([&] {
+            return frame::HostedControlLines(GetDlgItem(handle, kTableGridId)).find("STATIC_REVISION") != std::string::npos;
+        })) << frame::HostedControlLines(GetDlgItem(handle, kTableGridId));
         VARIANT_BOOL released = VARIANT_FALSE;
         EXPECT_EQ(S_OK, view->PrepareToRelease(&released));
         EXPECT_EQ(VARIANT_TRUE, released);
