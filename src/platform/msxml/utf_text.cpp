@@ -14,7 +14,15 @@ std::string Utf16ToUtf8(std::u16string_view text)
     return out;
 }
 
-void Utf16ToUtf8(std::u16string_view text, std::string* target)
+namespace {
+
+// Whether a UTF-16 unit below U+0020 is a character XML holds: tab, line feed, carriage return.
+constexpr bool IsHeldControl(char16_t c) { return ((1u << c) & ((1u << 0x09) | (1u << 0x0A) | (1u << 0x0D))) != 0; }
+
+// Converts text into *target. Checked, it stops with false at the first character XML cannot
+// hold; unchecked, an unpaired surrogate becomes U+FFFD.
+template <bool checked>
+bool ConvertUtf16(std::u16string_view text, std::string* target)
 {
     // ASCII text, which most names and values are, is copied straight into a string of its
     // size (short ones stay inside the string); from the first other character on, the text
@@ -22,15 +30,24 @@ void Utf16ToUtf8(std::u16string_view text, std::string* target)
     std::string& out = *target;
     out.resize(text.size());
     std::size_t ascii = 0;
-    for (; ascii < text.size() && text[ascii] < 0x80; ++ascii)
+    for (; ascii < text.size() && text[ascii] < 0x80; ++ascii) {
+        if constexpr (checked) {
+            if (text[ascii] < 0x20 && !IsHeldControl(text[ascii]))
+                return false;
+        }
         out[ascii] = static_cast<char>(text[ascii]);
+    }
     if (ascii == text.size())
-        return;
+        return true;
     out.resize(ascii + (text.size() - ascii) * 3);
     char* o = out.data() + ascii;
     for (std::size_t i = ascii; i < text.size(); ++i) {
         char32_t c = text[i];
         if (c < 0x80) {
+            if constexpr (checked) {
+                if (c < 0x20 && !IsHeldControl(static_cast<char16_t>(c)))
+                    return false;
+            }
             *o++ = static_cast<char>(c);
             continue;
         }
@@ -38,7 +55,11 @@ void Utf16ToUtf8(std::u16string_view text, std::string* target)
             c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
         } else if (c >= 0xD800 && c <= 0xDFFF) {
+            if constexpr (checked)
+                return false;
             c = 0xFFFD;
+        } else if (checked && (c == 0xFFFE || c == 0xFFFF)) {
+            return false;
         }
         if (c < 0x800) {
             *o++ = static_cast<char>(0xC0 | (c >> 6));
@@ -55,7 +76,14 @@ void Utf16ToUtf8(std::u16string_view text, std::string* target)
         }
     }
     out.resize(static_cast<std::size_t>(o - out.data()));
+    return true;
 }
+
+}  // namespace
+
+void Utf16ToUtf8(std::u16string_view text, std::string* target) { ConvertUtf16<false>(text, target); }
+
+bool Utf16ToXmlUtf8(std::u16string_view text, std::string* target) { return ConvertUtf16<true>(text, target); }
 
 namespace {
 

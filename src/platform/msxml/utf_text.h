@@ -13,6 +13,10 @@ std::string Utf16ToUtf8(std::u16string_view text);
 // The same into *out, whose storage is used again: for the short texts of names and
 // values that the DOM converts one after the other.
 void Utf16ToUtf8(std::u16string_view text, std::string* out);
+// The same for a text the DOM is to hold: false, with *out unspecified, when text holds a
+// character XML 1.0 cannot (a control character other than tab, line feed and carriage
+// return, U+FFFE, U+FFFF, an unpaired surrogate), so that nothing is cut or replaced.
+bool Utf16ToXmlUtf8(std::u16string_view text, std::string* out);
 // Malformed sequences become U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view text);
 // A new BSTR with the UTF-16 form of text (a null text gives an empty BSTR).

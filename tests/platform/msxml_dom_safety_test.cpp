@@ -1,0 +1,115 @@
+// The DOM's memory under changes a caller may make in any order: a reference node that is
+// not a child, and a child removed from under the declaration it used.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/automation/code_page.h"
+#include "platform/automation/scoped_bstr.h"
+#include "platform/automation/scoped_variant.h"
+#include "platform/msxml/msxml.h"
+#include "platform/msxml_test_documents.h"
+
+namespace {
+
+using msxml_test::CreateNode;
+using msxml_test::DocumentElement;
+using msxml_test::LoadDocument;
+using msxml_test::NamespaceUri;
+using msxml_test::NodeName;
+using msxml_test::Xml;
+
+ComPtr<IXMLDOMNode> Select(IXMLDOMNode* node, std::u16string_view query)
+{
+    ComPtr<IXMLDOMNode> found;
+    const ScopedBstr q(query);
+    node->selectSingleNode(q.Get(), found.GetAddressOf());
+    return found;
+}
+
+ScopedVariant AsReference(IXMLDOMNode* node)
+{
+    ScopedVariant reference;
+    reference.Set(static_cast<IUnknown*>(node));
+    return reference;
+}
+
+// insertBefore links a new child only before a child of the node: an attribute of the node
+// (whose parent is the node too), a node elsewhere in the tree or in another document is
+// refused and nothing moves, whether the new child is of this document or another one.
+TEST(MsxmlDomSafety, InsertBeforeTakesOnlyAChildAsTheReference)
+{
+    constexpr std::u16string_view kText = u"<r><e q=\"1\">text<c/></e><f><g/></f></r>";
+    auto doc = LoadDocument(kText);
+    auto other = LoadDocument(u"<o a=\"2\"><m/></o>");
+    ComPtr<IXMLDOMNode> e = Select(doc.Get(), u"r/e");
+    ASSERT_TRUE(e);
+    struct Reference {
+        const char* label;
+        ComPtr<IXMLDOMNode> node;
+    };
+    const Reference references[] = {
+        {"an attribute of the node", Select(doc.Get(), u"r/e/@q")},
+        {"a child of another element", Select(doc.Get(), u"r/f/g")},
+        {"the node itself", e},
+        {"an element of another document", Select(other.Get(), u"o/m")},
+        {"an attribute of another document", Select(other.Get(), u"o/@a")},
+    };
+    for (const Reference& reference : references) {
+        ASSERT_TRUE(reference.node) << reference.label;
+        const ScopedVariant before = AsReference(reference.node.Get());
+        ComPtr<IXMLDOMNode> made = CreateNode(doc.Get(), NODE_ELEMENT, u"n", u"");
+        ComPtr<IXMLDOMNode> inserted;
+        EXPECT_EQ(E_INVALIDARG, e->insertBefore(made.Get(), before.Get(), inserted.GetAddressOf())) << reference.label;
+        EXPECT_FALSE(inserted) << reference.label;
+        // A node of another document is refused the same way, and stays where it was.
+        ComPtr<IXMLDOMNode> foreign = Select(other.Get(), u"o/m");
+        ASSERT_TRUE(foreign) << reference.label;
+        EXPECT_EQ(E_INVALIDARG, e->insertBefore(foreign.Get(), before.Get(), nullptr)) << reference.label;
+        EXPECT_EQ(kText, Xml(doc.Get()).substr(0, kText.size())) << reference.label;
+        EXPECT_EQ(u"<o a=\"2\"><m/></o>", Xml(Select(other.Get(), u"o").Get())) << reference.label;
+    }
+    // A child is a reference, and the attribute stays an attribute.
+    const ScopedVariant child = AsReference(Select(doc.Get(), u"r/e/c").Get());
+    ASSERT_EQ(S_OK, e->insertBefore(CreateNode(doc.Get(), NODE_ELEMENT, u"n", u"").Get(), child.Get(), nullptr));
+    EXPECT_EQ(u"<e q=\"1\">text<n/><c/></e>", Xml(e.Get()));
+}
+
+// A child that took its parent's declaration and was then removed keeps its namespace
+// however many declarations the document makes and drops afterwards.
+TEST(MsxmlDomSafety, ARemovedChildKeepsTheNamespaceItTookFromItsParent)
+{
+    auto doc = LoadDocument(u"<r xmlns:p=\"urn:p\"/>");
+    ComPtr<IXMLDOMElement> r = DocumentElement(doc.Get());
+    ComPtr<IXMLDOMNode> e0 = CreateNode(doc.Get(), NODE_ELEMENT, u"p:e", u"urn:p");
+    ComPtr<IXMLDOMNode> c = CreateNode(doc.Get(), NODE_ELEMENT, u"p:c", u"urn:p");
+    ASSERT_TRUE(e0 && c);
+    ASSERT_EQ(S_OK, e0->appendChild(c.Get(), nullptr));
+    ASSERT_EQ(S_OK, e0->removeChild(c.Get(), nullptr));
+    // Sixteen made before any is placed, each with a declaration of its own that it then drops.
+    std::vector<ComPtr<IXMLDOMNode>> fs;
+    for (int i = 0; i < 16; ++i)
+        fs.push_back(CreateNode(doc.Get(), NODE_ELEMENT, u"p:f", u"urn:p"));
+    for (const ComPtr<IXMLDOMNode>& f : fs)
+        ASSERT_EQ(S_OK, r->appendChild(f.Get(), nullptr));
+    ASSERT_EQ(S_OK, r->appendChild(e0.Get(), nullptr));
+
+    EXPECT_EQ(u"urn:p", NamespaceUri(c.Get()));
+    EXPECT_EQ(u"p:c", NodeName(c.Get()));
+    EXPECT_EQ(u"<p:c xmlns:p=\"urn:p\"/>", Xml(c.Get()));
+    ASSERT_EQ(S_OK, r->appendChild(c.Get(), nullptr));
+    const std::u16string written = Xml(doc.Get());
+    EXPECT_EQ(std::u16string(u"<r xmlns:p=\"urn:p\">") + [] {
+        std::u16string fs;
+        for (int i = 0; i < 16; ++i)
+            fs += u"<p:f/>";
+        return fs;
+    }() + u"<p:e/><p:c/></r>\r\n",
+              written);
+    HRESULT hr = E_FAIL;
+    auto again = LoadDocument(written, &hr);
+    EXPECT_EQ(S_OK, hr);
+}
+
+}  // namespace
