@@ -42,6 +42,10 @@ TEST(Bstr, ReallocAndConcatenate)
     ScopedBstr joined;
     ASSERT_EQ(S_OK, VarBstrCat(text, nullptr, joined.Receive()));
     EXPECT_EQ(u"world", joined.View());
+    // Or the whole of it, shortened where it stands.
+    ASSERT_TRUE(SysReAllocStringLen(&text, text, 3));
+    EXPECT_EQ(3u, SysStringLen(text));
+    EXPECT_EQ(std::u16string(u"wor"), std::u16string(text));
     SysFreeString(text);
 }
 

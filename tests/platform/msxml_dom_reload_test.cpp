@@ -12,6 +12,7 @@
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/msxml/msxml.h"
+#include "platform/msxml/utf_text.h"
 #include "platform/msxml_test_documents.h"
 
 namespace {
@@ -143,6 +144,28 @@ TEST(MsxmlDomReload, EveryCharacterXmlHoldsLoadsAgainToTheSameValue)
     ScopedVariant read;
     ASSERT_EQ(S_OK, content->get_nodeValue(read.Receive()));
     EXPECT_EQ(held, std::u16string_view(read.Get().bstrVal, SysStringLen(read.Get().bstrVal)));
+}
+
+// The writer's text is decoded into the BSTR as it comes, piece by piece; a piece may end
+// inside a character, which the next one finishes.
+TEST(MsxmlDomReload, TheWrittenTextIsDecodedWhereverItsPiecesEnd)
+{
+    const std::u16string text = u"a\u00E9\u20AC\U0001F600z\u00FF";
+    const std::string utf8 = WideToUtf8(text);
+    for (std::size_t split = 0; split <= utf8.size(); ++split) {
+        msxml::BstrBuilder builder(split % 3);
+        ASSERT_TRUE(builder.Append(std::string_view(utf8).substr(0, split)));
+        ASSERT_TRUE(builder.Append(std::string_view(utf8).substr(split)));
+        ScopedBstr decoded;
+        decoded.Reset(builder.Release());
+        EXPECT_EQ(text, decoded.View()) << split;
+    }
+    msxml::BstrBuilder bytes;
+    for (char c : utf8)
+        ASSERT_TRUE(bytes.Append(std::string_view(&c, 1)));
+    ScopedBstr decoded;
+    decoded.Reset(bytes.Release());
+    EXPECT_EQ(text, decoded.View());
 }
 
 struct NameRow {

@@ -1,8 +1,11 @@
 // The DOM's memory under changes a caller may make in any order: a reference node that is
-// not a child, and a child removed from under the declaration it used.
+// not a child, a child removed from under the declaration it used, and a loaded document
+// written by several threads at once.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/automation/code_page.h"
@@ -110,6 +113,35 @@ TEST(MsxmlDomSafety, ARemovedChildKeepsTheNamespaceItTookFromItsParent)
     HRESULT hr = E_FAIL;
     auto again = LoadDocument(written, &hr);
     EXPECT_EQ(S_OK, hr);
+}
+
+// Writing changes nothing in the tree: threads that write one loaded document at once, its
+// namespace name escaped in the text, each get the whole text.
+TEST(MsxmlDomSafety, ThreadsWriteOneLoadedDocumentAtOnce)
+{
+    auto doc = LoadDocument(u"<r xmlns:a=\"urn:a&amp;b\"><a:x n=\"1\"/><y/></r>");
+    ComPtr<IXMLDOMNode> x = Select(doc.Get(), u"r/a:x");
+    ASSERT_TRUE(x);
+    const std::u16string whole = u"<r xmlns:a=\"urn:a&amp;b\"><a:x n=\"1\"/><y/></r>\r\n";
+    const std::u16string inner = u"<a:x xmlns:a=\"urn:a&amp;b\" n=\"1\"/>";
+    ASSERT_EQ(whole, Xml(doc.Get()));
+    ASSERT_EQ(inner, Xml(x.Get()));
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t) {
+        writers.emplace_back([&, t] {
+            for (int i = 0; i < 300; ++i) {
+                ScopedBstr text;
+                IXMLDOMNode* node = t % 2 == 0 ? static_cast<IXMLDOMNode*>(doc.Get()) : x.Get();
+                if (node->get_xml(text.Receive()) != S_OK || text.View() != (t % 2 == 0 ? whole : inner))
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread& writer : writers)
+        writer.join();
+    EXPECT_EQ(0, wrong.load());
+    EXPECT_EQ(u"urn:a&b", NamespaceUri(x.Get()));
 }
 
 }  // namespace

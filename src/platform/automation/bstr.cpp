@@ -69,6 +69,21 @@ INT SysReAllocStringLen(BSTR* target, const OLECHAR* text, UINT length)
 {
     if (target == nullptr)
         return FALSE;
+    if (*target != nullptr && text == *target) {
+        // The string keeps its own text from its start: its block is resized where it stands
+        // (a longer string's added characters are not set).
+        const std::size_t bytes = static_cast<std::size_t>(length) * sizeof(OLECHAR);
+        if (bytes > kMaxBytes)
+            return FALSE;
+        auto* block = static_cast<unsigned char*>(std::realloc(BlockOf(*target), kPrefix + bytes + sizeof(OLECHAR) + 1));
+        if (block == nullptr)
+            return FALSE;
+        const DWORD byteLength = static_cast<DWORD>(bytes);
+        std::memcpy(block, &byteLength, kPrefix);
+        std::memset(block + kPrefix + bytes, 0, sizeof(OLECHAR) + 1);
+        *target = reinterpret_cast<BSTR>(block + kPrefix);
+        return TRUE;
+    }
     // The new text may overlap the old one, so allocate before freeing.
     BSTR fresh = SysAllocStringLen(text, length);
     if (fresh == nullptr)

@@ -316,16 +316,30 @@ HRESULT DomDocument::load(VARIANT source, VARIANT_BOOL* loaded)
     return Parse(text, false, std::u16string(BstrView(source.bstrVal)), loaded);
 }
 
-void DomDocument::SerializeDocument(std::string* out) const
+void DomDocument::SerializeDocument(TextReceiver* out) const
 {
-    if (hasDeclaration_)
-        *out += "<?xml version=\"1.0\"?>\r\n";
+    if (hasDeclaration_ && !out->Receive("<?xml version=\"1.0\"?>\r\n"))
+        return;
     for (xmlNode* child = doc_->children; child != nullptr; child = child->next) {
         if (child->type == XML_DTD_NODE)
             continue;
-        if (AppendNodeText(child, out))
-            *out += "\r\n";
+        if (AppendNodeText(child, out) && !out->Receive("\r\n"))
+            return;
     }
+}
+
+std::string DomDocument::SerializeDocument() const
+{
+    struct Collected final : TextReceiver {
+        std::string text;
+        bool Receive(std::string_view piece) override
+        {
+            text.append(piece);
+            return true;
+        }
+    } collected;
+    SerializeDocument(&collected);
+    return std::move(collected.text);
 }
 
 HRESULT DomDocument::get_documentElement(IXMLDOMElement** element)

@@ -265,14 +265,9 @@ public:
     HRESULT setProperty(BSTR name, VARIANT value) override;
     HRESULT getProperty(BSTR name, VARIANT* value) override;
 
-    // Text of the whole document for get_xml, appended to *out.
-    void SerializeDocument(std::string* out) const;
-    std::string SerializeDocument() const
-    {
-        std::string out;
-        SerializeDocument(&out);
-        return out;
-    }
+    // Text of the whole document for get_xml, handed to *out piece by piece.
+    void SerializeDocument(TextReceiver* out) const;
+    std::string SerializeDocument() const;
 
 private:
     // Parses text (UTF-8 when forceUtf8, else as declared) and validates it.

@@ -482,30 +482,35 @@ HRESULT Xml(DomDocument* owner, xmlNode* node, BSTR* xml)
 {
     if (xml == nullptr)
         return E_POINTER;
+    *xml = nullptr;
     if (node->type == XML_DOCUMENT_NODE) {
-        // A whole document is written into a buffer the thread keeps, so that a large one
-        // is not grown again (and faulted in) on every call; an unusually large one is let go.
-        constexpr std::size_t kKeptBytes = std::size_t{4} << 20;
-        thread_local std::string written;
-        written.clear();
-        owner->SerializeDocument(&written);
-        const HRESULT hr = PutBstr(written, xml);
-        if (written.capacity() > kKeptBytes)
-            std::string().swap(written);
-        return hr;
+        // A whole document is decoded into its BSTR as it is written: no text of it is kept
+        // or copied on the way. The BSTR starts at the size of the thread's last one, which
+        // is all the thread keeps, so that a large document is not grown step by step.
+        thread_local std::size_t lastLength = 0;
+        struct Decoded final : TextReceiver {
+            explicit Decoded(std::size_t expected) : text(expected) {}
+            BstrBuilder text;
+            bool Receive(std::string_view piece) override { return text.Append(piece); }
+        } decoded(lastLength);
+        owner->SerializeDocument(&decoded);
+        *xml = decoded.text.Release();
+        if (*xml == nullptr)
+            return E_OUTOFMEMORY;
+        lastLength = SysStringLen(*xml);
+        return S_OK;
     }
-    // An element below the root is written with the namespace declarations it uses
-    // from its ancestors, so that its text stands on its own: a copy carries them.
-    std::unique_ptr<xmlNode, FreeWith<&xmlFreeNode>> copy;
-    if (node->type == XML_ELEMENT_NODE && (node->parent == nullptr || node->parent->type == XML_ELEMENT_NODE))
-        copy.reset(xmlDocCopyNode(node, node->doc, 1));
     std::string written;
     bool saved = true;
     if (node->type == XML_DOCUMENT_FRAG_NODE) {
         for (xmlNode* child = node->children; child != nullptr && saved; child = child->next)
             saved = AppendNodeText(child, &written);
+    } else if (node->type == XML_ELEMENT_NODE && (node->parent == nullptr || node->parent->type == XML_ELEMENT_NODE)) {
+        // An element below the root (or detached) is written with the namespace declarations
+        // it uses from its ancestors, so that its text stands on its own.
+        saved = AppendNodeTextWithScope(node, &written);
     } else {
-        saved = AppendNodeText(copy ? copy.get() : node, &written);
+        saved = AppendNodeText(node, &written);
     }
     if (!saved)
         return E_OUTOFMEMORY;

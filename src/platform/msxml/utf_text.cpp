@@ -181,6 +181,102 @@ BSTR AllocBstrFromUtf8(std::string_view text)
     return out;
 }
 
+namespace {
+
+// How many bytes the UTF-8 sequence that starts with lead takes (1 for a byte that starts none).
+std::size_t SequenceLength(unsigned char lead)
+{
+    if ((lead & 0xE0) == 0xC0)
+        return 2;
+    if ((lead & 0xF0) == 0xE0)
+        return 3;
+    if ((lead & 0xF8) == 0xF0)
+        return 4;
+    return 1;
+}
+
+// Where the last, unfinished character of text starts; text.size() when it ends whole.
+std::size_t UnfinishedTail(std::string_view text)
+{
+    for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+        const auto byte = static_cast<unsigned char>(text[text.size() - back]);
+        if ((byte & 0xC0) == 0x80)
+            continue;  // a continuation byte: the lead is further back
+        return SequenceLength(byte) > back ? text.size() - back : text.size();
+    }
+    return text.size();
+}
+
+}  // namespace
+
+bool BstrBuilder::Reserve(std::size_t units)
+{
+    if (failed_)
+        return false;
+    if (units <= capacity_)
+        return true;
+    const std::size_t wanted = std::max({units, capacity_ * 2, expected_});
+    if (wanted > std::numeric_limits<UINT>::max()) {
+        failed_ = true;
+        return false;
+    }
+    if (text_ == nullptr)
+        text_ = SysAllocStringLen(nullptr, static_cast<UINT>(wanted));
+    else if (!SysReAllocStringLen(&text_, text_, static_cast<UINT>(wanted)))
+        failed_ = true;
+    failed_ = failed_ || text_ == nullptr;
+    if (!failed_)
+        capacity_ = wanted;
+    return !failed_;
+}
+
+void BstrBuilder::Decode(std::string_view complete)
+{
+    // A byte gives at most one unit (four bytes give two).
+    if (complete.empty() || !Reserve(length_ + complete.size()))
+        return;
+    length_ += DecodeUtf8(complete, text_ + length_);
+}
+
+bool BstrBuilder::Append(std::string_view utf8)
+{
+    if (pendingSize_ != 0) {
+        // The character begun by the last piece takes its first bytes from this one.
+        const std::size_t needed = SequenceLength(static_cast<unsigned char>(pending_[0]));
+        while (pendingSize_ < needed && !utf8.empty() && (static_cast<unsigned char>(utf8.front()) & 0xC0) == 0x80) {
+            pending_[pendingSize_++] = utf8.front();
+            utf8.remove_prefix(1);
+        }
+        if (pendingSize_ < needed && utf8.empty())
+            return !failed_;  // still unfinished
+        Decode(std::string_view(pending_, pendingSize_));
+        pendingSize_ = 0;
+    }
+    const std::size_t whole = UnfinishedTail(utf8);
+    Decode(utf8.substr(0, whole));
+    for (std::size_t i = whole; i < utf8.size(); ++i)
+        pending_[pendingSize_++] = utf8[i];
+    return !failed_;
+}
+
+BSTR BstrBuilder::Release()
+{
+    if (pendingSize_ != 0) {
+        Decode(std::string_view(pending_, pendingSize_));  // an unfinished last character
+        pendingSize_ = 0;
+    }
+    if (failed_)
+        return nullptr;
+    if (text_ == nullptr)
+        return SysAllocStringLen(nullptr, 0);
+    if (!SysReAllocStringLen(&text_, text_, static_cast<UINT>(length_)))
+        return nullptr;
+    BSTR out = text_;
+    text_ = nullptr;
+    length_ = capacity_ = 0;
+    return out;
+}
+
 BSTR AllocBstrFromUtf8(const char* text)
 {
     return AllocBstrFromUtf8(text == nullptr ? std::string_view() : std::string_view(text));
