@@ -157,10 +157,10 @@ xmlNs* DomDocument::Declare(xmlNode* element, const xmlChar* href, const xmlChar
 {
     xmlNs** end = &element->nsDef;
     for (; *end != nullptr; end = &(*end)->next)
-        if (xmlStrEqual((*end)->prefix, prefix))
+        if (namespaces::SamePrefix((*end)->prefix, prefix))
             return nullptr;
     for (xmlNs*& spare : spareNamespaces_) {
-        if (std::strcmp(AsChars(spare->href), AsChars(href)) != 0 || !xmlStrEqual(spare->prefix, prefix))
+        if (!namespaces::SameHref(spare->href, href) || !namespaces::SamePrefix(spare->prefix, prefix))
             continue;
         xmlNs* declared = spare;
         spare = spareNamespaces_.back();

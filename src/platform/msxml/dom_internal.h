@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -90,6 +91,26 @@ void LinkChild(xmlNode* parent, xmlNode* child, xmlNode* before);
 // namespace has no default namespace in scope: what the DOM writes loads again in the
 // namespaces it reports. Each change that moves a node puts its subtree right.
 namespace namespaces {
+// Whether two prefixes are the same (null, the default namespace, only equals null); inline,
+// for the walks up a tree that compare them at every element.
+inline bool SamePrefix(const xmlChar* a, const xmlChar* b)
+{
+    if (a == b)
+        return true;
+    if (a == nullptr || b == nullptr)
+        return false;
+    while (*a != 0 && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+// Whether two namespace names are the same.
+inline bool SameHref(const xmlChar* a, const xmlChar* b)
+{
+    return a == b || (a != nullptr && b != nullptr && std::strcmp(AsChars(a), AsChars(b)) == 0);
+}
+
 inline constexpr std::string_view kXml = "http://www.w3.org/XML/1998/namespace";
 inline constexpr std::string_view kXmlns = "http://www.w3.org/2000/xmlns/";
 

@@ -20,12 +20,12 @@ xmlNs* InScope(xmlNode* element, const xmlChar* prefix)
 {
     for (xmlNode* n = element; n != nullptr && n->type == XML_ELEMENT_NODE; n = n->parent)
         for (xmlNs* declared = n->nsDef; declared != nullptr; declared = declared->next)
-            if (xmlStrEqual(declared->prefix, prefix))
+            if (SamePrefix(declared->prefix, prefix))
                 return declared;
     return nullptr;
 }
 
-bool SameName(const xmlNs* a, const xmlNs* b) { return xmlStrEqual(a->href, b->href); }
+bool SameName(const xmlNs* a, const xmlNs* b) { return SameHref(a->href, b->href); }
 
 // Whether a name written as it was created, with a prefix but in no namespace, names prefix.
 bool WrittenWithPrefix(const xmlChar* name, const xmlChar* prefix)
@@ -39,10 +39,10 @@ bool WrittenWithPrefix(const xmlChar* name, const xmlChar* prefix)
 // Whether element's own name or one of its attributes, other than `except`, uses prefix.
 bool UsedOn(xmlNode* element, const xmlChar* prefix, xmlAttr* except)
 {
-    if (element->ns != nullptr ? xmlStrEqual(element->ns->prefix, prefix) : WrittenWithPrefix(element->name, prefix))
+    if (element->ns != nullptr ? SamePrefix(element->ns->prefix, prefix) : WrittenWithPrefix(element->name, prefix))
         return true;
     for (xmlAttr* a = element->properties; a != nullptr; a = a->next)
-        if (a != except && (a->ns != nullptr ? xmlStrEqual(a->ns->prefix, prefix) : WrittenWithPrefix(a->name, prefix)))
+        if (a != except && (a->ns != nullptr ? SamePrefix(a->ns->prefix, prefix) : WrittenWithPrefix(a->name, prefix)))
             return true;
     return false;
 }
@@ -142,6 +142,8 @@ void Placed(DomDocument* owner, xmlNode* node)
 {
     if (node->type != XML_ELEMENT_NODE)
         return;
+    // Whether the element's own name uses a declaration its text has in scope.
+    bool resolved = false;
     // A created element declares its own namespace; once in the tree, a declaration that
     // repeats a binding in scope is dropped, as the DOM writes no redundant xmlns attributes.
     if (node->parent != nullptr && node->parent->type == XML_ELEMENT_NODE) {
@@ -151,10 +153,23 @@ void Placed(DomDocument* owner, xmlNode* node)
             if (inScope != nullptr && SameName(inScope, declared)) {
                 *link = declared->next;
                 owner->KeepSpareNamespace(declared);
+                if (node->ns == declared) {
+                    node->ns = inScope;
+                    resolved = true;
+                }
             } else {
                 link = &declared->next;
+                resolved = resolved || node->ns == declared;
             }
         }
+    }
+    // An element built one by one (no children, attributes in no namespace) is right now.
+    if (resolved && node->children == nullptr) {
+        bool plainAttributes = true;
+        for (xmlAttr* a = node->properties; a != nullptr && plainAttributes; a = a->next)
+            plainAttributes = a->ns == nullptr;
+        if (plainAttributes)
+            return;
     }
     PutSubtreeRight(owner, node);
 }
@@ -175,18 +190,18 @@ HRESULT DeclareByAttribute(DomDocument* owner, xmlNode* element, std::string_vie
     if (value == kXml || value == kXmlns || (!isDefault && value.empty()))
         return E_FAIL;
     // The element's own name and attributes keep their namespaces.
-    if (element->ns != nullptr ? xmlStrEqual(element->ns->prefix, prefix)
+    if (element->ns != nullptr ? SamePrefix(element->ns->prefix, prefix)
                                : isDefault && std::strchr(AsChars(element->name), ':') == nullptr) {
         const char* own = element->ns != nullptr ? AsChars(element->ns->href) : "";
         if (value != own)
             return E_FAIL;
     }
     for (xmlAttr* a = element->properties; a != nullptr; a = a->next)
-        if (a->ns != nullptr && prefix != nullptr && xmlStrEqual(a->ns->prefix, prefix) && value != AsChars(a->ns->href))
+        if (a->ns != nullptr && prefix != nullptr && SamePrefix(a->ns->prefix, prefix) && value != AsChars(a->ns->href))
             return E_FAIL;
     for (xmlNs** link = &element->nsDef; *link != nullptr; link = &(*link)->next) {
         xmlNs* existing = *link;
-        if (!xmlStrEqual(existing->prefix, prefix))
+        if (!SamePrefix(existing->prefix, prefix))
             continue;
         if (value == AsChars(existing->href))
             return S_OK;
