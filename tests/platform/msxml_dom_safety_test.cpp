@@ -144,4 +144,23 @@ TEST(MsxmlDomSafety, ThreadsWriteOneLoadedDocumentAtOnce)
     EXPECT_EQ(u"urn:a&b", NamespaceUri(x.Get()));
 }
 
+// Setting a value replaces the text nodes that held the old one; a caller holding one of
+// them keeps a node that stays valid, detached, with the old text.
+TEST(MsxmlDomSafety, AReplacedValueLeavesItsHeldTextValid)
+{
+    auto doc = LoadDocument(u"<r v=\"old\"/>");
+    ComPtr<IXMLDOMElement> r = DocumentElement(doc.Get());
+    ComPtr<IXMLDOMNode> attribute = Select(doc.Get(), u"r/@v");
+    ASSERT_TRUE(attribute);
+    ComPtr<IXMLDOMNode> held;
+    ASSERT_EQ(S_OK, attribute->get_firstChild(held.GetAddressOf()));
+    ASSERT_EQ(S_OK, r->setAttribute(ScopedBstr(u"v").Get(), ScopedVariant(u"new").Get()));
+    ScopedVariant value;
+    ASSERT_EQ(S_OK, held->get_nodeValue(value.Receive()));
+    EXPECT_EQ(u"old", std::u16string_view(value.Get().bstrVal, SysStringLen(value.Get().bstrVal)));
+    ComPtr<IXMLDOMNode> parent;
+    EXPECT_EQ(S_FALSE, held->get_parentNode(parent.GetAddressOf()));
+    EXPECT_EQ(u"<r v=\"new\"/>\r\n", Xml(doc.Get()));
+}
+
 }  // namespace

@@ -81,6 +81,9 @@ std::string QualifiedName(xmlNode* node);
 bool HasQualifiedName(xmlNode* node, std::string_view qname);
 // Whether text is a qualified name ("prefix:local" or "local") that the DOM can create.
 bool IsQualifiedName(const std::string& text);
+// Replaces an attribute's value with one text; the text nodes that held the old value are
+// detached, not freed, as a caller may hold them.
+HRESULT SetAttributeText(DomDocument* owner, xmlNode* attribute, const std::string& utf8);
 // Links child under parent before `before` (at the end when before is null).
 void LinkChild(xmlNode* parent, xmlNode* child, xmlNode* before);
 }  // namespace node_ops

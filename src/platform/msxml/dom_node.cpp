@@ -106,12 +106,8 @@ public:
             Utf16ToUtf8(BstrView(name), &qname);
         if (namespaces::IsDeclarationName(qname))
             return namespaces::DeclareByAttribute(DomOwner(), DomNode(), qname, text);
-        if (xmlAttr* existing = FindAttribute(DomNode(), qname)) {
-            xmlNodeSetContent(reinterpret_cast<xmlNode*>(existing), nullptr);
-            xmlNode* content = xmlNewDocText(DomNode()->doc, AsXmlChars(text.c_str()));
-            node_ops::LinkChild(reinterpret_cast<xmlNode*>(existing), content, nullptr);
-            return S_OK;
-        }
+        if (xmlAttr* existing = FindAttribute(DomNode(), qname))
+            return node_ops::SetAttributeText(DomOwner(), reinterpret_cast<xmlNode*>(existing), text);
         return xmlNewProp(DomNode(), AsXmlChars(qname.c_str()), AsXmlChars(text.c_str())) != nullptr ? S_OK : E_OUTOFMEMORY;
     }
     HRESULT removeAttribute(BSTR name) override

@@ -136,6 +136,16 @@ bool IsQualifiedName(const std::string& text)
     return !text.empty() && xmlValidateQName(AsXmlChars(text.c_str()), 0) == 0;
 }
 
+HRESULT SetAttributeText(DomDocument* owner, xmlNode* attribute, const std::string& utf8)
+{
+    xmlNode* text = xmlNewDocText(attribute->doc, AsXmlChars(utf8.c_str()));
+    if (text == nullptr)
+        return E_OUTOFMEMORY;
+    DetachChildren(owner, attribute);
+    LinkChild(attribute, text, nullptr);
+    return S_OK;
+}
+
 void LinkChild(xmlNode* parent, xmlNode* child, xmlNode* before)
 {
     child->parent = parent;
@@ -190,8 +200,7 @@ HRESULT PutNodeValue(DomDocument* owner, xmlNode* node, const VARIANT& value)
     if (!Utf16ToXmlUtf8(BstrView(text.Get().bstrVal), &utf8))
         return E_INVALIDARG;
     if (node->type == XML_ATTRIBUTE_NODE) {
-        DetachChildren(owner, node);
-        LinkChild(node, xmlNewDocText(node->doc, AsXmlChars(utf8.c_str())), nullptr);
+        return SetAttributeText(owner, node, utf8);
     } else {
         xmlNodeSetContent(node, nullptr);
         xmlNodeAddContent(node, AsXmlChars(utf8.c_str()));
