@@ -319,18 +319,57 @@ TEST(MsxmlDomReload, AnElementWithoutANamespaceStaysOutOfTheDefaultOneItIsMovedU
     EXPECT_EQ(u"", NamespaceUri(Select(again.Get(), u"r/p:x/b/c").Get()));
 }
 
-// A document has one top-level element, however it comes: a fragment that would give it a
-// second is refused and moves nothing.
-TEST(MsxmlDomReload, AFragmentCannotGiveTheDocumentASecondTopLevelElement)
+// What stands at the top of a document is one element, comments and processing
+// instructions, however it comes (directly, through a fragment, from another document): a
+// second element, a text or a CDATA section is refused and moves nothing.
+TEST(MsxmlDomReload, OnlyWhatLoadsStandsAtTheTopOfTheDocument)
 {
-    auto doc = LoadDocument(u"<r/>");
-    auto other = LoadDocument(u"<o/>");
-    for (IXMLDOMDocument2* source : {doc.Get(), other.Get()}) {
-        ComPtr<IXMLDOMNode> fragment = CreateNode(source, NODE_DOCUMENT_FRAGMENT, u"", u"");
-        ASSERT_EQ(S_OK, fragment->appendChild(CreateNode(source, NODE_ELEMENT, u"a", u"").Get(), nullptr));
-        EXPECT_EQ(E_FAIL, doc->appendChild(fragment.Get(), nullptr));
-        EXPECT_EQ(u"<r/>\r\n", Xml(doc.Get()));
-        EXPECT_EQ(u"<a/>", Xml(fragment.Get()));
+    struct TopRow {
+        const char* label;
+        DOMNodeType type;
+        bool taken;
+    };
+    const TopRow rows[] = {
+        {"an element", NODE_ELEMENT, false},
+        {"a text", NODE_TEXT, false},
+        {"a CDATA section", NODE_CDATA_SECTION, false},
+        {"a comment", NODE_COMMENT, true},
+        {"a processing instruction", NODE_PROCESSING_INSTRUCTION, true},
+    };
+    for (const TopRow& row : rows) {
+        for (bool throughAFragment : {false, true}) {
+            for (bool fromAnother : {false, true}) {
+                const std::string label = std::string(row.label) + (throughAFragment ? " in a fragment" : "") +
+                                          (fromAnother ? " of another document" : "");
+                auto doc = LoadDocument(u"<r/>");
+                auto other = LoadDocument(u"<o/>");
+                IXMLDOMDocument2* source = fromAnother ? other.Get() : doc.Get();
+                ComPtr<IXMLDOMNode> part = CreateNode(source, row.type, row.type == NODE_ELEMENT ? u"a" : u"pi", u"");
+                ASSERT_TRUE(part) << label;
+                if (row.type != NODE_ELEMENT) {
+                    ASSERT_EQ(S_OK, part->put_text(ScopedBstr(u"x").Get())) << label;
+                }
+                ComPtr<IXMLDOMNode> placed = part;
+                if (throughAFragment) {
+                    placed = CreateNode(source, NODE_DOCUMENT_FRAGMENT, u"", u"");
+                    ASSERT_EQ(S_OK, placed->appendChild(part.Get(), nullptr)) << label;
+                }
+                const std::u16string text = Xml(placed.Get());
+                const HRESULT hr = doc->appendChild(placed.Get(), nullptr);
+                if (!row.taken) {
+                    EXPECT_EQ(E_FAIL, hr) << label;
+                    EXPECT_EQ(u"<r/>\r\n", Xml(doc.Get())) << label;
+                    EXPECT_EQ(text, Xml(placed.Get())) << label;
+                    continue;
+                }
+                EXPECT_EQ(S_OK, hr) << label;
+                const std::u16string written = Xml(doc.Get());
+                EXPECT_EQ(u"<r/>\r\n" + text + u"\r\n", written) << label;
+                HRESULT loaded = E_FAIL;
+                LoadDocument(written, &loaded);
+                EXPECT_EQ(S_OK, loaded) << label << ": " << Narrow(written);
+            }
+        }
     }
 }
 

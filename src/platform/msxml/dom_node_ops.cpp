@@ -60,16 +60,23 @@ void DetachChildren(DomDocument* owner, xmlNode* node)
     }
 }
 
-// How many elements of node's children (node itself when it is no fragment) would stand at
-// the top of a document.
-std::size_t TopLevelElements(xmlNode* node)
+// Whether child (each of its parts, for a fragment) may stand at the top of document beside
+// what is there: one element, comments and processing instructions; a text or CDATA section
+// there would make a text that does not load.
+bool FitsTheDocument(xmlNode* document, xmlNode* child)
 {
-    if (node->type != XML_DOCUMENT_FRAG_NODE)
-        return node->type == XML_ELEMENT_NODE ? 1 : 0;
-    std::size_t elements = 0;
-    for (xmlNode* part = node->children; part != nullptr; part = part->next)
+    xmlNode* root = xmlDocGetRootElement(document->doc);
+    std::size_t elements = root != nullptr && root != child ? 1 : 0;
+    auto fits = [&](xmlNode* part) {
         elements += part->type == XML_ELEMENT_NODE ? 1 : 0;
-    return elements;
+        return part->type == XML_ELEMENT_NODE || part->type == XML_COMMENT_NODE || part->type == XML_PI_NODE;
+    };
+    if (child->type != XML_DOCUMENT_FRAG_NODE)
+        return fits(child) && elements <= 1;
+    for (xmlNode* part = child->children; part != nullptr; part = part->next)
+        if (!fits(part))
+            return false;
+    return elements <= 1;
 }
 
 bool IsAncestorOrSelf(xmlNode* candidate, xmlNode* node)
@@ -292,9 +299,8 @@ HRESULT InsertFromOtherDocument(DomDocument* owner, xmlNode* node, DomDocument* 
     } else {
         parts.push_back(child);
     }
-    if (node->type == XML_DOCUMENT_NODE &&
-        (xmlDocGetRootElement(node->doc) != nullptr ? 1 : 0) + TopLevelElements(child) > 1)
-        return E_FAIL;  // only one top-level element
+    if (node->type == XML_DOCUMENT_NODE && !FitsTheDocument(node, child))
+        return E_FAIL;
     std::vector<xmlNode*> copies;
     for (xmlNode* part : parts) {
         xmlNode* copy = xmlDocCopyNode(part, node->doc, 1);
@@ -347,11 +353,8 @@ HRESULT InsertBefore(DomDocument* owner, xmlNode* node, IXMLDOMNode* newChild, x
     if (!IsContainer(node) || child->type == XML_ATTRIBUTE_NODE || child->type == XML_DOCUMENT_NODE ||
         IsAncestorOrSelf(child, node))
         return E_FAIL;
-    if (node->type == XML_DOCUMENT_NODE) {
-        xmlNode* root = xmlDocGetRootElement(node->doc);
-        if ((root != nullptr && root != child ? 1 : 0) + TopLevelElements(child) > 1)
-            return E_FAIL;  // only one top-level element
-    }
+    if (node->type == XML_DOCUMENT_NODE && !FitsTheDocument(node, child))
+        return E_FAIL;
     if (child->type == XML_DOCUMENT_FRAG_NODE) {
         while (xmlNode* part = child->children) {
             xmlUnlinkNode(part);
