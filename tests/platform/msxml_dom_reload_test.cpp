@@ -236,6 +236,38 @@ TEST(MsxmlDomReload, ReservedPrefixesAndNamespacesNameOnlyWhatTheyReserve)
     }
 }
 
+// A processing instruction's target is a name: one that is none is refused, as its text
+// would not load.
+TEST(MsxmlDomReload, AProcessingInstructionTakesOnlyANameAsItsTarget)
+{
+    struct TargetRow {
+        std::u16string_view target;
+        bool created;
+    };
+    const TargetRow rows[] = {
+        {u"pi", true}, {u"p-i.2", true}, {u"\u00E9t\u00E9", true}, {u"", false}, {u"2pi", false}, {u"p i", false}, {u"-pi", false},
+    };
+    for (const TargetRow& row : rows) {
+        const std::string label = "'" + Narrow(row.target) + "'";
+        auto doc = LoadDocument(u"<r/>");
+        HRESULT hr = S_OK;
+        ComPtr<IXMLDOMNode> pi = CreateNode(doc.Get(), NODE_PROCESSING_INSTRUCTION, row.target, u"", &hr);
+        if (!row.created) {
+            EXPECT_EQ(E_FAIL, hr) << label;
+            EXPECT_FALSE(pi) << label;
+            continue;
+        }
+        ASSERT_EQ(S_OK, hr) << label;
+        ASSERT_EQ(S_OK, doc->appendChild(pi.Get(), nullptr)) << label;
+        const std::u16string written = Xml(doc.Get());
+        auto again = LoadDocument(written, &hr);
+        ASSERT_EQ(S_OK, hr) << label << ": " << Narrow(written);
+        ComPtr<IXMLDOMNode> last;
+        ASSERT_EQ(S_OK, again->get_lastChild(last.GetAddressOf())) << label;
+        EXPECT_EQ(row.target, NodeName(last.Get())) << label;
+    }
+}
+
 struct DeclarationRow {
     std::u16string_view element;  // created in urn:p for a prefix, urn:d for none; "e" in none
     std::u16string_view name;

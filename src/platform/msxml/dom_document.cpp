@@ -469,8 +469,11 @@ HRESULT DomDocument::createNode(VARIANT type, BSTR name, BSTR namespaceURI, IXML
         const HRESULT checked = ConvertName(name, &converted.name);
         if (FAILED(checked))
             return checked;
-    } else if (nodeType == NODE_PROCESSING_INSTRUCTION && !Utf16ToXmlUtf8(BstrView(name), &converted.name)) {
-        return E_INVALIDARG;
+    } else if (nodeType == NODE_PROCESSING_INSTRUCTION) {
+        if (!Utf16ToXmlUtf8(BstrView(name), &converted.name))
+            return E_INVALIDARG;
+        if (converted.name.empty() || xmlValidateName(AsXmlChars(converted.name.c_str()), 0) != 0)
+            return E_FAIL;  // a target that is no name would be written into a text that does not load
     }
     const NameParts parts = named ? Split(qname) : NameParts{};
     if (nodeType == NODE_ELEMENT && parts.prefix == "xmlns")
