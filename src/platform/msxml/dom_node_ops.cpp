@@ -495,41 +495,45 @@ HRESULT Xml(DomDocument* owner, xmlNode* node, BSTR* xml)
     if (xml == nullptr)
         return E_POINTER;
     *xml = nullptr;
-    if (node->type == XML_DOCUMENT_NODE) {
-        // A whole document is decoded into its BSTR as it is written: no text of it is kept
-        // or copied on the way. The BSTR starts at the size of the thread's last one, which
-        // is all the thread keeps, so that a large document is not grown step by step.
-        thread_local std::size_t lastLength = 0;
-        struct Decoded final : TextReceiver {
-            explicit Decoded(std::size_t expected) : text(expected) {}
-            BstrBuilder text;
-            bool Receive(std::string_view piece) override { return text.Append(piece); }
-        } decoded(lastLength);
-        owner->SerializeDocument(&decoded);
-        *xml = decoded.text.Release();
-        if (*xml == nullptr)
-            return E_OUTOFMEMORY;
-        lastLength = SysStringLen(*xml);
-        return S_OK;
-    }
-    std::string written;
+    // The text is decoded into its BSTR as it is written: no text of it is kept or copied on
+    // the way. A whole document's BSTR starts at the size of the thread's last one, which is
+    // all the thread keeps, so that a large document is not grown step by step.
+    thread_local std::size_t lastDocumentLength = 0;
+    struct Decoded final : TextReceiver {
+        Decoded(std::size_t expected, bool dropSpace) : text(expected), dropLeadingSpace(dropSpace) {}
+        BstrBuilder text;
+        bool dropLeadingSpace;  // an attribute is written after the space that parts it from its element
+        bool Receive(std::string_view piece) override
+        {
+            if (dropLeadingSpace && !piece.empty()) {
+                dropLeadingSpace = false;
+                if (piece.front() == ' ')
+                    piece.remove_prefix(1);
+            }
+            return text.Append(piece);
+        }
+    };
+    const bool document = node->type == XML_DOCUMENT_NODE;
+    Decoded decoded(document ? lastDocumentLength : 0, node->type == XML_ATTRIBUTE_NODE);
     bool saved = true;
-    if (node->type == XML_DOCUMENT_FRAG_NODE) {
+    if (document) {
+        owner->SerializeDocument(&decoded);
+    } else if (node->type == XML_DOCUMENT_FRAG_NODE) {
         for (xmlNode* child = node->children; child != nullptr && saved; child = child->next)
-            saved = AppendNodeText(child, &written);
+            saved = AppendNodeText(child, &decoded);
     } else if (node->type == XML_ELEMENT_NODE && (node->parent == nullptr || node->parent->type == XML_ELEMENT_NODE)) {
         // An element below the root (or detached) is written with the namespace declarations
         // it uses from its ancestors, so that its text stands on its own.
-        saved = AppendNodeTextWithScope(node, &written);
+        saved = AppendNodeTextWithScope(node, &decoded);
     } else {
-        saved = AppendNodeText(node, &written);
+        saved = AppendNodeText(node, &decoded);
     }
-    if (!saved)
+    *xml = saved ? decoded.text.Release() : nullptr;
+    if (*xml == nullptr)
         return E_OUTOFMEMORY;
-    std::string_view text(written);
-    if (node->type == XML_ATTRIBUTE_NODE && !text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    return PutBstr(text, xml);
+    if (document)
+        lastDocumentLength = SysStringLen(*xml);
+    return S_OK;
 }
 
 HRESULT SelectNodes(DomDocument* owner, xmlNode* node, BSTR query, IXMLDOMNodeList** nodes)

@@ -231,10 +231,6 @@ bool AppendNodeText(xmlNode* node, std::string* out)
     return AppendNodeText(node, &receiver);
 }
 
-bool AppendNodeTextWithScope(xmlNode* node, std::string* out)
-{
-    StringReceiver receiver(out);
-    return WriteCopy(node, &receiver);
-}
+bool AppendNodeTextWithScope(xmlNode* node, TextReceiver* out) { return WriteCopy(node, out); }
 
 }  // namespace msxml

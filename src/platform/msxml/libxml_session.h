@@ -67,7 +67,7 @@ bool AppendNodeText(xmlNode* node, TextReceiver* out);
 bool AppendNodeText(xmlNode* node, std::string* out);
 // The same for an element written with the declarations it uses from its ancestors, so
 // that its text stands on its own.
-bool AppendNodeTextWithScope(xmlNode* node, std::string* out);
+bool AppendNodeTextWithScope(xmlNode* node, TextReceiver* out);
 
 inline const char* AsChars(const xmlChar* text) { return reinterpret_cast<const char*>(text); }
 inline const xmlChar* AsXmlChars(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
