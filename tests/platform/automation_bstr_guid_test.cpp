@@ -42,6 +42,33 @@ TEST(Bstr, ReallocAndConcatenate)
     ScopedBstr joined;
     ASSERT_EQ(S_OK, VarBstrCat(text, nullptr, joined.Receive()));
     EXPECT_EQ(u"world", joined.View());
+    // Or the whole of it, shortened where it stands.
+    ASSERT_TRUE(SysReAllocStringLen(&text, text, 3));
+    EXPECT_EQ(3u, SysStringLen(text));
+    EXPECT_EQ(std::u16string(u"wor"), std::u16string(text));
+    SysFreeString(text);
+}
+
+// A string keeps its text and terminator whatever its size and however it is resized
+// where it stands: small and large strings are kept in blocks of different kinds.
+TEST(Bstr, LargeStringsResizeWhereTheyStandAcrossEverySize)
+{
+    const UINT sizes[] = {0, 1, 1000, 32767, 32768, 40000, 300000, 1u << 20, 70000, 5};
+    BSTR text = SysAllocStringLen(nullptr, 0);
+    UINT kept = 0;
+    for (UINT size : sizes) {
+        ASSERT_TRUE(SysReAllocStringLen(&text, text, size)) << size;
+        ASSERT_EQ(size, SysStringLen(text)) << size;
+        EXPECT_EQ(0, text[size]) << size;
+        kept = kept < size ? kept : size;
+        for (UINT i = 0; i < kept; ++i)
+            ASSERT_EQ(static_cast<OLECHAR>(u'a' + i % 26), text[i]) << size << " at " << i;
+        for (UINT i = kept; i < size; ++i)
+            text[i] = static_cast<OLECHAR>(u'a' + i % 26);
+        kept = size;
+        ScopedBstr copy(std::u16string_view(text, size));
+        EXPECT_EQ(std::u16string_view(text, size), copy.View()) << size;
+    }
     SysFreeString(text);
 }
 

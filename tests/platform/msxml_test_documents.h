@@ -1,5 +1,5 @@
-// What the DOM tests share: a new document, the text a node writes, and the values of a
-// document's parse error.
+// What the DOM tests share: a new document, a loaded one, the text and names of a node, a
+// created element or attribute, and the values of a document's parse error.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/automation/scoped_bstr.h"
+#include "platform/automation/scoped_variant.h"
 #include "platform/msxml/msxml.h"
 
 namespace msxml_test {
@@ -23,6 +24,52 @@ inline std::u16string Xml(IXMLDOMNode* node)
     ScopedBstr text;
     EXPECT_EQ(S_OK, node->get_xml(text.Receive()));
     return std::u16string(text.View());
+}
+
+// A document holding text; *result (when given) receives loadXML's answer.
+inline ComPtr<IXMLDOMDocument2> LoadDocument(std::u16string_view text, HRESULT* result = nullptr)
+{
+    ComPtr<IXMLDOMDocument2> doc = NewDocument();
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    const ScopedBstr bstr(text);
+    const HRESULT hr = doc->loadXML(bstr.Get(), &loaded);
+    if (result != nullptr)
+        *result = hr;
+    return doc;
+}
+
+inline std::u16string NamespaceUri(IXMLDOMNode* node)
+{
+    ScopedBstr uri;
+    EXPECT_EQ(S_OK, node->get_namespaceURI(uri.Receive()));
+    return std::u16string(uri.View());
+}
+
+inline std::u16string NodeName(IXMLDOMNode* node)
+{
+    ScopedBstr name;
+    EXPECT_EQ(S_OK, node->get_nodeName(name.Receive()));
+    return std::u16string(name.View());
+}
+
+// createNode of an element or attribute; *result (when given) receives its answer.
+inline ComPtr<IXMLDOMNode> CreateNode(IXMLDOMDocument2* doc, DOMNodeType type, std::u16string_view name,
+                                      std::u16string_view uri, HRESULT* result = nullptr)
+{
+    const ScopedVariant kind(static_cast<LONG>(type));
+    const ScopedBstr qname(name), ns(uri);
+    ComPtr<IXMLDOMNode> created;
+    const HRESULT hr = doc->createNode(kind.Get(), qname.Get(), ns.Get(), created.GetAddressOf());
+    if (result != nullptr)
+        *result = hr;
+    return created;
+}
+
+inline ComPtr<IXMLDOMElement> DocumentElement(IXMLDOMDocument2* doc)
+{
+    ComPtr<IXMLDOMElement> root;
+    EXPECT_EQ(S_OK, doc->get_documentElement(root.GetAddressOf()));
+    return root;
 }
 
 struct ParseErrorValues {

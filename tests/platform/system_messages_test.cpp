@@ -259,4 +259,77 @@ TEST(SystemMessages, PostMessageToAWindowGoesThroughTheWindowLayer)
     SetWindowLayerHooks(installed);
 }
 
+// A wait made by a thread-local object's destructor on a thread that CreateThread did not
+// start, after the thread's own waiter and queue went with its storage (as a COM apartment
+// left open on a process's main thread closes): the message posted to it meets the wait.
+struct LateWait {
+    bool getMessage = false;
+    std::atomic<bool> ready{false};
+    std::atomic<bool> done{false};
+    std::atomic<DWORD> threadId{0};
+    std::shared_ptr<platform_kernel::Waiter> waiter;  // written before ready
+    std::atomic<DWORD> answer{WAIT_FAILED};
+    std::atomic<UINT> message{0};
+};
+
+struct WaitsWhenTheThreadEnds {
+    LateWait* late = nullptr;
+    ~WaitsWhenTheThreadEnds()
+    {
+        if (late == nullptr)
+            return;
+        MSG msg{};
+        PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        late->threadId = GetCurrentThreadId();
+        late->waiter = platform_kernel::CurrentWaiter();
+        late->ready = true;
+        if (late->getMessage) {
+            late->answer = static_cast<DWORD>(GetMessage(&msg, nullptr, 0, 0));
+            late->message = msg.message;
+        } else {
+            late->answer = MsgWaitForMultipleObjects(0, nullptr, FALSE, 60000, QS_ALLINPUT);
+        }
+        late->done = true;
+    }
+};
+thread_local WaitsWhenTheThreadEnds t_waitsWhenTheThreadEnds;
+
+bool SleepsIn(const LateWait& late)
+{
+    if (!late.ready.load())
+        return false;
+    std::lock_guard guard(platform_kernel::Lock());
+    return late.waiter->Sleeping();
+}
+
+TEST(SystemMessages, AWaitOfAThreadLocalsDestructorMeetsWhatIsPostedToIt)
+{
+    for (const bool getMessage : {false, true}) {
+        // Kept for the process's life: a thread that never wakes is left behind.
+        auto* late = new LateWait;
+        late->getMessage = getMessage;
+        std::thread thread([late] {
+            t_waitsWhenTheThreadEnds.late = late;  // made first, so that it goes last
+            MSG msg;
+            PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);  // the thread's waiter and queue
+        });
+        const bool sleeping = k7140::test::PumpUntil([&] { return SleepsIn(*late); });
+        EXPECT_TRUE(sleeping) << getMessage;
+        if (late->ready.load()) {
+            EXPECT_TRUE(PostThreadMessage(late->threadId, WM_USER + 5, 0, 0)) << getMessage;
+        }
+        if (!sleeping || !k7140::test::PumpUntil([&] { return late->done.load(); })) {
+            ADD_FAILURE() << "the wait did not meet the post " << getMessage;
+            thread.detach();
+            continue;
+        }
+        thread.join();
+        EXPECT_EQ(late->answer.load(), getMessage ? static_cast<DWORD>(TRUE) : WAIT_OBJECT_0) << getMessage;
+        if (getMessage) {
+            EXPECT_EQ(late->message.load(), WM_USER + 5);
+        }
+        delete late;
+    }
+}
+
 }  // namespace

@@ -64,6 +64,30 @@ TEST(SystemEvents, WaitForMultipleObjectsAnyAndAll)
         CloseHandle(h);
 }
 
+// A wait for all objects given one handle twice fails, as Windows fails it, and takes nothing:
+// the auto-reset event it names stays signalled.
+TEST(SystemEvents, AWaitForAllRefusesARepeatedHandle)
+{
+    HANDLE event = CreateEvent(nullptr, FALSE, TRUE, nullptr);
+    HANDLE other = CreateEvent(nullptr, TRUE, TRUE, nullptr);
+    const std::vector<std::vector<HANDLE>> lists = {{event, event}, {event, other, event}, {other, event, other}};
+    for (const std::vector<HANDLE>& handles : lists) {
+        const DWORD count = static_cast<DWORD>(handles.size());
+        SetLastError(0);
+        EXPECT_EQ(WaitForMultipleObjects(count, handles.data(), TRUE, 0), WAIT_FAILED) << count;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << count;
+        SetLastError(0);
+        EXPECT_EQ(MsgWaitForMultipleObjects(count, handles.data(), TRUE, 0, QS_ALLINPUT), WAIT_FAILED) << count;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << count;
+    }
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
+    const HANDLE both[] = {event, other};
+    SetEvent(event);
+    EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 0), WAIT_OBJECT_0);
+    for (HANDLE h : both)
+        CloseHandle(h);
+}
+
 struct ThreadArgs {
     HANDLE go;
     DWORD id = 0;

@@ -98,7 +98,6 @@ const bool g_registered = [] {
 
 std::shared_ptr<Apartment> OpenApartment(DWORD threadId)
 {
-    platform_kernel::CurrentWaiter();  // before the thread's queue and apartment, so that it goes after them
     platform_kernel::EnsureCurrentThreadQueue();
     return std::make_shared<Apartment>(threadId);
 }
@@ -176,7 +175,6 @@ std::shared_ptr<com_apartment::Apartment> com_apartment::Current() { return t_co
 
 HRESULT CoInitializeEx(void*, DWORD coInit)
 {
-    platform_kernel::CurrentWaiter();  // made before the thread's COM state, so that it goes after it
     if ((coInit & COINIT_APARTMENTTHREADED) == 0)
         return t_comState.joins > 0 ? RPC_E_CHANGED_MODE : E_NOTIMPL;
     if (t_comState.joins > 0) {

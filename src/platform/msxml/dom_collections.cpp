@@ -90,8 +90,17 @@ public:
             return replaced != nullptr ? item->QueryInterface(IID_PPV_ARGS(replaced)) : S_OK;
         if (attr->parent != nullptr)
             return E_FAIL;  // the attribute belongs to another element
+        const std::string qname = node_ops::QualifiedName(attr);
+        if (attr->ns == nullptr && namespaces::IsDeclarationName(qname)) {
+            // A namespace declaration: the element declares it; the attribute stays apart.
+            XmlCharHolder value(xmlNodeGetContent(attr));
+            const HRESULT hr = namespaces::DeclareByAttribute(owner_, element_, qname, value ? AsChars(value.get()) : "");
+            if (FAILED(hr) || replaced == nullptr)
+                return hr;
+            return item->QueryInterface(IID_PPV_ARGS(replaced));
+        }
         // An attribute of the same name is replaced; it stays valid as a detached node.
-        if (xmlNode* old = Find(node_ops::QualifiedName(attr))) {
+        if (xmlNode* old = Find(qname)) {
             Unlink(old);
             owner_->AddOrphan(old);
         }
@@ -107,6 +116,7 @@ public:
             last->next = a;
             a->prev = last;
         }
+        namespaces::PutAttributeRight(owner_, element_, a);
         if (replaced != nullptr)
             return item->QueryInterface(IID_PPV_ARGS(replaced));
         return S_OK;

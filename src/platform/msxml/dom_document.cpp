@@ -142,26 +142,34 @@ DomDocument::~DomDocument()
 {
     // Detached nodes may use the names of any tree: they go first.
     FreeDetached(&orphans_);
-    for (xmlNs* spare : spareNamespaces_)
-        xmlFreeNs(spare);
+    FreeNamespaces(&spareNamespaces_);
+    FreeNamespaces(&retiredNamespaces_);
 }
 
-xmlNs* DomDocument::DeclareNamespace(xmlNode* element, const char* href, const char* prefix)
+void DomDocument::FreeNamespaces(std::vector<xmlNs*>* declarations)
 {
-    const xmlChar* name = prefix != nullptr ? AsXmlChars(prefix) : nullptr;
-    if (element->nsDef == nullptr && !xmlStrEqual(name, AsXmlChars("xml"))) {
-        for (xmlNs*& spare : spareNamespaces_) {
-            if (std::strcmp(AsChars(spare->href), href) != 0 || !xmlStrEqual(spare->prefix, name))
-                continue;
-            xmlNs* declared = spare;
-            spare = spareNamespaces_.back();
-            spareNamespaces_.pop_back();
-            declared->next = nullptr;
-            element->nsDef = declared;
-            return declared;
-        }
+    for (xmlNs* declared : *declarations)
+        xmlFreeNs(declared);
+    declarations->clear();
+}
+
+xmlNs* DomDocument::Declare(xmlNode* element, const xmlChar* href, const xmlChar* prefix)
+{
+    xmlNs** end = &element->nsDef;
+    for (; *end != nullptr; end = &(*end)->next)
+        if (namespaces::SamePrefix((*end)->prefix, prefix))
+            return nullptr;
+    for (xmlNs*& spare : spareNamespaces_) {
+        if (!namespaces::SameHref(spare->href, href) || !namespaces::SamePrefix(spare->prefix, prefix))
+            continue;
+        xmlNs* declared = spare;
+        spare = spareNamespaces_.back();
+        spareNamespaces_.pop_back();
+        declared->next = nullptr;
+        *end = declared;
+        return declared;
     }
-    return xmlNewNs(element, AsXmlChars(href), name);
+    return xmlNewNs(element, href, prefix);
 }
 
 void DomDocument::KeepSpareNamespace(xmlNs* declared)
@@ -172,7 +180,15 @@ void DomDocument::KeepSpareNamespace(xmlNs* declared)
     if (spareNamespaces_.size() < kKept)
         spareNamespaces_.push_back(declared);
     else
-        xmlFreeNs(declared);
+        retiredNamespaces_.push_back(declared);
+}
+
+xmlNs* DomDocument::DetachedNamespace(const xmlChar* href, const xmlChar* prefix)
+{
+    xmlNs* declared = xmlNewNs(nullptr, href, prefix);
+    if (declared != nullptr)
+        retiredNamespaces_.push_back(declared);
+    return declared;
 }
 
 std::span<const InterfaceMapEntry> DomDocument::InterfaceMap()
@@ -191,8 +207,10 @@ void DomDocument::ReplaceTree(xmlDoc* doc)
 {
     XmlDocHolder next(MarkUtf8(doc != nullptr ? doc : xmlNewDoc(AsXmlChars("1.0"))));
     if (wrappers_ == 0) {
-        // No node object can reach the old tree or a detached node any more.
+        // No node object can reach the old tree or a detached node any more, nor so the
+        // declarations they used.
         FreeDetached(&orphans_);
+        FreeNamespaces(&retiredNamespaces_);
         retired_.clear();
         doc_.reset();
     } else {
@@ -298,16 +316,30 @@ HRESULT DomDocument::load(VARIANT source, VARIANT_BOOL* loaded)
     return Parse(text, false, std::u16string(BstrView(source.bstrVal)), loaded);
 }
 
-void DomDocument::SerializeDocument(std::string* out) const
+void DomDocument::SerializeDocument(TextReceiver* out) const
 {
-    if (hasDeclaration_)
-        *out += "<?xml version=\"1.0\"?>\r\n";
+    if (hasDeclaration_ && !out->Receive("<?xml version=\"1.0\"?>\r\n"))
+        return;
     for (xmlNode* child = doc_->children; child != nullptr; child = child->next) {
         if (child->type == XML_DTD_NODE)
             continue;
-        if (AppendNodeText(child, out))
-            *out += "\r\n";
+        if (AppendNodeText(child, out) && !out->Receive("\r\n"))
+            return;
     }
+}
+
+std::string DomDocument::SerializeDocument() const
+{
+    struct Collected final : TextReceiver {
+        std::string text;
+        bool Receive(std::string_view piece) override
+        {
+            text.append(piece);
+            return true;
+        }
+    } collected;
+    SerializeDocument(&collected);
+    return std::move(collected.text);
 }
 
 HRESULT DomDocument::get_documentElement(IXMLDOMElement** element)
@@ -329,17 +361,47 @@ HRESULT DomDocument::putref_documentElement(IXMLDOMElement* element)
     }
     xmlUnlinkNode(node);
     node_ops::LinkChild(reinterpret_cast<xmlNode*>(doc_.get()), node, nullptr);
+    namespaces::Placed(this, node);
     return S_OK;
 }
+
+namespace {
+
+// A qualified name's prefix (empty when it has none) and local name.
+struct NameParts {
+    std::string_view prefix;
+    const char* local;
+};
+NameParts Split(const std::string& qname)
+{
+    const std::size_t colon = qname.find(':');
+    if (colon == std::string::npos)
+        return {{}, qname.c_str()};
+    return {std::string_view(qname).substr(0, colon), qname.c_str() + colon + 1};
+}
+
+// Converts a name the DOM is to create: E_INVALIDARG for a character XML cannot hold, E_FAIL
+// for a text that is no qualified name.
+HRESULT ConvertName(BSTR name, std::string* out)
+{
+    if (!Utf16ToXmlUtf8(BstrView(name), out))
+        return E_INVALIDARG;
+    return node_ops::IsQualifiedName(*out) ? S_OK : E_FAIL;
+}
+
+}  // namespace
 
 HRESULT DomDocument::createElement(BSTR tagName, IXMLDOMElement** element)
 {
     if (element == nullptr)
         return E_POINTER;
     *element = nullptr;
-    const std::string name = Utf16ToUtf8(BstrView(tagName));
-    if (!node_ops::IsQualifiedName(name))
-        return E_FAIL;
+    std::string name;
+    const HRESULT checked = ConvertName(tagName, &name);
+    if (FAILED(checked))
+        return checked;
+    if (Split(name).prefix == "xmlns")
+        return E_FAIL;  // the prefix of namespace declarations names no element
     xmlNode* node = xmlNewDocNode(doc_.get(), nullptr, AsXmlChars(name.c_str()), nullptr);
     if (node == nullptr)
         return E_OUTOFMEMORY;
@@ -351,7 +413,10 @@ HRESULT DomDocument::createTextNode(BSTR data, IXMLDOMNode** text)
 {
     if (text == nullptr)
         return E_POINTER;
-    const std::string utf8 = Utf16ToUtf8(BstrView(data));
+    *text = nullptr;
+    std::string utf8;
+    if (!Utf16ToXmlUtf8(BstrView(data), &utf8))
+        return E_INVALIDARG;
     xmlNode* node = xmlNewDocText(doc_.get(), AsXmlChars(utf8.c_str()));
     if (node == nullptr)
         return E_OUTOFMEMORY;
@@ -364,9 +429,10 @@ HRESULT DomDocument::createAttribute(BSTR name, IXMLDOMAttribute** attribute)
     if (attribute == nullptr)
         return E_POINTER;
     *attribute = nullptr;
-    const std::string qname = Utf16ToUtf8(BstrView(name));
-    if (!node_ops::IsQualifiedName(qname))
-        return E_FAIL;
+    std::string qname;
+    const HRESULT checked = ConvertName(name, &qname);
+    if (FAILED(checked))
+        return checked;
     xmlAttr* attr = xmlNewDocProp(doc_.get(), AsXmlChars(qname.c_str()), nullptr);
     if (attr == nullptr)
         return E_OUTOFMEMORY;
@@ -374,6 +440,10 @@ HRESULT DomDocument::createAttribute(BSTR name, IXMLDOMAttribute** attribute)
     return WrapNode(this, reinterpret_cast<xmlNode*>(attr), attribute);
 }
 
+// A name with a namespace follows Namespaces in XML: the xmlns prefix and namespace name
+// only namespace declarations, the xml prefix only its namespace, which no other prefix
+// names, and an attribute has no default namespace. A prefixed name without a namespace is
+// created as it is written.
 HRESULT DomDocument::createNode(VARIANT type, BSTR name, BSTR namespaceURI, IXMLDOMNode** out)
 {
     if (out == nullptr)
@@ -386,35 +456,72 @@ HRESULT DomDocument::createNode(VARIANT type, BSTR name, BSTR namespaceURI, IXML
     ConvertedTexts& converted = Converted();
     const std::string& qname = converted.name;
     const std::string& ns = converted.namespaceUri;
-    Utf16ToUtf8(BstrView(name), &converted.name);
     if (BstrView(namespaceURI) != converted.namespaceSource) {  // elements of one namespace follow each other
+        converted.namespaceSource.clear();
+        if (!Utf16ToXmlUtf8(BstrView(namespaceURI), &converted.namespaceUri)) {
+            converted.namespaceUri.clear();
+            return E_INVALIDARG;
+        }
         converted.namespaceSource = BstrView(namespaceURI);
-        Utf16ToUtf8(converted.namespaceSource, &converted.namespaceUri);
+    }
+    const bool named = nodeType == NODE_ELEMENT || nodeType == NODE_ATTRIBUTE;
+    if (named) {
+        const HRESULT checked = ConvertName(name, &converted.name);
+        if (FAILED(checked))
+            return checked;
+    } else if (nodeType == NODE_PROCESSING_INSTRUCTION) {
+        if (!Utf16ToXmlUtf8(BstrView(name), &converted.name))
+            return E_INVALIDARG;
+        if (converted.name.empty() || xmlValidateName(AsXmlChars(converted.name.c_str()), 0) != 0)
+            return E_FAIL;  // a target that is no name would be written into a text that does not load
+    }
+    const NameParts parts = named ? Split(qname) : NameParts{};
+    if (nodeType == NODE_ELEMENT && parts.prefix == "xmlns")
+        return E_FAIL;
+    if (named && !ns.empty()) {
+        if (nodeType == NODE_ATTRIBUTE && (qname == "xmlns" || parts.prefix == "xmlns"))  // a namespace declaration
+            return ns == namespaces::kXmlns ? createNode(type, name, nullptr, out) : E_FAIL;
+        if (ns == namespaces::kXmlns || (parts.prefix == "xml") != (ns == namespaces::kXml) ||
+            (nodeType == NODE_ATTRIBUTE && parts.prefix.empty()))
+            return E_FAIL;
     }
     xmlNode* node = nullptr;
     switch (nodeType) {
     case NODE_ELEMENT: {
-        if (!node_ops::IsQualifiedName(qname))
-            return E_FAIL;
         if (ns.empty()) {
             node = xmlNewDocNode(doc_.get(), nullptr, AsXmlChars(qname.c_str()), nullptr);
             break;
         }
-        // A valid name has at most one colon; the local name is the rest of the text after it.
-        const std::size_t colon = qname.find(':');
-        const std::string prefix = colon == std::string::npos ? std::string() : qname.substr(0, colon);
-        const char* local = colon == std::string::npos ? qname.c_str() : qname.c_str() + colon + 1;
-        node = xmlNewDocNode(doc_.get(), nullptr, AsXmlChars(local), nullptr);
-        if (node != nullptr)
-            xmlSetNs(node, DeclareNamespace(node, ns.c_str(), prefix.empty() ? nullptr : prefix.c_str()));
+        node = xmlNewDocNode(doc_.get(), nullptr, AsXmlChars(parts.local), nullptr);
+        if (node == nullptr)
+            break;
+        if (parts.prefix == "xml") {
+            xmlSetNs(node, xmlSearchNs(doc_.get(), node, AsXmlChars("xml")));
+            break;
+        }
+        const std::string prefix(parts.prefix);
+        xmlSetNs(node, Declare(node, AsXmlChars(ns.c_str()), prefix.empty() ? nullptr : AsXmlChars(prefix.c_str())));
         break;
     }
     case NODE_ATTRIBUTE: {
-        ComPtr<IXMLDOMAttribute> attribute;
-        const HRESULT hr = createAttribute(name, attribute.GetAddressOf());
-        if (FAILED(hr))
-            return hr;
-        return attribute->QueryInterface(IID_PPV_ARGS(out));
+        if (ns.empty()) {
+            ComPtr<IXMLDOMAttribute> attribute;
+            const HRESULT hr = createAttribute(name, attribute.GetAddressOf());
+            if (FAILED(hr))
+                return hr;
+            return attribute->QueryInterface(IID_PPV_ARGS(out));
+        }
+        xmlAttr* attr = xmlNewDocProp(doc_.get(), AsXmlChars(parts.local), nullptr);
+        if (attr == nullptr)
+            return E_OUTOFMEMORY;
+        node = reinterpret_cast<xmlNode*>(attr);
+        AddOrphan(node);
+        const std::string prefix(parts.prefix);
+        attr->ns = prefix == "xml" ? xmlSearchNs(doc_.get(), node, AsXmlChars("xml"))
+                                   : DetachedNamespace(AsXmlChars(ns.c_str()), AsXmlChars(prefix.c_str()));
+        if (attr->ns == nullptr)
+            return E_OUTOFMEMORY;
+        return WrapNode(this, node, out);
     }
     case NODE_TEXT: node = xmlNewDocText(doc_.get(), AsXmlChars("")); break;
     case NODE_CDATA_SECTION: node = xmlNewCDataBlock(doc_.get(), AsXmlChars(""), 0); break;

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <libxml/tree.h>
@@ -79,9 +81,57 @@ std::string QualifiedName(xmlNode* node);
 bool HasQualifiedName(xmlNode* node, std::string_view qname);
 // Whether text is a qualified name ("prefix:local" or "local") that the DOM can create.
 bool IsQualifiedName(const std::string& text);
+// Replaces an attribute's value with one text; the text nodes that held the old value are
+// detached, not freed, as a caller may hold them.
+HRESULT SetAttributeText(DomDocument* owner, xmlNode* attribute, const std::string& utf8);
 // Links child under parent before `before` (at the end when before is null).
 void LinkChild(xmlNode* parent, xmlNode* child, xmlNode* before);
 }  // namespace node_ops
+
+// The namespaces of the tree (dom_namespaces.cpp). Wherever a node stands (under an element,
+// in the document or a fragment, detached), an element or attribute in a namespace uses the
+// declaration of its prefix that its text has in scope, and an unprefixed element in no
+// namespace has no default namespace in scope: what the DOM writes loads again in the
+// namespaces it reports. Each change that moves a node puts its subtree right.
+namespace namespaces {
+// Whether two prefixes are the same (null, the default namespace, only equals null); inline,
+// for the walks up a tree that compare them at every element.
+inline bool SamePrefix(const xmlChar* a, const xmlChar* b)
+{
+    if (a == b)
+        return true;
+    if (a == nullptr || b == nullptr)
+        return false;
+    while (*a != 0 && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+// Whether two namespace names are the same.
+inline bool SameHref(const xmlChar* a, const xmlChar* b)
+{
+    return a == b || (a != nullptr && b != nullptr && std::strcmp(AsChars(a), AsChars(b)) == 0);
+}
+
+inline constexpr std::string_view kXml = "http://www.w3.org/XML/1998/namespace";
+inline constexpr std::string_view kXmlns = "http://www.w3.org/2000/xmlns/";
+
+// After node was placed (under an element, in the document or a fragment): a declaration
+// of its own that repeats one in scope is dropped, and its subtree is put right.
+void Placed(DomDocument* owner, xmlNode* node);
+// After node left its parent: what used a declaration above it gets one of its own.
+void Detached(DomDocument* owner, xmlNode* node);
+// After attribute was set on element: it uses the declaration of its namespace in scope, a
+// new one on element, or, where its prefix means another namespace here, another prefix.
+void PutAttributeRight(DomDocument* owner, xmlNode* element, xmlAttr* attribute);
+// Whether qname names a namespace declaration: xmlns or xmlns:prefix.
+bool IsDeclarationName(std::string_view qname);
+// A namespace declaration set as an attribute on element. E_FAIL, changing nothing, where
+// Namespaces in XML forbids it (xmlns:xmlns, xml or its namespace otherwise bound, an
+// undeclared prefix) or it contradicts the namespace of the element or of its attributes.
+HRESULT DeclareByAttribute(DomDocument* owner, xmlNode* element, std::string_view qname, const std::string& value);
+}  // namespace namespaces
 
 // Implements IXMLDOMNode (and IDispatch) for a node class deriving from Base.
 template <class Base>
@@ -189,12 +239,15 @@ public:
     bool PreserveWhiteSpace() const { return preserveWhiteSpace_; }
     // A node that is not (or no longer) in the tree; freed with the document if still detached.
     void AddOrphan(xmlNode* node) { orphans_.push_back(node); }
-    // Declares href (with prefix, or as the default namespace when null) on a new element that
-    // declares nothing yet. A declaration that an inserted element dropped as redundant is
-    // used again: a tree built element by element does not make and free one for each.
-    xmlNs* DeclareNamespace(xmlNode* element, const char* href, const char* prefix);
-    // Takes a declaration that no node uses any more, for DeclareNamespace.
+    // Declares href with prefix (the default namespace when null) on element; null when
+    // element declares that prefix already. A declaration that an inserted element dropped
+    // as redundant is used again: a tree built element by element does not make one for each.
+    xmlNs* Declare(xmlNode* element, const xmlChar* href, const xmlChar* prefix);
+    // Takes a declaration that left its element. A node it was taken from (an attribute
+    // removed meanwhile) may still name it, so it is freed only with the tree.
     void KeepSpareNamespace(xmlNs* declared);
+    // A declaration on no element, for an attribute created in a namespace; freed with the tree.
+    xmlNs* DetachedNamespace(const xmlChar* href, const xmlChar* prefix);
     // Where creating a node or setting an attribute converts its texts: a tree is built with
     // one call per node, and the storage serves the next call (a document is changed on one
     // thread at a time).
@@ -236,19 +289,15 @@ public:
     HRESULT setProperty(BSTR name, VARIANT value) override;
     HRESULT getProperty(BSTR name, VARIANT* value) override;
 
-    // Text of the whole document for get_xml, appended to *out.
-    void SerializeDocument(std::string* out) const;
-    std::string SerializeDocument() const
-    {
-        std::string out;
-        SerializeDocument(&out);
-        return out;
-    }
+    // Text of the whole document for get_xml, handed to *out piece by piece.
+    void SerializeDocument(TextReceiver* out) const;
+    std::string SerializeDocument() const;
 
 private:
     // Parses text (UTF-8 when forceUtf8, else as declared) and validates it.
     HRESULT Parse(const std::string& text, bool forceUtf8, const std::u16string& url, VARIANT_BOOL* loaded);
     void ReplaceTree(xmlDoc* doc);
+    static void FreeNamespaces(std::vector<xmlNs*>* declarations);
     void SetValidationError(const ValidationError& error, const std::string& text);
 
     // Declared before retired_ so that the retired trees go first; detached nodes go
@@ -257,6 +306,7 @@ private:
     std::vector<XmlDocHolder> retired_;
     std::vector<xmlNode*> orphans_;
     std::vector<xmlNs*> spareNamespaces_;
+    std::vector<xmlNs*> retiredNamespaces_;  // on no element and not used again: freed with the tree
     ConvertedTexts converted_;
     std::atomic<int> wrappers_{0};
     bool hasDeclaration_ = false;

@@ -18,18 +18,25 @@ xmlAttr* FindAttribute(xmlNode* element, std::string_view qname)
     return nullptr;
 }
 
+// The text of an attribute's value; E_INVALIDARG when it holds a character XML cannot.
 HRESULT TextOf(const VARIANT& value, std::string* out)
 {
-    if (value.vt == VT_BSTR) {  // already text: no copy to convert
-        Utf16ToUtf8(BstrView(value.bstrVal), out);
-        return S_OK;
-    }
+    if (value.vt == VT_BSTR)  // already text: no copy to convert
+        return Utf16ToXmlUtf8(BstrView(value.bstrVal), out) ? S_OK : E_INVALIDARG;
     ScopedVariant text;
     const HRESULT hr = VariantChangeType(text.Receive(), &value, 0, VT_BSTR);
     if (FAILED(hr))
         return hr;
-    Utf16ToUtf8(BstrView(text.Get().bstrVal), out);
-    return S_OK;
+    return Utf16ToXmlUtf8(BstrView(text.Get().bstrVal), out) ? S_OK : E_INVALIDARG;
+}
+
+// The name of an attribute to set; E_INVALIDARG for an empty name or one holding a character
+// XML cannot, E_FAIL for a name that could not be written so that it loads again.
+HRESULT AttributeName(BSTR name, std::string* out)
+{
+    if (!Utf16ToXmlUtf8(BstrView(name), out) || out->empty())
+        return E_INVALIDARG;
+    return node_ops::IsQualifiedName(*out) ? S_OK : E_FAIL;
 }
 
 template <class Base>
@@ -89,22 +96,18 @@ public:
     {
         std::string& qname = DomOwner()->Converted().name;
         std::string& text = DomOwner()->Converted().value;
-        Utf16ToUtf8(BstrView(name), &qname);
-        if (qname.empty())
-            return E_INVALIDARG;
-        if (!node_ops::IsQualifiedName(qname))
-            return E_FAIL;  // a name that could not be written so that it loads again
-        const HRESULT hr = TextOf(value, &text);
+        HRESULT hr = AttributeName(name, &qname);
+        if (FAILED(hr))
+            return hr;
+        hr = TextOf(value, &text);
         if (FAILED(hr))
             return hr;
         if (value.vt != VT_BSTR)  // the conversion may have run code that set attributes of its own
             Utf16ToUtf8(BstrView(name), &qname);
-        if (xmlAttr* existing = FindAttribute(DomNode(), qname)) {
-            xmlNodeSetContent(reinterpret_cast<xmlNode*>(existing), nullptr);
-            xmlNode* content = xmlNewDocText(DomNode()->doc, AsXmlChars(text.c_str()));
-            node_ops::LinkChild(reinterpret_cast<xmlNode*>(existing), content, nullptr);
-            return S_OK;
-        }
+        if (namespaces::IsDeclarationName(qname))
+            return namespaces::DeclareByAttribute(DomOwner(), DomNode(), qname, text);
+        if (xmlAttr* existing = FindAttribute(DomNode(), qname))
+            return node_ops::SetAttributeText(DomOwner(), reinterpret_cast<xmlNode*>(existing), text);
         return xmlNewProp(DomNode(), AsXmlChars(qname.c_str()), AsXmlChars(text.c_str())) != nullptr ? S_OK : E_OUTOFMEMORY;
     }
     HRESULT removeAttribute(BSTR name) override

@@ -55,74 +55,28 @@ void DetachChildren(DomDocument* owner, xmlNode* node)
     while (xmlNode* child = node->children) {
         xmlUnlinkNode(child);
         owner->AddOrphan(child);
+        if (node->type == XML_ELEMENT_NODE)
+            namespaces::Detached(owner, child);
     }
 }
 
-// Points every use of `from` in the subtree at `to`.
-void RepointNamespace(xmlNode* node, xmlNs* from, xmlNs* to)
+// Whether child (each of its parts, for a fragment) may stand at the top of document beside
+// what is there: one element, comments and processing instructions; a text or CDATA section
+// there would make a text that does not load.
+bool FitsTheDocument(xmlNode* document, xmlNode* child)
 {
-    if (node->ns == from)
-        node->ns = to;
-    for (xmlAttr* a = node->properties; a != nullptr; a = a->next)
-        if (a->ns == from)
-            a->ns = to;
-    for (xmlNode* child = node->children; child != nullptr; child = child->next)
-        if (child->type == XML_ELEMENT_NODE)
-            RepointNamespace(child, from, to);
-}
-
-// A created element declares its own namespace; once it is in the tree, a declaration
-// that repeats the binding its new parent has in scope is dropped, as the DOM writes
-// no redundant xmlns attributes.
-void DropRedundantNamespaces(DomDocument* owner, xmlNode* element)
-{
-    xmlNs** link = &element->nsDef;
-    while (xmlNs* declared = *link) {
-        xmlNs* inScope = xmlSearchNs(element->doc, element->parent, declared->prefix);
-        if (inScope != nullptr && std::strcmp(AsChars(inScope->href), AsChars(declared->href)) == 0) {
-            RepointNamespace(element, declared, inScope);
-            *link = declared->next;
-            owner->KeepSpareNamespace(declared);
-        } else {
-            link = &declared->next;
-        }
-    }
-}
-
-// An element without a namespace placed where a default namespace applies declares
-// xmlns="", so that its text keeps it out of that namespace.
-void KeepOutOfDefaultNamespace(xmlNode* element)
-{
-    if (element->ns != nullptr || std::strchr(AsChars(element->name), ':') != nullptr)
-        return;
-    for (xmlNs* declared = element->nsDef; declared != nullptr; declared = declared->next)
-        if (declared->prefix == nullptr)
-            return;
-    xmlNs* inherited = xmlSearchNs(element->doc, element->parent, nullptr);
-    if (inherited != nullptr && inherited->href != nullptr && inherited->href[0] != 0)
-        xmlNewNs(element, AsXmlChars(""), nullptr);
-}
-
-// A childless element whose namespaces (its own and its attributes') are declared on it:
-// it stays right wherever it is placed.
-bool DeclaresWhatItUses(xmlNode* element)
-{
-    if (element->children != nullptr)
-        return false;
-    auto declared = [element](const xmlNs* used) {
-        if (used == nullptr)
-            return true;
-        for (const xmlNs* ns = element->nsDef; ns != nullptr; ns = ns->next)
-            if (ns == used)
-                return true;
-        return false;
+    xmlNode* root = xmlDocGetRootElement(document->doc);
+    std::size_t elements = root != nullptr && root != child ? 1 : 0;
+    auto fits = [&](xmlNode* part) {
+        elements += part->type == XML_ELEMENT_NODE ? 1 : 0;
+        return part->type == XML_ELEMENT_NODE || part->type == XML_COMMENT_NODE || part->type == XML_PI_NODE;
     };
-    if (!declared(element->ns))
-        return false;
-    for (xmlAttr* a = element->properties; a != nullptr; a = a->next)
-        if (!declared(a->ns))
+    if (child->type != XML_DOCUMENT_FRAG_NODE)
+        return fits(child) && elements <= 1;
+    for (xmlNode* part = child->children; part != nullptr; part = part->next)
+        if (!fits(part))
             return false;
-    return true;
+    return elements <= 1;
 }
 
 bool IsAncestorOrSelf(xmlNode* candidate, xmlNode* node)
@@ -189,6 +143,16 @@ bool IsQualifiedName(const std::string& text)
     return !text.empty() && xmlValidateQName(AsXmlChars(text.c_str()), 0) == 0;
 }
 
+HRESULT SetAttributeText(DomDocument* owner, xmlNode* attribute, const std::string& utf8)
+{
+    xmlNode* text = xmlNewDocText(attribute->doc, AsXmlChars(utf8.c_str()));
+    if (text == nullptr)
+        return E_OUTOFMEMORY;
+    DetachChildren(owner, attribute);
+    LinkChild(attribute, text, nullptr);
+    return S_OK;
+}
+
 void LinkChild(xmlNode* parent, xmlNode* child, xmlNode* before)
 {
     child->parent = parent;
@@ -239,10 +203,11 @@ HRESULT PutNodeValue(DomDocument* owner, xmlNode* node, const VARIANT& value)
     const HRESULT hr = VariantChangeType(text.Receive(), &value, 0, VT_BSTR);
     if (FAILED(hr))
         return hr;
-    const std::string utf8 = Utf16ToUtf8(BstrView(text.Get().bstrVal));
+    std::string utf8;
+    if (!Utf16ToXmlUtf8(BstrView(text.Get().bstrVal), &utf8))
+        return E_INVALIDARG;
     if (node->type == XML_ATTRIBUTE_NODE) {
-        DetachChildren(owner, node);
-        LinkChild(node, xmlNewDocText(node->doc, AsXmlChars(utf8.c_str())), nullptr);
+        return SetAttributeText(owner, node, utf8);
     } else {
         xmlNodeSetContent(node, nullptr);
         xmlNodeAddContent(node, AsXmlChars(utf8.c_str()));
@@ -325,8 +290,7 @@ HRESULT InsertFromOtherDocument(DomDocument* owner, xmlNode* node, DomDocument* 
 {
     if (child->doc != childOwner->Doc())
         return E_INVALIDARG;  // a node of that document's tree before its last load
-    if (!IsContainer(node) || child->type == XML_ATTRIBUTE_NODE || child->type == XML_DOCUMENT_NODE ||
-        (before != nullptr && before->parent != node))
+    if (!IsContainer(node) || child->type == XML_ATTRIBUTE_NODE || child->type == XML_DOCUMENT_NODE)
         return E_FAIL;
     std::vector<xmlNode*> parts;
     if (child->type == XML_DOCUMENT_FRAG_NODE) {
@@ -335,13 +299,8 @@ HRESULT InsertFromOtherDocument(DomDocument* owner, xmlNode* node, DomDocument* 
     } else {
         parts.push_back(child);
     }
-    if (node->type == XML_DOCUMENT_NODE) {
-        std::size_t elements = xmlDocGetRootElement(node->doc) != nullptr ? 1 : 0;
-        for (xmlNode* part : parts)
-            elements += part->type == XML_ELEMENT_NODE ? 1 : 0;
-        if (elements > 1)
-            return E_FAIL;  // only one top-level element
-    }
+    if (node->type == XML_DOCUMENT_NODE && !FitsTheDocument(node, child))
+        return E_FAIL;
     std::vector<xmlNode*> copies;
     for (xmlNode* part : parts) {
         xmlNode* copy = xmlDocCopyNode(part, node->doc, 1);
@@ -353,16 +312,15 @@ HRESULT InsertFromOtherDocument(DomDocument* owner, xmlNode* node, DomDocument* 
         copies.push_back(copy);
     }
     for (xmlNode* part : parts) {
+        const bool underElement = part->parent != nullptr && part->parent->type == XML_ELEMENT_NODE;
         xmlUnlinkNode(part);
         childOwner->AddOrphan(part);
+        if (underElement)
+            namespaces::Detached(childOwner, part);
     }
     for (xmlNode* copy : copies) {
         LinkChild(node, copy, before);
-        if (copy->type == XML_ELEMENT_NODE && node->type == XML_ELEMENT_NODE) {
-            xmlReconciliateNs(node->doc, copy);
-            DropRedundantNamespaces(owner, copy);
-            KeepOutOfDefaultNamespace(copy);
-        }
+        namespaces::Placed(owner, copy);
     }
     if (out == nullptr)
         return S_OK;
@@ -384,32 +342,31 @@ HRESULT InsertBefore(DomDocument* owner, xmlNode* node, IXMLDOMNode* newChild, x
         return E_INVALIDARG;
     if (!UnwrapNode(newChild, &child, &childOwner))
         return E_INVALIDARG;
+    // The reference is one of node's children: an attribute's parent is its element too, but
+    // it stands in another list.
+    if (before != nullptr && (before->parent != node || before->type == XML_ATTRIBUTE_NODE))
+        return E_INVALIDARG;
     if (childOwner != owner)
         return InsertFromOtherDocument(owner, node, childOwner, child, before, out);
     if (child->doc != node->doc)
         return E_INVALIDARG;  // a node of the tree before the last load
     if (!IsContainer(node) || child->type == XML_ATTRIBUTE_NODE || child->type == XML_DOCUMENT_NODE ||
-        IsAncestorOrSelf(child, node) || (before != nullptr && before->parent != node))
+        IsAncestorOrSelf(child, node))
         return E_FAIL;
-    if (node->type == XML_DOCUMENT_NODE && child->type == XML_ELEMENT_NODE && xmlDocGetRootElement(node->doc) != nullptr &&
-        xmlDocGetRootElement(node->doc) != child)
-        return E_FAIL;  // only one top-level element
+    if (node->type == XML_DOCUMENT_NODE && !FitsTheDocument(node, child))
+        return E_FAIL;
     if (child->type == XML_DOCUMENT_FRAG_NODE) {
         while (xmlNode* part = child->children) {
             xmlUnlinkNode(part);
             LinkChild(node, part, before);
+            namespaces::Placed(owner, part);
         }
     } else {
         if (child == before)
             return newChild->QueryInterface(IID_PPV_ARGS(out));
         xmlUnlinkNode(child);
         LinkChild(node, child, before);
-        if (child->type == XML_ELEMENT_NODE && node->type == XML_ELEMENT_NODE) {
-            if (!DeclaresWhatItUses(child))
-                xmlReconciliateNs(node->doc, child);
-            DropRedundantNamespaces(owner, child);
-            KeepOutOfDefaultNamespace(child);
-        }
+        namespaces::Placed(owner, child);
     }
     if (out == nullptr)
         return S_OK;
@@ -428,6 +385,8 @@ HRESULT RemoveChild(DomDocument* owner, xmlNode* node, IXMLDOMNode* oldChild, IX
         return E_INVALIDARG;
     xmlUnlinkNode(child);
     owner->AddOrphan(child);
+    if (node->type == XML_ELEMENT_NODE)
+        namespaces::Detached(owner, child);
     if (removed == nullptr)
         return S_OK;
     return oldChild->QueryInterface(IID_PPV_ARGS(removed));
@@ -462,6 +421,9 @@ HRESULT CloneNode(DomDocument* owner, xmlNode* node, VARIANT_BOOL deep, IXMLDOMN
     if (copy == nullptr)
         return E_OUTOFMEMORY;
     owner->AddOrphan(copy);
+    if (node->type == XML_ATTRIBUTE_NODE)
+        copy->ns = node->ns;  // an attribute copied on its own keeps its namespace
+    namespaces::Detached(owner, copy);
     return WrapNode(owner, copy, clone);
 }
 
@@ -483,9 +445,11 @@ HRESULT Text(DomDocument* owner, xmlNode* node, BSTR* text)
 
 HRESULT PutText(DomDocument* owner, xmlNode* node, BSTR text)
 {
-    const std::string utf8 = Utf16ToUtf8(BstrView(text));
     if (node->type == XML_DOCUMENT_NODE)
         return E_FAIL;
+    std::string utf8;
+    if (!Utf16ToXmlUtf8(BstrView(text), &utf8))
+        return E_INVALIDARG;
     if (node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE || node->type == XML_DOCUMENT_FRAG_NODE) {
         DetachChildren(owner, node);
         if (!utf8.empty() || node->type == XML_ATTRIBUTE_NODE)
@@ -530,37 +494,46 @@ HRESULT Xml(DomDocument* owner, xmlNode* node, BSTR* xml)
 {
     if (xml == nullptr)
         return E_POINTER;
-    if (node->type == XML_DOCUMENT_NODE) {
-        // A whole document is written into a buffer the thread keeps, so that a large one
-        // is not grown again (and faulted in) on every call; an unusually large one is let go.
-        constexpr std::size_t kKeptBytes = std::size_t{4} << 20;
-        thread_local std::string written;
-        written.clear();
-        owner->SerializeDocument(&written);
-        const HRESULT hr = PutBstr(written, xml);
-        if (written.capacity() > kKeptBytes)
-            std::string().swap(written);
-        return hr;
-    }
-    // An element below the root is written with the namespace declarations it uses
-    // from its ancestors, so that its text stands on its own: a copy carries them.
-    std::unique_ptr<xmlNode, FreeWith<&xmlFreeNode>> copy;
-    if (node->type == XML_ELEMENT_NODE && (node->parent == nullptr || node->parent->type == XML_ELEMENT_NODE))
-        copy.reset(xmlDocCopyNode(node, node->doc, 1));
-    std::string written;
+    *xml = nullptr;
+    // The text is decoded into its BSTR as it is written: no text of it is kept or copied on
+    // the way. A whole document's BSTR starts at the size of the thread's last one, which is
+    // all the thread keeps, so that a large document is not grown step by step.
+    thread_local std::size_t lastDocumentLength = 0;
+    struct Decoded final : TextReceiver {
+        Decoded(std::size_t expected, bool dropSpace) : text(expected), dropLeadingSpace(dropSpace) {}
+        BstrBuilder text;
+        bool dropLeadingSpace;  // an attribute is written after the space that parts it from its element
+        bool Receive(std::string_view piece) override
+        {
+            if (dropLeadingSpace && !piece.empty()) {
+                dropLeadingSpace = false;
+                if (piece.front() == ' ')
+                    piece.remove_prefix(1);
+            }
+            return text.Append(piece);
+        }
+    };
+    const bool document = node->type == XML_DOCUMENT_NODE;
+    Decoded decoded(document ? lastDocumentLength : 0, node->type == XML_ATTRIBUTE_NODE);
     bool saved = true;
-    if (node->type == XML_DOCUMENT_FRAG_NODE) {
+    if (document) {
+        owner->SerializeDocument(&decoded);
+    } else if (node->type == XML_DOCUMENT_FRAG_NODE) {
         for (xmlNode* child = node->children; child != nullptr && saved; child = child->next)
-            saved = AppendNodeText(child, &written);
+            saved = AppendNodeText(child, &decoded);
+    } else if (node->type == XML_ELEMENT_NODE && (node->parent == nullptr || node->parent->type == XML_ELEMENT_NODE)) {
+        // An element below the root (or detached) is written with the namespace declarations
+        // it uses from its ancestors, so that its text stands on its own.
+        saved = AppendNodeTextWithScope(node, &decoded);
     } else {
-        saved = AppendNodeText(copy ? copy.get() : node, &written);
+        saved = AppendNodeText(node, &decoded);
     }
-    if (!saved)
+    *xml = saved ? decoded.text.Release() : nullptr;
+    if (*xml == nullptr)
         return E_OUTOFMEMORY;
-    std::string_view text(written);
-    if (node->type == XML_ATTRIBUTE_NODE && !text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    return PutBstr(text, xml);
+    if (document)
+        lastDocumentLength = SysStringLen(*xml);
+    return S_OK;
 }
 
 HRESULT SelectNodes(DomDocument* owner, xmlNode* node, BSTR query, IXMLDOMNodeList** nodes)

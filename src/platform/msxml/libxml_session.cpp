@@ -99,83 +99,138 @@ std::string EscapedNamespaceName(std::string_view href)
     return out;
 }
 
+// The subtree's elements in document order, without recursion: the depth is the
+// document's to decide.
+xmlNode* NextInSubtree(xmlNode* top, xmlNode* node)
+{
+    if (node->children != nullptr && node->type == XML_ELEMENT_NODE)
+        return node->children;
+    while (node != top && node->next == nullptr)
+        node = node->parent;
+    return node == top ? nullptr : node->next;
+}
+
+bool NeedsEscaping(const xmlNs* declared)
+{
+    return declared->href != nullptr &&
+           std::string_view(AsChars(declared->href)).find_first_of("&<>\"\t\n\r") != std::string_view::npos;
+}
+
+// Whether a declaration in the subtree of top has a namespace name that must be escaped.
+bool HasNameToEscape(xmlNode* top)
+{
+    if (top->type != XML_ELEMENT_NODE)
+        return false;
+    for (xmlNode* node = top; node != nullptr; node = NextInSubtree(top, node))
+        if (node->type == XML_ELEMENT_NODE)
+            for (const xmlNs* declared = node->nsDef; declared != nullptr; declared = declared->next)
+                if (NeedsEscaping(declared))
+                    return true;
+    return false;
+}
+
 // libxml2 writes a namespace declaration's name as it is, where an attribute's value is
-// escaped: for the time of one write, every declaration of the subtree whose name needs
-// escaping holds its escaped text (which has no double quote, so libxml2 writes it
-// between double quotes unchanged), and gets its own name back afterwards.
-class EscapedNamespaceNames {
-public:
-    explicit EscapedNamespaceNames(xmlNode* top)
-    {
-        if (top->type != XML_ELEMENT_NODE && top->type != XML_DOCUMENT_FRAG_NODE)
-            return;
-        // Walks the subtree without recursion: its depth is the document's to decide.
-        for (xmlNode* node = top; node != nullptr; node = NextInSubtree(top, node)) {
-            if (node->type != XML_ELEMENT_NODE)
+// escaped: in a copy made for writing, each such name holds its escaped text (which has no
+// double quote, so libxml2 writes it between double quotes unchanged).
+void EscapeNamespaceNames(xmlNode* top)
+{
+    for (xmlNode* node = top; node != nullptr; node = NextInSubtree(top, node)) {
+        if (node->type != XML_ELEMENT_NODE)
+            continue;
+        for (xmlNs* declared = node->nsDef; declared != nullptr; declared = declared->next) {
+            if (!NeedsEscaping(declared))
                 continue;
-            for (xmlNs* declared = node->nsDef; declared != nullptr; declared = declared->next) {
-                if (declared->href == nullptr)
-                    continue;
-                const std::string_view href = AsChars(declared->href);
-                if (href.find_first_of("&<>\"\t\n\r") == std::string_view::npos)
-                    continue;
-                xmlChar* escaped = xmlStrdup(AsXmlChars(EscapedNamespaceName(href).c_str()));
-                if (escaped == nullptr)
-                    continue;
-                swapped_.push_back({declared, declared->href});
+            if (xmlChar* escaped = xmlStrdup(AsXmlChars(EscapedNamespaceName(AsChars(declared->href)).c_str()))) {
+                xmlFree(const_cast<xmlChar*>(declared->href));
                 declared->href = escaped;
             }
         }
     }
-    ~EscapedNamespaceNames()
+}
+
+// A copy of a node made for writing it, in a document of its own: the node's tree is only
+// read, so that threads may write one loaded document at once.
+class WritingCopy {
+public:
+    explicit WritingCopy(xmlNode* node) : doc_(xmlNewDoc(AsXmlChars("1.0")))
     {
-        for (const auto& [declared, original] : swapped_) {
-            xmlFree(const_cast<xmlChar*>(declared->href));
-            declared->href = original;
-        }
+        if (!doc_)
+            return;
+        // Characters outside ASCII are written as they are only where the tree names its encoding.
+        doc_->encoding = xmlStrdup(AsXmlChars("UTF-8"));
+        copy_ = xmlDocCopyNode(node, doc_.get(), 1);
+        if (copy_ != nullptr)
+            EscapeNamespaceNames(copy_);
     }
-    EscapedNamespaceNames(const EscapedNamespaceNames&) = delete;
-    EscapedNamespaceNames& operator=(const EscapedNamespaceNames&) = delete;
+    ~WritingCopy()
+    {
+        if (copy_ != nullptr)
+            xmlFreeNode(copy_);
+    }
+    WritingCopy(const WritingCopy&) = delete;
+    WritingCopy& operator=(const WritingCopy&) = delete;
+
+    xmlNode* Get() const { return copy_; }
 
 private:
-    static xmlNode* NextInSubtree(xmlNode* top, xmlNode* node)
-    {
-        if (node->children != nullptr && node->type != XML_ENTITY_REF_NODE)
-            return node->children;
-        while (node != top && node->next == nullptr)
-            node = node->parent;
-        return node == top ? nullptr : node->next;
-    }
-
-    std::vector<std::pair<xmlNs*, const xmlChar*>> swapped_;
+    XmlDocHolder doc_;
+    xmlNode* copy_ = nullptr;
 };
 
-}  // namespace
-
-namespace {
-
-// Where the writer puts its text: straight at the end of the caller's string, with no
-// buffer of libxml2's own between them.
-int AppendWritten(void* context, const char* text, int length)
+// Where the writer puts its text: straight to the receiver, with no buffer of libxml2's
+// own between them.
+int PassWritten(void* context, const char* text, int length)
 {
     try {
-        static_cast<std::string*>(context)->append(text, static_cast<std::size_t>(length));
-        return length;
+        return static_cast<TextReceiver*>(context)->Receive(std::string_view(text, static_cast<std::size_t>(length)))
+                   ? length
+                   : -1;
     } catch (...) {
         return -1;  // libxml2 ends the write
     }
 }
 
-}  // namespace
-
-bool AppendNodeText(xmlNode* node, std::string* out)
+bool Write(xmlNode* node, TextReceiver* out)
 {
-    xmlSaveCtxt* save = xmlSaveToIO(AppendWritten, nullptr, out, "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_AS_XML);
+    xmlSaveCtxt* save = xmlSaveToIO(PassWritten, nullptr, out, "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_AS_XML);
     if (save == nullptr)
         return false;
-    const EscapedNamespaceNames escaped(node);
     xmlSaveTree(save, node);
     return xmlSaveClose(save) >= 0;
 }
+
+bool WriteCopy(xmlNode* node, TextReceiver* out)
+{
+    const WritingCopy copy(node);
+    return copy.Get() != nullptr && Write(copy.Get(), out);
+}
+
+class StringReceiver final : public TextReceiver {
+public:
+    explicit StringReceiver(std::string* out) : out_(out) {}
+    bool Receive(std::string_view piece) override
+    {
+        out_->append(piece);
+        return true;
+    }
+
+private:
+    std::string* out_;
+};
+
+}  // namespace
+
+bool AppendNodeText(xmlNode* node, TextReceiver* out)
+{
+    return HasNameToEscape(node) ? WriteCopy(node, out) : Write(node, out);
+}
+
+bool AppendNodeText(xmlNode* node, std::string* out)
+{
+    StringReceiver receiver(out);
+    return AppendNodeText(node, &receiver);
+}
+
+bool AppendNodeTextWithScope(xmlNode* node, TextReceiver* out) { return WriteCopy(node, out); }
 
 }  // namespace msxml

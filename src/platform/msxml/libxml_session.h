@@ -50,9 +50,24 @@ struct XmlReadError {
 // document. Null, with *error filled, when the text is not well-formed.
 XmlDocHolder ReadXmlText(std::string_view text, const char* encoding, int options, XmlReadError* error);
 
-// Appends the UTF-8 text libxml2 writes for node (without a declaration) to out; false
-// when the writer cannot be made.
+// Takes the UTF-8 text of a write piece by piece, as the writer hands it out; false ends
+// the write.
+class TextReceiver {
+public:
+    virtual bool Receive(std::string_view piece) = 0;
+
+protected:
+    ~TextReceiver() = default;
+};
+
+// Gives the UTF-8 text libxml2 writes for node (without a declaration) to out; false when
+// the write failed. The node's tree is only read: several threads may write one document
+// at once.
+bool AppendNodeText(xmlNode* node, TextReceiver* out);
 bool AppendNodeText(xmlNode* node, std::string* out);
+// The same for an element written with the declarations it uses from its ancestors, so
+// that its text stands on its own.
+bool AppendNodeTextWithScope(xmlNode* node, TextReceiver* out);
 
 inline const char* AsChars(const xmlChar* text) { return reinterpret_cast<const char*>(text); }
 inline const xmlChar* AsXmlChars(const char* text) { return reinterpret_cast<const xmlChar*>(text); }

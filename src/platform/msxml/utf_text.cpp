@@ -14,7 +14,15 @@ std::string Utf16ToUtf8(std::u16string_view text)
     return out;
 }
 
-void Utf16ToUtf8(std::u16string_view text, std::string* target)
+namespace {
+
+// Whether a UTF-16 unit below U+0020 is a character XML holds: tab, line feed, carriage return.
+constexpr bool IsHeldControl(char16_t c) { return ((1u << c) & ((1u << 0x09) | (1u << 0x0A) | (1u << 0x0D))) != 0; }
+
+// Converts text into *target. Checked, it stops with false at the first character XML cannot
+// hold; unchecked, an unpaired surrogate becomes U+FFFD.
+template <bool checked>
+bool ConvertUtf16(std::u16string_view text, std::string* target)
 {
     // ASCII text, which most names and values are, is copied straight into a string of its
     // size (short ones stay inside the string); from the first other character on, the text
@@ -22,15 +30,24 @@ void Utf16ToUtf8(std::u16string_view text, std::string* target)
     std::string& out = *target;
     out.resize(text.size());
     std::size_t ascii = 0;
-    for (; ascii < text.size() && text[ascii] < 0x80; ++ascii)
+    for (; ascii < text.size() && text[ascii] < 0x80; ++ascii) {
+        if constexpr (checked) {
+            if (text[ascii] < 0x20 && !IsHeldControl(text[ascii]))
+                return false;
+        }
         out[ascii] = static_cast<char>(text[ascii]);
+    }
     if (ascii == text.size())
-        return;
+        return true;
     out.resize(ascii + (text.size() - ascii) * 3);
     char* o = out.data() + ascii;
     for (std::size_t i = ascii; i < text.size(); ++i) {
         char32_t c = text[i];
         if (c < 0x80) {
+            if constexpr (checked) {
+                if (c < 0x20 && !IsHeldControl(static_cast<char16_t>(c)))
+                    return false;
+            }
             *o++ = static_cast<char>(c);
             continue;
         }
@@ -38,7 +55,11 @@ void Utf16ToUtf8(std::u16string_view text, std::string* target)
             c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
         } else if (c >= 0xD800 && c <= 0xDFFF) {
+            if constexpr (checked)
+                return false;
             c = 0xFFFD;
+        } else if (checked && (c == 0xFFFE || c == 0xFFFF)) {
+            return false;
         }
         if (c < 0x800) {
             *o++ = static_cast<char>(0xC0 | (c >> 6));
@@ -55,7 +76,14 @@ void Utf16ToUtf8(std::u16string_view text, std::string* target)
         }
     }
     out.resize(static_cast<std::size_t>(o - out.data()));
+    return true;
 }
+
+}  // namespace
+
+void Utf16ToUtf8(std::u16string_view text, std::string* target) { ConvertUtf16<false>(text, target); }
+
+bool Utf16ToXmlUtf8(std::u16string_view text, std::string* target) { return ConvertUtf16<true>(text, target); }
 
 namespace {
 
@@ -150,6 +178,102 @@ BSTR AllocBstrFromUtf8(std::string_view text)
     BSTR out = SysAllocStringLen(nullptr, static_cast<UINT>(units));
     if (out != nullptr)
         DecodeUtf8(text, out);
+    return out;
+}
+
+namespace {
+
+// How many bytes the UTF-8 sequence that starts with lead takes (1 for a byte that starts none).
+std::size_t SequenceLength(unsigned char lead)
+{
+    if ((lead & 0xE0) == 0xC0)
+        return 2;
+    if ((lead & 0xF0) == 0xE0)
+        return 3;
+    if ((lead & 0xF8) == 0xF0)
+        return 4;
+    return 1;
+}
+
+// Where the last, unfinished character of text starts; text.size() when it ends whole.
+std::size_t UnfinishedTail(std::string_view text)
+{
+    for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+        const auto byte = static_cast<unsigned char>(text[text.size() - back]);
+        if ((byte & 0xC0) == 0x80)
+            continue;  // a continuation byte: the lead is further back
+        return SequenceLength(byte) > back ? text.size() - back : text.size();
+    }
+    return text.size();
+}
+
+}  // namespace
+
+bool BstrBuilder::Reserve(std::size_t units)
+{
+    if (failed_)
+        return false;
+    if (units <= capacity_)
+        return true;
+    const std::size_t wanted = std::max({units, capacity_ * 2, expected_});
+    if (wanted > std::numeric_limits<UINT>::max()) {
+        failed_ = true;
+        return false;
+    }
+    if (text_ == nullptr)
+        text_ = SysAllocStringLen(nullptr, static_cast<UINT>(wanted));
+    else if (!SysReAllocStringLen(&text_, text_, static_cast<UINT>(wanted)))
+        failed_ = true;
+    failed_ = failed_ || text_ == nullptr;
+    if (!failed_)
+        capacity_ = wanted;
+    return !failed_;
+}
+
+void BstrBuilder::Decode(std::string_view complete)
+{
+    // A byte gives at most one unit (four bytes give two).
+    if (complete.empty() || !Reserve(length_ + complete.size()))
+        return;
+    length_ += DecodeUtf8(complete, text_ + length_);
+}
+
+bool BstrBuilder::Append(std::string_view utf8)
+{
+    if (pendingSize_ != 0) {
+        // The character begun by the last piece takes its first bytes from this one.
+        const std::size_t needed = SequenceLength(static_cast<unsigned char>(pending_[0]));
+        while (pendingSize_ < needed && !utf8.empty() && (static_cast<unsigned char>(utf8.front()) & 0xC0) == 0x80) {
+            pending_[pendingSize_++] = utf8.front();
+            utf8.remove_prefix(1);
+        }
+        if (pendingSize_ < needed && utf8.empty())
+            return !failed_;  // still unfinished
+        Decode(std::string_view(pending_, pendingSize_));
+        pendingSize_ = 0;
+    }
+    const std::size_t whole = UnfinishedTail(utf8);
+    Decode(utf8.substr(0, whole));
+    for (std::size_t i = whole; i < utf8.size(); ++i)
+        pending_[pendingSize_++] = utf8[i];
+    return !failed_;
+}
+
+BSTR BstrBuilder::Release()
+{
+    if (pendingSize_ != 0) {
+        Decode(std::string_view(pending_, pendingSize_));  // an unfinished last character
+        pendingSize_ = 0;
+    }
+    if (failed_)
+        return nullptr;
+    if (text_ == nullptr)
+        return SysAllocStringLen(nullptr, 0);
+    if (!SysReAllocStringLen(&text_, text_, static_cast<UINT>(length_)))
+        return nullptr;
+    BSTR out = text_;
+    text_ = nullptr;
+    length_ = capacity_ = 0;
     return out;
 }
 

@@ -54,9 +54,9 @@ private:
     std::uint64_t wakeups_ = 0;
 };
 
-// The calling thread's waiter; kept by whatever may wake the thread (its queue, its
-// apartment, a call it waits for), so it outlives the thread's own storage. Made first in a
-// thread's life (before its queue and apartment), so that it goes last.
+// The calling thread's waiter, one for the thread's whole life: the thread keeps it until
+// its thread_local objects are gone (whose destructors may still wait), and whatever may
+// wake the thread (its queue, its apartment, a call it waits for) keeps it too.
 std::shared_ptr<Waiter> CurrentWaiter();
 
 struct ObjectWait;
@@ -101,6 +101,10 @@ void EnsureCurrentThreadQueue();
 // Removes the calling thread's message queue and its timers; run when a thread ends, so
 // that posting to it fails from then on.
 void DestroyCurrentThreadQueue();
+void DestroyThreadQueue(DWORD threadId);
+// Has the calling thread's queue removed once the thread's thread_local objects are gone
+// (for threads that CreateThread did not start, and queues made again while a thread ends).
+void RemoveQueueWhenThreadEnds(DWORD threadId);
 
 // A thread message that DispatchMessage hands to the platform itself (the COM runtime's
 // call delivery); one handler per message number.

@@ -50,24 +50,13 @@ std::map<UINT, ThreadMessageHandler>& Handlers()
     return *handlers;
 }
 
-// Removes the thread's queue when a thread that was not started by CreateThread ends.
-struct QueueOwner {
-    DWORD threadId = 0;
-    ~QueueOwner()
-    {
-        if (threadId != 0)
-            DestroyCurrentThreadQueue();
-    }
-};
-thread_local QueueOwner t_queueOwner;
-
 MessageQueue& CurrentQueueLocked()
 {
     const DWORD id = GetCurrentThreadId();
     MessageQueue& queue = Queues()[id];
     if (queue.owner == nullptr) {
-        queue.owner = CurrentWaiter();  // before the queue's owner, so that it goes after it
-        t_queueOwner.threadId = id;
+        queue.owner = CurrentWaiter();
+        RemoveQueueWhenThreadEnds(id);
     }
     return queue;
 }
@@ -182,10 +171,12 @@ void DiscardPostedMessages(HWND window)
     std::erase_if(CurrentQueueLocked().posted, [&](const MSG& msg) { return msg.hwnd == window; });
 }
 
-void DestroyCurrentThreadQueue()
+void DestroyCurrentThreadQueue() { DestroyThreadQueue(GetCurrentThreadId()); }
+
+void DestroyThreadQueue(DWORD threadId)
 {
     std::lock_guard guard(Lock());
-    Queues().erase(GetCurrentThreadId());
+    Queues().erase(threadId);
 }
 
 void EnsureCurrentThreadQueue()

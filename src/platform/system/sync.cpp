@@ -1,5 +1,6 @@
 #include "platform/system/sync.h"
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -142,6 +143,12 @@ DWORD WaitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD mil
         auto object = FindHandleLocked(handles[i]);
         if (object == nullptr) {
             SetLastError(static_cast<DWORD>(ERROR_INVALID_HANDLE));
+            return WAIT_FAILED;
+        }
+        // A wait for all that names an object twice could never take it twice: refused, as
+        // Windows refuses a repeated handle.
+        if (waitAll && std::find(objects.begin(), objects.end(), object) != objects.end()) {
+            SetLastError(static_cast<DWORD>(ERROR_INVALID_PARAMETER));
             return WAIT_FAILED;
         }
         objects.push_back(std::move(object));

@@ -22,6 +22,7 @@ BOOL SetEvent(HANDLE event);
 BOOL ResetEvent(HANDLE event);
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
+// A wait for all objects fails with ERROR_INVALID_PARAMETER when a handle is given twice.
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds);
 
 void Sleep(DWORD milliseconds);

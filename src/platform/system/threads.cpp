@@ -64,7 +64,6 @@ thread_local ThreadEnd t_threadEnd;
 
 void ThreadMain(std::shared_ptr<ThreadObject> self, DWORD id, LPTHREAD_START_ROUTINE start, LPVOID parameter)
 {
-    CurrentWaiter();  // made first, so that it is there for the waits of the thread's end
     t_threadEnd.self = std::move(self);
     t_threadId = id;
     t_threadEnd.exitCode = start(parameter);

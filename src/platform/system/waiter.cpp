@@ -1,3 +1,7 @@
+#include <pthread.h>
+
+#include <cstdlib>
+
 #include "platform/system/kernel.h"
 
 namespace platform_kernel {
@@ -34,25 +38,50 @@ void Waiter::Sleep(std::unique_lock<std::mutex>& guard, Clock::time_point until,
 
 namespace {
 
-// Set once the thread's waiter has gone with the thread's storage; a plain flag, which no
-// destructor clears.
-thread_local bool t_waiterGone = false;
-
-struct ThreadWaiter {
+// What the kernel keeps for a thread: its waiter, and the queue made for it. It is held
+// through a key of the C library's thread storage, whose destructors run after those of
+// every C++ thread_local object: such a destructor (a COM apartment left open) may still
+// wait, post to itself and be posted to, and does so on the thread's one waiter and queue.
+struct ThreadKernelState {
     std::shared_ptr<Waiter> waiter = std::make_shared<Waiter>();
-    ~ThreadWaiter() { t_waiterGone = true; }
+    DWORD queueThreadId = 0;  // the thread whose queue goes with this state, or 0
 };
-thread_local ThreadWaiter t_waiter;
+
+void EndThreadKernelState(void* state)
+{
+    auto* ended = static_cast<ThreadKernelState*>(state);
+    if (ended->queueThreadId != 0)
+        DestroyThreadQueue(ended->queueThreadId);
+    delete ended;
+}
+
+pthread_key_t StateKey()
+{
+    static const pthread_key_t key = [] {
+        pthread_key_t made{};
+        if (pthread_key_create(&made, EndThreadKernelState) != 0)
+            std::abort();  // no thread could wait
+        return made;
+    }();
+    return key;
+}
+
+ThreadKernelState& CurrentState()
+{
+    const pthread_key_t key = StateKey();
+    auto* state = static_cast<ThreadKernelState*>(pthread_getspecific(key));
+    if (state == nullptr) {
+        state = new ThreadKernelState;
+        if (pthread_setspecific(key, state) != 0)
+            std::abort();
+    }
+    return *state;
+}
 
 }  // namespace
 
-std::shared_ptr<Waiter> CurrentWaiter()
-{
-    // A wait made while the thread's storage is going (a closing apartment's last call) gets
-    // a waiter of its own.
-    if (t_waiterGone)
-        return std::make_shared<Waiter>();
-    return t_waiter.waiter;
-}
+std::shared_ptr<Waiter> CurrentWaiter() { return CurrentState().waiter; }
+
+void RemoveQueueWhenThreadEnds(DWORD threadId) { CurrentState().queueThreadId = threadId; }
 
 }  // namespace platform_kernel

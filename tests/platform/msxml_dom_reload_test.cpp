@@ -1,0 +1,534 @@
+// What the DOM writes loads again, to the same values, names and namespaces: characters XML
+// cannot hold are refused where they are set, names follow the reserved prefixes and
+// namespace declarations of Namespaces in XML, and an element keeps its namespace wherever
+// it is moved.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/automation/code_page.h"
+#include "platform/automation/scoped_bstr.h"
+#include "platform/automation/scoped_variant.h"
+#include "platform/msxml/msxml.h"
+#include "platform/msxml/utf_text.h"
+#include "platform/msxml_test_documents.h"
+
+namespace {
+
+using msxml_test::CreateNode;
+using msxml_test::DocumentElement;
+using msxml_test::LoadDocument;
+using msxml_test::NamespaceUri;
+using msxml_test::NewDocument;
+using msxml_test::NodeName;
+using msxml_test::Xml;
+
+constexpr std::u16string_view kXmlNamespace = u"http://www.w3.org/XML/1998/namespace";
+constexpr std::u16string_view kXmlnsNamespace = u"http://www.w3.org/2000/xmlns/";
+
+std::string Narrow(std::u16string_view text) { return WideToUtf8(text); }
+
+// The text as a readable label: characters below U+0020 and above U+007E as \uXXXX.
+std::string Label(std::u16string_view text)
+{
+    std::string label;
+    for (char16_t c : text) {
+        if (c >= 0x20 && c < 0x7F) {
+            label += static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\u%04X", static_cast<unsigned>(c));
+            label += hex;
+        }
+    }
+    return label;
+}
+
+ComPtr<IXMLDOMNode> Select(IXMLDOMNode* node, std::u16string_view query)
+{
+    ComPtr<IXMLDOMNode> found;
+    const ScopedBstr q(query);
+    node->selectSingleNode(q.Get(), found.GetAddressOf());
+    return found;
+}
+
+std::u16string Text(IXMLDOMNode* node)
+{
+    ScopedBstr text;
+    EXPECT_EQ(S_OK, node->get_text(text.Receive()));
+    return std::u16string(text.View());
+}
+
+// The characters XML 1.0 cannot hold, each in the middle of a text.
+std::vector<std::u16string> UnholdableTexts()
+{
+    std::vector<std::u16string> texts;
+    for (char16_t c = 0; c < 0x20; ++c)
+        if (c != u'\t' && c != u'\n' && c != u'\r')
+            texts.push_back(std::u16string(u"a") + c + u"b");
+    for (std::u16string text : {u"a\uFFFEb", u"a\uFFFFb"})
+        texts.push_back(text);
+    texts.push_back(std::u16string(u"a") + static_cast<char16_t>(0xD800) + u"b");  // a lone high surrogate
+    texts.push_back(std::u16string(u"a") + static_cast<char16_t>(0xDC00));         // a lone low one at the end
+    return texts;
+}
+
+// Every way a text enters a document: refused where it is set with E_INVALIDARG, and the
+// document is as before.
+TEST(MsxmlDomReload, ACharacterXmlCannotHoldIsRefusedWhereItIsSet)
+{
+    for (const std::u16string& bad : UnholdableTexts()) {
+        const std::string label = Label(bad);
+        auto doc = LoadDocument(u"<r v=\"old\">old<e/></r>");
+        ComPtr<IXMLDOMElement> root = DocumentElement(doc.Get());
+        ComPtr<IXMLDOMNode> attribute = Select(doc.Get(), u"r/@v");
+        ComPtr<IXMLDOMNode> text = Select(doc.Get(), u"r/text()");
+        ASSERT_TRUE(attribute && text) << label;
+        const std::u16string before = Xml(doc.Get());
+        const ScopedBstr value(bad);
+        const ScopedVariant variant(bad);
+
+        EXPECT_EQ(E_INVALIDARG, root->setAttribute(ScopedBstr(u"v").Get(), variant.Get())) << label;
+        EXPECT_EQ(E_INVALIDARG, root->setAttribute(ScopedBstr(u"w").Get(), variant.Get())) << label;
+        EXPECT_EQ(E_INVALIDARG, attribute->put_nodeValue(variant.Get())) << label;
+        EXPECT_EQ(E_INVALIDARG, attribute->put_text(value.Get())) << label;
+        EXPECT_EQ(E_INVALIDARG, text->put_nodeValue(variant.Get())) << label;
+        EXPECT_EQ(E_INVALIDARG, text->put_text(value.Get())) << label;
+        EXPECT_EQ(E_INVALIDARG, root->put_text(value.Get())) << label;
+        ComPtr<IXMLDOMNode> made;
+        EXPECT_EQ(E_INVALIDARG, doc->createTextNode(value.Get(), made.GetAddressOf())) << label;
+        EXPECT_FALSE(made) << label;
+        EXPECT_EQ(before, Xml(doc.Get())) << label;
+
+        // A name or namespace name holding it is no name the DOM creates.
+        HRESULT hr = S_OK;
+        EXPECT_FALSE(CreateNode(doc.Get(), NODE_ELEMENT, bad, u"", &hr)) << label;
+        EXPECT_TRUE(FAILED(hr)) << label;
+        EXPECT_FALSE(CreateNode(doc.Get(), NODE_ELEMENT, u"p:e", std::u16string(u"urn:") + bad, &hr)) << label;
+        EXPECT_TRUE(FAILED(hr)) << label;
+        ComPtr<IXMLDOMElement> element;
+        EXPECT_TRUE(FAILED(doc->createElement(ScopedBstr(bad).Get(), element.GetAddressOf()))) << label;
+        ComPtr<IXMLDOMAttribute> named;
+        EXPECT_TRUE(FAILED(doc->createAttribute(ScopedBstr(bad).Get(), named.GetAddressOf()))) << label;
+        EXPECT_TRUE(FAILED(root->setAttribute(ScopedBstr(bad).Get(), ScopedVariant(u"x").Get()))) << label;
+        EXPECT_EQ(before, Xml(doc.Get())) << label;
+    }
+}
+
+// The characters next to them are held: the written text loads again to the same value.
+TEST(MsxmlDomReload, EveryCharacterXmlHoldsLoadsAgainToTheSameValue)
+{
+    std::u16string held = u"\t\n\r \u007F\u0080\uD7FF\uE000\uFFFD<&>\"'";
+    held += u"\U00010000\U0010FFFF]]>";
+    // Long enough that the writer hands its text out in pieces, some ending inside a character.
+    for (int i = 0; i < 3000; ++i)
+        held += u"\u20AC\U0001F600x";
+    auto doc = LoadDocument(u"<r/>");
+    ComPtr<IXMLDOMElement> root = DocumentElement(doc.Get());
+    ASSERT_EQ(S_OK, root->setAttribute(ScopedBstr(u"v").Get(), ScopedVariant(held).Get()));
+    ComPtr<IXMLDOMNode> text;
+    ASSERT_EQ(S_OK, doc->createTextNode(ScopedBstr(held).Get(), text.GetAddressOf()));
+    ASSERT_EQ(S_OK, root->appendChild(text.Get(), nullptr));
+    HRESULT hr = E_FAIL;
+    auto again = LoadDocument(Xml(doc.Get()), &hr);
+    ASSERT_EQ(S_OK, hr) << Narrow(Xml(doc.Get()));
+    ASSERT_EQ(S_OK, again->put_preserveWhiteSpace(VARIANT_TRUE));
+    ComPtr<IXMLDOMNode> value = Select(again.Get(), u"r/@v");
+    ASSERT_TRUE(value);
+    // An attribute's white space is written as character references, so it comes back.
+    EXPECT_EQ(held, Text(value.Get()));
+    ComPtr<IXMLDOMNode> content = Select(again.Get(), u"r/text()");
+    ASSERT_TRUE(content);
+    ScopedVariant read;
+    ASSERT_EQ(S_OK, content->get_nodeValue(read.Receive()));
+    EXPECT_EQ(held, std::u16string_view(read.Get().bstrVal, SysStringLen(read.Get().bstrVal)));
+}
+
+// The writer's text is decoded into the BSTR as it comes, piece by piece; a piece may end
+// inside a character, which the next one finishes.
+TEST(MsxmlDomReload, TheWrittenTextIsDecodedWhereverItsPiecesEnd)
+{
+    const std::u16string text = u"a\u00E9\u20AC\U0001F600z\u00FF";
+    const std::string utf8 = WideToUtf8(text);
+    for (std::size_t split = 0; split <= utf8.size(); ++split) {
+        msxml::BstrBuilder builder(split % 3);
+        ASSERT_TRUE(builder.Append(std::string_view(utf8).substr(0, split)));
+        ASSERT_TRUE(builder.Append(std::string_view(utf8).substr(split)));
+        ScopedBstr decoded;
+        decoded.Reset(builder.Release());
+        EXPECT_EQ(text, decoded.View()) << split;
+    }
+    msxml::BstrBuilder bytes;
+    for (char c : utf8)
+        ASSERT_TRUE(bytes.Append(std::string_view(&c, 1)));
+    ScopedBstr decoded;
+    decoded.Reset(bytes.Release());
+    EXPECT_EQ(text, decoded.View());
+}
+
+struct NameRow {
+    DOMNodeType type;
+    std::u16string_view name;
+    std::u16string_view uri;
+    bool created;
+};
+
+// Names and namespaces as Namespaces in XML reserves them: xml: is the XML namespace and
+// only it, which no other prefix takes; xmlns and its namespace name no element, and no
+// attribute but a namespace declaration. What is created reloads in the namespace it reports.
+TEST(MsxmlDomReload, ReservedPrefixesAndNamespacesNameOnlyWhatTheyReserve)
+{
+    const NameRow rows[] = {
+        {NODE_ELEMENT, u"xml:a", kXmlNamespace, true},
+        {NODE_ELEMENT, u"xml:a", u"urn:x", false},
+        {NODE_ELEMENT, u"p:a", kXmlNamespace, false},
+        {NODE_ELEMENT, u"a", kXmlNamespace, false},
+        {NODE_ELEMENT, u"xmlns:a", u"urn:x", false},
+        {NODE_ELEMENT, u"xmlns:a", kXmlnsNamespace, false},
+        {NODE_ELEMENT, u"xmlns:a", u"", false},
+        {NODE_ELEMENT, u"a", kXmlnsNamespace, false},
+        {NODE_ELEMENT, u"p:a", kXmlnsNamespace, false},
+        {NODE_ATTRIBUTE, u"xml:lang", kXmlNamespace, true},
+        {NODE_ATTRIBUTE, u"xml:lang", u"urn:x", false},
+        {NODE_ATTRIBUTE, u"p:lang", kXmlNamespace, false},
+        {NODE_ATTRIBUTE, u"lang", kXmlNamespace, false},
+        {NODE_ATTRIBUTE, u"xmlns:a", u"urn:x", false},
+        {NODE_ATTRIBUTE, u"xmlns", u"urn:x", false},
+        {NODE_ATTRIBUTE, u"p:a", kXmlnsNamespace, false},
+        {NODE_ATTRIBUTE, u"a", kXmlnsNamespace, false},
+        {NODE_ATTRIBUTE, u"p:a", u"urn:p", true},
+        {NODE_ATTRIBUTE, u"a", u"urn:p", false},  // an attribute has no default namespace
+    };
+    for (const NameRow& row : rows) {
+        const std::string label = Narrow(row.name) + " in '" + Narrow(row.uri) + "'";
+        auto doc = LoadDocument(u"<r xmlns=\"urn:d\"><e/></r>");
+        const std::u16string before = Xml(doc.Get());
+        HRESULT hr = E_FAIL;
+        ComPtr<IXMLDOMNode> node = CreateNode(doc.Get(), row.type, row.name, row.uri, &hr);
+        if (!row.created) {
+            EXPECT_EQ(E_FAIL, hr) << label;
+            EXPECT_FALSE(node) << label;
+            continue;
+        }
+        ASSERT_EQ(S_OK, hr) << label;
+        ASSERT_TRUE(node) << label;
+        EXPECT_EQ(row.name, NodeName(node.Get())) << label;
+        EXPECT_EQ(row.uri, NamespaceUri(node.Get())) << label;
+        ComPtr<IXMLDOMNode> e = Select(doc.Get(), u"r/e");
+        if (row.type == NODE_ELEMENT) {
+            ASSERT_EQ(S_OK, e->appendChild(node.Get(), nullptr)) << label;
+        } else {
+            ComPtr<IXMLDOMNamedNodeMap> attributes;
+            ASSERT_EQ(S_OK, e->get_attributes(attributes.GetAddressOf()));
+            ASSERT_EQ(S_OK, attributes->setNamedItem(node.Get(), nullptr)) << label;
+        }
+        EXPECT_EQ(row.uri, NamespaceUri(node.Get())) << label;
+        const std::u16string written = Xml(doc.Get());
+        auto again = LoadDocument(written, &hr);
+        ASSERT_EQ(S_OK, hr) << label << ": " << Narrow(written);
+        ComPtr<IXMLDOMNode> reloaded =
+            Select(again.Get(), row.type == NODE_ELEMENT ? u"r/e/*" : std::u16string(u"r/e/@") + std::u16string(row.name));
+        ASSERT_TRUE(reloaded) << label << ": " << Narrow(written);
+        EXPECT_EQ(row.name, NodeName(reloaded.Get())) << label;
+        EXPECT_EQ(row.uri, NamespaceUri(reloaded.Get())) << label << ": " << Narrow(written);
+    }
+}
+
+// A processing instruction's target is a name: one that is none is refused, as its text
+// would not load.
+TEST(MsxmlDomReload, AProcessingInstructionTakesOnlyANameAsItsTarget)
+{
+    struct TargetRow {
+        std::u16string_view target;
+        bool created;
+    };
+    const TargetRow rows[] = {
+        {u"pi", true}, {u"p-i.2", true}, {u"\u00E9t\u00E9", true}, {u"", false}, {u"2pi", false}, {u"p i", false}, {u"-pi", false},
+    };
+    for (const TargetRow& row : rows) {
+        const std::string label = "'" + Narrow(row.target) + "'";
+        auto doc = LoadDocument(u"<r/>");
+        HRESULT hr = S_OK;
+        ComPtr<IXMLDOMNode> pi = CreateNode(doc.Get(), NODE_PROCESSING_INSTRUCTION, row.target, u"", &hr);
+        if (!row.created) {
+            EXPECT_EQ(E_FAIL, hr) << label;
+            EXPECT_FALSE(pi) << label;
+            continue;
+        }
+        ASSERT_EQ(S_OK, hr) << label;
+        ASSERT_EQ(S_OK, doc->appendChild(pi.Get(), nullptr)) << label;
+        const std::u16string written = Xml(doc.Get());
+        auto again = LoadDocument(written, &hr);
+        ASSERT_EQ(S_OK, hr) << label << ": " << Narrow(written);
+        ComPtr<IXMLDOMNode> last;
+        ASSERT_EQ(S_OK, again->get_lastChild(last.GetAddressOf())) << label;
+        EXPECT_EQ(row.target, NodeName(last.Get())) << label;
+    }
+}
+
+struct DeclarationRow {
+    std::u16string_view element;  // created in urn:p for a prefix, urn:d for none; "e" in none
+    std::u16string_view name;
+    std::u16string_view value;
+    bool taken;
+};
+
+// An xmlns or xmlns:p attribute declares a namespace: one that contradicts the element's
+// own namespace is refused and changes nothing; one that agrees is written once; either way
+// the text loads again with the element in its namespace.
+TEST(MsxmlDomReload, ANamespaceDeclarationThatContradictsTheElementIsRefused)
+{
+    const DeclarationRow rows[] = {
+        {u"p:e", u"xmlns:p", u"urn:other", false},
+        {u"p:e", u"xmlns:p", u"urn:p", true},
+        {u"p:e", u"xmlns:q", u"urn:q", true},
+        {u"p:e", u"xmlns", u"urn:d", true},
+        {u"p:e", u"xmlns:q", u"", false},  // a prefix is never undeclared
+        {u"p:e", u"xmlns:xml", kXmlNamespace, true},
+        {u"p:e", u"xmlns:xml", u"urn:x", false},
+        {u"p:e", u"xmlns:xmlns", kXmlnsNamespace, false},
+        {u"p:e", u"xmlns:q", kXmlNamespace, false},
+        {u"p:e", u"xmlns:q", kXmlnsNamespace, false},
+        {u"d", u"xmlns", u"urn:other", false},
+        {u"d", u"xmlns", u"urn:d", true},
+        {u"d", u"xmlns", u"", false},
+        {u"e", u"xmlns", u"urn:d", false},
+        {u"e", u"xmlns", u"", true},
+    };
+    for (const DeclarationRow& row : rows) {
+        const std::string label = Narrow(row.element) + " " + Narrow(row.name) + "='" + Narrow(row.value) + "'";
+        auto doc = LoadDocument(u"<r/>");
+        ComPtr<IXMLDOMElement> root = DocumentElement(doc.Get());
+        const std::u16string uri = row.element == u"p:e" ? u"urn:p" : row.element == u"d" ? u"urn:d" : u"";
+        ComPtr<IXMLDOMNode> node = CreateNode(doc.Get(), NODE_ELEMENT, row.element, uri);
+        ASSERT_TRUE(node) << label;
+        ComPtr<IXMLDOMElement> element;
+        ASSERT_EQ(S_OK, node->QueryInterface(IID_PPV_ARGS(element.GetAddressOf())));
+        ASSERT_EQ(S_OK, element->appendChild(CreateNode(doc.Get(), NODE_ELEMENT, u"p:c", u"urn:p").Get(), nullptr));
+        ASSERT_EQ(S_OK, root->appendChild(node.Get(), nullptr));
+        const std::u16string before = Xml(doc.Get());
+        const HRESULT hr = element->setAttribute(ScopedBstr(row.name).Get(), ScopedVariant(row.value).Get());
+        if (!row.taken) {
+            EXPECT_EQ(E_FAIL, hr) << label;
+            EXPECT_EQ(before, Xml(doc.Get())) << label;
+            continue;
+        }
+        EXPECT_EQ(S_OK, hr) << label;
+        const std::u16string written = Xml(doc.Get());
+        HRESULT loaded = E_FAIL;
+        auto again = LoadDocument(written, &loaded);
+        ASSERT_EQ(S_OK, loaded) << label << ": " << Narrow(written);
+        ComPtr<IXMLDOMNode> reloaded = Select(again.Get(), u"r/*");
+        ASSERT_TRUE(reloaded) << label;
+        EXPECT_EQ(row.element, NodeName(reloaded.Get())) << label;
+        EXPECT_EQ(uri, NamespaceUri(reloaded.Get())) << label << ": " << Narrow(written);
+        ComPtr<IXMLDOMNode> child = Select(reloaded.Get(), u"p:c");
+        ASSERT_TRUE(child) << label;
+        EXPECT_EQ(u"urn:p", NamespaceUri(child.Get())) << label << ": " << Narrow(written);
+    }
+}
+
+// An element without a namespace inside a subtree built apart is written with xmlns="" once
+// the subtree stands where a default namespace applies.
+TEST(MsxmlDomReload, AnElementWithoutANamespaceStaysOutOfTheDefaultOneItIsMovedUnder)
+{
+    auto doc = LoadDocument(u"<r xmlns=\"urn:d\"/>");
+    ComPtr<IXMLDOMElement> root = DocumentElement(doc.Get());
+    ComPtr<IXMLDOMNode> top = CreateNode(doc.Get(), NODE_ELEMENT, u"p:x", u"urn:p");
+    ComPtr<IXMLDOMNode> plain = CreateNode(doc.Get(), NODE_ELEMENT, u"b", u"");
+    ComPtr<IXMLDOMNode> inner = CreateNode(doc.Get(), NODE_ELEMENT, u"c", u"");
+    ASSERT_EQ(S_OK, plain->appendChild(inner.Get(), nullptr));
+    ASSERT_EQ(S_OK, top->appendChild(plain.Get(), nullptr));
+    ASSERT_EQ(S_OK, root->appendChild(top.Get(), nullptr));
+    const std::u16string written = Xml(doc.Get());
+    EXPECT_EQ(u"<r xmlns=\"urn:d\"><p:x xmlns:p=\"urn:p\"><b xmlns=\"\"><c/></b></p:x></r>\r\n", written);
+    HRESULT hr = E_FAIL;
+    auto again = LoadDocument(written, &hr);
+    ASSERT_EQ(S_OK, hr);
+    EXPECT_EQ(u"", NamespaceUri(Select(again.Get(), u"r/p:x/b").Get()));
+    EXPECT_EQ(u"", NamespaceUri(Select(again.Get(), u"r/p:x/b/c").Get()));
+}
+
+// What stands at the top of a document is one element, comments and processing
+// instructions, however it comes (directly, through a fragment, from another document): a
+// second element, a text or a CDATA section is refused and moves nothing.
+TEST(MsxmlDomReload, OnlyWhatLoadsStandsAtTheTopOfTheDocument)
+{
+    struct TopRow {
+        const char* label;
+        DOMNodeType type;
+        bool taken;
+    };
+    const TopRow rows[] = {
+        {"an element", NODE_ELEMENT, false},
+        {"a text", NODE_TEXT, false},
+        {"a CDATA section", NODE_CDATA_SECTION, false},
+        {"a comment", NODE_COMMENT, true},
+        {"a processing instruction", NODE_PROCESSING_INSTRUCTION, true},
+    };
+    for (const TopRow& row : rows) {
+        for (bool throughAFragment : {false, true}) {
+            for (bool fromAnother : {false, true}) {
+                const std::string label = std::string(row.label) + (throughAFragment ? " in a fragment" : "") +
+                                          (fromAnother ? " of another document" : "");
+                auto doc = LoadDocument(u"<r/>");
+                auto other = LoadDocument(u"<o/>");
+                IXMLDOMDocument2* source = fromAnother ? other.Get() : doc.Get();
+                ComPtr<IXMLDOMNode> part = CreateNode(source, row.type, row.type == NODE_ELEMENT ? u"a" : u"pi", u"");
+                ASSERT_TRUE(part) << label;
+                if (row.type != NODE_ELEMENT) {
+                    ASSERT_EQ(S_OK, part->put_text(ScopedBstr(u"x").Get())) << label;
+                }
+                ComPtr<IXMLDOMNode> placed = part;
+                if (throughAFragment) {
+                    placed = CreateNode(source, NODE_DOCUMENT_FRAGMENT, u"", u"");
+                    ASSERT_EQ(S_OK, placed->appendChild(part.Get(), nullptr)) << label;
+                }
+                const std::u16string text = Xml(placed.Get());
+                const HRESULT hr = doc->appendChild(placed.Get(), nullptr);
+                if (!row.taken) {
+                    EXPECT_EQ(E_FAIL, hr) << label;
+                    EXPECT_EQ(u"<r/>\r\n", Xml(doc.Get())) << label;
+                    EXPECT_EQ(text, Xml(placed.Get())) << label;
+                    continue;
+                }
+                EXPECT_EQ(S_OK, hr) << label;
+                const std::u16string written = Xml(doc.Get());
+                EXPECT_EQ(u"<r/>\r\n" + text + u"\r\n", written) << label;
+                HRESULT loaded = E_FAIL;
+                LoadDocument(written, &loaded);
+                EXPECT_EQ(S_OK, loaded) << label << ": " << Narrow(written);
+            }
+        }
+    }
+}
+
+// Where an element goes after it has taken its parent's declaration for its own.
+enum class Move { kOutOfTheParent, kToTheDocument, kAsTheRoot, kThroughAFragment, kUnderAPlainElement, kBackIn };
+
+struct MoveRow {
+    const char* label;
+    Move move;
+};
+
+// One step of a move, from where the element stands in doc.
+void Apply(IXMLDOMDocument2* doc, Move move, IXMLDOMNode* element, IXMLDOMNode* parent)
+{
+    ComPtr<IXMLDOMNode> from;
+    if (SUCCEEDED(element->get_parentNode(from.GetAddressOf())) && from) {
+        ASSERT_EQ(S_OK, from->removeChild(element, nullptr));
+    }
+    switch (move) {
+    case Move::kOutOfTheParent: break;
+    case Move::kToTheDocument: {
+        ComPtr<IXMLDOMElement> root;
+        if (doc->get_documentElement(root.GetAddressOf()) == S_OK) {
+            ASSERT_EQ(S_OK, doc->removeChild(root.Get(), nullptr));
+        }
+        ASSERT_EQ(S_OK, doc->appendChild(element, nullptr));
+        break;
+    }
+    case Move::kAsTheRoot: {
+        ComPtr<IXMLDOMElement> asElement;
+        ASSERT_EQ(S_OK, element->QueryInterface(IID_PPV_ARGS(asElement.GetAddressOf())));
+        ASSERT_EQ(S_OK, doc->putref_documentElement(asElement.Get()));
+        break;
+    }
+    case Move::kThroughAFragment: {
+        ComPtr<IXMLDOMNode> fragment = CreateNode(doc, NODE_DOCUMENT_FRAGMENT, u"", u"");
+        ASSERT_TRUE(fragment);
+        ASSERT_EQ(S_OK, fragment->appendChild(element, nullptr));
+        ComPtr<IXMLDOMNode> plain = CreateNode(doc, NODE_ELEMENT, u"w", u"");
+        ASSERT_EQ(S_OK, plain->appendChild(fragment.Get(), nullptr));
+        ComPtr<IXMLDOMElement> root;
+        if (doc->get_documentElement(root.GetAddressOf()) == S_OK) {
+            ASSERT_EQ(S_OK, doc->removeChild(root.Get(), nullptr));
+        }
+        ASSERT_EQ(S_OK, doc->appendChild(plain.Get(), nullptr));
+        break;
+    }
+    case Move::kUnderAPlainElement: {
+        ComPtr<IXMLDOMNode> plain = CreateNode(doc, NODE_ELEMENT, u"w", u"");
+        ASSERT_EQ(S_OK, plain->appendChild(element, nullptr));
+        ComPtr<IXMLDOMElement> asElement;
+        ASSERT_EQ(S_OK, plain->QueryInterface(IID_PPV_ARGS(asElement.GetAddressOf())));
+        ASSERT_EQ(S_OK, doc->putref_documentElement(asElement.Get()));
+        break;
+    }
+    case Move::kBackIn: ASSERT_EQ(S_OK, parent->appendChild(element, nullptr)); break;
+    }
+}
+
+// Elements in a namespace (by prefix, by default, with a child and an attribute in it) that
+// dropped their declaration under a parent declaring the same: each move keeps their name
+// and namespace, and what they and their document write reloads in that namespace.
+TEST(MsxmlDomReload, AMovedElementKeepsItsNameAndNamespace)
+{
+    struct Built {
+        std::u16string_view name, uri;
+    };
+    const Built builds[] = {{u"p:b", u"urn:x"}, {u"b", u"urn:x"}};
+    const MoveRow moves[] = {
+        {"removed from its parent", Move::kOutOfTheParent},
+        {"appended to the document", Move::kToTheDocument},
+        {"made the root", Move::kAsTheRoot},
+        {"passed through a fragment", Move::kThroughAFragment},
+        {"moved under a root declaring nothing", Move::kUnderAPlainElement},
+        {"moved back under its parent", Move::kBackIn},
+    };
+    for (const Built& built : builds) {
+        for (const MoveRow& move : moves) {
+            const std::string label = Narrow(built.name) + " " + move.label;
+            auto doc = LoadDocument(u"<r xmlns:p=\"urn:x\" xmlns=\"urn:x\"><a/></r>");
+            ComPtr<IXMLDOMNode> parent = Select(doc.Get(), u"r/a");
+            ASSERT_TRUE(parent) << label;
+            ComPtr<IXMLDOMNode> element = CreateNode(doc.Get(), NODE_ELEMENT, built.name, built.uri);
+            ComPtr<IXMLDOMNode> child = CreateNode(doc.Get(), NODE_ELEMENT, built.name, built.uri);
+            ComPtr<IXMLDOMNode> attribute = CreateNode(doc.Get(), NODE_ATTRIBUTE, u"p:n", u"urn:x");
+            ASSERT_TRUE(element && child && attribute) << label;
+            ASSERT_EQ(S_OK, element->appendChild(child.Get(), nullptr)) << label;
+            ComPtr<IXMLDOMNamedNodeMap> attributes;
+            ASSERT_EQ(S_OK, child->get_attributes(attributes.GetAddressOf()));
+            ASSERT_EQ(S_OK, attributes->setNamedItem(attribute.Get(), nullptr)) << label;
+            ASSERT_EQ(S_OK, parent->appendChild(element.Get(), nullptr)) << label;
+            // Placed under the parent, the element declares nothing of its own.
+            ASSERT_NE(std::u16string::npos, Xml(doc.Get()).find(u"<a><" + std::u16string(built.name) + u"><")) << label;
+
+            Apply(doc.Get(), move.move, element.Get(), parent.Get());
+            for (IXMLDOMNode* node : {element.Get(), child.Get()}) {
+                EXPECT_EQ(built.name, NodeName(node)) << label;
+                EXPECT_EQ(built.uri, NamespaceUri(node)) << label;
+            }
+            EXPECT_EQ(u"urn:x", NamespaceUri(attribute.Get())) << label;
+            for (IXMLDOMNode* writer : {static_cast<IXMLDOMNode*>(doc.Get()), element.Get()}) {
+                const std::u16string written = Xml(writer);
+                if (writer == doc.Get() && move.move == Move::kOutOfTheParent)
+                    continue;  // the element is in no document text
+                EXPECT_EQ(std::u16string::npos, written.find(u"default")) << label << ": " << Narrow(written);
+                HRESULT hr = E_FAIL;
+                auto again = LoadDocument(written, &hr);
+                ASSERT_EQ(S_OK, hr) << label << ": " << Narrow(written);
+                ComPtr<IXMLDOMNodeList> found;
+                const ScopedBstr all(u"//*");
+                ASSERT_EQ(S_OK, again->selectNodes(all.Get(), found.GetAddressOf()));
+                int matching = 0;
+                ComPtr<IXMLDOMNode> each;
+                while (found->nextNode(each.ReleaseAndGetAddressOf()) == S_OK) {
+                    if (NodeName(each.Get()) != built.name)
+                        continue;
+                    ++matching;
+                    EXPECT_EQ(built.uri, NamespaceUri(each.Get())) << label << ": " << Narrow(written);
+                    ComPtr<IXMLDOMNode> n = Select(each.Get(), u"@p:n");
+                    if (n) {
+                        EXPECT_EQ(u"urn:x", NamespaceUri(n.Get())) << label << ": " << Narrow(written);
+                    }
+                }
+                EXPECT_EQ(2, matching) << label << ": " << Narrow(written);
+            }
+        }
+    }
+}
+
+}  // namespace
