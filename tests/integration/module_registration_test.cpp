@@ -408,13 +408,15 @@ TEST_F(ModuleTest, AnUnregistrationThatCannotLockTheFileFailsAndKeepsEveryKey)
     const std::string lock = file_.Path() + ".lock";
     const auto unregisterEach = [&](bool locked) {
         std::remove(lock.c_str());
-        if (locked)
+        if (locked) {
             EXPECT_EQ(0, ::mkdir(lock.c_str(), 0700));
+        }
         std::vector<HRESULT> results;
         for (const char* path : modules)
             results.push_back(CallModuleEntry(path, "DllUnregisterServer"));
-        if (locked)
+        if (locked) {
             EXPECT_EQ(0, ::rmdir(lock.c_str()));
+        }
         return results;
     };
     const HRESULT cannotWrite = HRESULT_FROM_WIN32(ERROR_CANTWRITE);
