@@ -218,13 +218,12 @@ void CommunicationPart::EndPendingRequests(const char16_t* text)
         // An online value's request whose waiter has given up ends without a word.
         if (request.online && request.wait == nullptr)
             continue;
-        ReportRequestFailure(request.requestInfo.Get(), text, request.online);
+        ReportRequestFailure(request.requestInfo.Get(), text, request.online, request.wait.get());
     }
     for (const PendingRequest& request : ended) {
         if (request.wait == nullptr)
             continue;
         request.wait->result = E_ABORT;
-        request.wait->recordSucceeded = false;
         SetEvent(request.wait->event.Get());
     }
 }

@@ -107,6 +107,7 @@ HRESULT CommunicationPart::HandleConnectResponse(VARIANT requestInfo, BSTR respo
         if (outcome.succeeded) {
             comm_.reference = std::move(outcome.reference);
             comm_.directory.MarkUnread();
+            OnConnectionOpened();
         }
         SetDtmState(outcome.succeeded ? kStateOnline : kStateCommunicationSet);
     } else if (outcome.succeeded) {

@@ -16,11 +16,15 @@ namespace k7140 {
 // What a synchronous caller waits on. The caller and its request share it, so an answer that
 // arrives after the caller gave up finds it still alive and leaves the caller nothing; its
 // event is closed when the last of the two lets go.
+// What the answer tells the caller is kept here too, for its caller alone.
 struct RequestWait {
     ScopedHandle event{CreateEvent(nullptr, TRUE, FALSE, nullptr)};  // manual reset
     HRESULT result = S_OK;         // what the answer's handling answered
     bool recordSucceeded = false;  // the answer reported a success for its record
     ScopedVariant data;            // the bytes of a direct read, when they arrived
+    ScopedVariant value;           // an online value's record, as read or written
+    std::u16string errorText;      // the failure reported for its record
+    std::optional<std::u16string> communicationError;  // the answer's fdt:CommunicationError
 };
 
 struct PendingRequest {

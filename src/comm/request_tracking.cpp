@@ -107,31 +107,30 @@ HRESULT CommunicationPart::SendAndWait(const VARIANT& requestInfo, BSTR document
     // value's), but wakes nobody.
     comm_.pending.ForgetWait(invokeId.Get());
     wait->result = E_ABORT;
-    wait->recordSucceeded = false;
-    ReportRequestFailure(requestInfo, u"Transaction timed out!", online);
+    ReportRequestFailure(requestInfo, u"Transaction timed out!", online, wait.get());
     return E_ABORT;
 }
 
 HRESULT CommunicationPart::SendTransactionAndWait(const VARIANT& requestInfo, BSTR document, VARIANT_BOOL* sent,
-                                                  bool online)
+                                                  DeviceTransfer* transfer)
 {
     if (sent == nullptr)
         return E_POINTER;
     *sent = VARIANT_FALSE;
     std::shared_ptr<RequestWait> wait;
-    const HRESULT hr = SendAndWait(requestInfo, document, &wait, online);
+    const HRESULT hr = SendAndWait(requestInfo, document, &wait, transfer != nullptr && transfer->Online());
     // Answered in time, handled without failure, and a success for its record.
     if (SUCCEEDED(hr) && wait != nullptr && wait->recordSucceeded)
         *sent = VARIANT_TRUE;
+    if (transfer != nullptr) {
+        transfer->succeeded = *sent == VARIANT_TRUE;
+        if (wait != nullptr) {
+            transfer->value = std::move(wait->value);
+            transfer->errorText = wait->errorText;
+            transfer->communicationError = wait->communicationError;
+        }
+    }
     return hr;
-}
-
-bool CommunicationPart::TakeOnlineMark(ULONG recordId, bool wait)
-{
-    if (!wait || comm_.onlineRecord != recordId)
-        return false;
-    comm_.onlineRecord.reset();
-    return true;
 }
 
 }  // namespace k7140

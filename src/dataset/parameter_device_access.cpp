@@ -1,5 +1,6 @@
 // The data set's device access of one parameter: reads from the device (asynchronous and
 // waiting), writes to the device online or stores offline, and the "update(" expression.
+#include "dataset/device_transfer.h"
 #include "dataset/parameter_access_impl.h"
 #include "dataset/parameter_id_argument.h"
 #include "dataset/state_flags.h"
@@ -56,10 +57,9 @@ HRESULT ParameterAccessImpl::ApplyParameterValue(VARIANT id, VARIANT value, VARI
 // ============================================================== native forms
 
 // The steps a device read shares with its synchronous form: only a readable device parameter
-// is read; the communication part is asked first, then the before-read hook runs, then `send`
-// sends the request.
-template <class Communication, class Send>
-HRESULT ParameterAccessImpl::ReadFromDevice(ULONG id, VARIANT_BOOL* flag, Send send)
+// the DTM may reach now is read; then the before-read hook runs and the request is sent,
+// asynchronously (transfer null) or waiting for its own answer, which *transfer receives.
+HRESULT ParameterAccessImpl::ReadFromDevice(ULONG id, VARIANT_BOOL* flag, DeviceTransfer* transfer)
 {
     if (flag == nullptr || id == kNoParameterId)
         return E_INVALIDARG;
@@ -69,31 +69,72 @@ HRESULT ParameterAccessImpl::ReadFromDevice(ULONG id, VARIANT_BOOL* flag, Send s
         return E_INVALIDARG;
     if (!IsDeviceParameter(*record, kFlagDeviceReadable))
         return S_OK;
-    auto communication = QueryDtm<Communication>(ParameterOwner());
-    if (!communication)
+    // Refused: nothing is read. The communication asks again before it sends, after every
+    // call that can dispatch.
+    if (!DeviceReachable(transfer != nullptr ? transfer->purpose : TransferPurpose::Store))
+        return S_OK;
+    ComPtr<IDeviceCommunication> device;
+    if (transfer == nullptr && !(device = QueryDtm<IDeviceCommunication>(ParameterOwner())))
         return E_FAIL;
     HRESULT hr = InvokeParameterHook(id, kHookBeforeRead);
     if (FAILED(hr))
         return hr;
-    ScopedVariant idValue(id);
-    hr = send(*communication.Get(), idValue.Get(), flag);
+    if (transfer == nullptr) {
+        hr = device->ReadParameterAsync(ScopedVariant(id), flag);
+    } else {
+        hr = SendReadAndWait(id, transfer);
+        *flag = transfer->succeeded ? VARIANT_TRUE : VARIANT_FALSE;
+    }
     return FAILED(hr) ? hr : S_OK;
 }
 
 HRESULT ParameterAccessImpl::ReadDeviceParameter(ULONG id, VARIANT_BOOL* started)
 {
-    return ReadFromDevice<IDeviceCommunication>(
-        id, started, [](IDeviceCommunication& device, const VARIANT& idValue, VARIANT_BOOL* flag) {
-            return device.ReadParameterAsync(idValue, flag);
-        });
+    return ReadFromDevice(id, started, nullptr);
 }
 
 HRESULT ParameterAccessImpl::ReadDeviceParameterAndWait(ULONG id, VARIANT_BOOL* done)
 {
-    return ReadFromDevice<ISyncDeviceCommunication>(
-        id, done, [](ISyncDeviceCommunication& device, const VARIANT& idValue, VARIANT_BOOL* flag) {
-            return device.ReadParameterSync(idValue, flag);
-        });
+    DeviceTransfer transfer;
+    return ReadFromDevice(id, done, &transfer);
+}
+
+HRESULT ParameterAccessImpl::ReadDeviceAndWait(ULONG id, DeviceTransfer* transfer)
+{
+    VARIANT_BOOL done = VARIANT_FALSE;
+    return ReadFromDevice(id, &done, transfer);
+}
+
+HRESULT ParameterAccessImpl::SendReadAndWait(ULONG id, DeviceTransfer* transfer)
+{
+    // The interface carries no purpose: only a read whose answer is stored goes through it.
+    if (transfer->Online())
+        return E_NOTIMPL;
+    auto device = QueryDtm<ISyncDeviceCommunication>(ParameterOwner());
+    if (!device)
+        return E_FAIL;
+    VARIANT_BOOL done = VARIANT_FALSE;
+    const HRESULT hr = device->ReadParameterSync(ScopedVariant(id), &done);
+    transfer->succeeded = SUCCEEDED(hr) && done == VARIANT_TRUE;
+    return hr;
+}
+
+HRESULT ParameterAccessImpl::SendWriteAndWait(ULONG id, const VARIANT& value, DeviceTransfer* transfer)
+{
+    if (transfer->Online())
+        return E_NOTIMPL;
+    auto device = QueryDtm<ISyncDeviceCommunication>(ParameterOwner());
+    if (!device)
+        return E_FAIL;
+    VARIANT_BOOL done = VARIANT_FALSE;
+    const HRESULT hr = device->WriteParameterSync(ScopedVariant(id), value, &done);
+    transfer->succeeded = SUCCEEDED(hr) && done == VARIANT_TRUE;
+    return hr;
+}
+
+bool ParameterAccessImpl::DeviceReachable(TransferPurpose)
+{
+    return ParameterOwnerState() == kDtmStateOnline;
 }
 
 // The offline and DTM-internal path of a write: store with the check, then set or clear
@@ -111,10 +152,11 @@ static HRESULT StoreAndMark(ParameterAccessImpl& access, ParameterContext contex
 }
 
 // The steps a device write shares with the Apply of a page: a writable device parameter goes
-// to the device through `send` while online and is stored marked 0x02 offline; any other
-// parameter is stored with 0x02 cleared.
-template <class Communication, class Send>
-HRESULT ParameterAccessImpl::WriteToDeviceOrStore(ULONG id, const VARIANT& value, VARIANT_BOOL* done, Send send)
+// to the device while online, asynchronously (transfer null) or as a synchronous, hooked write
+// whose own answer *transfer receives; offline it is stored marked 0x02. Any other parameter
+// is stored with 0x02 cleared.
+HRESULT ParameterAccessImpl::WriteToDeviceOrStore(ULONG id, const VARIANT& value, VARIANT_BOOL* done,
+                                                  DeviceTransfer* transfer)
 {
     if (done == nullptr || id == kNoParameterId)
         return E_INVALIDARG;
@@ -126,13 +168,26 @@ HRESULT ParameterAccessImpl::WriteToDeviceOrStore(ULONG id, const VARIANT& value
     if (!IsDeviceParameter(*record, kFlagDeviceWritable)) {
         hr = StoreAndMark(*this, Context(), id, value, false);
     } else if (ParameterOwnerState() == kDtmStateOnline) {
-        auto communication = QueryDtm<Communication>(ParameterOwner());
-        if (!communication)
-            return E_FAIL;
+        // Refused: nothing is sent and nothing stored, the stored value keeps its flags.
+        if (!DeviceReachable(transfer != nullptr ? transfer->purpose : TransferPurpose::Store))
+            return S_OK;
         // The device write's own flag is the answer: taken by the frame (asynchronous), or
         // answered with a success (synchronous).
-        ScopedVariant idValue(id);
-        hr = send(*communication.Get(), idValue.Get(), done);
+        if (transfer == nullptr) {
+            auto device = QueryDtm<IDeviceCommunication>(ParameterOwner());
+            if (!device)
+                return E_FAIL;
+            hr = device->WriteParameterAsync(ScopedVariant(id), value, done);
+            return FAILED(hr) ? hr : S_OK;
+        }
+        hr = InvokeParameterHook(id, kHookBeforeWrite);
+        if (FAILED(hr))
+            return hr;
+        hr = SendWriteAndWait(id, value, transfer);
+        *done = transfer->succeeded ? VARIANT_TRUE : VARIANT_FALSE;
+        if (FAILED(hr))
+            return hr;
+        hr = InvokeParameterHook(id, kHookAfterWrite);
         return FAILED(hr) ? hr : S_OK;
     } else {
         hr = StoreAndMark(*this, Context(), id, value, true);
@@ -145,25 +200,19 @@ HRESULT ParameterAccessImpl::WriteToDeviceOrStore(ULONG id, const VARIANT& value
 
 HRESULT ParameterAccessImpl::WriteDeviceParameter(ULONG id, VARIANT value, VARIANT_BOOL* done)
 {
-    return WriteToDeviceOrStore<IDeviceCommunication>(
-        id, value, done, [&value](IDeviceCommunication& device, const VARIANT& idValue, VARIANT_BOOL* flag) {
-            return device.WriteParameterAsync(idValue, value, flag);
-        });
+    return WriteToDeviceOrStore(id, value, done, nullptr);
 }
 
 HRESULT ParameterAccessImpl::ApplyParameterValue(ULONG id, VARIANT value, VARIANT_BOOL* done)
 {
     // Online the write is synchronous and hooked: before-write hook, write, after-write hook.
-    return WriteToDeviceOrStore<ISyncDeviceCommunication>(
-        id, value, done, [this, id, &value](ISyncDeviceCommunication& device, const VARIANT& idValue, VARIANT_BOOL* flag) {
-            HRESULT hr = InvokeParameterHook(id, kHookBeforeWrite);
-            if (FAILED(hr))
-                return hr;
-            hr = device.WriteParameterSync(idValue, value, flag);
-            if (FAILED(hr))
-                return hr;
-            return InvokeParameterHook(id, kHookAfterWrite);
-        });
+    DeviceTransfer transfer;
+    return WriteToDeviceOrStore(id, value, done, &transfer);
+}
+
+HRESULT ParameterAccessImpl::ApplyValue(ULONG id, const VARIANT& value, DeviceTransfer* transfer, VARIANT_BOOL* done)
+{
+    return WriteToDeviceOrStore(id, value, done, transfer);
 }
 
 HRESULT ParameterAccessImpl::ApplyUpdateExpression(ULONG, BSTR expression)

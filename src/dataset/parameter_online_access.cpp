@@ -1,74 +1,73 @@
 // IOnlineParameterAccess: one value read from or written to the device synchronously while
-// its result is kept out of the data set.
+// its result is kept out of the data set. Each transfer is marked online from its start and
+// takes its result from its own answer, whatever other transfers run inside its waits.
+#include "dataset/device_transfer.h"
 #include "dataset/parameter_access_impl.h"
 #include "dataset/parameter_id_argument.h"
 #include "dataset/state_flags.h"
 #include "platform/automation/scoped_variant.h"
 
 namespace k7140 {
+namespace {
 
-void ParameterAccessImpl::KeepOnlineTransferResult(VARIANT_BOOL succeeded, ULONG id, const VARIANT& value,
-                                                   BSTR errorText)
+bool IsCarried(const DataSetRecord& record)
 {
-    lastTransfer_.id = id;
-    lastTransfer_.succeeded = succeeded != VARIANT_FALSE;
-    lastTransfer_.value.Reset();
-    if (lastTransfer_.succeeded)
-        lastTransfer_.value.Set(value);
-    lastTransfer_.errorText.clear();
-    if (!lastTransfer_.succeeded && errorText != nullptr)
-        lastTransfer_.errorText.assign(errorText, SysStringLen(errorText));
+    const VARIANT& address = record.Address();
+    return address.vt == VT_BSTR && address.bstrVal != nullptr && address.bstrVal[0] == u'v';
 }
 
-HRESULT ParameterAccessImpl::OnlineTransfer(VARIANT id, VARIANT* value, const VARIANT* written)
+}  // namespace
+
+HRESULT ParameterAccessImpl::OnlineTransfer(const VARIANT& idValue, const VARIANT* written, DeviceTransfer* transfer)
 {
     if (ParameterOwnerState() != kDtmStateOnline)
         return E_FAIL;
-    K7140_PARAMETER_ID(id, number);
-    DataSetRecord* record = LookupRecord(data_, number);
+    K7140_PARAMETER_ID(idValue, id);
+    DataSetRecord* record = LookupRecord(data_, id);
     if (record == nullptr)
         return E_INVALIDARG;
     // A parameter carried in a record ("v" address) would have its record stored beside it:
     // only parameters with a record of their own are read and written online.
-    const VARIANT& address = record->Address();
-    if (address.vt == VT_BSTR && address.bstrVal != nullptr && address.bstrVal[0] == u'v')
+    if (IsCarried(*record))
         return E_FAIL;
-    // The bracket shows the transfer running; the request itself, marked as an online
-    // value's, keeps the device's answer out of the data set, also when it comes late.
+    // The bracket only shows the transfer running: the transfer itself, online from its start,
+    // keeps the device's answer out of the data set, also when it comes late.
     record->SetStateFlags(record->StateFlags() | kFlagOnlineTransfer);
-    // A result of an earlier transfer must not pass for the answer to this one.
-    lastTransfer_.value.Reset();
-    lastTransfer_.errorText.clear();
-    lastTransfer_.succeeded = false;
     ClearLastCommunicationError();
     VARIANT_BOOL done = VARIANT_FALSE;
-    OnlineTransferStarts(number);
-    const HRESULT transfer = written == nullptr ? ReadDeviceParameterAndWait(number, &done)
-                                                : ApplyParameterValue(number, *written, &done);
-    OnlineTransferEnded();
-    record = LookupRecord(data_, number);
+    // A device-writable parameter is written with the caller's bytes; any other one is stored
+    // as the Apply stores it.
+    const HRESULT hr = written == nullptr ? ReadFromDevice(id, &done, transfer)
+                                          : WriteToDeviceOrStore(id, *written, &done, transfer);
+    record = LookupRecord(data_, id);
     record->SetStateFlags(record->StateFlags() & ~kFlagOnlineTransfer);
-    if (FAILED(transfer))
-        return transfer;
-    if (done != VARIANT_TRUE || !lastTransfer_.succeeded || lastTransfer_.id != number)
-        return E_FAIL;
-    if (value != nullptr) {
-        VariantClear(value);
-        *value = lastTransfer_.value.Release();  // moved: the last transfer result no longer holds it
-    }
-    return S_OK;
+    if (FAILED(hr))
+        return hr;
+    return done == VARIANT_TRUE ? S_OK : E_FAIL;
+}
+
+HRESULT ParameterAccessImpl::ReadOnlineRecord(ULONG id, DeviceTransfer* transfer)
+{
+    return OnlineTransfer(ScopedVariant(id), nullptr, transfer);
 }
 
 HRESULT ParameterAccessImpl::ReadOnlineValue(VARIANT id, VARIANT* value)
 {
     if (value == nullptr)
         return E_INVALIDARG;
-    return OnlineTransfer(id, value, nullptr);
+    DeviceTransfer transfer(OnlineReadPurpose());
+    const HRESULT hr = OnlineTransfer(id, nullptr, &transfer);
+    if (hr != S_OK)
+        return hr;
+    VariantClear(value);
+    *value = transfer.value.Release();
+    return S_OK;
 }
 
 HRESULT ParameterAccessImpl::WriteOnlineValue(VARIANT id, VARIANT value)
 {
-    return OnlineTransfer(id, nullptr, &value);
+    DeviceTransfer transfer(TransferPurpose::Online);
+    return OnlineTransfer(id, &value, &transfer);
 }
 
 }  // namespace k7140

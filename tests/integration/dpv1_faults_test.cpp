@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "dtm/quortex_6620_revision_2.h"
+#include "integration/device_checked.h"
 #include "interfaces/IDtm.h"
 #include "interfaces/IParameterAccess.h"
 #include "interfaces/IStateControl.h"
@@ -102,6 +103,7 @@ protected:
     {
         Connect();
         ASSERT_TRUE(PumpUntil([&] { return State() == 12; })) << State();
+        ASSERT_TRUE(k7140::test::WorkerCaughtUp(Dtm(), *configured_->Log()));  // the device check's verdict is in
     }
     // From state 9 back to the frame's release of the channel and online again.
     void Reconnect()
