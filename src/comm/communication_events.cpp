@@ -1,6 +1,7 @@
 // IFdtCommunicationEvents: the frame's answers, each matched to its request by invokeId and
 // handed to its handler. A transaction's answer is loaded and validated here, once.
 #include "comm/dpv1_error.h"
+#include "comm/identifier_match.h"
 #include "comm/request_info.h"
 #include "dtm/communication_part.h"
 #include "platform/automation/scoped_variant.h"
@@ -32,7 +33,9 @@ HRESULT CommunicationPart::OnConnectResponse(BSTR invokeId, BSTR response)
     std::optional<PendingRequest> request = comm_.pending.Take(invokeId);
     if (!request)
         return E_FAIL;
-    const HRESULT hr = HandleConnectResponse(request->requestInfo.Get(), response);
+    if (SameInvokeId(comm_.awaitedConnect.Get(), invokeId))
+        StopConnectDeadline();
+    const HRESULT hr = AnswerConnect(request->requestInfo.Get(), response, request->givenUp);
     return FAILED(hr) ? hr : S_OK;
 }
 

@@ -8,7 +8,8 @@
 namespace k7140 {
 
 HRESULT CommunicationPart::SendRequest(const VARIANT& requestInfo, std::shared_ptr<RequestWait> wait,
-                                       const FrameCall& call, VARIANT_BOOL* taken, ScopedBstr* sentInvokeId, bool online)
+                                       const FrameCall& call, VARIANT_BOOL* taken, ScopedBstr* sentInvokeId, bool online,
+                                       bool connect)
 {
     *taken = VARIANT_FALSE;
     ComPtr<IFdtCommunication> frame = comm_.frame;  // held through the call, which may release it
@@ -18,7 +19,7 @@ HRESULT CommunicationPart::SendRequest(const VARIANT& requestInfo, std::shared_p
     HRESULT hr = CreateGuidString(invokeId.Receive());
     if (FAILED(hr))
         return hr;
-    comm_.pending.Append(invokeId.Get(), requestInfo, std::move(wait), online);
+    comm_.pending.Append(invokeId.Get(), requestInfo, std::move(wait), online, connect);
     VARIANT_BOOL accepted = VARIANT_FALSE;
     hr = call(frame.Get(), invokeId.Get(), &accepted);
     if (SUCCEEDED(hr) && accepted == VARIANT_TRUE) {
@@ -32,7 +33,7 @@ HRESULT CommunicationPart::SendRequest(const VARIANT& requestInfo, std::shared_p
 }
 
 HRESULT CommunicationPart::SendConnectRequest(const VARIANT& requestInfo, BSTR document, BSTR protocolId,
-                                              VARIANT_BOOL* started)
+                                              VARIANT_BOOL* started, ScopedBstr* invokeId)
 {
     if (started == nullptr)
         return E_POINTER;
@@ -49,7 +50,7 @@ HRESULT CommunicationPart::SendConnectRequest(const VARIANT& requestInfo, BSTR d
         [&](IFdtCommunication* frame, BSTR invokeId, VARIANT_BOOL* taken) {
             return frame->ConnectRequest(callback.Get(), invokeId, protocolId, document, taken);
         },
-        started, nullptr);
+        started, invokeId, false, true);
 }
 
 HRESULT CommunicationPart::SendDisconnectRequest(const VARIANT& requestInfo, BSTR document, VARIANT_BOOL* started,

@@ -52,6 +52,10 @@ struct CommunicationMembers {
     std::shared_ptr<RequestWait> disconnectWait;  // only while DisconnectDevice waits
     BlockDirectory directory;
     AnswerInProgress* answer = nullptr;  // innermost transaction answer being handled
+    // The connect being waited for, and the thread timer of its deadline (the DTM's connect
+    // time-out); none while no connect is awaited.
+    ScopedBstr awaitedConnect;
+    UINT_PTR connectDeadline = 0;
 };
 
 class CommunicationPart : public DispatchImpl<ICommunicationRequests>, public DispatchImpl<IDeviceCommunication>, public DispatchImpl<ISyncDeviceCommunication>, public DispatchImpl<IConnectionControl>, public DispatchImpl<IBusInformation>, public DispatchImpl<IFdtCommunicationEvents>, protected DtmPart {
@@ -113,6 +117,13 @@ public:
     HRESULT ReadAndWait(ULONG id, DeviceTransfer* transfer);
     HRESULT WriteAndWait(ULONG id, const VARIANT& value, DeviceTransfer* transfer);
 
+    // The connect in flight is given up, as at its deadline: the DTM goes from 10 to 9 and the
+    // finishing hook hears of a failed connect. The connect stays pending, so that a success
+    // that still comes is given back.
+    void GiveUpConnect();
+
+    ~CommunicationPart();
+
     // IParameterAccess2::UploadDataSet and DownloadDataSet (data_set_transfer.cpp): the read or
     // write list, record by record, online only. *ok is TRUE when every record went through.
     HRESULT TransferDataSet(TransferDirection direction, VARIANT_BOOL* ok);
@@ -150,8 +161,9 @@ private:
     // The steps every request shares: a fresh invokeId, the pending record appended before the
     // frame is called, and withdrawn when the frame does not take the request.
     HRESULT SendRequest(const VARIANT& requestInfo, std::shared_ptr<RequestWait> wait, const FrameCall& call,
-                        VARIANT_BOOL* taken, ScopedBstr* invokeId, bool online = false);
-    HRESULT SendConnectRequest(const VARIANT& requestInfo, BSTR document, BSTR protocolId, VARIANT_BOOL* started);
+                        VARIANT_BOOL* taken, ScopedBstr* invokeId, bool online = false, bool connect = false);
+    HRESULT SendConnectRequest(const VARIANT& requestInfo, BSTR document, BSTR protocolId, VARIANT_BOOL* started,
+                               ScopedBstr* invokeId);
     HRESULT SendDisconnectRequest(const VARIANT& requestInfo, BSTR document, VARIANT_BOOL* started, ScopedBstr* invokeId);
     // A transaction; one the frame refuses is no successful transfer.
     HRESULT SendTransaction(const VARIANT& requestInfo, BSTR document, std::shared_ptr<RequestWait> wait,
@@ -188,10 +200,17 @@ private:
     HRESULT BlockToSlotIndexFor(TransferPurpose purpose, BYTE blockClass, LONG instance, BYTE relativeIndex,
                                 BYTE* slot, BYTE* index);
     HRESULT StartDisconnectRequest(VARIANT_BOOL* started, ScopedBstr* invokeId);
-    HRESULT SendConnectDocument(BYTE api, BYTE busAddress, VARIANT_BOOL* started);
+    HRESULT SendConnectDocument(BYTE api, BYTE busAddress, VARIANT_BOOL* started, ScopedBstr* invokeId);
 
     // ---- connection
     HRESULT ReadStationAddress(IParameterAccess2* access, BYTE* api, BYTE* busAddress);
+    // The deadline of the connect just sent, at the DTM's connect time-out; it ends with the
+    // connect's answer or its giving up.
+    void StartConnectDeadline(BSTR invokeId);
+    void StopConnectDeadline();
+    static void ConnectDeadlinePassed(HWND, UINT, UINT_PTR timer, DWORD);
+    // A connect answer; one given up is only given back when it opened a connection.
+    HRESULT AnswerConnect(const VARIANT& requestInfo, BSTR response, bool givenUp);
     LONG CurrentState();
     void SetDtmState(LONG state);
     // The connection is gone: reference freed, directory cleared, requests in flight ended.

@@ -103,6 +103,7 @@ protected:
         return PostProgress(title, percent, show);
     }
     HRESULT ReadDeviceOnline(ULONG id, DeviceTransfer* transfer) override { return ReadOnlineRecord(id, transfer); }
+    void GiveUpConnectInFlight() override { GiveUpConnect(); }
 
     // The function table lives in the function and user-interface part.
     HRESULT RunFunction(LONG functionId, HRESULT* handlerResult) override

@@ -1,7 +1,7 @@
 // What every base part of the DTM object reaches of the whole object: the shared members,
 // the object's identity, through which it asks for the other parts' interfaces, and the
-// services of other parts that no interface carries: the progress reports to the frame and an
-// online read that brings back its own outcome.
+// services of other parts that no interface carries: the progress reports to the frame, an
+// online read that brings back its own outcome, and the giving up of a connect.
 #pragma once
 
 #include <string>
@@ -30,6 +30,8 @@ protected:
     // IOnlineParameterAccess::ReadOnlineValue of the parameter part, with what its own answer
     // said in *transfer (the value, the communication error element).
     virtual HRESULT ReadDeviceOnline(ULONG id, DeviceTransfer* transfer) = 0;
+    // The communication part gives the connect in flight up (DTM state 10 to 9).
+    virtual void GiveUpConnectInFlight() = 0;
 
     // Another interface of the same object; empty when the object does not answer it.
     template <class Interface>
