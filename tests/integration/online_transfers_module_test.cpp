@@ -6,7 +6,9 @@
 #include <memory>
 
 #include "integration/online_module.h"
+#include "interfaces/IDtmOnlineDiagnosis.h"
 #include "interfaces/IOnlineParameterAccess.h"
+#include "lib/dpv1_documents.h"
 #include "lib/reentrant_frame.h"
 #include "platform/system/messages.h"
 
@@ -171,6 +173,66 @@ INSTANTIATE_TEST_SUITE_P(Records, NestedOnlineReads,
                          ::testing::Values(NestedReads{"SameRecord", kTagReadRecord},
                                            NestedReads{"AnotherRecord", kDeviceIdRecord}),
                          [](const ::testing::TestParamInfo<NestedReads>& info) { return std::string(info.param.name); });
+
+// The DTM's own readers judge each record by their own read: an online read of another record
+// runs inside the first one's wait and is answered with the frame's communication error after
+// the reader's own answer came; neither the compare, nor the device status, nor the data-set
+// upload takes that failure for its own.
+enum class Reader { Compare, DeviceStatus, Upload };
+
+struct OwnReadCase {
+    const char* name;
+    Reader reader;
+};
+
+class ReadersJudgeTheirOwnRead : public OnlineTransfers, public ::testing::WithParamInterface<OwnReadCase> {};
+
+TEST_P(ReadersJudgeTheirOwnRead, WhateverIsAnsweredInsideTheirWait)
+{
+    const auto [slot, index] = Place(kDeviceIdRecord);
+    Channel().AddFault(frame::ChannelFault(frame::RequestKind::Read).At(slot, index).Answer(frame::AnswerChange::CommunicationError));
+    bool posted = false;
+    HRESULT innerResult = E_PENDING;
+    AtRequests([&] {
+        if (std::exchange(posted, true))
+            return;
+        PostStep([&] {
+            ScopedVariant value;
+            innerResult = online_->ReadOnlineValue(ScopedVariant(kDeviceIdRecord).Get(), value.Receive());
+            VARIANT_BOOL stopped = VARIANT_FALSE;
+            if (GetParam().reader == Reader::Upload)
+                access_->CancelTransfer(&stopped);  // one record is enough
+        });
+    });
+    const std::size_t dialogs = Log()->CallsOf("UserDialog").size();
+    ScopedBstr document;
+    auto* diagnosis = static_cast<IDtmOnlineDiagnosis*>(self_);
+    switch (GetParam().reader) {
+    case Reader::Compare:
+        ASSERT_EQ(diagnosis->Compare(document.Receive()), S_OK);
+        EXPECT_EQ(std::u16string(document.View()).find(u"CommunicationError"), std::u16string::npos);
+        EXPECT_TRUE(frame::SelectText(document.View(), u"FDT/CompareResult/@statusFlag").has_value());
+        break;
+    case Reader::DeviceStatus:
+        ASSERT_EQ(diagnosis->GetDeviceStatus(document.Receive()), S_OK);
+        EXPECT_EQ(frame::SelectText(document.View(), u"FDT/DtmDeviceStatus/@fdt:statusFlag").value_or(u""), u"ok");
+        break;
+    case Reader::Upload: {
+        VARIANT_BOOL ok = VARIANT_TRUE;
+        EXPECT_EQ(access_->UploadDataSet(ScopedBstr(u"").Get(), &ok), E_ABORT);  // stopped after its first record
+        break;
+    }
+    }
+    EXPECT_TRUE(posted);
+    EXPECT_EQ(innerResult, E_FAIL);  // the inner read's own failure
+    EXPECT_EQ(Log()->CallsOf("UserDialog").size(), dialogs);  // no record failed: nobody was asked
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, ReadersJudgeTheirOwnRead,
+                         ::testing::Values(OwnReadCase{"Compare", Reader::Compare},
+                                           OwnReadCase{"DeviceStatus", Reader::DeviceStatus},
+                                           OwnReadCase{"Upload", Reader::Upload}),
+                         [](const ::testing::TestParamInfo<OwnReadCase>& info) { return std::string(info.param.name); });
 
 // An online write of a record with its own address: the caller's value is the record's
 // bytes, exactly as long as the record; they are what goes on the wire, and nothing of them
