@@ -162,7 +162,8 @@ protected:
     // Whether a transfer for the purpose may reach the device now; asked before anything of
     // it runs. By default whenever the DTM is online.
     virtual bool DeviceReachable(TransferPurpose purpose);
-    // What an IOnlineParameterAccess read is for, asked as it begins: an online value's.
+    // What an IOnlineParameterAccess read is for, asked as it begins and not inside a read of
+    // the device check: an online value's.
     virtual TransferPurpose OnlineReadPurpose() { return TransferPurpose::Online; }
     // The synchronous transaction of a read or a write, its own outcome in *transfer. By
     // default through ISyncDeviceCommunication, which carries no purpose: an online one
@@ -201,6 +202,9 @@ private:
     LastTransferResult lastTransfer_;
     bool modified_ = false;
     ULONG dependentUpdateHolds_ = 0;
+    // A read of the device check runs: a read made inside its waits, whoever's call they
+    // serve, is not the check's.
+    bool checkReadRunning_ = false;
 };
 
 }  // namespace k7140

@@ -55,8 +55,15 @@ HRESULT ParameterAccessImpl::ReadOnlineValue(VARIANT id, VARIANT* value)
 {
     if (value == nullptr)
         return E_INVALIDARG;
-    DeviceTransfer transfer(OnlineReadPurpose());
+    // The check's reads are the worker's own; one made inside their waits runs while the
+    // worker's call is served, and is another transfer.
+    DeviceTransfer transfer(checkReadRunning_ ? TransferPurpose::Online : OnlineReadPurpose());
+    const bool checkRead = transfer.purpose == TransferPurpose::DeviceCheck;
+    if (checkRead)
+        checkReadRunning_ = true;
     const HRESULT hr = OnlineTransfer(id, nullptr, &transfer);
+    if (checkRead)
+        checkReadRunning_ = false;
     if (hr != S_OK)
         return hr;
     VariantClear(value);

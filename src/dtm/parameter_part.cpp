@@ -28,8 +28,8 @@ bool ParameterPart::DeviceReachable(TransferPurpose purpose)
 
 TransferPurpose ParameterPart::OnlineReadPurpose()
 {
-    // Asked as the read begins, before anything dispatches: the caller of the call served now
-    // is the read's own.
+    // Asked as the read begins, before anything dispatches, and never inside a read of the
+    // check: the caller of the call served now is the read's own.
     DWORD caller = 0;
     return CoGetCallerTID(&caller) == S_OK && caller == Members().worker.ThreadId() ? TransferPurpose::DeviceCheck
                                                                                      : TransferPurpose::Online;

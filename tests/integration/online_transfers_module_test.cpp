@@ -270,8 +270,8 @@ TEST_F(OnlineTransfers, AnOnlineWriteSendsExactlyTheRecordsBytesItIsGiven)
 }
 
 // While the check of a connected foreign device has no verdict yet (inside its first read),
-// the data set's reads and writes of the device send nothing and store nothing; once the
-// verdict takes the DTM offline, the data set is as before.
+// the data set's reads and writes of the device and the online ones send nothing and store
+// nothing; once the verdict takes the DTM offline, the data set is as before.
 TEST_F(OnlineModule, NothingReachesADeviceWhoseCheckIsPending)
 {
     frame::TransmitterOptions options;
@@ -281,6 +281,7 @@ TEST_F(OnlineModule, NothingReachesADeviceWhoseCheckIsPending)
     ASSERT_EQ(access_->WriteDeviceParameter(kTag, ScopedVariant(u"Edited offline"), &done), S_OK);
     const DWORD tagFlags = StateFlags(kTag);
     const Bytes deviceTag = DeviceBytes(kTagReadRecord);
+    const ComPtr<IOnlineParameterAccess> online = configured_->As<IOnlineParameterAccess>();
     bool tried = false;
     auto frame = std::make_shared<frame::ReentrantFrame>(frame::FrameMode::Plain);
     frame->atCallback = [&](frame::Callback kind, unsigned) {
@@ -298,6 +299,13 @@ TEST_F(OnlineModule, NothingReachesADeviceWhoseCheckIsPending)
         result = VARIANT_TRUE;
         EXPECT_EQ(access_->WriteDeviceParameter(ScopedVariant(kTag).Get(), ScopedVariant(u"Written").Get(), &result), S_OK);
         EXPECT_EQ(result, VARIANT_FALSE);
+        result = VARIANT_TRUE;
+        EXPECT_EQ(access_->ReadDeviceParameter(ScopedVariant(kTagReadRecord).Get(), &result), S_OK);
+        EXPECT_EQ(result, VARIANT_FALSE);
+        // Made inside the check's read, whose caller is the worker, and still no read of the check.
+        ScopedVariant read;
+        EXPECT_EQ(online->ReadOnlineValue(ScopedVariant(kTagReadRecord).Get(), read.Receive()), E_FAIL);
+        EXPECT_EQ(online->WriteOnlineValue(ScopedVariant(kTagWriteRecord).Get(), ByteArray(Bytes(32, 'Z')).Get()), E_FAIL);
         EXPECT_EQ(Channel().Requests().size(), requests.size());
         EXPECT_EQ(TextOf(Value(kTag)), u"Edited offline");
         EXPECT_EQ(StateFlags(kTag), tagFlags);
