@@ -164,6 +164,22 @@ bool ShowDeviceCheckAndCyclicReads(DemoContext& context)
              agrees;
 
     fdt->ReleaseCommunication(&result);
+    DemoLine("  the frame's channel is told never to answer the next connect; the frame connects again");
+    session.Channel()->AddFault(ChannelFault(RequestKind::Connect).Deliver(Delivery::Never));
+    fdt->SetCommunication(channel, &result);
+    DispatchUntilQuiet();
+    const LONG connecting = configured.State();
+    fdt->PrepareToReleaseCommunication(&result);
+    agrees = DemoCheck(connecting == 10 && configured.State() == 9,
+                       "still going online (state " + std::to_string(connecting) +
+                           "), IDtm::PrepareToReleaseCommunication gives the connect up at once: state " +
+                           std::to_string(configured.State())) &&
+             agrees;
+    DispatchUntil([&] { return configured.Log()->CallsOf("OnPreparedToReleaseCommunication").size() > 1; });
+    fdt->ReleaseCommunication(&result);
+    agrees = DemoCheck(result == VARIANT_TRUE && configured.State() == 8,
+                       "IDtm::ReleaseCommunication takes it to state " + std::to_string(configured.State())) &&
+             agrees;
     const auto told = configured.Log()->Calls();
     context.recordedElsewhere.insert(context.recordedElsewhere.end(), told.begin(), told.end());
     session.Channel()->CloseAll();

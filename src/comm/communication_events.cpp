@@ -1,6 +1,7 @@
 // IFdtCommunicationEvents: the frame's answers, each matched to its request by invokeId and
 // handed to its handler. A transaction's answer is loaded and validated here, once.
 #include "comm/dpv1_error.h"
+#include "comm/identifier_match.h"
 #include "comm/request_info.h"
 #include "dtm/communication_part.h"
 #include "platform/automation/scoped_variant.h"
@@ -32,7 +33,9 @@ HRESULT CommunicationPart::OnConnectResponse(BSTR invokeId, BSTR response)
     std::optional<PendingRequest> request = comm_.pending.Take(invokeId);
     if (!request)
         return E_FAIL;
-    const HRESULT hr = HandleConnectResponse(request->requestInfo.Get(), response);
+    if (SameInvokeId(comm_.awaitedConnect.Get(), invokeId))
+        StopConnectDeadline();
+    const HRESULT hr = AnswerConnect(request->requestInfo.Get(), response, request->givenUp);
     return FAILED(hr) ? hr : S_OK;
 }
 
@@ -83,23 +86,30 @@ HRESULT CommunicationPart::AnswerTransaction(const VARIANT& requestInfo, BSTR re
     if (requestInfo.vt == VT_BSTR && !IsDirectReadRequest(requestInfo))
         return E_INVALIDARG;  // no request of this DTM: the answer is not even loaded
     DtmMembers& m = Members();
+    // Called inside the answer's scope: the answer being handled is this request's.
+    const bool online = comm_.answer != nullptr && comm_.answer->online;
+    RequestWait* wait = comm_.answer != nullptr ? comm_.answer->wait : nullptr;
     if (m.xmlHandler == nullptr || m.xmlHandler->SchemaCache() == nullptr) {
-        ReportRequestFailure(requestInfo, u"LoadXMLDocument failed!");
+        ReportRequestFailure(requestInfo, u"LoadXMLDocument failed!", online, wait);
         return E_POINTER;
     }
     ComPtr<IXMLDOMDocument2> document;
     VARIANT_BOOL loaded = VARIANT_FALSE;
     const HRESULT hr = m.xmlHandler->LoadXMLDocument(response, document.GetAddressOf(), &loaded);
     if (FAILED(hr) || loaded != VARIANT_TRUE) {
-        ReportRequestFailure(requestInfo, u"LoadXMLDocument failed!");
+        ReportRequestFailure(requestInfo, u"LoadXMLDocument failed!", online, wait);
         return FAILED(hr) ? hr : E_FAIL;
     }
     ScopedBstr errorPath(kCommunicationErrorPath);
     ComPtr<IXMLDOMNode> error;
     if (SUCCEEDED(document->selectSingleNode(errorPath.Get(), error.GetAddressOf())) && error != nullptr) {
         ScopedBstr xml;
-        if (SUCCEEDED(error->get_xml(xml.Receive())))
+        if (SUCCEEDED(error->get_xml(xml.Receive()))) {
             m.lastCommunicationError = std::u16string(xml.View());
+            // The transfer that asked takes the element from its own answer.
+            if (wait != nullptr)
+                wait->communicationError = std::u16string(xml.View());
+        }
     }
     return HandleTransactionResponse(requestInfo, document.Get());
 }

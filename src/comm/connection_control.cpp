@@ -1,5 +1,8 @@
 // The connection to the device: the frame's channel, connecting going online, disconnecting
 // going offline (given up at its deadline), and the frame's abort of the connection.
+#include <map>
+#include <mutex>
+
 #include "comm/guid_string.h"
 #include "comm/request_documents.h"
 #include "comm/request_info.h"
@@ -88,14 +91,21 @@ HRESULT CommunicationPart::StartConnect(VARIANT_BOOL* started)
         return hr;
     if (HasConnection())
         return S_FALSE;
-    // The connection is open only once the frame's answer has arrived; this does not wait.
-    hr = SendConnectDocument(api, busAddress, started);
+    // The connection is open only once the frame's answer has arrived; this does not wait,
+    // but the answer is given up at the DTM's connect time-out.
+    ScopedBstr invokeId;
+    hr = SendConnectDocument(api, busAddress, started, &invokeId);
     if (FAILED(hr))
         return hr;
-    return *started == VARIANT_TRUE ? S_OK : S_FALSE;
+    if (*started != VARIANT_TRUE)
+        return S_FALSE;
+    // The frame may have answered, or the connect been given up, inside the request.
+    if (comm_.pending.AwaitsConnect(invokeId.Get()))
+        StartConnectDeadline(invokeId.Get());
+    return S_OK;
 }
 
-HRESULT CommunicationPart::SendConnectDocument(BYTE api, BYTE busAddress, VARIANT_BOOL* started)
+HRESULT CommunicationPart::SendConnectDocument(BYTE api, BYTE busAddress, VARIANT_BOOL* started, ScopedBstr* invokeId)
 {
     ScopedBstr protocol;
     HRESULT hr = GuidToString(kProfibusDpV1Protocol, protocol.Receive());
@@ -105,7 +115,7 @@ HRESULT CommunicationPart::SendConnectDocument(BYTE api, BYTE busAddress, VARIAN
     hr = FormatConnectRequest(api, busAddress, document.Receive());
     if (FAILED(hr))
         return hr;
-    return SendConnectRequest(ScopedVariant(), document.Get(), protocol.Get(), started);
+    return SendConnectRequest(ScopedVariant(), document.Get(), protocol.Get(), started, invokeId);
 }
 
 HRESULT CommunicationPart::StartDisconnectRequest(VARIANT_BOOL* started, ScopedBstr* invokeId)
@@ -186,7 +196,7 @@ HRESULT CommunicationPart::Connect(BYTE api, BYTE busAddress, VARIANT_BOOL* star
     *started = VARIANT_FALSE;
     if (HasConnection())
         return S_OK;
-    return SendConnectDocument(api, busAddress, started);
+    return SendConnectDocument(api, busAddress, started, nullptr);
 }
 
 HRESULT CommunicationPart::Disconnect(BYTE api, BYTE busAddress, VARIANT_BOOL* started)
@@ -203,6 +213,79 @@ HRESULT CommunicationPart::Disconnect(BYTE api, BYTE busAddress, VARIANT_BOOL* s
     return SendDisconnectRequest(ScopedVariant(), document.Get(), started, nullptr);
 }
 
+// ---- the connect's deadline
+
+namespace {
+
+// The part whose connect each deadline's thread timer carries (timer ids are the process's).
+std::mutex& DeadlineLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::map<UINT_PTR, CommunicationPart*>& DeadlineOwners()
+{
+    static std::map<UINT_PTR, CommunicationPart*> owners;
+    return owners;
+}
+
+}  // namespace
+
+void CommunicationPart::StartConnectDeadline(BSTR invokeId)
+{
+    StopConnectDeadline();
+    std::lock_guard guard(DeadlineLock());
+    comm_.awaitedConnect.Reset(SysAllocStringLen(invokeId, SysStringLen(invokeId)));
+    comm_.connectDeadline = SetTimer(nullptr, 0, Members().connectTimeoutMs, &CommunicationPart::ConnectDeadlinePassed);
+    DeadlineOwners()[comm_.connectDeadline] = this;
+}
+
+void CommunicationPart::StopConnectDeadline()
+{
+    comm_.awaitedConnect.Reset();
+    if (comm_.connectDeadline == 0)
+        return;
+    std::lock_guard guard(DeadlineLock());
+    KillTimer(nullptr, comm_.connectDeadline);
+    DeadlineOwners().erase(comm_.connectDeadline);
+    comm_.connectDeadline = 0;
+}
+
+void CommunicationPart::ConnectDeadlinePassed(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(nullptr, timer);
+    CommunicationPart* part = nullptr;
+    {
+        std::lock_guard guard(DeadlineLock());
+        const auto found = DeadlineOwners().find(timer);
+        if (found == DeadlineOwners().end())
+            return;
+        part = found->second;
+    }
+    // The object lives while it is used: its timer goes with it.
+    ComPtr<IUnknown> keep(part->Identity());
+    part->GiveUpConnect();
+}
+
+void CommunicationPart::GiveUpConnect()
+{
+    StopConnectDeadline();
+    const std::size_t givenUp = comm_.pending.GiveUpConnects();
+    // Also a connect the worker has not sent yet ends here: it finds the DTM offline.
+    if (CurrentState() == kStateGoingOnline)
+        SetDtmState(kStateCommunicationSet);
+    // As a connect the frame answered with a failure: once for each connect given up.
+    for (std::size_t i = 0; i < givenUp; ++i) {
+        ScopedBstr text(u"No ConnectResponse received!");
+        OnConnectFinished(ScopedVariant(), VARIANT_FALSE, 0, 0, text.Get());
+    }
+}
+
+CommunicationPart::~CommunicationPart() { StopConnectDeadline(); }
+
+// ---- closing
+
 void CommunicationPart::CloseConnection()
 {
     comm_.reference.Reset();
@@ -213,18 +296,18 @@ void CommunicationPart::CloseConnection()
 void CommunicationPart::EndPendingRequests(const char16_t* text)
 {
     // Taken out first: the reports reach the user interfaces, which may send new requests.
-    std::vector<PendingRequest> ended = comm_.pending.TakeAll();
+    // A connect given up stays, so that the connection a late success opens is given back.
+    std::vector<PendingRequest> ended = comm_.pending.TakeTransactions();
     for (const PendingRequest& request : ended) {
         // An online value's request whose waiter has given up ends without a word.
         if (request.online && request.wait == nullptr)
             continue;
-        ReportRequestFailure(request.requestInfo.Get(), text, request.online);
+        ReportRequestFailure(request.requestInfo.Get(), text, request.online, request.wait.get());
     }
     for (const PendingRequest& request : ended) {
         if (request.wait == nullptr)
             continue;
         request.wait->result = E_ABORT;
-        request.wait->recordSucceeded = false;
         SetEvent(request.wait->event.Get());
     }
 }

@@ -101,12 +101,18 @@ void ReadConnectionAnswer(FdtXmlHandlerImpl* handler, BSTR response, std::u16str
 
 HRESULT CommunicationPart::HandleConnectResponse(VARIANT requestInfo, BSTR response)
 {
+    return AnswerConnect(requestInfo, response, false);
+}
+
+HRESULT CommunicationPart::AnswerConnect(const VARIANT& requestInfo, BSTR response, bool givenUp)
+{
     ConnectionOutcome outcome;
     ReadConnectionAnswer(Members().xmlHandler.get(), response, u"ConnectResponse", u" (ConnectRequest)", nullptr, &outcome);
-    if (CurrentState() == kStateGoingOnline) {
+    if (!givenUp && CurrentState() == kStateGoingOnline) {
         if (outcome.succeeded) {
             comm_.reference = std::move(outcome.reference);
             comm_.directory.MarkUnread();
+            OnConnectionOpened();
         }
         SetDtmState(outcome.succeeded ? kStateOnline : kStateCommunicationSet);
     } else if (outcome.succeeded) {
@@ -116,6 +122,9 @@ HRESULT CommunicationPart::HandleConnectResponse(VARIANT requestInfo, BSTR respo
             frame->Abort(outcome.reference.Get());
         outcome.succeeded = false;
     }
+    // A connect given up has had its end told when it was given up.
+    if (givenUp)
+        return outcome.result;
     ScopedBstr text(outcome.text);
     OnConnectFinished(requestInfo, outcome.succeeded ? VARIANT_TRUE : VARIANT_FALSE, outcome.api, outcome.busAddress,
                       text.Get());

@@ -142,20 +142,12 @@ HRESULT CommunicationPart::TransferDataSet(TransferDirection direction, VARIANT_
             // may let a connect answer, a device check's verdict or a drop through.
             if (!OnlineWithAcceptedDevice(m))
                 return E_FAIL;
-            VARIANT_BOOL done = VARIANT_FALSE;
-            HRESULT hr = S_OK;
-            if (upload) {
-                hr = access->ReadDeviceParameterAndWait(id, &done);
-            } else {
-                ScopedVariant value;
-                hr = access->GetParameterValue(id, value.Receive());
-                if (SUCCEEDED(hr))
-                    hr = access->ApplyParameterValue(id, value, &done);
-            }
-            std::u16string errorText;
-            if (FAILED(hr) || done != VARIANT_TRUE || !LastTransferSucceeded(&errorText)) {
+            // Judged by its own answer alone, whatever else was answered during its wait.
+            DeviceTransfer transfer;
+            const HRESULT hr = TransferOneRecord(direction, id, &transfer);
+            if (FAILED(hr) || !transfer.succeeded) {
                 failed = true;
-                ReportTransferFailure(name.View(), errorText, hr);
+                ReportTransferFailure(name.View(), transfer.errorText, hr);
                 if (AskToStopTransfer(texts.question, texts.questionTitle))
                     return hr;
             }

@@ -10,6 +10,13 @@ namespace k7140 {
 
 HRESULT CommunicationPart::ReadDirect(BYTE slot, BYTE index, BYTE* length, BYTE* buffer)
 {
+    return ReadDirectFor(TransferPurpose::Store, slot, index, length, buffer);
+}
+
+// A direct read is a read of the device like any other: the transfer it serves must be
+// allowed to reach the device, asked again before each one (the one before has dispatched).
+HRESULT CommunicationPart::ReadDirectFor(TransferPurpose purpose, BYTE slot, BYTE index, BYTE* length, BYTE* buffer)
+{
     if (length == nullptr || buffer == nullptr)
         return E_INVALIDARG;
     ScopedBstr document;
@@ -18,6 +25,10 @@ HRESULT CommunicationPart::ReadDirect(BYTE slot, BYTE index, BYTE* length, BYTE*
         return hr;
     if (comm_.frame == nullptr)
         return E_UNEXPECTED;
+    if (!MayReachDevice(purpose)) {
+        *length = 0;
+        return E_FAIL;
+    }
     ScopedVariant info(kDirectReadRequest);
     std::shared_ptr<RequestWait> wait;
     hr = SendAndWait(info, document.Get(), &wait);
@@ -49,10 +60,18 @@ HRESULT CommunicationPart::ReadBlockDirectory()
 
 HRESULT CommunicationPart::BlockToSlotIndex(BYTE blockClass, LONG instance, BYTE relativeIndex, BYTE* slot, BYTE* index)
 {
+    return BlockToSlotIndexFor(TransferPurpose::Store, blockClass, instance, relativeIndex, slot, index);
+}
+
+HRESULT CommunicationPart::BlockToSlotIndexFor(TransferPurpose purpose, BYTE blockClass, LONG instance,
+                                               BYTE relativeIndex, BYTE* slot, BYTE* index)
+{
     if (slot == nullptr || index == nullptr)
         return E_INVALIDARG;
     if (!comm_.directory.IsRead()) {
-        const HRESULT hr = ReadBlockDirectory();
+        const HRESULT hr = comm_.directory.Read([this, purpose](BYTE atSlot, BYTE atIndex, BYTE* length, BYTE* buffer) {
+            return ReadDirectFor(purpose, atSlot, atIndex, length, buffer);
+        });
         if (FAILED(hr))
             return hr;
     }

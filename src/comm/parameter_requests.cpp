@@ -5,6 +5,7 @@
 #include "comm/value_bytes.h"
 #include "comm/write_record.h"
 #include "dtm/communication_part.h"
+#include "dtm/dtm_state_part.h"
 #include "platform/automation/scoped_variant.h"
 #include "xml/hex_text.h"
 #include "xml/variant_id.h"
@@ -33,6 +34,11 @@ HRESULT WithParameterId(const VARIANT& id, Request request)
 }  // namespace
 
 bool CommunicationPart::HasConnection() const { return comm_.reference.Length() != 0; }
+
+bool CommunicationPart::MayReachDevice(TransferPurpose purpose)
+{
+    return HasConnection() && DeviceMayBeReached(Members(), purpose);
+}
 
 HRESULT CommunicationPart::TransferRecord(IParameterAccess2* access, ULONG id, RecordDirection direction,
                                           ULONG* recordId, std::u16string* address)
@@ -67,23 +73,25 @@ HRESULT CommunicationPart::TransferRecord(IParameterAccess2* access, ULONG id, R
     return S_OK;
 }
 
-HRESULT CommunicationPart::RecordSlotIndex(const RecordAddress& address, BYTE* slot, BYTE* index)
+HRESULT CommunicationPart::RecordSlotIndex(const RecordAddress& address, TransferPurpose purpose, BYTE* slot,
+                                           BYTE* index)
 {
     if (!address.blockLocation) {
         *slot = address.slot;
         *index = address.index;
         return S_OK;
     }
-    return BlockToSlotIndex(address.blockClass, address.instance, address.index, slot, index);
+    return BlockToSlotIndexFor(purpose, address.blockClass, address.instance, address.index, slot, index);
 }
 
-HRESULT CommunicationPart::PrepareTransfer(ULONG id, RecordDirection direction, VARIANT_BOOL* sent,
-                                           ComPtr<IParameterAccess2>* access, ULONG* recordId, std::u16string* address)
+HRESULT CommunicationPart::PrepareTransfer(ULONG id, RecordDirection direction, TransferPurpose purpose,
+                                           VARIANT_BOOL* sent, ComPtr<IParameterAccess2>* access, ULONG* recordId,
+                                           std::u16string* address)
 {
     if (sent == nullptr)
         return E_POINTER;
     *sent = VARIANT_FALSE;
-    if (!HasConnection())
+    if (!MayReachDevice(purpose))
         return S_FALSE;
     *access = Query<IParameterAccess2>();
     if (*access == nullptr)
@@ -91,22 +99,26 @@ HRESULT CommunicationPart::PrepareTransfer(ULONG id, RecordDirection direction, 
     return TransferRecord(access->Get(), id, direction, recordId, address);
 }
 
-HRESULT CommunicationPart::Read(ULONG id, bool wait, VARIANT_BOOL* sent)
+HRESULT CommunicationPart::Read(ULONG id, bool wait, VARIANT_BOOL* sent, DeviceTransfer* transfer)
 {
+    const TransferPurpose purpose = transfer != nullptr ? transfer->purpose : TransferPurpose::Store;
     ComPtr<IParameterAccess2> access;
     ULONG recordId = 0;
     std::u16string address;
-    HRESULT hr = PrepareTransfer(id, RecordDirection::Read, sent, &access, &recordId, &address);
+    HRESULT hr = PrepareTransfer(id, RecordDirection::Read, purpose, sent, &access, &recordId, &address);
     if (hr != S_OK)
-        return hr == S_FALSE ? S_OK : hr;  // without a connection nothing is sent
+        return hr == S_FALSE ? S_OK : hr;  // refused (no connection, or the device not to be reached): nothing sent
     RecordAddress record;
     if (FAILED(ParseRecordAddress(address, RecordDirection::Read, &record)))
         return E_FAIL;
     BYTE slot = 0;
     BYTE index = 0;
-    hr = RecordSlotIndex(record, &slot, &index);
+    hr = RecordSlotIndex(record, purpose, &slot, &index);
     if (FAILED(hr))
         return hr;
+    // The directory's reads dispatch: asked again before the request goes.
+    if (!MayReachDevice(purpose))
+        return S_OK;
     ScopedBstr document;
     hr = FormatReadRequest(slot, index, comm_.reference.Get(), document.Receive());
     if (FAILED(hr))
@@ -115,18 +127,33 @@ HRESULT CommunicationPart::Read(ULONG id, bool wait, VARIANT_BOOL* sent)
     hr = PackRequestInfo(recordId, ScopedVariant(), ScopedVariant(kRequestKindRead), info.Receive());
     if (FAILED(hr))
         return hr;
-    return wait ? SendTransactionAndWait(info, document.Get(), sent, TakeOnlineMark(recordId, wait))
+    return wait ? SendTransactionAndWait(info, document.Get(), sent, transfer)
                 : SendTransactionRequest(info, document.Get(), sent);
 }
 
-HRESULT CommunicationPart::Write(ULONG id, const VARIANT& value, bool wait, VARIANT_BOOL* sent)
+HRESULT CommunicationPart::OnlineRecordBytes(const VARIANT& value, LONG length, std::u16string* bytes)
 {
+    if (value.vt != (VT_ARRAY | VT_UI1) || value.parray == nullptr || SafeArrayGetDim(value.parray) != 1 ||
+        static_cast<LONG>(value.parray->rgsabound[0].cElements) != length)
+        return E_INVALIDARG;
+    ScopedBstr hex;
+    const HRESULT hr = ByteArrayToHexString(&value, hex.Receive());
+    if (FAILED(hr))
+        return hr;
+    bytes->assign(hex.View());
+    return S_OK;
+}
+
+HRESULT CommunicationPart::Write(ULONG id, const VARIANT& value, bool wait, VARIANT_BOOL* sent,
+                                 DeviceTransfer* transfer)
+{
+    const TransferPurpose purpose = transfer != nullptr ? transfer->purpose : TransferPurpose::Store;
     ComPtr<IParameterAccess2> access;
     ULONG recordId = 0;
     std::u16string address;
-    HRESULT hr = PrepareTransfer(id, RecordDirection::Write, sent, &access, &recordId, &address);
+    HRESULT hr = PrepareTransfer(id, RecordDirection::Write, purpose, sent, &access, &recordId, &address);
     if (hr != S_OK)
-        return hr == S_FALSE ? S_OK : hr;  // without a connection nothing is sent, nothing stored
+        return hr == S_FALSE ? S_OK : hr;  // refused: nothing sent, nothing stored
     RecordAddress record;
     ElementListText list;
     if (FAILED(ParseRecordAddress(address, RecordDirection::Write, &record)) || FAILED(ParseValueList(address, &list)))
@@ -135,11 +162,25 @@ HRESULT CommunicationPart::Write(ULONG id, const VARIANT& value, bool wait, VARI
     hr = DecodeElementList(list, &elements);
     if (FAILED(hr))
         return hr;
+    // An online value's write is of a record of its own, and sends exactly the bytes it is
+    // given: nothing of the data set goes into it.
+    const bool online = transfer != nullptr && transfer->Online();
+    std::u16string bytes;
+    if (online) {
+        if (recordId != id)
+            return E_FAIL;
+        hr = OnlineRecordBytes(value, record.length, &bytes);
+        if (FAILED(hr))
+            return hr;
+    }
     BYTE slot = 0;
     BYTE index = 0;
-    hr = RecordSlotIndex(record, &slot, &index);
+    hr = RecordSlotIndex(record, purpose, &slot, &index);
     if (FAILED(hr))
         return hr;
+    // The directory's reads dispatch: asked again before a carried value enters the data set.
+    if (!MayReachDevice(purpose))
+        return S_OK;
     if (recordId != id) {
         // The record's bytes come from the data set: the value goes there first, marked as
         // differing from the device until the write's success report clears the mark.
@@ -149,13 +190,19 @@ HRESULT CommunicationPart::Write(ULONG id, const VARIANT& value, bool wait, VARI
         hr = MarkToBeDownloaded(id);
         if (FAILED(hr))
             return hr;
+        // The store's notifications dispatch too: the value stays marked for the download.
+        if (!MayReachDevice(purpose))
+            return S_OK;
     }
-    std::u16string bytes;
-    hr = AssembleWriteRecord(elements, record.length, wait ? WriteRecordFit::Padded : WriteRecordFit::Exact,
-                             [&access](ULONG element, VARIANT* current) { return access->GetParameterValue(element, current); },
-                             &bytes);
-    if (FAILED(hr))
-        return hr;
+    if (!online) {
+        hr = AssembleWriteRecord(elements, record.length, wait ? WriteRecordFit::Padded : WriteRecordFit::Exact,
+                                 [&access](ULONG element, VARIANT* current) {
+                                     return access->GetParameterValue(element, current);
+                                 },
+                                 &bytes);
+        if (FAILED(hr))
+            return hr;
+    }
     ScopedBstr document;
     hr = FormatWriteRequest(slot, index, comm_.reference.Get(), bytes, document.Receive());
     if (FAILED(hr))
@@ -170,19 +217,36 @@ HRESULT CommunicationPart::Write(ULONG id, const VARIANT& value, bool wait, VARI
     hr = PackRequestInfo(recordId, written, ScopedVariant(kRequestKindWrite), info.Receive());
     if (FAILED(hr))
         return hr;
-    return wait ? SendTransactionAndWait(info, document.Get(), sent, TakeOnlineMark(recordId, wait))
+    return wait ? SendTransactionAndWait(info, document.Get(), sent, transfer)
                 : SendTransactionRequest(info, document.Get(), sent);
 }
 
-HRESULT CommunicationPart::ReadRequest(ULONG id, VARIANT_BOOL* sent) { return Read(id, false, sent); }
+HRESULT CommunicationPart::ReadRequest(ULONG id, VARIANT_BOOL* sent) { return Read(id, false, sent, nullptr); }
 
-HRESULT CommunicationPart::ReadRequestAndWait(ULONG id, VARIANT_BOOL* sent) { return Read(id, true, sent); }
+HRESULT CommunicationPart::ReadRequestAndWait(ULONG id, VARIANT_BOOL* sent) { return Read(id, true, sent, nullptr); }
 
-HRESULT CommunicationPart::WriteRequest(ULONG id, VARIANT value, VARIANT_BOOL* sent) { return Write(id, value, false, sent); }
+HRESULT CommunicationPart::WriteRequest(ULONG id, VARIANT value, VARIANT_BOOL* sent)
+{
+    return Write(id, value, false, sent, nullptr);
+}
 
 HRESULT CommunicationPart::WriteRequestAndWait(ULONG id, VARIANT value, VARIANT_BOOL* sent)
 {
-    return Write(id, value, true, sent);
+    return Write(id, value, true, sent, nullptr);
+}
+
+HRESULT CommunicationPart::ReadAndWait(ULONG id, DeviceTransfer* transfer)
+{
+    VARIANT_BOOL done = VARIANT_FALSE;
+    transfer->succeeded = false;
+    return Read(id, true, &done, transfer);
+}
+
+HRESULT CommunicationPart::WriteAndWait(ULONG id, const VARIANT& value, DeviceTransfer* transfer)
+{
+    VARIANT_BOOL done = VARIANT_FALSE;
+    transfer->succeeded = false;
+    return Write(id, value, true, &done, transfer);
 }
 
 HRESULT CommunicationPart::ReadParameterAsync(VARIANT id, VARIANT_BOOL* started)

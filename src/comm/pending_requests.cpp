@@ -4,7 +4,8 @@
 
 namespace k7140 {
 
-void PendingRequests::Append(BSTR invokeId, const VARIANT& info, std::shared_ptr<RequestWait> wait, bool online)
+void PendingRequests::Append(BSTR invokeId, const VARIANT& info, std::shared_ptr<RequestWait> wait, bool online,
+                             bool connect)
 {
     PendingRequest request;
     request.invokeId.Reset(SysAllocStringLen(invokeId, SysStringLen(invokeId)));
@@ -13,6 +14,7 @@ void PendingRequests::Append(BSTR invokeId, const VARIANT& info, std::shared_ptr
         request.requestInfo.Reset(ScopedVariant(copied, VT_ERROR).Release());
     request.wait = std::move(wait);
     request.online = online;
+    request.connect = connect;
     list_.push_back(std::move(request));
 }
 
@@ -50,7 +52,33 @@ void PendingRequests::ForgetWait(BSTR invokeId)
         it->wait.reset();
 }
 
-std::vector<PendingRequest> PendingRequests::TakeAll() { return std::exchange(list_, {}); }
+std::vector<PendingRequest> PendingRequests::TakeTransactions()
+{
+    std::vector<PendingRequest> taken;
+    std::vector<PendingRequest> kept;
+    for (PendingRequest& request : list_)
+        (request.connect ? kept : taken).push_back(std::move(request));
+    list_ = std::move(kept);
+    return taken;
+}
+
+bool PendingRequests::AwaitsConnect(BSTR invokeId)
+{
+    const auto it = Find(invokeId);
+    return it != list_.end() && it->connect && !it->givenUp;
+}
+
+std::size_t PendingRequests::GiveUpConnects()
+{
+    std::size_t count = 0;
+    for (PendingRequest& request : list_) {
+        if (request.connect && !request.givenUp) {
+            request.givenUp = true;
+            ++count;
+        }
+    }
+    return count;
+}
 
 std::vector<std::u16string> PendingRequests::InvokeIds() const
 {

@@ -8,7 +8,8 @@
 namespace k7140 {
 
 HRESULT CommunicationPart::SendRequest(const VARIANT& requestInfo, std::shared_ptr<RequestWait> wait,
-                                       const FrameCall& call, VARIANT_BOOL* taken, ScopedBstr* sentInvokeId, bool online)
+                                       const FrameCall& call, VARIANT_BOOL* taken, ScopedBstr* sentInvokeId, bool online,
+                                       bool connect)
 {
     *taken = VARIANT_FALSE;
     ComPtr<IFdtCommunication> frame = comm_.frame;  // held through the call, which may release it
@@ -18,7 +19,7 @@ HRESULT CommunicationPart::SendRequest(const VARIANT& requestInfo, std::shared_p
     HRESULT hr = CreateGuidString(invokeId.Receive());
     if (FAILED(hr))
         return hr;
-    comm_.pending.Append(invokeId.Get(), requestInfo, std::move(wait), online);
+    comm_.pending.Append(invokeId.Get(), requestInfo, std::move(wait), online, connect);
     VARIANT_BOOL accepted = VARIANT_FALSE;
     hr = call(frame.Get(), invokeId.Get(), &accepted);
     if (SUCCEEDED(hr) && accepted == VARIANT_TRUE) {
@@ -32,7 +33,7 @@ HRESULT CommunicationPart::SendRequest(const VARIANT& requestInfo, std::shared_p
 }
 
 HRESULT CommunicationPart::SendConnectRequest(const VARIANT& requestInfo, BSTR document, BSTR protocolId,
-                                              VARIANT_BOOL* started)
+                                              VARIANT_BOOL* started, ScopedBstr* invokeId)
 {
     if (started == nullptr)
         return E_POINTER;
@@ -49,7 +50,7 @@ HRESULT CommunicationPart::SendConnectRequest(const VARIANT& requestInfo, BSTR d
         [&](IFdtCommunication* frame, BSTR invokeId, VARIANT_BOOL* taken) {
             return frame->ConnectRequest(callback.Get(), invokeId, protocolId, document, taken);
         },
-        started, nullptr);
+        started, invokeId, false, true);
 }
 
 HRESULT CommunicationPart::SendDisconnectRequest(const VARIANT& requestInfo, BSTR document, VARIANT_BOOL* started,
@@ -107,31 +108,30 @@ HRESULT CommunicationPart::SendAndWait(const VARIANT& requestInfo, BSTR document
     // value's), but wakes nobody.
     comm_.pending.ForgetWait(invokeId.Get());
     wait->result = E_ABORT;
-    wait->recordSucceeded = false;
-    ReportRequestFailure(requestInfo, u"Transaction timed out!", online);
+    ReportRequestFailure(requestInfo, u"Transaction timed out!", online, wait.get());
     return E_ABORT;
 }
 
 HRESULT CommunicationPart::SendTransactionAndWait(const VARIANT& requestInfo, BSTR document, VARIANT_BOOL* sent,
-                                                  bool online)
+                                                  DeviceTransfer* transfer)
 {
     if (sent == nullptr)
         return E_POINTER;
     *sent = VARIANT_FALSE;
     std::shared_ptr<RequestWait> wait;
-    const HRESULT hr = SendAndWait(requestInfo, document, &wait, online);
+    const HRESULT hr = SendAndWait(requestInfo, document, &wait, transfer != nullptr && transfer->Online());
     // Answered in time, handled without failure, and a success for its record.
     if (SUCCEEDED(hr) && wait != nullptr && wait->recordSucceeded)
         *sent = VARIANT_TRUE;
+    if (transfer != nullptr) {
+        transfer->succeeded = *sent == VARIANT_TRUE;
+        if (wait != nullptr) {
+            transfer->value = std::move(wait->value);
+            transfer->errorText = wait->errorText;
+            transfer->communicationError = wait->communicationError;
+        }
+    }
     return hr;
-}
-
-bool CommunicationPart::TakeOnlineMark(ULONG recordId, bool wait)
-{
-    if (!wait || comm_.onlineRecord != recordId)
-        return false;
-    comm_.onlineRecord.reset();
-    return true;
 }
 
 }  // namespace k7140

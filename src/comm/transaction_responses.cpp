@@ -69,41 +69,53 @@ bool CommunicationPart::AnsweringOnline(ULONG recordId) const
     return comm_.answer != nullptr && comm_.answer->online && comm_.answer->recordId == recordId;
 }
 
+// The record's result goes to the waiter of the answer being handled, when the answer is its
+// record's; only an answer that is no online value's enters the data set.
 HRESULT CommunicationPart::ReportRecordFailure(IParameterAccess2* access, ULONG recordId, const VARIANT& bytes,
-                                               const OLECHAR* text, bool online)
+                                               const OLECHAR* text)
 {
-    if (comm_.answer != nullptr && comm_.answer->recordId == recordId)
+    if (comm_.answer != nullptr && comm_.answer->recordId == recordId) {
         comm_.answer->recordSucceeded = false;
-    ScopedBstr message(text);
-    if (online || AnsweringOnline(recordId)) {
-        KeepOnlineResult(VARIANT_FALSE, recordId, bytes, message.Get());
-        return S_OK;
+        if (comm_.answer->wait != nullptr)
+            comm_.answer->wait->errorText = text == nullptr ? u"" : text;
     }
+    if (AnsweringOnline(recordId))
+        return S_OK;
+    ScopedBstr message(text);
     return access->SetTransferResult(VARIANT_FALSE, recordId, bytes, message.Get());
 }
 
 HRESULT CommunicationPart::ReportRecordSuccess(IParameterAccess2* access, ULONG recordId, const VARIANT& value)
 {
-    if (comm_.answer != nullptr && comm_.answer->recordId == recordId)
+    if (comm_.answer != nullptr && comm_.answer->recordId == recordId) {
         comm_.answer->recordSucceeded = true;
-    if (AnsweringOnline(recordId)) {
-        KeepOnlineResult(VARIANT_TRUE, recordId, value, nullptr);
-        return S_OK;
+        if (comm_.answer->online && comm_.answer->wait != nullptr)
+            comm_.answer->wait->value.Set(value);
     }
+    if (AnsweringOnline(recordId))
+        return S_OK;
     return access->SetTransferResult(VARIANT_TRUE, recordId, value, nullptr);
 }
 
-HRESULT CommunicationPart::ReportRequestFailure(const VARIANT& requestInfo, const OLECHAR* text, bool online)
+HRESULT CommunicationPart::ReportRequestFailure(const VARIANT& requestInfo, const OLECHAR* text, bool online,
+                                                RequestWait* wait)
 {
+    if (wait != nullptr) {
+        wait->recordSucceeded = false;
+        wait->errorText = text == nullptr ? u"" : text;
+    }
     ULONG recordId = 0;
     ScopedVariant value;
     ScopedVariant kind;
     if (FAILED(UnpackRequestInfo(requestInfo, &recordId, value.Receive(), kind.Receive())))
         return S_FALSE;  // no record asked for this: nothing to report
+    if (online)
+        return S_OK;  // an online value's failure is its waiter's alone
     auto access = Query<IParameterAccess2>();
     if (access == nullptr)
         return E_UNEXPECTED;
-    return ReportRecordFailure(access.Get(), recordId, value.Get(), text, online);
+    ScopedBstr message(text);
+    return access->SetTransferResult(VARIANT_FALSE, recordId, value.Get(), message.Get());
 }
 
 // ---------------------------------------------------------------- dispatch

@@ -3,12 +3,11 @@
 #include <bit>
 
 #include "dataset/data_set_records_view.h"
+#include "dataset/parameter_id_argument.h"
 #include "dataset/parameters_reader.h"
 #include "dataset/relation_expression.h"
 #include "dataset/state_flags.h"
 #include "dataset/validation.h"
-#include "interfaces/IDeviceCommunication.h"
-#include "interfaces/ISyncDeviceCommunication.h"
 #include "interfaces/IUserLevel.h"
 #include "platform/automation/bstr.h"
 #include "platform/automation/scoped_variant.h"
@@ -32,11 +31,6 @@ HRESULT AttributeIdAndMask(const VARIANT& id, const VARIANT& mask, ULONG* number
 {
     const HRESULT hr = VariantToULong(id, number);
     return FAILED(hr) ? hr : VariantToULong(mask, field);
-}
-
-bool IsDeviceParameter(const DataSetRecord& record, DWORD accessFlag)
-{
-    return record.Kind() == kKindDevice && (record.StateFlags() & accessFlag) != 0;
 }
 
 // The 32-bit word of an integer VARIANT: the bits of a 32-bit integer type, the value of a
@@ -106,19 +100,6 @@ HRESULT ParameterAccessImpl::VerifyDataSet(VARIANT_BOOL* valid)
     return k7140::VerifyDataSet(context, valid);
 }
 
-void ParameterAccessImpl::KeepOnlineTransferResult(VARIANT_BOOL succeeded, ULONG id, const VARIANT& value,
-                                                   BSTR errorText)
-{
-    lastTransfer_.id = id;
-    lastTransfer_.succeeded = succeeded != VARIANT_FALSE;
-    lastTransfer_.value.Reset();
-    if (lastTransfer_.succeeded)
-        lastTransfer_.value.Set(value);
-    lastTransfer_.errorText.clear();
-    if (!lastTransfer_.succeeded && errorText != nullptr)
-        lastTransfer_.errorText.assign(errorText, SysStringLen(errorText));
-}
-
 HRESULT ParameterAccessImpl::StoreTransferResultInDataSet(VARIANT_BOOL succeeded, ULONG id, VARIANT value, BSTR errorText)
 {
     ParameterContext context = Context();
@@ -157,28 +138,6 @@ HRESULT ParameterAccessImpl::NotifyParameterChanged(LONG flag)
 }
 
 // ============================================================== IParameterAccess (COM forms)
-
-// Each COM form changes its id to VT_UI4 and calls the native form with the number.
-#define K7140_PARAMETER_ID(variant, number)                          \
-    ULONG number = 0;                                                \
-    if (const HRESULT idResult = VariantToULong(variant, &number); FAILED(idResult)) \
-        return idResult
-
-HRESULT ParameterAccessImpl::ReadDeviceParameter(VARIANT id, VARIANT_BOOL* started)
-{
-    if (started == nullptr)
-        return E_INVALIDARG;
-    K7140_PARAMETER_ID(id, number);
-    return ReadDeviceParameter(number, started);
-}
-
-HRESULT ParameterAccessImpl::WriteDeviceParameter(VARIANT id, VARIANT value, VARIANT_BOOL* done)
-{
-    if (done == nullptr)
-        return E_INVALIDARG;
-    K7140_PARAMETER_ID(id, number);
-    return WriteDeviceParameter(number, value, done);
-}
 
 HRESULT ParameterAccessImpl::GetParameterInfo(VARIANT id, VARIANT* value, BSTR* name, VARTYPE* type,
                                               VARIANT* minimum, VARIANT* maximum, VARIANT* defaultValue,
@@ -310,135 +269,7 @@ HRESULT ParameterAccessImpl::CancelTransfer(VARIANT_BOOL* done)
     return S_OK;
 }
 
-HRESULT ParameterAccessImpl::ReadDeviceParameterAndWait(VARIANT id, VARIANT_BOOL* done)
-{
-    if (done == nullptr)
-        return E_INVALIDARG;
-    K7140_PARAMETER_ID(id, number);
-    return ReadDeviceParameterAndWait(number, done);
-}
-
-HRESULT ParameterAccessImpl::ApplyParameterValue(VARIANT id, VARIANT value, VARIANT_BOOL* done)
-{
-    if (done == nullptr)
-        return E_INVALIDARG;
-    K7140_PARAMETER_ID(id, number);
-    return ApplyParameterValue(number, value, done);
-}
-
-
 // ============================================================== native forms
-
-// The steps a device read shares with its synchronous form: only a readable device parameter
-// is read; the communication part is asked first, then the before-read hook runs, then `send`
-// sends the request.
-template <class Communication, class Send>
-HRESULT ParameterAccessImpl::ReadFromDevice(ULONG id, VARIANT_BOOL* flag, Send send)
-{
-    if (flag == nullptr || id == kNoParameterId)
-        return E_INVALIDARG;
-    *flag = VARIANT_FALSE;
-    const DataSetRecord* record = LookupRecord(data_, id);
-    if (record == nullptr)
-        return E_INVALIDARG;
-    if (!IsDeviceParameter(*record, kFlagDeviceReadable))
-        return S_OK;
-    auto communication = QueryDtm<Communication>(ParameterOwner());
-    if (!communication)
-        return E_FAIL;
-    HRESULT hr = InvokeParameterHook(id, kHookBeforeRead);
-    if (FAILED(hr))
-        return hr;
-    ScopedVariant idValue(id);
-    hr = send(*communication.Get(), idValue.Get(), flag);
-    return FAILED(hr) ? hr : S_OK;
-}
-
-HRESULT ParameterAccessImpl::ReadDeviceParameter(ULONG id, VARIANT_BOOL* started)
-{
-    return ReadFromDevice<IDeviceCommunication>(
-        id, started, [](IDeviceCommunication& device, const VARIANT& idValue, VARIANT_BOOL* flag) {
-            return device.ReadParameterAsync(idValue, flag);
-        });
-}
-
-HRESULT ParameterAccessImpl::ReadDeviceParameterAndWait(ULONG id, VARIANT_BOOL* done)
-{
-    return ReadFromDevice<ISyncDeviceCommunication>(
-        id, done, [](ISyncDeviceCommunication& device, const VARIANT& idValue, VARIANT_BOOL* flag) {
-            return device.ReadParameterSync(idValue, flag);
-        });
-}
-
-// The offline and DTM-internal path of a write: store with the check, then set or clear
-// 0x02 in the flags the store left.
-static HRESULT StoreAndMark(ParameterAccessImpl& access, ParameterContext context, ULONG id, const VARIANT& value,
-                            bool toBeDownloaded)
-{
-    VARIANT_BOOL stored = VARIANT_FALSE;
-    const HRESULT hr = StoreParameterValue(context, id, value, &stored);
-    if (FAILED(hr) || stored != VARIANT_TRUE)
-        return E_FAIL;
-    const DWORD flags = LookupRecord(context.data, id)->StateFlags();
-    return access.SetParameterStateFlags(
-        id, toBeDownloaded ? (flags | kFlagDiffersFromDevice) : (flags & ~kFlagDiffersFromDevice));
-}
-
-// The steps a device write shares with the Apply of a page: a writable device parameter goes
-// to the device through `send` while online and is stored marked 0x02 offline; any other
-// parameter is stored with 0x02 cleared.
-template <class Communication, class Send>
-HRESULT ParameterAccessImpl::WriteToDeviceOrStore(ULONG id, const VARIANT& value, VARIANT_BOOL* done, Send send)
-{
-    if (done == nullptr || id == kNoParameterId)
-        return E_INVALIDARG;
-    *done = VARIANT_FALSE;
-    const DataSetRecord* record = LookupRecord(data_, id);
-    if (record == nullptr)
-        return E_INVALIDARG;
-    HRESULT hr = S_OK;
-    if (!IsDeviceParameter(*record, kFlagDeviceWritable)) {
-        hr = StoreAndMark(*this, Context(), id, value, false);
-    } else if (ParameterOwnerState() == kDtmStateOnline) {
-        auto communication = QueryDtm<Communication>(ParameterOwner());
-        if (!communication)
-            return E_FAIL;
-        // The device write's own flag is the answer: taken by the frame (asynchronous), or
-        // answered with a success (synchronous).
-        ScopedVariant idValue(id);
-        hr = send(*communication.Get(), idValue.Get(), done);
-        return FAILED(hr) ? hr : S_OK;
-    } else {
-        hr = StoreAndMark(*this, Context(), id, value, true);
-    }
-    if (FAILED(hr))
-        return hr;
-    *done = VARIANT_TRUE;
-    return S_OK;
-}
-
-HRESULT ParameterAccessImpl::WriteDeviceParameter(ULONG id, VARIANT value, VARIANT_BOOL* done)
-{
-    return WriteToDeviceOrStore<IDeviceCommunication>(
-        id, value, done, [&value](IDeviceCommunication& device, const VARIANT& idValue, VARIANT_BOOL* flag) {
-            return device.WriteParameterAsync(idValue, value, flag);
-        });
-}
-
-HRESULT ParameterAccessImpl::ApplyParameterValue(ULONG id, VARIANT value, VARIANT_BOOL* done)
-{
-    // Online the write is synchronous and hooked: before-write hook, write, after-write hook.
-    return WriteToDeviceOrStore<ISyncDeviceCommunication>(
-        id, value, done, [this, id, &value](ISyncDeviceCommunication& device, const VARIANT& idValue, VARIANT_BOOL* flag) {
-            HRESULT hr = InvokeParameterHook(id, kHookBeforeWrite);
-            if (FAILED(hr))
-                return hr;
-            hr = device.WriteParameterSync(idValue, value, flag);
-            if (FAILED(hr))
-                return hr;
-            return InvokeParameterHook(id, kHookAfterWrite);
-        });
-}
 
 HRESULT ParameterAccessImpl::GetParameterInfo(ULONG id, VARIANT* value, BSTR* name, VARTYPE* type,
                                               VARIANT* minimum, VARIANT* maximum, VARIANT* defaultValue,
@@ -558,40 +389,6 @@ HRESULT ParameterAccessImpl::RunParameterExpressions(ULONG id, ULONG mask)
 {
     RelationContext context = MakeRelationContext();
     return k7140::RunParameterExpressions(context, id, mask, false);
-}
-
-HRESULT ParameterAccessImpl::ApplyUpdateExpression(ULONG, BSTR expression)
-{
-    const std::u16string_view text(expression == nullptr ? u"" : expression, SysStringLen(expression));
-    const std::size_t open = text.find(u"update(");
-    if (open == std::u16string_view::npos || text.size() < 8)
-        return E_INVALIDARG;
-    std::u16string_view list = text.substr(open + 7);
-    HRESULT result = S_OK;
-    while (true) {
-        std::size_t end = list.find(u',');
-        if (end == std::u16string_view::npos)
-            end = list.find(u')');
-        const std::u16string_view item = list.substr(0, end);
-        // The item's number as a wide atol reads it: leading blanks, a sign, digits.
-        std::size_t i = 0;
-        while (i < item.size() && (item[i] == u' ' || item[i] == u'\t'))
-            ++i;
-        bool negative = false;
-        if (i < item.size() && (item[i] == u'-' || item[i] == u'+'))
-            negative = item[i++] == u'-';
-        ULONG number = 0;
-        for (; i < item.size() && item[i] >= u'0' && item[i] <= u'9'; ++i)
-            number = number * 10 + static_cast<ULONG>(item[i] - u'0');
-        VARIANT_BOOL done = VARIANT_FALSE;
-        const HRESULT hr = ReadDeviceParameterAndWait(negative ? 0u - number : number, &done);
-        if (FAILED(hr))
-            result = hr;
-        if (end == std::u16string_view::npos || end + 1 >= list.size())
-            break;
-        list = list.substr(end + 1);
-    }
-    return result;
 }
 
 // ============================================================== IParameterAttributes
@@ -764,59 +561,6 @@ HRESULT ParameterAccessImpl::SetParameterDocument(BSTR document)
     return ReadParameterDocument(view, document, nullptr);
 }
 
-// ============================================================== IOnlineParameterAccess
-
-HRESULT ParameterAccessImpl::OnlineTransfer(VARIANT id, VARIANT* value, const VARIANT* written)
-{
-    if (ParameterOwnerState() != kDtmStateOnline)
-        return E_FAIL;
-    K7140_PARAMETER_ID(id, number);
-    DataSetRecord* record = LookupRecord(data_, number);
-    if (record == nullptr)
-        return E_INVALIDARG;
-    // A parameter carried in a record ("v" address) would have its record stored beside it:
-    // only parameters with a record of their own are read and written online.
-    const VARIANT& address = record->Address();
-    if (address.vt == VT_BSTR && address.bstrVal != nullptr && address.bstrVal[0] == u'v')
-        return E_FAIL;
-    // The bracket shows the transfer running; the request itself, marked as an online
-    // value's, keeps the device's answer out of the data set, also when it comes late.
-    record->SetStateFlags(record->StateFlags() | kFlagOnlineTransfer);
-    // A result of an earlier transfer must not pass for the answer to this one.
-    lastTransfer_.value.Reset();
-    lastTransfer_.errorText.clear();
-    lastTransfer_.succeeded = false;
-    ClearLastCommunicationError();
-    VARIANT_BOOL done = VARIANT_FALSE;
-    OnlineTransferStarts(number);
-    const HRESULT transfer = written == nullptr ? ReadDeviceParameterAndWait(number, &done)
-                                                : ApplyParameterValue(number, *written, &done);
-    OnlineTransferEnded();
-    record = LookupRecord(data_, number);
-    record->SetStateFlags(record->StateFlags() & ~kFlagOnlineTransfer);
-    if (FAILED(transfer))
-        return transfer;
-    if (done != VARIANT_TRUE || !lastTransfer_.succeeded || lastTransfer_.id != number)
-        return E_FAIL;
-    if (value != nullptr) {
-        VariantClear(value);
-        *value = lastTransfer_.value.Release();  // moved: the last transfer result no longer holds it
-    }
-    return S_OK;
-}
-
-HRESULT ParameterAccessImpl::ReadOnlineValue(VARIANT id, VARIANT* value)
-{
-    if (value == nullptr)
-        return E_INVALIDARG;
-    return OnlineTransfer(id, value, nullptr);
-}
-
-HRESULT ParameterAccessImpl::WriteOnlineValue(VARIANT id, VARIANT value)
-{
-    return OnlineTransfer(id, nullptr, &value);
-}
-
 // ============================================================== IDataSetModified
 
 HRESULT ParameterAccessImpl::SetModified(LONG flag)
@@ -873,7 +617,5 @@ RelationContext ParameterAccessImpl::MakeRelationContext()
 {
     return RelationContext{Context(), ParameterRelationRules(), OnlineUploadRunning(), dependentUpdateHolds_ > 0};
 }
-
-#undef K7140_PARAMETER_ID
 
 }  // namespace k7140

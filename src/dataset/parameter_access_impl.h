@@ -9,6 +9,7 @@
 #pragma once
 
 #include "dataset/data_set.h"
+#include "dataset/device_transfer.h"
 #include "dataset/parameter_context.h"
 #include "dataset/relation_actions.h"
 #include "dataset/value_store.h"
@@ -36,6 +37,8 @@ public:
     // The data set the interfaces serve; the catalogue fills it at final construction.
     DataSet& ParameterData() { return data_; }
     const DataSet& ParameterData() const { return data_; }
+    // The result of the last transfer that entered the data set. It is kept for display and
+    // decides nothing: every transfer takes its verdict from its own answer (DeviceTransfer).
     const LastTransferResult& LastTransfer() const { return lastTransfer_; }
     // A transaction the frame refused: the last transfer did not succeed.
     void ClearLastTransferSucceeded() { lastTransfer_.succeeded = false; }
@@ -51,9 +54,14 @@ public:
     HRESULT VerifyDataSet(VARIANT_BOOL* valid);
     // The result of one device transfer, behind the DTM's StoreTransferResult.
     HRESULT StoreTransferResultInDataSet(VARIANT_BOOL succeeded, ULONG id, VARIANT value, BSTR errorText);
-    // The result of an online value's transfer: kept as the last transfer result for its
-    // waiting reader or writer, and nothing else.
-    void KeepOnlineTransferResult(VARIANT_BOOL succeeded, ULONG id, const VARIANT& value, BSTR errorText);
+    // A synchronous read of a device parameter (its before-read hook first), and the Apply of
+    // a value (online a synchronous, hooked write of a device-writable parameter, otherwise
+    // stored), for the purpose the transfer names; its own answer's outcome goes to *transfer.
+    HRESULT ReadDeviceAndWait(ULONG id, DeviceTransfer* transfer);
+    HRESULT ApplyValue(ULONG id, const VARIANT& value, DeviceTransfer* transfer, VARIANT_BOOL* done);
+    // IOnlineParameterAccess::ReadOnlineValue for the DTM's own parts: the record's value and
+    // what its answer said in *transfer (an online purpose).
+    HRESULT ReadOnlineRecord(ULONG id, DeviceTransfer* transfer);
     // Runs a relation expression of the parameter `id` (a copy of `text` is worked on).
     HRESULT EvaluateRelation(ULONG id, BSTR text);
     // The relation expression of every parameter in catalogue order, as one bulk update.
@@ -149,14 +157,19 @@ protected:
     // After every transfer result: the worker's cyclic read of `id` is no longer busy
     // (worker event 9); nothing without a worker.
     virtual void TransferFinished(ULONG) {}
-    // Before an online read or write: the communication error of an earlier answer must not
-    // pass for this one's.
+    // Before an online read or write: the DTM's last communication error is cleared.
     virtual void ClearLastCommunicationError() {}
-    // Around an online read or write: the communication is told that the transfer of this
-    // record it is about to send is an online value's, whose answer stays out of the data
-    // set however late it comes; then that the transfer has ended.
-    virtual void OnlineTransferStarts(ULONG) {}
-    virtual void OnlineTransferEnded() {}
+    // Whether a transfer for the purpose may reach the device now; asked before anything of
+    // it runs. By default whenever the DTM is online.
+    virtual bool DeviceReachable(TransferPurpose purpose);
+    // What an IOnlineParameterAccess read is for, asked as it begins and not inside a read of
+    // the device check: an online value's.
+    virtual TransferPurpose OnlineReadPurpose() { return TransferPurpose::Online; }
+    // The synchronous transaction of a read or a write, its own outcome in *transfer. By
+    // default through ISyncDeviceCommunication, which carries no purpose: an online one
+    // answers E_NOTIMPL.
+    virtual HRESULT SendReadAndWait(ULONG id, DeviceTransfer* transfer);
+    virtual HRESULT SendWriteAndWait(ULONG id, const VARIANT& value, DeviceTransfer* transfer);
     // While the online upload runs, evaluations leave its bulk update alone and unit
     // conversions convert nothing; the device class knows.
     virtual bool OnlineUploadRunning() { return false; }
@@ -175,12 +188,13 @@ protected:
     void SyncPreviousUnits();
 
 private:
-    template <class Communication, class Send>
-    HRESULT ReadFromDevice(ULONG id, VARIANT_BOOL* flag, Send send);
-    template <class Communication, class Send>
-    HRESULT WriteToDeviceOrStore(ULONG id, const VARIANT& value, VARIANT_BOOL* done, Send send);
-    // IOnlineParameterAccess: one synchronous read (written null) or write inside the 0x200 bracket.
-    HRESULT OnlineTransfer(VARIANT id, VARIANT* value, const VARIANT* written);
+    // A device read, asynchronous when transfer is null.
+    HRESULT ReadFromDevice(ULONG id, VARIANT_BOOL* flag, DeviceTransfer* transfer);
+    // A device write or the store, asynchronous when transfer is null.
+    HRESULT WriteToDeviceOrStore(ULONG id, const VARIANT& value, VARIANT_BOOL* done, DeviceTransfer* transfer);
+    // IOnlineParameterAccess: one synchronous read (written null) or write inside the 0x200
+    // bracket; S_OK when its own transfer succeeded.
+    HRESULT OnlineTransfer(const VARIANT& id, const VARIANT* written, DeviceTransfer* transfer);
     // What an evaluation of relations reaches of this data set and the DTM now.
     RelationContext MakeRelationContext();
 
@@ -188,6 +202,9 @@ private:
     LastTransferResult lastTransfer_;
     bool modified_ = false;
     ULONG dependentUpdateHolds_ = 0;
+    // A read of the device check runs: a read made inside its waits, whoever's call they
+    // serve, is not the check's.
+    bool checkReadRunning_ = false;
 };
 
 }  // namespace k7140

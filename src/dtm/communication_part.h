@@ -16,6 +16,7 @@
 #include "comm/block_directory.h"
 #include "comm/pending_requests.h"
 #include "comm/transfer_skip_rules.h"
+#include "dataset/device_transfer.h"
 #include "dtm/dtm_part.h"
 #include "interfaces/IBusInformation.h"
 #include "interfaces/ICommunicationRequests.h"
@@ -51,8 +52,10 @@ struct CommunicationMembers {
     std::shared_ptr<RequestWait> disconnectWait;  // only while DisconnectDevice waits
     BlockDirectory directory;
     AnswerInProgress* answer = nullptr;  // innermost transaction answer being handled
-    // The record whose next synchronous transaction reads or writes an online value.
-    std::optional<ULONG> onlineRecord;
+    // The connect being waited for, and the thread timer of its deadline (the DTM's connect
+    // time-out); none while no connect is awaited.
+    ScopedBstr awaitedConnect;
+    UINT_PTR connectDeadline = 0;
 };
 
 class CommunicationPart : public DispatchImpl<ICommunicationRequests>, public DispatchImpl<IDeviceCommunication>, public DispatchImpl<ISyncDeviceCommunication>, public DispatchImpl<IConnectionControl>, public DispatchImpl<IBusInformation>, public DispatchImpl<IFdtCommunicationEvents>, protected DtmPart {
@@ -105,12 +108,21 @@ public:
     // The part's members; tests shorten the time-outs here.
     CommunicationMembers& CommunicationState() { return comm_; }
 
-    // The next synchronous transaction of recordId is the read or write of an online value
-    // (IOnlineParameterAccess): its answer, in time or late, is never stored, reported or
-    // unpacked into elements; in time, its record's result goes to KeepOnlineResult only.
-    // The mark is taken by that transaction, or dropped by ForgetOnlineTransfer.
-    void ExpectOnlineTransfer(ULONG recordId) { comm_.onlineRecord = recordId; }
-    void ForgetOnlineTransfer() { comm_.onlineRecord.reset(); }
+    // A synchronous read or write of a parameter for the transfer's purpose; its own answer's
+    // outcome goes to *transfer. An online value's answer, in time or late, is never stored,
+    // reported or unpacked into elements; an online write of a record sends the caller's
+    // value as the record's bytes, which must be a byte array of the record's length
+    // (E_INVALIDARG otherwise, nothing sent). Nothing is sent or stored unless the transfer
+    // may reach the device (S_OK, nothing succeeded).
+    HRESULT ReadAndWait(ULONG id, DeviceTransfer* transfer);
+    HRESULT WriteAndWait(ULONG id, const VARIANT& value, DeviceTransfer* transfer);
+
+    // The connect in flight is given up, as at its deadline: the DTM goes from 10 to 9 and the
+    // finishing hook hears of a failed connect. The connect stays pending, so that a success
+    // that still comes is given back.
+    void GiveUpConnect();
+
+    ~CommunicationPart();
 
     // IParameterAccess2::UploadDataSet and DownloadDataSet (data_set_transfer.cpp): the read or
     // write list, record by record, online only. *ok is TRUE when every record went through.
@@ -124,8 +136,12 @@ protected:
     virtual HRESULT MarkToBeDownloaded(ULONG id) = 0;
     virtual void TransactionRefused() = 0;
     virtual HRESULT RunAfterReadHook(ULONG recordId) = 0;
-    // The record's result of an online value's transfer, for its waiting reader or writer only.
-    virtual void KeepOnlineResult(VARIANT_BOOL ok, ULONG recordId, const VARIANT& value, BSTR text) = 0;
+    // One record of the data-set transfer: its synchronous read (upload) or write of its
+    // current value (download) through the data set, with its own outcome in *transfer.
+    virtual HRESULT TransferOneRecord(TransferDirection direction, ULONG id, DeviceTransfer* transfer) = 0;
+    // The connection is open and the DTM about to go online: nothing of the device has been
+    // read yet. Nothing by default.
+    virtual void OnConnectionOpened() {}
     // The device class's read list (upload) or write list (download); none by default.
     virtual std::span<const ULONG> TransferList(TransferDirection) { return {}; }
     // Every relation expression once, after an upload.
@@ -145,38 +161,56 @@ private:
     // The steps every request shares: a fresh invokeId, the pending record appended before the
     // frame is called, and withdrawn when the frame does not take the request.
     HRESULT SendRequest(const VARIANT& requestInfo, std::shared_ptr<RequestWait> wait, const FrameCall& call,
-                        VARIANT_BOOL* taken, ScopedBstr* invokeId, bool online = false);
-    HRESULT SendConnectRequest(const VARIANT& requestInfo, BSTR document, BSTR protocolId, VARIANT_BOOL* started);
+                        VARIANT_BOOL* taken, ScopedBstr* invokeId, bool online = false, bool connect = false);
+    HRESULT SendConnectRequest(const VARIANT& requestInfo, BSTR document, BSTR protocolId, VARIANT_BOOL* started,
+                               ScopedBstr* invokeId);
     HRESULT SendDisconnectRequest(const VARIANT& requestInfo, BSTR document, VARIANT_BOOL* started, ScopedBstr* invokeId);
     // A transaction; one the frame refuses is no successful transfer.
     HRESULT SendTransaction(const VARIANT& requestInfo, BSTR document, std::shared_ptr<RequestWait> wait,
                             VARIANT_BOOL* taken, ScopedBstr* invokeId, bool online = false);
     HRESULT SendTransactionRequest(const VARIANT& requestInfo, BSTR document, VARIANT_BOOL* sent);
-    HRESULT SendTransactionAndWait(const VARIANT& requestInfo, BSTR document, VARIANT_BOOL* sent, bool online);
+    HRESULT SendTransactionAndWait(const VARIANT& requestInfo, BSTR document, VARIANT_BOOL* sent,
+                                   DeviceTransfer* transfer);
     // The transaction and its wait; *wait tells what the answer left (null when never taken).
     HRESULT SendAndWait(const VARIANT& requestInfo, BSTR document, std::shared_ptr<RequestWait>* wait,
                         bool online = false);
-    // A synchronous transaction of recordId takes the online mark when it is that record's.
-    bool TakeOnlineMark(ULONG recordId, bool wait);
 
     // ---- requests
     bool HasConnection() const;
-    // What a read and a write share: the flag, the connection (S_FALSE without one), the data
+    // The one gate of the device, asked again right before anything is stored or sent: a
+    // connection, and the DTM online with the device accepted (the device check's reads:
+    // before the verdict too).
+    bool MayReachDevice(TransferPurpose purpose);
+    // What a read and a write share: the flag, the gate (S_FALSE when refused), the data
     // set's access and the record the parameter travels in.
-    HRESULT PrepareTransfer(ULONG id, RecordDirection direction, VARIANT_BOOL* sent, ComPtr<IParameterAccess2>* access,
-                            ULONG* recordId, std::u16string* address);
-    HRESULT Read(ULONG id, bool wait, VARIANT_BOOL* sent);
-    HRESULT Write(ULONG id, const VARIANT& value, bool wait, VARIANT_BOOL* sent);
+    HRESULT PrepareTransfer(ULONG id, RecordDirection direction, TransferPurpose purpose, VARIANT_BOOL* sent,
+                            ComPtr<IParameterAccess2>* access, ULONG* recordId, std::u16string* address);
+    // transfer: null for an asynchronous request or a synchronous one whose answer is stored.
+    HRESULT Read(ULONG id, bool wait, VARIANT_BOOL* sent, DeviceTransfer* transfer);
+    HRESULT Write(ULONG id, const VARIANT& value, bool wait, VARIANT_BOOL* sent, DeviceTransfer* transfer);
+    // The record's bytes of an online write: the caller's byte array of the record's length.
+    HRESULT OnlineRecordBytes(const VARIANT& value, LONG length, std::u16string* bytes);
     // The record a read or write of id travels in, and its "d" address.
     HRESULT TransferRecord(IParameterAccess2* access, ULONG id, RecordDirection direction, ULONG* recordId,
                            std::u16string* address);
-    // Slot and absolute index of a record address; may read the block directory first.
-    HRESULT RecordSlotIndex(const RecordAddress& address, BYTE* slot, BYTE* index);
+    // Slot and absolute index of a record address; may read the block directory first, for
+    // the purpose of the transfer that needs it.
+    HRESULT RecordSlotIndex(const RecordAddress& address, TransferPurpose purpose, BYTE* slot, BYTE* index);
+    HRESULT ReadDirectFor(TransferPurpose purpose, BYTE slot, BYTE index, BYTE* length, BYTE* buffer);
+    HRESULT BlockToSlotIndexFor(TransferPurpose purpose, BYTE blockClass, LONG instance, BYTE relativeIndex,
+                                BYTE* slot, BYTE* index);
     HRESULT StartDisconnectRequest(VARIANT_BOOL* started, ScopedBstr* invokeId);
-    HRESULT SendConnectDocument(BYTE api, BYTE busAddress, VARIANT_BOOL* started);
+    HRESULT SendConnectDocument(BYTE api, BYTE busAddress, VARIANT_BOOL* started, ScopedBstr* invokeId);
 
     // ---- connection
     HRESULT ReadStationAddress(IParameterAccess2* access, BYTE* api, BYTE* busAddress);
+    // The deadline of the connect just sent, at the DTM's connect time-out; it ends with the
+    // connect's answer or its giving up.
+    void StartConnectDeadline(BSTR invokeId);
+    void StopConnectDeadline();
+    static void ConnectDeadlinePassed(HWND, UINT, UINT_PTR timer, DWORD);
+    // A connect answer; one given up is only given back when it opened a connection.
+    HRESULT AnswerConnect(const VARIANT& requestInfo, BSTR response, bool givenUp);
     LONG CurrentState();
     void SetDtmState(LONG state);
     // The connection is gone: reference freed, directory cleared, requests in flight ended.
@@ -187,12 +221,14 @@ private:
     // ---- answers
     HRESULT AnswerTransaction(const VARIANT& requestInfo, BSTR response);
     HRESULT HandleDirectRead(IXMLDOMDocument2* response);
-    HRESULT ReportRecordFailure(IParameterAccess2* access, ULONG recordId, const VARIANT& bytes, const OLECHAR* text,
-                                bool online = false);
+    HRESULT ReportRecordFailure(IParameterAccess2* access, ULONG recordId, const VARIANT& bytes, const OLECHAR* text);
     // The answer being handled is an online value's, for this record.
     bool AnsweringOnline(ULONG recordId) const;
     HRESULT ReportRecordSuccess(IParameterAccess2* access, ULONG recordId, const VARIANT& value);
-    HRESULT ReportRequestFailure(const VARIANT& requestInfo, const OLECHAR* text, bool online = false);
+    // A request ended without an answer (or with one that could not be read): the failure
+    // for its record, to its waiter alone when it is an online value's.
+    HRESULT ReportRequestFailure(const VARIANT& requestInfo, const OLECHAR* text, bool online = false,
+                                 RequestWait* wait = nullptr);
     // The common checks of a read or write answer; S_FALSE when they reported and ended it.
     HRESULT CheckTransactionAnswer(IParameterAccess2* access, ULONG recordId, IXMLDOMDocument2* response,
                                    RecordDirection direction, VARIANT* knownBytes, VARIANT* data);

@@ -1,5 +1,5 @@
 // The service commands of the device class: going offline, the online upload, the device
-// identification and its verdict (11, 25 to 28); every other command is the base class's.
+// identification and its verdict (11, 25 to 29); every other command is the base class's.
 #include "dtm/quortex_6620_revision_2.h"
 #include "dataset/parameter_context.h"
 #include "dtm/worker_events.h"
@@ -18,6 +18,7 @@ enum DeviceServiceCommand : ULONG {
     kCommandIdentifyDevice = 26,
     kCommandWrongDevice = 27,
     kCommandRightDevice = 28,
+    kCommandDeviceNotIdentified = 29,
 };
 
 // The warning's style: the exclamation icon with the OK button.
@@ -65,20 +66,14 @@ HRESULT Quortex_6620_Revision_2::ExecuteCommand(VARIANT commandArgument, VARIANT
         Members().wrongDeviceFound = false;
         Members().deviceCheckPending = false;
         return S_OK;
+    case kCommandDeviceNotIdentified:
+        // The check has no verdict: the device stays unaccepted, and the user is told why the
+        // DTM goes offline.
+        ShowUnidentifiedDeviceMessage();
+        return S_OK;
     default:
         return DtmBase::ExecuteCommand(commandArgument, data);
     }
-}
-
-HRESULT Quortex_6620_Revision_2::ReadDeviceParameter(ULONG id, VARIANT_BOOL* started)
-{
-    if (started == nullptr)
-        return E_INVALIDARG;
-    *started = VARIANT_FALSE;
-    // Asked on each read: the cyclic-read tick decided on it before its calls into the DTM.
-    if (!OnlineWithAcceptedDevice(Members()))
-        return S_OK;
-    return ParameterPart::ReadDeviceParameter(id, started);
 }
 
 HRESULT Quortex_6620_Revision_2::ShowUnsupportedDeviceWarning(const VARIANT& deviceText)
@@ -86,14 +81,32 @@ HRESULT Quortex_6620_Revision_2::ShowUnsupportedDeviceWarning(const VARIANT& dev
     if (deviceText.vt != VT_BSTR || QueryDtm<IParameterAccess2>(Identity()) == nullptr)
         return E_FAIL;
     ModuleResources();  // the module's string table, registered on first use
-    ScopedBstr title;
     ScopedBstr format;
-    HRESULT hr = GetUserMessage(kMessageConnectingTitle, title.Receive(), Identity());
-    if (FAILED(hr) || FAILED(hr = GetUserMessage(kMessageUnsupportedDevice, format.Receive(), Identity())))
+    const HRESULT hr = GetUserMessage(kMessageUnsupportedDevice, format.Receive(), Identity());
+    if (FAILED(hr))
         return hr;
     const std::u16string_view device(deviceText.bstrVal == nullptr ? u"" : deviceText.bstrVal,
                                      SysStringLen(deviceText.bstrVal));
-    const ScopedBstr text(InsertDeviceText(format.View(), device));
+    return ShowConnectingMessage(InsertDeviceText(format.View(), device));
+}
+
+HRESULT Quortex_6620_Revision_2::ShowUnidentifiedDeviceMessage()
+{
+    if (QueryDtm<IParameterAccess2>(Identity()) == nullptr)
+        return E_FAIL;
+    ModuleResources();
+    ScopedBstr text;
+    const HRESULT hr = GetUserMessage(kMessageDeviceNotIdentified, text.Receive(), Identity());
+    return FAILED(hr) ? hr : ShowConnectingMessage(std::u16string(text.View()));
+}
+
+HRESULT Quortex_6620_Revision_2::ShowConnectingMessage(const std::u16string& message)
+{
+    ScopedBstr title;
+    const HRESULT hr = GetUserMessage(kMessageConnectingTitle, title.Receive(), Identity());
+    if (FAILED(hr))
+        return hr;
+    const ScopedBstr text(message);
     if (auto services = QueryDtm<IUserInterfaceServices>(Identity())) {
         LONG button = 0;
         services->ShowUserMessage(text.Get(), title.Get(), ScopedVariant(kWarningStyle), &button);

@@ -13,11 +13,16 @@ DtmBase::DtmBase()
     ParameterData().SetStopFlag(&members_.transferStopRequested);
 }
 
-bool DtmBase::LastTransferSucceeded(std::u16string* errorText)
+HRESULT DtmBase::TransferOneRecord(TransferDirection direction, ULONG id, DeviceTransfer* transfer)
 {
-    if (errorText != nullptr)
-        *errorText = LastTransfer().errorText;
-    return LastTransfer().succeeded;
+    if (direction == TransferDirection::Upload)
+        return ReadDeviceAndWait(id, transfer);
+    ScopedVariant value;
+    const HRESULT hr = GetParameterValue(id, value.Receive());
+    if (FAILED(hr))
+        return hr;
+    VARIANT_BOOL done = VARIANT_FALSE;
+    return ApplyValue(id, value.Get(), transfer, &done);
 }
 
 // The worker holds a subscription only for the reads the registered user interfaces asked

@@ -102,7 +102,8 @@ protected:
     {
         return PostProgress(title, percent, show);
     }
-    bool LastTransferSucceeded(std::u16string* errorText) override;
+    HRESULT ReadDeviceOnline(ULONG id, DeviceTransfer* transfer) override { return ReadOnlineRecord(id, transfer); }
+    void GiveUpConnectInFlight() override { GiveUpConnect(); }
 
     // The function table lives in the function and user-interface part.
     HRESULT RunFunction(LONG functionId, HRESULT* handlerResult) override
@@ -124,13 +125,14 @@ protected:
     // After every transfer result: the worker's cyclic read of the id is no longer busy.
     void TransferFinished(ULONG id) override;
     HRESULT RunAfterReadHook(ULONG recordId) override { return InvokeParameterHook(recordId, kHookAfterRead); }
-    void KeepOnlineResult(VARIANT_BOOL ok, ULONG recordId, const VARIANT& value, BSTR text) override
+    HRESULT TransferOneRecord(TransferDirection direction, ULONG id, DeviceTransfer* transfer) override;
+    // The data set's synchronous transfers go out through the communication part, with their
+    // purpose and their own result.
+    HRESULT SendReadAndWait(ULONG id, DeviceTransfer* transfer) override { return ReadAndWait(id, transfer); }
+    HRESULT SendWriteAndWait(ULONG id, const VARIANT& value, DeviceTransfer* transfer) override
     {
-        KeepOnlineTransferResult(ok, recordId, value, text);
+        return WriteAndWait(id, value, transfer);
     }
-    // An online read or write of the data set marks its request in the communication.
-    void OnlineTransferStarts(ULONG id) override { ExpectOnlineTransfer(id); }
-    void OnlineTransferEnded() override { ForgetOnlineTransfer(); }
     HRESULT ApplyRelationsAfterUpload() override { return ParameterAccessImpl::ApplyAllRelations(); }
     // The parameter document reads the records where they stand and stores as one bulk update,
     // holding unit conversions and the device rules until its last value is in (the hold

@@ -1,12 +1,13 @@
 // What every base part of the DTM object reaches of the whole object: the shared members,
-// the object's identity, through which it asks for the other parts' interfaces, and the two
-// services of other parts that no interface carries: the progress reports to the frame and
-// the outcome of the last device transfer.
+// the object's identity, through which it asks for the other parts' interfaces, and the
+// services of other parts that no interface carries: the progress reports to the frame, an
+// online read that brings back its own outcome, and the giving up of a connect.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "dataset/device_transfer.h"
 #include "dtm/dtm_members.h"
 #include "platform/com/com_ptr.h"
 
@@ -26,8 +27,11 @@ protected:
     virtual IUnknown* Identity() = 0;
     // PostProgress of the state part.
     virtual HRESULT ReportProgressToFrame(std::u16string_view title, SHORT percent, VARIANT_BOOL show) = 0;
-    // Whether the last device read or write succeeded, and its error text when it did not.
-    virtual bool LastTransferSucceeded(std::u16string* errorText) = 0;
+    // IOnlineParameterAccess::ReadOnlineValue of the parameter part, with what its own answer
+    // said in *transfer (the value, the communication error element).
+    virtual HRESULT ReadDeviceOnline(ULONG id, DeviceTransfer* transfer) = 0;
+    // The communication part gives the connect in flight up (DTM state 10 to 9).
+    virtual void GiveUpConnectInFlight() = 0;
 
     // Another interface of the same object; empty when the object does not answer it.
     template <class Interface>

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "dataset/device_transfer.h"
 #include "dtm/dtm_part.h"
 #include "interfaces/IDtm.h"
 #include "interfaces/IParameterAccess.h"
@@ -37,6 +38,15 @@ enum DtmState : LONG {
 inline bool OnlineWithAcceptedDevice(const DtmMembers& m)
 {
     return m.state == kStateOnline && !m.wrongDeviceFound && !m.deviceCheckPending;
+}
+
+// The one gate of every read and write of the device: online with the device accepted. Only
+// the device check's own reads reach the device before its verdict.
+inline bool DeviceMayBeReached(const DtmMembers& m, TransferPurpose purpose)
+{
+    if (purpose == TransferPurpose::DeviceCheck && m.state == kStateOnline && m.deviceCheckPending)
+        return true;
+    return OnlineWithAcceptedDevice(m);
 }
 
 class DtmStatePart : public DispatchImpl<IStateControl>,

@@ -12,6 +12,7 @@
 #include "interfaces/IDtmEvents.h"
 #include "interfaces/IDtmThread.h"
 #include "interfaces/IFdtContainer.h"
+#include "interfaces/IServiceCommand.h"
 #include "interfaces/IStateControl.h"
 #include "interfaces/IWorkerThread.h"
 #include "platform/com/com_object.h"
@@ -91,6 +92,9 @@ private:
     void StopTimer();
     // Event 11's job without its queue: online (12) to going offline (11), then disconnect.
     void GoOffline();
+    // The device check did not accept the connected device: offline (after a transfer held
+    // now), then the service command that tells the user why.
+    HRESULT EndUncheckedConnection(IServiceCommand* command, LONG message, const VARIANT& data);
 
     // Keeps the process's timer table for the worker's whole life, its destructor included.
     WorkerTimerTableHold timerTableHold_;

@@ -6,7 +6,6 @@
 #include "dataset/state_flags.h"
 #include "dtm/fdt_services_part.h"
 #include "interfaces/ICommunicationRequests.h"
-#include "interfaces/IOnlineParameterAccess.h"
 #include "interfaces/IParameterAccess.h"
 #include "interfaces/IStateControl.h"
 #include "platform/automation/scoped_bstr.h"
@@ -95,11 +94,9 @@ HRESULT FdtServicesPart::Compare(BSTR* result)
 
 HRESULT FdtServicesPart::CompareWithDevice(std::u16string* element)
 {
-    DtmMembers& m = Members();
-    auto online = Query<IOnlineParameterAccess>();
     auto access = Query<IParameterAccess2>();
     auto requests = Query<ICommunicationRequests>();
-    if (online == nullptr || access == nullptr || requests == nullptr)
+    if (access == nullptr || requests == nullptr)
         return E_NOINTERFACE;
     const BlockToSlotFn blockToSlot = [&requests](BYTE blockClass, LONG instance, BYTE relative, BYTE* slot,
                                                   BYTE* index) {
@@ -128,24 +125,26 @@ HRESULT FdtServicesPart::CompareWithDevice(std::u16string* element)
         const std::u16string address(record.Address().bstrVal, SysStringLen(record.Address().bstrVal));
         ReportProgressToFrame(u"", static_cast<SHORT>(i * 100 / count), VARIANT_TRUE);
         reported = true;
-        ScopedVariant bytes;
-        const HRESULT read = online->ReadOnlineValue(ScopedVariant(id), bytes.Receive());
-        if (m.lastCommunicationError) {
-            *element = *m.lastCommunicationError;  // the frame's own element, as it came
+        // Judged by its own answer alone, whatever else was answered during its wait.
+        DeviceTransfer read(TransferPurpose::Online);
+        const HRESULT hr = ReadDeviceOnline(id, &read);
+        if (read.communicationError) {
+            *element = *read.communicationError;  // the frame's own element, as it came
             return finish(S_OK);
         }
-        if (FAILED(read) || bytes.type() != (VT_ARRAY | VT_UI1) || !LastTransferSucceeded(nullptr)) {
+        const ScopedVariant& bytes = read.value;
+        if (hr != S_OK || bytes.type() != (VT_ARRAY | VT_UI1)) {
             *element = kDtmSpecificError;
             return finish(S_OK);
         }
         std::u16string expected;
-        HRESULT hr = ExpectedRecordBytes(address, blockToSlot, valueOf, &expected);
-        if (FAILED(hr))
-            return finish(hr);
+        HRESULT built = ExpectedRecordBytes(address, blockToSlot, valueOf, &expected);
+        if (FAILED(built))
+            return finish(built);
         ScopedSafeArray expectedBytes;
-        if (FAILED(hr = HexStringToByteArray(expected.c_str(), static_cast<UINT>(expected.size()),
-                                             expectedBytes.Receive())))
-            return finish(hr);
+        if (FAILED(built = HexStringToByteArray(expected.c_str(), static_cast<UINT>(expected.size()),
+                                                expectedBytes.Receive())))
+            return finish(built);
         compared = true;
         equal = IsVariantEqual(ScopedVariant(expectedBytes.Release()), bytes);
         if (!equal)
@@ -176,12 +175,6 @@ HRESULT FdtServicesPart::ReadDeviceStatusValues(LONG* status)
     if (status == nullptr)
         return E_POINTER;
     *status = 0;
-    DtmMembers& m = Members();
-    auto online = Query<IOnlineParameterAccess>();
-    if (online == nullptr) {
-        *status = kStatusError;
-        return S_OK;
-    }
     const DataSet& records = DocumentRecords();
     const LONG count = records.Count();
     for (LONG i = 0; i < count; ++i) {
@@ -189,9 +182,9 @@ HRESULT FdtServicesPart::ReadDeviceStatusValues(LONG* status)
         if (!IsReadRecord(record))
             continue;
         ReportProgressToFrame(u"", static_cast<SHORT>(i * 100 / count), VARIANT_TRUE);
-        ScopedVariant value;
-        const HRESULT read = online->ReadOnlineValue(ScopedVariant(static_cast<ULONG>(record.Id())), value.Receive());
-        if (FAILED(read) || !LastTransferSucceeded(nullptr) || m.lastCommunicationError) {
+        DeviceTransfer read(TransferPurpose::Online);
+        const HRESULT hr = ReadDeviceOnline(static_cast<ULONG>(record.Id()), &read);
+        if (hr != S_OK || read.communicationError) {
             *status = kStatusError;
             break;
         }

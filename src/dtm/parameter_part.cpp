@@ -7,6 +7,8 @@
 #include "dataset/parameters_document.h"
 #include "dataset/parameters_reader.h"
 #include "dataset/value_store.h"
+#include "dtm/dtm_state_part.h"
+#include "platform/com/com_init.h"
 #include "platform/automation/scoped_variant.h"
 
 namespace k7140 {
@@ -18,6 +20,20 @@ constexpr LONG kAllRecords = 0;
 constexpr LONG kChangedOnly = 1;
 
 }  // namespace
+
+bool ParameterPart::DeviceReachable(TransferPurpose purpose)
+{
+    return DeviceMayBeReached(Members(), purpose);
+}
+
+TransferPurpose ParameterPart::OnlineReadPurpose()
+{
+    // Asked as the read begins, before anything dispatches, and never inside a read of the
+    // check: the caller of the call served now is the read's own.
+    DWORD caller = 0;
+    return CoGetCallerTID(&caller) == S_OK && caller == Members().worker.ThreadId() ? TransferPurpose::DeviceCheck
+                                                                                     : TransferPurpose::Online;
+}
 
 HRESULT ParameterPart::LoadParameterData(IUnknown* stream, VARIANT_BOOL* done)
 {

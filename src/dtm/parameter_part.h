@@ -28,6 +28,10 @@ protected:
     LONG ParameterOwnerState() override { return Members().state; }
     void RequestTransferStop() override { Members().transferStopRequested = true; }
     void ClearLastCommunicationError() override { Members().lastCommunicationError.reset(); }
+    // The device is reached only online with the device accepted, but for the device check.
+    bool DeviceReachable(TransferPurpose purpose) override;
+    // The worker reads the device online for its device check and nothing else.
+    TransferPurpose OnlineReadPurpose() override;
 
 private:
     HRESULT ReadImportValues(BSTR document);

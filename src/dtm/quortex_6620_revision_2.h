@@ -52,14 +52,12 @@ public:
     HRESULT OnlineParamUpload() override;
     // IServiceCommand: the device's own commands (device_service_commands.cpp).
     HRESULT ExecuteCommand(VARIANT command, VARIANT data) override;
-    // IParameterAccess2: an asynchronous device read (the cyclic reads', a page's) starts
-    // only from a device the device check accepted; otherwise none is started.
-    using ParameterPart::ReadDeviceParameter;
-    HRESULT ReadDeviceParameter(ULONG id, VARIANT_BOOL* started) override;
-
     // After every connect answer: the identification of the connected device (service
     // command 26), whatever the answer was.
     HRESULT OnConnectFinished(VARIANT requestInfo, VARIANT_BOOL succeeded, BYTE api, BYTE busAddress, BSTR text) override;
+    // A new connection's device is not accepted until the identification has given its
+    // verdict: the check is pending from the moment the connection opens.
+    void OnConnectionOpened() override { Members().deviceCheckPending = true; }
     // The transmitter's relations: a stored change runs the parameter's "update(" and
     // "relation(" expressions.
     HRESULT RunParameterExpressions(ULONG id, ULONG mask) override;
@@ -85,6 +83,11 @@ private:
     // The warning of command 27 in the frame's dialog, naming the device (a VT_BSTR; E_FAIL
     // for another type). The pressed button is not looked at.
     HRESULT ShowUnsupportedDeviceWarning(const VARIANT& deviceText);
+    // The message of command 29: the device could not be identified.
+    HRESULT ShowUnidentifiedDeviceMessage();
+    // A user message of the string table with the "Connecting" title, the exclamation icon
+    // and the OK button.
+    HRESULT ShowConnectingMessage(const std::u16string& text);
     // Step 7 of the construction: the translation file and the English texts, shared with
     // the DTMs that loaded the same file where possible.
     void LoadTranslationOnConstruction();

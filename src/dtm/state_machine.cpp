@@ -264,6 +264,10 @@ HRESULT DtmStatePart::PrepareToReleaseCommunication(VARIANT_BOOL* result)
     DtmMembers& m = Members();
     if (!InStates(m.state, kStateCommunicationSet, kStateOnline))
         return S_FALSE;
+    // A connect not answered yet is given up at once rather than waited out: the DTM is
+    // offline, and the frame may release it.
+    if (m.state == kStateGoingOnline)
+        GiveUpConnectInFlight();
     // Inside a call of the worker's, the worker that would end a change of state waits for
     // this one: a wait for the change could only run out.
     DWORD caller = 0;

@@ -1,6 +1,8 @@
 // Worker event 26: once a connection is made, the worker checks that the connected device is
-// a K71.40 and otherwise takes the DTM offline with a warning to the user.
+// a K71.40 and otherwise takes the DTM offline with a warning to the user. A check that comes
+// to no verdict on a DTM still online takes it offline too, with a message of its own.
 #include <array>
+#include <span>
 
 #include "dtm/device_identification.h"
 #include "dtm/dtm_thread.h"
@@ -19,6 +21,9 @@ constexpr LONG kReadDeviceId = 345;
 constexpr LONG kCommandGoOffline = 11;
 constexpr LONG kCommandWrongDevice = 27;
 constexpr LONG kCommandRightDevice = 28;
+constexpr LONG kCommandDeviceNotIdentified = 29;
+
+constexpr LONG kStateOnline = 12;
 
 // A synchronous read of a read record, whose value must be its bytes.
 HRESULT ReadRecordBytes(IOnlineParameterAccess* online, LONG recordId, ScopedVariant* bytes)
@@ -29,37 +34,50 @@ HRESULT ReadRecordBytes(IOnlineParameterAccess* online, LONG recordId, ScopedVar
     return bytes->type() == (VT_ARRAY | VT_UI1) ? S_OK : E_FAIL;
 }
 
+// The manufacturer id and the device id of the connected device.
+HRESULT ReadDeviceIds(IOnlineParameterAccess* online, ULONG* manufacturerId, std::span<BYTE> deviceId)
+{
+    ScopedVariant manufacturerBytes;
+    HRESULT hr = ReadRecordBytes(online, kReadDeviceManufacturerId, &manufacturerBytes);
+    if (FAILED(hr) || FAILED(hr = ParseManufacturerId(manufacturerBytes, manufacturerId)))
+        return hr;
+    ScopedVariant deviceIdBytes;
+    if (FAILED(hr = ReadRecordBytes(online, kReadDeviceId, &deviceIdBytes)))
+        return hr;
+    return CopyByteArray(deviceIdBytes, deviceId);
+}
+
 }  // namespace
 
-// Every failure to read or convert ends without a verdict: the DTM stays online, nobody is
-// warned.
 HRESULT DtmThread::IdentifyConnectedDevice()
 {
     ComPtr<IOnlineParameterAccess> online;
     if (dtm_ == nullptr || FAILED(dtm_.As(&online)) || online == nullptr)
         return E_POINTER;
-    ScopedVariant manufacturerBytes;
-    HRESULT hr = ReadRecordBytes(online.Get(), kReadDeviceManufacturerId, &manufacturerBytes);
-    if (FAILED(hr))
-        return hr;
     ULONG manufacturerId = 0;
-    if (FAILED(hr = ParseManufacturerId(manufacturerBytes, &manufacturerId)))
-        return hr;
-    ScopedVariant deviceIdBytes;
-    if (FAILED(hr = ReadRecordBytes(online.Get(), kReadDeviceId, &deviceIdBytes)))
-        return hr;
     std::array<BYTE, kDeviceIdBufferSize> deviceId{};
-    if (FAILED(hr = CopyByteArray(deviceIdBytes, deviceId)))
-        return hr;
+    const HRESULT read = ReadDeviceIds(online.Get(), &manufacturerId, deviceId);
     ComPtr<IServiceCommand> command;
     if (dtm_ == nullptr || FAILED(dtm_.As(&command)) || command == nullptr)
         return E_POINTER;
-
+    if (FAILED(read)) {
+        // No verdict: a device nobody accepted would refuse every transfer without a word. A
+        // DTM no longer online (the connect failed, the connection dropped) has nothing left
+        // to end.
+        LONG state = 0;
+        if (SUCCEEDED(dtm_->GetState(&state)) && state == kStateOnline)
+            EndUncheckedConnection(command.Get(), kCommandDeviceNotIdentified, ScopedVariant());
+        return read;
+    }
     if (IsExpectedDevice(manufacturerId, deviceId))
         return command->ExecuteCommand(ScopedVariant(kCommandRightDevice), ScopedVariant());
-    // A transfer request held by the worker would refuse the disconnect and then run against
-    // the foreign device: the worker goes offline once it has reported that transfer, which
-    // the wrong-device mark ends at once.
+    return EndUncheckedConnection(command.Get(), kCommandWrongDevice, ScopedVariant(DeviceIdText(deviceId)));
+}
+
+HRESULT DtmThread::EndUncheckedConnection(IServiceCommand* command, LONG message, const VARIANT& data)
+{
+    // A transfer request held by the worker would refuse the disconnect: the worker goes
+    // offline once it has reported that transfer, which the gate of the device ends at once.
     bool afterTransfer = false;
     {
         CriticalSectionLock lock(requestLock_);
@@ -67,9 +85,10 @@ HRESULT DtmThread::IdentifyConnectedDevice()
         if (afterTransfer)
             offlineAfterTransfer_ = true;
     }
+    HRESULT hr = S_OK;
     if (!afterTransfer && FAILED(hr = command->ExecuteCommand(ScopedVariant(kCommandGoOffline), ScopedVariant())))
         return hr;
-    return command->ExecuteCommand(ScopedVariant(kCommandWrongDevice), ScopedVariant(DeviceIdText(deviceId)));
+    return command->ExecuteCommand(ScopedVariant(message), data);
 }
 
 }  // namespace k7140

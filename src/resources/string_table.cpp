@@ -15,6 +15,7 @@ constexpr StringTableEntry kUserMessages[] = {
     {kMessageUnsupportedDevice,
      u"The connected device '%s'\nis not supported by this DTM.\n\nCommunication aborted."},
     {kMessageConnectingTitle, u"Connecting"},
+    {kMessageDeviceNotIdentified, u"The connected device could not be identified.\n\nCommunication aborted."},
 };
 
 // The texts and the entries that point into them, made once from the page catalogue.

@@ -13,6 +13,7 @@ namespace k7140 {
 
 inline constexpr UINT kMessageUnsupportedDevice = 611;
 inline constexpr UINT kMessageConnectingTitle = 612;
+inline constexpr UINT kMessageDeviceNotIdentified = 613;
 
 // The module's handle, with its string table registered; what the pages and views pass to
 // LoadString and to their property-page base.

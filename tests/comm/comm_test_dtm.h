@@ -45,12 +45,14 @@ public:
         return Quortex_6620_Revision_2::SetTransferResult(ok, id, value, text);
     }
 
-    // The records whose online value's result came back, kept for the waiting reader only.
+    // The records whose online value's read came back to its reader, in order.
     std::vector<ULONG> onlineResults;
-    void KeepOnlineResult(VARIANT_BOOL ok, ULONG id, const VARIANT& value, BSTR text) override
+    HRESULT SendReadAndWait(ULONG id, DeviceTransfer* transfer) override
     {
-        onlineResults.push_back(id);
-        Quortex_6620_Revision_2::KeepOnlineResult(ok, id, value, text);
+        const HRESULT hr = Quortex_6620_Revision_2::SendReadAndWait(id, transfer);
+        if (transfer->Online())
+            onlineResults.push_back(id);
+        return hr;
     }
     std::size_t OnlineResultsOf(ULONG id) const
     {
@@ -145,7 +147,8 @@ protected:
     LONG State() { return self->M().state; }
     void SetState(LONG state) { dtm_->SetState(static_cast<ULONG>(state)); }
 
-    // Connected through the device's inline answer: state 12 with its reference.
+    // Connected through the device's inline answer: state 12 with its reference, and the
+    // device accepted as the device check's verdict leaves it (there is no worker to check).
     void GoOnline()
     {
         SetState(10);
@@ -153,6 +156,7 @@ protected:
         ASSERT_EQ(Connection()->ConnectDevice(&started), S_OK);
         ASSERT_EQ(started, VARIANT_TRUE);
         ASSERT_EQ(State(), 12);
+        self->M().deviceCheckPending = false;
         self->reports.clear();
     }
     std::u16string Reference() { return std::u16string(Comm().reference.View()); }

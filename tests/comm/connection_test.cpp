@@ -231,11 +231,11 @@ TEST_F(Connections, ASuccessfulDisconnectAnswerOutsideGoingOfflineEndsTheConnect
         SCOPED_TRACE(state);
         GoOnline();
         self->disconnectsFinished.clear();
-        SetState(static_cast<ULONG>(state));
         OnRecordRequests([](const ChannelRequest&) { return ChannelReply{S_OK, VARIANT_TRUE, Delivery::Never, {}}; });
         VARIANT_BOOL sent = VARIANT_FALSE;
-        ASSERT_EQ(Requests()->ReadRequest(324, &sent), S_OK);
+        ASSERT_EQ(Requests()->ReadRequest(324, &sent), S_OK);  // online: a request in flight
         ASSERT_EQ(sent, VARIANT_TRUE);
+        SetState(static_cast<ULONG>(state));
         channel->onDisconnect = [&](const ChannelRequest& request) { return device.AnswerDisconnect(request); };
         VARIANT_BOOL started = VARIANT_FALSE;
         ASSERT_EQ(Requests()->Disconnect(0, 126, &started), S_OK);

@@ -8,11 +8,6 @@
 namespace k7140::test {
 namespace {
 
-// The Physical Block's records in the test device: manufacturer id and device id.
-constexpr int kPhysicalSlot = 2;
-constexpr int kManufacturerIdIndex = 26;
-constexpr int kDeviceIdIndex = 27;
-
 std::u16string Hex(const std::string& text)
 {
     static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
@@ -32,14 +27,6 @@ protected:
         device.Record(kPhysicalSlot, kDeviceIdIndex) = Hex(deviceId);
     }
     std::size_t CommandsOf(ULONG code) const { return std::count(self->commands.begin(), self->commands.end(), code); }
-    // Online, and the identification has read both records and reached its end.
-    void ConnectAndIdentify()
-    {
-        SetCommunication();
-        ASSERT_TRUE(Settles(12));
-        ASSERT_TRUE(PumpUntil([&] { return self->OnlineResultsOf(345) + self->OnlineResultsOf(343) >= 1; }));
-        ASSERT_TRUE(Settles(State()));
-    }
     bool Verdict() const { return CommandsOf(27) + CommandsOf(28) > 0; }
 };
 
@@ -78,7 +65,9 @@ TEST_F(Identification, AShorterDeviceIdIsRefused)
     EXPECT_TRUE(Settles(9));
 }
 
-TEST_F(Identification, RecordsThatGiveNoIdsEndWithoutAVerdict)
+// A check without a verdict would leave a device nobody accepted, to which every transfer is
+// refused: the DTM goes offline and the user is told that the device could not be identified.
+TEST_F(Identification, RecordsThatGiveNoIdsTakeTheDtmOfflineWithAMessage)
 {
     struct Row {
         const char* name;
@@ -95,17 +84,23 @@ TEST_F(Identification, RecordsThatGiveNoIdsEndWithoutAVerdict)
         self->commands.clear();
         self->reports.clear();
         self->onlineResults.clear();
+        const std::size_t dialogs = log_->CallsOf("UserDialog").size();
         Device(row.manufacturer, row.deviceId);
-        ConnectAndIdentify();
-        ASSERT_TRUE(PumpUntil([&] { return self->OnlineResultsOf(343) == 1; }));
+        SetCommunication();
+        ASSERT_TRUE(PumpUntil([&] { return CommandsOf(29) == 1; }));
+        EXPECT_TRUE(Settles(9));
+        EXPECT_EQ(self->OnlineResultsOf(343), 1u);
         EXPECT_TRUE(self->ReportsOf(343).empty());  // the identification's reads stay out of the data set
-        EXPECT_TRUE(Settles(12));
         EXPECT_FALSE(Verdict());
-        EXPECT_EQ(CommandsOf(11), 0u);
-        GoOffline();
-        ASSERT_TRUE(Settles(9));
+        EXPECT_FALSE(self->State().wrongDeviceFound);
+        EXPECT_EQ(CommandsOf(11), 1u);
+        const auto shown = log_->CallsOf("UserDialog");
+        ASSERT_EQ(shown.size(), dialogs + 1);
+        EXPECT_NE(shown.back().text.find(u"The connected device could not be identified."), std::u16string::npos);
+        ASSERT_TRUE(WorkerIdle());
         VARIANT_BOOL result = VARIANT_FALSE;
         ASSERT_EQ(dtm_->ReleaseCommunication(&result), S_OK);
+        ASSERT_EQ(State(), 8);
     }
 }
 

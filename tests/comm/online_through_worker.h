@@ -16,9 +16,17 @@ namespace k7140::test {
 
 class OnlineThroughWorker : public CommunicationTest {
 protected:
+    // The Physical Block's records in the test device: manufacturer id and device id.
+    static constexpr int kPhysicalSlot = 2;
+    static constexpr int kManufacturerIdIndex = 26;
+    static constexpr int kDeviceIdIndex = 27;
+
     void SetUp() override
     {
         CommunicationTest::SetUp();
+        // A K71.40 by its ids, which the device check reads after every connect.
+        device.Record(kPhysicalSlot, kManufacturerIdIndex) = u"002A";
+        device.Record(kPhysicalSlot, kDeviceIdIndex) = u"4B37312E3430";  // "K71.40"
         frame::FrameSettings settings;
         settings.schemaPath = SchemaFolder();
         ComObject<frame::FrameContainer>::CreateInstance(IID_PPV_ARGS(container_.GetAddressOf()), log_, settings);

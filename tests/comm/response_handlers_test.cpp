@@ -145,19 +145,20 @@ TEST_F(Responses, AnOnlineReadGetsTheWholeRecordAndNothingEntersTheDataSet)
     device.Record(5, 26) = u"4248000080";
     ScopedVariant before;
     Access()->GetParameterValue(868u, before.Receive());
-    self->ExpectOnlineTransfer(kOutValueRecord);
-    VARIANT_BOOL done = VARIANT_FALSE;
-    ASSERT_EQ(ReadSync(kOutValueRecord, &done), S_OK);
-    EXPECT_EQ(done, VARIANT_TRUE);
+    self->reports.clear();
+    DeviceTransfer online(TransferPurpose::Online);
+    ASSERT_EQ(self->ReadAndWait(kOutValueRecord, &online), S_OK);
+    EXPECT_TRUE(online.succeeded);
     EXPECT_TRUE(self->reports.empty());  // neither the elements nor the record are stored
-    EXPECT_EQ(self->LastTransfer().id, kOutValueRecord);
-    EXPECT_EQ(HexOf(self->LastTransfer().value.Get()), u"4248000080");
+    EXPECT_EQ(HexOf(online.value.Get()), u"4248000080");
     ScopedVariant after;
     Access()->GetParameterValue(868u, after.Receive());
     EXPECT_EQ(after.Get().fltVal, before.Get().fltVal);
 
-    // The mark was the one read's: the next read of the record is stored again.
+    // Online was that read's purpose alone: the next read of the record is stored again.
+    VARIANT_BOOL done = VARIANT_FALSE;
     ASSERT_EQ(ReadSync(kOutValueRecord, &done), S_OK);
+    EXPECT_EQ(done, VARIANT_TRUE);
     EXPECT_EQ(self->reports.size(), 3u);
 }
 
@@ -174,15 +175,14 @@ TEST_F(Responses, AnOnlineReadsLateAnswerIsDroppedAndAnOrdinaryOneStored)
             reply.delivery = Delivery::Never;
             return reply;
         });
-        if (online)
-            self->ExpectOnlineTransfer(kOutValueRecord);
         self->ClearLastTransferSucceeded();
-        VARIANT_BOOL done = VARIANT_TRUE;
-        EXPECT_EQ(ReadSync(kOutValueRecord, &done), E_ABORT);
-        EXPECT_EQ(done, VARIANT_FALSE);
+        self->reports.clear();
+        DeviceTransfer read(online ? TransferPurpose::Online : TransferPurpose::Store);
+        EXPECT_EQ(self->ReadAndWait(kOutValueRecord, &read), E_ABORT);
+        EXPECT_FALSE(read.succeeded);
         // The time-out is the reader's result; only an ordinary read tells the user.
         EXPECT_EQ(self->reports.size(), online ? 0u : 1u);
-        EXPECT_EQ(self->LastTransfer().errorText, u"Transaction timed out!");
+        EXPECT_EQ(read.errorText, u"Transaction timed out!");
         const std::size_t held = channel->HeldCount();
         ASSERT_GE(held, 1u);
         EXPECT_EQ(channel->DeliverHeld(held - 1), S_OK);

@@ -67,7 +67,7 @@ TEST_F(Transactions, FlagsTellWhatHappened)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         self->reports.clear();
-        Comm().pending.TakeAll();
+        Comm().pending.TakeTransactions();
         OnRecordRequests([&](const ChannelRequest&) { return row.reply; });
         // The unloadable answer must wake its waiter long before this deadline.
         Comm().transactionTimeoutMs = row.report != nullptr && row.answer == E_ABORT ? kShortTimeoutMs : kAnswerTimeoutMs;

@@ -315,6 +315,7 @@ TEST_F(RelationExpressionTest, TheStoreRunsTheRelationOfAChangedValueInsideItsOw
     VariantClear(&dtm->ParameterData().Find(kConnection1)->relation);
     dtm->ParameterData().Find(kConnection1)->relation = ScopedVariant(u"update(10)").Release();
     EffectLog().clear();
+    dtm->state = 12;  // the device is read online only
     EXPECT_EQ(S_OK, dtm->ParameterAccessImpl::RunParameterExpressions(kConnection1, 1));
     EXPECT_EQ(std::vector<std::string>{"read 10"}, EffectLog());
 }

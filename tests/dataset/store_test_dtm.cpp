@@ -286,14 +286,20 @@ HRESULT StoreTestDtm::GetLocaleText(BSTR, BSTR* text, VARIANT_BOOL* found)
 HRESULT StoreTestDtm::ReadParameterSync(VARIANT id, VARIANT_BOOL* done)
 {
     EffectLog().push_back("read " + std::to_string(id.ulVal));
-    if (deviceValue >= 0) {
-        ScopedVariant value(deviceValue);
-        if (onlineRecord == id.ulVal)
-            KeepOnlineTransferResult(VARIANT_TRUE, id.ulVal, value.Get(), nullptr);
-        else
-            SetTransferResult(VARIANT_TRUE, id, value.Get(), nullptr);
-    }
+    if (deviceValue >= 0)
+        SetTransferResult(VARIANT_TRUE, id, ScopedVariant(deviceValue).Get(), nullptr);
     *done = VARIANT_TRUE;
+    return S_OK;
+}
+
+HRESULT StoreTestDtm::SendReadAndWait(ULONG id, DeviceTransfer* transfer)
+{
+    if (!transfer->Online())
+        return ParameterAccessImpl::SendReadAndWait(id, transfer);
+    EffectLog().push_back("online read " + std::to_string(id));
+    transfer->succeeded = deviceValue >= 0;
+    if (transfer->succeeded)
+        transfer->value.Set(deviceValue);
     return S_OK;
 }
 

@@ -54,10 +54,9 @@ public:
     std::u16string translation;  // empty: no translation
     bool answerServices = true;
     bool answerAudit = true;
-    LONG deviceValue = -1;  // >= 0: a synchronous read answers this value through SetTransferResult
-    // The record whose next synchronous read is an online value's, as the communication keeps
-    // it: its answer then goes to the last transfer result only.
-    std::optional<ULONG> onlineRecord;
+    // >= 0: a synchronous read answers this value, through SetTransferResult, or to an online
+    // read's caller alone.
+    LONG deviceValue = -1;
     std::vector<ULONG> unitParameters{kUnit};
     std::vector<ULONG> previousUnits{0};
     // With real relations, a stored change runs the relation interpreter and the device
@@ -127,8 +126,7 @@ public:
 
 protected:
     IUnknown* ParameterOwner() override { return static_cast<IParameterAccess2*>(this); }
-    void OnlineTransferStarts(ULONG id) override { onlineRecord = id; }
-    void OnlineTransferEnded() override { onlineRecord.reset(); }
+    HRESULT SendReadAndWait(ULONG id, DeviceTransfer* transfer) override;
     LONG ParameterOwnerState() override { return state; }
     UnitMemory ParameterUnitMemory() override { return {&unitParameters, &previousUnits}; }
     HRESULT NotifyParameterChanged(LONG flag) override;

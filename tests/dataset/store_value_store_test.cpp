@@ -164,18 +164,12 @@ TEST_F(ValueStoreTest, AGoodTransferResultKeepsTheFlagsTheStoreComputed)
     EXPECT_TRUE(dtm->LastTransfer().succeeded);
 }
 
-// An online value's result is kept for its reader alone; whether a result is one is the
-// request's to say, not the parameter's flag 0x200: another answer for the parameter while
-// its online transfer runs is stored as any other.
-TEST_F(ValueStoreTest, OnlyAnOnlineValuesOwnResultStaysOutOfTheDataSet)
+// Whether a result stays out of the data set is its request's to say, not the parameter's
+// flag 0x200: another answer for the parameter while its online transfer runs is stored as
+// any other.
+TEST_F(ValueStoreTest, TheOnlineBracketKeepsNoResultOutOfTheDataSet)
 {
     ScopedVariant id(kByteValue), value(static_cast<LONG>(9));
-    dtm->KeepOnlineTransferResult(VARIANT_TRUE, kByteValue, value.Get(), nullptr);
-    EXPECT_EQ(Record(kByteValue).value.bVal, 5);
-    EXPECT_EQ(dtm->LastTransfer().value.Get().lVal, 9);
-    EXPECT_TRUE(EffectLog().empty());
-    EXPECT_TRUE(dtm->finishedTransfers.empty());
-
     Record(kByteValue).stateFlags |= 0x200;
     EXPECT_EQ(access->SetTransferResult(VARIANT_TRUE, id.Get(), value.Get(), nullptr), S_OK);
     EXPECT_EQ(Record(kByteValue).value.bVal, 9);
@@ -246,6 +240,9 @@ TEST_F(ValueStoreTest, ApplyOnlineWritesThroughTheDeviceBetweenTheWriteHooks)
 TEST_F(ValueStoreTest, UpdateExpressionsReadEachListedParameter)
 {
     ScopedBstr both(u"update(10,70)"), one(u"update(10)"), bare(u"update(");
+    EXPECT_EQ(access->ApplyUpdateExpression(0, both.Get()), S_OK);
+    EXPECT_TRUE(EffectLog().empty());  // offline the device is not read
+    dtm->state = 12;
     EXPECT_EQ(access->ApplyUpdateExpression(0, both.Get()), S_OK);
     EXPECT_EQ(access->ApplyUpdateExpression(0, one.Get()), S_OK);
     EXPECT_EQ(EffectLog(), (Log{"read 10", "read 70", "read 10"}));

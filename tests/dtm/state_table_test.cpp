@@ -102,8 +102,8 @@ std::set<LONG> ExpectedStates(const MethodRow& row, LONG state)
     const std::string name = row.name;
     if (name == "Environment")
         return {state == 4 ? 6 : 7};
-    if (name == "PrepareToReleaseCommunication")
-        return state == 12 ? std::set<LONG>{11, 12} : std::set<LONG>{state};
+    if (name == "PrepareToReleaseCommunication")  // a connect not answered yet is given up
+        return state == 12 ? std::set<LONG>{11, 12} : state == 10 ? std::set<LONG>{9} : std::set<LONG>{state};
     return {};
 }
 

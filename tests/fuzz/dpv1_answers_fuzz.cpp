@@ -40,6 +40,8 @@ public:
         CommunicationState().disconnectTimeoutMs = kShortTimeoutMs;
     }
     bool NothingPending() { return CommunicationState().pending.Count() == 0; }
+    // The device check's verdict, which this harness has no worker to give.
+    void AcceptDevice() { Members().deviceCheckPending = false; }
     LONG State() { return Members().state; }
 };
 
@@ -95,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     started = VARIANT_FALSE;
     connection->ConnectDevice(&started);
     if (object->State() == 12) {
+        object->AcceptDevice();
         VARIANT_BOOL done = VARIANT_FALSE;
         requests->ReadRequestAndWait(324, &done);  // the directory, as the device answers it
         channel->onTransaction = [&text, &device](const ChannelRequest& request) {

@@ -88,19 +88,19 @@ TEST_P(CyclicReadsOfAnUnacceptedDevice, AreNeverMade)
     options.foreignDevice = c.foreignDevice;
     Start(u"planningEngineer", options, true);
     OpenPage();
-    if (c.foreignDevice)
-        Channel().AddFault(frame::ChannelFault(frame::RequestKind::Disconnect).Call(frame::CallOutcome::Refused));
+    // The check takes the DTM offline, but the frame refuses the disconnect: the DTM is online
+    // again with a device it has not accepted.
+    Channel().AddFault(frame::ChannelFault(frame::RequestKind::Disconnect).Call(frame::CallOutcome::Refused));
     if (c.checkFails) {
         const auto [slot, index] = Place(343);
         Channel().AddFault(frame::ChannelFault(frame::RequestKind::Read).At(slot, index).AnswerError({0x80, 0xB6, 0x00}));
     }
     ASSERT_TRUE(Connect());
-    // The check has ended (the warning shown, or the failed read answered) and the DTM is
-    // online, its tick running, with the device not accepted.
+    // The check has ended (the user told of the foreign device, or that the device could not
+    // be identified) and the DTM is online, its tick running, with the device not accepted.
     ASSERT_TRUE(PumpUntil([&] {
-        return State() == 12 && Channel().PendingInvokeIds() == 0 &&
-               (c.foreignDevice ? Members().wrongDeviceFound && !Log()->CallsOf("UserDialog").empty()
-                                : !Requests(343).empty());
+        return State() == 12 && Channel().PendingInvokeIds() == 0 && !Log()->CallsOf("UserDialog").empty() &&
+               !Requests(343).empty();
     }));
     const std::size_t from = Channel().Requests().size();
     CountWorkerCalls();
@@ -112,8 +112,8 @@ TEST_P(CyclicReadsOfAnUnacceptedDevice, AreNeverMade)
     EXPECT_TRUE(Requests(kPageRead).empty());
 }
 
-// The check refuses the device and asks to go offline, but the frame refuses the disconnect:
-// the DTM is online again with the foreign device. Or the check gives no verdict.
+// The check refuses the device, or gives no verdict, and asks to go offline, but the frame
+// refuses the disconnect: the DTM is online again with a device it has not accepted.
 INSTANTIATE_TEST_SUITE_P(Checks, CyclicReadsOfAnUnacceptedDevice,
                          ::testing::Values(UnacceptedDevice{"ForeignDeviceStaysConnected", true, false},
                                            UnacceptedDevice{"CheckWithoutVerdict", false, true}),

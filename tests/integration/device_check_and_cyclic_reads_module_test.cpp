@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "integration/device_checked.h"
 #include "integration/stand_in_page.h"
 #include "interfaces/IDtm.h"
 #include "interfaces/IParameterAccess.h"
@@ -130,23 +131,25 @@ TEST_F(DeviceCheckThroughTheModule, AnotherDeviceTakesTheDtmOfflineWithAWarningN
 TEST_F(DeviceCheckThroughTheModule, IdRecordsOfOtherLengthsAreReadWhole)
 {
     // A 256-byte device id is read whole (and refused: it is not a K71.40); one of 257 bytes
-    // gives no verdict and the DTM stays online.
+    // gives no verdict, and the DTM goes offline telling the user that the device could not
+    // be identified.
     Start({});
     const auto [slot, index] = Place(kReadDeviceId);
     ASSERT_TRUE(session_.Transmitter()->SetRecordBytes(slot, index, std::vector<BYTE>(257, 'K')));
-    ASSERT_TRUE(Online());
-    ASSERT_TRUE(Checked());
-    EXPECT_EQ(State(), 12);
-    EXPECT_TRUE(Dialogs().empty());
-
-    VARIANT_BOOL done = VARIANT_FALSE;
-    ASSERT_EQ(dtm_->PrepareToReleaseCommunication(&done), S_OK);
-    ASSERT_TRUE(PumpUntil([&] { return !configured_->Log()->CallsOf("OnPreparedToReleaseCommunication").empty(); }));
-    ASSERT_EQ(dtm_->ReleaseCommunication(&done), S_OK);
-    ASSERT_TRUE(session_.Transmitter()->SetRecordBytes(slot, index, std::vector<BYTE>(256, 'K')));
     ASSERT_TRUE(Connect());
     ASSERT_TRUE(PumpUntil([&] { return State() == 9 && !Dialogs().empty(); }));
-    EXPECT_NE(Dialogs()[0].text.find(u"'" + std::u16string(256, u'K') + u"'"), std::u16string::npos);
+    EXPECT_EQ(ReadsOf(kReadDeviceId).size(), 1u);
+    EXPECT_NE(Dialogs()[0].text.find(u"The connected device could not be identified."), std::u16string::npos);
+    EXPECT_NE(Dialogs()[0].text.find(u"title=\"Connecting\""), std::u16string::npos);
+
+    ASSERT_TRUE(k7140::test::WorkerCaughtUp(configured_->Dtm(), *configured_->Log()));
+    VARIANT_BOOL done = VARIANT_FALSE;
+    ASSERT_EQ(dtm_->ReleaseCommunication(&done), S_OK);
+    ASSERT_EQ(State(), 8);
+    ASSERT_TRUE(session_.Transmitter()->SetRecordBytes(slot, index, std::vector<BYTE>(256, 'K')));
+    ASSERT_TRUE(Connect());
+    ASSERT_TRUE(PumpUntil([&] { return State() == 9 && Dialogs().size() == 2; }));
+    EXPECT_NE(Dialogs()[1].text.find(u"'" + std::u16string(256, u'K') + u"'"), std::u16string::npos);
 }
 
 TEST_F(DeviceCheckThroughTheModule, APagesCyclicReadComesWhileOnlineAndNotOnceOffline)

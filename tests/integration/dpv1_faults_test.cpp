@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "dtm/quortex_6620_revision_2.h"
+#include "integration/device_checked.h"
+#include "interfaces/IDtmOnlineParameter.h"
 #include "interfaces/IDtm.h"
 #include "interfaces/IParameterAccess.h"
 #include "interfaces/IStateControl.h"
@@ -12,6 +14,7 @@
 #include "lib/dtm_online.h"
 #include "lib/frame_session.h"
 #include "lib/k7140_transmitter.h"
+#include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/com/com_init.h"
 #include "support/pump_until.h"
@@ -33,6 +36,14 @@ constexpr DWORD kUsualTimeoutMs = 20000;  // elsewhere: every answer comes long 
 class ReportingDtm : public k7140::Quortex_6620_Revision_2 {
 public:
     std::vector<std::u16string> failures;
+    std::vector<bool> connectsFinished;  // each connect's end, as the finishing hook heard it
+
+    k7140::DtmMembers& M() { return Members(); }
+    HRESULT OnConnectFinished(VARIANT info, VARIANT_BOOL ok, BYTE api, BYTE busAddress, BSTR text) override
+    {
+        connectsFinished.push_back(ok != VARIANT_FALSE);
+        return Quortex_6620_Revision_2::OnConnectFinished(info, ok, api, busAddress, text);
+    }
 
     using Quortex_6620_Revision_2::SetTransferResult;
     HRESULT SetTransferResult(VARIANT_BOOL ok, ULONG id, VARIANT value, BSTR text) override
@@ -102,6 +113,7 @@ protected:
     {
         Connect();
         ASSERT_TRUE(PumpUntil([&] { return State() == 12; })) << State();
+        ASSERT_TRUE(k7140::test::WorkerCaughtUp(Dtm(), *configured_->Log()));  // the device check's verdict is in
     }
     // From state 9 back to the frame's release of the channel and online again.
     void Reconnect()
@@ -284,13 +296,73 @@ TEST_F(Dpv1Faults, AConnectToAnAddressWithoutADeviceLeavesTheDtmOffline)
     EXPECT_TRUE(Channel().OpenConnections().empty());
 }
 
-TEST_F(Dpv1Faults, AConnectNeverAnsweredLeavesTheDtmGoingOnline)
+// A connect the frame never answers ends at the DTM's connect time-out as one answered with a
+// failure: offline in 9, from where the frame can release the DTM and let it go.
+TEST_F(Dpv1Faults, AConnectNeverAnsweredIsGivenUpAtTheConnectTimeOut)
 {
-    // Connecting does not wait for the answer: SetCommunication returns and the DTM stays in 10.
     Channel().AddFault(ChannelFault(RequestKind::Connect).Deliver(Delivery::Never));
+    reporting_->M().connectTimeoutMs = kShortTimeoutMs;
     Connect();
-    EXPECT_TRUE(PumpUntil([&] { return Channel().PendingInvokeIds() == 1; }));
-    EXPECT_EQ(10, State());
+    ASSERT_TRUE(PumpUntil([&] { return State() == 9; })) << State();
+    EXPECT_EQ(reporting_->connectsFinished, std::vector<bool>{false});
+    EXPECT_EQ(1u, Channel().PendingInvokeIds());  // the frame still holds it
+    VARIANT_BOOL done = VARIANT_FALSE;
+    ASSERT_EQ(S_OK, fdt_->ReleaseCommunication(&done));
+    EXPECT_EQ(VARIANT_TRUE, done);
+    EXPECT_EQ(8, State());
+    ASSERT_EQ(S_OK, fdt_->PrepareToRelease(&done));
+    EXPECT_EQ(VARIANT_TRUE, done);
+    EXPECT_EQ(3, State());
+}
+
+TEST_F(Dpv1Faults, PrepareToReleaseCommunicationGivesAConnectNotAnsweredUpAtOnce)
+{
+    Channel().AddFault(ChannelFault(RequestKind::Connect).Deliver(Delivery::Never));
+    Connect();  // the connect time-out is the DTM's 60 s
+    ASSERT_TRUE(PumpUntil([&] { return Channel().PendingInvokeIds() == 1; }));
+    ASSERT_EQ(10, State());
+    const std::size_t told = configured_->Log()->CallsOf("OnPreparedToReleaseCommunication").size();
+    VARIANT_BOOL done = VARIANT_FALSE;
+    ASSERT_EQ(S_OK, fdt_->PrepareToReleaseCommunication(&done));
+    EXPECT_EQ(VARIANT_TRUE, done);
+    EXPECT_EQ(9, State());
+    EXPECT_EQ(reporting_->connectsFinished, std::vector<bool>{false});
+    EXPECT_TRUE(PumpUntil([&] { return configured_->Log()->CallsOf("OnPreparedToReleaseCommunication").size() > told; }));
+    ASSERT_EQ(S_OK, fdt_->ReleaseCommunication(&done));
+    EXPECT_EQ(8, State());
+}
+
+// The connect's answer comes after the DTM gave it up (held until then): the connection it
+// opened is handed back, and the frame's upload request from 9 connects again.
+TEST_F(Dpv1Faults, AConnectAnsweredAfterItWasGivenUpIsHandedBackAndAnUploadConnectsAgain)
+{
+    Channel().AddFault(ChannelFault(RequestKind::Connect).Deliver(Delivery::Held));
+    reporting_->M().connectTimeoutMs = kShortTimeoutMs;
+    Connect();
+    ASSERT_TRUE(PumpUntil([&] { return State() == 9; })) << State();
+    ASSERT_EQ(Channel().LetHeldAnswersGo(), 1u);
+    ASSERT_TRUE(PumpUntil([&] { return Channel().ScheduledAnswers() == 0 && Channel().PendingInvokeIds() == 0; }));
+    const auto requests = Channel().Requests();
+    ASSERT_EQ("Abort", requests.back().method);
+    EXPECT_TRUE(requests.back().taken);
+    EXPECT_TRUE(Channel().OpenConnections().empty());
+    EXPECT_EQ(9, State());
+    EXPECT_EQ(reporting_->connectsFinished, std::vector<bool>{false});  // its end was told at the give-up
+
+    ComPtr<IDtmOnlineParameter> online;
+    ASSERT_EQ(S_OK, Dtm()->QueryInterface(IID_PPV_ARGS(online.GetAddressOf())));
+    VARIANT_BOOL accepted = VARIANT_FALSE;
+    ScopedBstr invokeId(u"UPLOAD-AFTER-GIVE-UP");
+    ASSERT_EQ(S_OK, online->UploadRequest(invokeId.Get(), ScopedBstr(u"").Get(), &accepted));
+    EXPECT_EQ(VARIANT_TRUE, accepted);
+    EXPECT_EQ(12, State());
+    std::size_t connects = 0;
+    for (const frame::ChannelRequest& request : Channel().Requests())
+        connects += request.method == "ConnectRequest" ? 1 : 0;
+    EXPECT_EQ(2u, connects);
+    // The upload itself is not the point here.
+    ASSERT_EQ(S_OK, online->CancelAction(invokeId.Get(), &accepted));
+    EXPECT_TRUE(k7140::test::WorkerCaughtUp(Dtm(), *configured_->Log()));
 }
 
 }  // namespace

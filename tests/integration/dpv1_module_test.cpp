@@ -7,6 +7,7 @@
 #include <set>
 #include <thread>
 
+#include "integration/device_checked.h"
 #include "interfaces/IDtm.h"
 #include "interfaces/IParameterAccess.h"
 #include "interfaces/IParameterAttributes.h"
@@ -73,6 +74,8 @@ protected:
                                   request.fields->slot == 0 && request.fields->index == 27;
             return identification > 0 && Channel().PendingInvokeIds() == 0;
         }));
+        // Nothing is read or written before the check's verdict.
+        ASSERT_TRUE(k7140::test::WorkerCaughtUp(configured_->Dtm(), *configured_->Log()));
     }
 
     // The record parameters whose address begins with prefix ("dr" read records, "dw" write records).

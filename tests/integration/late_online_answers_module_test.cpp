@@ -99,7 +99,7 @@ TEST_F(LateOnlineAnswers, ATimedOutOnlineWritesLateAnswerLeavesTheStoredValue)
     const ULONG writeRecord = 319;
     AnswerTheNextLate(frame::RequestKind::Write, writeRecord);
     const DWORD recordFlags = StateFlags(writeRecord);
-    EXPECT_EQ(online_->WriteOnlineValue(ScopedVariant(writeRecord).Get(), ScopedVariant(u"Written online")), E_ABORT);
+    EXPECT_EQ(online_->WriteOnlineValue(ScopedVariant(writeRecord).Get(), ByteArray(Bytes(32, 'W')).Get()), E_ABORT);
     ASSERT_TRUE(LateAnswerDelivered());
     ExpectTheEditAsItWas(changes);
     EXPECT_EQ(StateFlags(writeRecord), recordFlags);
@@ -107,13 +107,15 @@ TEST_F(LateOnlineAnswers, ATimedOutOnlineWritesLateAnswerLeavesTheStoredValue)
 
 // The DTM's own users of online reads: the online compare, the device status and the check
 // of the connected device. Each reads a record whose answer comes after the DTM gave up; the
-// device holds other bytes than the data set, and the late answer changes none of it.
+// device holds other bytes than the data set, and the late answer changes none of it. The
+// check, left without a verdict, takes the DTM offline.
 enum class OnlineReader { Compare, DeviceStatus, DeviceCheck };
 
 struct LateReaderCase {
     const char* name;
     OnlineReader reader;
     ULONG record;  // the record whose read is answered late
+    LONG stateAfter;
 };
 
 class LateAnswersOfTheDtmsOwnReads : public LateOnlineAnswers, public ::testing::WithParamInterface<LateReaderCase> {
@@ -162,14 +164,14 @@ TEST_P(LateAnswersOfTheDtmsOwnReads, LeaveTheEditedTagAndTheRecordAsTheyWere)
     ExpectTheEditAsItWas(changes);
     EXPECT_EQ(DataSetBytes(row.record), stored);
     EXPECT_EQ(StateFlags(row.record), flags);
-    EXPECT_EQ(State(), 12);
+    EXPECT_TRUE(PumpUntil([&] { return State() == row.stateAfter; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     OnlineReaders, LateAnswersOfTheDtmsOwnReads,
-    ::testing::Values(LateReaderCase{"Compare", OnlineReader::Compare, kTagReadRecord},
-                      LateReaderCase{"DeviceStatus", OnlineReader::DeviceStatus, kTagReadRecord},
-                      LateReaderCase{"DeviceCheck", OnlineReader::DeviceCheck, 343}),
+    ::testing::Values(LateReaderCase{"Compare", OnlineReader::Compare, kTagReadRecord, 12},
+                      LateReaderCase{"DeviceStatus", OnlineReader::DeviceStatus, kTagReadRecord, 12},
+                      LateReaderCase{"DeviceCheck", OnlineReader::DeviceCheck, 343, 9}),
     [](const ::testing::TestParamInfo<LateReaderCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,6 +2,7 @@
 // online, reads and writes a record of the device, and goes offline.
 #include <gtest/gtest.h>
 
+#include "integration/device_checked.h"
 #include "interfaces/IDtm.h"
 #include "interfaces/IParameterAccess.h"
 #include "interfaces/IStateControl.h"
@@ -55,9 +56,12 @@ TEST(ModuleDpV1, OnlineReadWriteAndOffline)
     TestDevice device;
     device.Serve(*channel, Delivery::Posted);
     device.Record(5, 26) = u"4248000080";  // record 869: out value 50.0, status 128
+    device.Record(2, 26) = u"002A";           // a K71.40 by its ids, which the device check reads
+    device.Record(2, 27) = u"4B37312E3430";
 
     ASSERT_EQ(dtm->SetCommunication(channelObject.Get(), &result), S_OK);
     ASSERT_TRUE(PumpUntil([&] { return current() == 12; }));
+    ASSERT_TRUE(WorkerCaughtUp(session.Dtm(), *session.Log()));  // the device check's verdict is in
 
     VARIANT_BOOL done = VARIANT_FALSE;
     ASSERT_EQ(sync->ReadParameterSync(ScopedVariant(869u), &done), S_OK);

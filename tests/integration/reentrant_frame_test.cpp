@@ -189,7 +189,11 @@ protected:
     {
         std::string unsettled;
         const LONG state = State();
-        const bool connected = !Channel().OpenConnections().empty();
+        // A connect left unanswered on purpose holds the connection the channel opened for it.
+        std::size_t connectsLeft = 0;
+        for (const frame::ChannelRequest& request : Channel().PendingRequests())
+            connectsLeft += mayRemain && mayRemain(request) && request.method == "ConnectRequest" ? 1 : 0;
+        const bool connected = Channel().OpenConnections().size() > connectsLeft;
         if (state != 8 && state != 9 && state != 12)
             unsettled += "state " + std::to_string(state) + "; ";
         else if ((state == 12) != connected)
@@ -490,6 +494,7 @@ enum class Scenario {
     TableViewApplyAndClose,
     ParametrizationApplyAndClose,
     IconViewApplyAndClose,
+    ConnectNeverAnswered,
 };
 
 // What a scenario reaches and what the hostile frame may do in it. `reached` is checked by
@@ -523,6 +528,9 @@ const std::vector<ScenarioTraits>& AllScenarios()
          {I::CloseView}, true},
         {Scenario::IconViewApplyAndClose, "IconViewApplyAndClose",
          {C::SaveRequest, C::FunctionEvent, C::Lock, C::ViewRequest}, {I::CloseView}, true},
+        {Scenario::ConnectNeverAnswered, "ConnectNeverAnswered", {C::ChangeEvent, C::FunctionEvent, C::Communication}, {},
+         false,
+         [](const frame::ChannelRequest& request) { return request.method == "ConnectRequest"; }},
     };
     return scenarios;
 }
@@ -833,6 +841,9 @@ protected:
         case Scenario::IconViewApplyAndClose:
             IconViewApplyAndClose();
             break;
+        case Scenario::ConnectNeverAnswered:
+            ConnectNeverAnswered();
+            break;
         }
     }
 
@@ -977,6 +988,26 @@ protected:
             EXPECT_TRUE(PumpUntil([&] { return ValueText(kTargetMode) == u"8"; }));
         }
         ViewClosed();
+    }
+
+    // Offline, then online again with a connect the frame never answers, which the frame gives
+    // up: the DTM is offline at once, the connect left unanswered in the channel.
+    void ConnectNeverAnswered()
+    {
+        if (!Step("going offline", {Need::Online}))
+            return;
+        const bool offline = GoOffline();
+        if (Taken({Need::Online}))
+            return;
+        ASSERT_TRUE(offline) << "going offline";
+        Channel().AddFault(frame::ChannelFault(frame::RequestKind::Connect).Deliver(frame::Delivery::Never));
+        ASSERT_TRUE(Connect()) << "going online";
+        if (!Step("the connect sent", {}, [&] { return State() == 10 && Channel().PendingInvokeIds() == 1; }))
+            return;
+        VARIANT_BOOL done = VARIANT_FALSE;
+        EXPECT_EQ(dtm_->PrepareToReleaseCommunication(&done), S_OK);
+        EXPECT_EQ(done, VARIANT_TRUE);
+        EXPECT_EQ(State(), 9) << "the connect given up";
     }
 
     void IconViewApplyAndClose()
@@ -1182,7 +1213,8 @@ std::vector<ScenarioRun> Runs()
                 runs.push_back({traits.scenario, FrameMode::Hostile, seed});
             continue;
         }
-        if (!kHostileCiRuns)
+        // The connect never answered: its dispatching run only (a sweep runs it hostile too).
+        if (!kHostileCiRuns || traits.scenario == Scenario::ConnectNeverAnswered)
             continue;
         for (const Callback kind : traits.reached)
             for (const Injection injection : OfferedIn(traits)) {

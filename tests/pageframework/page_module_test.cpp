@@ -4,6 +4,7 @@
 // whether its window goes before or after its release.
 #include <gtest/gtest.h>
 
+#include "integration/device_checked.h"
 #include "interfaces/IDtm.h"
 #include "interfaces/IUserInterfaceRegistry.h"
 #include "decimal_separator.h"
@@ -94,6 +95,7 @@ TEST(PageWithModule, SimulationValuesReachTheTransmitter)
         VARIANT_BOOL done = VARIANT_FALSE;
         ASSERT_EQ(S_OK, d.As<IDtm>()->SetCommunication(static_cast<IFdtCommunication*>(session.Channel()), &done));
         ASSERT_TRUE(PumpUntil([&] { return d.State() == kDtmStateOnline; }));
+        ASSERT_TRUE(WorkerCaughtUp(d.Dtm(), *d.Log()));  // the device check's verdict is in
         {
             frame::PageDriver driver;
             ASSERT_EQ(S_OK, driver.Open(CLSID_TestSimulationPage, recorder.Parent(), d.Dtm()));

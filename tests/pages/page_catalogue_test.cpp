@@ -153,7 +153,7 @@ TEST(PageCatalogueTest, ModuleStringsHoldTitlesAndTheHelpPlaceholdersOfEachForm)
     for (const StringCase& c : cases) {
         EXPECT_EQ(c.text, ModuleString(c.id)) << c.id;
     }
-    EXPECT_EQ(150u + 2u, ModuleStringTable().size());  // three per page, the two user messages
+    EXPECT_EQ(150u + 3u, ModuleStringTable().size());  // three per page, the three user messages
 }
 
 TEST(PageCatalogueTest, RegisteredUserTypesReadBackInTheirForm)
