@@ -12,17 +12,20 @@
 #include "lib/call_log.h"
 #include "lib/frame_container.h"
 #include "platform/com/com_ptr.h"
+#include "platform/system/system.h"
 
 namespace frame {
 
 // Dispatches the frame's messages until none has come for a while: the DTM's worker has
 // then told the frame what it had to.
 void DispatchUntilQuiet();
-// Until the condition holds or the DTM has long stopped telling the frame anything.
+// Until the condition holds, or for 20 s, far longer than any work of the DTM's takes (a
+// count of quiet spells could run out before slow work ended on a busy machine).
 template <class Condition>
-bool DispatchUntil(Condition condition, int rounds = 100)
+bool DispatchUntil(Condition condition, DWORD timeoutMs = 20000)
 {
-    for (int round = 0; round < rounds && !condition(); ++round)
+    const DWORD start = GetTickCount();
+    while (!condition() && GetTickCount() - start < timeoutMs)
         DispatchUntilQuiet();
     return condition();
 }

@@ -181,7 +181,7 @@ private:
     std::optional<std::size_t> ReadsOfRecordWhileTheWitnessIsReadTwice(ULONG element, ULONG witness) const
     {
         const std::size_t from = channel_.Requests().size();
-        if (!DispatchUntil([&] { return ReadsOfRecordOf(witness, from) >= 2; }, 400))
+        if (!DispatchUntil([&] { return ReadsOfRecordOf(witness, from) >= 2; }))
             return std::nullopt;
         return ReadsOfRecordOf(element, from);
     }

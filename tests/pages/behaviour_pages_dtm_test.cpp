@@ -209,7 +209,7 @@ TEST_F(PageDtmTest, AWarmStartIsWrittenMarkedInTheDiagnosisAndTheCommandShowsNoF
     EXPECT_NE(std::u16string::npos, lines[0].find(u" 11")) << WideToUtf8(lines[0]);
     // The chosen command is gone: the command follows the DTM's value again.
     ASSERT_EQ(S_OK, SetValue(363, ScopedVariant(USHORT{1}, VT_UI2)));
-    frame::DispatchUntilQuiet();
+    Settle();
     EXPECT_EQ(1, ComboSelection(4075));
 }
 
