@@ -330,6 +330,53 @@ TEST(MsxmlDomReload, ANamespaceDeclarationThatContradictsTheElementIsRefused)
     }
 }
 
+// An attribute set in a namespace replaces the element's attribute that loads in that
+// namespace with its local name (one set before, a copy, a prefixed name set without a
+// namespace), so that its prefix, renamed where its own means another namespace there, is
+// never written twice and no namespace holds the name twice.
+TEST(MsxmlDomReload, ASetAttributeInANamespaceIsNeverWrittenTwice)
+{
+    struct Row {
+        const char* label;
+        std::u16string_view document, plainName;  // plainName: set first without a namespace
+        bool twice;                               // the same attribute set again through a copy
+    };
+    const Row rows[] = {
+        {"set again through a copy", u"<r xmlns:p=\"urn:a\"/>", u"", true},
+        {"over a prefixed name set without a namespace", u"<r xmlns:p=\"urn:a\" xmlns:q=\"urn:b\"/>", u"q:n", false},
+    };
+    for (const Row& row : rows) {
+        auto doc = LoadDocument(row.document);
+        ComPtr<IXMLDOMElement> root = DocumentElement(doc.Get());
+        if (!row.plainName.empty()) {
+            ASSERT_EQ(S_OK, root->setAttribute(ScopedBstr(row.plainName).Get(), ScopedVariant(u"1").Get())) << row.label;
+        }
+        ComPtr<IXMLDOMNode> first = CreateNode(doc.Get(), NODE_ATTRIBUTE, u"p:n", u"urn:b");
+        ASSERT_TRUE(first) << row.label;
+        ASSERT_EQ(S_OK, first->put_text(ScopedBstr(u"2").Get())) << row.label;
+        ComPtr<IXMLDOMNamedNodeMap> attributes;
+        ASSERT_EQ(S_OK, root->get_attributes(attributes.GetAddressOf()));
+        ASSERT_EQ(S_OK, attributes->setNamedItem(first.Get(), nullptr)) << row.label;
+        if (row.twice) {
+            ComPtr<IXMLDOMNode> copy;
+            ASSERT_EQ(S_OK, first->cloneNode(VARIANT_TRUE, copy.GetAddressOf()));
+            ASSERT_EQ(S_OK, attributes->setNamedItem(copy.Get(), nullptr)) << row.label;
+            EXPECT_EQ(u"2", Text(first.Get())) << row.label;  // replaced, still valid
+        }
+        const std::u16string written = Xml(doc.Get());
+        HRESULT hr = E_FAIL;
+        auto again = LoadDocument(written, &hr);
+        ASSERT_EQ(S_OK, hr) << row.label << ": " << Narrow(written);
+        ComPtr<IXMLDOMNodeList> found;
+        ASSERT_EQ(S_OK, again->selectNodes(ScopedBstr(u"/*/@*").Get(), found.GetAddressOf()));
+        LONG inB = 0;
+        ComPtr<IXMLDOMNode> each;
+        while (found->nextNode(each.ReleaseAndGetAddressOf()) == S_OK)
+            inB += NamespaceUri(each.Get()) == u"urn:b" ? 1 : 0;
+        EXPECT_EQ(1, inB) << row.label << ": " << Narrow(written);
+    }
+}
+
 // An element without a namespace inside a subtree built apart is written with xmlns="" once
 // the subtree stands where a default namespace applies.
 TEST(MsxmlDomReload, AnElementWithoutANamespaceStaysOutOfTheDefaultOneItIsMovedUnder)

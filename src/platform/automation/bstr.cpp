@@ -35,7 +35,22 @@ constexpr std::size_t kMapHeader = 12;
 constexpr std::size_t kKeptMappings = 8;
 constexpr std::size_t kLargestKeptMapping = 1024 * 1024;
 
-bool IsMapped(std::size_t block) { return block >= kMappedBlock; }
+// Under AddressSanitizer every block comes from malloc: a mapping is hidden from its leak
+// check, and a kept one from its use-after-free check. The thread sanitizer's build and the
+// release build keep the mapped path.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAllFromMalloc = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAllFromMalloc = true;
+#else
+constexpr bool kAllFromMalloc = false;
+#endif
+#else
+constexpr bool kAllFromMalloc = false;
+#endif
+
+bool IsMapped(std::size_t block) { return !kAllFromMalloc && block >= kMappedBlock; }
 
 std::size_t InPages(std::size_t bytes)
 {

@@ -99,8 +99,10 @@ public:
                 return hr;
             return item->QueryInterface(IID_PPV_ARGS(replaced));
         }
-        // An attribute of the same name is replaced; it stays valid as a detached node.
-        if (xmlNode* old = Find(qname)) {
+        // An attribute of the same name, or one that loads in the same namespace with the same
+        // local name (which the text could not hold twice), is replaced; it stays valid as a
+        // detached node.
+        if (xmlNode* old = FindSame(reinterpret_cast<xmlAttr*>(attr), qname)) {
             Unlink(old);
             owner_->AddOrphan(old);
         }
@@ -158,6 +160,14 @@ private:
     {
         for (xmlAttr* a = element_->properties; a != nullptr; a = a->next)
             if (node_ops::QualifiedName(reinterpret_cast<xmlNode*>(a)) == qname)
+                return reinterpret_cast<xmlNode*>(a);
+        return nullptr;
+    }
+    xmlNode* FindSame(const xmlAttr* attr, std::string_view qname) const
+    {
+        for (xmlAttr* a = element_->properties; a != nullptr; a = a->next)
+            if (node_ops::QualifiedName(reinterpret_cast<xmlNode*>(a)) == qname ||
+                namespaces::SameExpandedName(element_, a, attr))
                 return reinterpret_cast<xmlNode*>(a);
         return nullptr;
     }

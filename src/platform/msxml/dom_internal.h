@@ -125,6 +125,9 @@ void Detached(DomDocument* owner, xmlNode* node);
 // After attribute was set on element: it uses the declaration of its namespace in scope, a
 // new one on element, or, where its prefix means another namespace here, another prefix.
 void PutAttributeRight(DomDocument* owner, xmlNode* element, xmlAttr* attribute);
+// Whether element's attribute `existing` loads in the namespace and with the local name of
+// `attribute` (an attribute in a namespace): set on element, attribute replaces it.
+bool SameExpandedName(xmlNode* element, const xmlAttr* existing, const xmlAttr* attribute);
 // Whether qname names a namespace declaration: xmlns or xmlns:prefix.
 bool IsDeclarationName(std::string_view qname);
 // A namespace declaration set as an attribute on element. E_FAIL, changing nothing, where

@@ -47,6 +47,20 @@ bool UsedOn(xmlNode* element, const xmlChar* prefix, xmlAttr* except)
     return false;
 }
 
+// Whether an attribute of element other than `except` is written as prefix:local.
+bool AttributeNamed(xmlNode* element, const xmlChar* prefix, const xmlChar* local, xmlAttr* except)
+{
+    const std::size_t length = std::strlen(AsChars(prefix));
+    for (xmlAttr* a = element->properties; a != nullptr; a = a->next) {
+        if (a == except)
+            continue;
+        if (a->ns != nullptr ? SamePrefix(a->ns->prefix, prefix) && xmlStrEqual(a->name, local)
+                             : WrittenWithPrefix(a->name, prefix) && xmlStrEqual(a->name + length + 1, local))
+            return true;
+    }
+    return false;
+}
+
 // Where an element's missing declaration of a prefix goes: on top of the subtree being put
 // right, so that its other elements share it, where nothing in scope binds the prefix and
 // top uses it in no other way; else on the element itself.
@@ -101,7 +115,8 @@ void PutAttributeRight(DomDocument* owner, xmlNode* element, xmlAttr* attribute)
     // has in scope, or a new one.
     for (xmlNode* n = element; n != nullptr && n->type == XML_ELEMENT_NODE; n = n->parent)
         for (xmlNs* other = n->nsDef; other != nullptr; other = other->next)
-            if (other->prefix != nullptr && SameName(other, ns) && InScope(element, other->prefix) == other) {
+            if (other->prefix != nullptr && SameName(other, ns) && InScope(element, other->prefix) == other &&
+                !AttributeNamed(element, other->prefix, attribute->name, attribute)) {
                 attribute->ns = other;
                 return;
             }
@@ -115,6 +130,21 @@ void PutAttributeRight(DomDocument* owner, xmlNode* element, xmlAttr* attribute)
             attribute->ns = made;
         return;
     }
+}
+
+bool SameExpandedName(xmlNode* element, const xmlAttr* existing, const xmlAttr* attribute)
+{
+    if (attribute->ns == nullptr)
+        return false;
+    if (existing->ns != nullptr)
+        return SameHref(existing->ns->href, attribute->ns->href) && xmlStrEqual(existing->name, attribute->name);
+    // A prefixed name set without a namespace loads in the one its prefix has in scope.
+    const char* colon = std::strchr(AsChars(existing->name), ':');
+    if (colon == nullptr || !xmlStrEqual(AsXmlChars(colon + 1), attribute->name))
+        return false;
+    const std::string prefix(AsChars(existing->name), colon);
+    const xmlNs* declared = InScope(element, AsXmlChars(prefix.c_str()));
+    return declared != nullptr && SameHref(declared->href, attribute->ns->href);
 }
 
 void PutSubtreeRight(DomDocument* owner, xmlNode* top)
