@@ -425,9 +425,10 @@ TEST_P(WorkerCallHeldForAnInjection, ComesThroughWithItsInvariants)
         OpenPage({{kOtherPageRead, 2000}});
     }
     std::size_t pageReadsAtInjection = 0;
+    bool injected = false;
     WorkerCallHold hold(run.ordinal, [&, action = InjectionAction(run.injection)] {
         pageReadsAtInjection = Requests(kPageRead).size();
-        action();
+        injected = action();
     });
     VARIANT_BOOL done = VARIANT_FALSE;
     switch (run.side) {
@@ -447,6 +448,8 @@ TEST_P(WorkerCallHeldForAnInjection, ComesThroughWithItsInvariants)
         break;
     }
     ASSERT_TRUE(PumpUntil([&] { return hold.Done(); })) << "the held call was not reached";
+    // An injection that found nothing to act on (no connection to drop, no page) tests nothing.
+    ASSERT_TRUE(injected) << frame::InjectionName(run.injection) << " found nothing at the held call";
     AwaitSettledNotice();
     ExpectSettled();
     if (pageEnded_) {
@@ -466,9 +469,13 @@ std::vector<HeldRun> HeldRuns()
             runs.push_back({WorkerSide::Tick, ordinal, injection});
     // The ordinals reach the event's own calls: the state asked and set as the event is sent,
     // then those of its queued work (the upload makes two calls in all).
+    // While the DTM connects, the channel holds no connection yet at those calls: there is
+    // nothing to drop.
     for (const WorkerSide side : {WorkerSide::Connect, WorkerSide::Disconnect, WorkerSide::IdentifyDevice}) {
-        for (const unsigned ordinal : {1u, 3u})
-            runs.push_back({side, ordinal, Injection::DropConnection});
+        if (side != WorkerSide::Connect) {
+            for (const unsigned ordinal : {1u, 3u})
+                runs.push_back({side, ordinal, Injection::DropConnection});
+        }
         runs.push_back({side, 1, Injection::PrepareToRelease});
     }
     for (const WorkerSide side : {WorkerSide::Connect, WorkerSide::Disconnect})
