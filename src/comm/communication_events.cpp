@@ -35,7 +35,7 @@ HRESULT CommunicationPart::OnConnectResponse(BSTR invokeId, BSTR response)
         return E_FAIL;
     if (SameInvokeId(comm_.awaitedConnect.Get(), invokeId))
         StopConnectDeadline();
-    const HRESULT hr = AnswerConnect(request->requestInfo.Get(), response, request->givenUp);
+    const HRESULT hr = AnswerConnect(request->requestInfo.Get(), response, request->givenUp, request->frame.Get());
     return FAILED(hr) ? hr : S_OK;
 }
 

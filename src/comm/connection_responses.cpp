@@ -101,10 +101,11 @@ void ReadConnectionAnswer(FdtXmlHandlerImpl* handler, BSTR response, std::u16str
 
 HRESULT CommunicationPart::HandleConnectResponse(VARIANT requestInfo, BSTR response)
 {
-    return AnswerConnect(requestInfo, response, false);
+    return AnswerConnect(requestInfo, response, false, comm_.frame.Get());
 }
 
-HRESULT CommunicationPart::AnswerConnect(const VARIANT& requestInfo, BSTR response, bool givenUp)
+HRESULT CommunicationPart::AnswerConnect(const VARIANT& requestInfo, BSTR response, bool givenUp,
+                                         IFdtCommunication* sentTo)
 {
     ConnectionOutcome outcome;
     ReadConnectionAnswer(Members().xmlHandler.get(), response, u"ConnectResponse", u" (ConnectRequest)", nullptr, &outcome);
@@ -118,7 +119,7 @@ HRESULT CommunicationPart::AnswerConnect(const VARIANT& requestInfo, BSTR respon
     } else if (outcome.succeeded) {
         // Nobody waits for this connection any more (the connect was given up meanwhile): it is
         // given back at once, so that none of the device's few connections is held for nothing.
-        if (ComPtr<IFdtCommunication> frame = comm_.frame)
+        if (ComPtr<IFdtCommunication> frame = sentTo)
             frame->Abort(outcome.reference.Get());
         outcome.succeeded = false;
     }

@@ -5,7 +5,7 @@
 namespace k7140 {
 
 void PendingRequests::Append(BSTR invokeId, const VARIANT& info, std::shared_ptr<RequestWait> wait, bool online,
-                             bool connect)
+                             IFdtCommunication* connectFrame)
 {
     PendingRequest request;
     request.invokeId.Reset(SysAllocStringLen(invokeId, SysStringLen(invokeId)));
@@ -14,7 +14,8 @@ void PendingRequests::Append(BSTR invokeId, const VARIANT& info, std::shared_ptr
         request.requestInfo.Reset(ScopedVariant(copied, VT_ERROR).Release());
     request.wait = std::move(wait);
     request.online = online;
-    request.connect = connect;
+    request.connect = connectFrame != nullptr;
+    request.frame = connectFrame;
     list_.push_back(std::move(request));
 }
 

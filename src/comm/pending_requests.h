@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "interfaces/IFdtCommunication.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
+#include "platform/com/com_ptr.h"
 #include "platform/system/sync.h"
 
 namespace k7140 {
@@ -35,15 +37,18 @@ struct PendingRequest {
     // set; only its waiter learns it.
     bool online = false;
     bool connect = false;  // a connect request
+    // The frame a connect went to: a success that comes when nobody waits for it any more is
+    // given back there, also once the frame has taken its communication back.
+    ComPtr<IFdtCommunication> frame;
     // A connect nobody waits for any more: the connection its success would open is given back.
     bool givenUp = false;
 };
 
 class PendingRequests {
 public:
-    // Appends a record with copies of invokeId and info.
+    // Appends a record with copies of invokeId and info; a connect's with the frame it goes to.
     void Append(BSTR invokeId, const VARIANT& info, std::shared_ptr<RequestWait> wait, bool online = false,
-                bool connect = false);
+                IFdtCommunication* connectFrame = nullptr);
     // Takes the first record whose invokeId matches out of the list.
     std::optional<PendingRequest> Take(BSTR invokeId);
     // Removes the first record whose invokeId matches: S_OK, or E_FAIL when none does.

@@ -19,7 +19,7 @@ HRESULT CommunicationPart::SendRequest(const VARIANT& requestInfo, std::shared_p
     HRESULT hr = CreateGuidString(invokeId.Receive());
     if (FAILED(hr))
         return hr;
-    comm_.pending.Append(invokeId.Get(), requestInfo, std::move(wait), online, connect);
+    comm_.pending.Append(invokeId.Get(), requestInfo, std::move(wait), online, connect ? frame.Get() : nullptr);
     VARIANT_BOOL accepted = VARIANT_FALSE;
     hr = call(frame.Get(), invokeId.Get(), &accepted);
     if (SUCCEEDED(hr) && accepted == VARIANT_TRUE) {

@@ -209,8 +209,9 @@ private:
     void StartConnectDeadline(BSTR invokeId);
     void StopConnectDeadline();
     static void ConnectDeadlinePassed(HWND, UINT, UINT_PTR timer, DWORD);
-    // A connect answer; one given up is only given back when it opened a connection.
-    HRESULT AnswerConnect(const VARIANT& requestInfo, BSTR response, bool givenUp);
+    // A connect answer; one given up is only given back, to the frame it went to, when it
+    // opened a connection.
+    HRESULT AnswerConnect(const VARIANT& requestInfo, BSTR response, bool givenUp, IFdtCommunication* sentTo);
     LONG CurrentState();
     void SetDtmState(LONG state);
     // The connection is gone: reference freed, directory cleared, requests in flight ended.

@@ -6,6 +6,7 @@
 
 #include "integration/online_module.h"
 #include "integration/stand_in_page.h"
+#include "interfaces/IQuortex_6620_Revision_2.h"
 #include "interfaces/IServiceCommand.h"
 #include "lib/reentrant_frame.h"
 #include "platform/com/call_wait_hook.h"
@@ -144,6 +145,36 @@ TEST_F(DeviceAcceptance, TheDataSetUploadReadsNothingOnceADeviceCheckBegins)
     EXPECT_EQ(ok, VARIANT_FALSE);
     ASSERT_TRUE(PumpUntil([&] { return Members().wrongDeviceFound && Channel().PendingInvokeIds() == 0; }));
     EXPECT_EQ(ReadsBeyondTheCheck(from), 0u);
+}
+
+// The DTM enters state 12 on the connect answer and then tells its worker, a call in which the
+// frame's thread serves the calls waiting for it: the online upload the worker was asked for
+// meanwhile runs there, with the device check not yet asked for. It reads nothing of the
+// device, which the check then refuses.
+TEST_F(DeviceAcceptance, AnUploadServedAsTheDtmComesOnlineReadsNothingBeforeTheCheck)
+{
+    frame::TransmitterOptions options;
+    options.foreignDevice = true;
+    Start(u"planningEngineer", options, true);
+    ComPtr<IQuortex_6620_Revision_2> dtm = configured_->As<IQuortex_6620_Revision_2>();
+    ASSERT_NE(dtm, nullptr);
+    // At the frame thread's first call to the worker once the state is 12, the upload is served
+    // as the worker's call would be while the frame's thread waits in that call.
+    const DWORD frameThread = GetCurrentThreadId();
+    bool served = false;
+    com_apartment::SetCallWaitHook([&, frameThread](DWORD called) -> std::function<HRESULT()> {
+        if (GetCurrentThreadId() == frameThread && called != frameThread && !served && configured_->State() == 12) {
+            served = true;
+            dtm->OnlineParamUpload();
+        }
+        return {};
+    });
+    ASSERT_TRUE(Connect());
+    ASSERT_TRUE(PumpUntil([&] { return State() == 9 && Channel().PendingInvokeIds() == 0; }));
+    com_apartment::SetCallWaitHook(nullptr);
+    ASSERT_TRUE(served);
+    EXPECT_TRUE(Members().wrongDeviceFound);
+    EXPECT_EQ(ReadsBeyondTheCheck(0), 0u);
 }
 
 }  // namespace

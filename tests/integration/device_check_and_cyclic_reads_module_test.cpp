@@ -7,7 +7,6 @@
 
 #include <algorithm>
 
-#include "integration/device_checked.h"
 #include "integration/stand_in_page.h"
 #include "interfaces/IDtm.h"
 #include "interfaces/IParameterAccess.h"
@@ -142,7 +141,7 @@ TEST_F(DeviceCheckThroughTheModule, IdRecordsOfOtherLengthsAreReadWhole)
     EXPECT_NE(Dialogs()[0].text.find(u"The connected device could not be identified."), std::u16string::npos);
     EXPECT_NE(Dialogs()[0].text.find(u"title=\"Connecting\""), std::u16string::npos);
 
-    ASSERT_TRUE(k7140::test::WorkerCaughtUp(configured_->Dtm(), *configured_->Log()));
+    ASSERT_TRUE(k7140::test::WorkerToldAll(configured_->Dtm(), *configured_->Log()));
     VARIANT_BOOL done = VARIANT_FALSE;
     ASSERT_EQ(dtm_->ReleaseCommunication(&done), S_OK);
     ASSERT_EQ(State(), 8);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "dtm/quortex_6620_revision_2.h"
-#include "integration/device_checked.h"
 #include "interfaces/IDtmOnlineParameter.h"
 #include "interfaces/IDtm.h"
 #include "interfaces/IParameterAccess.h"
@@ -18,6 +17,7 @@
 #include "platform/automation/scoped_variant.h"
 #include "platform/com/com_init.h"
 #include "support/pump_until.h"
+#include "support/worker_notice.h"
 
 namespace {
 
@@ -113,7 +113,7 @@ protected:
     {
         Connect();
         ASSERT_TRUE(PumpUntil([&] { return State() == 12; })) << State();
-        ASSERT_TRUE(k7140::test::WorkerCaughtUp(Dtm(), *configured_->Log()));  // the device check's verdict is in
+        ASSERT_TRUE(k7140::test::WorkerToldAll(Dtm(), *configured_->Log()));  // the device check's verdict is in
     }
     // From state 9 back to the frame's release of the channel and online again.
     void Reconnect()
@@ -362,7 +362,49 @@ TEST_F(Dpv1Faults, AConnectAnsweredAfterItWasGivenUpIsHandedBackAndAnUploadConne
     EXPECT_EQ(2u, connects);
     // The upload itself is not the point here.
     ASSERT_EQ(S_OK, online->CancelAction(invokeId.Get(), &accepted));
-    EXPECT_TRUE(k7140::test::WorkerCaughtUp(Dtm(), *configured_->Log()));
+    EXPECT_TRUE(k7140::test::WorkerToldAll(Dtm(), *configured_->Log()));
 }
+
+
+// A given-up connect's success comes once the frame has released the DTM's communication, or
+// once the DTM has connected again: the connection it opened is handed back all the same, and
+// the DTM's state and its own connection are left as they are.
+struct LateConnect {
+    const char* name;
+    bool connectAgain;  // else the frame releases the communication
+};
+
+class LateConnectSuccess : public Dpv1Faults, public ::testing::WithParamInterface<LateConnect> {};
+
+TEST_P(LateConnectSuccess, IsHandedBack)
+{
+    Channel().AddFault(ChannelFault(RequestKind::Connect).Deliver(Delivery::Held));
+    reporting_->M().connectTimeoutMs = kShortTimeoutMs;
+    Connect();
+    ASSERT_TRUE(PumpUntil([&] { return State() == 9; })) << State();
+    const std::vector<std::u16string> givenUp = Channel().OpenConnections();  // the frame opened it
+    ASSERT_EQ(givenUp.size(), 1u);
+    VARIANT_BOOL done = VARIANT_FALSE;
+    ASSERT_EQ(S_OK, fdt_->ReleaseCommunication(&done));
+    ASSERT_EQ(8, State());
+    if (GetParam().connectAgain)
+        GoOnline();
+    const LONG state = State();
+    std::vector<std::u16string> own = Channel().OpenConnections();
+    std::erase(own, givenUp[0]);
+    ASSERT_EQ(Channel().LetHeldAnswersGo(), 1u);
+    ASSERT_TRUE(PumpUntil([&] { return Channel().ScheduledAnswers() == 0 && Channel().PendingInvokeIds() == 0; }));
+    const auto requests = Channel().Requests();
+    ASSERT_EQ("Abort", requests.back().method);
+    EXPECT_EQ(givenUp[0], requests.back().document);
+    EXPECT_TRUE(requests.back().taken);
+    EXPECT_EQ(own, Channel().OpenConnections());
+    EXPECT_EQ(state, State());
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpv1Faults, LateConnectSuccess,
+                         ::testing::Values(LateConnect{"AfterTheCommunicationWasReleased", false},
+                                           LateConnect{"AfterConnectingAgain", true}),
+                         [](const ::testing::TestParamInfo<LateConnect>& info) { return info.param.name; });
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <set>
 #include <thread>
 
-#include "integration/device_checked.h"
 #include "interfaces/IDtm.h"
 #include "interfaces/IParameterAccess.h"
 #include "interfaces/IParameterAttributes.h"
@@ -20,6 +19,7 @@
 #include "platform/automation/scoped_variant.h"
 #include "support/pump_until.h"
 #include "support/registry_test_file.h"
+#include "support/worker_notice.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ protected:
             return identification > 0 && Channel().PendingInvokeIds() == 0;
         }));
         // Nothing is read or written before the check's verdict.
-        ASSERT_TRUE(k7140::test::WorkerCaughtUp(configured_->Dtm(), *configured_->Log()));
+        ASSERT_TRUE(k7140::test::WorkerToldAll(configured_->Dtm(), *configured_->Log()));
     }
 
     // The record parameters whose address begins with prefix ("dr" read records, "dw" write records).

@@ -2,7 +2,6 @@
 // online, reads and writes a record of the device, and goes offline.
 #include <gtest/gtest.h>
 
-#include "integration/device_checked.h"
 #include "interfaces/IDtm.h"
 #include "interfaces/IParameterAccess.h"
 #include "interfaces/IStateControl.h"
@@ -16,6 +15,7 @@
 #include "support/registry_test_file.h"
 #include "support/test_channel.h"
 #include "support/test_device.h"
+#include "support/worker_notice.h"
 
 namespace k7140::test {
 namespace {
@@ -61,7 +61,7 @@ TEST(ModuleDpV1, OnlineReadWriteAndOffline)
 
     ASSERT_EQ(dtm->SetCommunication(channelObject.Get(), &result), S_OK);
     ASSERT_TRUE(PumpUntil([&] { return current() == 12; }));
-    ASSERT_TRUE(WorkerCaughtUp(session.Dtm(), *session.Log()));  // the device check's verdict is in
+    ASSERT_TRUE(WorkerToldAll(session.Dtm(), *session.Log()));  // the device check's verdict is in
 
     VARIANT_BOOL done = VARIANT_FALSE;
     ASSERT_EQ(sync->ReadParameterSync(ScopedVariant(869u), &done), S_OK);

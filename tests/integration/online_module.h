@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "dtm/quortex_6620_revision_2.h"
-#include "integration/device_checked.h"
 #include "interfaces/IDtm.h"
 #include "interfaces/IDtmOnlineParameter.h"
 #include "interfaces/IParameterAccess.h"
@@ -35,11 +34,13 @@ namespace k7140::test {
 using Bytes = std::vector<BYTE>;
 
 // Bytes as a VT_ARRAY|VT_UI1 value, the form of a record's value.
-inline ScopedVariant ByteArray(const Bytes& bytes)
+inline ScopedVariant ByteArray(const Bytes& bytes, LONG lowerBound = 0)
 {
-    SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
-    for (LONG i = 0; i < static_cast<LONG>(bytes.size()); ++i)
-        SafeArrayPutElement(array, &i, const_cast<BYTE*>(&bytes[static_cast<std::size_t>(i)]));
+    SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, lowerBound, static_cast<ULONG>(bytes.size()));
+    for (LONG i = 0; i < static_cast<LONG>(bytes.size()); ++i) {
+        LONG at = lowerBound + i;
+        SafeArrayPutElement(array, &at, const_cast<BYTE*>(&bytes[static_cast<std::size_t>(i)]));
+    }
     return ScopedVariant(array);
 }
 

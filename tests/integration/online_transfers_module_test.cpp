@@ -247,6 +247,13 @@ TEST_F(OnlineTransfers, AnOnlineWriteSendsExactlyTheRecordsBytesItIsGiven)
     EXPECT_EQ(writes[0].fields->data, written);
     EXPECT_EQ(DeviceBytes(kTagWriteRecord), written);
     ExpectTheEditAsItWas();
+    // An array counted from 1, as Basic callers make them, holds the same 32 bytes.
+    const Bytes fromOne(32, 'Y');
+    from = Channel().Requests().size();
+    EXPECT_EQ(online_->WriteOnlineValue(ScopedVariant(kTagWriteRecord).Get(), ByteArray(fromOne, 1).Get()), S_OK);
+    ASSERT_EQ(Requests(kTagWriteRecord, from).size(), 1u);
+    EXPECT_EQ(Requests(kTagWriteRecord, from)[0].fields->data, fromOne);
+    EXPECT_EQ(DeviceBytes(kTagWriteRecord), fromOne);
 
     const struct {
         const char* what;
@@ -265,7 +272,7 @@ TEST_F(OnlineTransfers, AnOnlineWriteSendsExactlyTheRecordsBytesItIsGiven)
         EXPECT_EQ(online_->WriteOnlineValue(ScopedVariant(kTagWriteRecord).Get(), row.value().Get()), E_INVALIDARG);
     }
     EXPECT_EQ(Channel().Requests().size(), from);
-    EXPECT_EQ(DeviceBytes(kTagWriteRecord), written);
+    EXPECT_EQ(DeviceBytes(kTagWriteRecord), fromOne);
     ExpectTheEditAsItWas();
 }
 

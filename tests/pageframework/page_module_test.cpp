@@ -4,7 +4,6 @@
 // whether its window goes before or after its release.
 #include <gtest/gtest.h>
 
-#include "integration/device_checked.h"
 #include "interfaces/IDtm.h"
 #include "interfaces/IUserInterfaceRegistry.h"
 #include "decimal_separator.h"
@@ -22,6 +21,7 @@
 #include "support/registry_test_file.h"
 #include "support/test_pages.h"
 #include "support/ui_recorder.h"
+#include "support/worker_notice.h"
 
 namespace k7140::test {
 namespace {
@@ -95,7 +95,7 @@ TEST(PageWithModule, SimulationValuesReachTheTransmitter)
         VARIANT_BOOL done = VARIANT_FALSE;
         ASSERT_EQ(S_OK, d.As<IDtm>()->SetCommunication(static_cast<IFdtCommunication*>(session.Channel()), &done));
         ASSERT_TRUE(PumpUntil([&] { return d.State() == kDtmStateOnline; }));
-        ASSERT_TRUE(WorkerCaughtUp(d.Dtm(), *d.Log()));  // the device check's verdict is in
+        ASSERT_TRUE(WorkerToldAll(d.Dtm(), *d.Log()));  // the device check's verdict is in
         {
             frame::PageDriver driver;
             ASSERT_EQ(S_OK, driver.Open(CLSID_TestSimulationPage, recorder.Parent(), d.Dtm()));

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "controls/control_lines.h"
-#include "integration/device_checked.h"
 #include "interfaces/IDtm.h"
 #include "interfaces/IPageCommands.h"
 #include "interfaces/IPageFrameworkOperations.h"
