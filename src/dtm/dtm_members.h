@@ -55,10 +55,12 @@ struct DtmMembers {
     ComPtr<IParameterAttributes> comparePartner;
 
     // An upload (of the data set or the online one) runs: relations leave its bulk update
-    // alone and unit conversions wait. The online upload runs, and its stop request.
+    // alone and unit conversions wait. The online upload runs, and its stop request; online
+    // uploads asked of the worker that have not begun yet.
     bool uploadRunning = false;
     bool onlineUploadRunning = false;
     bool onlineUploadStopRequested = false;
+    unsigned onlineUploadsAsked = 0;
     // The device identification found a device this DTM does not serve: no transfer reaches it.
     bool wrongDeviceFound = false;
     // A connection was made and the identification has not given its verdict yet.
