@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "dtm/cyclic_read_registration.h"
+#include "dtm/data_set_lock.h"
 #include "dtm/diagnostic_reporter.h"
 #include "dtm/dtm_state_part.h"
 #include "dtm/worker_events.h"
@@ -197,7 +198,13 @@ HRESULT DtmStatePart::LockDataSetForUserInterface()
         VARIANT_BOOL granted = VARIANT_FALSE;
         if (FAILED(hr = m.container->LockDataSet(tag.Get(), &granted)))
             return hr;
-        m.lockHeld = granted != VARIANT_FALSE;
+        // The frame's call may dispatch, and the view that asked may have closed meanwhile: its
+        // closing found no lock to give back. Decided again now: a lock that no open function
+        // view counts for goes back at once.
+        if (granted != VARIANT_FALSE)
+            m.lockHeld = true;
+        if (m.lockHeld && DataSetLockCount() == 0)
+            return GiveBackDataSetLock(m, Identity(), tag.Get());
     }
     if (!m.lockHeld) {
         // Refused, or locked by another holder: every open user interface becomes read-only.

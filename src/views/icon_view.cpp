@@ -94,10 +94,15 @@ HRESULT IconView::AttachDtm(IUnknown* dtm, VARIANT_BOOL* attached)
 {
     if (attached == nullptr)
         return E_INVALIDARG;
+    // The function switched, the optional pages followed and the first group shown call the
+    // DTM, and the frame may let the view go meanwhile: the attach stops there, so that the
+    // detach's function and pages stay as it left them.
     const HRESULT hr = PageHost::AttachDtm(dtm, attached);
-    if (FAILED(hr))
+    if (FAILED(hr) || ReleasedWhileStarting(attached))
         return hr;
     EnableDtmFunction(kOfflineParameterizeFunction, FALSE);
+    if (ReleasedWhileStarting(attached))
+        return S_OK;
     if (!DtmInterface<IParameterAccess2>())
         return E_POINTER;
     FillGroupList();
@@ -109,8 +114,12 @@ HRESULT IconView::AttachDtm(IUnknown* dtm, VARIANT_BOOL* attached)
     for (LONG type : kAttachOrderOfOptionalPages) {
         ScopedVariant data(static_cast<ULONG>(type));
         OnHostNotification(kNotifyOptionalPage, data.Get());
+        if (ReleasedWhileStarting(attached))
+            return S_OK;
     }
     SelectGroupItem(0);
+    if (ReleasedWhileStarting(attached))
+        return S_OK;
     currentGroup_ = 0;
     return S_OK;
 }

@@ -10,6 +10,7 @@
 
 #include "dtm/recording_worker.h"
 #include "dtm/state_test_dtm.h"
+#include "lib/reentrant_frame.h"
 #include "lib/stand_in_user_interface.h"
 #include "dtm/worker_variants.h"
 #include "interfaces/IWorkerThread.h"
@@ -316,6 +317,26 @@ TEST_F(UserInterfaceCommands, Command4LocksTheDataSetAtTheFrameOrMakesTheUserInt
                                   view->Heard().back().code == 9994;
         EXPECT_EQ(toldReadOnly, row.readOnly);
     }
+}
+
+// The view that asked for the lock closes while the frame grants it (the frame's loop runs in
+// that call): its closing found no lock to give back, so the lock goes back at once.
+TEST_F(UserInterfaceCommands, Command4GivesBackALockThatNoOpenViewWantsAnyMore)
+{
+    Register(u"VIEW-1", frame::StandInSettings());
+    auto reentrancy = std::make_shared<frame::ReentrantFrame>(frame::FrameMode::Plain);
+    reentrancy->atCallback = [&](frame::Callback kind, unsigned ordinal) {
+        if (kind == frame::Callback::Lock && ordinal == 1)
+            Release();
+    };
+    frame_->Settings().reentrancy = reentrancy;
+    EXPECT_EQ(Command(4, ScopedVariant()), S_OK);
+    frame_->Settings().reentrancy.reset();
+    EXPECT_EQ(self_->OpenFunctionCount(), 0);
+    EXPECT_FALSE(self_->M().lockHeld);
+    EXPECT_EQ(log_->CallsOf("LockDataSet").size(), 1u);
+    EXPECT_EQ(log_->CallsOf("UnlockDataSet").size(), 1u);
+    EXPECT_EQ(log_->LocksHeld(), 0);
 }
 
 TEST_F(UserInterfaceCommands, EveryResultOfARecordReadCyclicallyEndsItsRead)
