@@ -222,33 +222,52 @@ HRESULT PageHost::ShowPageSet(ULONGLONG mask)
     return S_OK;
 }
 
+unsigned PageHost::BeginShowing() { return ++showings_; }
+
+bool PageHost::StillShowing(unsigned showing) const { return showing == showings_ && !Released(); }
+
 void PageHost::ShowSetNow(ULONGLONG mask)
 {
-    for (const HostedPage& hosted : pages_)
-        if (hosted.page)
-            hosted.page->Show(SW_HIDE);
+    // A page hidden or shown renews its cyclic reads, which sends to the DTM's worker, and the
+    // frame's loop runs meanwhile: the user may choose another page or set then, and that
+    // choice shows itself, hiding what this one left visible. The set, its tabs and the current
+    // page are stored before any page is hidden, so that a choice made meanwhile is made among
+    // them; this showing stops as soon as it is not the newest.
+    const unsigned showing = BeginShowing();
     if (HWND tabs = TabControl())
         SendMessageW(tabs, TCM_DELETEALLITEMS, 0, 0);
     pageSet_ = mask;
     RebuildSetIndexes();
     LayoutPages();
+    for (LONG index = 0; index < PageCount(); ++index) {
+        if (const ComPtr<IPropertyPage> page = Page(index))
+            page->Show(SW_HIDE);
+        if (!StillShowing(showing))
+            return;
+    }
     for (LONG index : setIndexes_) {
         ComPtr<IHostedPage> hosted;
         if (IPropertyPage* page = Page(index); page != nullptr &&
                                                SUCCEEDED(page->QueryInterface(IID_PPV_ARGS(hosted.GetAddressOf()))))
             hosted->SetFirstShowPending();
     }
-    if (IPropertyPage* page = Page(current_))
+    if (const ComPtr<IPropertyPage> page = Page(current_))
         page->Show(SW_SHOWNORMAL);
 }
 
-void PageHost::ShowPage(LONG index)
+bool PageHost::ShowPage(LONG index)
 {
-    if (IPropertyPage* shown = Page(current_); shown != nullptr && current_ != index)
+    // As for a set: a page chosen while the current one is hidden is the one shown.
+    const unsigned showing = BeginShowing();
+    if (const ComPtr<IPropertyPage> shown = Page(current_); shown != nullptr && current_ != index) {
         shown->Show(SW_HIDE);
+        if (!StillShowing(showing))
+            return false;
+    }
     current_ = index;
-    if (IPropertyPage* page = Page(index))
+    if (const ComPtr<IPropertyPage> page = Page(index))
         page->Show(SW_SHOWNORMAL);
+    return StillShowing(showing);
 }
 
 bool PageHost::OnTabChanging()

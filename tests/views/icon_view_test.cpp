@@ -484,6 +484,28 @@ TEST_F(IconViewTest, AGroupSelectedWhileEditsAreStoredIsShown)
     EXPECT_EQ(9, Icon().CurrentPage());
 }
 
+// The user selects a third group while the pages of the group left are hidden, each hide
+// renewing the page's cyclic reads through the DTM: the group selected last is the one shown,
+// its tabs with it, and only its page is visible.
+TEST_F(IconViewTest, AGroupSelectedWhileTheGroupLeftIsHiddenIsShown)
+{
+    ASSERT_EQ(S_OK, Open());
+    SelectGroup(1);
+    bool selected = false;
+    fake->duringCommand = [&](ULONG number) {
+        if (number == kServiceRenewCyclicReads && !std::exchange(selected, true))
+            SelectGroup(2);
+    };
+    SelectGroup(0);
+    fake->duringCommand = nullptr;
+    ASSERT_TRUE(selected);
+    EXPECT_EQ(2, Icon().CurrentGroup());
+    EXPECT_EQ("Analog Input 1|Analog Input 2", Tabs());
+    EXPECT_EQ(9, Icon().CurrentPage());
+    for (LONG page = 0; page < Icon().PageCount(); ++page)
+        EXPECT_EQ(IsWindowVisible(PageWindow(page)) != FALSE, page == 9) << "page " << page;
+}
+
 // The frame closes the view while an edit is stored and its store waits: the release waits
 // for it; then detached, unregistered, the lock given back and 150 on again. The close comes
 // before the page reads its grid, which is gone by then: nothing it cannot read is stored
