@@ -58,10 +58,13 @@ ReentrantFrame::ReentrantFrame(FrameMode mode, std::uint32_t seed)
 {
 }
 
-ReentrantFrame::~ReentrantFrame()
+ReentrantFrame::~ReentrantFrame() { StopWatchingSends(); }
+
+void ReentrantFrame::StopWatchingSends()
 {
     if (watchingSends_)
         com_apartment::SetCallInFlightHook(nullptr);
+    watchingSends_ = false;
 }
 
 void ReentrantFrame::WatchSends()

@@ -82,6 +82,7 @@ public:
     // apartment is entered as a Send once it is on its way, before the frame's thread waits for
     // its answer (through the platform's in-flight hook of calls, which this takes for itself).
     void WatchSends();
+    void StopWatchingSends();
     // From now on the callbacks and sends the frame's thread makes while it serves another
     // thread's call (the worker's, such as the online upload it carries out through the DTM)
     // are no points, only dispatched at: the points are then those of the frame thread's own

@@ -529,12 +529,12 @@ const std::vector<ScenarioTraits>& AllScenarios()
         {Scenario::CyclicReadsOnPages, "CyclicReadsOnPages", {C::SaveRequest, C::Communication},
          {I::EndPageReads, I::UnregisterPage}, false},
         {Scenario::TableViewApplyAndClose, "TableViewApplyAndClose",
-         {C::SaveRequest, C::FunctionEvent, C::Lock, C::Communication, C::ViewRequest}, {I::CloseView}, true},
+         {C::SaveRequest, C::FunctionEvent, C::Lock, C::Communication, C::ViewRequest, C::Send}, {I::CloseView}, true},
         {Scenario::ParametrizationApplyAndClose, "ParametrizationApplyAndClose",
-         {C::Progress, C::Dialog, C::SaveRequest, C::FunctionEvent, C::Lock, C::Communication, C::ViewRequest},
+         {C::Progress, C::Dialog, C::SaveRequest, C::FunctionEvent, C::Lock, C::Communication, C::ViewRequest, C::Send},
          {I::CloseView}, true},
         {Scenario::IconViewApplyAndClose, "IconViewApplyAndClose",
-         {C::SaveRequest, C::FunctionEvent, C::Lock, C::ViewRequest}, {I::CloseView}, true},
+         {C::SaveRequest, C::FunctionEvent, C::Lock, C::ViewRequest, C::Send}, {I::CloseView}, true},
         {Scenario::ConnectNeverAnswered, "ConnectNeverAnswered", {C::ChangeEvent, C::FunctionEvent, C::Communication}, {},
          false,
          [](const frame::ChannelRequest& request) { return request.method == "ConnectRequest"; }},
@@ -1155,6 +1155,10 @@ TEST_P(DtmLifeUnderAReentrantFrame, ComesThroughWithItsInvariants)
     if (run.heldPastIt)
         heldPastTheScenario_ = &held.emplace();
     auto frame = std::make_shared<frame::ReentrantFrame>(run.mode, run.seed);
+    // The views' scenarios also meet the frame thread's sends to the worker: a view's start,
+    // its pages shown and hidden, its close.
+    if (traits.opensViews)
+        frame->WatchSends();
     if (run.mode == FrameMode::Hostile)
         OfferInjections(*frame, traits);
     UseFrame(frame);
@@ -1192,6 +1196,7 @@ TEST_P(DtmLifeUnderAReentrantFrame, ComesThroughWithItsInvariants)
     // The witness's reads and the save are no part of the scenario: the frame no longer re-enters.
     Frame().reentrancy.reset();
     Channel().SetReentrancy(nullptr);
+    frame->StopWatchingSends();
     ExpectNoReadOutlivesItsPage();
     ExpectChangesReportedBySave();
     if (settled_.injected)

@@ -95,6 +95,8 @@ protected:
     {
         Frame().reentrancy.reset();
         Channel().SetReentrancy(nullptr);
+        if (frame_)
+            frame_->StopWatchingSends();
         frame_.reset();
     }
     // The user closes the open view's window (the one starting, too).
