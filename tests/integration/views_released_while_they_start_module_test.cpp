@@ -4,9 +4,6 @@
 // frame). Each ends as a view closed after its start does: nothing of it stays registered with
 // the DTM, nothing is read for it any more, the function it switched off is on again, the
 // Parametrization view's 1104 is FALSE again, and no lock of the data set is held.
-// K7140_HOSTILE_SEEDS set (to any number) runs every point of each start instead of the CI set.
-#include <algorithm>
-#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -48,8 +45,6 @@ const char* ViewName(View view)
     return "?";
 }
 
-bool FullSweep() { return std::getenv("K7140_HOSTILE_SEEDS") != nullptr; }
-
 class ViewsReleasedWhileTheyStart : public OnlineModule {
 protected:
     void SetUp() override
@@ -80,7 +75,8 @@ protected:
         }
         return {};
     }
-    // A frame that watches its sends to the worker as well as the DTM's callbacks.
+    // A frame that watches its sends to the worker as well as the DTM's callbacks, those of its
+    // own work only.
     std::shared_ptr<frame::ReentrantFrame> UseFrame(FrameMode mode, std::uint32_t seed = 0)
     {
         StopFrame();
@@ -123,7 +119,9 @@ protected:
                PumpUntil([&] { return Channel().PendingInvokeIds() == 0; });
     }
 
-    // The points of a view's start: each kind of callback it reaches, each time.
+    // The points of a view's start: each send and callback it reaches, each time. Only the
+    // frame thread's own work counts: what it does while it serves the worker's calls (a notice
+    // or an online upload let through during a wait) comes at no fixed place.
     std::vector<frame::InjectionPoint> PointsOfStart(View view)
     {
         auto dispatching = UseFrame(FrameMode::Dispatching);
@@ -195,18 +193,12 @@ protected:
         ReleasePage(witness_);
     }
 
-    // The view let go at each point of its start (the CI set: every callback, and the sends
-    // chosen); each ends as a closed view.
-    void ReleasedAtEachPoint(View view, const std::vector<unsigned>& sends)
+    // The view let go at each point of its start; each ends as a closed view.
+    void ReleasedAtEachPoint(View view)
     {
         const std::vector<frame::InjectionPoint> points = PointsOfStart(view);
         ASSERT_FALSE(points.empty());
-        const auto lastSend = static_cast<unsigned>(
-            std::count_if(points.begin(), points.end(), [](const auto& p) { return p.kind == Callback::Send; }));
         for (const frame::InjectionPoint& point : points) {
-            if (!FullSweep() && point.kind == Callback::Send && point.ordinal != lastSend &&
-                std::find(sends.begin(), sends.end(), point.ordinal) == sends.end())
-                continue;
             SCOPED_TRACE(std::string(ViewName(view)) + ", " + frame::DescribePoint(point));
             auto hostile = UseFrame(FrameMode::Hostile, frame::SeedOfPoint(point));
             hostile->Offer(Injection::CloseView, [this] { CloseView(); });
@@ -216,8 +208,8 @@ protected:
             EXPECT_NE(opened.hr, S_OK) << "the view's Init answered as started";
             ASSERT_TRUE(Settled());
             ExpectNothingLeft();
-            if (HasFatalFailure() || (HasFailure() && !FullSweep()))
-                return;
+            if (HasFailure())
+                return;  // what one point left would fail the next
         }
     }
 
@@ -247,14 +239,11 @@ TEST_F(ViewsReleasedWhileTheyStart, AnOnlineUploadStoppedBeforeItBeginsReadsNoth
     EXPECT_EQ(TransactionCount(frame::Dpv1Element::ReadRequest, from), 60u);
 }
 
-TEST_F(ViewsReleasedWhileTheyStart, TheParametrizationViewEndsAsAClosedOne)
-{
-    ReleasedAtEachPoint(View::Parametrization, {1, 2, 3, 5, 8});
-}
+TEST_F(ViewsReleasedWhileTheyStart, TheParametrizationViewEndsAsAClosedOne) { ReleasedAtEachPoint(View::Parametrization); }
 
-TEST_F(ViewsReleasedWhileTheyStart, TheIconViewEndsAsAClosedOne) { ReleasedAtEachPoint(View::IconView, {1, 2, 3}); }
+TEST_F(ViewsReleasedWhileTheyStart, TheIconViewEndsAsAClosedOne) { ReleasedAtEachPoint(View::IconView); }
 
-TEST_F(ViewsReleasedWhileTheyStart, TheTableViewEndsAsAClosedOne) { ReleasedAtEachPoint(View::TableView, {1, 2, 3}); }
+TEST_F(ViewsReleasedWhileTheyStart, TheTableViewEndsAsAClosedOne) { ReleasedAtEachPoint(View::TableView); }
 
 }  // namespace
 }  // namespace k7140::test
