@@ -222,7 +222,23 @@ HRESULT PageHost::ShowPageSet(ULONGLONG mask)
     return S_OK;
 }
 
-unsigned PageHost::BeginShowing() { return ++showings_; }
+unsigned PageHost::BeginShowing(LONG chosen)
+{
+    chosenPage_ = chosen;
+    return ++showings_;
+}
+
+void PageHost::ShowChosenPage(LONG index, unsigned showing)
+{
+    const ComPtr<IPropertyPage> page = Page(index);
+    if (!page)
+        return;
+    page->Show(SW_SHOWNORMAL);
+    // The page becomes visible only once its show has renewed its reads: a choice made
+    // meanwhile found it hidden and left it so, and it goes again unless that choice was it.
+    if (showing != showings_ && chosenPage_ != index && !Released())
+        page->Show(SW_HIDE);
+}
 
 bool PageHost::StillShowing(unsigned showing) const { return showing == showings_ && !Released(); }
 
@@ -233,12 +249,13 @@ void PageHost::ShowSetNow(ULONGLONG mask)
     // choice shows itself, hiding what this one left visible. The set, its tabs and the current
     // page are stored before any page is hidden, so that a choice made meanwhile is made among
     // them; this showing stops as soon as it is not the newest.
-    const unsigned showing = BeginShowing();
+    const unsigned showing = BeginShowing(-1);
     if (HWND tabs = TabControl())
         SendMessageW(tabs, TCM_DELETEALLITEMS, 0, 0);
     pageSet_ = mask;
     RebuildSetIndexes();
     LayoutPages();
+    chosenPage_ = current_;
     for (LONG index = 0; index < PageCount(); ++index) {
         if (const ComPtr<IPropertyPage> page = Page(index))
             page->Show(SW_HIDE);
@@ -251,22 +268,21 @@ void PageHost::ShowSetNow(ULONGLONG mask)
                                                SUCCEEDED(page->QueryInterface(IID_PPV_ARGS(hosted.GetAddressOf()))))
             hosted->SetFirstShowPending();
     }
-    if (const ComPtr<IPropertyPage> page = Page(current_))
-        page->Show(SW_SHOWNORMAL);
+    ShowChosenPage(current_, showing);
 }
 
 bool PageHost::ShowPage(LONG index)
 {
-    // As for a set: a page chosen while the current one is hidden is the one shown.
-    const unsigned showing = BeginShowing();
+    // As for a set: a page chosen while the current one is hidden or the chosen one shown is
+    // the one shown.
+    const unsigned showing = BeginShowing(index);
     if (const ComPtr<IPropertyPage> shown = Page(current_); shown != nullptr && current_ != index) {
         shown->Show(SW_HIDE);
         if (!StillShowing(showing))
             return false;
     }
     current_ = index;
-    if (const ComPtr<IPropertyPage> page = Page(index))
-        page->Show(SW_SHOWNORMAL);
+    ShowChosenPage(index, showing);
     return StillShowing(showing);
 }
 

@@ -135,10 +135,14 @@ protected:
     // when another page or set was chosen meanwhile (and shown by its own call), or the view
     // was let go.
     bool ShowPage(LONG index);
-    // Each choice of what the page area shows begins a showing; one that is no longer the
-    // newest (or whose view was let go) stops, the newer one shows its own choice.
-    unsigned BeginShowing();
+    // Each choice of what the page area shows begins a showing, with the page it shows (-1 for
+    // none); one that is no longer the newest (or whose view was let go) stops, the newer one
+    // shows its own choice.
+    unsigned BeginShowing(LONG chosen);
     bool StillShowing(unsigned showing) const;
+    // Shows the page a showing chose; hidden again when a newer choice of another page came
+    // while it was shown.
+    void ShowChosenPage(LONG index, unsigned showing);
     // WM_COMMAND with the id of FocusRestoreParent and the code that gives a page its focus
     // back, to each of its children.
     void RestorePageFocus();
@@ -194,6 +198,7 @@ private:
     std::vector<LONG> setIndexes_;
     LONG current_ = -1;
     unsigned showings_ = 0;
+    LONG chosenPage_ = -1;
     ComPtr<IUnknown> hostObject_;
     SIZE largest_{0, 0};
     ComPtr<IKeyboardHook> hook_;

@@ -73,7 +73,7 @@ void Parametrization::OnTreeSelectionChanged(const NMTREEVIEWW& change)
     const HTREEITEM item = change.itemNew.hItem;
     const LPARAM value = TreeItemValue(tree, item);  // no item counts as a folder
     if (value == kFolderItem) {
-        const unsigned showing = BeginShowing();
+        const unsigned showing = BeginShowing(-1);
         if (const ComPtr<IPropertyPage> shown = Page(CurrentPage()))
             shown->Show(SW_HIDE);
         if (!StillShowing(showing))

@@ -36,7 +36,7 @@ protected:
         frame_ = std::make_shared<frame::ReentrantFrame>(FrameMode::Dispatching);
         frame_->WatchSends();
         frame_->atCallback = [this](Callback kind, unsigned) {
-            if (kind == Callback::Send && duringSend_)
+            if (kind == Callback::Send && duringSend_ && ++sends_ == sendNumber_)
                 std::exchange(duringSend_, nullptr)();
         };
         Frame().reentrancy = frame_;
@@ -83,11 +83,15 @@ protected:
     }
 
     std::shared_ptr<frame::ReentrantFrame> frame_;
-    // Run at the next send of the frame's thread to the worker.
+    // Run at the frame thread's sendNumber_-th send to the worker from now on.
     std::function<void()> duringSend_;
+    unsigned sendNumber_ = 1;
+    unsigned sends_ = 0;
 };
 
-TEST_F(PagesChosenWhileTheySwitch, APageSelectedWhileTheOneLeftIsHiddenIsTheOneShown)
+// The user selects a page; while the page left renews its reads as it is hidden, or the page
+// chosen as it is shown, the user selects another.
+TEST_F(PagesChosenWhileTheySwitch, APageSelectedWhileTheOneLeftIsHiddenOrTheChosenShownIsTheOneShown)
 {
     ASSERT_EQ(Host().Open(configured_->Dtm(), frame::UserInterfaceHost::FunctionCall(kOnlineParameterize)).hr, S_OK);
     DispatchPending();
@@ -95,22 +99,26 @@ TEST_F(PagesChosenWhileTheySwitch, APageSelectedWhileTheOneLeftIsHiddenIsTheOneS
     constexpr LONG kLeft = 21, kChosen = 22, kLast = 23;
     const HWND last = PageWindowOf(kLast);
     PageWindowOf(kChosen);
-    PageWindowOf(kLeft);
     ASSERT_FALSE(HasFailure());
 
-    // The user selects a page; while the page left renews its reads, the user selects another.
-    bool selectedMeanwhile = false;
-    duringSend_ = [&] {
-        selectedMeanwhile = true;
-        SelectPage(kLast);
+    struct Case {
+        const char* name;
+        unsigned send;  // the switch's send to the worker at which the user selects
     };
-    SelectPage(kChosen);
-    DispatchPending();
-    ASSERT_TRUE(selectedMeanwhile) << "nothing was sent while the page left was hidden";
+    for (const Case c : {Case{"while the page left is hidden", 1}, Case{"while the page chosen is shown", 2}}) {
+        SCOPED_TRACE(c.name);
+        PageWindowOf(kLeft);
+        sends_ = 0;
+        sendNumber_ = c.send;
+        duringSend_ = [&] { SelectPage(kLast); };
+        SelectPage(kChosen);
+        DispatchPending();
+        ASSERT_FALSE(duringSend_) << "the switch sent less than " << c.send << " times";
 
-    EXPECT_EQ(VisiblePages(ViewControl(kParametrizationPageArea)), std::vector<HWND>{last});
-    HWND tree = ViewControl(kPageTree);
-    EXPECT_EQ(TreeItemValue(tree, SelectedTreeItem(tree)), kLast);
+        EXPECT_EQ(VisiblePages(ViewControl(kParametrizationPageArea)), std::vector<HWND>{last});
+        HWND tree = ViewControl(kPageTree);
+        EXPECT_EQ(TreeItemValue(tree, SelectedTreeItem(tree)), kLast);
+    }
 }
 
 }  // namespace

@@ -484,26 +484,33 @@ TEST_F(IconViewTest, AGroupSelectedWhileEditsAreStoredIsShown)
     EXPECT_EQ(9, Icon().CurrentPage());
 }
 
-// The user selects a third group while the pages of the group left are hidden, each hide
-// renewing the page's cyclic reads through the DTM: the group selected last is the one shown,
-// its tabs with it, and only its page is visible.
-TEST_F(IconViewTest, AGroupSelectedWhileTheGroupLeftIsHiddenIsShown)
+// The user selects a third group while the group left is hidden or the group chosen is shown,
+// each hide and show renewing the page's cyclic reads through the DTM: the group selected last
+// is the one shown, its tabs with it, and only its page is visible.
+TEST_F(IconViewTest, AGroupSelectedWhileTheGroupsSwitchIsShown)
 {
     ASSERT_EQ(S_OK, Open());
-    SelectGroup(1);
-    bool selected = false;
-    fake->duringCommand = [&](ULONG number) {
-        if (number == kServiceRenewCyclicReads && !std::exchange(selected, true))
-            SelectGroup(2);
+    struct Case {
+        const char* name;
+        unsigned renewal;  // the switch's renewal of reads at which the user selects
     };
-    SelectGroup(0);
-    fake->duringCommand = nullptr;
-    ASSERT_TRUE(selected);
-    EXPECT_EQ(2, Icon().CurrentGroup());
-    EXPECT_EQ("Analog Input 1|Analog Input 2", Tabs());
-    EXPECT_EQ(9, Icon().CurrentPage());
-    for (LONG page = 0; page < Icon().PageCount(); ++page)
-        EXPECT_EQ(IsWindowVisible(PageWindow(page)) != FALSE, page == 9) << "page " << page;
+    for (const Case c : {Case{"while the group left is hidden", 1}, Case{"while the group chosen is shown", 2}}) {
+        SCOPED_TRACE(c.name);
+        SelectGroup(1);
+        unsigned renewals = 0;
+        fake->duringCommand = [&](ULONG number) {
+            if (number == kServiceRenewCyclicReads && ++renewals == c.renewal)
+                SelectGroup(2);
+        };
+        SelectGroup(0);
+        fake->duringCommand = nullptr;
+        ASSERT_GE(renewals, c.renewal);
+        EXPECT_EQ(2, Icon().CurrentGroup());
+        EXPECT_EQ("Analog Input 1|Analog Input 2", Tabs());
+        EXPECT_EQ(9, Icon().CurrentPage());
+        for (LONG page = 0; page < Icon().PageCount(); ++page)
+            EXPECT_EQ(IsWindowVisible(PageWindow(page)) != FALSE, page == 9) << "page " << page;
+    }
 }
 
 // The frame closes the view while an edit is stored and its store waits: the release waits
