@@ -95,13 +95,14 @@ protected:
             frame_->StopWatchingSends();
         frame_.reset();
     }
-    // The user closes the open view's window (the one starting, too).
-    void CloseView()
+    // The user closes the open view's window (the one starting, too); false when none is open.
+    bool CloseView()
     {
         if (Host().Open().empty())
-            return;
+            return false;
         VARIANT_BOOL closed = VARIANT_FALSE;
         Host().Close(ScopedBstr(Host().Open().back().invokeId).Get(), &closed);
+        return true;
     }
     // The view gone, and the worker through with all it was asked meanwhile (an online upload
     // the view asked for before it was let go reads its list once): the worker tells the frame
@@ -201,7 +202,7 @@ protected:
         for (const frame::InjectionPoint& point : points) {
             SCOPED_TRACE(std::string(ViewName(view)) + ", " + frame::DescribePoint(point));
             auto hostile = UseFrame(FrameMode::Hostile, frame::SeedOfPoint(point));
-            hostile->Offer(Injection::CloseView, [this] { CloseView(); });
+            hostile->Offer(Injection::CloseView, [this] { return CloseView(); });
             const frame::OpeningReport opened = Open(view);
             StopFrame();
             ASSERT_TRUE(hostile->Injected()) << "the point was not reached";
