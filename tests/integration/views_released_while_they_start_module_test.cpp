@@ -120,22 +120,22 @@ protected:
                PumpUntil([&] { return Channel().PendingInvokeIds() == 0; });
     }
 
-    // The points of a view's start: each send and callback it reaches, each time. Only the
-    // frame thread's own work counts: what it does while it serves the worker's calls (a notice
-    // or an online upload let through during a wait) comes at no fixed place.
-    std::vector<frame::InjectionPoint> PointsOfStart(View view)
+    // The kinds of send and callback a view's start reaches. Only the frame thread's own work
+    // counts: what it does while it serves the worker's calls (a notice or an online upload let
+    // through during a wait) comes at no fixed place.
+    std::vector<Callback> KindsOfStart(View view)
     {
         auto dispatching = UseFrame(FrameMode::Dispatching);
         const frame::OpeningReport opened = Open(view);
         EXPECT_EQ(opened.hr, S_OK);
-        std::vector<frame::InjectionPoint> points;
+        std::vector<Callback> kinds;
         for (unsigned kind = 0; kind < static_cast<unsigned>(Callback::Count); ++kind)
-            for (unsigned ordinal = 1; ordinal <= dispatching->Count(static_cast<Callback>(kind)); ++ordinal)
-                points.push_back({static_cast<Callback>(kind), ordinal, Injection::CloseView});
+            if (dispatching->Count(static_cast<Callback>(kind)) > 0)
+                kinds.push_back(static_cast<Callback>(kind));
         StopFrame();
         CloseView();
         EXPECT_TRUE(Settled());
-        return points;
+        return kinds;
     }
 
     std::size_t RegisteredUserInterfaces()
@@ -159,8 +159,7 @@ protected:
         return false;
     }
     // What a view let go leaves: nothing registered or counted, no read subscribed, its
-    // function on, 1104 FALSE, no lock; then a witness page reads three times and nothing else
-    // is read meanwhile.
+    // function on, 1104 FALSE, no lock.
     void ExpectNothingLeft()
     {
         EXPECT_EQ(RegisteredUserInterfaces(), 0u);
@@ -173,6 +172,11 @@ protected:
         EXPECT_EQ(Log()->LocksHeld(), 0);
         // The pages' reads run at periods up to 2000 ms: the DTM's table tells of every one.
         EXPECT_TRUE(self_->State().subscriptions.empty()) << self_->State().subscriptions.size() << " left";
+    }
+    // Nothing is read any more for the views let go: a witness page reads three times and
+    // nothing else is read meanwhile.
+    void ExpectNothingReadButTheWitness()
+    {
         const std::size_t from = Channel().Requests().size();
         ASSERT_EQ(OpenReadingPage(dtm_.Get(), u"7D3C2B1A-0F9E-4D8C-B7A6-958473625140", {{kWitnessRead, kTickMs}},
                                   &witness_),
@@ -194,24 +198,39 @@ protected:
         ReleasePage(witness_);
     }
 
-    // The view let go at each point of its start; each ends as a closed view.
+    // The view let go at each point of its start, each ordinal of each kind until the start no
+    // longer reaches it (how many sends a start makes can differ by one between runs, as the
+    // worker's notices come); each ends as a closed view, and so does the start that ran through.
     void ReleasedAtEachPoint(View view)
     {
-        const std::vector<frame::InjectionPoint> points = PointsOfStart(view);
-        ASSERT_FALSE(points.empty());
-        for (const frame::InjectionPoint& point : points) {
-            SCOPED_TRACE(std::string(ViewName(view)) + ", " + frame::DescribePoint(point));
-            auto hostile = UseFrame(FrameMode::Hostile, frame::SeedOfPoint(point));
-            hostile->Offer(Injection::CloseView, [this] { return CloseView(); });
-            const frame::OpeningReport opened = Open(view);
-            StopFrame();
-            ASSERT_TRUE(hostile->Injected()) << "the point was not reached";
-            EXPECT_NE(opened.hr, S_OK) << "the view's Init answered as started";
-            ASSERT_TRUE(Settled());
-            ExpectNothingLeft();
+        const std::vector<Callback> kinds = KindsOfStart(view);
+        ASSERT_FALSE(kinds.empty());
+        for (const Callback kind : kinds) {
+            for (unsigned ordinal = 1;; ++ordinal) {
+                const frame::InjectionPoint point{kind, ordinal, Injection::CloseView};
+                SCOPED_TRACE(std::string(ViewName(view)) + ", " + frame::DescribePoint(point));
+                auto hostile = UseFrame(FrameMode::Hostile, frame::SeedOfPoint(point));
+                hostile->Offer(Injection::CloseView, [this] { return CloseView(); });
+                const frame::OpeningReport opened = Open(view);
+                StopFrame();
+                const bool reached = hostile->Reached();
+                if (reached) {
+                    ASSERT_TRUE(hostile->Injected()) << "no view to close";
+                    EXPECT_NE(opened.hr, S_OK) << "the view's Init answered as started";
+                } else {
+                    ASSERT_GT(ordinal, 1u) << "the start reached no such point";
+                    EXPECT_EQ(opened.hr, S_OK);
+                    CloseView();
+                }
+                ASSERT_TRUE(Settled());
+                ExpectNothingLeft();
+                if (HasFailure() || !reached)
+                    break;  // what one point left would fail the next
+            }
             if (HasFailure())
-                return;  // what one point left would fail the next
+                return;
         }
+        ExpectNothingReadButTheWitness();
     }
 
     std::shared_ptr<frame::ReentrantFrame> frame_;
