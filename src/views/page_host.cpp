@@ -228,16 +228,20 @@ unsigned PageHost::BeginShowing(LONG chosen)
     return ++showings_;
 }
 
-void PageHost::ShowChosenPage(LONG index, unsigned showing)
+void PageHost::ShowForShowing(LONG index, UINT command, unsigned showing)
 {
     const ComPtr<IPropertyPage> page = Page(index);
     if (!page)
         return;
-    page->Show(SW_SHOWNORMAL);
-    // The page becomes visible only once its show has renewed its reads: a choice made
-    // meanwhile found it hidden and left it so, and it goes again unless that choice was it.
-    if (showing != showings_ && chosenPage_ != index && !Released())
-        page->Show(SW_HIDE);
+    page->Show(command);
+    // A page changes its visibility only once its show or hide has renewed its reads: a choice
+    // made meanwhile found it as it was (one being shown still hidden, one being hidden still
+    // visible) and left it so. It then takes what the newest choice gives it, which may come
+    // while it does.
+    for (unsigned seen = showing; seen != showings_ && !Released();) {
+        seen = showings_;
+        page->Show(chosenPage_ == index ? SW_SHOWNORMAL : SW_HIDE);
+    }
 }
 
 bool PageHost::StillShowing(unsigned showing) const { return showing == showings_ && !Released(); }
@@ -257,8 +261,7 @@ void PageHost::ShowSetNow(ULONGLONG mask)
     LayoutPages();
     chosenPage_ = current_;
     for (LONG index = 0; index < PageCount(); ++index) {
-        if (const ComPtr<IPropertyPage> page = Page(index))
-            page->Show(SW_HIDE);
+        ShowForShowing(index, SW_HIDE, showing);
         if (!StillShowing(showing))
             return;
     }
@@ -268,7 +271,7 @@ void PageHost::ShowSetNow(ULONGLONG mask)
                                                SUCCEEDED(page->QueryInterface(IID_PPV_ARGS(hosted.GetAddressOf()))))
             hosted->SetFirstShowPending();
     }
-    ShowChosenPage(current_, showing);
+    ShowForShowing(current_, SW_SHOWNORMAL, showing);
 }
 
 bool PageHost::ShowPage(LONG index)
@@ -276,13 +279,13 @@ bool PageHost::ShowPage(LONG index)
     // As for a set: a page chosen while the current one is hidden or the chosen one shown is
     // the one shown.
     const unsigned showing = BeginShowing(index);
-    if (const ComPtr<IPropertyPage> shown = Page(current_); shown != nullptr && current_ != index) {
-        shown->Show(SW_HIDE);
+    if (current_ != index) {
+        ShowForShowing(current_, SW_HIDE, showing);
         if (!StillShowing(showing))
             return false;
     }
     current_ = index;
-    ShowChosenPage(index, showing);
+    ShowForShowing(index, SW_SHOWNORMAL, showing);
     return StillShowing(showing);
 }
 

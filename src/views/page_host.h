@@ -140,9 +140,9 @@ protected:
     // shows its own choice.
     unsigned BeginShowing(LONG chosen);
     bool StillShowing(unsigned showing) const;
-    // Shows the page a showing chose; hidden again when a newer choice of another page came
-    // while it was shown.
-    void ShowChosenPage(LONG index, unsigned showing);
+    // Shows or hides a page for a showing; when a newer choice came meanwhile, the page ends as
+    // that choice wants it (shown if it is the page chosen, else hidden).
+    void ShowForShowing(LONG index, UINT command, unsigned showing);
     // WM_COMMAND with the id of FocusRestoreParent and the code that gives a page its focus
     // back, to each of its children.
     void RestorePageFocus();

@@ -74,8 +74,7 @@ void Parametrization::OnTreeSelectionChanged(const NMTREEVIEWW& change)
     const LPARAM value = TreeItemValue(tree, item);  // no item counts as a folder
     if (value == kFolderItem) {
         const unsigned showing = BeginShowing(-1);
-        if (const ComPtr<IPropertyPage> shown = Page(CurrentPage()))
-            shown->Show(SW_HIDE);
+        ShowForShowing(CurrentPage(), SW_HIDE, showing);
         if (!StillShowing(showing))
             return;
     } else {

@@ -90,7 +90,7 @@ protected:
 };
 
 // The user selects a page; while the page left renews its reads as it is hidden, or the page
-// chosen as it is shown, the user selects another.
+// chosen as it is shown, the user selects another: a third one, or the page left again.
 TEST_F(PagesChosenWhileTheySwitch, APageSelectedWhileTheOneLeftIsHiddenOrTheChosenShownIsTheOneShown)
 {
     ASSERT_EQ(Host().Open(configured_->Dtm(), frame::UserInterfaceHost::FunctionCall(kOnlineParameterize)).hr, S_OK);
@@ -99,25 +99,30 @@ TEST_F(PagesChosenWhileTheySwitch, APageSelectedWhileTheOneLeftIsHiddenOrTheChos
     constexpr LONG kLeft = 21, kChosen = 22, kLast = 23;
     const HWND last = PageWindowOf(kLast);
     PageWindowOf(kChosen);
+    const HWND left = PageWindowOf(kLeft);
     ASSERT_FALSE(HasFailure());
 
     struct Case {
         const char* name;
         unsigned send;  // the switch's send to the worker at which the user selects
+        LONG selected;  // the page then selected
+        HWND shown;
     };
-    for (const Case c : {Case{"while the page left is hidden", 1}, Case{"while the page chosen is shown", 2}}) {
+    for (const Case c : {Case{"a third page while the page left is hidden", 1, kLast, last},
+                         Case{"a third page while the page chosen is shown", 2, kLast, last},
+                         Case{"the page left while it is hidden", 1, kLeft, left}}) {
         SCOPED_TRACE(c.name);
         PageWindowOf(kLeft);
         sends_ = 0;
         sendNumber_ = c.send;
-        duringSend_ = [&] { SelectPage(kLast); };
+        duringSend_ = [&] { SelectPage(c.selected); };
         SelectPage(kChosen);
         DispatchPending();
         ASSERT_FALSE(duringSend_) << "the switch sent less than " << c.send << " times";
 
-        EXPECT_EQ(VisiblePages(ViewControl(kParametrizationPageArea)), std::vector<HWND>{last});
+        EXPECT_EQ(VisiblePages(ViewControl(kParametrizationPageArea)), std::vector<HWND>{c.shown});
         HWND tree = ViewControl(kPageTree);
-        EXPECT_EQ(TreeItemValue(tree, SelectedTreeItem(tree)), kLast);
+        EXPECT_EQ(TreeItemValue(tree, SelectedTreeItem(tree)), c.selected);
     }
 }
 

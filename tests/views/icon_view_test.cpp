@@ -484,32 +484,42 @@ TEST_F(IconViewTest, AGroupSelectedWhileEditsAreStoredIsShown)
     EXPECT_EQ(9, Icon().CurrentPage());
 }
 
-// The user selects a third group while the group left is hidden or the group chosen is shown,
+// The user selects another group while the group left is hidden or the group chosen is shown,
 // each hide and show renewing the page's cyclic reads through the DTM: the group selected last
-// is the one shown, its tabs with it, and only its page is visible.
+// is the one shown, its tabs with it, and only its page is visible. That may be the group left,
+// selected again while its page is hidden.
 TEST_F(IconViewTest, AGroupSelectedWhileTheGroupsSwitchIsShown)
 {
     ASSERT_EQ(S_OK, Open());
     struct Case {
         const char* name;
         unsigned renewal;  // the switch's renewal of reads at which the user selects
+        int selected;      // the group then selected
+        const char* tabs;
+        LONG page;
     };
-    for (const Case c : {Case{"while the group left is hidden", 1}, Case{"while the group chosen is shown", 2}}) {
+    const char* const analogInputs = "Analog Input 1|Analog Input 2";
+    for (const Case c : {Case{"a third group while the group left is hidden", 1, 2, analogInputs, 9},
+                         Case{"a third group while the group chosen is shown", 2, 2, analogInputs, 9},
+                         Case{"the group left while it is hidden", 1, 1, nullptr, -1}}) {
         SCOPED_TRACE(c.name);
         SelectGroup(1);
+        const std::string leftTabs = Tabs();
+        const LONG leftPage = Icon().CurrentPage();
         unsigned renewals = 0;
         fake->duringCommand = [&](ULONG number) {
             if (number == kServiceRenewCyclicReads && ++renewals == c.renewal)
-                SelectGroup(2);
+                SelectGroup(c.selected);
         };
         SelectGroup(0);
         fake->duringCommand = nullptr;
         ASSERT_GE(renewals, c.renewal);
-        EXPECT_EQ(2, Icon().CurrentGroup());
-        EXPECT_EQ("Analog Input 1|Analog Input 2", Tabs());
-        EXPECT_EQ(9, Icon().CurrentPage());
-        for (LONG page = 0; page < Icon().PageCount(); ++page)
-            EXPECT_EQ(IsWindowVisible(PageWindow(page)) != FALSE, page == 9) << "page " << page;
+        const LONG page = c.page >= 0 ? c.page : leftPage;
+        EXPECT_EQ(c.selected, Icon().CurrentGroup());
+        EXPECT_EQ(c.tabs != nullptr ? c.tabs : leftTabs, Tabs());
+        EXPECT_EQ(page, Icon().CurrentPage());
+        for (LONG index = 0; index < Icon().PageCount(); ++index)
+            EXPECT_EQ(IsWindowVisible(PageWindow(index)) != FALSE, index == page) << "page " << index;
     }
 }
 
