@@ -29,4 +29,15 @@ HRESULT GiveBackDataSetLock(DtmMembers& m, IUnknown* identity, BSTR systemTag)
     return S_OK;
 }
 
+HRESULT AskForDataSetLock(DtmMembers& m, BSTR systemTag, VARIANT_BOOL* granted)
+{
+    *granted = VARIANT_FALSE;
+    if (m.container == nullptr)
+        return E_UNEXPECTED;
+    m.lockAsked = true;
+    const HRESULT hr = m.container->LockDataSet(systemTag, granted);
+    m.lockAsked = false;
+    return hr;
+}
+
 }  // namespace k7140

@@ -13,4 +13,7 @@ namespace k7140 {
 // held still.
 HRESULT GiveBackDataSetLock(DtmMembers& m, IUnknown* identity, BSTR systemTag);
 
+// Asks the frame for the lock, marked as asked (DtmMembers::lockAsked) while it waits.
+HRESULT AskForDataSetLock(DtmMembers& m, BSTR systemTag, VARIANT_BOOL* granted);
+
 }  // namespace k7140

@@ -70,6 +70,9 @@ struct DtmMembers {
     LONG operationPhase = 0;
     bool lockHeld = false;       // this DTM holds the frame's lock of the data set
     bool lockedByFrame = false;  // another holder has the data set locked
+    // The DTM's LockDataSet is on its way to the frame: a request made meanwhile (the frame's
+    // loop runs in that call) is answered by it, and the lock is taken once.
+    bool lockAsked = false;
 
     // Cyclic-read registrations by the instance id of a registered user interface.
     std::map<std::u16string, std::vector<SubscribedRead>> subscriptions;

@@ -94,10 +94,11 @@ HRESULT FdtServicesPart::OnUnlockDataSet(BSTR, BSTR, VARIANT_BOOL* result)
         if (FAILED(hr))
             return hr;
     }
-    // The DTM takes the lock again only while one of its functions edits the data set.
-    if (DataSetLockCount() != 0 && m.container != nullptr) {
+    // The DTM takes the lock again only while one of its functions edits the data set, and
+    // once: a lock asked for already is answered by the frame's answer on its way.
+    if (DataSetLockCount() != 0 && m.container != nullptr && !m.lockAsked) {
         VARIANT_BOOL locked = VARIANT_FALSE;
-        HRESULT hr = m.container->LockDataSet(tag.Get(), &locked);
+        HRESULT hr = AskForDataSetLock(m, tag.Get(), &locked);
         if (FAILED(hr))
             return hr;
         m.lockHeld = locked == VARIANT_TRUE;

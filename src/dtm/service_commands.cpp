@@ -188,6 +188,10 @@ HRESULT DtmStatePart::RegisterCyclicReads(ULONG command, const VARIANT& data)
 HRESULT DtmStatePart::LockDataSetForUserInterface()
 {
     DtmMembers& m = Members();
+    // Asked already, the frame's answer on its way: that answer is this request's too (a
+    // refusal makes every open user interface read-only).
+    if (m.lockAsked)
+        return S_OK;
     if (!m.lockedByFrame && !m.lockHeld) {
         if (m.container == nullptr)
             return E_FAIL;
@@ -196,7 +200,7 @@ HRESULT DtmStatePart::LockDataSetForUserInterface()
         if (FAILED(hr))
             return hr;
         VARIANT_BOOL granted = VARIANT_FALSE;
-        if (FAILED(hr = m.container->LockDataSet(tag.Get(), &granted)))
+        if (FAILED(hr = AskForDataSetLock(m, tag.Get(), &granted)))
             return hr;
         // The frame's call may dispatch, and the view that asked may have closed meanwhile: its
         // closing found no lock to give back. Decided again now: a lock that no open function
