@@ -117,10 +117,11 @@ HRESULT IconView::AttachDtm(IUnknown* dtm, VARIANT_BOOL* attached)
         if (ReleasedWhileStarting(attached))
             return S_OK;
     }
+    // The selection shows the first group and makes it the current one; a group the user
+    // selects while it shows (its pages' hide and show send to the DTM's worker) is the one
+    // the view goes on with.
     SelectGroupItem(0);
-    if (ReleasedWhileStarting(attached))
-        return S_OK;
-    currentGroup_ = 0;
+    ReleasedWhileStarting(attached);
     return S_OK;
 }
 

@@ -523,6 +523,31 @@ TEST_F(IconViewTest, AGroupSelectedWhileTheGroupsSwitchIsShown)
     }
 }
 
+// The user selects a group while the view's start shows its first one (hiding the page the
+// attach showed renews its reads through the DTM): the view goes on with the group selected.
+TEST_F(IconViewTest, AGroupSelectedWhileTheStartShowsTheFirstIsTheCurrentOne)
+{
+    bool selected = false;
+    fake->duringCommand = [&](ULONG number) {
+        if (number != kServiceRenewCyclicReads || selected ||
+            SendMessageW(Item(kIconViewGroupListId), LVM_GETITEMCOUNT, 0, 0) == 0)
+            return;
+        selected = true;
+        SelectGroup(kTransducerGroup);
+    };
+    ASSERT_EQ(S_OK, Open());
+    fake->duringCommand = nullptr;
+    ASSERT_TRUE(selected);
+    EXPECT_EQ(kTransducerGroup, Icon().CurrentGroup());
+    const std::string tabs = Tabs();
+    const LONG page = Icon().CurrentPage();
+    // As the group selected on its own shows it.
+    SelectGroup(0);
+    SelectGroup(kTransducerGroup);
+    EXPECT_EQ(tabs, Tabs());
+    EXPECT_EQ(page, Icon().CurrentPage());
+}
+
 // The frame closes the view while an edit is stored and its store waits: the release waits
 // for it; then detached, unregistered, the lock given back and 150 on again. The close comes
 // before the page reads its grid, which is gone by then: nothing it cannot read is stored
