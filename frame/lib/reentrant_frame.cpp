@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/com/call_wait_hook.h"
+#include "platform/com/com_init.h"
 #include "platform/system/messages.h"
 
 namespace frame {
@@ -15,7 +17,8 @@ constexpr unsigned kInjections = static_cast<unsigned>(Injection::Count);
 const char* CallbackName(Callback kind)
 {
     static constexpr const char* kNames[] = {"progress",     "dialog", "save request",  "change event",
-                                             "function event", "lock",   "communication", "view request"};
+                                             "function event", "lock",   "communication", "view request",
+                                             "send to the worker"};
     return kNames[static_cast<unsigned>(kind) % kKinds];
 }
 
@@ -55,6 +58,26 @@ ReentrantFrame::ReentrantFrame(FrameMode mode, std::uint32_t seed)
 {
 }
 
+ReentrantFrame::~ReentrantFrame() { StopWatchingSends(); }
+
+void ReentrantFrame::StopWatchingSends()
+{
+    if (watchingSends_)
+        com_apartment::SetCallInFlightHook(nullptr);
+    watchingSends_ = false;
+}
+
+void ReentrantFrame::WatchSends()
+{
+    watchingSends_ = true;
+    // Told on every thread that calls another apartment, once its call is on its way; only the
+    // frame's own calls count.
+    com_apartment::SetCallInFlightHook([this, frameThread = frameThread_](DWORD calledThread) {
+        if (GetCurrentThreadId() == frameThread && calledThread != frameThread)
+            Enter(Callback::Send);
+    });
+}
+
 void ReentrantFrame::Offer(Injection injection, std::function<bool()> action)
 {
     actions_[static_cast<unsigned>(injection)] = std::move(action);
@@ -64,6 +87,12 @@ void ReentrantFrame::Enter(Callback kind)
 {
     if (GetCurrentThreadId() != frameThread_)
         return;
+    DWORD caller = 0;
+    if (leaveServedCallsOut_ && CoGetCallerTID(&caller) == S_OK) {
+        if (mode_ != FrameMode::Plain)
+            DispatchPendingMessages();
+        return;
+    }
     const unsigned ordinal = ++counts_[static_cast<unsigned>(kind)];
     if (mode_ != FrameMode::Plain)
         DispatchPendingMessages();
@@ -77,8 +106,11 @@ void ReentrantFrame::Enter(Callback kind)
     reached_ = true;
     // Taken out first: an injection that calls the DTM may bring the frame back here.
     auto action = std::move(actions_[static_cast<unsigned>(point_.injection)]);
-    if (action)
+    if (action) {
         injected_ = action();
+        // The loop goes on: what the injection posted (a view's release) is carried out here.
+        DispatchPendingMessages();
+    }
 }
 
 void DispatchPendingMessages()

@@ -1,9 +1,11 @@
 // What a real frame's message loop does to the DTM at the moments it calls the frame: in the
 // dispatching mode every callback first dispatches the frame thread's pending messages (and so
 // serves the calls waiting for it); the hostile mode does that too and, at one point a seed
-// chooses, also injects one thing a user or the frame may do then. A point is the kind of
-// callback and its ordinal within the run, with the injection; a seed names the same point on
-// every run of the same scenario.
+// chooses, also injects one thing a user or the frame may do then, and dispatches what that
+// posted. A point is the kind of callback and its ordinal within the run, with the injection;
+// a seed names the same point on every run of the same scenario. Watched sends add the frame
+// thread's own calls to the DTM's worker as points of their own: the frame's loop runs while
+// such a call waits for the worker.
 #pragma once
 
 #include <array>
@@ -24,6 +26,7 @@ enum class Callback : unsigned {
     Lock,
     Communication,
     ViewRequest,
+    Send,  // the frame thread's call to another thread's apartment (the DTM's worker)
     Count
 };
 
@@ -60,6 +63,9 @@ enum class FrameMode { Plain, Dispatching, Hostile };
 class ReentrantFrame {
 public:
     explicit ReentrantFrame(FrameMode mode, std::uint32_t seed = 0);
+    ~ReentrantFrame();
+    ReentrantFrame(const ReentrantFrame&) = delete;
+    ReentrantFrame& operator=(const ReentrantFrame&) = delete;
 
     // The harness's way of doing each injection; one it does not offer is skipped. The action
     // answers whether it found something to act on (a view to close, a connection to drop).
@@ -72,6 +78,16 @@ public:
     void Enter(Callback kind);
     // No injection from now on (the harness's checks begin): a point not reached yet stays so.
     void EndInjections() { injectionsEnded_ = true; }
+    // From now until this frame goes, each call the frame's thread makes into another thread's
+    // apartment is entered as a Send once it is on its way, before the frame's thread waits for
+    // its answer (through the platform's in-flight hook of calls, which this takes for itself).
+    void WatchSends();
+    void StopWatchingSends();
+    // From now on the callbacks and sends the frame's thread makes while it serves another
+    // thread's call (the worker's, such as the online upload it carries out through the DTM)
+    // are no points, only dispatched at: the points are then those of the frame thread's own
+    // work, in the same order on every run, whenever the worker's calls come in.
+    void LeaveServedCallsOut() { leaveServedCallsOut_ = true; }
 
     FrameMode Mode() const { return mode_; }
     const InjectionPoint& Point() const { return point_; }
@@ -89,6 +105,8 @@ private:
     bool reached_ = false;
     bool injected_ = false;
     bool injectionsEnded_ = false;
+    bool watchingSends_ = false;
+    bool leaveServedCallsOut_ = false;
     DWORD frameThread_;
 };
 

@@ -124,16 +124,26 @@ OpeningReport UserInterfaceHost::OpenClass(IUnknown* dtm, const std::u16string& 
         }
     }
     hosted.invokeId = report.invokeId = NewGuidText();
+    // Open from here on: the user may close its window while it starts.
+    const ComPtr<IDtmActiveXControl> control = hosted.control;
+    const std::u16string invokeId = hosted.invokeId;
+    open_.push_back(std::move(hosted));
     VARIANT_BOOL initialized = VARIANT_FALSE;
-    report.hr = hosted.control->Init(ScopedBstr(hosted.invokeId), call.Get(), fdtDtm.Get(), &initialized);
+    report.hr = control->Init(ScopedBstr(invokeId), call.Get(), fdtDtm.Get(), &initialized);
     if (SUCCEEDED(report.hr) && initialized != VARIANT_TRUE)
         report.hr = E_FAIL;
-    if (FAILED(report.hr)) {
-        if (hosted.inPlace)
-            Window().Remove(hosted.control.Get());
+    if (SUCCEEDED(report.hr))
         return report;
+    // A user interface that could not start is told to end its work before it goes, as one
+    // that started; one closed meanwhile has been (or is being) let go already.
+    for (auto it = open_.begin(); it != open_.end(); ++it) {
+        if (it->invokeId != invokeId)
+            continue;
+        HostedUserInterface failed = std::move(*it);
+        open_.erase(it);
+        Release(failed);
+        break;
     }
-    open_.push_back(std::move(hosted));
     return report;
 }
 

@@ -3,10 +3,12 @@
 // names created with CoCreateInstance, Init with a new GUID text as invokeId) and closes it
 // when the DTM asks (CloseActiveXControlRequest). A user interface that is an OLE control
 // gets a site of its own and is shown in place in the frame window (SetClientSite, DoVerb
-// OLEIVERB_SHOW) before Init. A close the frame agrees to answers TRUE at once; the view is
-// told (PrepareToRelease), taken out of the window and released after the current message,
-// since the request usually comes from inside the view's own call. While the module
-// registers no class under a ProgID, the frame's stand-in opens in its place.
+// OLEIVERB_SHOW) before Init. A user interface is open from its Init on, so that it can be
+// closed while it starts; one whose Init fails is told to end its work (PrepareToRelease) and
+// released. A close the frame agrees to answers TRUE at once; the view is told
+// (PrepareToRelease), taken out of the window and released after the current message, since
+// the request usually comes from inside the view's own call. While the module registers no
+// class under a ProgID, the frame's stand-in opens in its place.
 #pragma once
 
 #include <memory>

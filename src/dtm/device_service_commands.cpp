@@ -50,6 +50,9 @@ HRESULT Quortex_6620_Revision_2::ExecuteCommand(VARIANT commandArgument, VARIANT
         // Without a worker nothing is sent; the worker's answer is not looked at.
         if (command == kCommandIdentifyDevice)
             Members().deviceCheckPending = true;
+        // Counted before it is sent: a stop may come while the send waits for the worker.
+        if (command == kCommandOnlineUpload && Members().worker.HasWorker())
+            ++Members().onlineUploadsAsked;
         const ULONG event = command == kCommandGoOffline      ? kEventDisconnect
                             : command == kCommandOnlineUpload ? kEventOnlineParamUpload
                                                               : kEventIdentifyDevice;

@@ -81,11 +81,13 @@ HRESULT DtmBase::OnlineParamUpload()
     return E_NOTIMPL;  // the device class has the online upload list
 }
 
-// Honoured by a running online upload only; a request made while a data-set upload runs
-// would otherwise stop the next online upload before its first read.
+// Honoured by a running online upload, and by one asked of the worker that has not begun (the
+// view that asked for it may be let go before the worker gets to it); a request made while
+// only a data-set upload runs would otherwise stop the next online upload before its first
+// read.
 HRESULT DtmBase::StopOnlineParamUpload()
 {
-    members_.onlineUploadStopRequested = members_.onlineUploadRunning;
+    members_.onlineUploadStopRequested = members_.onlineUploadRunning || members_.onlineUploadsAsked > 0;
     return S_OK;
 }
 

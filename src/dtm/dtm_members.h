@@ -55,10 +55,12 @@ struct DtmMembers {
     ComPtr<IParameterAttributes> comparePartner;
 
     // An upload (of the data set or the online one) runs: relations leave its bulk update
-    // alone and unit conversions wait. The online upload runs, and its stop request.
+    // alone and unit conversions wait. The online upload runs, and its stop request; online
+    // uploads asked of the worker that have not begun yet.
     bool uploadRunning = false;
     bool onlineUploadRunning = false;
     bool onlineUploadStopRequested = false;
+    unsigned onlineUploadsAsked = 0;
     // The device identification found a device this DTM does not serve: no transfer reaches it.
     bool wrongDeviceFound = false;
     // A connection was made and the identification has not given its verdict yet.
@@ -68,6 +70,9 @@ struct DtmMembers {
     LONG operationPhase = 0;
     bool lockHeld = false;       // this DTM holds the frame's lock of the data set
     bool lockedByFrame = false;  // another holder has the data set locked
+    // The DTM's LockDataSet is on its way to the frame: a request made meanwhile (the frame's
+    // loop runs in that call) is answered by it, and the lock is taken once.
+    bool lockAsked = false;
 
     // Cyclic-read registrations by the instance id of a registered user interface.
     std::map<std::u16string, std::vector<SubscribedRead>> subscriptions;

@@ -1,7 +1,8 @@
 // What every base part of the DTM object reaches of the whole object: the shared members,
 // the object's identity, through which it asks for the other parts' interfaces, and the
 // services of other parts that no interface carries: the progress reports to the frame, an
-// online read that brings back its own outcome, and the giving up of a connect.
+// online read that brings back its own outcome, the giving up of a connect and the count of
+// open functions that need the lock.
 #pragma once
 
 #include <string>
@@ -32,6 +33,8 @@ protected:
     virtual HRESULT ReadDeviceOnline(ULONG id, DeviceTransfer* transfer) = 0;
     // The communication part gives the connect in flight up (DTM state 10 to 9).
     virtual void GiveUpConnectInFlight() = 0;
+    // How many functions of the DTM that edit the data set are open (they need its lock).
+    virtual LONG DataSetLockCount() { return 0; }
 
     // Another interface of the same object; empty when the object does not answer it.
     template <class Interface>

@@ -1,5 +1,6 @@
 // IFdtEvents: what the frame tells the DTM about its neighbours and its data set: parameter
 // and channel changes made outside it, and the frame's lock of its data set.
+#include "dtm/data_set_lock.h"
 #include "dtm/fdt_services_part.h"
 #include "interfaces/IChannelCollection.h"
 #include "interfaces/IParameterDocument.h"
@@ -93,13 +94,23 @@ HRESULT FdtServicesPart::OnUnlockDataSet(BSTR, BSTR, VARIANT_BOOL* result)
         if (FAILED(hr))
             return hr;
     }
-    // The DTM takes the lock again only while one of its functions edits the data set.
-    if (DataSetLockCount() != 0 && m.container != nullptr) {
+    // The DTM takes the lock again only while one of its functions edits the data set, and
+    // once: a lock asked for already is answered by the frame's answer on its way.
+    if (DataSetLockCount() != 0 && m.container != nullptr && !m.lockAsked) {
         VARIANT_BOOL locked = VARIANT_FALSE;
-        HRESULT hr = m.container->LockDataSet(tag.Get(), &locked);
+        HRESULT hr = AskForDataSetLock(m, tag.Get(), &locked);
         if (FAILED(hr))
             return hr;
         m.lockHeld = locked == VARIANT_TRUE;
+        // Decided again after the frame's call, which may dispatch: when the last function's
+        // view closed meanwhile (finding no lock to give back), the lock goes back at once and,
+        // as with no function open, nobody is told.
+        if (DataSetLockCount() == 0) {
+            if (m.lockHeld && FAILED(hr = GiveBackDataSetLock(m, Identity(), tag.Get())))
+                return hr;
+            *result = VARIANT_TRUE;
+            return S_OK;
+        }
         if (auto services = Query<IUserInterfaceServices>()) {
             // 1 (not -1) when the lock was obtained; the receivers take any non-zero as TRUE.
             VARIANT flag;

@@ -67,8 +67,6 @@ protected:
     // The variables' names by catalogue index (the catalogue's names list); null gives each
     // variable its record's current name.
     virtual const std::vector<std::u16string>* DocumentVariableNames() { return nullptr; }
-    // How many functions of the DTM that edit the data set are open (they need its lock).
-    virtual LONG DataSetLockCount() { return 0; }
 
     // The online operations' wait: in state 9 the worker connects first (false when it would
     // not take the connect); then, also in states 10 and 12, until the state settles in 9 or 12

@@ -35,6 +35,14 @@ private:
 HRESULT Quortex_6620_Revision_2::OnlineParamUpload()
 {
     DtmMembers& m = Members();
+    // Begun: a stop asked for since it was asked ends it before its first read, and a stop ends
+    // with the upload it was for, whichever way that ends.
+    if (m.onlineUploadsAsked > 0)
+        --m.onlineUploadsAsked;
+    const struct StopRequestEnds {
+        DtmMembers& m;
+        ~StopRequestEnds() { m.onlineUploadStopRequested = false; }
+    } stopRequestEnds{m};
     ScopedBstr tag;
     HRESULT hr = static_cast<IStateControl*>(this)->GetSystemTag(tag.Receive());
     if (FAILED(hr))

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "dtm/cyclic_read_registration.h"
+#include "dtm/data_set_lock.h"
 #include "dtm/diagnostic_reporter.h"
 #include "dtm/dtm_state_part.h"
 #include "dtm/worker_events.h"
@@ -187,6 +188,10 @@ HRESULT DtmStatePart::RegisterCyclicReads(ULONG command, const VARIANT& data)
 HRESULT DtmStatePart::LockDataSetForUserInterface()
 {
     DtmMembers& m = Members();
+    // Asked already, the frame's answer on its way: that answer is this request's too (a
+    // refusal makes every open user interface read-only).
+    if (m.lockAsked)
+        return S_OK;
     if (!m.lockedByFrame && !m.lockHeld) {
         if (m.container == nullptr)
             return E_FAIL;
@@ -195,9 +200,15 @@ HRESULT DtmStatePart::LockDataSetForUserInterface()
         if (FAILED(hr))
             return hr;
         VARIANT_BOOL granted = VARIANT_FALSE;
-        if (FAILED(hr = m.container->LockDataSet(tag.Get(), &granted)))
+        if (FAILED(hr = AskForDataSetLock(m, tag.Get(), &granted)))
             return hr;
-        m.lockHeld = granted != VARIANT_FALSE;
+        // The frame's call may dispatch, and the view that asked may have closed meanwhile: its
+        // closing found no lock to give back. Decided again now: a lock that no open function
+        // view counts for goes back at once.
+        if (granted != VARIANT_FALSE)
+            m.lockHeld = true;
+        if (m.lockHeld && DataSetLockCount() == 0)
+            return GiveBackDataSetLock(m, Identity(), tag.Get());
     }
     if (!m.lockHeld) {
         // Refused, or locked by another holder: every open user interface becomes read-only.

@@ -3,8 +3,7 @@
 // and are opened and closed through the frame.
 #include <string>
 
-#include "dataset/toolkit_messages.h"
-#include "dtm/diagnostic_reporter.h"
+#include "dtm/data_set_lock.h"
 #include "dtm/function_event.h"
 #include "dtm/user_interface_part.h"
 #include "dtm/worker_events.h"
@@ -30,8 +29,6 @@ constexpr ULONG kNotifyTranslationFolder = 9996;
 constexpr ULONG kCommandAddCyclicReads = 1;
 constexpr ULONG kCommandRemoveCyclicReads = 2;
 constexpr ULONG kCommandLockDataSet = 4;
-
-constexpr LONG kUnlockFailedMessage = 2004;
 
 constexpr char kFunctionStarted[] = "Function started";
 constexpr char kFunctionFinished[] = "Function finished";
@@ -278,15 +275,8 @@ HRESULT UserInterfacePart::UnlockDataSetAfterFunction()
         HRESULT hr = state != nullptr ? state->GetSystemTag(tag.Receive()) : E_NOINTERFACE;
         if (FAILED(hr))
             return hr;
-        VARIANT_BOOL unlocked = VARIANT_FALSE;
-        if (FAILED(hr = m.container->UnlockDataSet(tag.Get(), &unlocked)))
+        if (FAILED(hr = GiveBackDataSetLock(m, Identity(), tag.Get())))
             return hr;
-        if (unlocked != VARIANT_TRUE) {
-            ScopedBstr message;
-            GetToolkitMessage(Identity(), kUnlockFailedMessage, message.Receive());
-            ReportText(m, message.View());
-        }
-        m.lockHeld = false;  // whatever the frame answered
     }
     return m.lockHeld ? S_FALSE : S_OK;
 }

@@ -23,14 +23,18 @@ HRESULT ParameterPage::InitPage(BSTR functionCall, IUnknown* dtm, VARIANT_BOOL* 
         return S_FALSE;
     dtmUnknown_ = identity;  // a second InitPage lets the first DTM go
     functionCall_.Reset(SysAllocStringLen(functionCall == nullptr ? u"" : functionCall, SysStringLen(functionCall)));
-    if (FAILED(Register(dtm)))
+    // The DTM's registration sends to its worker, and the page's host may be let go meanwhile
+    // and close the page: a page closed then is not attached (it would hold the DTM after its
+    // host let it go), and its start has failed.
+    const unsigned closes = closes_;
+    if (FAILED(Register(dtm)) || closes_ != closes)
         return S_FALSE;
     if (!registeredThroughServices_ && SysStringLen(functionCall_.Get()) > 0) {
         if (CheckFunctionCall() != S_OK)
             return S_FALSE;
     }
     VARIANT_BOOL attached = VARIANT_FALSE;
-    if (FAILED(AttachDtm(dtm, &attached)) || attached == VARIANT_FALSE)
+    if (FAILED(AttachDtm(dtm, &attached)) || attached == VARIANT_FALSE || closes_ != closes)
         return S_FALSE;
     *ok = VARIANT_TRUE;
     return S_OK;
@@ -86,6 +90,7 @@ HRESULT ParameterPage::ClosePage(VARIANT_BOOL* ok)
     if (ok == nullptr)
         return E_POINTER;
     *ok = VARIANT_FALSE;
+    ++closes_;
     VARIANT_BOOL detached = VARIANT_FALSE;
     if (FAILED(DetachDtm(&detached)) || detached == VARIANT_FALSE)
         return S_FALSE;

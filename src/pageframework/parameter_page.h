@@ -110,6 +110,8 @@ private:
     ScopedBstr functionCall_;
     ComPtr<IUnknown> dtmUnknown_;
     bool registeredThroughServices_ = false;
+    // ClosePages so far: an InitPage tells from it that the page was closed while it started.
+    unsigned closes_ = 0;
     std::string savedControlText_;
     HWND savedFocus_ = nullptr;
     bool keyboardEntry_ = false;

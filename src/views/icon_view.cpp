@@ -94,10 +94,15 @@ HRESULT IconView::AttachDtm(IUnknown* dtm, VARIANT_BOOL* attached)
 {
     if (attached == nullptr)
         return E_INVALIDARG;
+    // The function switched, the optional pages followed and the first group shown call the
+    // DTM, and the frame may let the view go meanwhile: the attach stops there, so that the
+    // detach's function and pages stay as it left them.
     const HRESULT hr = PageHost::AttachDtm(dtm, attached);
-    if (FAILED(hr))
+    if (FAILED(hr) || ReleasedWhileStarting(attached))
         return hr;
     EnableDtmFunction(kOfflineParameterizeFunction, FALSE);
+    if (ReleasedWhileStarting(attached))
+        return S_OK;
     if (!DtmInterface<IParameterAccess2>())
         return E_POINTER;
     FillGroupList();
@@ -109,9 +114,14 @@ HRESULT IconView::AttachDtm(IUnknown* dtm, VARIANT_BOOL* attached)
     for (LONG type : kAttachOrderOfOptionalPages) {
         ScopedVariant data(static_cast<ULONG>(type));
         OnHostNotification(kNotifyOptionalPage, data.Get());
+        if (ReleasedWhileStarting(attached))
+            return S_OK;
     }
+    // The selection shows the first group and makes it the current one; a group the user
+    // selects while it shows (its pages' hide and show send to the DTM's worker) is the one
+    // the view goes on with.
     SelectGroupItem(0);
-    currentGroup_ = 0;
+    ReleasedWhileStarting(attached);
     return S_OK;
 }
 

@@ -222,33 +222,71 @@ HRESULT PageHost::ShowPageSet(ULONGLONG mask)
     return S_OK;
 }
 
+unsigned PageHost::BeginShowing(LONG chosen)
+{
+    chosenPage_ = chosen;
+    return ++showings_;
+}
+
+void PageHost::ShowForShowing(LONG index, UINT command, unsigned showing)
+{
+    const ComPtr<IPropertyPage> page = Page(index);
+    if (!page)
+        return;
+    page->Show(command);
+    // A page changes its visibility only once its show or hide has renewed its reads: a choice
+    // made meanwhile found it as it was (one being shown still hidden, one being hidden still
+    // visible) and left it so. It then takes what the newest choice gives it, which may come
+    // while it does.
+    for (unsigned seen = showing; seen != showings_ && !Released();) {
+        seen = showings_;
+        page->Show(chosenPage_ == index ? SW_SHOWNORMAL : SW_HIDE);
+    }
+}
+
+bool PageHost::StillShowing(unsigned showing) const { return showing == showings_ && !Released(); }
+
 void PageHost::ShowSetNow(ULONGLONG mask)
 {
-    for (const HostedPage& hosted : pages_)
-        if (hosted.page)
-            hosted.page->Show(SW_HIDE);
+    // A page hidden or shown renews its cyclic reads, which sends to the DTM's worker, and the
+    // frame's loop runs meanwhile: the user may choose another page or set then, and that
+    // choice shows itself, hiding what this one left visible. The set, its tabs and the current
+    // page are stored before any page is hidden, so that a choice made meanwhile is made among
+    // them; this showing stops as soon as it is not the newest.
+    const unsigned showing = BeginShowing(-1);
     if (HWND tabs = TabControl())
         SendMessageW(tabs, TCM_DELETEALLITEMS, 0, 0);
     pageSet_ = mask;
     RebuildSetIndexes();
     LayoutPages();
+    chosenPage_ = current_;
+    for (LONG index = 0; index < PageCount(); ++index) {
+        ShowForShowing(index, SW_HIDE, showing);
+        if (!StillShowing(showing))
+            return;
+    }
     for (LONG index : setIndexes_) {
         ComPtr<IHostedPage> hosted;
         if (IPropertyPage* page = Page(index); page != nullptr &&
                                                SUCCEEDED(page->QueryInterface(IID_PPV_ARGS(hosted.GetAddressOf()))))
             hosted->SetFirstShowPending();
     }
-    if (IPropertyPage* page = Page(current_))
-        page->Show(SW_SHOWNORMAL);
+    ShowForShowing(current_, SW_SHOWNORMAL, showing);
 }
 
-void PageHost::ShowPage(LONG index)
+bool PageHost::ShowPage(LONG index)
 {
-    if (IPropertyPage* shown = Page(current_); shown != nullptr && current_ != index)
-        shown->Show(SW_HIDE);
+    // As for a set: a page chosen while the current one is hidden or the chosen one shown is
+    // the one shown.
+    const unsigned showing = BeginShowing(index);
+    if (current_ != index) {
+        ShowForShowing(current_, SW_HIDE, showing);
+        if (!StillShowing(showing))
+            return false;
+    }
     current_ = index;
-    if (IPropertyPage* page = Page(index))
-        page->Show(SW_SHOWNORMAL);
+    ShowForShowing(index, SW_SHOWNORMAL, showing);
+    return StillShowing(showing);
 }
 
 bool PageHost::OnTabChanging()

@@ -131,8 +131,18 @@ protected:
     void ReleasePages();
     // ShowPageSet's steps without its refresh test.
     void ShowSetNow(ULONGLONG mask);
-    // Makes page index the one shown (hiding the current one); tabs stay as they are.
-    void ShowPage(LONG index);
+    // Makes page index the one shown (hiding the current one); tabs stay as they are. False
+    // when another page or set was chosen meanwhile (and shown by its own call), or the view
+    // was let go.
+    bool ShowPage(LONG index);
+    // Each choice of what the page area shows begins a showing, with the page it shows (-1 for
+    // none); one that is no longer the newest (or whose view was let go) stops, the newer one
+    // shows its own choice.
+    unsigned BeginShowing(LONG chosen);
+    bool StillShowing(unsigned showing) const;
+    // Shows or hides a page for a showing; when a newer choice came meanwhile, the page ends as
+    // that choice wants it (shown if it is the page chosen, else hidden).
+    void ShowForShowing(LONG index, UINT command, unsigned showing);
     // WM_COMMAND with the id of FocusRestoreParent and the code that gives a page its focus
     // back, to each of its children.
     void RestorePageFocus();
@@ -187,6 +197,8 @@ private:
     ULONGLONG pageSet_ = ~0ull;
     std::vector<LONG> setIndexes_;
     LONG current_ = -1;
+    unsigned showings_ = 0;
+    LONG chosenPage_ = -1;
     ComPtr<IUnknown> hostObject_;
     SIZE largest_{0, 0};
     ComPtr<IKeyboardHook> hook_;

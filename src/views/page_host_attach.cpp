@@ -43,6 +43,12 @@ HRESULT PageHost::AttachDtm(IUnknown* dtm, VARIANT_BOOL* attached)
 
 void PageHost::AttachPages(VARIANT_BOOL* attached)
 {
+    // A page's InitPage and Show, and the language the view takes, call the DTM, whose sends to
+    // its worker let the frame's loop run: the frame may let the view go meanwhile. The attach
+    // then stops; the release has closed every page, and a page started after it would stay
+    // registered with the DTM.
+    if (ReleasedWhileStarting(attached))
+        return;
     CoCreateInstance(CLSID_KeyboardHook, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(hook_.ReleaseAndGetAddressOf()));
 
     HRESULT last = E_FAIL;
@@ -61,9 +67,13 @@ void PageHost::AttachPages(VARIANT_BOOL* attached)
                     continue;
                 VARIANT_BOOL ok = VARIANT_FALSE;
                 last = handler->InitPage(FunctionCallText(), DtmObject(), &ok);
+                if (ReleasedWhileStarting(attached))
+                    return;
                 if (ok != VARIANT_FALSE && !shown) {
                     page->Show(SW_SHOWNORMAL);
                     shown = true;
+                    if (ReleasedWhileStarting(attached))
+                        return;
                 }
             }
         }
@@ -78,6 +88,8 @@ void PageHost::AttachPages(VARIANT_BOOL* attached)
     }
     ScopedVariant language(Language());
     OnHostNotification(kNotifyLanguage, language.Get());
+    if (ReleasedWhileStarting(attached))
+        return;
     *attached = made == S_OK && last == S_OK ? VARIANT_TRUE : VARIANT_FALSE;
     ApplyDefaultButtonRule();
     FocusFirstButton();

@@ -113,22 +113,35 @@ HRESULT Parametrization::OnStatusChange(DWORD flags)
 
 HRESULT Parametrization::AttachDtm(IUnknown* dtm, VARIANT_BOOL* attached)
 {
-    // The page host's attach; a page that could not be made stops nothing here.
+    // The page host's attach; a page that could not be made stops nothing here. A page shown,
+    // the function switched, 1104 stored and the sensor-2 pages followed call the DTM, and the
+    // frame may let the view go meanwhile: the attach stops there, so that the detach's
+    // function, 1104 and upload stay as it left them.
     const HRESULT hr = PageHost::AttachDtm(dtm, attached);
-    if (FAILED(hr))
+    if (FAILED(hr) || ReleasedWhileStarting(attached))
         return hr;
     if (Tree() != nullptr && remembered_ != nullptr)
         SelectTreeItem(remembered_);
+    if (ReleasedWhileStarting(attached))
+        return S_OK;
     EnableDtmFunction(kOnlineParameterizeFunction, FALSE);
+    if (ReleasedWhileStarting(attached))
+        return S_OK;
     statusBar_.Create(Window(), FrameworkModule());
     statusBar_.ShowState(DtmStateValue(), DataSetLocked());
     LayoutView();
     SelectTreeItem(FirstTopLevelItem());
+    if (ReleasedWhileStarting(attached))
+        return S_OK;
     EnableWindow(DialogItem(kViewOkId), online_ && editable_ ? TRUE : FALSE);
     ScopedVariant open(true);
     SetDtmValue(kOnlineParamIsOpen, open.Get());
+    if (ReleasedWhileStarting(attached))
+        return S_OK;
     ScopedVariant sensor2(static_cast<ULONG>(kFirstSensor2Page));
     OnHostNotification(kNotifyOptionalPageIndex, sensor2.Get());
+    if (ReleasedWhileStarting(attached))
+        return S_OK;
     if (ComPtr<IServiceCommand> service = DtmObjectInterface<IServiceCommand>()) {
         ScopedVariant command(kServiceOnlineUpload);
         ScopedVariant none;

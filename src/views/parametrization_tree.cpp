@@ -66,16 +66,20 @@ void Parametrization::OnTreeSelectionChanging(const NMTREEVIEWW&)
 
 void Parametrization::OnTreeSelectionChanged(const NMTREEVIEWW& change)
 {
-    // The pages hidden and shown call the DTM, during which the frame may let the view go.
+    // The pages hidden and shown call the DTM, during which the frame may let the view go,
+    // and the user may select another item: that selection has done all of what follows.
     const ComPtr<IUnknown> keep = KeepAlive();
     HWND tree = Tree();
     const HTREEITEM item = change.itemNew.hItem;
     const LPARAM value = TreeItemValue(tree, item);  // no item counts as a folder
     if (value == kFolderItem) {
-        if (IPropertyPage* shown = Page(CurrentPage()))
-            shown->Show(SW_HIDE);
+        const unsigned showing = BeginShowing(-1);
+        ShowForShowing(CurrentPage(), SW_HIDE, showing);
+        if (!StillShowing(showing))
+            return;
     } else {
-        ShowPage(static_cast<LONG>(value));
+        if (!ShowPage(static_cast<LONG>(value)))
+            return;
         PROPPAGEINFO info{};
         info.cb = sizeof(info);
         if (IPropertyPage* page = Page(CurrentPage()); page != nullptr && SUCCEEDED(page->GetPageInfo(&info)))

@@ -74,11 +74,14 @@ LONG TableView::FindSelectedGroup()
 
 void TableView::OnSelectionChanged(HTREEITEM item)
 {
-    // Filling the grid calls the DTM and the grid, during which the frame may let the view go.
+    // Filling the grid calls the DTM and the grid, during which the frame may let the view go,
+    // and the user may select another item: that selection has done all of what follows.
     const ComPtr<IUnknown> keep = KeepAlive();
     const LONG group = FindSelectedGroup();
     if (group >= 0)
         FillGrid(group);
+    if (SelectedTreeItem(Tree()) != item)
+        return;
     SetTreeItemBold(Tree(), item, true);
     const Buttons& buttons = ViewButtons();
     for (int id : {buttons.ok, buttons.close, buttons.apply, buttons.help})

@@ -151,6 +151,11 @@ protected:
 
     // The view's attach and detach in the FDT part's order; ran from AttachDtm to DetachDtm.
     bool ViewAttached() const { return viewAttached_; }
+    // The frame has let the view go (PrepareToRelease): an attach that is still running stops
+    // at its next step, since the release detached what it had attached and would find the
+    // rest attached again. True when so, with *attached false.
+    bool ReleasedWhileStarting(VARIANT_BOOL* attached);
+    bool Released() const { return released_; }
     void SetViewAttached(bool attached) { viewAttached_ = attached; }
 
     // A DTM interface asked from the DTM object the frame gave (null without one).
@@ -198,6 +203,9 @@ private:
     LONG functionId_ = 0;
     Registration registration_ = Registration::None;
     bool viewAttached_ = false;
+    // PrepareToRelease came; every later one answers as the first did.
+    bool released_ = false;
+    HRESULT releaseAnswer_ = S_OK;
     bool dirty_ = false;
     // The busy guard.
     int busy_ = 0;

@@ -49,7 +49,10 @@ HRESULT ViewBase::Init(BSTR invokeId, BSTR functionCall, IDtm* dtm, VARIANT_BOOL
         return S_FALSE;  // a view is started once
     const ComPtr<IUnknown> keep = KeepAlive();
     bool attachRan = false;
-    if (Start(invokeId, functionCall, dtm, &attachRan) != S_OK) {
+    const HRESULT started = Start(invokeId, functionCall, dtm, &attachRan);
+    if (released_)
+        return S_FALSE;  // let go meanwhile: its release has undone what the start did
+    if (started != S_OK) {
         // Nothing of a failed start stays with the DTM: no registration, count or lock.
         UndoStart(attachRan);
         return S_FALSE;
@@ -67,13 +70,16 @@ HRESULT ViewBase::Start(BSTR invokeId, BSTR functionCall, IDtm* dtm, bool* attac
         return S_FALSE;
     dtm->QueryInterface(IID_PPV_ARGS(dtm_.ReleaseAndGetAddressOf()));  // kept, not used
     functionCall_.Reset(SysAllocStringLen(functionCall, SysStringLen(functionCall)));
-    if (Register() != S_OK)
+    // The registration, the attach and the lock call the DTM, which may send to its worker or
+    // call the frame: the frame's loop runs meanwhile and may let the view go. Each step after
+    // such a call is taken only while the view is still wanted.
+    if (Register() != S_OK || released_)
         return S_FALSE;
     if (ReadFunctionCall() != S_OK)
         return S_FALSE;
     *attachRan = true;
     VARIANT_BOOL attached = VARIANT_FALSE;
-    if (FAILED(AttachDtm(dtmObject_.Get(), &attached)) || attached == VARIANT_FALSE)
+    if (FAILED(AttachDtm(dtmObject_.Get(), &attached)) || attached == VARIANT_FALSE || released_)
         return S_FALSE;
     if (registration_ == Registration::Registry) {
         ComPtr<IServiceCommand> service = DtmObjectInterface<IServiceCommand>();
@@ -91,7 +97,9 @@ HRESULT ViewBase::Register()
     bool throughServices = false;
     if (FAILED(RegisterWithDtm(dtmObject_.Get(), id.Get(), FrameworkUnknown(), 0, &throughServices)))
         return S_FALSE;
-    registration_ = throughServices ? Registration::Services : Registration::Registry;
+    // A release during the registration has unregistered the view already.
+    if (!released_)
+        registration_ = throughServices ? Registration::Services : Registration::Registry;
     return S_OK;
 }
 
@@ -142,6 +150,12 @@ HRESULT ViewBase::PrepareToRelease(VARIANT_BOOL* result)
     *result = VARIANT_FALSE;
     if (!dtmObject_)
         return E_FAIL;  // Init never got a DTM: there is nothing to call
+    if (released_) {
+        // Let go before (or being let go now): nothing changes, the answer is the first one's.
+        *result = releaseAnswer_ == S_OK ? VARIANT_TRUE : VARIANT_FALSE;
+        return releaseAnswer_;
+    }
+    released_ = true;
     if (Busy()) {
         // The view is applying its pages; it detaches and unregisters itself when that ends.
         releasePending_ = true;
@@ -149,10 +163,19 @@ HRESULT ViewBase::PrepareToRelease(VARIANT_BOOL* result)
         return S_OK;
     }
     const HRESULT hr = ReleaseFromDtm();
+    releaseAnswer_ = hr;
     if (hr != S_OK)
         return hr;
     *result = VARIANT_TRUE;
     return S_OK;
+}
+
+bool ViewBase::ReleasedWhileStarting(VARIANT_BOOL* attached)
+{
+    if (!released_)
+        return false;
+    *attached = VARIANT_FALSE;
+    return true;
 }
 
 HRESULT ViewBase::ReleaseFromDtm()

@@ -5,6 +5,7 @@
 #include "dtm/channel_test_dtm.h"
 #include "interfaces/IParameterAccess.h"
 #include "interfaces/IQuortex_6620_Revision_2.h"
+#include "lib/reentrant_frame.h"
 #include "support/pump_until.h"
 
 namespace k7140::test {
@@ -131,6 +132,26 @@ TEST_F(FrameEventsTest, TheFramesLockOfTheDataSet)
         ASSERT_EQ(1u, d.self->broadcasts.size());
         EXPECT_EQ(c.held ? 1 : 0, d.self->broadcasts[0].second.Get().boolVal);  // 1, not -1
     }
+
+    // The last function's view closes while the frame grants the lock (the frame's loop runs in
+    // that call), finding no lock to give back: the lock goes back at once, and nobody is told.
+    d.frameSide->Settings().lock = {S_OK, true};
+    d.self->M().lockHeld = false;
+    d.self->broadcasts.clear();
+    auto reentrancy = std::make_shared<frame::ReentrantFrame>(frame::FrameMode::Plain);
+    reentrancy->atCallback = [&](frame::Callback kind, unsigned) {
+        if (kind == frame::Callback::Lock)
+            d.self->openFunctions = 0;
+    };
+    d.frameSide->Settings().reentrancy = reentrancy;
+    const std::size_t unlocks = d.frame->CallsOf("UnlockDataSet").size();
+    result = VARIANT_FALSE;
+    EXPECT_EQ(S_OK, d.events->OnUnlockDataSet(tag.Get(), holder.Get(), &result));
+    d.frameSide->Settings().reentrancy.reset();
+    EXPECT_EQ(VARIANT_TRUE, result);
+    EXPECT_FALSE(d.self->M().lockHeld);
+    EXPECT_EQ(d.frame->CallsOf("UnlockDataSet").size(), unlocks + 1);
+    EXPECT_TRUE(d.self->broadcasts.empty());
 }
 
 }  // namespace

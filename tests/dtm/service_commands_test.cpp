@@ -10,8 +10,10 @@
 
 #include "dtm/recording_worker.h"
 #include "dtm/state_test_dtm.h"
+#include "lib/reentrant_frame.h"
 #include "lib/stand_in_user_interface.h"
 #include "dtm/worker_variants.h"
+#include "interfaces/IFdtEvents.h"
 #include "interfaces/IWorkerThread.h"
 #include "platform/automation/scoped_safearray.h"
 #include "platform/com/com_init.h"
@@ -315,6 +317,61 @@ TEST_F(UserInterfaceCommands, Command4LocksTheDataSetAtTheFrameOrMakesTheUserInt
         const bool toldReadOnly = view->Heard().size() > heard && view->Heard().back().method == "HostNotify" &&
                                   view->Heard().back().code == 9994;
         EXPECT_EQ(toldReadOnly, row.readOnly);
+    }
+}
+
+// The view that asked for the lock closes while the frame grants it (the frame's loop runs in
+// that call): its closing found no lock to give back, so the lock goes back at once.
+TEST_F(UserInterfaceCommands, Command4GivesBackALockThatNoOpenViewWantsAnyMore)
+{
+    Register(u"VIEW-1", frame::StandInSettings());
+    auto reentrancy = std::make_shared<frame::ReentrantFrame>(frame::FrameMode::Plain);
+    reentrancy->atCallback = [&](frame::Callback kind, unsigned ordinal) {
+        if (kind == frame::Callback::Lock && ordinal == 1)
+            Release();
+    };
+    frame_->Settings().reentrancy = reentrancy;
+    EXPECT_EQ(Command(4, ScopedVariant()), S_OK);
+    frame_->Settings().reentrancy.reset();
+    EXPECT_EQ(self_->OpenFunctionCount(), 0);
+    EXPECT_FALSE(self_->M().lockHeld);
+    EXPECT_EQ(log_->CallsOf("LockDataSet").size(), 1u);
+    EXPECT_EQ(log_->CallsOf("UnlockDataSet").size(), 1u);
+    EXPECT_EQ(log_->LocksHeld(), 0);
+}
+
+// The lock is asked for again while the frame grants it (the frame's loop runs in that call):
+// a second view starts and asks, or the frame tells that another holder unlocked the data set.
+// The DTM holds the frame's lock once, and gives it back when both views have closed.
+TEST_F(UserInterfaceCommands, TheLockAskedForWhileTheFrameGrantsItIsTakenOnce)
+{
+    ComPtr<IFdtEvents> events;
+    ASSERT_EQ(dtm_.As(&events), S_OK);
+    const auto unlocked = [&] {
+        VARIANT_BOOL result = VARIANT_FALSE;
+        EXPECT_EQ(events->OnUnlockDataSet(ScopedBstr(u"TT-9").Get(), ScopedBstr(u"other").Get(), &result), S_OK);
+    };
+    const std::function<void()> requests[] = {[&] { EXPECT_EQ(Command(4, ScopedVariant()), S_OK); }, unlocked};
+    for (const auto& first : requests) {
+        for (const auto& second : requests) {
+            Register(u"VIEW-1", frame::StandInSettings());
+            auto reentrancy = std::make_shared<frame::ReentrantFrame>(frame::FrameMode::Plain);
+            reentrancy->atCallback = [&](frame::Callback kind, unsigned ordinal) {
+                if (kind == frame::Callback::Lock && ordinal == 1) {
+                    Register(u"VIEW-2", frame::StandInSettings());
+                    second();
+                }
+            };
+            frame_->Settings().reentrancy = reentrancy;
+            first();
+            frame_->Settings().reentrancy.reset();
+            EXPECT_TRUE(self_->M().lockHeld);
+            EXPECT_EQ(log_->LocksHeld(), 1);
+            Release();
+            Release();
+            EXPECT_FALSE(self_->M().lockHeld);
+            EXPECT_EQ(log_->LocksHeld(), 0);
+        }
     }
 }
 

@@ -43,6 +43,9 @@ struct ViewLog {
     int alive = 0;
     std::vector<std::string> calls;
     VARIANT_BOOL lastCloseAnswer = VARIANT_FALSE;
+    // What happens inside Init once it has registered, and whether it then fails.
+    std::function<void()> duringInit;
+    bool initFails = false;
 };
 ViewLog g_view;
 
@@ -71,7 +74,11 @@ public:
                           registry->RegisterUserInterface(ScopedBstr(invokeId_), static_cast<IDtmActiveXControl*>(this), 0) == S_OK
                       ? VARIANT_TRUE
                       : VARIANT_FALSE;
-        return S_OK;
+        if (g_view.duringInit)
+            g_view.duringInit();
+        if (g_view.initFails)
+            *result = VARIANT_FALSE;
+        return *result != VARIANT_FALSE ? S_OK : S_FALSE;
     }
     HRESULT PrepareToRelease(VARIANT_BOOL* result) override
     {
@@ -187,6 +194,53 @@ TEST(FrameHosting, AViewOpenedByTheDtmsProgIdSitsInTheFrameGetsKeysAndClosesAfte
         EXPECT_EQ(d.Log()->CallsOf("CloseActiveXControlRequest").size(), 2u);
         EXPECT_EQ(d.Log()->OffThreadCalls(), 0u);
     }
+    CoRevokeClassObject(cookie);
+    EXPECT_TRUE(k7140::test::PumpUntil([&] { return session.ModuleCanUnloadNow() == S_OK; }));
+}
+
+// A view that cannot start is told to end its work (PrepareToRelease) before the frame lets
+// it go, as a view that started is; one the user closes while it starts leaves the frame's
+// list and window once and is told once, whether its start then succeeds or fails.
+TEST(FrameHosting, AViewThatCannotStartOrIsClosedWhileItStartsIsToldOnceAndGoes)
+{
+    ScopedRegistryFile file;
+    frame::FrameSession session;
+    ASSERT_EQ(S_OK, session.RegisterModule());
+    ASSERT_EQ(ERROR_SUCCESS, RegWriteText(HKEY_CLASSES_ROOT, (std::u16string(kViewProgId) + u"\\CLSID").c_str(),
+                                          nullptr, kTestViewClsid));
+    ComPtr<IClassFactory> factory(new ViewFactory);
+    DWORD cookie = 0;
+    ASSERT_EQ(S_OK, CoRegisterClassObject(CLSID_TestView, factory.Get(), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie));
+    {
+        frame::ConfiguredDtm d(u"TT HOST", u"operator", frame::HostingSettings());
+        ASSERT_EQ(d.Configured(), S_OK);
+        frame::UserInterfaceHost& host = frame::HostOf(d);
+        for (const bool closed : {false, true})
+            for (const bool fails : {false, true}) {
+                if (!closed && !fails)
+                    continue;
+                SCOPED_TRACE(std::string(closed ? "closed while it starts" : "") + (fails ? " its start fails" : ""));
+                g_view = {};
+                g_view.initFails = fails;
+                if (closed)
+                    g_view.duringInit = [&] {
+                        ASSERT_EQ(host.Open().size(), 1u);
+                        VARIANT_BOOL agreed = VARIANT_FALSE;
+                        host.Close(ScopedBstr(host.Open().back().invokeId).Get(), &agreed);
+                        EXPECT_EQ(agreed, VARIANT_TRUE);
+                        k7140::test::PumpUntil([&] { return host.Closing() == 0; });
+                    };
+                const frame::OpeningReport opened =
+                    host.Open(d.Dtm(), frame::UserInterfaceHost::FunctionCall(150));
+                EXPECT_EQ(SUCCEEDED(opened.hr), !fails);
+                ASSERT_TRUE(k7140::test::PumpUntil([&] { return g_view.alive == 0; }));
+                EXPECT_EQ(g_view.calls, (std::vector<std::string>{"Init", "PrepareToRelease"}));
+                EXPECT_TRUE(host.Open().empty());
+                EXPECT_EQ(host.Closing(), 0u);
+                EXPECT_EQ(host.Window().ShownCount(), 0u);
+            }
+    }
+    g_view = {};
     CoRevokeClassObject(cookie);
     EXPECT_TRUE(k7140::test::PumpUntil([&] { return session.ModuleCanUnloadNow() == S_OK; }));
 }

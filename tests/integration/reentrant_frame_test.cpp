@@ -529,12 +529,12 @@ const std::vector<ScenarioTraits>& AllScenarios()
         {Scenario::CyclicReadsOnPages, "CyclicReadsOnPages", {C::SaveRequest, C::Communication},
          {I::EndPageReads, I::UnregisterPage}, false},
         {Scenario::TableViewApplyAndClose, "TableViewApplyAndClose",
-         {C::SaveRequest, C::FunctionEvent, C::Lock, C::Communication, C::ViewRequest}, {I::CloseView}, true},
+         {C::SaveRequest, C::FunctionEvent, C::Lock, C::Communication, C::ViewRequest, C::Send}, {I::CloseView}, true},
         {Scenario::ParametrizationApplyAndClose, "ParametrizationApplyAndClose",
-         {C::Progress, C::Dialog, C::SaveRequest, C::FunctionEvent, C::Lock, C::Communication, C::ViewRequest},
+         {C::Progress, C::Dialog, C::SaveRequest, C::FunctionEvent, C::Lock, C::Communication, C::ViewRequest, C::Send},
          {I::CloseView}, true},
         {Scenario::IconViewApplyAndClose, "IconViewApplyAndClose",
-         {C::SaveRequest, C::FunctionEvent, C::Lock, C::ViewRequest}, {I::CloseView}, true},
+         {C::SaveRequest, C::FunctionEvent, C::Lock, C::ViewRequest, C::Send}, {I::CloseView}, true},
         {Scenario::ConnectNeverAnswered, "ConnectNeverAnswered", {C::ChangeEvent, C::FunctionEvent, C::Communication}, {},
          false,
          [](const frame::ChannelRequest& request) { return request.method == "ConnectRequest"; }},
@@ -574,14 +574,12 @@ constexpr CiPoint kHeldPastTheScenario[] = {
     {Scenario::TableViewApplyAndClose, Callback::FunctionEvent, Injection::DropConnection},
     {Scenario::TableViewApplyAndClose, Callback::FunctionEvent, Injection::PrepareToRelease},
 };
-// CI points left out: a view's closing finds no view there. The frame knows a view only once
-// its Init has returned, and a view takes the data set's lock in its Init; the TableView's first
-// function notice is the one that it has closed.
+// CI points left out: a view's closing finds no view there. The TableView's first function
+// notice is the one that it has closed, and its first send to the worker comes while no view
+// is open (its start sends nothing).
 constexpr CiPoint kNoViewToClose[] = {
-    {Scenario::TableViewApplyAndClose, Callback::Lock, Injection::CloseView},
     {Scenario::TableViewApplyAndClose, Callback::FunctionEvent, Injection::CloseView},
-    {Scenario::ParametrizationApplyAndClose, Callback::Lock, Injection::CloseView},
-    {Scenario::IconViewApplyAndClose, Callback::Lock, Injection::CloseView},
+    {Scenario::TableViewApplyAndClose, Callback::Send, Injection::CloseView},
 };
 
 struct ScenarioRun {
@@ -778,8 +776,8 @@ protected:
         return std::u16string(shown) == item;
     }
     // The frame opens a view. A run that closes views holds the worker's calls back while it
-    // does: the frame knows a view only once its Init has returned, so a callback the worker
-    // makes meanwhile would find the view there or not, as the threads run.
+    // does: a callback the worker makes meanwhile would come inside the view's Init or after it,
+    // as the threads run, and the point would fall elsewhere in the view's start.
     frame::OpeningReport OpenView(const std::function<frame::OpeningReport()>& open)
     {
         std::optional<WorkerCallHeldBack> held;
@@ -1155,6 +1153,10 @@ TEST_P(DtmLifeUnderAReentrantFrame, ComesThroughWithItsInvariants)
     if (run.heldPastIt)
         heldPastTheScenario_ = &held.emplace();
     auto frame = std::make_shared<frame::ReentrantFrame>(run.mode, run.seed);
+    // The views' scenarios also meet the frame thread's sends to the worker: a view's start,
+    // its pages shown and hidden, its close.
+    if (traits.opensViews)
+        frame->WatchSends();
     if (run.mode == FrameMode::Hostile)
         OfferInjections(*frame, traits);
     UseFrame(frame);
@@ -1192,6 +1194,7 @@ TEST_P(DtmLifeUnderAReentrantFrame, ComesThroughWithItsInvariants)
     // The witness's reads and the save are no part of the scenario: the frame no longer re-enters.
     Frame().reentrancy.reset();
     Channel().SetReentrancy(nullptr);
+    frame->StopWatchingSends();
     ExpectNoReadOutlivesItsPage();
     ExpectChangesReportedBySave();
     if (settled_.injected)

@@ -155,6 +155,25 @@ TEST_F(PageLife, ClosePageUnregistersOnBothPaths)
     EXPECT_EQ(S_FALSE, driver->InitPage(std::u16string(), nullptr, &ok));
 }
 
+// The page's host closes it while the DTM registers it (the registration sends to the DTM's
+// worker, and the frame's loop runs meanwhile): the page's start has failed, it is neither
+// registered nor attached afterwards, and it reads nothing from the DTM.
+TEST_F(PageLife, APageClosedWhileItRegistersIsNotAttached)
+{
+    Prepare(CLSID_TestDialogPage);
+    fake->duringRegistration = [&] {
+        VARIANT_BOOL closed = VARIANT_FALSE;
+        EXPECT_EQ(S_OK, driver->ClosePage(&closed));
+    };
+    VARIANT_BOOL ok = VARIANT_TRUE;
+    EXPECT_EQ(S_FALSE, driver->InitPage(std::u16string(), fake->Unknown(), &ok));
+    fake->duringRegistration = nullptr;
+    EXPECT_EQ(VARIANT_FALSE, ok);
+    EXPECT_TRUE(fake->registered.empty());
+    EXPECT_EQ(nullptr, PageObject<ParameterPage>().Dtm());
+    EXPECT_EQ(0u, fake->Count("GetParameterValue"));
+}
+
 // A row whose parameter the DTM does not know is shown invalid and unavailable, never
 // modified; the attach still succeeds.
 TEST_F(PageLife, UnknownParameterLeavesItsRowInvalidAndUnavailable)

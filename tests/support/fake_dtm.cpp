@@ -432,6 +432,10 @@ HRESULT FakeDtm::RegisterUserInterface(BSTR invokeId, IUnknown* userInterface, L
         known = known || entry.id == View(invokeId);
     if (!known)
         registered.push_back({std::u16string(View(invokeId)), identity, flags});
+    if (duringRegistration) {
+        const auto during = duringRegistration;
+        during();
+    }
     ComPtr<IPageFramework> framework;
     identity.As(&framework);
     if (framework) {

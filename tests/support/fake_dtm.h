@@ -89,6 +89,9 @@ public:
     // Called inside each service command, after it is recorded and before it is carried out,
     // with its number: what the DTM and the frame do while the command waits for the worker.
     std::function<void(ULONG)> duringCommand;
+    // Called inside each registration once its entry is in the list, before the user interface
+    // is told its state: what the frame does while the DTM's registration sends to its worker.
+    std::function<void()> duringRegistration;
     // Loads a translation file text and selects a language.
     bool LoadTranslation(const std::u16string& xml, LONG lcid);
 

@@ -484,6 +484,70 @@ TEST_F(IconViewTest, AGroupSelectedWhileEditsAreStoredIsShown)
     EXPECT_EQ(9, Icon().CurrentPage());
 }
 
+// The user selects another group while the group left is hidden or the group chosen is shown,
+// each hide and show renewing the page's cyclic reads through the DTM: the group selected last
+// is the one shown, its tabs with it, and only its page is visible. That may be the group left,
+// selected again while its page is hidden.
+TEST_F(IconViewTest, AGroupSelectedWhileTheGroupsSwitchIsShown)
+{
+    ASSERT_EQ(S_OK, Open());
+    struct Case {
+        const char* name;
+        unsigned renewal;  // the switch's renewal of reads at which the user selects
+        int selected;      // the group then selected
+        const char* tabs;
+        LONG page;
+    };
+    const char* const analogInputs = "Analog Input 1|Analog Input 2";
+    for (const Case c : {Case{"a third group while the group left is hidden", 1, 2, analogInputs, 9},
+                         Case{"a third group while the group chosen is shown", 2, 2, analogInputs, 9},
+                         Case{"the group left while it is hidden", 1, 1, nullptr, -1}}) {
+        SCOPED_TRACE(c.name);
+        SelectGroup(1);
+        const std::string leftTabs = Tabs();
+        const LONG leftPage = Icon().CurrentPage();
+        unsigned renewals = 0;
+        fake->duringCommand = [&](ULONG number) {
+            if (number == kServiceRenewCyclicReads && ++renewals == c.renewal)
+                SelectGroup(c.selected);
+        };
+        SelectGroup(0);
+        fake->duringCommand = nullptr;
+        ASSERT_GE(renewals, c.renewal);
+        const LONG page = c.page >= 0 ? c.page : leftPage;
+        EXPECT_EQ(c.selected, Icon().CurrentGroup());
+        EXPECT_EQ(c.tabs != nullptr ? c.tabs : leftTabs, Tabs());
+        EXPECT_EQ(page, Icon().CurrentPage());
+        for (LONG index = 0; index < Icon().PageCount(); ++index)
+            EXPECT_EQ(IsWindowVisible(PageWindow(index)) != FALSE, index == page) << "page " << index;
+    }
+}
+
+// The user selects a group while the view's start shows its first one (hiding the page the
+// attach showed renews its reads through the DTM): the view goes on with the group selected.
+TEST_F(IconViewTest, AGroupSelectedWhileTheStartShowsTheFirstIsTheCurrentOne)
+{
+    bool selected = false;
+    fake->duringCommand = [&](ULONG number) {
+        if (number != kServiceRenewCyclicReads || selected ||
+            SendMessageW(Item(kIconViewGroupListId), LVM_GETITEMCOUNT, 0, 0) == 0)
+            return;
+        selected = true;
+        SelectGroup(kTransducerGroup);
+    };
+    ASSERT_EQ(S_OK, Open());
+    fake->duringCommand = nullptr;
+    ASSERT_TRUE(selected);
+    EXPECT_EQ(kTransducerGroup, Icon().CurrentGroup());
+    const std::string tabs = Tabs();
+    const LONG page = Icon().CurrentPage();
+    // As the group selected on its own shows it.
+    SelectGroup(0);
+    SelectGroup(kTransducerGroup);
+    EXPECT_EQ(tabs, Tabs());
+    EXPECT_EQ(page, Icon().CurrentPage());
+}
+
 // The frame closes the view while an edit is stored and its store waits: the release waits
 // for it; then detached, unregistered, the lock given back and 150 on again. The close comes
 // before the page reads its grid, which is gone by then: nothing it cannot read is stored

@@ -83,6 +83,16 @@ protected:
         PumpPosted();  // the posted selection of a folder's group item
     }
     void SelectGroup(LONG group) { SelectItem(FindTreeItem(Tree(), FirstTopLevelItem(Tree()), group)); }
+    // The tree marks the group the grid shows in bold.
+    bool GroupBold(LONG group) const
+    {
+        TVITEMW item{};
+        item.mask = TVIF_STATE | TVIF_HANDLE;
+        item.stateMask = TVIS_BOLD;
+        item.hItem = FindTreeItem(Tree(), FirstTopLevelItem(Tree()), group);
+        return item.hItem != nullptr && SendMessageW(Tree(), TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)) &&
+               (item.state & TVIS_BOLD) != 0;
+    }
     HWND GridWindow() const
     {
         ComPtr<IUnknown> control;
@@ -420,8 +430,8 @@ private:
 };
 
 // Group 5 is being filled into the grid when, inside one of the grid's calls, the user selects
-// group 8 or closes the view. Another group: the grid holds that group's parameters only, and
-// no row of group 5 is left bound to the grid. A close: the view goes when the fill has let
+// group 8 or closes the view. Another group: the grid holds that group's parameters only, the
+// tree marks that group alone, and no row of group 5 is left bound to the grid. A close: the view goes when the fill has let
 // it go, and nothing of it is used after.
 TEST_F(TableViewDispatchingGridTest, TheUserActsWhileTheGridIsFilled)
 {
@@ -463,6 +473,8 @@ TEST_F(TableViewDispatchingGridTest, TheUserActsWhileTheGridIsFilled)
         }
         EXPECT_EQ(8, View().CurrentGroup());
         EXPECT_EQ(groupEight, GridParameters());
+        EXPECT_TRUE(GroupBold(8));
+        EXPECT_FALSE(GroupBold(5));
         // A row of group 5 reads from the cache, not from a grid that does not hold it.
         for (LONG id : {LONG{547}, LONG{451}, LONG{457}}) {
             ScopedVariant value;

@@ -133,6 +133,8 @@ HRESULT CallIn(const std::shared_ptr<Apartment>& target, std::function<HRESULT()
         std::lock_guard guard(platform_kernel::Lock());
         if (std::erase(target->incoming, call) != 0)
             return RPC_E_DISCONNECTED;
+    } else {
+        AtCallInFlight(target);
     }
     return WaitForCallAnswer(self, call);
 }

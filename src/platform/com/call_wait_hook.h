@@ -1,8 +1,11 @@
-// For tests: a hook at the start of every cross-apartment call, on the calling thread, before
-// the call is handed to the called thread. A hook may answer work to run on the called thread
-// first; the calling thread then waits for that work as for any call (serving the calls that
-// come in to it meanwhile), so its own call reaches the called thread only after it. Tests use
-// it to let something happen on a thread between a caller's decision and its call.
+// For tests: hooks at the calls between apartments, on the calling thread. The wait hook runs
+// at the start of every cross-apartment call, before the call is handed to the called thread;
+// it may answer work to run on the called thread first, and the calling thread then waits for
+// that work as for any call (serving the calls that come in to it meanwhile), so its own call
+// reaches the called thread only after it. Tests use it to let something happen on a thread
+// between a caller's decision and its call. The in-flight hook runs once the call has been
+// handed over, before the calling thread waits for its answer: tests use it to act on the
+// calling thread while its call is on its way, as a message loop running in the wait would.
 #pragma once
 
 #include <functional>
@@ -18,11 +21,15 @@ class Apartment;
 // Asked with the called thread's id; empty work lets the call go on as it is. Not asked again
 // on a thread while its hook runs, nor for the work it answered.
 using CallWaitHook = std::function<std::function<HRESULT()>(DWORD calledThread)>;
+// Told the called thread's id; not told again on a thread while it runs.
+using CallInFlightHook = std::function<void(DWORD calledThread)>;
 
 // An empty hook removes it.
 void SetCallWaitHook(CallWaitHook hook);
+void SetCallInFlightHook(CallInFlightHook hook);
 
-// The call site: CallIn, before it hands its call over.
+// The call sites: CallIn, before it hands its call over, and after.
 void AtCallWait(const std::shared_ptr<Apartment>& target);
+void AtCallInFlight(const std::shared_ptr<Apartment>& target);
 
 }  // namespace com_apartment

@@ -1,0 +1,269 @@
+// The three views of the built module, online with the simulated transmitter, let go by the
+// frame while they start: the user closes the view's window at a moment the frame's loop runs
+// inside the view's Init (a send of the DTM to its worker, or a callback of the DTM into the
+// frame). Each ends as a view closed after its start does: nothing of it stays registered with
+// the DTM, nothing is read for it any more, the function it switched off is on again, the
+// Parametrization view's 1104 is FALSE again, and no lock of the data set is held.
+#include <functional>
+#include <string>
+
+#include "dtm/function_table.h"
+#include "integration/online_module.h"
+#include "integration/stand_in_page.h"
+#include "interfaces/IQuortex_6620_Revision_2.h"
+#include "lib/controls_module.h"
+#include "lib/frame_project.h"
+#include "lib/reentrant_frame.h"
+#include "lib/user_interface_host.h"
+
+namespace k7140::test {
+namespace {
+
+using frame::Callback;
+using frame::FrameMode;
+using frame::Injection;
+
+constexpr LONG kOnlineParameterize = 149;
+constexpr LONG kOfflineParameterize = 150;
+constexpr ULONG kOnlineParamIsOpen = 1104;
+// The witness page's read, at the DTM's tick.
+constexpr ULONG kWitnessRead = 318;
+constexpr ULONG kTickMs = 100;
+
+enum class View { Parametrization, IconView, TableView };
+
+const char* ViewName(View view)
+{
+    switch (view) {
+    case View::Parametrization:
+        return "Parametrization";
+    case View::IconView:
+        return "IconView";
+    case View::TableView:
+        return "TableView";
+    }
+    return "?";
+}
+
+class ViewsReleasedWhileTheyStart : public OnlineModule {
+protected:
+    void SetUp() override
+    {
+        StartOnline(u"planningEngineer", {}, true);
+        ASSERT_EQ(S_OK, frame::RegisterOutsideControls());
+        Frame().project = std::make_shared<frame::FrameProject>();
+        Frame().userInterfaces = std::make_shared<frame::UserInterfaceHost>();
+    }
+    void TearDown() override
+    {
+        StopFrame();
+        ReleasePage(witness_);
+        OnlineModule::TearDown();
+    }
+
+    frame::UserInterfaceHost& Host() { return *Frame().userInterfaces; }
+    frame::OpeningReport Open(View view)
+    {
+        switch (view) {
+        case View::Parametrization:
+            return Host().Open(configured_->Dtm(), frame::UserInterfaceHost::FunctionCall(kOnlineParameterize));
+        case View::IconView:
+            return Host().Open(configured_->Dtm(), frame::UserInterfaceHost::FunctionCall(kOfflineParameterize));
+        case View::TableView:
+            return Host().OpenClass(configured_->Dtm(), u"NORVEL_K7140.TableView",
+                                    frame::UserInterfaceHost::FunctionCall(0));
+        }
+        return {};
+    }
+    // A frame that watches its sends to the worker as well as the DTM's callbacks, those of its
+    // own work only.
+    std::shared_ptr<frame::ReentrantFrame> UseFrame(FrameMode mode, std::uint32_t seed = 0)
+    {
+        StopFrame();
+        frame_ = std::make_shared<frame::ReentrantFrame>(mode, seed);
+        frame_->WatchSends();
+        frame_->LeaveServedCallsOut();
+        Frame().reentrancy = frame_;
+        Channel().SetReentrancy(frame_);
+        return frame_;
+    }
+    void StopFrame()
+    {
+        Frame().reentrancy.reset();
+        Channel().SetReentrancy(nullptr);
+        if (frame_)
+            frame_->StopWatchingSends();
+        frame_.reset();
+    }
+    // The user closes the open view's window (the one starting, too); false when none is open.
+    bool CloseView()
+    {
+        if (Host().Open().empty())
+            return false;
+        VARIANT_BOOL closed = VARIANT_FALSE;
+        Host().Close(ScopedBstr(Host().Open().back().invokeId).Get(), &closed);
+        return true;
+    }
+    // The view gone, and the worker through with all it was asked meanwhile (an online upload
+    // the view asked for before it was let go reads its list once): the worker tells the frame
+    // in order, so a notice asked for now comes after all that.
+    bool Settled()
+    {
+        if (!PumpUntil([&] { return Host().Open().empty() && Host().Closing() == 0; }))
+            return false;
+        constexpr LONG kCommandChannelFunctionChanged = 19;
+        const std::size_t told = Log()->CallsOf("OnChannelFunctionChanged").size();
+        ComPtr<IServiceCommand> commands = configured_->As<IServiceCommand>();
+        return SUCCEEDED(commands->ExecuteCommand(ScopedVariant(kCommandChannelFunctionChanged),
+                                                  ScopedVariant(u"settled"))) &&
+               PumpUntil([&] { return Log()->CallsOf("OnChannelFunctionChanged").size() > told; }) &&
+               PumpUntil([&] { return Channel().PendingInvokeIds() == 0; });
+    }
+
+    // The kinds of send and callback a view's start reaches. Only the frame thread's own work
+    // counts: what it does while it serves the worker's calls (a notice or an online upload let
+    // through during a wait) comes at no fixed place.
+    std::vector<Callback> KindsOfStart(View view)
+    {
+        auto dispatching = UseFrame(FrameMode::Dispatching);
+        const frame::OpeningReport opened = Open(view);
+        EXPECT_EQ(opened.hr, S_OK);
+        std::vector<Callback> kinds;
+        for (unsigned kind = 0; kind < static_cast<unsigned>(Callback::Count); ++kind)
+            if (dispatching->Count(static_cast<Callback>(kind)) > 0)
+                kinds.push_back(static_cast<Callback>(kind));
+        StopFrame();
+        CloseView();
+        EXPECT_TRUE(Settled());
+        return kinds;
+    }
+
+    std::size_t RegisteredUserInterfaces()
+    {
+        std::size_t count = 0;
+        for (LONG index = 0;; ++index) {
+            ScopedBstr id, call;
+            LONG function = 0, flags = 0;
+            ComPtr<IUnknown> registered;
+            if (self_->GetRegisteredUserInterface(index, id.Receive(), call.Receive(), &function,
+                                                  registered.GetAddressOf(), &flags) != S_OK)
+                return count;
+            ++count;
+        }
+    }
+    bool FunctionEnabled(LONG functionId)
+    {
+        for (const FunctionEntry& entry : self_->FunctionTable())
+            if (entry.functionId == functionId)
+                return (entry.statusFlags & kFunctionEnabled) != 0;
+        return false;
+    }
+    // What a view let go leaves: nothing registered or counted, no read subscribed, its
+    // function on, 1104 FALSE, no lock.
+    void ExpectNothingLeft()
+    {
+        EXPECT_EQ(RegisteredUserInterfaces(), 0u);
+        EXPECT_EQ(self_->OpenFunctionCount(), 0);
+        EXPECT_TRUE(FunctionEnabled(kOnlineParameterize));
+        EXPECT_TRUE(FunctionEnabled(kOfflineParameterize));
+        ScopedVariant open = Value(kOnlineParamIsOpen);
+        EXPECT_TRUE(open.type() == VT_BOOL && open.Get().boolVal == VARIANT_FALSE);
+        EXPECT_FALSE(self_->State().lockHeld);
+        EXPECT_EQ(Log()->LocksHeld(), 0);
+        // The pages' reads run at periods up to 2000 ms: the DTM's table tells of every one.
+        EXPECT_TRUE(self_->State().subscriptions.empty()) << self_->State().subscriptions.size() << " left";
+    }
+    // Nothing is read any more for the views let go: a witness page reads three times and
+    // nothing else is read meanwhile.
+    void ExpectNothingReadButTheWitness()
+    {
+        const std::size_t from = Channel().Requests().size();
+        ASSERT_EQ(OpenReadingPage(dtm_.Get(), u"7D3C2B1A-0F9E-4D8C-B7A6-958473625140", {{kWitnessRead, kTickMs}},
+                                  &witness_),
+                  S_OK);
+        ASSERT_TRUE(PumpUntil([&] { return Requests(kWitnessRead, from).size() >= 3; }));
+        const auto witness = Place(kWitnessRead);
+        const auto requests = Channel().Requests();
+        bool witnessRead = false;
+        for (std::size_t i = from; i < requests.size(); ++i) {
+            if (!requests[i].fields || requests[i].fields->element != frame::Dpv1Element::ReadRequest)
+                continue;
+            const auto place = std::make_pair(requests[i].fields->slot, requests[i].fields->index);
+            if (place == witness)
+                witnessRead = true;
+            else if (witnessRead)
+                ADD_FAILURE() << "slot " << int(place.first) << " index " << int(place.second)
+                              << " read for a view let go";
+        }
+        ReleasePage(witness_);
+    }
+
+    // The view let go at each point of its start, each ordinal of each kind until the start no
+    // longer reaches it (how many sends a start makes can differ by one between runs, as the
+    // worker's notices come); each ends as a closed view, and so does the start that ran through.
+    void ReleasedAtEachPoint(View view)
+    {
+        const std::vector<Callback> kinds = KindsOfStart(view);
+        ASSERT_FALSE(kinds.empty());
+        for (const Callback kind : kinds) {
+            for (unsigned ordinal = 1;; ++ordinal) {
+                const frame::InjectionPoint point{kind, ordinal, Injection::CloseView};
+                SCOPED_TRACE(std::string(ViewName(view)) + ", " + frame::DescribePoint(point));
+                auto hostile = UseFrame(FrameMode::Hostile, frame::SeedOfPoint(point));
+                hostile->Offer(Injection::CloseView, [this] { return CloseView(); });
+                const frame::OpeningReport opened = Open(view);
+                StopFrame();
+                const bool reached = hostile->Reached();
+                if (reached) {
+                    ASSERT_TRUE(hostile->Injected()) << "no view to close";
+                    EXPECT_NE(opened.hr, S_OK) << "the view's Init answered as started";
+                } else {
+                    ASSERT_GT(ordinal, 1u) << "the start reached no such point";
+                    EXPECT_EQ(opened.hr, S_OK);
+                    CloseView();
+                }
+                ASSERT_TRUE(Settled());
+                ExpectNothingLeft();
+                if (HasFailure() || !reached)
+                    break;  // what one point left would fail the next
+            }
+            if (HasFailure())
+                return;
+        }
+        ExpectNothingReadButTheWitness();
+    }
+
+    std::shared_ptr<frame::ReentrantFrame> frame_;
+    ComPtr<IUnknown> witness_;
+};
+
+// The Parametrization view asks for the online upload as the last step of its start, and its
+// release asks the DTM to stop it: a stop that comes before the worker begins the upload
+// (the view let go while its request is on the way) ends it before its first read.
+TEST_F(ViewsReleasedWhileTheyStart, AnOnlineUploadStoppedBeforeItBeginsReadsNothing)
+{
+    auto dtm = configured_->As<IQuortex_6620_Revision_2>();
+    auto commands = configured_->As<IServiceCommand>();
+    const std::size_t from = Channel().Requests().size();
+    const std::size_t reports = Log()->CallsOf("OnProgress").size();
+    ASSERT_EQ(commands->ExecuteCommand(ScopedVariant(LONG{25}), ScopedVariant()), S_OK);
+    ASSERT_EQ(dtm->StopOnlineParamUpload(), S_OK);
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(TransactionCount(frame::Dpv1Element::ReadRequest, from), 0u);
+    const auto progress = Log()->CallsOf("OnProgress");
+    ASSERT_EQ(progress.size(), reports + 1);  // the display closed
+    EXPECT_TRUE(progress.back().text.empty());
+    // The stop ended with that upload: the next reads its list.
+    ASSERT_EQ(commands->ExecuteCommand(ScopedVariant(LONG{25}), ScopedVariant()), S_OK);
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(TransactionCount(frame::Dpv1Element::ReadRequest, from), 60u);
+}
+
+TEST_F(ViewsReleasedWhileTheyStart, TheParametrizationViewEndsAsAClosedOne) { ReleasedAtEachPoint(View::Parametrization); }
+
+TEST_F(ViewsReleasedWhileTheyStart, TheIconViewEndsAsAClosedOne) { ReleasedAtEachPoint(View::IconView); }
+
+TEST_F(ViewsReleasedWhileTheyStart, TheTableViewEndsAsAClosedOne) { ReleasedAtEachPoint(View::TableView); }
+
+}  // namespace
+}  // namespace k7140::test
