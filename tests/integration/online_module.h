@@ -158,6 +158,25 @@ protected:
                 found.push_back(all[i]);
         return found;
     }
+    // The places read, from request `from` on, after the witness record's first read: a page
+    // reading only the witness shows, by an empty answer, that nothing else reads any more.
+    std::vector<std::pair<BYTE, BYTE>> ReadsAfterTheWitness(ULONG witnessRecord, std::size_t from)
+    {
+        const auto witness = Place(witnessRecord);
+        const auto all = Channel().Requests();
+        std::vector<std::pair<BYTE, BYTE>> others;
+        bool witnessRead = false;
+        for (std::size_t i = from; i < all.size(); ++i) {
+            if (!all[i].fields || all[i].fields->element != frame::Dpv1Element::ReadRequest)
+                continue;
+            const auto place = std::make_pair(all[i].fields->slot, all[i].fields->index);
+            if (place == witness)
+                witnessRead = true;
+            else if (witnessRead)
+                others.push_back(place);
+        }
+        return others;
+    }
     // A request of the device's PA directory (slot 1, indexes 0 and 1), which the DTM reads
     // once per connection.
     static bool IsDirectory(const frame::Dpv1Request& request) { return request.slot == 1 && request.index < 2; }

@@ -1116,19 +1116,8 @@ protected:
         const std::size_t from = Channel().Requests().size();
         OpenPage({{kWitnessRead, kPagePeriodMs}});
         ASSERT_TRUE(PumpUntil([&] { return Requests(kWitnessRead, from).size() >= 3; })) << "the witness page's reads";
-        const auto witness = Place(kWitnessRead);
-        const auto requests = Channel().Requests();
-        bool witnessRead = false;
-        for (std::size_t i = from; i < requests.size(); ++i) {
-            if (!requests[i].fields || requests[i].fields->element != frame::Dpv1Element::ReadRequest)
-                continue;
-            const auto place = std::make_pair(requests[i].fields->slot, requests[i].fields->index);
-            if (place == witness)
-                witnessRead = true;
-            else if (witnessRead)
-                ADD_FAILURE() << "slot " << int(place.first) << " index " << int(place.second)
-                              << " read after its page had gone";
-        }
+        for (const auto& [slot, index] : ReadsAfterTheWitness(kWitnessRead, from))
+            ADD_FAILURE() << "slot " << int(slot) << " index " << int(index) << " read after its page had gone";
     }
 
     std::map<ULONG, std::u16string> startValues_;

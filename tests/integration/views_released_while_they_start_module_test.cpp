@@ -182,19 +182,8 @@ protected:
                                   &witness_),
                   S_OK);
         ASSERT_TRUE(PumpUntil([&] { return Requests(kWitnessRead, from).size() >= 3; }));
-        const auto witness = Place(kWitnessRead);
-        const auto requests = Channel().Requests();
-        bool witnessRead = false;
-        for (std::size_t i = from; i < requests.size(); ++i) {
-            if (!requests[i].fields || requests[i].fields->element != frame::Dpv1Element::ReadRequest)
-                continue;
-            const auto place = std::make_pair(requests[i].fields->slot, requests[i].fields->index);
-            if (place == witness)
-                witnessRead = true;
-            else if (witnessRead)
-                ADD_FAILURE() << "slot " << int(place.first) << " index " << int(place.second)
-                              << " read for a view let go";
-        }
+        for (const auto& [slot, index] : ReadsAfterTheWitness(kWitnessRead, from))
+            ADD_FAILURE() << "slot " << int(slot) << " index " << int(index) << " read for a view let go";
         ReleasePage(witness_);
     }
 
