@@ -79,6 +79,37 @@ TEST(MsxmlDomSafety, InsertBeforeTakesOnlyAChildAsTheReference)
     EXPECT_EQ(u"<e q=\"1\">text<n/><c/></e>", Xml(e.Get()));
 }
 
+// A child inserted before itself stays where it is, the XML declaration first in its document
+// as well as an element, whether the caller asks for the inserted node or not.
+TEST(MsxmlDomSafety, AChildInsertedBeforeItselfStaysWhereItIs)
+{
+    auto doc = LoadDocument(u"<r><a/><b/></r>");
+    ComPtr<IXMLDOMNode> declaration = CreateNode(doc.Get(), NODE_PROCESSING_INSTRUCTION, u"xml", u"");
+    ASSERT_EQ(S_OK, declaration->put_text(ScopedBstr(u"version=\"1.0\"").Get()));
+    ComPtr<IXMLDOMNode> root = Select(doc.Get(), u"r");
+    ASSERT_EQ(S_OK, doc->insertBefore(declaration.Get(), AsReference(root.Get()).Get(), nullptr));
+    const std::u16string written = Xml(doc.Get());
+    ASSERT_EQ(u"<?xml version=\"1.0\"?>\r\n<r><a/><b/></r>\r\n", written);
+    struct Row {
+        const char* label;
+        ComPtr<IXMLDOMNode> parent;
+        ComPtr<IXMLDOMNode> child;
+    };
+    const Row rows[] = {
+        {"an element", root, Select(doc.Get(), u"r/a")},
+        {"the declaration", ComPtr<IXMLDOMNode>(doc.Get()), declaration},
+    };
+    for (const Row& row : rows) {
+        ASSERT_TRUE(row.child) << row.label;
+        const ScopedVariant itself = AsReference(row.child.Get());
+        EXPECT_EQ(S_OK, row.parent->insertBefore(row.child.Get(), itself.Get(), nullptr)) << row.label;
+        ComPtr<IXMLDOMNode> inserted;
+        EXPECT_EQ(S_OK, row.parent->insertBefore(row.child.Get(), itself.Get(), inserted.GetAddressOf())) << row.label;
+        EXPECT_EQ(row.child.Get(), inserted.Get()) << row.label;
+        EXPECT_EQ(written, Xml(doc.Get())) << row.label;
+    }
+}
+
 // A child that took its parent's declaration and was then removed keeps its namespace
 // however many declarations the document makes and drops afterwards.
 TEST(MsxmlDomSafety, ARemovedChildKeepsTheNamespaceItTookFromItsParent)

@@ -466,8 +466,8 @@ HRESULT InsertBefore(DomDocument* owner, xmlNode* node, IXMLDOMNode* newChild, x
             namespaces::Placed(owner, part);
         }
     } else {
-        if (child == before)
-            return newChild->QueryInterface(IID_PPV_ARGS(out));
+        if (child == before)  // placed before itself: it stays, and the out pointer is optional as below
+            return out == nullptr ? S_OK : newChild->QueryInterface(IID_PPV_ARGS(out));
         xmlUnlinkNode(child);
         LinkChild(node, child, before);
         namespaces::Placed(owner, child);
