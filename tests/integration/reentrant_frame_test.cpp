@@ -1267,14 +1267,6 @@ protected:
             << WideToUtf8(entered_) << ", and the view " << (ViewOpen() ? "does not show it modified" : "is closed");
     }
 
-    std::u16string ValueText(ULONG id)
-    {
-        ScopedVariant value = Value(id);
-        ScopedVariant text;
-        if (FAILED(VariantChangeType(text.Receive(), value.ptr(), 0, VT_BSTR)) || text.Get().bstrVal == nullptr)
-            return u"";
-        return text.Get().bstrVal;
-    }
     // The frame saves the DTM, as it does after the DTM's save request: by then a change
     // document has named every parameter whose stored value is not the one of the start.
     void ExpectChangesReportedBySave()

@@ -2,17 +2,11 @@
 // what the user entered: a write goes through the DTM's worker and the DTM asks the frame to
 // save, and the frame's loop runs meanwhile (the dispatching frame). What the user enters then
 // is kept: shown, marked modified, Apply on, and stored by the next Apply, OK or Close.
-#include <functional>
 #include <string>
 #include <utility>
 
-#include "integration/online_module.h"
-#include "lib/controls_module.h"
-#include "lib/frame_project.h"
-#include "lib/reentrant_frame.h"
+#include "integration/views_under_a_dispatching_frame.h"
 #include "lib/ui_driver.h"
-#include "lib/user_interface_host.h"
-#include "lib/view_controls.h"
 #include "lib/window_render.h"
 #include "platform/automation/code_page.h"
 #include "platform/ui/controls.h"
@@ -23,7 +17,6 @@ namespace k7140::test {
 namespace {
 
 using frame::Callback;
-using frame::FrameMode;
 
 constexpr LONG kOnlineParameterize = 149;
 constexpr LONG kOfflineParameterize = 150;
@@ -43,68 +36,20 @@ constexpr GridParameter kFilterTime{884, "func1_PV_FTIME", "Filter Time Const"};
 constexpr GridParameter kTag{317, "phys_TAG_DESCRIPTION", "TAG"};
 constexpr GridParameter kDescriptor{366, "phys_DESCRIPTION", "Descriptor"};
 
-class EditsWhileAViewWrites : public OnlineModule {
+class EditsWhileAViewWrites : public ViewsUnderADispatchingFrame {
 protected:
     void SetUp() override
     {
-        StartOnline();
-        ASSERT_EQ(S_OK, frame::RegisterOutsideControls());
-        Frame().project = std::make_shared<frame::FrameProject>();
-        Frame().userInterfaces = std::make_shared<frame::UserInterfaceHost>();
-        Frame().dialogButton = u"buttonYes";  // "Apply changes?"
-        frame_ = std::make_shared<frame::ReentrantFrame>(FrameMode::Dispatching);
-        frame_->WatchSends();
-        // The user acts inside what the view's own work makes the frame do, not inside what
-        // the frame's thread does for the DTM's worker as it comes (the cyclic reads).
-        frame_->LeaveServedCallsOut();
-        frame_->atCallback = [this](Callback kind, unsigned) {
-            if (during_ && kind == duringKind_ && ++duringSeen_ == duringOrdinal_)
-                std::exchange(during_, nullptr)();
-        };
-        Frame().reentrancy = frame_;
-        Channel().SetReentrancy(frame_);
-    }
-    void TearDown() override
-    {
-        Frame().reentrancy.reset();
-        Channel().SetReentrancy(nullptr);
-        frame_.reset();
-        if (Frame().userInterfaces)
-            Frame().userInterfaces->CloseAll();
-        OnlineModule::TearDown();
+        ViewsUnderADispatchingFrame::SetUp();
+        if (!HasFatalFailure())
+            Frame().dialogButton = u"buttonYes";  // "Apply changes?"
     }
 
-    // What the user does at the ordinal-th callback of the kind from now on, inside it.
-    void During(Callback kind, unsigned ordinal, std::function<void()> action)
-    {
-        duringKind_ = kind;
-        duringOrdinal_ = ordinal;
-        duringSeen_ = 0;
-        during_ = std::move(action);
-    }
-    // Whether the action armed last has run.
-    bool DuringDone() const { return !during_; }
-
-    frame::UserInterfaceHost& Host() { return *Frame().userInterfaces; }
-    bool ViewOpen() { return !Host().Open().empty(); }
-    HWND ViewControl(int id)
-    {
-        return ViewOpen() ? GetDlgItem(frame::WindowOf(Host().Open().back().control.Get()), id) : nullptr;
-    }
     frame::UiDriver User() { return frame::UiDriver(Host().Window().Window()); }
-    static void DispatchPending() { PumpUntil([] { return true; }); }
     void Click(int id)
     {
         User().Click(ViewControl(id));
         DispatchPending();
-    }
-    std::u16string ValueText(ULONG id)
-    {
-        ScopedVariant value = Value(id);
-        ScopedVariant text;
-        if (FAILED(VariantChangeType(text.Receive(), value.ptr(), 0, VT_BSTR)) || text.Get().bstrVal == nullptr)
-            return u"";
-        return text.Get().bstrVal;
     }
     // A text parameter's value without the blanks that fill it to its length.
     static std::u16string Trimmed(std::u16string text)
@@ -181,14 +126,6 @@ protected:
                 return GetDlgItem(page, kInformationGrid);
         return nullptr;
     }
-
-    std::shared_ptr<frame::ReentrantFrame> frame_;
-
-private:
-    std::function<void()> during_;
-    Callback duringKind_ = Callback::SaveRequest;
-    unsigned duringOrdinal_ = 1;
-    unsigned duringSeen_ = 0;
 };
 
 // The filter time typed, and Apply: while the DTM asks the frame to save, the user types
