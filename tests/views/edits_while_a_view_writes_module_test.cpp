@@ -225,8 +225,6 @@ TEST_F(EditsWhileAViewWrites, TheParametrizationKeepsAChoiceMadeWhileItApplies)
         DispatchPending();
     });
     Click(kViewApplyId);
-    for (const auto& call : Log()->CallsOf("OnErrorMessage")) std::printf(" [%s]", WideToUtf8(call.text).c_str());
-    std::printf("\n");
     ASSERT_TRUE(DuringDone());
     EXPECT_TRUE(PumpUntil([&] { return ValueText(kTargetMode) == u"16"; }));
     char shown[64] = {};
