@@ -277,6 +277,39 @@ TEST_F(PageApply, AnEditMadeWhileARowIsWrittenIsKeptAndAppliedNext)
     }
 }
 
+// The single store of a row (StoreParameterById), to the data set or to the DTM itself: what the
+// user types while it is on its way stays shown, modified, the page dirty; Apply stores it.
+TEST_F(PageApply, AnEditMadeWhileARowIsStoredIsKeptForTheNextApply)
+{
+    struct Case {
+        const char* what;
+        LONG kind;
+    };
+    for (const Case& c : {Case{"a device parameter (StoreParameterValue)", 1}, Case{"internal (SetParameterValue)", 0}}) {
+        SCOPED_TRACE(c.what);
+        fake->Parameter(kCountId).kind = c.kind;
+        fake->Parameter(kCountId).value.Set(ScopedVariant(LONG{7}, VT_UI4).Get());
+        ASSERT_EQ(S_OK, PageObject<ParameterPage>().RefreshParameter(2));
+        Type(kCountEdit, "9");
+        bool edited = false;
+        fake->duringWrite = [&](LONG id) {
+            if (id == kCountId && !std::exchange(edited, true))
+                Type(kCountEdit, "11");
+        };
+        EXPECT_EQ(S_OK, PageObject<ParameterPage>().StoreParameterById(kCountId));
+        fake->duringWrite = nullptr;
+        ASSERT_TRUE(edited);
+        EXPECT_EQ("vt19 9", Stored(kCountId));
+        EXPECT_EQ("11", TextOf(Item(kCountEdit)));
+        EXPECT_EQ(kRowModified, RowFlags(2) & (kRowModified | kRowInvalid));
+        EXPECT_EQ(S_OK, driver->Page()->IsPageDirty());
+
+        EXPECT_EQ(S_OK, driver->Apply());
+        EXPECT_EQ("vt19 11", Stored(kCountId));
+        EXPECT_EQ(0, RowFlags(2) & kRowModified);
+    }
+}
+
 // An invalid row stops Apply before anything is stored, with the focus on that row.
 TEST_F(PageApply, InvalidRowStopsApplyBeforeAnyWrite)
 {
