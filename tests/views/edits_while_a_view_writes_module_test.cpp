@@ -130,32 +130,40 @@ protected:
 
 // The filter time typed, and Apply: while the DTM asks the frame to save, the user types
 // another value into the same line. It stays shown and modified with Apply on, whether it is
-// new or the DTM's value before the write (which the DTM no longer holds then); Apply and OK
+// new or the DTM's value before the write (which the DTM no longer holds then); OK and Apply
 // store it. An edit during OK's own writes keeps the view open the same way.
 TEST_F(EditsWhileAViewWrites, TheTableViewKeepsWhatTheUserEntersWhileItWrites)
 {
-    HWND grid = OpenTableViewAt(kFilterTime);
-    ASSERT_NE(grid, nullptr);
-    const std::u16string before = ValueText(kFilterTime.id);
-    ASSERT_NE(before, u"2.5");
     const auto applyOn = [&] { return IsWindowEnabled(ViewControl(kViewApplyId)) != FALSE; };
-
     struct Case {
         const char* what;
-        std::u16string during;
+        std::u16string during;  // empty: the DTM's value before the write
+        int storedBy;           // the button that stores it afterwards
     };
-    for (const Case& c : {Case{"a new value", u"4.5"}, Case{"the DTM's value before the write", before}}) {
+    HWND grid = nullptr;
+    for (const Case& c : {Case{"a new value, OK", u"4.5", kViewOkId},
+                          Case{"the DTM's value before the write, Apply", u"", kViewApplyId}}) {
         SCOPED_TRACE(c.what);
+        grid = OpenTableViewAt(kFilterTime);
+        ASSERT_NE(grid, nullptr);
+        const std::u16string before = ValueText(kFilterTime.id);
+        const std::u16string during = c.during.empty() ? before : c.during;
+        ASSERT_NE(before, u"2.5");
+        ASSERT_NE(during, u"2.5");
         ASSERT_TRUE(Type(grid, kFilterTime, u"2.5"));
-        During(Callback::SaveRequest, 1, [&] { Type(grid, kFilterTime, c.during); });
+        During(Callback::SaveRequest, 1, [&] { Type(grid, kFilterTime, during); });
         Click(kViewApplyId);
         ASSERT_TRUE(DuringDone());
         EXPECT_EQ(ValueText(kFilterTime.id), u"2.5");
-        EXPECT_TRUE(ShowsModified(grid, kFilterTime, c.during)) << Line(grid, kFilterTime);
+        EXPECT_TRUE(ShowsModified(grid, kFilterTime, during)) << Line(grid, kFilterTime);
         EXPECT_TRUE(applyOn());
-        Click(kViewApplyId);
-        EXPECT_EQ(ValueText(kFilterTime.id), c.during);
-        EXPECT_FALSE(ShowsModified(grid, kFilterTime, c.during)) << Line(grid, kFilterTime);
+        Click(c.storedBy);
+        EXPECT_EQ(ValueText(kFilterTime.id), during);
+        if (c.storedBy == kViewOkId) {
+            EXPECT_TRUE(PumpUntil([&] { return !ViewOpen(); })) << "OK did not close the view";
+            continue;
+        }
+        EXPECT_FALSE(ShowsModified(grid, kFilterTime, during)) << Line(grid, kFilterTime);
         EXPECT_FALSE(applyOn());
     }
 
