@@ -26,7 +26,7 @@ const char* InjectionName(Injection injection)
 {
     static constexpr const char* kNames[] = {"page ends its reads", "page unregisters", "view closes",
                                              "language switch",     "lock refused",     "connection dropped",
-                                             "PrepareToRelease"};
+                                             "PrepareToRelease",    "user edits the stored row"};
     return kNames[static_cast<unsigned>(injection) % kInjections];
 }
 

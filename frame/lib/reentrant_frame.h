@@ -38,6 +38,7 @@ enum class Injection : unsigned {
     RefuseLock,
     DropConnection,
     PrepareToRelease,
+    EditStoredRow,  // the user edits the row a view's scenario stores
     Count
 };
 

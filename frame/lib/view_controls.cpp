@@ -4,10 +4,13 @@
 
 #include "lib/ui_driver.h"
 #include "lib/window_render.h"
+#include "platform/automation/code_page.h"
 #include "platform/com/com_ptr.h"
 #include "platform/ui/ax_host.h"
+#include "platform/ui/gdi.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/ole_control.h"
+#include "platform/ui/paint.h"
 #include "platform/ui/window.h"
 
 namespace frame {
@@ -94,6 +97,34 @@ bool ShowsParameter(std::string_view line, std::string_view name, std::string_vi
 {
     return line.find(std::string(name) + " = ") != std::string::npos ||
            line.find(std::string(label) + " = ") != std::string::npos;
+}
+
+std::string GridLine(HWND host, std::string_view name, std::string_view label)
+{
+    const std::string lines = HostedControlLines(host);
+    for (std::size_t at = 0; at < lines.size();) {
+        const std::size_t end = std::min(lines.find('\n', at), lines.size());
+        const std::string_view line = std::string_view(lines).substr(at, end - at);
+        if (ShowsParameter(line, name, label))
+            return std::string(line);
+        at = end + 1;
+    }
+    return {};
+}
+
+bool GridShowsModified(HWND host, std::string_view name, std::string_view label, std::u16string_view value)
+{
+    const std::string line = GridLine(host, name, label);
+    const std::string shown = " = " + WideToUtf8(value) + " [";
+    return line.find(shown) != std::string::npos && line.find("modified") != std::string::npos;
+}
+
+COLORREF PaintedTextColour(HWND control)
+{
+    PaintRecord painted{};
+    if (!Paint(control) || !GetPaintRecord(control, &painted) || painted.message == 0)
+        return CLR_INVALID;
+    return painted.textColor;
 }
 
 bool TypeIntoGrid(HWND host, std::string_view name, std::string_view label, std::u16string_view text)

@@ -37,6 +37,14 @@ void FocusTab(HWND tabs, int tab);
 HWND GridWindow(HWND host);
 // Whether a grid's line shows the parameter, by its name in the data set or its label.
 bool ShowsParameter(std::string_view line, std::string_view name, std::string_view label);
+// The grid's line of the parameter as the user reads it ("label = value [marks]"); empty when
+// the grid shows no such line.
+std::string GridLine(HWND host, std::string_view name, std::string_view label);
+// Whether the grid's line of the parameter shows the value, marked modified.
+bool GridShowsModified(HWND host, std::string_view name, std::string_view label, std::u16string_view value);
+// The colour of a control's text as it is painted now (its parent's WM_CTLCOLOR answer);
+// CLR_INVALID when it paints none.
+COLORREF PaintedTextColour(HWND control);
 // The user clicks the grid's line of the parameter, types the text and presses Enter; false
 // when the grid shows no such line.
 bool TypeIntoGrid(HWND host, std::string_view name, std::string_view label, std::u16string_view text);

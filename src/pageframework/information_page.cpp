@@ -30,6 +30,7 @@ HRESULT InformationPage::ReadParameterAndWaitById(LONG) { return S_OK; }
 
 HRESULT InformationPage::ApplyParameterById(LONG parameterId)
 {
+    const WriteScope writing(*this);
     ScopedVariant value;
     LONG dtmFlags = 0;
     HRESULT hr = ShownValueToStore(parameterId, DtmInterface<IParameterAccess2>() != nullptr, value.Receive(), &dtmFlags);
@@ -51,10 +52,7 @@ HRESULT InformationPage::ApplyParameterById(LONG parameterId)
     attributes->SetParameterAttribute(id.Get(), mask.Get(), flags.Get());
     if (FAILED(stored))
         return stored;
-    GiveUpTyped(parameterId);
-    if (FAILED(hr = GetParameterState(parameterId, &dtmFlags)))
-        return hr;
-    return SetRowStateById(parameterId, dtmFlags);
+    return TakeWrittenValue(parameterId, writing.Since());
 }
 
 bool InformationPage::PreTranslatePageKey(MSG* msg, int* leave)

@@ -289,8 +289,10 @@ protected:
     }
 
     // The modified rows applied in map order as a page's or view's Apply does: each shown
-    // value kept from before the first apply is shown again when a refresh replaced it.
-    // S_OK when every apply succeeded, else E_FAIL (the rest still applied).
+    // value kept from before the first apply is shown again when a refresh replaced it; a row
+    // the user edited meanwhile is applied as the edit left it. S_OK when every apply
+    // succeeded, else E_FAIL (the rest still applied). The caller tells from EditCount whether
+    // an edit came in meanwhile.
     HRESULT ApplyModifiedRows();
     // Whether an apply answer counts as a failed write (information pages count errors only).
     virtual bool ApplyFailed(LONG row, HRESULT answer) const;
@@ -317,11 +319,40 @@ protected:
     LONG RowOfControl(LONG controlId) const;
 
     // The typed-not-applied mark. A user's edit sets it while the validated row differs from
-    // the DTM's value or is refused; a successful store or apply of the parameter, the attach,
-    // a whole refresh of a row of it (RefreshParameter) and the row's ceasing to be editable
-    // clear it. While it is set, refreshes keep the typed text and the row's own verdict on it
-    // (0x02, 0x04), and take only the DTM's other flags.
+    // the DTM's value or is refused, and whatever the verdict while a write is on its way; a
+    // successful store or apply of the parameter, the attach, a whole refresh of a row of it
+    // (RefreshParameter) and the row's ceasing to be editable clear it. While it is set,
+    // refreshes keep the typed text and the row's own verdict on it (0x02, 0x04), and take only
+    // the DTM's other flags.
     void NoteUserEdit(LONG row);
+    // The user's edits, numbered: each edit of a row takes the next number, which the row keeps
+    // as that of its last edit; refreshes and the framework's own writes into controls take
+    // none. What a store or apply decided before the DTM's call (which can dispatch while the
+    // user goes on typing) holds afterwards only for rows not edited since.
+    unsigned EditCount() const { return edits_; }
+    bool EditedSince(LONG parameterId, unsigned count) const;
+    bool RowEditedSince(LONG row, unsigned count) const;
+    // A store or apply of shown values on its way; nested ones count as one. An edit made
+    // meanwhile keeps its text whatever the verdict, which was made against the DTM's value
+    // before the write; as the outermost ends, each row edited since it began is judged again
+    // against the DTM's value and flags as they are then.
+    class WriteScope {
+    public:
+        explicit WriteScope(PageFramework& framework);
+        ~WriteScope();
+        WriteScope(const WriteScope&) = delete;
+        WriteScope& operator=(const WriteScope&) = delete;
+        // The edit count when the scope began.
+        unsigned Since() const { return since_; }
+
+    private:
+        PageFramework& framework_;
+        unsigned since_;
+    };
+    // What a store or apply that began at edit count `since` leaves in the rows of the id once
+    // the DTM has taken the value: the DTM's value and flags, unless the user edited a row of
+    // the id since, whose edit stays shown for the scope's end to judge again.
+    HRESULT TakeWrittenValue(LONG parameterId, unsigned since);
     bool TypedNotApplied(LONG parameterId) const;
     void ClearTyped(LONG parameterId);
     LONG KeepTypedVerdict(LONG parameterId, LONG dtmFlags) const;
@@ -410,9 +441,19 @@ private:
     };
     HRESULT EnumerationShowing(LONG row, VARIANT value, VARTYPE type, EnumerationTarget* target);
 
+    // An edit made during a write is judged again: the verdict against the DTM's value as it
+    // is now, the typed mark following it, the page dirty while the row differs.
+    void JudgeEditsSince(unsigned since);
+    void JudgeEditAgain(LONG parameterId, unsigned since);
+
     std::vector<ShownText> shownTexts_;
     // Per row: the control holds what the user typed and has not applied yet.
     std::vector<bool> typedRows_;
+    // Per row: the number of its last edit (0: none); the number of the last edit of any row;
+    // the writes on their way.
+    std::vector<unsigned> rowEdits_;
+    unsigned edits_ = 0;
+    int writing_ = 0;
     ComPtr<ComObject<ControlEventsLink>> eventsLink_;
     HRESULT constructed_ = S_OK;
 };

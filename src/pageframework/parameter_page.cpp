@@ -45,12 +45,16 @@ HRESULT ParameterPage::SetDirty(BOOL dirty)
 
 HRESULT ParameterPage::Apply()
 {
+    const unsigned since = EditCount();
     const HRESULT hr = ValidateAll();
     if (FAILED(hr))
         return hr;
     // A write that failed keeps the page dirty, so that OK leaves the view open.
     if (FAILED(ApplyModifiedRows()))
         return E_FAIL;
+    // So does an edit the user made while the rows were written: S_FALSE, the page dirty.
+    if (EditCount() != since)
+        return S_FALSE;
     SetDirty(FALSE);
     return S_OK;
 }

@@ -43,6 +43,7 @@ HRESULT PageFramework::ShownValueToStore(LONG parameterId, bool interfaceAvailab
 
 HRESULT PageFramework::StoreShownValue(LONG parameterId, bool informationLevel)
 {
+    const WriteScope writing(*this);
     ScopedVariant value;
     LONG dtmFlags = 0;
     HRESULT hr = ShownValueToStore(parameterId, dtm_ != nullptr, value.Receive(), &dtmFlags);
@@ -68,10 +69,7 @@ HRESULT PageFramework::StoreShownValue(LONG parameterId, bool informationLevel)
         if (FAILED(hr = validation->StoreParameterValue(id.Get(), value.Get(), &stored)))
             return hr;
     }
-    GiveUpTyped(parameterId);
-    if (FAILED(hr = GetParameterState(parameterId, &dtmFlags)))
-        return hr;
-    return SetRowStateById(parameterId, dtmFlags);
+    return TakeWrittenValue(parameterId, writing.Since());
 }
 
 HRESULT PageFramework::SetDtmValue(LONG parameterId, VARIANT value)
@@ -86,6 +84,7 @@ HRESULT PageFramework::SetDtmValue(LONG parameterId, VARIANT value)
 
 HRESULT PageFramework::ApplyParameterById(LONG parameterId)
 {
+    const WriteScope writing(*this);
     ComPtr<IParameterAccess2> access = DtmInterface<IParameterAccess2>();
     ScopedVariant value;
     LONG dtmFlags = 0;
@@ -98,10 +97,7 @@ HRESULT PageFramework::ApplyParameterById(LONG parameterId)
         return hr;
     if (done == VARIANT_FALSE)
         return S_FALSE;
-    GiveUpTyped(parameterId);
-    if (FAILED(hr = GetParameterState(parameterId, &dtmFlags)))
-        return hr;
-    return SetRowStateById(parameterId, dtmFlags);
+    return TakeWrittenValue(parameterId, writing.Since());
 }
 
 bool PageFramework::ApplyFailed(LONG row, HRESULT answer) const
@@ -114,19 +110,22 @@ bool PageFramework::ApplyFailed(LONG row, HRESULT answer) const
 
 HRESULT PageFramework::ApplyModifiedRows()
 {
+    const WriteScope writing(*this);
     // What every modified row shows now: a write inside the loop may refresh the rows of its
-    // record with the DTM's values before they are applied themselves.
+    // record with the DTM's values before they are applied themselves. The user may edit them
+    // meanwhile too, which the edit count tells from a refresh.
     struct Pending {
         LONG row;
         ScopedVariant shown;
         bool readable;
+        unsigned edits;
     };
     std::vector<Pending> pending;
     for (LONG row = 0; row < RowCount(); ++row) {
         const LONG flags = map_[row].stateFlags;
         if (!(flags & kRowModified))
             continue;
-        Pending entry{row, ScopedVariant(), false};
+        Pending entry{row, ScopedVariant(), false, EditCount()};
         if ((flags & kRowEditable) && !(flags & kRowUnavailable))
             entry.readable = ReadParameterDisplay(row, entry.shown.Receive()) == S_OK;
         pending.push_back(std::move(entry));
@@ -136,7 +135,12 @@ HRESULT PageFramework::ApplyModifiedRows()
         const LONG row = entry.row;
         // A row that can no longer be edited keeps what the refresh showed: nothing applies it.
         const LONG flags = map_[row].stateFlags;
-        if (entry.readable && (flags & kRowEditable) && !(flags & kRowUnavailable)) {
+        if (RowEditedSince(row, entry.edits)) {
+            // What the user's edit left is applied as the edit judged it: nothing, when it went
+            // back to the DTM's value.
+            if (!(flags & kRowModified))
+                continue;
+        } else if (entry.readable && (flags & kRowEditable) && !(flags & kRowUnavailable)) {
             ScopedVariant now;
             const bool same = ReadParameterDisplay(row, now.Receive()) == S_OK && IsVariantEqual(now.Get(), entry.shown.Get());
             if (!same || !(map_[row].stateFlags & kRowModified)) {

@@ -1,8 +1,10 @@
 // The typed-not-applied mark of a row: what the user typed stays in the control across the
 // DTM's refreshes (9986, cyclic reads) until it is applied, or until the row can no longer
-// be edited and so nothing could apply it.
+// be edited and so nothing could apply it. The user's edits are numbered, so that a store or
+// apply tells an edit made while the DTM wrote from a refresh by the edit itself.
 #include "pageframework/page_framework.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace k7140 {
@@ -11,7 +13,83 @@ void PageFramework::NoteUserEdit(LONG row)
 {
     if (!map_.ValidRow(row))
         return;
-    typedRows_[static_cast<std::size_t>(row)] = (map_[row].stateFlags & (kRowModified | kRowInvalid)) != 0;
+    const auto at = static_cast<std::size_t>(row);
+    rowEdits_[at] = ++edits_;
+    typedRows_[at] = writing_ > 0 || (map_[row].stateFlags & (kRowModified | kRowInvalid)) != 0;
+}
+
+bool PageFramework::RowEditedSince(LONG row, unsigned count) const
+{
+    return map_.ValidRow(row) && rowEdits_[static_cast<std::size_t>(row)] > count;
+}
+
+bool PageFramework::EditedSince(LONG parameterId, unsigned count) const
+{
+    for (LONG row = 0; row < RowCount(); ++row)
+        if (map_[row].parameterId == parameterId && RowEditedSince(row, count))
+            return true;
+    return false;
+}
+
+PageFramework::WriteScope::WriteScope(PageFramework& framework) : framework_(framework), since_(framework.edits_)
+{
+    ++framework_.writing_;
+}
+
+PageFramework::WriteScope::~WriteScope()
+{
+    if (--framework_.writing_ == 0)
+        framework_.JudgeEditsSince(since_);
+}
+
+HRESULT PageFramework::TakeWrittenValue(LONG parameterId, unsigned since)
+{
+    if (EditedSince(parameterId, since))
+        return S_OK;
+    GiveUpTyped(parameterId);
+    LONG dtmFlags = 0;
+    const HRESULT hr = GetParameterState(parameterId, &dtmFlags);
+    if (FAILED(hr))
+        return hr;
+    return SetRowStateById(parameterId, dtmFlags);
+}
+
+void PageFramework::JudgeEditsSince(unsigned since)
+{
+    std::vector<LONG> edited;
+    for (LONG row = 0; row < RowCount(); ++row)
+        if (RowEditedSince(row, since) && std::ranges::find(edited, map_[row].parameterId) == edited.end())
+            edited.push_back(map_[row].parameterId);
+    // The checks call the DTM and the controls: each id is judged as its rows are then.
+    for (LONG id : edited)
+        JudgeEditAgain(id, since);
+}
+
+void PageFramework::JudgeEditAgain(LONG parameterId, unsigned since)
+{
+    LONG dtmFlags = 0;
+    if (FAILED(GetParameterState(parameterId, &dtmFlags)))
+        return;
+    // The DTM's other flags come in while the edit's text stays; a row that can no longer be
+    // edited shows the DTM's value instead, and nothing is left to judge.
+    if (FAILED(SetRefreshedState(parameterId, dtmFlags)) || !TypedNotApplied(parameterId))
+        return;
+    // A row no longer bound to its control (the TableView's group left) keeps the edit's own
+    // verdict: the check would read the DTM's value instead of the edit.
+    const bool bound = map_[FirstRowOf(parameterId)].controlId != 0;
+    VARIANT_BOOL valid = VARIANT_FALSE;
+    if (bound && FAILED(ValidateParameterById(parameterId, &valid)))
+        return;
+    bool modified = false;
+    for (LONG row = 0; row < RowCount(); ++row) {
+        if (map_[row].parameterId != parameterId)
+            continue;
+        modified = modified || (map_[row].stateFlags & kRowModified) != 0;
+        if (bound && RowEditedSince(row, since) && writing_ == 0)
+            typedRows_[static_cast<std::size_t>(row)] = (map_[row].stateFlags & (kRowModified | kRowInvalid)) != 0;
+    }
+    if (modified)
+        SetDirty(TRUE);
 }
 
 bool PageFramework::TypedNotApplied(LONG parameterId) const

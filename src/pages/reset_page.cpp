@@ -29,6 +29,7 @@ bool AsWord(const VARIANT& value, USHORT* word)
 
 HRESULT Page_reset::ApplyParameterById(LONG parameterId)
 {
+    const WriteScope writing(*this);
     ScopedVariant kept;
     ReadParameterDisplayByID(parameterId, kept.Receive());  // what the user chose, for afterwards
     const LONG row = FirstRowOf(parameterId);
@@ -36,17 +37,17 @@ HRESULT Page_reset::ApplyParameterById(LONG parameterId)
         return E_INVALIDARG;
     bool applied = false;
     if ((Map()[row].stateFlags & kRowUnavailable) == 0) {
-        const HRESULT hr = ApplyShownValue(parameterId, row, &applied);
+        const HRESULT hr = ApplyShownValue(parameterId, row, writing.Since(), &applied);
         if (FAILED(hr))
             return hr;
     }
     if (parameterId != kResetCommand)
         return S_OK;
     USHORT command = 0;
-    return AfterResetCommand(applied && AsWord(kept.Get(), &command) && command == kWarmStart);
+    return AfterResetCommand(applied && AsWord(kept.Get(), &command) && command == kWarmStart, writing.Since());
 }
 
-HRESULT Page_reset::ApplyShownValue(LONG parameterId, LONG row, bool* applied)
+HRESULT Page_reset::ApplyShownValue(LONG parameterId, LONG row, unsigned since, bool* applied)
 {
     ComPtr<IParameterAccess2> access = DtmInterface<IParameterAccess2>();
     if (!access)
@@ -70,14 +71,13 @@ HRESULT Page_reset::ApplyShownValue(LONG parameterId, LONG row, bool* applied)
     if (done == VARIANT_FALSE)
         return S_OK;
     *applied = true;
-    if (FAILED(hr = GetParameterState(parameterId, &dtmFlags)))
-        return hr;
-    return SetRowStateById(parameterId, dtmFlags);
+    return TakeWrittenValue(parameterId, since);
 }
 
 // The warm start is marked only when the device was written with it; the command goes back
-// to "No function" in any case, without a device access.
-HRESULT Page_reset::AfterResetCommand(bool warmStartApplied)
+// to "No function" in any case, without a device access. A command the user chose while the
+// last one was written stays shown (the write's end judges it against "No function").
+HRESULT Page_reset::AfterResetCommand(bool warmStartApplied, unsigned since)
 {
     if (warmStartApplied) {
         ScopedVariant diagnosis, bits;
@@ -92,6 +92,8 @@ HRESULT Page_reset::AfterResetCommand(bool warmStartApplied)
         return S_OK;
     attributes->SetParameterAttribute(ScopedVariant(kResetCommand).Get(), ScopedVariant(kValueField).Get(),
                                       ScopedVariant(LONG{0}, VT_UI2).Get());
+    if (EditedSince(kResetCommand, since))
+        return S_OK;
     return RefreshParameter(kResetCommandRow);
 }
 

@@ -14,9 +14,9 @@ public:
 
 private:
     // Applies the shown value when row and parameter are writable; *applied tells whether the
-    // DTM applied it (done).
-    HRESULT ApplyShownValue(LONG parameterId, LONG row, bool* applied);
-    HRESULT AfterResetCommand(bool warmStartApplied);
+    // DTM applied it (done). since: the edit count when the apply began.
+    HRESULT ApplyShownValue(LONG parameterId, LONG row, unsigned since, bool* applied);
+    HRESULT AfterResetCommand(bool warmStartApplied, unsigned since);
 };
 
 }  // namespace k7140

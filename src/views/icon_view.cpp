@@ -138,30 +138,44 @@ HRESULT IconView::DetachDtm(VARIANT_BOOL* detached)
     return PageHost::DetachDtm(detached);
 }
 
-bool IconView::StoreEditedPages(LONG* failed)
+IconView::Store IconView::StoreEditedPages(LONG* page)
 {
-    *failed = -1;
+    *page = -1;
     if (!applyAllowed_ || Busy())
-        return true;
-    bool stored = false;
-    {
-        BusyScope busy(*this);
-        stored = ApplyDirtyPages(failed, false);
+        return Store::Stored;
+    Store result = Store::Stored;
+    // A release the frame asked for during the first store is carried out as it ends, and its
+    // detach stores what is left: no second store here then.
+    for (int pass = 0; pass < 2 && (pass == 0 || !noCloseRequest_); ++pass) {
+        PagesApplied applied;
+        {
+            BusyScope busy(*this);
+            applied = ApplyDirtyPages(false);
+        }
+        if (applied.failed >= 0) {
+            *page = applied.failed;
+            result = Store::Failed;
+            break;
+        }
+        *page = applied.edited;
+        result = applied.edited >= 0 ? Store::EditedMeanwhile : Store::Stored;
+        if (result == Store::Stored)
+            break;
     }
     if (reshowPending_ && !closeInProgress_ && currentGroup_ == kTransducerGroup)
         ShowSetNow(groupSets_[kTransducerGroup]);
     reshowPending_ = false;
-    return stored;
+    return result;
 }
 
 bool IconView::BeforeClose()
 {
     if (noCloseRequest_)
         return true;  // the detach has stored the edits already
-    LONG failed = -1;
-    if (StoreEditedPages(&failed))
+    LONG page = -1;
+    if (StoreEditedPages(&page) == Store::Stored)
         return true;
-    ShowFailingPage(failed);
+    ShowFailingPage(page);
     return false;
 }
 
@@ -245,14 +259,23 @@ bool IconView::ProcessViewMessage(HWND window, UINT message, WPARAM wParam, LPAR
 
 void IconView::OnGroupSelected(int group)
 {
+    if (keepingGroup_)
+        return;
     const ComPtr<IUnknown> keep = KeepAlive();
     const unsigned selection = ++groupSelections_;
     if (group != currentGroup_) {
-        LONG failed = -1;
-        StoreEditedPages(&failed);  // before the new set is shown
+        LONG page = -1;
+        const Store stored = StoreEditedPages(&page);  // before the new set is shown
         // The store waits on the DTM: a group the user selected meanwhile has been shown.
         if (selection != groupSelections_)
             return;
+        if (stored == Store::EditedMeanwhile) {
+            // The user went on editing while the store ran twice: the group stays, and so
+            // does the list's selection.
+            ScopedFlag keeping(keepingGroup_);
+            SelectGroupItem(currentGroup_);
+            return;
+        }
     }
     currentGroup_ = group;
     ShowPageSet(groupSets_[group]);

@@ -53,9 +53,12 @@ private:
     void SelectGroupItem(int group);
     void OnGroupSelected(int group);
     HRESULT OptionalPageChanged(const VARIANT& data);
-    // The edits of every dirty page stored, list order, on past a failure; false with the
-    // first failing page in *failed.
-    bool StoreEditedPages(LONG* failed);
+    // What storing the edited pages came to.
+    enum class Store { Stored, Failed, EditedMeanwhile };
+    // The edits of every dirty page stored, list order, on past a failure; what the user
+    // edited during that store is stored once more. Failed names the first failing page in
+    // *page; EditedMeanwhile a page the user edited during the second store too.
+    Store StoreEditedPages(LONG* page);
     void ShowFailingPage(LONG index);
     void LayoutIconView();
 
@@ -68,6 +71,8 @@ private:
     bool reshowPending_ = false;
     // Counts the group selections: one made while the edits of another are stored is the last.
     unsigned groupSelections_ = 0;
+    // The list's selection is being put back to the group still shown.
+    bool keepingGroup_ = false;
 };
 
 }  // namespace k7140

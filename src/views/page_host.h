@@ -122,11 +122,21 @@ protected:
 
     // The view's own rows validated and stored, the Apply button disabled, then every dirty
     // page applied in list order up to the first that fails (its index in *failed); under the
-    // busy guard.
+    // busy guard. An edit the user made meanwhile fails it too, with the Apply button left as
+    // the edit left it and the edited page in *failed.
     bool ApplyChanges(LONG* failed);
-    // Every page applied that answers S_OK to IsPageDirty, in list order, on past a failure;
-    // the first failing page's index in *failed (-1: none failed).
-    bool ApplyDirtyPages(LONG* failed, bool stopAtFailure);
+    // What applying the dirty pages came to: the first page whose Apply failed, and the first
+    // page holding an edit the user made while the pages were applied (-1: none).
+    struct PagesApplied {
+        LONG failed = -1;
+        LONG edited = -1;
+        bool Stored() const { return failed < 0 && edited < 0; }
+    };
+    // Every page applied that answers S_OK to IsPageDirty, in list order; on past a failure
+    // unless stopAtFailure.
+    PagesApplied ApplyDirtyPages(bool stopAtFailure);
+    // The first page that holds changes not applied (IsPageDirty), -1 for none.
+    LONG FirstDirtyPage() const;
     // Each page still marked lets go of the site and the host object.
     void ReleasePages();
     // ShowPageSet's steps without its refresh test.

@@ -2,6 +2,9 @@
 // Help shows nothing; the tab control switches the page shown.
 #include "views/page_host.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "pageframework/information_page.h"
 #include "pageframework/parameter_page.h"
 #include "platform/ui/commctrl.h"
@@ -55,37 +58,65 @@ bool PageHost::ProcessViewMessage(HWND, UINT message, WPARAM wParam, LPARAM lPar
     }
 }
 
-bool PageHost::ApplyDirtyPages(LONG* failed, bool stopAtFailure)
+PageHost::PagesApplied PageHost::ApplyDirtyPages(bool stopAtFailure)
 {
-    *failed = -1;
+    PagesApplied applied;
+    std::vector<LONG> failed;
     // The page list is emptied only when the view goes, which the busy guard of both callers
     // holds off, so page stays valid across its Apply.
     for (LONG index = 0; index < PageCount(); ++index) {
         IPropertyPage* page = Page(index);
         if (page == nullptr || page->IsPageDirty() != S_OK)
             continue;
-        if (page->Apply() == S_OK)
+        const HRESULT answer = page->Apply();
+        if (answer == S_OK)
             continue;
-        if (*failed < 0)
-            *failed = index;
+        // S_FALSE: the user edited the page while it was written; it keeps the edit, dirty.
+        if (answer == S_FALSE) {
+            if (applied.edited < 0)
+                applied.edited = index;
+        } else {
+            failed.push_back(index);
+            if (applied.failed < 0)
+                applied.failed = index;
+        }
         if (stopAtFailure)
-            break;
+            return applied;
     }
-    return *failed < 0;
+    // A page stored earlier in the run is dirty again when the user edited it while a later
+    // one was written.
+    for (LONG index = 0; index < PageCount() && applied.edited < 0; ++index)
+        if (IPropertyPage* page = Page(index);
+            page != nullptr && std::ranges::find(failed, index) == failed.end() && page->IsPageDirty() == S_OK)
+            applied.edited = index;
+    return applied;
+}
+
+LONG PageHost::FirstDirtyPage() const
+{
+    for (LONG index = 0; index < PageCount(); ++index)
+        if (IPropertyPage* page = Page(index); page != nullptr && page->IsPageDirty() == S_OK)
+            return index;
+    return -1;
 }
 
 bool PageHost::ApplyChanges(LONG* failed)
 {
     *failed = -1;
     BusyScope busy(*this);
+    const unsigned since = EditCount();
     if (FAILED(ValidateAll()))
         return false;
     // The map's rows keep their place; each row's flags are read as the writes before it left them.
     for (const ParameterMapRow& row : map_.Rows())
         if (row.stateFlags & kRowModified)
             ApplyParameterById(row.parameterId);
+    if (EditCount() != since)
+        return false;
     EnableApplyButton(FALSE);
-    return ApplyDirtyPages(failed, true);
+    const PagesApplied applied = ApplyDirtyPages(true);
+    *failed = applied.failed >= 0 ? applied.failed : applied.edited;
+    return applied.Stored();
 }
 
 void PageHost::OnOk()

@@ -134,6 +134,9 @@ HRESULT Parametrization::AttachDtm(IUnknown* dtm, VARIANT_BOOL* attached)
     if (ReleasedWhileStarting(attached))
         return S_OK;
     EnableWindow(DialogItem(kViewOkId), online_ && editable_ ? TRUE : FALSE);
+    // The page host's attach ends with Apply off; a change a page reported while it ran keeps
+    // it on as the flags say.
+    EnableWindow(DialogItem(kViewApplyId), online_ && editable_ && changeReported_ ? TRUE : FALSE);
     ScopedVariant open(true);
     SetDtmValue(kOnlineParamIsOpen, open.Get());
     if (ReleasedWhileStarting(attached))

@@ -72,7 +72,6 @@ private:
     // shows no questions.
     LONG AskApplyChanges();
     bool ShouldAskApplyChanges() const;
-    bool AnyPageDirty() const;
     void EnableOkAndApply();
     HWND Tree() const { return DialogItem(kTreeId); }
     HTREEITEM FirstTopLevelItem() const;

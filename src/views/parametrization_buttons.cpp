@@ -26,17 +26,9 @@ std::u16string AnsiMessage(IUnknown* dtm, LONG id)
 
 }  // namespace
 
-bool Parametrization::AnyPageDirty() const
-{
-    for (LONG index = 0; index < PageCount(); ++index)
-        if (IPropertyPage* page = Page(index); page != nullptr && page->IsPageDirty() == S_OK)
-            return true;
-    return false;
-}
-
 bool Parametrization::ShouldAskApplyChanges() const
 {
-    return online_ && editable_ && ApplyAllowed() && AnyPageDirty();
+    return online_ && editable_ && ApplyAllowed() && FirstDirtyPage() >= 0;
 }
 
 LONG Parametrization::AskApplyChanges()

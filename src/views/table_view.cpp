@@ -294,6 +294,7 @@ HRESULT TableView::ApplyTableChanges()
 {
     const ComPtr<IUnknown> keep = KeepAlive();
     BusyScope busy(*this);
+    const unsigned since = EditCount();
     HRESULT hr = ValidateAll();
     if (FAILED(hr))
         return hr;
@@ -301,6 +302,9 @@ HRESULT TableView::ApplyTableChanges()
     hr = ApplyModifiedRows();
     if (FAILED(hr))
         return hr;
+    // So does an edit the user made while the rows were written: S_FALSE.
+    if (EditCount() != since)
+        return S_FALSE;
     EnableApplyButton(FALSE);
     return S_OK;
 }

@@ -59,7 +59,8 @@ public:
     HRESULT FillGrid(LONG group);
     // The value range of a parameter in the static under the grid.
     HRESULT ShowRangeText(LONG parameterId);
-    // Every modified row stored: from the grid for the shown group, from the cache for the others.
+    // Every modified row stored: from the grid for the shown group, from the cache for the
+    // others. S_FALSE when the user edited meanwhile: Apply stays on, OK keeps the view open.
     HRESULT ApplyTableChanges();
 
     LONG CurrentGroup() const { return currentGroup_; }

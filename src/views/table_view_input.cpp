@@ -134,7 +134,7 @@ void TableView::OnOk()
     const ComPtr<IUnknown> keep = KeepAlive();
     if (Busy())
         return;
-    if (SUCCEEDED(ApplyTableChanges()))
+    if (ApplyTableChanges() == S_OK)
         PostCloseRequest();
 }
 

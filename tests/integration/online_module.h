@@ -195,6 +195,15 @@ protected:
         access_->GetParameterValue(ScopedVariant(id).Get(), value.Receive());
         return value;
     }
+    // The value as text (empty when it has none).
+    std::u16string ValueText(ULONG id)
+    {
+        ScopedVariant value = Value(id);
+        ScopedVariant text;
+        if (FAILED(VariantChangeType(text.Receive(), value.ptr(), 0, VT_BSTR)) || text.Get().bstrVal == nullptr)
+            return u"";
+        return text.Get().bstrVal;
+    }
     VARTYPE Type(ULONG id)
     {
         VARTYPE type = VT_EMPTY;

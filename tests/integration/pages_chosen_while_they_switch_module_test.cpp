@@ -2,60 +2,23 @@
 // switches pages: a page hidden or shown renews its cyclic reads, which sends to the DTM's
 // worker, and the frame's loop runs during that send. The page the user selects then is the
 // one shown: exactly one page is visible, and it is the one the tree has selected.
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "integration/online_module.h"
-#include "lib/controls_module.h"
-#include "lib/frame_project.h"
-#include "lib/reentrant_frame.h"
-#include "lib/user_interface_host.h"
-#include "lib/view_controls.h"
-#include "platform/ui/window.h"
+#include "integration/views_under_a_dispatching_frame.h"
 #include "views/tree_paths.h"
 
 namespace k7140::test {
 namespace {
 
 using frame::Callback;
-using frame::FrameMode;
 
 constexpr LONG kOnlineParameterize = 149;
 constexpr int kPageTree = 1205;
 constexpr int kParametrizationPageArea = 1202;
 
-class PagesChosenWhileTheySwitch : public OnlineModule {
+class PagesChosenWhileTheySwitch : public ViewsUnderADispatchingFrame {
 protected:
-    void SetUp() override
-    {
-        StartOnline();
-        ASSERT_EQ(S_OK, frame::RegisterOutsideControls());
-        Frame().project = std::make_shared<frame::FrameProject>();
-        Frame().userInterfaces = std::make_shared<frame::UserInterfaceHost>();
-        frame_ = std::make_shared<frame::ReentrantFrame>(FrameMode::Dispatching);
-        frame_->WatchSends();
-        frame_->atCallback = [this](Callback kind, unsigned) {
-            if (kind == Callback::Send && duringSend_ && ++sends_ == sendNumber_)
-                std::exchange(duringSend_, nullptr)();
-        };
-        Frame().reentrancy = frame_;
-        Channel().SetReentrancy(frame_);
-    }
-    void TearDown() override
-    {
-        Frame().reentrancy.reset();
-        Channel().SetReentrancy(nullptr);
-        frame_.reset();
-        if (Frame().userInterfaces)
-            Frame().userInterfaces->CloseAll();
-        OnlineModule::TearDown();
-    }
-
-    frame::UserInterfaceHost& Host() { return *Frame().userInterfaces; }
-    HWND ViewControl(int id) { return GetDlgItem(frame::WindowOf(Host().Open().back().control.Get()), id); }
-    // What the user's action left queued, carried out.
-    static void DispatchPending() { PumpUntil([] { return true; }); }
     // The page windows visible in a page area.
     std::vector<HWND> VisiblePages(HWND area)
     {
@@ -81,12 +44,6 @@ protected:
         EXPECT_EQ(visible.size(), 1u);
         return visible.empty() ? nullptr : visible.front();
     }
-
-    std::shared_ptr<frame::ReentrantFrame> frame_;
-    // Run at the frame thread's sendNumber_-th send to the worker from now on.
-    std::function<void()> duringSend_;
-    unsigned sendNumber_ = 1;
-    unsigned sends_ = 0;
 };
 
 // The user selects a page; while the page left renews its reads as it is hidden, or the page
@@ -113,12 +70,10 @@ TEST_F(PagesChosenWhileTheySwitch, APageSelectedWhileTheOneLeftIsHiddenOrTheChos
                          Case{"the page left while it is hidden", 1, kLeft, left}}) {
         SCOPED_TRACE(c.name);
         PageWindowOf(kLeft);
-        sends_ = 0;
-        sendNumber_ = c.send;
-        duringSend_ = [&] { SelectPage(c.selected); };
+        During(Callback::Send, c.send, [&] { SelectPage(c.selected); });
         SelectPage(kChosen);
         DispatchPending();
-        ASSERT_FALSE(duringSend_) << "the switch sent less than " << c.send << " times";
+        ASSERT_TRUE(DuringDone()) << "the switch sent less than " << c.send << " times";
 
         EXPECT_EQ(VisiblePages(ViewControl(kParametrizationPageArea)), std::vector<HWND>{c.shown});
         HWND tree = ViewControl(kPageTree);

@@ -529,12 +529,13 @@ const std::vector<ScenarioTraits>& AllScenarios()
         {Scenario::CyclicReadsOnPages, "CyclicReadsOnPages", {C::SaveRequest, C::Communication},
          {I::EndPageReads, I::UnregisterPage}, false},
         {Scenario::TableViewApplyAndClose, "TableViewApplyAndClose",
-         {C::SaveRequest, C::FunctionEvent, C::Lock, C::Communication, C::ViewRequest, C::Send}, {I::CloseView}, true},
+         {C::SaveRequest, C::FunctionEvent, C::Lock, C::Communication, C::ViewRequest, C::Send},
+         {I::CloseView, I::EditStoredRow}, true},
         {Scenario::ParametrizationApplyAndClose, "ParametrizationApplyAndClose",
          {C::Progress, C::Dialog, C::SaveRequest, C::FunctionEvent, C::Lock, C::Communication, C::ViewRequest, C::Send},
-         {I::CloseView}, true},
+         {I::CloseView, I::EditStoredRow}, true},
         {Scenario::IconViewApplyAndClose, "IconViewApplyAndClose",
-         {C::SaveRequest, C::FunctionEvent, C::Lock, C::ViewRequest, C::Send}, {I::CloseView}, true},
+         {C::SaveRequest, C::FunctionEvent, C::Lock, C::ViewRequest, C::Send}, {I::CloseView, I::EditStoredRow}, true},
         {Scenario::ConnectNeverAnswered, "ConnectNeverAnswered", {C::ChangeEvent, C::FunctionEvent, C::Communication}, {},
          false,
          [](const frame::ChannelRequest& request) { return request.method == "ConnectRequest"; }},
@@ -580,6 +581,20 @@ constexpr CiPoint kHeldPastTheScenario[] = {
 constexpr CiPoint kNoViewToClose[] = {
     {Scenario::TableViewApplyAndClose, Callback::FunctionEvent, Injection::CloseView},
     {Scenario::TableViewApplyAndClose, Callback::Send, Injection::CloseView},
+};
+// CI points left out: the user's edit finds no row it could edit and the scenario would store.
+// The TableView's first function notice and first send come when it is closed or not yet open
+// (as above); the first sends of the Parametrization and the IconView, and the IconView's first
+// function notice, come while the view starts, before its pages can be edited; the first view
+// request of the TableView and the Parametrization is their close request, after their stores.
+constexpr CiPoint kNothingToEdit[] = {
+    {Scenario::TableViewApplyAndClose, Callback::FunctionEvent, Injection::EditStoredRow},
+    {Scenario::TableViewApplyAndClose, Callback::Send, Injection::EditStoredRow},
+    {Scenario::TableViewApplyAndClose, Callback::ViewRequest, Injection::EditStoredRow},
+    {Scenario::ParametrizationApplyAndClose, Callback::Send, Injection::EditStoredRow},
+    {Scenario::ParametrizationApplyAndClose, Callback::ViewRequest, Injection::EditStoredRow},
+    {Scenario::IconViewApplyAndClose, Callback::FunctionEvent, Injection::EditStoredRow},
+    {Scenario::IconViewApplyAndClose, Callback::Send, Injection::EditStoredRow},
 };
 
 struct ScenarioRun {
@@ -647,6 +662,14 @@ constexpr char kPvFilterTimeName[] = "func1_PV_FTIME";
 constexpr char kPvFilterTimeLabel[] = "Filter Time Const";
 constexpr ULONG kTargetMode = 850;
 constexpr char16_t kTargetModePage[] = u"Device\\Device Mode\\Analog Input 1 Block Mode";
+struct TargetModeEntry {
+    ULONG value;
+    const char16_t* text;
+};
+// The order in which the user's second action picks a mode.
+constexpr TargetModeEntry kTargetModes[] = {{128, u"Out of Service (O/S)"}, {16, u"MAN"}, {8, u"AUTO"}};
+constexpr int kPageArea = 6184;
+constexpr COLORREF kModifiedText = RGB(0, 0, 255);  // an editable row's text while modified
 // The pages' reads, and the witness page's that shows time has passed after they ended.
 constexpr ULONG kPageRead = 418;
 constexpr ULONG kOtherPageRead = 421;
@@ -661,6 +684,8 @@ protected:
             auto action = InjectionAction(injection);
             if (injection == Injection::CloseView)
                 action = [this] { return CloseViewFromTheFrame(); };
+            if (injection == Injection::EditStoredRow)
+                action = [this] { return EditTheStoredRow(); };
             if (injection == Injection::EndPageReads || injection == Injection::UnregisterPage)
                 action = [this, action] {
                     pageReadsAtInjection_ = Requests(kPageRead).size();
@@ -761,6 +786,7 @@ protected:
         HWND control = Control(combo, id, needs);
         if (control == nullptr)
             return false;
+        entered_ = item;
         if (!User().Choose(control, item)) {
             Missing(combo + "'s item " + WideToUtf8(item), needs);
             return false;
@@ -928,6 +954,10 @@ protected:
             closedNoticesAtArm_ = Log()->CallsOf("OnApplicationClosed").size();
         }
         Click("the TableView's OK", kOkButton, {Need::View});
+        storesDone_ = true;
+        ExpectTheEntryKept("OK", {Need::View, Need::Online, Need::Lock}, [&] {
+            return frame::GridShowsModified(ViewControl(kTableGrid), kPvFilterTimeName, kPvFilterTimeLabel, entered_);
+        });
         ViewClosed();
     }
     // The group whose grid shows the filter time, selected, and the value typed into its line.
@@ -945,6 +975,7 @@ protected:
                 continue;
             if (!Step("the TableView's line of the filter time", {Need::View, Need::Lock}))
                 return false;
+            entered_ = typed;  // before: an edit the frame's loop makes while it is taken comes after it
             if (frame::TypeIntoGrid(ViewControl(kTableGrid), kPvFilterTimeName, kPvFilterTimeLabel, typed))
                 return true;
             break;
@@ -987,11 +1018,16 @@ protected:
                                     {Need::View, Need::Online, Need::Lock, Need::English});
         const std::size_t asked = Log()->CallsOf("UserDialog").size();
         Click("the Parametrization's Close", kCloseButton, {Need::View});
+        storesDone_ = true;
         if (Dispatching()) {
             EXPECT_TRUE(changed);
             EXPECT_GT(Log()->CallsOf("UserDialog").size(), asked) << "no question before the close";
             EXPECT_TRUE(PumpUntil([&] { return ValueText(kTargetMode) == u"8"; }));
         }
+        // The frame answers the question Yes.
+        if (Log()->CallsOf("UserDialog").size() > asked)
+            ExpectTheEntryKept("Close", {Need::View, Need::Online, Need::Lock, Need::English},
+                               [&] { return ComboShowsModified(entered_); });
         ViewClosed();
     }
 
@@ -1031,7 +1067,19 @@ protected:
             EXPECT_TRUE(PumpUntil([&] { return ValueText(kPvFilterTime) == typed; }));
         }
         Click("the IconView's Close", kCloseButton, {Need::View});
+        storesDone_ = true;
+        ExpectTheIconViewsEntryKept("Close");
         ViewClosed();
+    }
+    // After a group switch or Close: the DTM holds what the user entered last, or the view is
+    // open with the old group and shows the entry, modified.
+    void ExpectTheIconViewsEntryKept(const char* action)
+    {
+        ExpectTheEntryKept(action, {Need::View, Need::Lock}, [&] {
+            HWND grid = ShownInformationGrid();
+            return grid != nullptr &&
+                   frame::GridShowsModified(grid, kPvFilterTimeName, kPvFilterTimeLabel, entered_);
+        });
     }
     // The "Analog Input 1" page, its filter time typed, then another group: the page's edits
     // are stored as the group changes.
@@ -1055,26 +1103,170 @@ protected:
                 const HWND grid = Control("the Analog Input 1 page's grid", kInformationGrid, {Need::View});
                 if (grid == nullptr)
                     return;
+                entered_ = typed;
                 if (!frame::TypeIntoGrid(grid, kPvFilterTimeName, kPvFilterTimeLabel, typed)) {
                     Missing("the Analog Input 1 page's line of the filter time", {Need::View});
                     return;
                 }
-                if (Step("another group of the IconView", {Need::View}))
+                if (Step("another group of the IconView", {Need::View})) {
                     frame::SelectListItem(ViewControl(kGroupList), group == 0 ? 1 : 0);
+                    DispatchPending();
+                    ExpectTheIconViewsEntryKept("the group switch");
+                }
                 return;
             }
         }
         Missing("the IconView's Analog Input 1 page", {Need::View});
     }
 
-    std::u16string ValueText(ULONG id)
+    // ---- the user's second action: an edit of the row the scenario stores ----
+
+    // What the injection enters: none of the scenario's own values, the user's last entry or
+    // the DTM's value before.
+    std::u16string OtherEntry(ULONG id, std::initializer_list<std::u16string_view> candidates)
     {
-        ScopedVariant value = Value(id);
-        ScopedVariant text;
-        if (FAILED(VariantChangeType(text.Receive(), value.ptr(), 0, VT_BSTR)) || text.Get().bstrVal == nullptr)
-            return u"";
-        return text.Get().bstrVal;
+        for (const std::u16string_view candidate : candidates)
+            if (candidate != entered_ && candidate != ValueText(id) && candidate != startValues_[id])
+                return std::u16string(candidate);
+        return {};
     }
+    // The injection: through the control the scenario uses, the row it stores gets another
+    // value, while the store runs or before it. Nothing once the scenario's stores are done, or
+    // when the view or the row cannot be reached.
+    bool EditTheStoredRow()
+    {
+        if (storesDone_ || !ViewOpen())
+            return false;
+        // Once the view asked to be closed it has stored what it stores, but for the IconView,
+        // which stores once more as the frame lets it go.
+        if (GetParam().scenario != Scenario::IconViewApplyAndClose &&
+            Log()->CallsOf("CloseActiveXControlRequest").size() > closeRequestsAtStart_)
+            return false;
+        switch (GetParam().scenario) {
+        case Scenario::TableViewApplyAndClose:
+            return EditInTheGrid(TableViewFilterTimeGrid(), OtherEntry(kPvFilterTime, {u"4.5", u"5.5", u"6.5"}));
+        case Scenario::IconViewApplyAndClose:
+            return EditInTheGrid(IconViewFilterTimeGrid(), OtherEntry(kPvFilterTime, {u"6.5", u"7.5", u"8.5"}));
+        case Scenario::ParametrizationApplyAndClose:
+            return ChooseTheTargetMode();
+        default:
+            return false;
+        }
+    }
+    bool EditInTheGrid(HWND grid, const std::u16string& entry)
+    {
+        if (grid == nullptr || entry.empty() ||
+            frame::GridLine(grid, kPvFilterTimeName, kPvFilterTimeLabel).find("editable") == std::string::npos)
+            return false;
+        const std::u16string was = entered_;
+        entered_ = entry;
+        if (frame::TypeIntoGrid(grid, kPvFilterTimeName, kPvFilterTimeLabel, entry) &&
+            frame::GridLine(grid, kPvFilterTimeName, kPvFilterTimeLabel).find(" = " + WideToUtf8(entry) + " [") !=
+                std::string::npos)
+            return true;
+        entered_ = was;
+        return false;
+    }
+    // The TableView's grid once it shows the filter time: the user selects its group.
+    HWND TableViewFilterTimeGrid()
+    {
+        HWND grid = ViewControl(kTableGrid);
+        for (const frame::TreeEntry& entry : frame::TreeOf(ViewControl(kTreeControl))) {
+            if (!frame::GridLine(grid, kPvFilterTimeName, kPvFilterTimeLabel).empty())
+                return grid;
+            SendMessageW(ViewControl(kTreeControl), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(entry.item));
+            DispatchPending();
+        }
+        return frame::GridLine(grid, kPvFilterTimeName, kPvFilterTimeLabel).empty() ? nullptr : grid;
+    }
+    // The grid of the IconView's page shown; the user first shows the "Analog Input 1" page.
+    HWND ShownInformationGrid()
+    {
+        HWND area = ViewControl(kPageArea);
+        for (HWND page = area != nullptr ? ::GetWindow(area, GW_CHILD) : nullptr; page != nullptr;
+             page = ::GetWindow(page, GW_HWNDNEXT))
+            if (IsWindowVisible(page))
+                return GetDlgItem(page, kInformationGrid);
+        return nullptr;
+    }
+    HWND IconViewFilterTimeGrid()
+    {
+        const auto shown = [&] {
+            HWND grid = ShownInformationGrid();
+            return grid != nullptr && !frame::GridLine(grid, kPvFilterTimeName, kPvFilterTimeLabel).empty() ? grid
+                                                                                                           : nullptr;
+        };
+        const int groups = static_cast<int>(SendMessageW(ViewControl(kGroupList), LVM_GETITEMCOUNT, 0, 0));
+        for (int group = 0; group < groups && shown() == nullptr && ViewOpen(); ++group) {
+            frame::SelectListItem(ViewControl(kGroupList), group);
+            DispatchPending();
+            const int tabs = static_cast<int>(SendMessageW(ViewControl(kPageTabs), TCM_GETITEMCOUNT, 0, 0));
+            for (int tab = 0; tab < tabs && shown() == nullptr; ++tab)
+                if (frame::TabTitle(ViewControl(kPageTabs), tab) == u"Analog Input 1") {
+                    frame::FocusTab(ViewControl(kPageTabs), tab);
+                    DispatchPending();
+                }
+        }
+        return ViewOpen() ? shown() : nullptr;
+    }
+    // The target mode's page shown, and a mode chosen that is neither the one being stored nor
+    // the DTM's before.
+    bool ChooseTheTargetMode()
+    {
+        if (TargetModeCombo() == nullptr || !IsWindowVisible(TargetModeCombo())) {
+            frame::SelectPath(ViewControl(kTreeControl), kTargetModePage);
+            DispatchPending();
+        }
+        HWND combo = TargetModeCombo();
+        if (combo == nullptr || !IsWindowVisible(combo) || !IsWindowEnabled(combo))
+            return false;
+        std::u16string entry;
+        for (const TargetModeEntry& mode : kTargetModes)
+            if (entry.empty() && mode.text != entered_ && Decimal(mode.value) != ValueText(kTargetMode) &&
+                Decimal(mode.value) != startValues_[kTargetMode])
+                entry = mode.text;
+        const std::u16string was = entered_;
+        entered_ = entry;
+        if (!entry.empty() && User().Choose(combo, entry)) {
+            DispatchPending();
+            if (ComboShows(entry))
+                return true;
+        }
+        entered_ = was;
+        return false;
+    }
+    HWND TargetModeCombo() { return ViewOpen() ? User().Find(kTargetModeCombo) : nullptr; }
+    bool ComboShows(std::u16string_view item)
+    {
+        HWND combo = TargetModeCombo();
+        char16_t shown[256] = {};
+        const LRESULT selected = combo != nullptr ? SendMessageW(combo, CB_GETCURSEL, 0, 0) : -1;
+        if (selected >= 0 && SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(selected), 0) < 256)
+            SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(selected), reinterpret_cast<LPARAM>(shown));
+        return item == shown;
+    }
+    // The combo box shows the entry in the colour of a modified row.
+    bool ComboShowsModified(std::u16string_view item)
+    {
+        return ComboShows(item) && frame::PaintedTextColour(TargetModeCombo()) == kModifiedText;
+    }
+    // The invariant of an action that stores (OK, Close, a group switch): the DTM holds what the
+    // user entered last, or the view is still open and shows it, modified. Not where an
+    // injection took away what storing needs.
+    void ExpectTheEntryKept(const char* action, Needs needs, const std::function<bool()>& shownModified)
+    {
+        if (entered_.empty() || Taken(needs))
+            return;
+        const ULONG id = GetParam().scenario == Scenario::ParametrizationApplyAndClose ? kTargetMode : kPvFilterTime;
+        std::u16string held = entered_;
+        for (const TargetModeEntry& mode : kTargetModes)
+            if (id == kTargetMode && mode.text == entered_)
+                held = Decimal(mode.value);
+        EXPECT_TRUE(PumpUntil([&] { return ValueText(id) == held || (ViewOpen() && shownModified()); }))
+            << "after " << action << " the DTM holds " << WideToUtf8(ValueText(id)) << ", not the user's last entry "
+            << WideToUtf8(entered_) << ", and the view " << (ViewOpen() ? "does not show it modified" : "is closed");
+    }
+
     // The frame saves the DTM, as it does after the DTM's save request: by then a change
     // document has named every parameter whose stored value is not the one of the start.
     void ExpectChangesReportedBySave()
@@ -1121,6 +1313,10 @@ protected:
     }
 
     std::map<ULONG, std::u16string> startValues_;
+    // What the user entered last into the row the scenario stores; its stores are done.
+    std::u16string entered_;
+    bool storesDone_ = false;
+    std::size_t closeRequestsAtStart_ = 0;
     std::size_t changesAtStart_ = 0;
     std::size_t pageReadsAtInjection_ = 0;
     std::size_t otherReadsAtInjection_ = 0;
@@ -1138,6 +1334,7 @@ TEST_P(DtmLifeUnderAReentrantFrame, ComesThroughWithItsInvariants)
     for (const ULONG id : {kPvFilterTime, kTargetMode})
         startValues_[id] = ValueText(id);
     changesAtStart_ = Log()->CallsOf("OnParameterChanged").size();
+    closeRequestsAtStart_ = Log()->CallsOf("CloseActiveXControlRequest").size();
     std::optional<WorkerCallHeldBack> held;
     if (run.heldPastIt)
         heldPastTheScenario_ = &held.emplace();
@@ -1218,7 +1415,8 @@ std::vector<ScenarioRun> Runs()
         for (const Callback kind : traits.reached)
             for (const Injection injection : OfferedIn(traits)) {
                 const CiPoint point{traits.scenario, kind, injection};
-                if (std::ranges::find(kNoViewToClose, point) != std::end(kNoViewToClose))
+                if (std::ranges::find(kNoViewToClose, point) != std::end(kNoViewToClose) ||
+                    std::ranges::find(kNothingToEdit, point) != std::end(kNothingToEdit))
                     continue;
                 const std::uint32_t seed = frame::SeedOfPoint({kind, 1, injection});
                 runs.push_back({traits.scenario, FrameMode::Hostile, seed, true});

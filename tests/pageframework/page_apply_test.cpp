@@ -1,5 +1,7 @@
 // Apply over a page's modified rows, against the FakeDtm: the rows of one record written one
 // after the other (each write refreshes the record's other rows), and writes the DTM refuses.
+#include <utility>
+
 #include "page_fixture.h"
 #include "xml/notification_array.h"
 
@@ -212,6 +214,100 @@ TEST_F(PageApply, RefusedWriteFailsApplyAndKeepsThePageDirty)
     EXPECT_EQ(S_OK, driver->Apply());
     EXPECT_EQ("vt19 11", Stored(kCountId));
     EXPECT_EQ(S_FALSE, driver->Page()->IsPageDirty());
+}
+
+// What the user types while Apply's write of a row is on its way (the DTM's value still the
+// one before it) is kept: shown, marked modified, the page dirty and Apply answering S_FALSE;
+// neither the write's end nor the record's refreshes show the DTM's value over it. The next
+// Apply stores it.
+struct EditDuringWriteCase {
+    const char* what;
+    int typedInto;              // the control edited during the number's write
+    const char* typed;          // what the user types then
+    bool countModifiedBefore;   // the count typed before Apply too
+    LONG row;                   // the row of the edit
+    const char* storedByFirst;  // the edited parameter as the first Apply leaves it
+    bool modifiedAfterFirst;    // the edit still to be applied
+    const char* storedBySecond;
+};
+
+TEST_F(PageApply, AnEditMadeWhileARowIsWrittenIsKeptAndAppliedNext)
+{
+    const EditDuringWriteCase cases[] = {
+        {"the row written", kNumberEdit, "4.5", false, 0, "vt4 2.5", true, "vt4 4.5"},
+        // Back to the DTM's value before the write: once the DTM holds 2.5, that differs.
+        {"the row written, back to its old value", kNumberEdit, "1.5", false, 0, "vt4 2.5", true, "vt4 1.5"},
+        // Listed before the first write: applied as the user left it, not as it was listed.
+        {"another modified row of the record", kCountEdit, "11", true, 2, "vt19 11", false, "vt19 11"},
+        // Not listed: the number's write refreshes it, and it stays as typed.
+        {"another row of the record", kCountEdit, "11", false, 2, "vt19 7", true, "vt19 11"},
+    };
+    for (const EditDuringWriteCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake->Parameter(kNumberId).value.Set(ScopedVariant(1.5, VT_R4).Get());
+        fake->Parameter(kCountId).value.Set(ScopedVariant(LONG{7}, VT_UI4).Get());
+        ASSERT_EQ(S_OK, PageObject<ParameterPage>().RefreshParameter(0));
+        ASSERT_EQ(S_OK, PageObject<ParameterPage>().RefreshParameter(2));
+        Type(kNumberEdit, "2.5");
+        if (c.countModifiedBefore)
+            Type(kCountEdit, "9");
+        bool edited = false;
+        fake->duringWrite = [&](LONG id) {
+            if (id == kNumberId && !std::exchange(edited, true))
+                Type(c.typedInto, c.typed);
+        };
+        const LONG parameter = c.row == 0 ? kNumberId : kCountId;
+
+        EXPECT_EQ(S_FALSE, driver->Apply());
+        ASSERT_TRUE(edited);
+        fake->duringWrite = nullptr;
+        EXPECT_EQ("vt4 2.5", Stored(kNumberId));
+        EXPECT_EQ(c.storedByFirst, Stored(parameter));
+        EXPECT_EQ(c.typed, TextOf(Item(c.typedInto)));
+        EXPECT_EQ(c.modifiedAfterFirst ? kRowModified : 0, RowFlags(c.row) & (kRowModified | kRowInvalid));
+        EXPECT_EQ(S_OK, driver->Page()->IsPageDirty());
+        // A refresh of the DTM's value leaves the edit as it is.
+        EXPECT_EQ(S_OK, Notify(kNotifyRefreshParameter, parameter));
+        EXPECT_EQ(c.typed, TextOf(Item(c.typedInto)));
+
+        EXPECT_EQ(S_OK, driver->Apply());
+        EXPECT_EQ(c.storedBySecond, Stored(parameter));
+        EXPECT_EQ(0, RowFlags(c.row) & kRowModified);
+        EXPECT_EQ(S_FALSE, driver->Page()->IsPageDirty());
+    }
+}
+
+// The single store of a row (StoreParameterById), to the data set or to the DTM itself: what the
+// user types while it is on its way stays shown, modified, the page dirty; Apply stores it.
+TEST_F(PageApply, AnEditMadeWhileARowIsStoredIsKeptForTheNextApply)
+{
+    struct Case {
+        const char* what;
+        LONG kind;
+    };
+    for (const Case& c : {Case{"a device parameter (StoreParameterValue)", 1}, Case{"internal (SetParameterValue)", 0}}) {
+        SCOPED_TRACE(c.what);
+        fake->Parameter(kCountId).kind = c.kind;
+        fake->Parameter(kCountId).value.Set(ScopedVariant(LONG{7}, VT_UI4).Get());
+        ASSERT_EQ(S_OK, PageObject<ParameterPage>().RefreshParameter(2));
+        Type(kCountEdit, "9");
+        bool edited = false;
+        fake->duringWrite = [&](LONG id) {
+            if (id == kCountId && !std::exchange(edited, true))
+                Type(kCountEdit, "11");
+        };
+        EXPECT_EQ(S_OK, PageObject<ParameterPage>().StoreParameterById(kCountId));
+        fake->duringWrite = nullptr;
+        ASSERT_TRUE(edited);
+        EXPECT_EQ("vt19 9", Stored(kCountId));
+        EXPECT_EQ("11", TextOf(Item(kCountEdit)));
+        EXPECT_EQ(kRowModified, RowFlags(2) & (kRowModified | kRowInvalid));
+        EXPECT_EQ(S_OK, driver->Page()->IsPageDirty());
+
+        EXPECT_EQ(S_OK, driver->Apply());
+        EXPECT_EQ("vt19 11", Stored(kCountId));
+        EXPECT_EQ(0, RowFlags(2) & kRowModified);
+    }
 }
 
 // An invalid row stops Apply before anything is stored, with the focus on that row.

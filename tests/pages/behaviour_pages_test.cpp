@@ -277,6 +277,33 @@ TEST_F(FakeDtmPageTest, AFailedResetCommandLeavesCommandAndDiagnosisAndANotDoneO
     }
 }
 
+// A command the user chooses while the warm start is written stays chosen: the stored command
+// goes back to "No function" and the warm start is marked as always, but the combo box keeps
+// the new choice, modified, and the next Apply sends it.
+TEST_F(FakeDtmPageTest, ACommandChosenWhileTheResetIsWrittenStaysForTheNextApply)
+{
+    ASSERT_EQ(S_OK, Open(u"Page_reset"));
+    ASSERT_TRUE(Choose(4075, u"Warm start"));
+    bool chosen = false;
+    fake->duringWrite = [&](LONG id) {
+        if (id == 363 && !std::exchange(chosen, true))
+            Choose(4075, u"Factory Reset");
+    };
+    EXPECT_EQ(S_FALSE, Page().Apply());
+    ASSERT_TRUE(chosen);
+    fake->duringWrite = nullptr;
+    EXPECT_EQ(1u, fake->Count("SetParameterValue 348"));  // the warm start carried out
+    EXPECT_EQ(1u, fake->Count("SetParameterAttribute 363 128"));
+    EXPECT_EQ(1, ComboSelection(4075));
+    EXPECT_TRUE(Dirty());
+
+    fake->Clear();
+    EXPECT_EQ(S_OK, Page().Apply());
+    EXPECT_EQ(1u, fake->Count("ApplyParameterValue 363 vt18 1"));
+    EXPECT_EQ(0, ComboSelection(4075));
+    EXPECT_FALSE(Dirty());
+}
+
 TEST_F(FakeDtmPageTest, TheTrendChartFillsItsParentsAreaAndNeverGetsANegativeSize)
 {
     ASSERT_EQ(S_OK, Open(u"Page_process_yt"));

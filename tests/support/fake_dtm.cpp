@@ -228,10 +228,13 @@ HRESULT FakeDtm::SetParameterValue(VARIANT id, VARIANT value)
         return E_INVALIDARG;
     if (const auto answer = setValueAnswers.find(parameter->id); answer != setValueAnswers.end())
         return answer->second;
-    const HRESULT hr = Store(*parameter, value);
+    const LONG number = parameter->id;
+    if (duringWrite)
+        duringWrite(number);
+    const HRESULT hr = Store(*Find(id), value);
     if (FAILED(hr))
         return hr;
-    Broadcast(9986, parameter->id);
+    Broadcast(9986, number);
     return S_OK;
 }
 
@@ -267,6 +270,8 @@ HRESULT FakeDtm::ApplyParameterValue(VARIANT id, VARIANT value, VARIANT_BOOL* do
         return answer->second;
     if (applyDeclined[number])
         return S_OK;
+    if (duringWrite)
+        duringWrite(number);
     // The record is written whole: its other parameters come back with the values the data
     // set holds, and are told to the user interfaces before the written one.
     if (parameter->record != 0 && broadcastSiblingsFirst) {
@@ -399,13 +404,17 @@ HRESULT FakeDtm::StoreParameterValue(VARIANT id, VARIANT value, VARIANT_BOOL* st
     *stored = VARIANT_FALSE;
     if (parameter == nullptr)
         return E_INVALIDARG;
+    const LONG number = parameter->id;
+    if (duringWrite)
+        duringWrite(number);
+    parameter = Find(id);
     const HRESULT hr = Store(*parameter, value);
     if (FAILED(hr))
         return hr;
     parameter->flags &= ~(0x02 | 0x04);
     *stored = VARIANT_TRUE;
-    Broadcast(9986, parameter->id);
-    Broadcast(9995, parameter->id);
+    Broadcast(9986, number);
+    Broadcast(9995, number);
     return S_OK;
 }
 

@@ -89,6 +89,10 @@ public:
     // Called inside each service command, after it is recorded and before it is carried out,
     // with its number: what the DTM and the frame do while the command waits for the worker.
     std::function<void(ULONG)> duringCommand;
+    // Called inside each write of a value (ApplyParameterValue, SetParameterValue,
+    // StoreParameterValue) once it is recorded, before the value is stored, with the id: what
+    // the user does while the write is on its way (the DTM's value still the one before).
+    std::function<void(LONG)> duringWrite;
     // Called inside each registration once its entry is in the list, before the user interface
     // is told its state: what the frame does while the DTM's registration sends to its worker.
     std::function<void()> duringRegistration;

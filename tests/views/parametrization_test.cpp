@@ -342,6 +342,24 @@ TEST_F(ParametrizationTest, OkAndApplyFollowStateEditableAndChange)
             }
 }
 
+// A page that reports a change while the view starts (the user edits it while the pages
+// register with the DTM) leaves Apply on once the view is attached, as it would after it.
+TEST_F(ParametrizationTest, AChangeReportedWhileTheViewStartsLeavesApplyOn)
+{
+    bool dirtied = false;
+    fake->duringRegistration = [&] {
+        if (!dirtied && Query<IParametrization>() && View().PageCount() > 0 && View().Page(0) != nullptr &&
+            View().SiteGiven(0)) {
+            MakeDirty(0);
+            dirtied = true;
+        }
+    };
+    ASSERT_EQ(S_OK, OpenView());
+    ASSERT_TRUE(dirtied);
+    EXPECT_TRUE(View().ChangeReported());
+    EXPECT_TRUE(IsWindowEnabled(Item(kViewApplyId)));
+}
+
 // Cancel: asked only online, editable, with Apply allowed and a dirty page; the answer decides.
 TEST_F(ParametrizationTest, CancelAsksWhenThereAreChanges)
 {

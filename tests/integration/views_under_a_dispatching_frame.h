@@ -1,0 +1,79 @@
+// The built module online, its views hosted by the stand-in frame in its dispatching mode: the
+// frame's loop runs at every callback of the DTM and at every send of the frame's thread to the
+// DTM's worker, those of the frame thread's own work (the calls it serves for the worker as
+// they come, such as the cyclic reads, are no points). The user's step runs inside a chosen one.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include "integration/online_module.h"
+#include "lib/controls_module.h"
+#include "lib/frame_project.h"
+#include "lib/reentrant_frame.h"
+#include "lib/user_interface_host.h"
+#include "lib/view_controls.h"
+#include "platform/ui/window.h"
+
+namespace k7140::test {
+
+class ViewsUnderADispatchingFrame : public OnlineModule {
+protected:
+    void SetUp() override
+    {
+        StartOnline();
+        ASSERT_EQ(S_OK, frame::RegisterOutsideControls());
+        Frame().project = std::make_shared<frame::FrameProject>();
+        Frame().userInterfaces = std::make_shared<frame::UserInterfaceHost>();
+        frame_ = std::make_shared<frame::ReentrantFrame>(frame::FrameMode::Dispatching);
+        frame_->WatchSends();
+        frame_->LeaveServedCallsOut();
+        frame_->atCallback = [this](frame::Callback kind, unsigned) {
+            if (during_ && kind == duringKind_ && ++duringSeen_ == duringOrdinal_)
+                std::exchange(during_, nullptr)();
+        };
+        Frame().reentrancy = frame_;
+        Channel().SetReentrancy(frame_);
+    }
+    void TearDown() override
+    {
+        Frame().reentrancy.reset();
+        Channel().SetReentrancy(nullptr);
+        frame_.reset();
+        if (Frame().userInterfaces)
+            Frame().userInterfaces->CloseAll();
+        OnlineModule::TearDown();
+    }
+
+    // What the user does inside the ordinal-th callback of the kind from now on.
+    void During(frame::Callback kind, unsigned ordinal, std::function<void()> action)
+    {
+        duringKind_ = kind;
+        duringOrdinal_ = ordinal;
+        duringSeen_ = 0;
+        during_ = std::move(action);
+    }
+    // Whether the step armed last has run.
+    bool DuringDone() const { return !during_; }
+
+    frame::UserInterfaceHost& Host() { return *Frame().userInterfaces; }
+    bool ViewOpen() { return !Host().Open().empty(); }
+    // A control of the open view's own dialog; null when no view is open.
+    HWND ViewControl(int id)
+    {
+        return ViewOpen() ? GetDlgItem(frame::WindowOf(Host().Open().back().control.Get()), id) : nullptr;
+    }
+    // What the user's action left queued, carried out.
+    static void DispatchPending() { PumpUntil([] { return true; }); }
+
+    std::shared_ptr<frame::ReentrantFrame> frame_;
+
+private:
+    std::function<void()> during_;
+    frame::Callback duringKind_ = frame::Callback::Send;
+    unsigned duringOrdinal_ = 1;
+    unsigned duringSeen_ = 0;
+};
+
+}  // namespace k7140::test
