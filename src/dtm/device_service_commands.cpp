@@ -46,37 +46,49 @@ HRESULT Quortex_6620_Revision_2::ExecuteCommand(VARIANT commandArgument, VARIANT
     switch (command) {
     case kCommandGoOffline:
     case kCommandOnlineUpload:
-    case kCommandIdentifyDevice: {
         // Without a worker nothing is sent; the worker's answer is not looked at.
-        if (command == kCommandIdentifyDevice)
-            Members().deviceCheckPending = true;
         // Counted before it is sent: a stop may come while the send waits for the worker.
         if (command == kCommandOnlineUpload && Members().worker.HasWorker())
             ++Members().onlineUploadsAsked;
-        const ULONG event = command == kCommandGoOffline      ? kEventDisconnect
-                            : command == kCommandOnlineUpload ? kEventOnlineParamUpload
-                                                              : kEventIdentifyDevice;
-        Members().worker.SendWorkerEvent(event, data);
+        Members().worker.SendWorkerEvent(command == kCommandGoOffline ? kEventDisconnect : kEventOnlineParamUpload,
+                                         data);
         return S_OK;
-    }
+    case kCommandIdentifyDevice:
+        // The check's reads carry its ticket, which goes to the worker with the event only; a
+        // check begun later takes the reads of this one off the device.
+        Members().deviceCheckPending = true;
+        Members().worker.SendWorkerEvent(kEventIdentifyDevice, ScopedVariant(NewDeviceCheckTicket()));
+        return S_OK;
     case kCommandWrongDevice:
         // Set even when nobody can be warned: the transfers refuse the foreign device.
         Members().wrongDeviceFound = true;
         Members().deviceCheckPending = false;
+        Members().deviceCheckTicket = kNoDeviceCheck;
         ShowUnsupportedDeviceWarning(data);
         return S_OK;
     case kCommandRightDevice:
         Members().wrongDeviceFound = false;
         Members().deviceCheckPending = false;
+        Members().deviceCheckTicket = kNoDeviceCheck;
         return S_OK;
     case kCommandDeviceNotIdentified:
         // The check has no verdict: the device stays unaccepted, and the user is told why the
         // DTM goes offline.
+        Members().deviceCheckTicket = kNoDeviceCheck;
         ShowUnidentifiedDeviceMessage();
         return S_OK;
     default:
         return DtmBase::ExecuteCommand(commandArgument, data);
     }
+}
+
+ULONG Quortex_6620_Revision_2::NewDeviceCheckTicket()
+{
+    DtmMembers& m = Members();
+    if (++m.lastDeviceCheckTicket == kNoDeviceCheck)
+        ++m.lastDeviceCheckTicket;
+    m.deviceCheckTicket = m.lastDeviceCheckTicket;
+    return m.deviceCheckTicket;
 }
 
 HRESULT Quortex_6620_Revision_2::ShowUnsupportedDeviceWarning(const VARIANT& deviceText)

@@ -29,6 +29,9 @@ inline constexpr LONG kUserLevelPlanningEngineer = 8;
 
 inline constexpr DWORD kConnectTimeoutMs = 60000;
 
+// No device check runs: no read carries this ticket.
+inline constexpr ULONG kNoDeviceCheck = 0;
+
 // One cyclic read a registered user interface asked for: a read record and its period.
 struct SubscribedRead {
     ULONG parameterId = 0;
@@ -65,6 +68,10 @@ struct DtmMembers {
     bool wrongDeviceFound = false;
     // A connection was made and the identification has not given its verdict yet.
     bool deviceCheckPending = false;
+    // The ticket of the device check running now, handed to the worker with the check and
+    // carried by the check's reads; a new one for every check, none between connections.
+    ULONG deviceCheckTicket = kNoDeviceCheck;
+    ULONG lastDeviceCheckTicket = kNoDeviceCheck;
 
     LONG userLevel = kUserLevelPlanningEngineer;
     LONG operationPhase = 0;

@@ -3,6 +3,7 @@
 #include "dtm/com_only_parameter_access.h"
 #include "interfaces/IChannelControl.h"
 #include "interfaces/IConnectionControl.h"
+#include "interfaces/IDeviceCheckAccess.h"
 #include "interfaces/IDtmEvents.h"
 #include "interfaces/IFdtContainer.h"
 #include "interfaces/IOnlineParameterAccess.h"
@@ -124,6 +125,15 @@ public:
     HRESULT WriteOnlineValue(VARIANT id, VARIANT value) override
     {
         return Forward(&IOnlineParameterAccess::WriteOnlineValue, id, value);
+    }
+};
+
+class DeviceCheckAccessProxy : public DualInterfaceProxy<IDeviceCheckAccess> {
+public:
+    using DualInterfaceProxy::DualInterfaceProxy;
+    HRESULT ReadForDeviceCheck(VARIANT ticket, VARIANT id, VARIANT* value) override
+    {
+        return Forward(&IDeviceCheckAccess::ReadForDeviceCheck, ticket, id, value);
     }
 };
 
@@ -328,6 +338,7 @@ const ProxyRow kProxies[] = {
     {IID_IChannelControl, &MakeInterfaceProxy<ChannelControlProxy>},
     {IID_IQuortex_6620_Revision_2, &MakeInterfaceProxy<QuortexProxy>},
     {IID_IOnlineParameterAccess, &MakeInterfaceProxy<OnlineParameterAccessProxy>},
+    {IID_IDeviceCheckAccess, &MakeInterfaceProxy<DeviceCheckAccessProxy>},
     {IID_IParameterAccess2, &MakeInterfaceProxy<ParameterAccessProxy>},
     {IID_IParameterAccess, &MakeInterfaceProxy<ParameterAccessProxy>},
     {IID_IUserInterfaceServices, &MakeInterfaceProxy<UserInterfaceServicesProxy>},
