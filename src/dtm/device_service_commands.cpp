@@ -1,6 +1,9 @@
 // The service commands of the device class: going offline, the online upload, the device
 // identification and its verdict (11, 25 to 29); every other command is the base class's.
 #include "dtm/quortex_6620_revision_2.h"
+
+#include <algorithm>
+
 #include "dataset/parameter_context.h"
 #include "dtm/worker_events.h"
 #include "platform/automation/scoped_bstr.h"
@@ -45,14 +48,11 @@ HRESULT Quortex_6620_Revision_2::ExecuteCommand(VARIANT commandArgument, VARIANT
         return hr;
     switch (command) {
     case kCommandGoOffline:
-    case kCommandOnlineUpload:
         // Without a worker nothing is sent; the worker's answer is not looked at.
-        // Counted before it is sent: a stop may come while the send waits for the worker.
-        if (command == kCommandOnlineUpload && Members().worker.HasWorker())
-            ++Members().onlineUploadsAsked;
-        Members().worker.SendWorkerEvent(command == kCommandGoOffline ? kEventDisconnect : kEventOnlineParamUpload,
-                                         data);
+        Members().worker.SendWorkerEvent(kEventDisconnect, data);
         return S_OK;
+    case kCommandOnlineUpload:
+        return AskForOnlineUpload(data);
     case kCommandIdentifyDevice:
         // The check's reads carry its ticket, which goes to the worker with the event only; a
         // check begun later takes the reads of this one off the device.
@@ -80,6 +80,26 @@ HRESULT Quortex_6620_Revision_2::ExecuteCommand(VARIANT commandArgument, VARIANT
     default:
         return DtmBase::ExecuteCommand(commandArgument, data);
     }
+}
+
+HRESULT Quortex_6620_Revision_2::AskForOnlineUpload(const VARIANT& data)
+{
+    DtmMembers& m = Members();
+    // One upload serves every open view: one asked or running that no stop ends reads for
+    // this request too.
+    if ((m.onlineUploadRunning && !m.onlineUploadStopRequested) || m.onlineUploadsAsked > m.onlineUploadsStopped)
+        return S_OK;
+    // Without a worker nothing is sent. Counted before it is sent: the upload may begin, or a
+    // stop come, while the send waits for the worker.
+    if (!m.worker.HasWorker())
+        return S_OK;
+    ++m.onlineUploadsAsked;
+    if (FAILED(m.worker.SendWorkerEvent(kEventOnlineParamUpload, data)) && m.onlineUploadsAsked > 0) {
+        // Never queued: it would keep every later request waiting for an upload that never comes.
+        --m.onlineUploadsAsked;
+        m.onlineUploadsStopped = std::min(m.onlineUploadsStopped, m.onlineUploadsAsked);
+    }
+    return S_OK;
 }
 
 ULONG Quortex_6620_Revision_2::NewDeviceCheckTicket()

@@ -59,11 +59,13 @@ struct DtmMembers {
 
     // An upload (of the data set or the online one) runs: relations leave its bulk update
     // alone and unit conversions wait. The online upload runs, and its stop request; online
-    // uploads asked of the worker that have not begun yet.
+    // uploads asked of the worker that have not begun yet, and how many of them (the first to
+    // begin) a stop has ended before their first read.
     bool uploadRunning = false;
     bool onlineUploadRunning = false;
     bool onlineUploadStopRequested = false;
     unsigned onlineUploadsAsked = 0;
+    unsigned onlineUploadsStopped = 0;
     // The device identification found a device this DTM does not serve: no transfer reaches it.
     bool wrongDeviceFound = false;
     // A connection was made and the identification has not given its verdict yet.

@@ -85,6 +85,8 @@ protected:
     const std::vector<std::u16string>* DocumentVariableNames() override { return &device_.names; }
 
 private:
+    // Service command 25: the online upload asked of the worker, unless one goes on already.
+    HRESULT AskForOnlineUpload(const VARIANT& data);
     // The ticket of a check begun now, which the reads of every earlier one no longer carry.
     ULONG NewDeviceCheckTicket();
     // The warning of command 27 in the frame's dialog, naming the device (a VT_BSTR; E_FAIL

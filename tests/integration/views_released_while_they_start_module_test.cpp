@@ -4,6 +4,7 @@
 // frame). Each ends as a view closed after its start does: nothing of it stays registered with
 // the DTM, nothing is read for it any more, the function it switched off is on again, the
 // Parametrization view's 1104 is FALSE again, and no lock of the data set is held.
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -228,24 +229,169 @@ protected:
 
 // The Parametrization view asks for the online upload as the last step of its start, and its
 // release asks the DTM to stop it: a stop that comes before the worker begins the upload
-// (the view let go while its request is on the way) ends it before its first read.
+// (the view let go while its request is on the way) ends it before its first read, and so
+// it does each upload asked before it, also one a later view asked after a stop.
 TEST_F(ViewsReleasedWhileTheyStart, AnOnlineUploadStoppedBeforeItBeginsReadsNothing)
 {
     auto dtm = configured_->As<IQuortex_6620_Revision_2>();
     auto commands = configured_->As<IServiceCommand>();
     const std::size_t from = Channel().Requests().size();
     const std::size_t reports = Log()->CallsOf("OnProgress").size();
-    ASSERT_EQ(commands->ExecuteCommand(ScopedVariant(LONG{25}), ScopedVariant()), S_OK);
-    ASSERT_EQ(dtm->StopOnlineParamUpload(), S_OK);
+    for (int view = 0; view < 2; ++view) {
+        ASSERT_EQ(commands->ExecuteCommand(ScopedVariant(LONG{25}), ScopedVariant()), S_OK);
+        ASSERT_EQ(dtm->StopOnlineParamUpload(), S_OK);
+    }
     ASSERT_TRUE(Settled());
     EXPECT_EQ(TransactionCount(frame::Dpv1Element::ReadRequest, from), 0u);
     const auto progress = Log()->CallsOf("OnProgress");
-    ASSERT_EQ(progress.size(), reports + 1);  // the display closed
+    ASSERT_EQ(progress.size(), reports + 2);  // each display closed
     EXPECT_TRUE(progress.back().text.empty());
     // The stop ended with that upload: the next reads its list.
     ASSERT_EQ(commands->ExecuteCommand(ScopedVariant(LONG{25}), ScopedVariant()), S_OK);
     ASSERT_TRUE(Settled());
     EXPECT_EQ(TransactionCount(frame::Dpv1Element::ReadRequest, from), 60u);
+}
+
+// Views of one function kept open together, and the IconView beside the Parametrization view.
+class ViewsOfAFunction : public ViewsReleasedWhileTheyStart {
+protected:
+    std::size_t UploadReports()
+    {
+        std::size_t reports = 0;
+        for (const frame::RecordedCall& call : Log()->CallsOf("OnProgress"))
+            reports += call.text == u"Upload" ? 1 : 0;
+        return reports;
+    }
+    // What the open views need of the DTM: each function off while a view of it is open (149
+    // online), 1104 TRUE while a Parametrization view is.
+    void ExpectStateOf(const std::vector<View>& open)
+    {
+        const bool icon = std::find(open.begin(), open.end(), View::IconView) != open.end();
+        const bool parametrization = std::find(open.begin(), open.end(), View::Parametrization) != open.end();
+        EXPECT_EQ(FunctionEnabled(kOfflineParameterize), !icon);
+        EXPECT_EQ(FunctionEnabled(kOnlineParameterize), !parametrization);
+        ScopedVariant isOpen = Value(kOnlineParamIsOpen);
+        ASSERT_EQ(isOpen.type(), VT_BOOL);
+        EXPECT_EQ(isOpen.Get().boolVal != VARIANT_FALSE, parametrization);
+    }
+    // The user closes the view opened as invokeId, and the frame's loop carries the close out.
+    void CloseNow(const std::u16string& invokeId)
+    {
+        VARIANT_BOOL closed = VARIANT_FALSE;
+        Host().Close(ScopedBstr(invokeId).Get(), &closed);
+        EXPECT_EQ(closed, VARIANT_TRUE);
+        frame::DispatchPendingMessages();
+    }
+};
+
+// Two views open while an online upload runs (opened at its first and second report), closed
+// at its fifth report and at its twelfth or, when the upload has ended by then, after it: the
+// function, 1104 and the upload follow the last view of each function. The second view of a
+// function starts, and the online upload it asks for is the one running.
+TEST_F(ViewsOfAFunction, TheLastViewOfAFunctionEndsWhatItsViewsNeed)
+{
+    struct Case {
+        const char* name;
+        View first;
+        View second;
+        bool secondClosesFirst;
+    };
+    const Case cases[] = {
+        {"two Parametrization views, the first closed first", View::Parametrization, View::Parametrization, false},
+        {"two Parametrization views, the second closed first", View::Parametrization, View::Parametrization, true},
+        {"two IconViews, the first closed first", View::IconView, View::IconView, false},
+        {"two IconViews, the second closed first", View::IconView, View::IconView, true},
+        {"a Parametrization view and an IconView, the IconView closed first", View::Parametrization, View::IconView, true},
+        {"a Parametrization view and an IconView, the Parametrization view closed first", View::Parametrization,
+         View::IconView, false},
+    };
+    auto commands = configured_->As<IServiceCommand>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<View> views = {c.first, c.second};
+        std::vector<std::u16string> ids(2);
+        const std::size_t firstClosing = c.secondClosesFirst ? 1 : 0;
+        std::vector<View> open;
+        const auto closeView = [&](std::size_t index) {
+            CloseNow(ids[index]);
+            open.erase(std::find(open.begin(), open.end(), views[index]));
+            ExpectStateOf(open);
+        };
+        const std::size_t base = UploadReports();
+        bool lastClosed = false;
+        auto dispatching = std::make_shared<frame::ReentrantFrame>(FrameMode::Dispatching);
+        dispatching->atCallback = [&](Callback kind, unsigned) {
+            if (kind != Callback::Progress || Log()->Calls().back().text != u"Upload")
+                return;
+            const std::size_t report = UploadReports() - base;
+            if (report == 1 || report == 2) {
+                const frame::OpeningReport opened = Open(views[report - 1]);
+                ASSERT_EQ(opened.hr, S_OK);
+                ids[report - 1] = opened.invokeId;
+                open.push_back(views[report - 1]);
+                ExpectStateOf(open);
+                EXPECT_EQ(self_->State().onlineUploadsAsked, 0u);  // the running upload serves the view
+            } else if (report == 5) {
+                closeView(firstClosing);
+            } else if (report == 12) {
+                lastClosed = true;
+                closeView(1 - firstClosing);
+            }
+        };
+        frame_ = dispatching;
+        Frame().reentrancy = dispatching;
+        ASSERT_EQ(commands->ExecuteCommand(ScopedVariant(LONG{25}), ScopedVariant()), S_OK);
+        ASSERT_TRUE(PumpUntil([&] { return UploadReports() > base && Log()->CallsOf("OnProgress").back().text.empty(); }));
+        StopFrame();
+        if (!lastClosed)
+            closeView(1 - firstClosing);
+        // The upload ends when the last Parametrization view closes: at the fifth report when
+        // the IconView outlives it, at the twelfth when it is the second of two.
+        std::size_t expected = 60;
+        if (std::find(views.begin(), views.end(), View::Parametrization) != views.end())
+            expected = views[1 - firstClosing] == View::Parametrization ? 12 : 5;
+        EXPECT_EQ(UploadReports() - base, expected);
+        ASSERT_TRUE(Settled());
+        EXPECT_EQ(UploadReports() - base, expected);  // no upload asked by a view was left to run
+        ExpectNothingLeft();
+        if (HasFailure())
+            return;
+    }
+}
+
+// A second Parametrization view let go while it starts: before it switched "Online
+// Parameterize" off, its end leaves the function, 1104 and the upload to the open one; after,
+// it takes only its own count back.
+TEST_F(ViewsOfAFunction, ASecondViewLetGoWhileItStartsLeavesTheFunctionToTheOpenOne)
+{
+    const frame::OpeningReport first = Open(View::Parametrization);
+    ASSERT_EQ(first.hr, S_OK);
+    for (const ULONG countedAtRelease : {ULONG{1}, ULONG{2}}) {
+        SCOPED_TRACE(countedAtRelease == 1 ? "before it was counted" : "after it was counted");
+        bool released = false;
+        auto dispatching = UseFrame(FrameMode::Dispatching);
+        dispatching->atCallback = [&](Callback, unsigned) {
+            ULONG views = 0;
+            self_->CountFunctionViews(kOnlineParameterize, 0, &views);
+            if (released || Host().Open().size() < 2 || views != countedAtRelease)
+                return;
+            released = true;
+            VARIANT_BOOL closed = VARIANT_FALSE;
+            Host().Close(ScopedBstr(Host().Open().back().invokeId).Get(), &closed);
+        };
+        const frame::OpeningReport second = Open(View::Parametrization);
+        StopFrame();
+        ASSERT_TRUE(released);
+        EXPECT_NE(second.hr, S_OK);
+        ASSERT_TRUE(PumpUntil([&] { return Host().Open().size() == 1 && Host().Closing() == 0; }));
+        ExpectStateOf({View::Parametrization});
+        ULONG views = 0;
+        EXPECT_EQ(self_->CountFunctionViews(kOnlineParameterize, 0, &views), S_OK);
+        EXPECT_EQ(views, 1u);
+    }
+    CloseView();
+    ASSERT_TRUE(Settled());
+    ExpectNothingLeft();
 }
 
 TEST_F(ViewsReleasedWhileTheyStart, TheParametrizationViewEndsAsAClosedOne) { ReleasedAtEachPoint(View::Parametrization); }
