@@ -82,6 +82,9 @@ struct DtmMembers {
     // The DTM's LockDataSet is on its way to the frame: a request made meanwhile (the frame's
     // loop runs in that call) is answered by it, and the lock is taken once.
     bool lockAsked = false;
+    // Parameter documents being stored under the lock (SetParameters): the lock stays while
+    // one is, whoever asked for it.
+    unsigned documentLocks = 0;
 
     // Cyclic-read registrations by the instance id of a registered user interface.
     std::map<std::u16string, std::vector<SubscribedRead>> subscriptions;

@@ -394,6 +394,184 @@ TEST_F(ViewsOfAFunction, ASecondViewLetGoWhileItStartsLeavesTheFunctionToTheOpen
     ExpectNothingLeft();
 }
 
+// The parameter document's lock of the data set beside a view's: both through the DTM's one
+// request, one Lock and one Unlock at the frame, the lock back once its last holder lets go.
+class DataSetLockOfDocumentsAndViews : public ViewsReleasedWhileTheyStart {
+protected:
+    // The frame's parameter document with the tag changed to tag.
+    std::u16string DocumentWithTag(const std::u16string& tag)
+    {
+        std::u16string document;
+        EXPECT_EQ(configured_->GetParameters(&document), S_OK);
+        const std::u16string held = u"fdt:tag=\"" + Tag() + u"\"";
+        const std::size_t at = document.find(held);
+        EXPECT_NE(at, std::u16string::npos);
+        if (at != std::u16string::npos)
+            document.replace(at, held.size(), u"fdt:tag=\"" + tag + u"\"");
+        return document;
+    }
+    std::u16string Tag()
+    {
+        ScopedVariant tag = Value(1);
+        return tag.type() == VT_BSTR ? std::u16string(tag.Get().bstrVal, SysStringLen(tag.Get().bstrVal)) : u"";
+    }
+    std::size_t Locks() { return Log()->CallsOf("LockDataSet").size(); }
+    std::size_t Unlocks() { return Log()->CallsOf("UnlockDataSet").size(); }
+};
+
+// An IconView opened and closed before the parameter document, while it asks for the lock
+// (inside the frame's LockDataSet), while it holds it (as it tells a page of the stored tag), or
+// after it: the frame grants one lock and has it back once, when the last holder lets go. A
+// view closed while the document asks for or holds the lock leaves the lock with it.
+TEST_F(DataSetLockOfDocumentsAndViews, TheDocumentAndAViewShareOneLock)
+{
+    enum class When { Before, WhileAsking, WhileHolding, After };
+    const struct {
+        const char* name;
+        When open;
+        When close;
+    } cases[] = {
+        {"a view open before, closed after", When::Before, When::After},
+        {"a view open before, closed while the document holds the lock", When::Before, When::WhileHolding},
+        {"a view opened while the document asks, closed after", When::WhileAsking, When::After},
+        {"a view opened and closed while the document asks", When::WhileAsking, When::WhileAsking},
+        {"a view opened while the document holds the lock, closed after", When::WhileHolding, When::After},
+        {"a view opened and closed while the document holds the lock", When::WhileHolding, When::WhileHolding},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::u16string tag = u"TT " + std::u16string(1, static_cast<char16_t>(u'A' + round++));
+        const std::u16string document = DocumentWithTag(tag);
+        const std::size_t locks = Locks(), unlocks = Unlocks();
+        std::u16string view;
+        const auto step = [&](When when) {
+            if (c.open == when && view.empty()) {
+                const frame::OpeningReport opened = Open(View::IconView);
+                EXPECT_EQ(opened.hr, S_OK);
+                view = opened.invokeId;
+            }
+            if (c.close == when && !view.empty() && !Host().Open().empty()) {
+                VARIANT_BOOL closed = VARIANT_FALSE;
+                Host().Close(ScopedBstr(view).Get(), &closed);
+                frame::DispatchPendingMessages();
+                if (when != When::After) {
+                    EXPECT_EQ(Unlocks(), unlocks) << "the document's lock went back under it";
+                }
+            }
+        };
+        step(When::Before);
+        EXPECT_EQ(Locks(), locks + (c.open == When::Before ? 1 : 0));
+        // A page hears the stored tag while the document holds the lock.
+        frame::StandInSettings settings;
+        bool held = false;
+        settings.duringNotification = [&](ULONG) {
+            if (!held && self_->State().documentLocks > 0) {
+                held = true;
+                step(When::WhileHolding);
+            }
+        };
+        ComPtr<IUnknown> page;
+        ASSERT_EQ(OpenPage(dtm_.Get(), u"5A1B2C3D-4E5F-4061-8293-A4B5C6D7E8F9", settings, &page), S_OK);
+        auto dispatching = UseFrame(FrameMode::Dispatching);
+        dispatching->atCallback = [&](Callback kind, unsigned) {
+            if (kind == Callback::Lock && self_->State().lockAsked)
+                step(When::WhileAsking);
+        };
+        VARIANT_BOOL result = VARIANT_FALSE;
+        EXPECT_EQ(configured_->SetParameters(document, &result), S_OK);
+        StopFrame();
+        ReleasePage(page);
+        EXPECT_EQ(result, VARIANT_TRUE);
+        EXPECT_EQ(Tag(), tag);
+        EXPECT_TRUE(held);
+        EXPECT_EQ(Locks(), locks + 1);
+        EXPECT_EQ(Unlocks(), unlocks + (c.close == When::After ? 0 : 1));
+        EXPECT_EQ(self_->State().lockHeld, c.close == When::After);
+        step(When::After);
+        ASSERT_TRUE(Settled());
+        EXPECT_EQ(Locks(), locks + 1);
+        EXPECT_EQ(Unlocks(), unlocks + 1);
+        ExpectNothingLeft();
+        if (HasFailure())
+            return;
+    }
+}
+
+// A SetParameters that comes while a view's LockDataSet is on its way asks for no second lock:
+// it answers as for a refused lock, stores nothing and reports its failure.
+TEST_F(DataSetLockOfDocumentsAndViews, ADocumentWhileAViewsLockIsAskedForIsRefused)
+{
+    const std::u16string tag = Tag();
+    const std::u16string document = DocumentWithTag(u"TT Z");
+    auto dispatching = UseFrame(FrameMode::Dispatching);
+    bool tried = false;
+    dispatching->atCallback = [&](Callback kind, unsigned) {
+        if (tried || kind != Callback::Lock || !self_->State().lockAsked)
+            return;
+        tried = true;
+        VARIANT_BOOL result = VARIANT_TRUE;
+        EXPECT_EQ(configured_->SetParameters(document, &result), S_OK);
+        EXPECT_EQ(result, VARIANT_FALSE);
+        EXPECT_EQ(Tag(), tag);
+        EXPECT_EQ(Locks(), 1u);
+    };
+    const frame::OpeningReport opened = Open(View::IconView);
+    StopFrame();
+    ASSERT_TRUE(tried);
+    EXPECT_EQ(opened.hr, S_OK);
+    EXPECT_EQ(Locks(), 1u);
+    EXPECT_TRUE(self_->State().lockHeld);
+    ASSERT_TRUE(WorkerToldAll());
+    const auto messages = Log()->CallsOf("OnErrorMessage");
+    ASSERT_FALSE(messages.empty());
+    EXPECT_NE(messages.back().text.find(u"An error occurred during IDtmParameter::SetParameters"), std::u16string::npos);
+    CloseView();
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(Unlocks(), 1u);
+    ExpectNothingLeft();
+}
+
+// A view that asks for the lock while the document's request is on its way has the frame's
+// answer to it for its own: refused, the view is told it may not edit.
+TEST_F(DataSetLockOfDocumentsAndViews, AViewThatAsksWhileTheDocumentIsRefusedTheLockMayNotEdit)
+{
+    const std::u16string tag = Tag();
+    const std::u16string document = DocumentWithTag(u"TT Y");
+    ComPtr<IUnknown> page;
+    ASSERT_EQ(OpenPage(dtm_.Get(), u"6B2C3D4E-5F60-4172-93A4-B5C6D7E8F901", {}, &page), S_OK);
+    ComPtr<IDtmActiveXControl> control;
+    ASSERT_EQ(page.As(&control), S_OK);
+    const auto& heard = static_cast<frame::StandInUserInterface*>(control.Get())->Heard();
+    Frame().lock = {S_OK, false};
+    auto dispatching = UseFrame(FrameMode::Dispatching);
+    std::size_t heardBefore = 0;
+    dispatching->atCallback = [&](Callback kind, unsigned) {
+        if (kind != Callback::Lock || !self_->State().lockAsked || !Host().Open().empty())
+            return;
+        EXPECT_EQ(Open(View::IconView).hr, S_OK);
+        heardBefore = heard.size();
+    };
+    VARIANT_BOOL result = VARIANT_TRUE;
+    EXPECT_EQ(configured_->SetParameters(document, &result), S_OK);
+    StopFrame();
+    EXPECT_EQ(result, VARIANT_FALSE);
+    EXPECT_EQ(Tag(), tag);
+    ASSERT_EQ(Host().Open().size(), 1u);
+    EXPECT_EQ(Locks(), 1u);
+    EXPECT_FALSE(self_->State().lockHeld);
+    const bool toldNotEditable = std::any_of(heard.begin() + static_cast<std::ptrdiff_t>(heardBefore), heard.end(),
+                                             [](const frame::HeardCall& call) {
+                                                 return call.method == "HostNotify" && call.code == 9994 &&
+                                                        call.text == u"0";
+                                             });
+    EXPECT_TRUE(toldNotEditable);
+    ReleasePage(page);
+    CloseView();
+    ASSERT_TRUE(Settled());
+    ExpectNothingLeft();
+}
+
 TEST_F(ViewsReleasedWhileTheyStart, TheParametrizationViewEndsAsAClosedOne) { ReleasedAtEachPoint(View::Parametrization); }
 
 TEST_F(ViewsReleasedWhileTheyStart, TheIconViewEndsAsAClosedOne) { ReleasedAtEachPoint(View::IconView); }
