@@ -3,7 +3,8 @@
 // per operation. Including this header replaces the C library's allocator entry points in
 // the benchmark program, so only one file of a program may include it. The sanitizers own
 // those entry points in a sanitized build; there nothing is counted and the figure is left
-// out.
+// out. g++ tells a sanitized build by __SANITIZE_ADDRESS__ and __SANITIZE_THREAD__, clang
+// only by __has_feature.
 #pragma once
 
 #include <atomic>
@@ -13,7 +14,12 @@
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define K7140_COUNT_ALLOCATIONS 0
-#else
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define K7140_COUNT_ALLOCATIONS 0
+#endif
+#endif
+#ifndef K7140_COUNT_ALLOCATIONS
 #define K7140_COUNT_ALLOCATIONS 1
 #endif
 

@@ -9,6 +9,7 @@
 #include "interfaces/IStateControl.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/com/com_init.h"
+#include "quiet_frame.h"
 
 namespace {
 
@@ -16,29 +17,6 @@ namespace {
 class AuditedDtm : public k7140::Quortex_6620_Revision_2 {
 public:
     k7140::DtmMembers& M() { return Members(); }
-};
-
-// A frame that takes every transaction and entry and keeps nothing.
-class QuietFrame : public ComObjectRoot, public DispatchImpl<IFdtContainer>, public DispatchImpl<IDtmAuditTrailEvents> {
-public:
-    static std::span<const InterfaceMapEntry> InterfaceMap()
-    {
-        static constexpr InterfaceMapEntry map[] = {InterfaceEntry<QuietFrame, IFdtContainer>(),
-                                                    InterfaceEntry<QuietFrame, IDtmAuditTrailEvents>()};
-        return map;
-    }
-    HRESULT SaveRequest(BSTR, VARIANT_BOOL* r) override { return *r = VARIANT_TRUE, S_OK; }
-    HRESULT LockDataSet(BSTR, VARIANT_BOOL* r) override { return *r = VARIANT_TRUE, S_OK; }
-    HRESULT UnlockDataSet(BSTR, VARIANT_BOOL* r) override { return *r = VARIANT_TRUE, S_OK; }
-    HRESULT GetXmlSchemaPath(BSTR* path) override { return *path = nullptr, S_OK; }
-    HRESULT OnStartTransaction(BSTR, VARIANT_BOOL* r) override { return *r = VARIANT_TRUE, S_OK; }
-    HRESULT OnAuditTrailEvent(BSTR, BSTR) override
-    {
-        ++entries;
-        return S_OK;
-    }
-    HRESULT OnEndTransaction(BSTR, VARIANT_BOOL* r) override { return *r = VARIANT_TRUE, S_OK; }
-    long entries = 0;
 };
 
 void BM_AuditedValueChange(benchmark::State& state)
@@ -50,8 +28,8 @@ void BM_AuditedValueChange(benchmark::State& state)
         ComPtr<IParameterAccess> access;
         dtm->QueryInterface(IID_PPV_ARGS(access.GetAddressOf()));
         dtm->Release();
-        ComObject<QuietFrame>* frame = nullptr;
-        ComObject<QuietFrame>::CreateInstance(&frame);
+        ComObject<bench::QuietFrame>* frame = nullptr;
+        ComObject<bench::QuietFrame>::CreateInstance(&frame);
         ComPtr<IFdtContainer> container;
         container.Attach(static_cast<IFdtContainer*>(frame));
         dtm->M().container = container;
@@ -71,7 +49,7 @@ void BM_AuditedValueChange(benchmark::State& state)
             if (FAILED(access->SetParameterValue(tag, texts[next++ % 2])))
                 state.SkipWithError("store failed");
         }
-        if (active != VARIANT_TRUE || frame->entries == 0)
+        if (active != VARIANT_TRUE || frame->auditEntries == 0)
             state.SkipWithError("no audit-trail entry reached the frame");
         dtm->M().container = nullptr;
     }

@@ -2,6 +2,7 @@
 // have workers, each write a loaded document of about 3 MiB and stay alive. Reported as the
 // resident memory they add while they live and what stays once they end, beside the figure
 // measured before the DOM's writing was rewritten to keep a buffer per thread (about 11 MiB).
+// The smoke run has 8 threads and a document of 256 KiB.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -16,10 +17,12 @@
 
 #include "platform/automation/scoped_bstr.h"
 #include "platform/msxml/msxml.h"
+#include "smoke.h"
 
 namespace {
 
-constexpr int kThreads = 200;
+const int kThreads = bench::Sized(200, 8);
+const std::size_t kDocumentBytes = bench::Sized(std::size_t{3} << 20, std::size_t{256} << 10);
 constexpr double kMiB = 1024.0 * 1024.0;
 constexpr double kBeforeTheRewriteMiB = 11;
 
@@ -38,7 +41,7 @@ double ResidentMiB()
 std::u16string LargeDocument()
 {
     std::u16string text = u"<FDT xmlns=\"x-schema:DTMParameterSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">";
-    for (int i = 0; text.size() < (std::size_t{3} << 20); ++i) {
+    for (int i = 0; text.size() < kDocumentBytes; ++i) {
         const std::string n = std::to_string(i);
         const std::u16string id(n.begin(), n.end());
         text += u"<fdt:DtmVariable name=\"PARAM_" + id + u"\" descriptor=\"Parameter " + id +
@@ -96,7 +99,7 @@ void BM_ThreadsThatWroteALargeDocument(benchmark::State& state)
                 {
                     std::lock_guard guard(oneAtATime);
                     ScopedBstr xml;
-                    if (doc->get_xml(xml.Receive()) != S_OK || xml.View().size() < (std::size_t{3} << 20))
+                    if (doc->get_xml(xml.Receive()) != S_OK || xml.View().size() < kDocumentBytes)
                         wrong = true;
                 }
                 ++written;

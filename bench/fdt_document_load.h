@@ -10,6 +10,7 @@
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/msxml/msxml.h"
+#include "smoke.h"
 
 namespace bench {
 
@@ -42,15 +43,15 @@ inline bool LoadAndValidate(IXMLDOMSchemaCollection* cache, BSTR text)
     return loaded == VARIANT_TRUE;
 }
 
-// Mean seconds per call of f over enough calls to be steady.
+// Mean seconds per call of f over enough calls to be steady (one in the smoke run).
 template <class F>
 double MeanSeconds(F&& f)
 {
-    constexpr int kRuns = 30;
+    const int runs = Sized(30, 1);
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kRuns; ++i)
+    for (int i = 0; i < runs; ++i)
         benchmark::DoNotOptimize(f());
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kRuns;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
 }
 
 }  // namespace bench

@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <memory>
+#include <vector>
 
 #include "interfaces/IFdtCommunication.h"
 #include "interfaces/IFdtCommunicationEvents.h"
@@ -29,6 +30,8 @@ inline double CpuSeconds(clockid_t clock)
 
 // The frame's channel with the transmitter behind it, every answer handed back inside the
 // request call. It keeps the time it spent on its own and the wire time of what it answered.
+// A benchmark that times the DTM's side of one read alone prepares its answers: while there
+// are any, every transaction is answered with the next of them in turn, unread.
 class InlineTransmitterChannel : public ComObjectRoot, public DispatchImpl<IFdtCommunication> {
 public:
     static std::span<const InterfaceMapEntry> InterfaceMap()
@@ -42,6 +45,8 @@ public:
     double ownCpuSeconds = 0;
     double wireMs = 0;
     long reads = 0;
+    std::vector<ScopedBstr> prepared;
+    std::size_t nextPrepared = 0;
 
     HRESULT ConnectRequest(IFdtCommunicationEvents* events, BSTR invokeId, BSTR, BSTR, VARIANT_BOOL* started) override
     {
@@ -50,9 +55,23 @@ public:
         ScopedBstr answer(frame::ConnectResponseDocument(kNoError, kReference, 0, transmitter->StationAddress()));
         return callback->OnConnectResponse(invokeId, answer.Get());
     }
-    HRESULT DisconnectRequest(BSTR, BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    // The DTM's callback is let go with the connection.
+    HRESULT DisconnectRequest(BSTR invokeId, BSTR, VARIANT_BOOL* started) override
+    {
+        *started = VARIANT_TRUE;
+        ScopedBstr answer(frame::DisconnectResponseDocument(kNoError, kReference, 0, transmitter->StationAddress()));
+        const ComPtr<IFdtCommunicationEvents> events = std::move(callback);
+        return events->OnDisconnectResponse(invokeId, answer.Get());
+    }
     HRESULT TransactionRequest(BSTR invokeId, BSTR request, VARIANT_BOOL* sent) override
     {
+        if (!prepared.empty()) {
+            *sent = VARIANT_TRUE;
+            const BSTR answer = prepared[nextPrepared].Get();
+            nextPrepared = (nextPrepared + 1) % prepared.size();
+            callback->OnTransactionResponse(invokeId, answer);
+            return S_OK;
+        }
         const double start = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         ScopedBstr answer = Answer(request);
         ownCpuSeconds += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start;

@@ -2,7 +2,7 @@
 // module is registered, then 1,000 DTMs are created by ProgID through CoCreateInstance and
 // given a new data set (IPersistStreamInit::InitNew), all kept alive. Reported per DTM:
 // resident memory (the RSS growth over the 1,000), heap bytes in use, wall time and heap
-// allocations; then the time to release them all.
+// allocations; then the time to release them all. (The smoke run holds 20.)
 //
 // Memory the allocator has once taken stays resident after a release, so the figures of an
 // iteration are only meaningful in a process that has not held DTMs before: the benchmark
@@ -23,12 +23,13 @@
 #include "lib/frame_session.h"
 #include "platform/com/class_creation.h"
 #include "platform/persist/persist.h"
+#include "smoke.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kDtmCount = 1000;
+const int kDtmCount = bench::Sized(1000, 20);
 
 // The benchmark's own registry file, so that nothing of a user's registry is read or written.
 class PrivateRegistry {

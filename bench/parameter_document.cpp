@@ -25,6 +25,7 @@
 
 #include "fdt_document_load.h"
 #include "frame_channels.h"
+#include "smoke.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ void BM_GetParametersBesideBareLibxml2(benchmark::State& state)
         static_cast<double>(MinorFaults() - faultsBefore) / static_cast<double>(state.iterations());
     // The quickest of rounds of each: other work on the machine only ever slows a run.
     double ours = 1e9, bare = 1e9;
-    for (int round = 0; round < 10; ++round) {
+    for (int round = 0, rounds = bench::Sized(10, 1); round < rounds; ++round) {
         ours = std::min(ours, bench::MeanSeconds(get));
         bare = std::min(bare, bench::MeanSeconds([&] { return BareParseAndSerialise(text); }));
     }

@@ -1,12 +1,14 @@
-// A plant-sized project: one DTM online against the simulated K71.40 while N - 1 others,
-// taken through Environment and InitNew, keep their workers idle in GetMessage. For N = 1,
-// 100 and 1,000, side by side in one process, the time and the context switches of:
+// A plant-sized project: one DTM online against the simulated K71.40 (its device accepted by
+// its own check) while N - 1 others, taken through Environment and InitNew, keep their
+// workers idle in GetMessage. For N = 1, 100 and 1,000, side by side in one process, the time
+// and the context switches of:
 //   - a SetEvent -> WaitForSingleObject round trip between two threads,
 //   - a PostThreadMessage to a thread and its answer,
 //   - a call to the online DTM's worker (SendWorkerEvent, carried out at once),
 //   - the upload of the data set (the read list's 227 records),
 // and the cost of bringing one more DTM to a running worker and releasing it again. One
-// DTM's work must cost the same with 1,000 alive: each ratio 1,000 / 1 at most 1.5.
+// DTM's work must cost the same with 1,000 alive: each ratio 1,000 / 1 at most 1.5. (The smoke
+// run has N = 1, 10 and 30, and few rounds of each.)
 //
 // The program runs one iteration (the project is built once); repeat it for repetitions.
 #include <benchmark/benchmark.h>
@@ -19,33 +21,34 @@
 #include <string>
 #include <vector>
 
-#include "dtm/quortex_6620_revision_2.h"
 #include "dtm/worker_events.h"
-#include "inline_transmitter_channel.h"
+#include "interfaces/IParameterAccess.h"
 #include "interfaces/IStateControl.h"
 #include "lib/frame_container.h"
 #include "lib/frame_paths.h"
+#include "online_dtm.h"
 #include "platform/automation/code_page.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/com/com_init.h"
 #include "platform/com/com_object.h"
 #include "platform/system/system.h"
+#include "smoke.h"
 
 namespace {
 
 using namespace k7140;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kSizes[] = {1, 100, 1000};
+// The numbers of DTMs alive side by side; tens in the smoke run.
+const std::vector<int>& Sizes()
+{
+    static const std::vector<int> sizes = bench::Sized(std::vector<int>{1, 100, 1000}, std::vector<int>{1, 10, 30});
+    return sizes;
+}
 constexpr char16_t kInitDocument[] =
     u"<FDT xmlns=\"x-schema:DTMInitSchema.xml\" xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\">"
     u"<fdt:DtmDeviceType readAccess=\"1\" writeAccess=\"0\" deviceTypeId=\"28992\"/></FDT>";
-
-class BenchDtm : public Quortex_6620_Revision_2 {
-public:
-    DtmMembers& M() { return Members(); }
-};
 
 long ContextSwitches()
 {
@@ -80,8 +83,8 @@ class ProjectDtm {
 public:
     explicit ProjectDtm(IFdtContainer* container, const std::u16string& tag)
     {
-        ComObject<BenchDtm>* dtm = nullptr;
-        ComObject<BenchDtm>::CreateInstance(&dtm);
+        ComObject<bench::InspectableDtm>* dtm = nullptr;
+        ComObject<bench::InspectableDtm>::CreateInstance(&dtm);
         dtm_ = dtm;
         keep_.Attach(static_cast<IStateControl*>(dtm));
         keep_->SetState(4);
@@ -97,12 +100,11 @@ public:
     ProjectDtm(const ProjectDtm&) = delete;
     ProjectDtm& operator=(const ProjectDtm&) = delete;
 
-    BenchDtm& Dtm() { return *dtm_; }
     IDtm* Fdt() { return static_cast<IDtm*>(dtm_); }
     bool HasWorker() { return dtm_->M().worker.SendWorkerEvent(kEventCyclicReadDone, ScopedVariant(ULONG{1}).Get()) == S_OK; }
 
 private:
-    ComObject<BenchDtm>* dtm_ = nullptr;
+    ComObject<bench::InspectableDtm>* dtm_ = nullptr;
     ComPtr<IStateControl> keep_;
 };
 
@@ -168,98 +170,99 @@ struct Row {
     Figure event, message, workerCall, upload;
 };
 
+void MeasureProject(benchmark::State& state)
+{
+    frame::FrameSettings settings;
+    settings.schemaPath = Utf8ToWide(frame::SchemaDirectory());
+    ComPtr<IFdtContainer> container;
+    ComObject<frame::FrameContainer>::CreateInstance(IID_PPV_ARGS(container.GetAddressOf()),
+                                                     std::make_shared<frame::CallLog>(), settings);
+
+    // The working DTM, online against the transmitter.
+    bench::OnlineDtm working(u"TT-WORKING");
+    if (working.Failure() != nullptr) {
+        state.SkipWithError(working.Failure());
+        return;
+    }
+    bench::InspectableDtm& dtm = working.Dtm();
+    auto* access = static_cast<IParameterAccess2*>(&dtm);
+    const ScopedBstr path(u"");
+    long failedUploads = 0;
+    long failedWorkerCalls = 0;
+    auto upload = [&] {
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        if (access->UploadDataSet(path.Get(), &ok) != S_OK || ok != VARIANT_TRUE)
+            ++failedUploads;
+    };
+    upload();  // the values settle
+
+    Partner partner(GetCurrentThreadId());
+    const ScopedVariant workerData(ULONG{1});
+    std::vector<std::unique_ptr<ProjectDtm>> idle;
+    std::vector<Row> rows;
+    Figure firstLife, lastLife;
+    auto oneMoreLife = [&] {
+        ProjectDtm extra(container.Get(), u"TT-EXTRA");
+        if (!extra.HasWorker())
+            state.SkipWithError("a DTM has no worker");
+    };
+    const int lifeRounds = bench::Sized(5, 1);
+    const int roundTrips = bench::Sized(2000, 20);
+    const int uploads = bench::Sized(5, 1);
+
+    for (auto _ : state) {
+        for (const int size : Sizes()) {
+            while (static_cast<int>(idle.size()) + 1 < size)
+                idle.push_back(std::make_unique<ProjectDtm>(container.Get(),
+                                                            u"TT-" + Utf8ToWide(std::to_string(idle.size()))));
+            // One more DTM beside the working one, and beside all the idle ones.
+            if (size == Sizes().front())
+                firstLife = Measure(lifeRounds, oneMoreLife);
+            if (size == Sizes().back())
+                lastLife = Measure(lifeRounds, oneMoreLife);
+            Row row;
+            row.event = Measure(roundTrips, [&] { partner.EventRoundTrip(); });
+            row.message = Measure(roundTrips, [&] { partner.MessageRoundTrip(); });
+            row.workerCall = Measure(roundTrips, [&] {
+                if (dtm.M().worker.SendWorkerEvent(kEventCyclicReadDone, workerData.Get()) != S_OK)
+                    ++failedWorkerCalls;
+            });
+            row.upload = Measure(uploads, upload);
+            rows.push_back(row);
+        }
+    }
+    if (failedUploads != 0)
+        state.SkipWithError("an upload failed");
+    if (failedWorkerCalls != 0)
+        state.SkipWithError("a call to the worker failed");
+
+    const std::string largest = std::to_string(Sizes().back());
+    auto report = [&](const char* name, Figure Row::*field) {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const std::string n = std::to_string(Sizes()[i]);
+            state.counters[std::string(name) + "_us_N" + n] = (rows[i].*field).microseconds;
+            state.counters[std::string(name) + "_cs_per_op_N" + n] = (rows[i].*field).switches;
+        }
+        state.counters[std::string(name) + "_ratio_" + largest + "_to_1"] =
+            (rows.back().*field).microseconds / (rows.front().*field).microseconds;
+    };
+    if (rows.size() == Sizes().size()) {
+        report("event_round_trip", &Row::event);
+        report("message_round_trip", &Row::message);
+        report("worker_call", &Row::workerCall);
+        report("upload", &Row::upload);
+        state.counters["dtm_life_us_first"] = firstLife.microseconds;
+        state.counters["dtm_life_us_" + largest + "th"] = lastLife.microseconds;
+        state.counters["dtm_life_ratio_" + largest + "th_to_first"] = lastLife.microseconds / firstLife.microseconds;
+        state.counters["limit"] = 1.5;
+    }
+    idle.clear();
+}
+
 void BM_OneDtmWorkingBesideIdleOnes(benchmark::State& state)
 {
     CoInitialize(nullptr);
-    {
-        frame::FrameSettings settings;
-        settings.schemaPath = Utf8ToWide(frame::SchemaDirectory());
-        ComPtr<IFdtContainer> container;
-        ComObject<frame::FrameContainer>::CreateInstance(IID_PPV_ARGS(container.GetAddressOf()),
-                                                         std::make_shared<frame::CallLog>(), settings);
-
-        // The working DTM, online against the transmitter.
-        ProjectDtm working(container.Get(), u"TT-WORKING");
-        ComObject<bench_channel::InlineTransmitterChannel>* channel = nullptr;
-        ComObject<bench_channel::InlineTransmitterChannel>::CreateInstance(&channel);
-        ComPtr<IFdtCommunication> channelKeep;
-        channelKeep.Attach(static_cast<IFdtCommunication*>(channel));
-        BenchDtm& dtm = working.Dtm();
-        if (FAILED(frame::BuildK7140Transmitter(static_cast<IDtm*>(&dtm), {}, &channel->transmitter))) {
-            state.SkipWithError("the transmitter could not be laid out");
-            CoUninitialize();
-            return;
-        }
-        static_cast<IParameterAccess2*>(&dtm)->SetParameterValue(ScopedVariant(ULONG{3}),
-                                                                 ScopedVariant(channel->transmitter->StationAddress()));
-        static_cast<IDeviceCommunication*>(&dtm)->SetCommunication(channel);
-        static_cast<IStateControl*>(&dtm)->SetState(10);
-        VARIANT_BOOL ok = VARIANT_FALSE;
-        static_cast<IConnectionControl*>(&dtm)->ConnectDevice(&ok);
-        auto* access = static_cast<IParameterAccess2*>(&dtm);
-        const ScopedBstr path(u"");
-        access->UploadDataSet(path.Get(), &ok);  // the values settle
-        if (dtm.M().state != 12 || !working.HasWorker())
-            state.SkipWithError("the working DTM is not online with a worker");
-
-        Partner partner(GetCurrentThreadId());
-        const ScopedVariant workerData(ULONG{1});
-        std::vector<std::unique_ptr<ProjectDtm>> idle;
-        std::vector<Row> rows;
-        Figure firstLife, lastLife;
-        auto oneMoreLife = [&] {
-            ProjectDtm extra(container.Get(), u"TT-EXTRA");
-            if (!extra.HasWorker())
-                state.SkipWithError("a DTM has no worker");
-        };
-
-        for (auto _ : state) {
-            for (const int size : kSizes) {
-                while (static_cast<int>(idle.size()) + 1 < size)
-                    idle.push_back(std::make_unique<ProjectDtm>(container.Get(),
-                                                                u"TT-" + Utf8ToWide(std::to_string(idle.size()))));
-                // One more DTM beside the working one, and beside the 999 idle ones.
-                if (size == kSizes[0])
-                    firstLife = Measure(5, oneMoreLife);
-                if (size == kSizes[std::size(kSizes) - 1])
-                    lastLife = Measure(5, oneMoreLife);
-                Row row;
-                row.event = Measure(2000, [&] { partner.EventRoundTrip(); });
-                row.message = Measure(2000, [&] { partner.MessageRoundTrip(); });
-                row.workerCall = Measure(2000, [&] {
-                    dtm.M().worker.SendWorkerEvent(kEventCyclicReadDone, workerData.Get());
-                });
-                row.upload = Measure(5, [&] { access->UploadDataSet(path.Get(), &ok); });
-                if (ok != VARIANT_TRUE)
-                    state.SkipWithError("an upload failed");
-                rows.push_back(row);
-            }
-        }
-
-        auto report = [&](const char* name, Figure Row::*field) {
-            for (std::size_t i = 0; i < rows.size(); ++i) {
-                const std::string n = std::to_string(kSizes[i]);
-                state.counters[std::string(name) + "_us_N" + n] = (rows[i].*field).microseconds;
-                state.counters[std::string(name) + "_cs_per_op_N" + n] = (rows[i].*field).switches;
-            }
-            state.counters[std::string(name) + "_ratio_1000_to_1"] =
-                (rows.back().*field).microseconds / (rows.front().*field).microseconds;
-        };
-        if (rows.size() == std::size(kSizes)) {
-            report("event_round_trip", &Row::event);
-            report("message_round_trip", &Row::message);
-            report("worker_call", &Row::workerCall);
-            report("upload", &Row::upload);
-            state.counters["dtm_life_us_first"] = firstLife.microseconds;
-            state.counters["dtm_life_us_1000th"] = lastLife.microseconds;
-            state.counters["dtm_life_ratio_1000th_to_first"] = lastLife.microseconds / firstLife.microseconds;
-            state.counters["limit"] = 1.5;
-        }
-
-        idle.clear();
-        static_cast<IDeviceCommunication*>(&dtm)->SetCommunication(nullptr);
-        channel->callback.Reset();
-    }
+    MeasureProject(state);
     CoUninitialize();
 }
 BENCHMARK(BM_OneDtmWorkingBesideIdleOnes)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -3,7 +3,8 @@
 // a file with and without its generation line, with its time per call and the file checks and
 // whole reads per call. The Scaling benchmarks report the larger
 // file's best time as a ratio to the smaller's (target at most 2.5), CLSIDFromProgIDRatio the
-// time without a generation as a ratio to the time with one (target at most 2).
+// time without a generation as a ratio to the time with one (target at most 2). The smoke run
+// takes files of 200 and 400 keys.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -20,11 +21,15 @@
 #include "platform/registry/registry.h"
 #include "platform/registry/registry_store.h"
 #include "platform/registry/scoped_hkey.h"
+#include "smoke.h"
 
 namespace {
 
 // Chains below HKEY_CURRENT_USER\Software\Bench\c<n> reach 512 levels below the root key.
 constexpr std::size_t kChain = 512 - 3;
+// The two sizes of file, in keys.
+const long kSmall = bench::Sized(10000L, 200L);
+const long kLarge = bench::Sized(20000L, 400L);
 
 // N keys below HKEY_CURRENT_USER\Software\Bench, each with a DWORD value, so that each has a
 // line of its own: side by side, or in chains whose last key lies 512 levels deep.
@@ -112,7 +117,7 @@ void BM_RegistryRead(benchmark::State& state)
     }
     state.SetLabel(deep ? "512 deep" : "flat");
 }
-BENCHMARK(BM_RegistryRead)->ArgsProduct({{0, 1}, {10000, 20000}})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegistryRead)->ArgsProduct({{0, 1}, {kSmall, kLarge}})->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_RegistryWrite(benchmark::State& state)
 {
@@ -123,20 +128,20 @@ void BM_RegistryWrite(benchmark::State& state)
         state.SetIterationTime(WriteOnce(files.first, ++value));
     state.SetLabel(deep ? "512 deep" : "flat");
 }
-BENCHMARK(BM_RegistryWrite)->ArgsProduct({{0, 1}, {10000, 20000}})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegistryWrite)->ArgsProduct({{0, 1}, {kSmall, kLarge}})->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_RegistryScaling(benchmark::State& state)
 {
     const bool deep = state.range(0) != 0;
-    const FilePair small("scale-small", RegistryText(10000, deep));
-    const FilePair large("scale-large", RegistryText(20000, deep));
-    constexpr int kRuns = 10;
+    const FilePair small("scale-small", RegistryText(static_cast<std::size_t>(kSmall), deep));
+    const FilePair large("scale-large", RegistryText(static_cast<std::size_t>(kLarge), deep));
+    const int runs = bench::Sized(10, 1);
     constexpr double kNone = 1e9;
     double readSmall = kNone, readLarge = kNone, writeSmall = kNone, writeLarge = kNone;
     for (auto _ : state) {
         // Small and large in turn, so that the machine's load and the page cache's state
         // fall on both alike.
-        for (int i = 0; i < kRuns; ++i) {
+        for (int i = 0; i < runs; ++i) {
             readSmall = std::min(readSmall, ReadOnce(small, i % 2 == 0));
             readLarge = std::min(readLarge, ReadOnce(large, i % 2 == 0));
             writeSmall = std::min(writeSmall, WriteOnce(small.first, static_cast<DWORD>(i)));
@@ -149,7 +154,7 @@ void BM_RegistryScaling(benchmark::State& state)
     state.counters["write_20k_to_10k"] = writeLarge / writeSmall;
     state.SetLabel(deep ? "512 deep" : "flat");
 }
-BENCHMARK(BM_RegistryScaling)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegistryScaling)->Arg(0)->Arg(1)->Iterations(bench::Sized(5, 1))->Unit(benchmark::kMillisecond);
 
 // A registration of one class among 2,000 others, as a frame's registry holds many.
 std::string RegistrationText(bool generation)
@@ -237,6 +242,6 @@ void BM_CLSIDFromProgIDRatio(benchmark::State& state)
     std::remove(with.c_str());
     std::remove(without.c_str());
 }
-BENCHMARK(BM_CLSIDFromProgIDRatio)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CLSIDFromProgIDRatio)->Iterations(bench::Sized(5, 1))->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Builds everything with clang++ 14 under AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs all tests, then builds the tree again with g++ under ThreadSanitizer and runs the tests
-# of threads, apartments, the communication and the DTM's life again. Both compilers build the
+# runs all tests, among them every benchmark program once at its smoke sizes (label bench: a
+# crash, a sanitizer's report or a benchmark's error fails it, its times decide nothing), then
+# builds the tree again with g++ under ThreadSanitizer and runs the tests of threads,
+# apartments, the communication and the DTM's life again. Both compilers build the
 # code and every test with warnings as errors, so a change that breaks either one fails the run.
 #
 # Arguments pick a set of tests (ctest's -R, -L, -E ...); the set then runs in the first build
 # only. K7140_REPEAT=N runs each test again until it fails, at most N times in all. So a set can
 # be run many times on a loaded machine:
 #   K7140_REPEAT=20 taskset -c 0,1 ./scripts/test.sh -L '^platform$'
+# and the benchmark programs alone: ./scripts/test.sh -L '^bench$'
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
