@@ -20,6 +20,7 @@
 #include "platform/persist/persist.h"
 
 #include "frame_channels.h"
+#include "smoke.h"
 
 namespace {
 
@@ -158,7 +159,7 @@ void BM_SetOwnChannelCollectionGrowth(benchmark::State& state)
         benchmark::DoNotOptimize(largeCollection->SetChannelCollection(largeText.Get()));
     // Rounds of both, the quickest of each: other work on the machine only ever slows a run.
     double smallSeconds = 1e9, largeSeconds = 1e9;
-    for (int round = 0; round < 20; ++round) {
+    for (int round = 0, rounds = bench::Sized(20, 1); round < rounds; ++round) {
         smallSeconds = std::min(smallSeconds, Seconds([&] { smallCollection->SetChannelCollection(smallText.Get()); }));
         largeSeconds = std::min(largeSeconds, Seconds([&] { largeCollection->SetChannelCollection(largeText.Get()); }));
     }

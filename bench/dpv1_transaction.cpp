@@ -46,26 +46,31 @@ void BM_ReadParameterSync(benchmark::State& state, const Record& record)
         } else {
             auto* sync = static_cast<ISyncDeviceCommunication*>(&online.Dtm());
             ScopedVariant id(record.id);
-            VARIANT_BOOL done = VARIANT_FALSE;
+            auto read = [&] {
+                VARIANT_BOOL done = VARIANT_FALSE;
+                return sync->ReadParameterSync(id.Get(), &done) == S_OK && done == VARIANT_TRUE;
+            };
             // The device's own answer first (the block directory comes in, if it has not).
-            sync->ReadParameterSync(id.Get(), &done);
-            if (done != VARIANT_TRUE)
+            if (!read())
                 state.SkipWithError("the first read failed");
+            // Each prepared answer is read once before timing: a run of one iteration would
+            // otherwise never try the second.
             auto& channel = online.Channel();
             channel.prepared.push_back(ReadAnswer(record.first));
             channel.prepared.push_back(ReadAnswer(record.second));
+            if (!read() || !read())
+                state.SkipWithError("a prepared answer was refused");
 
+            long failed = 0;
             const auto start = std::chrono::steady_clock::now();
-            for (auto _ : state) {
-                sync->ReadParameterSync(id.Get(), &done);
-                benchmark::DoNotOptimize(done);
-            }
+            for (auto _ : state)
+                failed += read() ? 0 : 1;
             const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
             const double wireMs = frame::ModelledWireTimeMs(record.first.size());
             state.counters["wire_ms"] = wireMs;
             state.counters["ratio_percent"] =
                 100.0 * elapsed.count() / static_cast<double>(state.iterations()) / wireMs;
-            if (done != VARIANT_TRUE)
+            if (failed != 0)
                 state.SkipWithError("a read failed");
             channel.prepared.clear();
         }

@@ -4,27 +4,16 @@
 #pragma once
 
 #include <cstdio>
-#include <cstdlib>
-#include <string>
-
-#include <unistd.h>
 
 #include "lib/channel_components.h"
+#include "own_registry.h"
 
 namespace bench {
 
 inline void UseFrameChannels()
 {
     static const bool registered = [] {
-        const char* configured = std::getenv("K7140_REGISTRY");
-        if (configured == nullptr || *configured == '\0') {
-            static const std::string file = "/tmp/k7140-bench-registry." + std::to_string(::getpid());
-            ::setenv("K7140_REGISTRY", file.c_str(), 1);
-            std::atexit([] {
-                std::remove(file.c_str());
-                std::remove((file + ".lock").c_str());
-            });
-        }
+        UseOwnRegistry();
         return SUCCEEDED(frame::RegisterChannelComponents());
     }();
     if (!registered)

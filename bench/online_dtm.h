@@ -65,15 +65,18 @@ inline LONG StateOf(IUnknown* dtm)
 }
 
 // A configured DTM (state 8) online with the channel and the device accepted by the DTM's own
-// check; false when it did not get there. `members` are the DTM's, for its verdict.
-inline bool GoOnline(IUnknown* dtm, IUnknown* channel, const k7140::DtmMembers& members)
+// check: null when it got there, else why not. `members` are the DTM's, for its verdict; a
+// verdict against the device ends the wait at once.
+inline const char* GoOnline(IUnknown* dtm, IUnknown* channel, const k7140::DtmMembers& members)
 {
     ComPtr<IDtm> fdt;
     VARIANT_BOOL result = VARIANT_FALSE;
     if (FAILED(dtm->QueryInterface(IID_PPV_ARGS(fdt.GetAddressOf()))) ||
         fdt->SetCommunication(channel, &result) != S_OK || result != VARIANT_TRUE)
-        return false;
-    return ServeMessagesUntil([&] { return k7140::OnlineWithAcceptedDevice(members); });
+        return "the DTM refused the channel";
+    if (!ServeMessagesUntil([&] { return k7140::OnlineWithAcceptedDevice(members) || members.wrongDeviceFound; }))
+        return "the DTM was not online with a verdict of its device check in time";
+    return members.wrongDeviceFound ? "the DTM's device check refused the device" : nullptr;
 }
 
 // Back to state 8 as a frame takes it: PrepareToReleaseCommunication, whose disconnect runs
@@ -124,17 +127,20 @@ public:
         }
         if (setUp)
             setUp(*channel->transmitter);
-        if (FAILED(frame::GiveStationAddress(fdt_.Get(), channel->transmitter->StationAddress())) ||
-            !GoOnline(fdt_.Get(), channelHolder_.Get(), dtm->M())) {
-            failure_ = "the DTM did not come online with its device accepted";
+        if (FAILED(frame::GiveStationAddress(fdt_.Get(), channel->transmitter->StationAddress()))) {
+            failure_ = "the DTM did not take the station address";
             return;
         }
-        online_ = true;
+        failure_ = GoOnline(fdt_.Get(), channelHolder_.Get(), dtm->M());
     }
     ~OnlineDtm()
     {
-        if (online_)
+        // A DTM that has the channel goes offline and gives it back, whether or not its device
+        // was accepted: a connection left open keeps the channel and the DTM holding each other.
+        if (fdt_ != nullptr && StateOf(fdt_.Get()) >= k7140::kStateCommunicationSet)
             GoOffline(fdt_.Get());
+        if (channel_ != nullptr)
+            channel_->callback.Reset();
         if (fdt_ != nullptr) {
             VARIANT_BOOL released = VARIANT_FALSE;
             fdt_->PrepareToRelease(&released);  // the worker ends
@@ -167,7 +173,6 @@ private:
     }
 
     const char* failure_ = nullptr;
-    bool online_ = false;
     ComPtr<IDtm> fdt_;
     ComPtr<IFdtContainer> container_;
     ComPtr<IFdtCommunication> channelHolder_;

@@ -11,6 +11,7 @@
 #include "lib/configured_dtm.h"
 #include "lib/controls_module.h"
 #include "lib/frame_session.h"
+#include "own_registry.h"
 #include "pageframework/information_page.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/com/class_creation.h"
@@ -63,6 +64,7 @@ public:
 struct Setting {
     Setting()
     {
+        bench::UseOwnRegistry();
         session.RegisterModule();
         frame::RegisterOutsideControls();
         dtm = std::make_unique<frame::ConfiguredDtm>(u"TT bench", u"planningEngineer",

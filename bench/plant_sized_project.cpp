@@ -88,9 +88,10 @@ public:
         dtm_ = dtm;
         keep_.Attach(static_cast<IStateControl*>(dtm));
         keep_->SetState(4);
-        VARIANT_BOOL ok = VARIANT_FALSE;
-        Fdt()->Environment(ScopedBstr(tag).Get(), container, &ok);
-        Fdt()->InitNew(ScopedBstr(kInitDocument).Get(), &ok);
+        VARIANT_BOOL environment = VARIANT_FALSE, initNew = VARIANT_FALSE;
+        ok_ = Fdt()->Environment(ScopedBstr(tag).Get(), container, &environment) == S_OK &&
+              environment == VARIANT_TRUE && Fdt()->InitNew(ScopedBstr(kInitDocument).Get(), &initNew) == S_OK &&
+              initNew == VARIANT_TRUE;
     }
     ~ProjectDtm()
     {
@@ -101,9 +102,14 @@ public:
     ProjectDtm& operator=(const ProjectDtm&) = delete;
 
     IDtm* Fdt() { return static_cast<IDtm*>(dtm_); }
-    bool HasWorker() { return dtm_->M().worker.SendWorkerEvent(kEventCyclicReadDone, ScopedVariant(ULONG{1}).Get()) == S_OK; }
+    // Environment and InitNew took it to state 7, and its worker runs.
+    bool Ready()
+    {
+        return ok_ && dtm_->M().worker.SendWorkerEvent(kEventCyclicReadDone, ScopedVariant(ULONG{1}).Get()) == S_OK;
+    }
 
 private:
+    bool ok_ = false;
     ComObject<bench::InspectableDtm>* dtm_ = nullptr;
     ComPtr<IStateControl> keep_;
 };
@@ -201,10 +207,10 @@ void MeasureProject(benchmark::State& state)
     std::vector<std::unique_ptr<ProjectDtm>> idle;
     std::vector<Row> rows;
     Figure firstLife, lastLife;
+    long unreadyDtms = 0;
     auto oneMoreLife = [&] {
         ProjectDtm extra(container.Get(), u"TT-EXTRA");
-        if (!extra.HasWorker())
-            state.SkipWithError("a DTM has no worker");
+        unreadyDtms += extra.Ready() ? 0 : 1;
     };
     const int lifeRounds = bench::Sized(5, 1);
     const int roundTrips = bench::Sized(2000, 20);
@@ -212,9 +218,11 @@ void MeasureProject(benchmark::State& state)
 
     for (auto _ : state) {
         for (const int size : Sizes()) {
-            while (static_cast<int>(idle.size()) + 1 < size)
+            while (static_cast<int>(idle.size()) + 1 < size) {
                 idle.push_back(std::make_unique<ProjectDtm>(container.Get(),
                                                             u"TT-" + Utf8ToWide(std::to_string(idle.size()))));
+                unreadyDtms += idle.back()->Ready() ? 0 : 1;
+            }
             // One more DTM beside the working one, and beside all the idle ones.
             if (size == Sizes().front())
                 firstLife = Measure(lifeRounds, oneMoreLife);
@@ -235,6 +243,8 @@ void MeasureProject(benchmark::State& state)
         state.SkipWithError("an upload failed");
     if (failedWorkerCalls != 0)
         state.SkipWithError("a call to the worker failed");
+    if (unreadyDtms != 0)
+        state.SkipWithError("a DTM of the project did not reach state 7 with its worker running");
 
     const std::string largest = std::to_string(Sizes().back());
     auto report = [&](const char* name, Figure Row::*field) {

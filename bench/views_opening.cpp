@@ -14,6 +14,7 @@
 #include "lib/frame_session.h"
 #include "lib/ui_driver.h"
 #include "lib/user_interface_host.h"
+#include "own_registry.h"
 #include "platform/automation/scoped_variant.h"
 
 namespace {
@@ -27,6 +28,7 @@ constexpr LONG kAverage = 192;
 struct Setting {
     Setting()
     {
+        bench::UseOwnRegistry();
         session.RegisterModule();
         frame::RegisterOutsideControls();
         dtm = std::make_unique<frame::ConfiguredDtm>(u"TT bench", u"planningEngineer", frame::HostingSettings());

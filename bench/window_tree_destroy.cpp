@@ -10,6 +10,7 @@
 
 #include "platform/ui/controls.h"
 #include "platform/ui/window.h"
+#include "smoke.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ void BM_CloseViewGrowth(benchmark::State& state)
         benchmark::DoNotOptimize(SecondsToClose(500));
     // Rounds of both, the quickest of each: other work on the machine only ever slows a run.
     double small = 1e9, large = 1e9;
-    for (int round = 0; round < 20; ++round) {
+    for (int round = 0, rounds = bench::Sized(20, 1); round < rounds; ++round) {
         small = std::min(small, SecondsToClose(250));
         large = std::min(large, SecondsToClose(500));
     }

@@ -182,12 +182,19 @@ HRESULT DataSet::SetParameterFields(LONG id, DWORD mask, const ParameterRecord& 
     DataSetRecord* record = Lookup(id);
     if (record == nullptr)
         return E_INVALIDARG;
-    // Refused before any field is written, so the flags given with it stay unwritten too.
-    if ((mask & kFieldValue) != 0 && FAILED(CheckStorableValue(fields.value, record->VarType())))
+    // A record holds a value of its own type only: a value is converted to it, and one that
+    // does not convert is refused before any field is written, so the flags given with it
+    // stay unwritten too.
+    ScopedVariant value;
+    if ((mask & kFieldValue) != 0 && FAILED(StorableValueOf(fields.value, record->VarType(), &value)))
         return E_INVALIDARG;
     for (DWORD field : kSetOrder) {
         if ((mask & field) == 0)
             continue;
+        if (field == kFieldValue) {
+            record->TakeValue(value.Release());
+            continue;
+        }
         const HRESULT hr = record->WriteField(field, fields);
         if (FAILED(hr))
             return hr;

@@ -13,6 +13,8 @@ std::ptrdiff_t DataSetRecordsView::FindIndex(ULONG id) const
 
 HRESULT DataSetRecordsView::PutLoadedValue(std::size_t index, const VARIANT& value)
 {
+    if (value.vt != Record(index).VarType())
+        return E_INVALIDARG;  // a record holds a value of its own type only
     ScopedVariant copy;
     const HRESULT hr = VariantCopy(copy.Receive(), &value);
     if (FAILED(hr))

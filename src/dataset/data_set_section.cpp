@@ -97,10 +97,9 @@ HRESULT ApplyLoadedValues(const LoadedValues& values, DataSetView& dataSet)
         if (index < 0)
             continue;
         const auto at = static_cast<std::size_t>(index);
-        const VARTYPE type = dataSet.TypeAt(at);
+        // Converted as the section wrote it: a value that does not convert leaves the record's.
         ScopedVariant converted;
-        const HRESULT hr = entry.value.type() == type ? VariantCopy(converted.Receive(), entry.value.ptr())
-                                                      : VariantChangeType(converted.Receive(), entry.value.ptr(), 0, type);
+        const HRESULT hr = StorableValueOf(entry.value.Get(), dataSet.TypeAt(at), &converted);
         if (SUCCEEDED(hr))
             dataSet.PutLoadedValue(at, converted.Get());
     }

@@ -25,8 +25,9 @@ public:
     virtual ULONG StateFlagsAt(std::size_t index) const = 0;
     virtual const VARIANT& ValueAt(std::size_t index) const = 0;
 
-    // Puts a value already in the record's type straight into the record: no hooks,
-    // notifications, flags or relations (a loaded data set carries values only).
+    // Puts a value already in the record's type straight into the record (a value of another
+    // type is refused): no hooks, notifications, flags or relations (a loaded data set
+    // carries values only).
     virtual HRESULT PutLoadedValue(std::size_t index, const VARIANT& value) = 0;
     // Stores a value through the value store without the change mark (imported documents).
     virtual HRESULT StoreUnmarked(std::size_t index, const VARIANT& value) = 0;

@@ -7,6 +7,7 @@
 #include "dataset/parameters_reader.h"
 #include "dataset/relation_expression.h"
 #include "dataset/state_flags.h"
+#include "dataset/storable_value.h"
 #include "dataset/validation.h"
 #include "interfaces/IUserLevel.h"
 #include "platform/automation/bstr.h"
@@ -336,8 +337,12 @@ HRESULT ParameterAccessImpl::SetParameterValueAndFlags(ULONG id, VARIANT* value,
     ParameterRecord fields;
     DWORD mask = 0;
     if (value != nullptr) {
-        ScopedVariant converted(*value);
-        const HRESULT hr = VariantChangeType(converted.AsInput(), converted.ptr(), 0, record->VarType());
+        // Converted as every writer of the value converts, a reference as the value it points
+        // to; the conversion's failure is answered.
+        ScopedVariant given, converted;
+        HRESULT hr = VariantCopyInd(given.Receive(), value);
+        if (SUCCEEDED(hr))
+            hr = StorableValueOf(given.Get(), record->VarType(), &converted);
         if (FAILED(hr))
             return hr;  // nothing is written
         VariantClear(&fields.value);
@@ -503,8 +508,8 @@ HRESULT ParameterAccessImpl::SetParameterAttribute(VARIANT id, VARIANT mask, VAR
         break;
     }
     default: {
-        // The VARIANT fields take a copy of the value as it is, unconverted; a reference as
-        // the value it points to.
+        // The VARIANT fields take a copy of the value as it is; a reference as the value it
+        // points to. The data set converts a value to the record's type.
         VARIANT* target = field == kFieldAddress    ? &fields.address
                           : field == kFieldMinimum  ? &fields.minimum
                           : field == kFieldMaximum  ? &fields.maximum

@@ -13,16 +13,23 @@ namespace k7140 {
 bool IsStorableType(VARTYPE vt);
 
 // The value as the data-set section writes it for a record of type recordType: the value in
-// the record's type, a byte array of a text record as its hexadecimal text, any other value
-// converted to the record's type, or the value as it is when it does not convert (it then
-// loads into no record of that type). The failures of the conversion to hexadecimal text.
+// the record's type, a byte array of a text record as its hexadecimal text (and a hexadecimal
+// text of a byte-array record as its bytes), any other value converted to the record's type,
+// or the value as it is when it does not convert (it then loads into no record of that type).
+// The failures of the conversion to hexadecimal text.
 HRESULT SectionValueOf(const VARIANT& value, VARTYPE recordType, ScopedVariant* written);
 
-// S_OK when a record of type recordType may hold value, E_INVALIDARG when it may not: a type
-// the stream form does not carry, a byte array that is null or not one-dimensional, and a
-// value the section could not write as a value of the record's type (a text that is not a
-// number in a number record, a number out of the record's range, VT_NULL). A number's text in
-// a number record is written converted and stays allowed.
+// The value a record of type recordType holds for `value`: converted as the section converts
+// it, so that every record holds a value of its own type, which each save, document and
+// device write carries as it is. E_INVALIDARG for a type the stream form does not carry or a
+// byte array that is null or not one-dimensional; the conversion's failure for a value that
+// does not convert (a text that is not a number in a number record or not hexadecimal in a
+// byte-array record, a number out of the record's range, VT_NULL, a byte array in a record
+// that is neither text nor bytes).
+HRESULT StorableValueOf(const VARIANT& value, VARTYPE recordType, ScopedVariant* stored);
+
+// S_OK when a record of type recordType may take value (StorableValueOf gives it a value),
+// E_INVALIDARG when it may not.
 HRESULT CheckStorableValue(const VARIANT& value, VARTYPE recordType);
 
 }  // namespace k7140

@@ -59,11 +59,33 @@ void RememberPreviousUnit(const UnitMemory& units, ULONG id, const VARIANT& oldV
 
 bool IsUnchangedValue(const VARIANT& converted, const VARIANT& old)
 {
-    if (converted.vt == old.vt && converted.vt == VT_R4)
-        return std::memcmp(&converted.fltVal, &old.fltVal, sizeof old.fltVal) == 0;
-    if (converted.vt == old.vt && converted.vt == VT_R8)
-        return std::memcmp(&converted.dblVal, &old.dblVal, sizeof old.dblVal) == 0;
-    return IsVariantEqual(converted, old);
+    if (converted.vt != old.vt)
+        return false;
+    const auto sameBits = [](const void* a, const void* b, std::size_t size) { return std::memcmp(a, b, size) == 0; };
+    switch (converted.vt) {
+    case VT_EMPTY: case VT_NULL: return true;
+    case VT_I1: case VT_UI1: return converted.bVal == old.bVal;
+    case VT_I2: case VT_UI2: case VT_BOOL: return converted.uiVal == old.uiVal;
+    case VT_I4: case VT_UI4: case VT_INT: case VT_UINT: case VT_ERROR: return converted.ulVal == old.ulVal;
+    case VT_I8: case VT_UI8: case VT_CY: return converted.ullVal == old.ullVal;
+    case VT_R4: return sameBits(&converted.fltVal, &old.fltVal, sizeof old.fltVal);
+    case VT_R8: return sameBits(&converted.dblVal, &old.dblVal, sizeof old.dblVal);
+    case VT_DATE: return sameBits(&converted.date, &old.date, sizeof old.date);
+    case VT_DECIMAL: {
+        // It fills the whole VARIANT; its first word is the type.
+        DECIMAL a, b;
+        std::memcpy(&a, &converted, sizeof a);
+        std::memcpy(&b, &old, sizeof b);
+        return a.scale == b.scale && a.sign == b.sign && a.Hi32 == b.Hi32 && a.Lo64 == b.Lo64;
+    }
+    case VT_BSTR: {
+        // A null text and an empty one hold the same characters.
+        const UINT bytes = SysStringByteLen(converted.bstrVal);
+        return bytes == SysStringByteLen(old.bstrVal) && (bytes == 0 || sameBits(converted.bstrVal, old.bstrVal, bytes));
+    }
+    case VT_ARRAY | VT_UI1: return IsVariantEqual(converted, old);  // the same bytes
+    default: return false;  // no value a record holds: stored again
+    }
 }
 
 HRESULT AuditParameterChange(IUnknown* dtm, const char16_t* name, const VARIANT& oldValue, const VARIANT& newValue,
@@ -173,29 +195,6 @@ HRESULT StoreValue(ParameterContext& context, ULONG id, const VARIANT& value, LO
             return hr;
     }
     return FAILED(broadcast) ? broadcast : S_OK;
-}
-
-HRESULT CopyValuesFrom(DataSet& data, const std::vector<ParameterRecord>* source)
-{
-    if (source == nullptr)
-        return E_INVALIDARG;
-    for (LONG i = 0; i < data.Count(); ++i) {
-        DataSetRecord& target = data.RecordAt(i);
-        const ParameterRecord* match = nullptr;
-        for (const ParameterRecord& candidate : *source) {
-            if (candidate.id == target.Id()) {
-                match = &candidate;  // the first one with the id
-                break;
-            }
-        }
-        if (match == nullptr)
-            continue;
-        ScopedVariant copy(match->value);
-        if (FAILED(VariantChangeType(copy.AsInput(), copy.ptr(), 0, target.VarType())))
-            continue;
-        target.TakeValue(copy.Release());
-    }
-    return S_OK;
 }
 
 HRESULT StoreTransferResult(ParameterContext& context, LastTransferResult& last, VARIANT_BOOL succeeded, ULONG id,

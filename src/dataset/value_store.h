@@ -4,7 +4,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "dataset/parameter_context.h"
 #include "platform/automation/scoped_variant.h"
@@ -15,10 +14,11 @@ namespace k7140 {
 inline constexpr LONG kMarkChanged = 1;
 inline constexpr LONG kDoNotMarkChanged = 0;
 
-// Whether a value the store converted leaves the record as it was: reals of the same type
-// count as the same only bit for bit (a negative zero replaces a positive one, and a NaN
-// already stored is not stored once more); every other value as IsVariantEqual compares it
-// (a null and an empty text alike). What a document or an import changed is decided by it.
+// Whether a value the store converted leaves the record as it was: the same type and the same
+// content, bit for bit (a negative zero replaces a positive one, a NaN already stored is not
+// stored once more, and a date or a 64-bit number compares by its own bits, not by its text or
+// not at all as IsVariantEqual does); texts by their characters (a null and an empty text
+// alike), byte arrays by their bytes. What a document or an import changed is decided by it.
 bool IsUnchangedValue(const VARIANT& converted, const VARIANT& old);
 
 // Stores `value` into the parameter `id` in the value store's order of effects.
@@ -34,11 +34,6 @@ HRESULT AuditParameterChange(IUnknown* dtm, const char16_t* name, const VARIANT&
 // the hook's result; S_FALSE without such a hook; E_INVALIDARG for an unknown id or type;
 // E_POINTER when the DTM does not answer IParameterAccess2.
 HRESULT InvokeParameterHook(ParameterContext& context, ULONG id, LONG hookType);
-
-// Takes the values of `source` over into the data set by id, each converted to the data-set
-// record's VARTYPE; records missing in the source or with values that do not convert keep
-// theirs. Nothing else changes. E_INVALIDARG for a null source.
-HRESULT CopyValuesFrom(DataSet& data, const std::vector<ParameterRecord>* source);
 
 // The result of the last device transfer, kept for the waiting readers.
 struct LastTransferResult {

@@ -277,13 +277,10 @@ HRESULT FdtServicesPart::StoreParameterDocument(IXMLDOMDocument2* document, VARI
             valueRead = ReadFdtDisplayValue(value.Receive(), variable, vartype, decoder.Get());
         }
         // The text GetParameters writes for the value the record holds may read as another value
-        // (a NaN without its payload, blanks for characters XML cannot carry), or as the value
-        // itself where the record holds it unconverted (a number's text in a number record),
-        // which the store would convert: the record then keeps its own value, and the variable
-        // counts as read.
+        // (a NaN without its payload, blanks for characters XML cannot carry): the record then
+        // keeps its own value, and the variable counts as read.
         const bool unchanged = SUCCEEDED(valueRead) && IsUnchangedValue(value.Get(), record.Value());
-        const bool ownText = (!unchanged || record.Value().vt != vartype) &&
-                             IsWrittenValueText(variable, exportKind, record.Value());
+        const bool ownText = !unchanged && IsWrittenValueText(variable, exportKind, record.Value());
         if (FAILED(valueRead) && !ownText)
             continue;
         ++read;

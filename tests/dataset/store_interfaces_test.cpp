@@ -4,6 +4,7 @@
 
 #include "dataset/store_test_dtm.h"
 #include "platform/automation/bstr.h"
+#include "platform/automation/safearray.h"
 #include "platform/automation/scoped_bstr.h"
 
 namespace k7140::test {
@@ -115,6 +116,14 @@ TEST_F(ParameterInterfacesTest, SetParameterValueAndFlagsWritesDirectlyAndRefuse
     EXPECT_EQ(Value(kByteValue).vt, VT_UI1);
     EXPECT_EQ(Value(kByteValue).bVal, 7);
     EXPECT_EQ(Flags(kByteValue), 0x35u);
+
+    // A byte array in a text record is its hexadecimal text, as every writer of the value takes it.
+    SAFEARRAY* bytes = SafeArrayCreateVector(VT_UI1, 0, 1);
+    static_cast<BYTE*>(bytes->pvData)[0] = 0xA5;
+    ScopedVariant byteArray(bytes), tagId(kTag);
+    EXPECT_EQ(access->SetParameterValueAndFlags(tagId.Get(), byteArray.AsInput(), nullptr), S_OK);
+    ASSERT_EQ(Value(kTag).vt, VT_BSTR);
+    EXPECT_EQ(std::u16string(Value(kTag).bstrVal), u"A5");
     EXPECT_TRUE(EffectLog().empty());
 }
 
@@ -149,15 +158,27 @@ TEST_F(ParameterInterfacesTest, GetParameterAttributeAnswersEachFieldInItsType)
     EXPECT_EQ(attributes->GetParameterAttribute(id.Get(), flagsMask.Get(), nullptr), E_INVALIDARG);
 }
 
-TEST_F(ParameterInterfacesTest, SetParameterAttributeWritesOneFieldUnconvertedAfterCheckingItsType)
+TEST_F(ParameterInterfacesTest, SetParameterAttributeWritesOneFieldAfterCheckingItsType)
 {
     ScopedVariant id(kByteValue);
     ScopedVariant valueMask(0x80u), flagsMask(0x4000u), nameMask(0x4u), typeMask(0x10u);
 
-    // The value field takes the VARIANT as it is.
+    // The value field takes the value converted to the record's type, a byte array in a text
+    // record as its hexadecimal text; a value that does not convert changes nothing.
     ScopedVariant text(u"12");
     EXPECT_EQ(attributes->SetParameterAttribute(id.Get(), valueMask.Get(), text.Get()), S_OK);
-    EXPECT_EQ(Value(kByteValue).vt, VT_BSTR);
+    EXPECT_EQ(Value(kByteValue).vt, VT_UI1);
+    EXPECT_EQ(Value(kByteValue).bVal, 12);
+    ScopedVariant letters(u"abc");
+    EXPECT_EQ(attributes->SetParameterAttribute(id.Get(), valueMask.Get(), letters.Get()), E_INVALIDARG);
+    EXPECT_EQ(Value(kByteValue).bVal, 12);
+    SAFEARRAY* bytes = SafeArrayCreateVector(VT_UI1, 0, 2);
+    static_cast<BYTE*>(bytes->pvData)[0] = 0x0A;
+    static_cast<BYTE*>(bytes->pvData)[1] = 0xFF;
+    ScopedVariant byteArray(bytes), tagId(kTag);
+    EXPECT_EQ(attributes->SetParameterAttribute(tagId.Get(), valueMask.Get(), byteArray.Get()), S_OK);
+    ASSERT_EQ(Value(kTag).vt, VT_BSTR);
+    EXPECT_EQ(std::u16string(Value(kTag).bstrVal), u"0AFF");
 
     ScopedVariant word(0x133u);
     EXPECT_EQ(attributes->SetParameterAttribute(id.Get(), flagsMask.Get(), word.Get()), S_OK);

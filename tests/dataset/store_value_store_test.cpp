@@ -2,6 +2,10 @@
 // and the device-access paths that end in the store.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
 #include "dataset/store_test_dtm.h"
 #include "dataset/value_store.h"
 #include "platform/automation/bstr.h"
@@ -272,23 +276,95 @@ TEST_F(ValueStoreTest, AUserLevelBelowTheRequiredOneTakesAwayEditing)
     EXPECT_EQ(Record(kByteValue).stateFlags, 0x30u);  // never set again here
 }
 
-TEST_F(ValueStoreTest, ValueCopyTakesConvertibleValuesByIdAndNothingElse)
+// A VARIANT of type vt holding `bits` in its first bytes: the values a record may be given
+// bit for bit, NaN payloads and negative zeros among them.
+template <class T>
+ScopedVariant Bits(VARTYPE vt, T bits)
 {
-    std::vector<ParameterRecord> source(3);
-    source[0].id = static_cast<LONG>(kByteValue);
-    source[0].value.vt = VT_BSTR;
-    source[0].value.bstrVal = SysAllocString(u"12");
-    source[1].id = static_cast<LONG>(kUnit);
-    source[1].value.vt = VT_BSTR;
-    source[1].value.bstrVal = SysAllocString(u"abc");
-    source[2].id = 555;
-    EXPECT_EQ(CopyValuesFrom(dtm->ParameterData(), nullptr), E_INVALIDARG);
-    EXPECT_EQ(CopyValuesFrom(dtm->ParameterData(), &source), S_OK);
-    EXPECT_EQ(Record(kByteValue).value.vt, VT_UI1);
-    EXPECT_EQ(Record(kByteValue).value.bVal, 12);
-    EXPECT_EQ(Record(kByteValue).stateFlags, 0x31u);
-    EXPECT_EQ(Record(kUnit).value.uiVal, 1001);
-    EXPECT_TRUE(EffectLog().empty());
+    ScopedVariant value;
+    VARIANT* slot = value.Receive();
+    slot->ullVal = 0;
+    std::memcpy(&slot->llVal, &bits, sizeof bits);
+    slot->vt = vt;
+    return value;
+}
+ScopedVariant Decimal(BYTE scale, BYTE sign, ULONG high, ULONGLONG low)
+{
+    ScopedVariant value;
+    VARIANT* slot = value.Receive();
+    const DECIMAL decimal{0, scale, sign, high, low};
+    std::memcpy(static_cast<void*>(slot), &decimal, sizeof decimal);
+    slot->vt = VT_DECIMAL;
+    return value;
+}
+ScopedVariant ByteArray(std::vector<BYTE> bytes)
+{
+    SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
+    if (!bytes.empty())
+        std::memcpy(array->pvData, bytes.data(), bytes.size());
+    return ScopedVariant(array);
+}
+ScopedVariant Typed(VARTYPE vt) { return Bits(vt, ULONGLONG{0}); }
+
+// The store's rule for an unchanged value over every type a record may be given: each value is
+// unchanged against a copy of itself and changed against a neighbour, which differs in one bit,
+// one character or one byte, or only in its type. Dates 0.1 s apart, 64-bit numbers, currencies
+// and decimals are told apart as well, which IsVariantEqual does not do.
+TEST(UnchangedValue, SameTypeAndSameContentBitForBit)
+{
+    const double day = 45000.5;
+    const struct {
+        const char* name;
+        ScopedVariant value;
+        ScopedVariant neighbour;
+    } rows[] = {
+        {"empty", ScopedVariant(), Typed(VT_NULL)},
+        {"null", Typed(VT_NULL), ScopedVariant()},
+        {"I1", Bits(VT_I1, std::int8_t{-128}), Bits(VT_I1, std::int8_t{-127})},
+        {"UI1", Bits(VT_UI1, BYTE{255}), Bits(VT_UI1, BYTE{254})},
+        {"UI1 against I1", Bits(VT_UI1, BYTE{5}), Bits(VT_I1, BYTE{5})},
+        {"I2", Bits(VT_I2, std::int16_t{-32768}), Bits(VT_I2, std::int16_t{-32767})},
+        {"UI2", Bits(VT_UI2, std::uint16_t{65535}), Bits(VT_UI2, std::uint16_t{65534})},
+        {"BOOL", Bits(VT_BOOL, std::int16_t{-1}), Bits(VT_BOOL, std::int16_t{0})},
+        {"I4", Bits(VT_I4, std::int32_t{-2147483647 - 1}), Bits(VT_I4, std::int32_t{-2147483647})},
+        {"UI4", Bits(VT_UI4, std::uint32_t{0xFFFFFFFF}), Bits(VT_UI4, std::uint32_t{0xFFFFFFFE})},
+        {"UI4 against I4", Bits(VT_UI4, std::uint32_t{7}), Bits(VT_I4, std::uint32_t{7})},
+        {"INT", Bits(VT_INT, std::int32_t{-5}), Bits(VT_INT, std::int32_t{-4})},
+        {"UINT", Bits(VT_UINT, std::uint32_t{5}), Bits(VT_UINT, std::uint32_t{4})},
+        {"ERROR", Bits(VT_ERROR, std::uint32_t{0x80004005}), Bits(VT_ERROR, std::uint32_t{0x80004004})},
+        {"I8", Bits(VT_I8, std::int64_t{-9223372036854775807 - 1}), Bits(VT_I8, std::int64_t{-9223372036854775807})},
+        {"UI8", Bits(VT_UI8, std::uint64_t{0xFFFFFFFFFFFFFFFF}), Bits(VT_UI8, std::uint64_t{0xFFFFFFFFFFFFFFFE})},
+        {"UI8 against I8", Bits(VT_UI8, std::uint64_t{9}), Bits(VT_I8, std::uint64_t{9})},
+        {"CY", Bits(VT_CY, std::int64_t{25000}), Bits(VT_CY, std::int64_t{25001})},
+        {"R4 zero", Bits(VT_R4, std::uint32_t{0x00000000}), Bits(VT_R4, std::uint32_t{0x80000000})},
+        {"R4 NaN payload", Bits(VT_R4, std::uint32_t{0x7FC12345}), Bits(VT_R4, std::uint32_t{0x7FC12344})},
+        {"R4 subnormal", Bits(VT_R4, std::uint32_t{0x00000001}), Bits(VT_R4, std::uint32_t{0x00000002})},
+        {"R8 zero", Bits(VT_R8, std::uint64_t{0x8000000000000000}), Bits(VT_R8, std::uint64_t{0})},
+        {"R8 NaN payload", Bits(VT_R8, std::uint64_t{0xFFF8000000000001}), Bits(VT_R8, std::uint64_t{0xFFF8000000000002})},
+        {"R8 against R4", Bits(VT_R8, std::uint64_t{0}), Bits(VT_R4, std::uint64_t{0})},
+        {"DATE 0.1 s apart", Bits(VT_DATE, day), Bits(VT_DATE, day + 0.1 / 86400)},
+        {"DATE against R8", Bits(VT_DATE, day), Bits(VT_R8, day)},
+        {"DECIMAL", Decimal(2, 0, 1, 5), Decimal(2, 0, 1, 6)},
+        {"DECIMAL scale", Decimal(1, 0, 0, 10), Decimal(0, 0, 0, 10)},
+        {"DECIMAL sign", Decimal(0, 0x80, 0, 1), Decimal(0, 0, 0, 1)},
+        {"BSTR", ScopedVariant(u"ab"), ScopedVariant(u"ac")},
+        {"BSTR length", ScopedVariant(u"ab"), ScopedVariant(std::u16string_view(u"ab\0", 3))},
+        {"empty BSTR", ScopedVariant(u""), ScopedVariant(u" ")},
+        {"BSTR against byte array", ScopedVariant(u"0A"), ByteArray({0x0A})},
+        {"byte array", ByteArray({0x0A, 0xFF}), ByteArray({0x0A, 0xFE})},
+        {"byte array length", ByteArray({0x0A}), ByteArray({0x0A, 0x00})},
+        {"empty byte array", ByteArray({}), ByteArray({0x00})},
+    };
+    for (const auto& row : rows) {
+        const ScopedVariant copy(row.value.Get());
+        EXPECT_TRUE(IsUnchangedValue(row.value.Get(), copy.Get())) << row.name;
+        EXPECT_FALSE(IsUnchangedValue(row.value.Get(), row.neighbour.Get())) << row.name;
+        EXPECT_FALSE(IsUnchangedValue(row.neighbour.Get(), row.value.Get())) << row.name;
+    }
+    // A null text holds the same characters as an empty one.
+    ScopedVariant null;
+    null.Receive()->vt = VT_BSTR;
+    EXPECT_TRUE(IsUnchangedValue(null.Get(), ScopedVariant(u"").Get()));
 }
 
 }  // namespace

@@ -469,9 +469,10 @@ TEST_F(StoredValuesTest, ARefusedLoadLeavesTheDataSetAsItWas)
 
 // Values no save could write back as a value of the record's type: objects, arrays other than
 // one-dimensional byte arrays, and values that do not convert to the record's type (a text
-// that is not a number, a number out of the record's range, VT_NULL). The attribute writer,
-// which takes values unconverted, refuses them; the writers that convert refuse them or store
-// what they converted them to. Nothing is changed by a refusal, and every save still succeeds.
+// that is not a number, a number out of the record's range, VT_NULL). The attribute writer
+// refuses them with E_INVALIDARG; the value and flags writer and the value store, which convert
+// as they do, refuse them or store what they converted them to. Nothing is changed by a
+// refusal, and every save still succeeds.
 TEST_F(StoredValuesTest, AValueNoSaveCouldWriteBackIsRefusedByEveryWriter)
 {
     Dtm d;
@@ -516,7 +517,8 @@ TEST_F(StoredValuesTest, AValueNoSaveCouldWriteBackIsRefusedByEveryWriter)
         {"VT_NULL", &null.Get(), all},
         {"a text that is not a number", &letters.Get(), {bytesId, singleId, byteId}},
         {"a number out of the record's range", &tooLarge.Get(), {bytesId, byteId}},
-        {"a number's text out of the record's range", &tooLargeText.Get(), {bytesId, singleId, byteId}},
+        // (and in a byte-array record the bytes 1E 39)
+        {"a number's text out of the record's range", &tooLargeText.Get(), {singleId, byteId}},
     };
     const WritePath converting[] = {
         kWritePaths[0],
@@ -559,10 +561,10 @@ TEST_F(StoredValuesTest, AValueNoSaveCouldWriteBackIsRefusedByEveryWriter)
     EXPECT_TRUE(IsVariantEqual(Bytes({1, 2}).Get(), d.Record(bytesId).value));
 }
 
-// What the attribute writer takes unconverted and the section writes converted (a number's
-// text in a number record, an empty value, a currency, a date, a 64-bit number, an error code
-// in a 32-bit record) comes back from a save and load as the record's own value.
-TEST_F(StoredValuesTest, AValueTheSectionConvertsComesBackConverted)
+// What the attribute writer takes in another type (a number's text in a number record, an
+// empty value, a currency, a date, a 64-bit number, an error code in a 32-bit record) it holds
+// converted as the section writes it, and a save and load gives it back as that value.
+TEST_F(StoredValuesTest, AValueOfAnotherTypeIsHeldAndComesBackConverted)
 {
     Dtm source;
     const LONG singleId = RecordOf(source.Data(), VT_R4);
@@ -592,7 +594,8 @@ TEST_F(StoredValuesTest, AValueTheSectionConvertsComesBackConverted)
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(S_OK, source.PutAttribute(c.id, kValueField, c.value.Get()));
-        EXPECT_EQ(c.value.type(), source.Record(c.id).value.vt);  // unconverted
+        EXPECT_TRUE(CameBack(c.loaded.Get(), source.Record(c.id).value, Carried::kExactly))
+            << "held as type " << source.Record(c.id).value.vt;
         ComPtr<IStream> stream = NewStream();
         ASSERT_EQ(S_OK, source.persist->Save(stream.Get(), TRUE));
         Rewind(stream.Get());
@@ -638,7 +641,7 @@ TEST_F(StoredValuesTest, ADocumentTheDtmWroteHandedBackUnchangedChangesNothing)
 
 // The DTM's parameter document handed back with one value edited, beside records of both export
 // kinds holding a control character, a NaN with a payload and a number's text the attribute
-// writer took unconverted: the edit lands, and every other record keeps its bits and flags.
+// writer took: the edit lands, and every other record keeps its bits and flags.
 TEST_F(StoredValuesTest, AnEditInTheDtmsOwnParameterDocumentLandsAndTheRestStays)
 {
     Dtm d;

@@ -243,6 +243,51 @@ TEST_F(Dpv1ThroughTheModule, EveryWriteRecordLeavesTheDevicesMemoryEqualToTheDat
     EXPECT_EQ(Bytes({0x40, 0x20, 0x00, 0x00}), Device().ElementBytes(215));
 }
 
+// A one-byte element given a VT_I4 through the attribute writer holds it as its own type: the
+// synchronous write of its record, and the asynchronous one that a write of another element of
+// the record makes, carry it as its one byte.
+TEST_F(Dpv1ThroughTheModule, AnElementGivenAnotherTypeReachesTheDeviceAtItsOwnWidth)
+{
+    GoOnline();
+    // A write record with a one-byte element and another parameter beside it.
+    ULONG record = 0, oneByte = 0, sibling = 0;
+    for (const auto& [id, address] : Records(u"dw")) {
+        ULONG narrow = 0, other = 0;
+        for (const frame::RecordElement& element : address.elements) {
+            if (element.id == 0)
+                continue;
+            if (narrow == 0 && element.size == 1 && Type(element.id) == VT_UI1)
+                narrow = element.id;
+            else
+                other = element.id;
+        }
+        if (narrow != 0 && other != 0) {
+            record = id, oneByte = narrow, sibling = other;
+            break;
+        }
+    }
+    ASSERT_NE(0u, record);
+    const ScopedVariant valueField(ULONG{0x80});
+    const auto give = [&](LONG value) {
+        ASSERT_EQ(S_OK, attributes_->SetParameterAttribute(ScopedVariant(oneByte).Get(), valueField.Get(),
+                                                           ScopedVariant(value).Get()));
+        EXPECT_EQ(VT_UI1, Value(oneByte).type());
+    };
+
+    give(5);
+    VARIANT_BOOL done = VARIANT_FALSE;
+    ASSERT_EQ(S_OK, sync_->WriteParameterSync(ScopedVariant(record).Get(), ScopedVariant().Get(), &done));
+    EXPECT_EQ(VARIANT_TRUE, done);
+    EXPECT_EQ(Bytes({5}), Device().ElementBytes(oneByte));
+
+    give(6);
+    done = VARIANT_FALSE;
+    ASSERT_EQ(S_OK, access_->WriteDeviceParameter(ScopedVariant(sibling).Get(), Value(sibling).Get(), &done));
+    EXPECT_EQ(VARIANT_TRUE, done);
+    ASSERT_TRUE(k7140::test::PumpUntil([&] { return Channel().PendingInvokeIds() == 0; }));
+    EXPECT_EQ(Bytes({6}), Device().ElementBytes(oneByte));
+}
+
 TEST_F(Dpv1ThroughTheModule, AValueAppliedOnlineReachesTheDevice)
 {
     GoOnline();

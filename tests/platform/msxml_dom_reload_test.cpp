@@ -246,6 +246,8 @@ TEST(MsxmlDomReload, AProcessingInstructionTakesOnlyANameAsItsTarget)
     };
     const TargetRow rows[] = {
         {u"pi", true}, {u"p-i.2", true}, {u"\u00E9t\u00E9", true}, {u"", false}, {u"2pi", false}, {u"p i", false}, {u"-pi", false},
+        // xml in any other case is reserved; names that only begin with it are not.
+        {u"XML", false}, {u"Xml", false}, {u"xmL", false}, {u"xml-stylesheet", true}, {u"xmlpi", true},
     };
     for (const TargetRow& row : rows) {
         const std::string label = "'" + Narrow(row.target) + "'";
@@ -265,6 +267,189 @@ TEST(MsxmlDomReload, AProcessingInstructionTakesOnlyANameAsItsTarget)
         ComPtr<IXMLDOMNode> last;
         ASSERT_EQ(S_OK, again->get_lastChild(last.GetAddressOf())) << label;
         EXPECT_EQ(row.target, NodeName(last.Get())) << label;
+    }
+}
+
+// A comment and a processing instruction are written between fixed delimiters: a text that
+// would end one early ("?>" in an instruction's data; "--" in a comment, or a "-" at its end)
+// is refused by put_text and put_nodeValue alike, inside the root and at the top, and the node
+// keeps its text. What is taken, and what is kept, loads again as it is.
+TEST(MsxmlDomReload, ACommentOrInstructionTextThatWouldEndItEarlyIsRefused)
+{
+    struct TextRow {
+        DOMNodeType type;
+        std::u16string_view text;
+        bool taken;
+    };
+    const TextRow rows[] = {
+        {NODE_PROCESSING_INSTRUCTION, u"a?>b", false}, {NODE_PROCESSING_INSTRUCTION, u"?>", false},
+        {NODE_PROCESSING_INSTRUCTION, u"a?>", false},  {NODE_PROCESSING_INSTRUCTION, u"a?b>c?", true},
+        {NODE_COMMENT, u"a-", false},                  {NODE_COMMENT, u"-", false},
+        {NODE_COMMENT, u"a--b", false},                {NODE_COMMENT, u"--", false},
+        {NODE_COMMENT, u"-a-b", true},
+    };
+    for (const TextRow& row : rows) {
+        for (const bool asNodeValue : {false, true}) {
+            for (const bool atTheTop : {false, true}) {
+                const std::string label = std::string(row.type == NODE_COMMENT ? "comment '" : "instruction '") +
+                                          Narrow(row.text) + (asNodeValue ? "' by put_nodeValue" : "' by put_text") +
+                                          (atTheTop ? " at the top" : " inside the root");
+                auto doc = LoadDocument(u"<r/>");
+                ComPtr<IXMLDOMNode> node = CreateNode(doc.Get(), row.type, u"t", u"");
+                ASSERT_TRUE(node) << label;
+                ASSERT_EQ(S_OK, node->put_text(ScopedBstr(u"old").Get())) << label;
+                ComPtr<IXMLDOMNode> parent = atTheTop ? ComPtr<IXMLDOMNode>(doc.Get()) : Select(doc.Get(), u"r");
+                ASSERT_EQ(S_OK, parent->appendChild(node.Get(), nullptr)) << label;
+
+                const HRESULT hr = asNodeValue ? node->put_nodeValue(ScopedVariant(row.text).Get())
+                                               : node->put_text(ScopedBstr(row.text).Get());
+                EXPECT_EQ(row.taken ? S_OK : E_INVALIDARG, hr) << label;
+                const std::u16string expected(row.taken ? row.text : u"old");
+                EXPECT_EQ(expected, Text(node.Get())) << label;
+
+                const std::u16string written = Xml(doc.Get());
+                HRESULT loaded = E_FAIL;
+                auto again = LoadDocument(written, &loaded);
+                ASSERT_EQ(S_OK, loaded) << label << ": " << Narrow(written);
+                ComPtr<IXMLDOMNode> back;
+                if (atTheTop)
+                    again->get_lastChild(back.GetAddressOf());
+                else
+                    DocumentElement(again.Get())->get_firstChild(back.GetAddressOf());
+                ASSERT_TRUE(back) << label;
+                EXPECT_EQ(expected, Text(back.Get())) << label << ": " << Narrow(written);
+            }
+        }
+    }
+}
+
+// Where the XML declaration may go, as the processing instruction with the target xml.
+enum class DeclarationPlace {
+    kFirst,                     // before the document's first child
+    kFirstThroughAFragment,     // the same, alone in a fragment
+    kFirstFromAnotherDocument,  // the same, created by another document
+    kAfterACommentInAFragment,  // second in a fragment placed first
+    kInsideTheRoot,
+    kAfterTheRoot,
+    kSecondOne,                 // first, where another one stands first already
+    kANodeBeforeIt,             // a comment placed before the one that stands first
+};
+
+// Places a declaration with `data` into doc as `place` says: the answer of the placing that
+// decides, after the steps before it were taken.
+HRESULT PlaceDeclaration(IXMLDOMDocument2* doc, std::u16string_view data, DeclarationPlace place)
+{
+    const auto declaration = [&](IXMLDOMDocument2* creator) {
+        ComPtr<IXMLDOMNode> made = CreateNode(creator, NODE_PROCESSING_INSTRUCTION, u"xml", u"");
+        EXPECT_TRUE(made);
+        made->put_text(ScopedBstr(data).Get());  // refused data leaves it empty
+        return made;
+    };
+    const auto beforeFirst = [&](IXMLDOMNode* node) {
+        ComPtr<IXMLDOMNode> first;
+        doc->get_firstChild(first.GetAddressOf());
+        ScopedVariant reference;
+        reference.Set(static_cast<IUnknown*>(first.Get()));
+        return doc->insertBefore(node, reference.Get(), nullptr);
+    };
+    const auto inFragment = [&](std::initializer_list<IXMLDOMNode*> parts) {
+        ComPtr<IXMLDOMNode> fragment = CreateNode(doc, NODE_DOCUMENT_FRAGMENT, u"", u"");
+        for (IXMLDOMNode* part : parts)
+            EXPECT_EQ(S_OK, fragment->appendChild(part, nullptr));
+        return fragment;
+    };
+    ComPtr<IXMLDOMNode> comment = CreateNode(doc, NODE_COMMENT, u"", u"");
+    switch (place) {
+    case DeclarationPlace::kFirst: return beforeFirst(declaration(doc).Get());
+    case DeclarationPlace::kFirstThroughAFragment: return beforeFirst(inFragment({declaration(doc).Get()}).Get());
+    case DeclarationPlace::kFirstFromAnotherDocument: return beforeFirst(declaration(NewDocument().Get()).Get());
+    case DeclarationPlace::kAfterACommentInAFragment:
+        return beforeFirst(inFragment({comment.Get(), declaration(doc).Get()}).Get());
+    case DeclarationPlace::kInsideTheRoot: return Select(doc, u"r")->appendChild(declaration(doc).Get(), nullptr);
+    case DeclarationPlace::kAfterTheRoot: return doc->appendChild(declaration(doc).Get(), nullptr);
+    case DeclarationPlace::kSecondOne:
+        EXPECT_EQ(S_OK, beforeFirst(declaration(doc).Get()));
+        return beforeFirst(declaration(doc).Get());
+    case DeclarationPlace::kANodeBeforeIt:
+        EXPECT_EQ(S_OK, beforeFirst(declaration(doc).Get()));
+        return beforeFirst(comment.Get());
+    }
+    return E_UNEXPECTED;
+}
+
+// The processing instruction with the target xml is the XML declaration. The DOM takes it only
+// with data that makes a declaration (version 1.0, then optionally an encoding and standalone)
+// and only as the first child of a document that has none yet, a loaded one included; every
+// other data or place is refused, and the document's text loads as it did.
+TEST(MsxmlDomReload, TheXmlDeclarationStandsOnlyFirstInADocumentWithoutOne)
+{
+    constexpr std::u16string_view kVersion = u"version=\"1.0\"";
+    struct Row {
+        const char* label;
+        std::u16string_view document;
+        std::u16string_view data;
+        bool dataTaken;
+        DeclarationPlace place;
+        bool placed;
+    };
+    const Row rows[] = {
+        {"version 1.0 first", u"<r/>", kVersion, true, DeclarationPlace::kFirst, true},
+        {"with encoding and standalone", u"<r/>", u"version='1.0' encoding=\"UTF-8\" standalone='no'", true,
+         DeclarationPlace::kFirst, true},
+        {"first through a fragment", u"<r/>", kVersion, true, DeclarationPlace::kFirstThroughAFragment, true},
+        {"first from another document", u"<r/>", kVersion, true, DeclarationPlace::kFirstFromAnotherDocument, true},
+        {"data v", u"<r/>", u"v", false, DeclarationPlace::kFirst, false},
+        {"version 1.1", u"<r/>", u"version=\"1.1\"", false, DeclarationPlace::kFirst, false},
+        {"standalone before the version", u"<r/>", u"standalone='yes' version='1.0'", false, DeclarationPlace::kFirst,
+         false},
+        {"a loaded document with one", u"<?xml version=\"1.0\"?><r/>", kVersion, true, DeclarationPlace::kFirst, false},
+        {"inside the root", u"<r/>", kVersion, true, DeclarationPlace::kInsideTheRoot, false},
+        {"after the root", u"<r/>", kVersion, true, DeclarationPlace::kAfterTheRoot, false},
+        {"after a comment in a fragment", u"<r/>", kVersion, true, DeclarationPlace::kAfterACommentInAFragment, false},
+        {"a second one", u"<r/>", kVersion, true, DeclarationPlace::kSecondOne, false},
+        {"a node before it", u"<r/>", kVersion, true, DeclarationPlace::kANodeBeforeIt, false},
+    };
+    for (const Row& row : rows) {
+        auto doc = LoadDocument(row.document);
+        ComPtr<IXMLDOMNode> probe = CreateNode(doc.Get(), NODE_PROCESSING_INSTRUCTION, u"xml", u"");
+        ASSERT_TRUE(probe) << row.label;
+        EXPECT_EQ(row.dataTaken ? S_OK : E_INVALIDARG, probe->put_text(ScopedBstr(row.data).Get())) << row.label;
+        EXPECT_EQ(row.dataTaken ? S_OK : E_INVALIDARG, probe->put_nodeValue(ScopedVariant(row.data).Get())) << row.label;
+        EXPECT_EQ(row.dataTaken ? std::u16string(row.data) : u"", Text(probe.Get())) << row.label;
+
+        const std::u16string before = Xml(doc.Get());
+        const HRESULT hr = PlaceDeclaration(doc.Get(), row.data, row.place);
+        EXPECT_EQ(row.placed ? S_OK : E_FAIL, hr) << row.label;
+        // Refused, the document is as it was, or as the steps before the refused one left it.
+        const bool oneStands = row.placed || row.place == DeclarationPlace::kSecondOne ||
+                               row.place == DeclarationPlace::kANodeBeforeIt;
+        const std::u16string written = Xml(doc.Get());
+        EXPECT_EQ(oneStands ? u"<?xml " + std::u16string(row.data) + u"?>\r\n" + before : before, written) << row.label;
+        HRESULT loaded = E_FAIL;
+        LoadDocument(written, &loaded);
+        EXPECT_EQ(S_OK, loaded) << row.label << ": " << Narrow(written);
+    }
+}
+
+// The declaration of a text that loaded goes with its tree: after a load that fails, or one
+// of a text without a declaration, the empty or new document writes none.
+TEST(MsxmlDomReload, TheLoadedDeclarationGoesWithItsTree)
+{
+    const struct {
+        const char* label;
+        std::u16string_view next;
+        std::u16string_view written;
+    } rows[] = {
+        {"a text that does not load", u"<r", u""},
+        {"a text without a declaration", u"<s/>", u"<s/>\r\n"},
+        {"a text with one", u"<?xml version=\"1.0\"?><s/>", u"<?xml version=\"1.0\"?>\r\n<s/>\r\n"},
+    };
+    for (const auto& row : rows) {
+        auto doc = LoadDocument(u"<?xml version=\"1.0\"?><r/>");
+        ASSERT_EQ(u"<?xml version=\"1.0\"?>\r\n<r/>\r\n", Xml(doc.Get())) << row.label;
+        VARIANT_BOOL loaded = VARIANT_FALSE;
+        doc->loadXML(ScopedBstr(row.next).Get(), &loaded);
+        EXPECT_EQ(row.written, Xml(doc.Get())) << row.label;
     }
 }
 

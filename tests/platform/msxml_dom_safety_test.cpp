@@ -1,6 +1,6 @@
 // The DOM's memory under changes a caller may make in any order: a reference node that is
 // not a child, a child removed from under the declaration it used, and a loaded document
-// written by several threads at once.
+// written by several threads at once, small and large.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -142,6 +142,33 @@ TEST(MsxmlDomSafety, ThreadsWriteOneLoadedDocumentAtOnce)
         writer.join();
     EXPECT_EQ(0, wrong.load());
     EXPECT_EQ(u"urn:a&b", NamespaceUri(x.Get()));
+}
+
+// A text of 128 K characters is grown past the size at which its string is mapped from the
+// system and moved as it grows: eight threads writing one such document at once each get the
+// whole text, and the thread sanitizer's build sees every move the allocator makes.
+TEST(MsxmlDomSafety, ThreadsWriteOneLargeLoadedDocumentAtOnce)
+{
+    std::u16string whole = u"<r>";
+    for (int i = 0; whole.size() < 128 * 1024; ++i)
+        whole += u"<e n=\"" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) + u"\">text of the element</e>";
+    whole += u"</r>\r\n";
+    auto doc = LoadDocument(whole);
+    ASSERT_EQ(whole, Xml(doc.Get()));
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 8; ++t) {
+        writers.emplace_back([&] {
+            for (int i = 0; i < 4; ++i) {
+                ScopedBstr text;
+                if (doc->get_xml(text.Receive()) != S_OK || text.View() != whole)
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread& writer : writers)
+        writer.join();
+    EXPECT_EQ(0, wrong.load());
 }
 
 // Setting a value replaces the text nodes that held the old one; a caller holding one of

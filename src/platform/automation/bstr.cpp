@@ -35,19 +35,30 @@ constexpr std::size_t kMapHeader = 12;
 constexpr std::size_t kKeptMappings = 8;
 constexpr std::size_t kLargestKeptMapping = 1024 * 1024;
 
+// clang names its sanitizers through __has_feature, g++ through __SANITIZE_*__ macros.
+#if defined(__has_feature)
+#define K7140_BSTR_HAS_FEATURE(feature) __has_feature(feature)
+#else
+#define K7140_BSTR_HAS_FEATURE(feature) 0
+#endif
+
 // Under AddressSanitizer every block comes from malloc: a mapping is hidden from its leak
 // check, and a kept one from its use-after-free check. The thread sanitizer's build and the
 // release build keep the mapped path.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAllFromMalloc = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if defined(__SANITIZE_ADDRESS__) || K7140_BSTR_HAS_FEATURE(address_sanitizer)
 constexpr bool kAllFromMalloc = true;
 #else
 constexpr bool kAllFromMalloc = false;
 #endif
+
+// ThreadSanitizer follows mmap and munmap but not mremap: the memory a remapped block moved
+// to would still carry the accesses of whatever was mapped there before, and every thread
+// that writes a large string would be reported racing with them. In its build a mapped block
+// moves as a new mapping, a copy and an unmapping.
+#if defined(__SANITIZE_THREAD__) || K7140_BSTR_HAS_FEATURE(thread_sanitizer)
+constexpr bool kMovesByRemap = false;
 #else
-constexpr bool kAllFromMalloc = false;
+constexpr bool kMovesByRemap = true;
 #endif
 
 bool IsMapped(std::size_t block) { return !kAllFromMalloc && block >= kMappedBlock; }
@@ -120,9 +131,10 @@ void FreeMapped(unsigned char* start)
     munmap(mapping, size);
 }
 
-// A mapped block resized: in place while it fits and is not mostly spare, else remapped
-// (growing by half at least, so that a string grown step by step is not remapped at each).
-unsigned char* ResizeMapped(unsigned char* start, std::size_t wanted)
+// A mapped block resized, its first `keep` bytes kept: in place while it fits and is not mostly
+// spare, else remapped (growing by half at least, so that a string grown step by step is not
+// remapped at each).
+unsigned char* ResizeMapped(unsigned char* start, std::size_t wanted, std::size_t keep)
 {
     unsigned char* mapping = start - kMapHeader;
     const std::size_t size = MappingSize(mapping);
@@ -130,8 +142,17 @@ unsigned char* ResizeMapped(unsigned char* start, std::size_t wanted)
     if (needed <= size && needed > size / 2)
         return start;
     const std::size_t next = InPages(needed > size ? std::max(needed, size + size / 2) : needed);
-    void* moved = mremap(mapping, size, next, MREMAP_MAYMOVE);
-    return moved != MAP_FAILED ? StartMapped(static_cast<unsigned char*>(moved), next) : nullptr;
+    if (kMovesByRemap) {
+        void* moved = mremap(mapping, size, next, MREMAP_MAYMOVE);
+        return moved != MAP_FAILED ? StartMapped(static_cast<unsigned char*>(moved), next) : nullptr;
+    }
+    void* fresh = mmap(nullptr, next, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (fresh == MAP_FAILED)
+        return nullptr;
+    unsigned char* moved = StartMapped(static_cast<unsigned char*>(fresh), next);
+    std::memcpy(moved, start, std::min(keep, wanted));
+    munmap(mapping, size);
+    return moved;
 }
 
 unsigned char* NewBlock(std::size_t block)
@@ -153,7 +174,7 @@ unsigned char* ResizeBlock(unsigned char* start, std::size_t block, std::size_t 
     if (!IsMapped(block) && !IsMapped(wanted))
         return static_cast<unsigned char*>(std::realloc(start, wanted));
     if (IsMapped(block) && IsMapped(wanted))
-        return ResizeMapped(start, wanted);
+        return ResizeMapped(start, wanted, keep);
     unsigned char* fresh = NewBlock(wanted);
     if (fresh == nullptr)
         return nullptr;

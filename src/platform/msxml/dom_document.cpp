@@ -217,6 +217,7 @@ void DomDocument::ReplaceTree(xmlDoc* doc)
         retired_.push_back(std::move(doc_));
     }
     doc_ = std::move(next);
+    hasDeclaration_ = false;  // a tree that was not parsed, or one that failed, has none
 }
 
 void DomDocument::SetValidationError(const ValidationError& error, const std::string& text)
@@ -271,8 +272,8 @@ HRESULT DomDocument::Parse(const std::string& text, bool forceUtf8, const std::u
             }
         }
     }
-    hasDeclaration_ = StartsWithDeclaration(text);
     ReplaceTree(doc.release());
+    hasDeclaration_ = StartsWithDeclaration(text);
     *loaded = VARIANT_TRUE;
     return S_OK;
 }
@@ -474,6 +475,10 @@ HRESULT DomDocument::createNode(VARIANT type, BSTR name, BSTR namespaceURI, IXML
             return E_INVALIDARG;
         if (converted.name.empty() || xmlValidateName(AsXmlChars(converted.name.c_str()), 0) != 0)
             return E_FAIL;  // a target that is no name would be written into a text that does not load
+        // Only the declaration's own target is xml; in any other case it is reserved.
+        if (converted.name != "xml" && converted.name.size() == 3 &&
+            xmlStrcasecmp(AsXmlChars(converted.name.c_str()), AsXmlChars("xml")) == 0)
+            return E_FAIL;
     }
     const NameParts parts = named ? Split(qname) : NameParts{};
     if (nodeType == NODE_ELEMENT && parts.prefix == "xmlns")

@@ -240,6 +240,9 @@ public:
 
     xmlDoc* Doc() const { return doc_.get(); }
     bool PreserveWhiteSpace() const { return preserveWhiteSpace_; }
+    // Whether the text the document was loaded from began with an XML declaration, which
+    // get_xml writes again although it is no node of the tree.
+    bool HasLoadedDeclaration() const { return hasDeclaration_; }
     // A node that is not (or no longer) in the tree; freed with the document if still detached.
     void AddOrphan(xmlNode* node) { orphans_.push_back(node); }
     // Declares href with prefix (the default namespace when null) on element; null when

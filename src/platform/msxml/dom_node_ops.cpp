@@ -79,6 +79,108 @@ bool FitsTheDocument(xmlNode* document, xmlNode* child)
     return elements <= 1;
 }
 
+// The XML declaration, as a node: the processing instruction whose target is xml.
+bool IsDeclarationNode(const xmlNode* node)
+{
+    return node->type == XML_PI_NODE && node->name != nullptr && std::strcmp(AsChars(node->name), "xml") == 0;
+}
+
+bool IsEncodingName(std::string_view name)
+{
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (name.empty() || !letter(name.front()))
+        return false;
+    for (char c : name)
+        if (!letter(c) && !(c >= '0' && c <= '9') && c != '.' && c != '_' && c != '-')
+            return false;
+    return true;
+}
+
+// Whether data, written after "<?xml ", makes a declaration that loads: version 1.0, then
+// optionally an encoding and a standalone declaration, each value between quotes.
+bool IsDeclarationData(std::string_view data)
+{
+    std::size_t at = 0;
+    auto skipBlanks = [&] {
+        const std::size_t from = at;
+        while (at < data.size() && IsBlank(data[at]))
+            ++at;
+        return at > from;
+    };
+    auto pseudoAttribute = [&](std::string_view name, auto&& isValue) {
+        if (data.substr(at, name.size()) != name)
+            return false;
+        at += name.size();
+        skipBlanks();
+        if (at >= data.size() || data[at] != '=')
+            return false;
+        ++at;
+        skipBlanks();
+        if (at >= data.size() || (data[at] != '"' && data[at] != '\''))
+            return false;
+        const std::size_t end = data.find(data[at], at + 1);
+        if (end == std::string_view::npos)
+            return false;
+        const std::string_view value = data.substr(at + 1, end - at - 1);
+        at = end + 1;
+        return isValue(value);
+    };
+    skipBlanks();
+    if (!pseudoAttribute("version", [](std::string_view v) { return v == "1.0"; }))
+        return false;
+    bool parted = skipBlanks();
+    if (parted && data.substr(at).starts_with("encoding")) {
+        if (!pseudoAttribute("encoding", IsEncodingName))
+            return false;
+        parted = skipBlanks();
+    }
+    if (parted && data.substr(at).starts_with("standalone")) {
+        if (!pseudoAttribute("standalone", [](std::string_view v) { return v == "yes" || v == "no"; }))
+            return false;
+        skipBlanks();
+    }
+    return at == data.size();
+}
+
+// Whether a comment's or a processing instruction's text is written so that it loads and reads
+// back as it is: a comment holds no "--" and does not end in "-" (its end is "-->"), the data
+// of a processing instruction holds no "?>", and the declaration's data is a declaration.
+bool IsWritableText(const xmlNode* node, std::string_view text)
+{
+    if (node->type == XML_COMMENT_NODE)
+        return text.find("--") == std::string_view::npos && !text.ends_with('-');
+    if (node->type == XML_PI_NODE)
+        return text.find("?>") == std::string_view::npos && (!IsDeclarationNode(node) || IsDeclarationData(text));
+    return true;
+}
+
+// Whether placing child (each part of a fragment) under node before `before` keeps the XML
+// declaration where it loads: only as the first child of a document that has none yet, with
+// data that is a declaration, and with no node placed before it. A fragment may hold one
+// anywhere until it is placed.
+bool KeepsTheDeclarationFirst(DomDocument* owner, xmlNode* node, xmlNode* child, xmlNode* before)
+{
+    if (node->type == XML_DOCUMENT_FRAG_NODE || child == before)
+        return true;
+    const bool fragment = child->type == XML_DOCUMENT_FRAG_NODE;
+    bool firstPart = true;
+    for (xmlNode* part = fragment ? child->children : child; part != nullptr;
+         part = fragment ? part->next : nullptr, firstPart = false) {
+        if (!IsDeclarationNode(part))
+            continue;
+        if (node->type != XML_DOCUMENT_NODE || !firstPart || owner->HasLoadedDeclaration())
+            return false;
+        for (xmlNode* present = node->children; present != nullptr; present = present->next)
+            if (present != part && IsDeclarationNode(present))
+                return false;
+        // The document's first child once the part has left its place.
+        xmlNode* first = node->children == part ? part->next : node->children;
+        if (before != first || !IsDeclarationData(part->content != nullptr ? AsChars(part->content) : ""))
+            return false;
+    }
+    return before == nullptr || !IsDeclarationNode(before);
+}
+
 bool IsAncestorOrSelf(xmlNode* candidate, xmlNode* node)
 {
     for (xmlNode* n = node; n != nullptr; n = n->parent)
@@ -204,7 +306,7 @@ HRESULT PutNodeValue(DomDocument* owner, xmlNode* node, const VARIANT& value)
     if (FAILED(hr))
         return hr;
     std::string utf8;
-    if (!Utf16ToXmlUtf8(BstrView(text.Get().bstrVal), &utf8))
+    if (!Utf16ToXmlUtf8(BstrView(text.Get().bstrVal), &utf8) || !IsWritableText(node, utf8))
         return E_INVALIDARG;
     if (node->type == XML_ATTRIBUTE_NODE) {
         return SetAttributeText(owner, node, utf8);
@@ -299,7 +401,8 @@ HRESULT InsertFromOtherDocument(DomDocument* owner, xmlNode* node, DomDocument* 
     } else {
         parts.push_back(child);
     }
-    if (node->type == XML_DOCUMENT_NODE && !FitsTheDocument(node, child))
+    if ((node->type == XML_DOCUMENT_NODE && !FitsTheDocument(node, child)) ||
+        !KeepsTheDeclarationFirst(owner, node, child, before))
         return E_FAIL;
     std::vector<xmlNode*> copies;
     for (xmlNode* part : parts) {
@@ -353,7 +456,8 @@ HRESULT InsertBefore(DomDocument* owner, xmlNode* node, IXMLDOMNode* newChild, x
     if (!IsContainer(node) || child->type == XML_ATTRIBUTE_NODE || child->type == XML_DOCUMENT_NODE ||
         IsAncestorOrSelf(child, node))
         return E_FAIL;
-    if (node->type == XML_DOCUMENT_NODE && !FitsTheDocument(node, child))
+    if ((node->type == XML_DOCUMENT_NODE && !FitsTheDocument(node, child)) ||
+        !KeepsTheDeclarationFirst(owner, node, child, before))
         return E_FAIL;
     if (child->type == XML_DOCUMENT_FRAG_NODE) {
         while (xmlNode* part = child->children) {
@@ -448,7 +552,7 @@ HRESULT PutText(DomDocument* owner, xmlNode* node, BSTR text)
     if (node->type == XML_DOCUMENT_NODE)
         return E_FAIL;
     std::string utf8;
-    if (!Utf16ToXmlUtf8(BstrView(text), &utf8))
+    if (!Utf16ToXmlUtf8(BstrView(text), &utf8) || !IsWritableText(node, utf8))
         return E_INVALIDARG;
     if (node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE || node->type == XML_DOCUMENT_FRAG_NODE) {
         DetachChildren(owner, node);
