@@ -51,6 +51,7 @@ public:
     HRESULT BroadcastNotificationCode(ULONG, VARIANT) override { return E_NOTIMPL; }
     HRESULT ShowUserMessageStyle(BSTR, BSTR, ULONG, LONG*) override { return E_NOTIMPL; }
     HRESULT GetFunctionText(LPCSTR, LONG, LPCSTR, BSTR*) override { return E_NOTIMPL; }
+    HRESULT CountFunctionViews(LONG, LONG, ULONG*) override { return E_NOTIMPL; }
 
 protected:
     IUnknown* ParameterOwner() override { return static_cast<IParameterAccess2*>(this); }

@@ -313,6 +313,10 @@ HRESULT StandInUserInterface::HostNotify(VARIANT code, VARIANT data)
 {
     const ULONG value = CodeOf(code);
     Hear("HostNotify", value, DataText(data));
+    if (settings_.duringNotification) {
+        const ComPtr<IUnknown> keepAlive = Self();
+        settings_.duringNotification(value);
+    }
     if (value != 0 && value == settings_.unregistersOnNotification && dtm_ != nullptr) {
         const ComPtr<IUnknown> keepAlive = Self();
         Unregister();

@@ -5,6 +5,7 @@
 // lacks IPageFramework or IPageCommands, fails HostNotify, or unregisters while it is told.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -29,6 +30,9 @@ struct StandInSettings {
     HRESULT notificationFailure = E_FAIL;
     // Unregisters from the DTM inside the HostNotify of this code (0: never).
     ULONG unregistersOnNotification = 0;
+    // Called inside each HostNotify with its code: what the user does while the DTM tells the
+    // user interface, such as opening or closing a view.
+    std::function<void(ULONG code)> duringNotification;
     // Init registers it with these flags: 0 a function's view, 1 a page inside a view.
     LONG registrationFlags = 0;
     // Its answer to host command 32, the rows it reads cyclically: (record id, period in ms)

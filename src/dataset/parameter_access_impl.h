@@ -62,6 +62,9 @@ public:
     // IOnlineParameterAccess::ReadOnlineValue for the DTM's own parts: the record's value and
     // what its answer said in *transfer (an online purpose).
     HRESULT ReadOnlineRecord(ULONG id, DeviceTransfer* transfer);
+    // IOnlineParameterAccess::ReadOnlineValue for a purpose its caller does not choose: the
+    // device check's read is one the DTM has recognised by its ticket.
+    HRESULT ReadOnlineValueFor(TransferPurpose purpose, const VARIANT& id, VARIANT* value);
     // Runs a relation expression of the parameter `id` (a copy of `text` is worked on).
     HRESULT EvaluateRelation(ULONG id, BSTR text);
     // The relation expression of every parameter in catalogue order, as one bulk update.
@@ -162,9 +165,6 @@ protected:
     // Whether a transfer for the purpose may reach the device now; asked before anything of
     // it runs. By default whenever the DTM is online.
     virtual bool DeviceReachable(TransferPurpose purpose);
-    // What an IOnlineParameterAccess read is for, asked as it begins and not inside a read of
-    // the device check: an online value's.
-    virtual TransferPurpose OnlineReadPurpose() { return TransferPurpose::Online; }
     // The synchronous transaction of a read or a write, its own outcome in *transfer. By
     // default through ISyncDeviceCommunication, which carries no purpose: an online one
     // answers E_NOTIMPL.
@@ -202,9 +202,6 @@ private:
     LastTransferResult lastTransfer_;
     bool modified_ = false;
     ULONG dependentUpdateHolds_ = 0;
-    // A read of the device check runs: a read made inside its waits, whoever's call they
-    // serve, is not the check's.
-    bool checkReadRunning_ = false;
 };
 
 }  // namespace k7140

@@ -53,17 +53,15 @@ HRESULT ParameterAccessImpl::ReadOnlineRecord(ULONG id, DeviceTransfer* transfer
 
 HRESULT ParameterAccessImpl::ReadOnlineValue(VARIANT id, VARIANT* value)
 {
+    return ReadOnlineValueFor(TransferPurpose::Online, id, value);
+}
+
+HRESULT ParameterAccessImpl::ReadOnlineValueFor(TransferPurpose purpose, const VARIANT& id, VARIANT* value)
+{
     if (value == nullptr)
         return E_INVALIDARG;
-    // The check's reads are the worker's own; one made inside their waits runs while the
-    // worker's call is served, and is another transfer.
-    DeviceTransfer transfer(checkReadRunning_ ? TransferPurpose::Online : OnlineReadPurpose());
-    const bool checkRead = transfer.purpose == TransferPurpose::DeviceCheck;
-    if (checkRead)
-        checkReadRunning_ = true;
+    DeviceTransfer transfer(purpose);
     const HRESULT hr = OnlineTransfer(id, nullptr, &transfer);
-    if (checkRead)
-        checkReadRunning_ = false;
     if (hr != S_OK)
         return hr;
     VariantClear(value);

@@ -1,26 +1,37 @@
 #include "dtm/data_set_lock.h"
 
+#include "dataset/parameter_context.h"
 #include "dataset/toolkit_messages.h"
 #include "dtm/diagnostic_reporter.h"
+#include "interfaces/IUserInterfaceServices.h"
+#include "platform/automation/scoped_variant.h"
 
 namespace k7140 {
 namespace {
 
 constexpr LONG kUnlockFailedMessage = 2004;
+constexpr LONG kNotifyEditable = 9994;
 
 }  // namespace
 
-HRESULT GiveBackDataSetLock(DtmMembers& m, IUnknown* identity, BSTR systemTag)
+HRESULT ReturnDataSetLock(DtmMembers& m, BSTR systemTag, VARIANT_BOOL* unlocked)
 {
+    *unlocked = VARIANT_FALSE;
     if (m.container == nullptr)
         return E_UNEXPECTED;
     m.lockHeld = false;
-    VARIANT_BOOL unlocked = VARIANT_FALSE;
-    const HRESULT hr = m.container->UnlockDataSet(systemTag, &unlocked);
-    if (FAILED(hr)) {
+    const HRESULT hr = m.container->UnlockDataSet(systemTag, unlocked);
+    if (FAILED(hr))
         m.lockHeld = true;
+    return hr;
+}
+
+HRESULT GiveBackDataSetLock(DtmMembers& m, IUnknown* identity, BSTR systemTag)
+{
+    VARIANT_BOOL unlocked = VARIANT_FALSE;
+    const HRESULT hr = ReturnDataSetLock(m, systemTag, &unlocked);
+    if (FAILED(hr))
         return hr;
-    }
     if (unlocked != VARIANT_TRUE) {
         ScopedBstr message;
         GetToolkitMessage(identity, kUnlockFailedMessage, message.Receive());
@@ -38,6 +49,12 @@ HRESULT AskForDataSetLock(DtmMembers& m, BSTR systemTag, VARIANT_BOOL* granted)
     const HRESULT hr = m.container->LockDataSet(systemTag, granted);
     m.lockAsked = false;
     return hr;
+}
+
+void TellUserInterfacesNotEditable(IUnknown* identity)
+{
+    if (auto services = QueryDtm<IUserInterfaceServices>(identity))
+        services->BroadcastNotification(ScopedVariant(kNotifyEditable), ScopedVariant(false));
 }
 
 }  // namespace k7140

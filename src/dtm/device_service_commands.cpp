@@ -1,6 +1,9 @@
 // The service commands of the device class: going offline, the online upload, the device
 // identification and its verdict (11, 25 to 29); every other command is the base class's.
 #include "dtm/quortex_6620_revision_2.h"
+
+#include <algorithm>
+
 #include "dataset/parameter_context.h"
 #include "dtm/worker_events.h"
 #include "platform/automation/scoped_bstr.h"
@@ -45,38 +48,67 @@ HRESULT Quortex_6620_Revision_2::ExecuteCommand(VARIANT commandArgument, VARIANT
         return hr;
     switch (command) {
     case kCommandGoOffline:
-    case kCommandOnlineUpload:
-    case kCommandIdentifyDevice: {
         // Without a worker nothing is sent; the worker's answer is not looked at.
-        if (command == kCommandIdentifyDevice)
-            Members().deviceCheckPending = true;
-        // Counted before it is sent: a stop may come while the send waits for the worker.
-        if (command == kCommandOnlineUpload && Members().worker.HasWorker())
-            ++Members().onlineUploadsAsked;
-        const ULONG event = command == kCommandGoOffline      ? kEventDisconnect
-                            : command == kCommandOnlineUpload ? kEventOnlineParamUpload
-                                                              : kEventIdentifyDevice;
-        Members().worker.SendWorkerEvent(event, data);
+        Members().worker.SendWorkerEvent(kEventDisconnect, data);
         return S_OK;
-    }
+    case kCommandOnlineUpload:
+        return AskForOnlineUpload(data);
+    case kCommandIdentifyDevice:
+        // The check's reads carry its ticket, which goes to the worker with the event only; a
+        // check begun later takes the reads of this one off the device.
+        Members().deviceCheckPending = true;
+        Members().worker.SendWorkerEvent(kEventIdentifyDevice, ScopedVariant(NewDeviceCheckTicket()));
+        return S_OK;
     case kCommandWrongDevice:
         // Set even when nobody can be warned: the transfers refuse the foreign device.
         Members().wrongDeviceFound = true;
         Members().deviceCheckPending = false;
+        Members().deviceCheckTicket = kNoDeviceCheck;
         ShowUnsupportedDeviceWarning(data);
         return S_OK;
     case kCommandRightDevice:
         Members().wrongDeviceFound = false;
         Members().deviceCheckPending = false;
+        Members().deviceCheckTicket = kNoDeviceCheck;
         return S_OK;
     case kCommandDeviceNotIdentified:
         // The check has no verdict: the device stays unaccepted, and the user is told why the
         // DTM goes offline.
+        Members().deviceCheckTicket = kNoDeviceCheck;
         ShowUnidentifiedDeviceMessage();
         return S_OK;
     default:
         return DtmBase::ExecuteCommand(commandArgument, data);
     }
+}
+
+HRESULT Quortex_6620_Revision_2::AskForOnlineUpload(const VARIANT& data)
+{
+    DtmMembers& m = Members();
+    // One upload serves every open view: one asked or running that no stop ends reads for
+    // this request too.
+    if ((m.onlineUploadRunning && !m.onlineUploadStopRequested) || m.onlineUploadsAsked > m.onlineUploadsStopped)
+        return S_OK;
+    // Without a worker nothing is sent. Counted before it is sent: the upload may begin, or a
+    // stop come, while the send waits for the worker.
+    if (!m.worker.HasWorker())
+        return S_OK;
+    ++m.onlineUploadsAsked;
+    if (FAILED(m.worker.SendWorkerEvent(kEventOnlineParamUpload, data)) && m.onlineUploadsAsked > 0) {
+        // Never queued: it would keep every later request waiting for an upload that never comes.
+        --m.onlineUploadsAsked;
+        m.onlineUploadsStopped = std::min(m.onlineUploadsStopped, m.onlineUploadsAsked);
+    }
+    return S_OK;
+}
+
+ULONG Quortex_6620_Revision_2::NewDeviceCheckTicket()
+{
+    DtmMembers& m = Members();
+    if (++m.lastDeviceCheckTicket == kNoDeviceCheck)
+        ++m.lastDeviceCheckTicket;
+    m.deviceCheckTicket = m.lastDeviceCheckTicket;
+    return m.deviceCheckTicket;
 }
 
 HRESULT Quortex_6620_Revision_2::ShowUnsupportedDeviceWarning(const VARIANT& deviceText)

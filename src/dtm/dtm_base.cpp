@@ -87,7 +87,9 @@ HRESULT DtmBase::OnlineParamUpload()
 // read.
 HRESULT DtmBase::StopOnlineParamUpload()
 {
-    members_.onlineUploadStopRequested = members_.onlineUploadRunning || members_.onlineUploadsAsked > 0;
+    // The running upload and every one asked so far: a stop ends them all.
+    members_.onlineUploadStopRequested = members_.onlineUploadRunning;
+    members_.onlineUploadsStopped = members_.onlineUploadsAsked;
     return S_OK;
 }
 

@@ -29,6 +29,9 @@ inline constexpr LONG kUserLevelPlanningEngineer = 8;
 
 inline constexpr DWORD kConnectTimeoutMs = 60000;
 
+// No device check runs: no read carries this ticket.
+inline constexpr ULONG kNoDeviceCheck = 0;
+
 // One cyclic read a registered user interface asked for: a read record and its period.
 struct SubscribedRead {
     ULONG parameterId = 0;
@@ -56,15 +59,21 @@ struct DtmMembers {
 
     // An upload (of the data set or the online one) runs: relations leave its bulk update
     // alone and unit conversions wait. The online upload runs, and its stop request; online
-    // uploads asked of the worker that have not begun yet.
+    // uploads asked of the worker that have not begun yet, and how many of them (the first to
+    // begin) a stop has ended before their first read.
     bool uploadRunning = false;
     bool onlineUploadRunning = false;
     bool onlineUploadStopRequested = false;
     unsigned onlineUploadsAsked = 0;
+    unsigned onlineUploadsStopped = 0;
     // The device identification found a device this DTM does not serve: no transfer reaches it.
     bool wrongDeviceFound = false;
     // A connection was made and the identification has not given its verdict yet.
     bool deviceCheckPending = false;
+    // The ticket of the device check running now, handed to the worker with the check and
+    // carried by the check's reads; a new one for every check, none between connections.
+    ULONG deviceCheckTicket = kNoDeviceCheck;
+    ULONG lastDeviceCheckTicket = kNoDeviceCheck;
 
     LONG userLevel = kUserLevelPlanningEngineer;
     LONG operationPhase = 0;
@@ -73,6 +82,9 @@ struct DtmMembers {
     // The DTM's LockDataSet is on its way to the frame: a request made meanwhile (the frame's
     // loop runs in that call) is answered by it, and the lock is taken once.
     bool lockAsked = false;
+    // Parameter documents being stored under the lock (SetParameters): the lock stays while
+    // one is, whoever asked for it.
+    unsigned documentLocks = 0;
 
     // Cyclic-read registrations by the instance id of a registered user interface.
     std::map<std::u16string, std::vector<SubscribedRead>> subscriptions;

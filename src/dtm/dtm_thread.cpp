@@ -301,7 +301,7 @@ HRESULT DtmThread::DispatchWorkerEvent(const VARIANT& codeArgument, const VARIAN
         OnlineParamUploadEvent();
         return S_OK;
     case kEventIdentifyDevice:
-        IdentifyConnectedDevice();
+        IdentifyConnectedDevice(data);
         return S_OK;
     case kEventSetDtm:
     case kEventSetContainer: {

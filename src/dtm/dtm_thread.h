@@ -60,7 +60,8 @@ public:
 protected:
     // The jobs of the device's own events and of the cyclic reads.
     virtual HRESULT OnlineParamUploadEvent();
-    virtual HRESULT IdentifyConnectedDevice();
+    // The device check; its reads carry the ticket its event brought.
+    virtual HRESULT IdentifyConnectedDevice(const VARIANT& ticket);
     virtual HRESULT AddSubscription(ULONG parameterId, ULONG periodMs);
     virtual HRESULT RemoveSubscription(ULONG parameterId, ULONG periodMs);
     virtual HRESULT LowerSubscription(ULONG parameterId, ULONG periodMs);

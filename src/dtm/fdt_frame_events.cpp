@@ -103,10 +103,11 @@ HRESULT FdtServicesPart::OnUnlockDataSet(BSTR, BSTR, VARIANT_BOOL* result)
             return hr;
         m.lockHeld = locked == VARIANT_TRUE;
         // Decided again after the frame's call, which may dispatch: when the last function's
-        // view closed meanwhile (finding no lock to give back), the lock goes back at once and,
-        // as with no function open, nobody is told.
+        // view closed meanwhile (finding no lock to give back), the lock goes back at once,
+        // unless a parameter document holds it now, and, as with no function open, nobody is
+        // told.
         if (DataSetLockCount() == 0) {
-            if (m.lockHeld && FAILED(hr = GiveBackDataSetLock(m, Identity(), tag.Get())))
+            if (m.lockHeld && !DataSetLockHasHolder(m, 0) && FAILED(hr = GiveBackDataSetLock(m, Identity(), tag.Get())))
                 return hr;
             *result = VARIANT_TRUE;
             return S_OK;

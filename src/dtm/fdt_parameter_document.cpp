@@ -4,6 +4,7 @@
 #include "dataset/fdt_variable_writer.h"
 #include "dataset/toolkit_messages.h"
 #include "dataset/value_store.h"
+#include "dtm/data_set_lock.h"
 #include "dtm/diagnostic_reporter.h"
 #include "dtm/dtm_state_part.h"
 #include "dtm/fdt_services_part.h"
@@ -67,45 +68,6 @@ bool IsWrittenForHeldTag(IParameterAccess* access, const VARIANT& documentTag)
 bool IsWritableForDocument(LONG kind, DWORD stateFlags)
 {
     return (stateFlags & (kind == kKindDevice ? 0x20u : 0x01u)) != 0;
-}
-
-// The frame's lock of the data set for one document.
-struct DataSetLock {
-    bool taken = false;
-    bool askedHere = false;  // this call asked the frame and was granted: it gives the lock back
-};
-
-// The lock counts as taken when no other holder has the data set and either the DTM holds
-// the lock already or the frame grants it now. A failure of LockDataSet is returned.
-HRESULT TakeLock(DtmMembers& m, DataSetLock* lock)
-{
-    if (m.lockedByFrame)
-        return S_OK;
-    if (m.lockHeld) {
-        lock->taken = true;
-        return S_OK;
-    }
-    if (!m.container)
-        return S_OK;
-    const ScopedBstr tag = SystemTag(m);
-    VARIANT_BOOL granted = VARIANT_FALSE;
-    const HRESULT hr = m.container->LockDataSet(tag.Get(), &granted);
-    if (FAILED(hr))
-        return hr;
-    lock->taken = lock->askedHere = granted == VARIANT_TRUE;
-    return S_OK;
-}
-
-// Only a lock this call was granted goes back: one the DTM held before (a function view's)
-// stays held, with its flag.
-HRESULT GiveBackLock(DtmMembers& m, const DataSetLock& lock)
-{
-    if (!lock.askedHere || !m.container)
-        return S_OK;
-    const ScopedBstr tag = SystemTag(m);
-    VARIANT_BOOL unlocked = VARIANT_FALSE;
-    const HRESULT hr = m.container->UnlockDataSet(tag.Get(), &unlocked);
-    return FAILED(hr) ? hr : S_OK;
 }
 
 }  // namespace
@@ -186,15 +148,15 @@ HRESULT FdtServicesPart::SetParameters(BSTR, BSTR document, VARIANT_BOOL* result
     if (FAILED(hr) || loaded != VARIANT_TRUE)
         return S_FALSE;
 
-    DataSetLock lock;
-    hr = TakeLock(m, &lock);
+    bool locked = false;
+    hr = TakeDocumentLock(&locked);
     if (FAILED(hr))
         return hr;
     bool completed = false;
-    if (lock.taken) {
+    if (locked) {
         SetDocumentBulkUpdate(true);
         hr = StoreParameterDocument(dom.Get(), result, &completed);
-        const HRESULT unlocked = GiveBackLock(m, lock);
+        const HRESULT unlocked = GiveBackDocumentLock();
         SetDocumentBulkUpdate(false);
         if (FAILED(hr))
             return hr;
@@ -210,6 +172,52 @@ HRESULT FdtServicesPart::SetParameters(BSTR, BSTR document, VARIANT_BOOL* result
         ReportMessage(m, "%s", WideToAnsi(message.View()).c_str());
     }
     return S_OK;
+}
+
+HRESULT FdtServicesPart::TakeDocumentLock(bool* taken)
+{
+    *taken = false;
+    DtmMembers& m = Members();
+    // Locked by another holder, or the DTM's request on its way to the frame: that answer is
+    // not this document's to wait for, and the document is refused as by the frame.
+    if (m.lockedByFrame || m.lockAsked)
+        return S_OK;
+    if (!m.lockHeld) {
+        if (!m.container)
+            return S_OK;
+        const ScopedBstr tag = SystemTag(m);
+        VARIANT_BOOL granted = VARIANT_FALSE;
+        const HRESULT hr = AskForDataSetLock(m, tag.Get(), &granted);
+        if (FAILED(hr))
+            return hr;
+        if (granted != VARIANT_FALSE)
+            m.lockHeld = true;
+        if (!m.lockHeld) {
+            // A view that asked meanwhile had this answer for its own: it may not edit.
+            if (DataSetLockCount() != 0)
+                TellUserInterfacesNotEditable(Identity());
+            return S_OK;
+        }
+    }
+    // The lock as the DTM holds it, a view's or asked for now: the document holds it too.
+    ++m.documentLocks;
+    *taken = true;
+    return S_OK;
+}
+
+HRESULT FdtServicesPart::GiveBackDocumentLock()
+{
+    DtmMembers& m = Members();
+    if (m.documentLocks > 0)
+        --m.documentLocks;
+    // The last holder gives it back: an open view that counts for it keeps it, whether it held
+    // it before the document or asked while the document held it.
+    if (!m.lockHeld || DataSetLockHasHolder(m, DataSetLockCount()))
+        return S_OK;
+    const ScopedBstr tag = SystemTag(m);
+    VARIANT_BOOL unlocked = VARIANT_FALSE;
+    const HRESULT hr = ReturnDataSetLock(m, tag.Get(), &unlocked);
+    return FAILED(hr) ? hr : S_OK;
 }
 
 HRESULT FdtServicesPart::StoreParameterDocument(IXMLDOMDocument2* document, VARIANT_BOOL* result, bool* completed)

@@ -91,6 +91,12 @@ private:
     ComPtr<IFdtTopology> FrameTopology();
     // SetParameters from the tag to the last variable; *completed is false when it ended early.
     HRESULT StoreParameterDocument(IXMLDOMDocument2* document, VARIANT_BOOL* result, bool* completed);
+    // The data-set lock for one document, through the DTM's one request: taken when no other
+    // holder has the data set and the DTM holds the lock already (a view's) or the frame grants
+    // it now. A failure of LockDataSet is returned.
+    HRESULT TakeDocumentLock(bool* taken);
+    // The document lets the lock go; it goes back to the frame only when no holder is left.
+    HRESULT GiveBackDocumentLock();
 };
 
 }  // namespace k7140

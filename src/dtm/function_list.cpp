@@ -97,6 +97,24 @@ HRESULT UserInterfacePart::EnableFunction(LONG functionId, BOOL enable)
     return m.worker.SendWorkerEvent(kEventFunctionChanged, ScopedVariant());
 }
 
+HRESULT UserInterfacePart::CountFunctionViews(LONG functionId, LONG change, ULONG* views)
+{
+    if (views == nullptr)
+        return E_POINTER;
+    if (change < -1 || change > 1)
+        return E_INVALIDARG;
+    *views = 0;
+    FunctionEntry* entry = nullptr;
+    if (FAILED(FindFunctionEntry(functionTable_, functionId, &entry)))
+        return E_FAIL;
+    ULONG& count = functionViews_[functionId];
+    if (change < 0 && count == 0)
+        return S_FALSE;  // no view holds it: nothing to count down
+    count = change < 0 ? count - 1 : count + static_cast<ULONG>(change);
+    *views = count;
+    return S_OK;
+}
+
 HRESULT UserInterfacePart::RunFunctionHandler(LONG functionId, HRESULT* handlerResult)
 {
     FunctionEntry* found = nullptr;

@@ -3,6 +3,7 @@
 #include "dtm/com_only_parameter_access.h"
 #include "interfaces/IChannelControl.h"
 #include "interfaces/IConnectionControl.h"
+#include "interfaces/IDeviceCheckAccess.h"
 #include "interfaces/IDtmEvents.h"
 #include "interfaces/IFdtContainer.h"
 #include "interfaces/IOnlineParameterAccess.h"
@@ -124,6 +125,15 @@ public:
     HRESULT WriteOnlineValue(VARIANT id, VARIANT value) override
     {
         return Forward(&IOnlineParameterAccess::WriteOnlineValue, id, value);
+    }
+};
+
+class DeviceCheckAccessProxy : public DualInterfaceProxy<IDeviceCheckAccess> {
+public:
+    using DualInterfaceProxy::DualInterfaceProxy;
+    HRESULT ReadForDeviceCheck(VARIANT ticket, VARIANT id, VARIANT* value) override
+    {
+        return Forward(&IDeviceCheckAccess::ReadForDeviceCheck, ticket, id, value);
     }
 };
 
@@ -255,6 +265,7 @@ public:
     HRESULT BroadcastNotificationCode(ULONG, VARIANT) override { return E_NOTIMPL; }
     HRESULT ShowUserMessageStyle(BSTR, BSTR, ULONG, LONG*) override { return E_NOTIMPL; }
     HRESULT GetFunctionText(LPCSTR, LONG, LPCSTR, BSTR*) override { return E_NOTIMPL; }
+    HRESULT CountFunctionViews(LONG, LONG, ULONG*) override { return E_NOTIMPL; }
 };
 
 class DtmEventsProxy : public DualInterfaceProxy<IDtmEvents> {
@@ -328,6 +339,7 @@ const ProxyRow kProxies[] = {
     {IID_IChannelControl, &MakeInterfaceProxy<ChannelControlProxy>},
     {IID_IQuortex_6620_Revision_2, &MakeInterfaceProxy<QuortexProxy>},
     {IID_IOnlineParameterAccess, &MakeInterfaceProxy<OnlineParameterAccessProxy>},
+    {IID_IDeviceCheckAccess, &MakeInterfaceProxy<DeviceCheckAccessProxy>},
     {IID_IParameterAccess2, &MakeInterfaceProxy<ParameterAccessProxy>},
     {IID_IParameterAccess, &MakeInterfaceProxy<ParameterAccessProxy>},
     {IID_IUserInterfaceServices, &MakeInterfaceProxy<UserInterfaceServicesProxy>},

@@ -37,8 +37,13 @@ HRESULT Quortex_6620_Revision_2::OnlineParamUpload()
     DtmMembers& m = Members();
     // Begun: a stop asked for since it was asked ends it before its first read, and a stop ends
     // with the upload it was for, whichever way that ends.
-    if (m.onlineUploadsAsked > 0)
+    if (m.onlineUploadsAsked > 0) {
         --m.onlineUploadsAsked;
+        if (m.onlineUploadsStopped > 0) {
+            --m.onlineUploadsStopped;
+            m.onlineUploadStopRequested = true;
+        }
+    }
     const struct StopRequestEnds {
         DtmMembers& m;
         ~StopRequestEnds() { m.onlineUploadStopRequested = false; }

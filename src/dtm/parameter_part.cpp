@@ -8,8 +8,8 @@
 #include "dataset/parameters_reader.h"
 #include "dataset/value_store.h"
 #include "dtm/dtm_state_part.h"
-#include "platform/com/com_init.h"
 #include "platform/automation/scoped_variant.h"
+#include "xml/variant_id.h"
 
 namespace k7140 {
 
@@ -26,13 +26,15 @@ bool ParameterPart::DeviceReachable(TransferPurpose purpose)
     return DeviceMayBeReached(Members(), purpose);
 }
 
-TransferPurpose ParameterPart::OnlineReadPurpose()
+HRESULT ParameterPart::ReadForDeviceCheck(VARIANT ticket, VARIANT id, VARIANT* value)
 {
-    // Asked as the read begins, before anything dispatches, and never inside a read of the
-    // check: the caller of the call served now is the read's own.
-    DWORD caller = 0;
-    return CoGetCallerTID(&caller) == S_OK && caller == Members().worker.ThreadId() ? TransferPurpose::DeviceCheck
-                                                                                     : TransferPurpose::Online;
+    // The read is the check's by what it carries, whoever calls and whatever call the frame's
+    // thread serves meanwhile; the ticket is asked for as the read begins, before anything
+    // dispatches.
+    ULONG carried = 0;
+    const bool current = SUCCEEDED(VariantToULong(ticket, &carried)) && carried != kNoDeviceCheck &&
+                         carried == Members().deviceCheckTicket;
+    return ReadOnlineValueFor(current ? TransferPurpose::DeviceCheck : TransferPurpose::Online, id, value);
 }
 
 HRESULT ParameterPart::LoadParameterData(IUnknown* stream, VARIANT_BOOL* done)

@@ -1,16 +1,22 @@
 // The parameter part of the DTM object: the data set and its private access interfaces
 // (IParameterAccess/IParameterAccess2, IParameterAttributes, IParameterValidation,
 // IParameterDocument, IOnlineParameterAccess, IDataSetModified), over the DTM's state,
-// with the data-set section of the persistence and the PARAMETERS document.
+// with the data-set section of the persistence and the PARAMETERS document, and the device
+// check's reads (IDeviceCheckAccess).
 #pragma once
 
 #include "dataset/parameter_access_impl.h"
 #include "dtm/dtm_part.h"
+#include "interfaces/IDeviceCheckAccess.h"
 
 namespace k7140 {
 
-class ParameterPart : public ParameterAccessImpl, protected DtmPart {
+class ParameterPart : public ParameterAccessImpl, public DispatchImpl<IDeviceCheckAccess>, protected DtmPart {
 public:
+    // IDeviceCheckAccess: a read with the ticket of the check running now is the check's;
+    // with any other it is an online read, which the gate refuses until the verdict.
+    HRESULT ReadForDeviceCheck(VARIANT ticket, VARIANT id, VARIANT* value) override;
+
     HRESULT LoadParameterData(IUnknown* stream, VARIANT_BOOL* done) override;
     HRESULT SaveParameterData(IUnknown* stream, VARIANT_BOOL* done) override;
     HRESULT GetParameterDocument(BSTR* document) override;
@@ -30,8 +36,6 @@ protected:
     void ClearLastCommunicationError() override { Members().lastCommunicationError.reset(); }
     // The device is reached only online with the device accepted, but for the device check.
     bool DeviceReachable(TransferPurpose purpose) override;
-    // The worker reads the device online for its device check and nothing else.
-    TransferPurpose OnlineReadPurpose() override;
 
 private:
     HRESULT ReadImportValues(BSTR document);

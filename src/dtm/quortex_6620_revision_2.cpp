@@ -41,6 +41,7 @@ std::span<const InterfaceMapEntry> Quortex_6620_Revision_2::InterfaceMap()
         InterfaceEntry<T, IParameterAccess, IParameterAccess2>(),  // one pointer for both ids
         InterfaceEntry<T, IParameterAccess2>(),
         InterfaceEntry<T, IOnlineParameterAccess>(),
+        InterfaceEntry<T, IDeviceCheckAccess>(),
         InterfaceEntry<T, IParameterAttributes>(),
         InterfaceEntry<T, IParameterValidation>(),
         InterfaceEntry<T, IParameterDocument>(),

@@ -56,8 +56,13 @@ public:
     // command 26), whatever the answer was.
     HRESULT OnConnectFinished(VARIANT requestInfo, VARIANT_BOOL succeeded, BYTE api, BYTE busAddress, BSTR text) override;
     // A new connection's device is not accepted until the identification has given its
-    // verdict: the check is pending from the moment the connection opens.
-    void OnConnectionOpened() override { Members().deviceCheckPending = true; }
+    // verdict: the check is pending from the moment the connection opens, and no check of an
+    // earlier connection reads it.
+    void OnConnectionOpened() override
+    {
+        Members().deviceCheckPending = true;
+        Members().deviceCheckTicket = kNoDeviceCheck;
+    }
     // The transmitter's relations: a stored change runs the parameter's "update(" and
     // "relation(" expressions.
     HRESULT RunParameterExpressions(ULONG id, ULONG mask) override;
@@ -80,6 +85,10 @@ protected:
     const std::vector<std::u16string>* DocumentVariableNames() override { return &device_.names; }
 
 private:
+    // Service command 25: the online upload asked of the worker, unless one goes on already.
+    HRESULT AskForOnlineUpload(const VARIANT& data);
+    // The ticket of a check begun now, which the reads of every earlier one no longer carry.
+    ULONG NewDeviceCheckTicket();
     // The warning of command 27 in the frame's dialog, naming the device (a VT_BSTR; E_FAIL
     // for another type). The pressed button is not looked at.
     HRESULT ShowUnsupportedDeviceWarning(const VARIANT& deviceText);

@@ -12,7 +12,6 @@
 #include "dtm/worker_variants.h"
 #include "interfaces/IPageCommands.h"
 #include "interfaces/IUserInterfaceRegistry.h"
-#include "interfaces/IUserInterfaceServices.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_safearray.h"
 #include "platform/automation/scoped_variant.h"
@@ -34,9 +33,6 @@ enum ServiceCommand : ULONG {
 
 // The host command that asks a user interface for its cyclic reads.
 constexpr LONG kHostCommandCyclicReads = 32;
-// Host notification: editing allowed (the data set is locked for this DTM) or not.
-constexpr ULONG kNotificationEditable = 9994;
-
 // The three elements of command 18's data: text (VT_BSTR), percent (VT_I4), show (VT_BOOL).
 HRESULT ReadProgressArgs(const VARIANT& data, ScopedBstr* title, SHORT* percent, VARIANT_BOOL* show)
 {
@@ -204,18 +200,15 @@ HRESULT DtmStatePart::LockDataSetForUserInterface()
             return hr;
         // The frame's call may dispatch, and the view that asked may have closed meanwhile: its
         // closing found no lock to give back. Decided again now: a lock that no open function
-        // view counts for goes back at once.
+        // view counts for, and no parameter document holds, goes back at once.
         if (granted != VARIANT_FALSE)
             m.lockHeld = true;
-        if (m.lockHeld && DataSetLockCount() == 0)
+        if (m.lockHeld && !DataSetLockHasHolder(m, DataSetLockCount()))
             return GiveBackDataSetLock(m, Identity(), tag.Get());
     }
-    if (!m.lockHeld) {
-        // Refused, or locked by another holder: every open user interface becomes read-only.
-        if (auto services = Query<IUserInterfaceServices>())
-            services->BroadcastNotification(ScopedVariant(static_cast<LONG>(kNotificationEditable)),
-                                            ScopedVariant(false));
-    }
+    // Refused, or locked by another holder: every open user interface becomes read-only.
+    if (!m.lockHeld)
+        TellUserInterfacesNotEditable(Identity());
     return S_OK;
 }
 

@@ -6,6 +6,7 @@
 // while it is being called, so no reference into the list is held across such a call.
 #pragma once
 
+#include <map>
 #include <span>
 #include <vector>
 
@@ -59,6 +60,9 @@ public:
     HRESULT BroadcastNotificationCode(ULONG code, VARIANT data) override;
     HRESULT ShowUserMessageStyle(BSTR text, BSTR title, ULONG style, LONG* button) override;
     HRESULT GetFunctionText(LPCSTR key, LONG functionId, LPCSTR field, BSTR* text) override;
+    // Counted by function, apart from the open-function count of the lock. E_FAIL for a
+    // function the table does not hold; S_FALSE for a count down that finds no view.
+    HRESULT CountFunctionViews(LONG functionId, LONG change, ULONG* views) override;
     // IUserInterfaceRegistry
     HRESULT RegisterUserInterface(BSTR invokeId, IUnknown* userInterface, LONG flags) override;
     HRESULT UnregisterUserInterface(BSTR invokeId) override;
@@ -110,6 +114,8 @@ private:
     std::vector<RegisteredUserInterface> userInterfaces_;
     LONG dtmState_ = 0;
     LONG openFunctionCount_ = 0;
+    // The views that keep each function switched off while they are open.
+    std::map<LONG, ULONG> functionViews_;
     ULONG nextSerial_ = 1;
 };
 

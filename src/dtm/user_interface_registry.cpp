@@ -267,7 +267,7 @@ HRESULT UserInterfacePart::UnlockDataSetAfterFunction()
     DtmMembers& m = Members();
     if (openFunctionCount_ > 0)
         --openFunctionCount_;
-    if (openFunctionCount_ == 0 && m.lockHeld) {
+    if (m.lockHeld && !DataSetLockHasHolder(m, openFunctionCount_)) {
         if (m.container == nullptr)
             return E_UNEXPECTED;
         ScopedBstr tag;

@@ -1,12 +1,14 @@
 // Worker event 26: once a connection is made, the worker checks that the connected device is
 // a K71.40 and otherwise takes the DTM offline with a warning to the user. A check that comes
-// to no verdict on a DTM still online takes it offline too, with a message of its own.
+// to no verdict on a DTM still online takes it offline too, with a message of its own. The
+// check's reads carry the ticket the event brought: only they reach the device before the
+// verdict.
 #include <array>
 #include <span>
 
 #include "dtm/device_identification.h"
 #include "dtm/dtm_thread.h"
-#include "interfaces/IOnlineParameterAccess.h"
+#include "interfaces/IDeviceCheckAccess.h"
 #include "interfaces/IServiceCommand.h"
 #include "platform/automation/scoped_variant.h"
 
@@ -26,37 +28,38 @@ constexpr LONG kCommandDeviceNotIdentified = 29;
 constexpr LONG kStateOnline = 12;
 
 // A synchronous read of a read record, whose value must be its bytes.
-HRESULT ReadRecordBytes(IOnlineParameterAccess* online, LONG recordId, ScopedVariant* bytes)
+HRESULT ReadRecordBytes(IDeviceCheckAccess* check, const VARIANT& ticket, LONG recordId, ScopedVariant* bytes)
 {
-    const HRESULT hr = online->ReadOnlineValue(ScopedVariant(recordId), bytes->Receive());
+    const HRESULT hr = check->ReadForDeviceCheck(ticket, ScopedVariant(recordId), bytes->Receive());
     if (FAILED(hr))
         return hr;
     return bytes->type() == (VT_ARRAY | VT_UI1) ? S_OK : E_FAIL;
 }
 
 // The manufacturer id and the device id of the connected device.
-HRESULT ReadDeviceIds(IOnlineParameterAccess* online, ULONG* manufacturerId, std::span<BYTE> deviceId)
+HRESULT ReadDeviceIds(IDeviceCheckAccess* check, const VARIANT& ticket, ULONG* manufacturerId,
+                      std::span<BYTE> deviceId)
 {
     ScopedVariant manufacturerBytes;
-    HRESULT hr = ReadRecordBytes(online, kReadDeviceManufacturerId, &manufacturerBytes);
+    HRESULT hr = ReadRecordBytes(check, ticket, kReadDeviceManufacturerId, &manufacturerBytes);
     if (FAILED(hr) || FAILED(hr = ParseManufacturerId(manufacturerBytes, manufacturerId)))
         return hr;
     ScopedVariant deviceIdBytes;
-    if (FAILED(hr = ReadRecordBytes(online, kReadDeviceId, &deviceIdBytes)))
+    if (FAILED(hr = ReadRecordBytes(check, ticket, kReadDeviceId, &deviceIdBytes)))
         return hr;
     return CopyByteArray(deviceIdBytes, deviceId);
 }
 
 }  // namespace
 
-HRESULT DtmThread::IdentifyConnectedDevice()
+HRESULT DtmThread::IdentifyConnectedDevice(const VARIANT& ticket)
 {
-    ComPtr<IOnlineParameterAccess> online;
-    if (dtm_ == nullptr || FAILED(dtm_.As(&online)) || online == nullptr)
+    ComPtr<IDeviceCheckAccess> check;
+    if (dtm_ == nullptr || FAILED(dtm_.As(&check)) || check == nullptr)
         return E_POINTER;
     ULONG manufacturerId = 0;
     std::array<BYTE, kDeviceIdBufferSize> deviceId{};
-    const HRESULT read = ReadDeviceIds(online.Get(), &manufacturerId, deviceId);
+    const HRESULT read = ReadDeviceIds(check.Get(), ticket, &manufacturerId, deviceId);
     ComPtr<IServiceCommand> command;
     if (dtm_ == nullptr || FAILED(dtm_.As(&command)) || command == nullptr)
         return E_POINTER;

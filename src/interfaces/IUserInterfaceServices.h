@@ -22,5 +22,9 @@ struct IUserInterfaceServices : IDispatch {
     virtual HRESULT BroadcastNotificationCode(ULONG code, VARIANT data) = 0;
     virtual HRESULT ShowUserMessageStyle(BSTR text, BSTR title, ULONG style, LONG* button) = 0;
     virtual HRESULT GetFunctionText(LPCSTR key, LONG functionId, LPCSTR field, BSTR* text) = 0;
+    // Not part of the COM interface: the views that keep a function switched off while they are
+    // open. change is added to the function's count (1 as a view switches it off, -1 as one that
+    // did detaches, 0 to ask); *views is the count after it.
+    virtual HRESULT CountFunctionViews(LONG functionId, LONG change, ULONG* views) = 0;
 };
 inline constexpr const IID& IID_IUserInterfaceServices = IUserInterfaceServices::kIid;

@@ -100,7 +100,7 @@ HRESULT IconView::AttachDtm(IUnknown* dtm, VARIANT_BOOL* attached)
     const HRESULT hr = PageHost::AttachDtm(dtm, attached);
     if (FAILED(hr) || ReleasedWhileStarting(attached))
         return hr;
-    EnableDtmFunction(kOfflineParameterizeFunction, FALSE);
+    HoldDtmFunctionOff(kOfflineParameterizeFunction);
     if (ReleasedWhileStarting(attached))
         return S_OK;
     if (!DtmInterface<IParameterAccess2>())
@@ -130,7 +130,9 @@ HRESULT IconView::DetachDtm(VARIANT_BOOL* detached)
     if (detached == nullptr)
         return E_INVALIDARG;
     const ComPtr<IUnknown> keep = KeepAlive();
-    EnableDtmFunction(kOfflineParameterizeFunction, TRUE);
+    // "Offline Parameterize" stays off while another of its views is open.
+    if (ReleaseDtmFunction())
+        EnableDtmFunction(kOfflineParameterizeFunction, TRUE);
     statusBar_.Destroy();
     // What the user entered is kept; a page whose edits cannot be stored loses them.
     LONG failed = -1;

@@ -124,7 +124,7 @@ HRESULT Parametrization::AttachDtm(IUnknown* dtm, VARIANT_BOOL* attached)
         SelectTreeItem(remembered_);
     if (ReleasedWhileStarting(attached))
         return S_OK;
-    EnableDtmFunction(kOnlineParameterizeFunction, FALSE);
+    HoldDtmFunctionOff(kOnlineParameterizeFunction);
     if (ReleasedWhileStarting(attached))
         return S_OK;
     statusBar_.Create(Window(), FrameworkModule());
@@ -159,14 +159,22 @@ HRESULT Parametrization::DetachDtm(VARIANT_BOOL* detached)
     if (detached == nullptr)
         return E_INVALIDARG;
     const ComPtr<IUnknown> keep = KeepAlive();
-    if (ComPtr<IQuortex_6620_Revision_2> dtm = DtmObjectInterface<IQuortex_6620_Revision_2>())
-        dtm->StopOnlineParamUpload();
-    // Entering state 12 enables the function; offline it stays off.
-    if (DtmStateValue() == kDtmStateOnline)
-        EnableDtmFunction(kOnlineParameterizeFunction, TRUE);
+    // The upload, the function and 1104 serve every open view of "Online Parameterize": the
+    // last one to go ends them. Each call to the DTM may dispatch, and a view that starts
+    // meanwhile keeps what it needs.
+    const bool last = ReleaseDtmFunction();
+    if (last) {
+        if (ComPtr<IQuortex_6620_Revision_2> dtm = DtmObjectInterface<IQuortex_6620_Revision_2>())
+            dtm->StopOnlineParamUpload();
+        // Entering state 12 enables the function; offline it stays off.
+        if (DtmStateValue() == kDtmStateOnline)
+            EnableDtmFunction(kOnlineParameterizeFunction, TRUE);
+    }
     statusBar_.Destroy();
-    ScopedVariant closed(false);
-    SetDtmValue(kOnlineParamIsOpen, closed.Get());
+    if (last && !DtmFunctionHeldByOthers(kOnlineParameterizeFunction)) {
+        ScopedVariant closed(false);
+        SetDtmValue(kOnlineParamIsOpen, closed.Get());
+    }
     return PageHost::DetachDtm(detached);
 }
 

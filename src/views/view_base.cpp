@@ -1,6 +1,8 @@
 // The views' window, buttons, colours and busy guard.
 #include "views/view_base.h"
 
+#include <utility>
+
 #include "interfaces/IQuortex_6620_Revision_2.h"
 #include "interfaces/IUserInterfaceServices.h"
 #include "pageframework/control_kinds.h"
@@ -208,6 +210,32 @@ void ViewBase::EnableDtmFunction(LONG functionId, BOOL enable)
 {
     if (ComPtr<IUserInterfaceServices> services = DtmObjectInterface<IUserInterfaceServices>())
         services->EnableFunction(functionId, enable);
+}
+
+void ViewBase::HoldDtmFunctionOff(LONG functionId)
+{
+    ComPtr<IUserInterfaceServices> services = DtmObjectInterface<IUserInterfaceServices>();
+    if (!services)
+        return;
+    ULONG views = 0;
+    if (heldFunction_ == 0 && services->CountFunctionViews(functionId, 1, &views) == S_OK)
+        heldFunction_ = functionId;
+    services->EnableFunction(functionId, FALSE);
+}
+
+bool ViewBase::ReleaseDtmFunction()
+{
+    const LONG functionId = std::exchange(heldFunction_, 0);
+    ComPtr<IUserInterfaceServices> services = DtmObjectInterface<IUserInterfaceServices>();
+    ULONG views = 0;
+    return functionId != 0 && services && services->CountFunctionViews(functionId, -1, &views) == S_OK && views == 0;
+}
+
+bool ViewBase::DtmFunctionHeldByOthers(LONG functionId) const
+{
+    ComPtr<IUserInterfaceServices> services = DtmObjectInterface<IUserInterfaceServices>();
+    ULONG views = 0;
+    return services && SUCCEEDED(services->CountFunctionViews(functionId, 0, &views)) && views > 0;
 }
 
 ViewBase::BusyScope::BusyScope(ViewBase& view) : view_(view), keep_(view.KeepAlive()) { ++view_.busy_; }

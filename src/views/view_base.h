@@ -172,6 +172,16 @@ protected:
     bool DataSetLocked() const;
     // The DTM's function switch (nothing without a DTM object or IUserInterfaceServices).
     void EnableDtmFunction(LONG functionId, BOOL enable);
+    // The view's function switched off while it is open, the view counted with the others that
+    // keep it off (first counted, then switched, so that a view that starts meanwhile counts
+    // after it).
+    void HoldDtmFunctionOff(LONG functionId);
+    // The count given back by a view that was counted: true when no view of the function keeps
+    // it off any more, and the caller then undoes what the views of the function did. A view
+    // that was not counted (let go before it switched its function off) changes nothing.
+    bool ReleaseDtmFunction();
+    // Asked again after a call that may dispatch: a view of the function has started since.
+    bool DtmFunctionHeldByOthers(LONG functionId) const;
 
     // The ambient background colour handed to every ActiveX host among the children.
     void SetHostedBackground(COLORREF color);
@@ -202,6 +212,8 @@ private:
     LONG operationPhase_ = 0;
     LONG functionId_ = 0;
     Registration registration_ = Registration::None;
+    // The function this view counted for as it switched it off (0: none).
+    LONG heldFunction_ = 0;
     bool viewAttached_ = false;
     // PrepareToRelease came; every later one answers as the first did.
     bool released_ = false;

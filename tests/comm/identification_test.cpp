@@ -113,6 +113,45 @@ TEST_F(Identification, ADeviceIdOfAFull256BytesIsReadWithoutReadingPastIt)
     EXPECT_TRUE(Settles(9));
 }
 
+// The check's reads are known by the ticket the DTM handed the worker with the check, never
+// by the caller: inside the second connection's check, a read carrying the first one's ticket,
+// none, or one the DTM never made reaches nothing; the check itself reaches its verdict.
+TEST_F(Identification, OnlyTheRunningChecksTicketReachesTheDeviceBeforeTheVerdict)
+{
+    SetCommunication();
+    ASSERT_TRUE(PumpUntil([&] { return CommandsOf(28) == 1; }));
+    ASSERT_TRUE(Settles(12));
+    const ULONG first = self->M().lastDeviceCheckTicket;
+    ASSERT_NE(first, kNoDeviceCheck);
+    GoOffline();
+    ASSERT_TRUE(WorkerIdle());
+
+    bool tried = false;
+    OnRecordRequests([&](const ChannelRequest& request) {
+        if (!tried && RequestAttribute(request.document, u"index") == u"26") {
+            tried = true;
+            const ULONG current = self->M().deviceCheckTicket;
+            EXPECT_NE(current, first);
+            EXPECT_TRUE(self->M().deviceCheckPending);
+            const std::size_t requests = channel->Requests().size();
+            const ScopedVariant tickets[] = {ScopedVariant(first), ScopedVariant(), ScopedVariant(ULONG{0}),
+                                             ScopedVariant(current + 1), ScopedVariant(u"x")};
+            for (const ScopedVariant& ticket : tickets) {
+                ScopedVariant value;
+                EXPECT_EQ(self->ReadForDeviceCheck(ticket.Get(), ScopedVariant(LONG{345}).Get(), value.Receive()), E_FAIL);
+                EXPECT_EQ(value.type(), VT_EMPTY);
+            }
+            EXPECT_EQ(channel->Requests().size(), requests);
+        }
+        return device.AnswerTransaction(request);
+    });
+    Reconnect();
+    ASSERT_TRUE(PumpUntil([&] { return CommandsOf(28) == 2; }));
+    EXPECT_TRUE(tried);
+    EXPECT_TRUE(Settles(12));
+    EXPECT_EQ(self->M().deviceCheckTicket, kNoDeviceCheck);  // the verdict ends it
+}
+
 TEST_F(Identification, OfflineNothingIsReadAndNothingDecided)
 {
     Device(u"002B", "K99");

@@ -101,6 +101,7 @@ public:
     HRESULT BroadcastNotificationCode(ULONG, VARIANT) override { return E_NOTIMPL; }
     HRESULT ShowUserMessageStyle(BSTR, BSTR, ULONG, LONG*) override { return E_NOTIMPL; }
     HRESULT GetFunctionText(LPCSTR, LONG, LPCSTR, BSTR*) override { return E_NOTIMPL; }
+    HRESULT CountFunctionViews(LONG, LONG, ULONG*) override { return E_NOTIMPL; }
 
     // IAuditTrail
     HRESULT SetAuditTrailActive(VARIANT_BOOL, VARIANT_BOOL*) override { return E_NOTIMPL; }

@@ -134,24 +134,31 @@ TEST_F(FrameEventsTest, TheFramesLockOfTheDataSet)
     }
 
     // The last function's view closes while the frame grants the lock (the frame's loop runs in
-    // that call), finding no lock to give back: the lock goes back at once, and nobody is told.
+    // that call), finding no lock to give back: the lock goes back at once, and nobody is told;
+    // a parameter document stored under the lock keeps it.
     d.frameSide->Settings().lock = {S_OK, true};
-    d.self->M().lockHeld = false;
-    d.self->broadcasts.clear();
     auto reentrancy = std::make_shared<frame::ReentrantFrame>(frame::FrameMode::Plain);
     reentrancy->atCallback = [&](frame::Callback kind, unsigned) {
         if (kind == frame::Callback::Lock)
             d.self->openFunctions = 0;
     };
-    d.frameSide->Settings().reentrancy = reentrancy;
-    const std::size_t unlocks = d.frame->CallsOf("UnlockDataSet").size();
-    result = VARIANT_FALSE;
-    EXPECT_EQ(S_OK, d.events->OnUnlockDataSet(tag.Get(), holder.Get(), &result));
-    d.frameSide->Settings().reentrancy.reset();
-    EXPECT_EQ(VARIANT_TRUE, result);
-    EXPECT_FALSE(d.self->M().lockHeld);
-    EXPECT_EQ(d.frame->CallsOf("UnlockDataSet").size(), unlocks + 1);
-    EXPECT_TRUE(d.self->broadcasts.empty());
+    for (const unsigned documents : {0u, 1u}) {
+        SCOPED_TRACE(documents);
+        d.self->openFunctions = 1;
+        d.self->M().lockHeld = false;
+        d.self->M().documentLocks = documents;
+        d.self->broadcasts.clear();
+        d.frameSide->Settings().reentrancy = reentrancy;
+        const std::size_t unlocks = d.frame->CallsOf("UnlockDataSet").size();
+        result = VARIANT_FALSE;
+        EXPECT_EQ(S_OK, d.events->OnUnlockDataSet(tag.Get(), holder.Get(), &result));
+        d.frameSide->Settings().reentrancy.reset();
+        EXPECT_EQ(VARIANT_TRUE, result);
+        EXPECT_EQ(d.self->M().lockHeld, documents > 0);
+        EXPECT_EQ(d.frame->CallsOf("UnlockDataSet").size(), unlocks + (documents > 0 ? 0 : 1));
+        EXPECT_TRUE(d.self->broadcasts.empty());
+    }
+    d.self->M().documentLocks = 0;
 }
 
 }  // namespace

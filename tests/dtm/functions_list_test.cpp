@@ -2,6 +2,8 @@
 // entry is written, and the switching of a function on and off.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "dtm/function_table.h"
 #include "dtm/ui_test_dtm.h"
 #include "lib/document_checker.h"
@@ -147,6 +149,31 @@ TEST_F(FunctionList, EnableFunctionWithoutContainerUnknownIdAndWithoutWorker)
     d.self->M().worker.StopWorkerThread();
     EXPECT_EQ(services->EnableFunction(150, TRUE), E_FAIL);
     EXPECT_EQ(d.self->FunctionTable()[0].statusFlags & kFunctionEnabled, kFunctionEnabled);
+}
+
+// The views that keep a function off are counted by function, apart from the open-function
+// count of the data-set lock; a count down that finds no view leaves the count at none.
+TEST_F(FunctionList, EachFunctionCountsTheViewsThatKeepItOff)
+{
+    UiDtm d;
+    auto services = d.As<IUserInterfaceServices>();
+    const struct {
+        LONG functionId;
+        LONG change;
+        HRESULT hr;
+        ULONG views;
+    } steps[] = {
+        {150, 1, S_OK, 1}, {150, 1, S_OK, 2}, {149, 0, S_OK, 0},  {150, -1, S_OK, 1},  {150, -1, S_OK, 0},
+        {150, -1, S_FALSE, 0}, {150, 1, S_OK, 1}, {151, 1, E_FAIL, 0}, {150, 2, E_INVALIDARG, 7},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::to_string(step.functionId) + " " + std::to_string(step.change));
+        ULONG views = 7;
+        EXPECT_EQ(services->CountFunctionViews(step.functionId, step.change, &views), step.hr);
+        EXPECT_EQ(views, step.views);
+    }
+    EXPECT_EQ(services->CountFunctionViews(150, 0, nullptr), E_POINTER);
+    EXPECT_EQ(d.self->OpenFunctionCount(), 0);
 }
 
 TEST_F(FunctionList, TwoDtmsKeepTablesOfTheirOwn)

@@ -432,9 +432,11 @@ std::vector<SetCase> SetCases()
                          d.frameSide->Settings().lock.hr = E_ACCESSDENIED;
                      },
                      E_ACCESSDENIED, VARIANT_FALSE, 1, 0, 0, {}, tagKept});
-    cases.push_back({"lock held before",
+    // The lock an open function view holds: the document uses it and gives nothing back.
+    cases.push_back({"lock held before for an open view",
                      [=](ConfiguredDtm& d, Document& doc) {
                          newTag(d, doc);
+                         d.self->openFunctions = 1;
                          d.self->M().lockHeld = true;
                      },
                      S_OK, VARIANT_TRUE, 0, 0, 1, {}, [=](ConfiguredDtm& d) {

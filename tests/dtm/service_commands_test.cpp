@@ -63,7 +63,8 @@ TEST(ServiceCommands, AnswerAndSendAsTheirTableSays)
         {"11 goes offline", [] { return Code(11); }, Empty, true, S_OK, {{11, u""}}, {}},
         {"11 without a worker", [] { return Code(11); }, Empty, false, S_OK, {}, {}},
         {"25 the online upload", [] { return Code(25); }, [] { return Text(u"x"); }, true, S_OK, {{25, u"x"}}, {}},
-        {"26 the identification", [] { return Code(26); }, Empty, true, S_OK, {{26, u""}}, {}},
+        // The identification goes with the check's ticket (the first one a DTM makes), not the data.
+        {"26 the identification", [] { return Code(26); }, [] { return Text(u"x"); }, true, S_OK, {{26, u"1"}}, {}},
         {"26 without a worker", [] { return Code(26); }, Empty, false, S_OK, {}, {}},
         {"16 reports a text as it is", [] { return Code(16); }, [] { return Text(u"50% of %s"); }, true, S_OK,
          {{17, u"50% of %s"}}, {}},
@@ -97,7 +98,7 @@ TEST(ServiceCommands, AnswerAndSendAsTheirTableSays)
         {"5 is no command", [] { return Code(5); }, Empty, true, S_FALSE, {}, {}},
         {"20 is no command", [] { return Code(20); }, Empty, true, S_FALSE, {}, {}},
         {"49 is no command", [] { return Code(49); }, Empty, true, S_FALSE, {}, {}},
-        {"the code as text", [] { return Text(u"26"); }, Empty, true, S_OK, {{26, u""}}, {}},
+        {"the code as text", [] { return Text(u"26"); }, Empty, true, S_OK, {{26, u"1"}}, {}},
         {"a code that is no number", [] { return Text(u"go"); }, Empty, true, DISP_E_TYPEMISMATCH, {}, {}},
     };
     for (const CommandRow& row : rows) {

@@ -2,14 +2,18 @@
 // own result, whatever other transfers run inside its waits; nothing of the data set reaches
 // a device the device check has not accepted; an online write sends exactly the record's
 // bytes it is given.
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "integration/online_module.h"
 #include "interfaces/IDtmOnlineDiagnosis.h"
 #include "interfaces/IOnlineParameterAccess.h"
 #include "lib/dpv1_documents.h"
 #include "lib/reentrant_frame.h"
+#include "platform/com/call_wait_hook.h"
 #include "platform/system/messages.h"
 
 namespace k7140::test {
@@ -276,27 +280,37 @@ TEST_F(OnlineTransfers, AnOnlineWriteSendsExactlyTheRecordsBytesItIsGiven)
     ExpectTheEditAsItWas();
 }
 
-// While the check of a connected foreign device has no verdict yet (inside its first read),
-// the data set's reads and writes of the device and the online ones send nothing and store
-// nothing; once the verdict takes the DTM offline, the data set is as before.
-TEST_F(OnlineModule, NothingReachesADeviceWhoseCheckIsPending)
+// While the check of a connected device has no verdict yet, the frame's thread runs at moments
+// when it serves a call of the worker's, with a frame that dispatches at each of the DTM's
+// callbacks: at its send to the worker inside a connect the frame answers at once (the DTM is
+// online); in the frame's notice that the DTM is online, which the worker sends before the
+// check; inside the check's first read; and, for a foreign device whose check ends without a
+// verdict while the worker holds an upload request (which keeps the DTM online with the check
+// pending), in the "could not be identified" message. At each, the data set's reads and writes
+// of the device and the online ones send nothing and store nothing. The foreign device's DTM
+// then goes offline with the data set as before; the K71.40's check reaches its verdict, and
+// the DTM stays online and reads it.
+class ADeviceWhoseCheckIsPending : public OnlineModule, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ADeviceWhoseCheckIsPending, IsReachedByNothingButTheChecksOwnReads)
 {
+    const bool foreign = GetParam();
     frame::TransmitterOptions options;
-    options.foreignDevice = true;
+    options.foreignDevice = foreign;
     Start(u"planningEngineer", options);
     VARIANT_BOOL done = VARIANT_FALSE;
     ASSERT_EQ(access_->WriteDeviceParameter(kTag, ScopedVariant(u"Edited offline"), &done), S_OK);
     const DWORD tagFlags = StateFlags(kTag);
     const Bytes deviceTag = DeviceBytes(kTagReadRecord);
     const ComPtr<IOnlineParameterAccess> online = configured_->As<IOnlineParameterAccess>();
-    bool tried = false;
-    auto frame = std::make_shared<frame::ReentrantFrame>(frame::FrameMode::Plain);
-    frame->atCallback = [&](frame::Callback kind, unsigned) {
-        const auto requests = Channel().Requests();
-        if (kind != frame::Callback::Communication || tried || requests.back().method != "TransactionRequest")
-            return;
-        tried = true;  // inside the check's first read: online, the device not accepted yet
+    Channel().AddFault(frame::ChannelFault(frame::RequestKind::Connect).Deliver(frame::Delivery::Inline));
+    if (foreign) {
+        const auto [slot, index] = Place(343);
+        Channel().AddFault(frame::ChannelFault(frame::RequestKind::Read).At(slot, index).AnswerError({0x80, 0xB6, 0x00}));
+    }
+    const auto tryEveryWayToTheDevice = [&] {
         ASSERT_EQ(State(), 12);
+        const std::size_t requests = Channel().Requests().size();
         VARIANT_BOOL result = VARIANT_TRUE;
         EXPECT_EQ(access_->ReadDeviceParameterAndWait(ScopedVariant(kTagReadRecord).Get(), &result), S_OK);
         EXPECT_EQ(result, VARIANT_FALSE);
@@ -309,24 +323,86 @@ TEST_F(OnlineModule, NothingReachesADeviceWhoseCheckIsPending)
         result = VARIANT_TRUE;
         EXPECT_EQ(access_->ReadDeviceParameter(ScopedVariant(kTagReadRecord).Get(), &result), S_OK);
         EXPECT_EQ(result, VARIANT_FALSE);
-        // Made inside the check's read, whose caller is the worker, and still no read of the check.
         ScopedVariant read;
         EXPECT_EQ(online->ReadOnlineValue(ScopedVariant(kTagReadRecord).Get(), read.Receive()), E_FAIL);
+        EXPECT_EQ(read.type(), VT_EMPTY);
         EXPECT_EQ(online->WriteOnlineValue(ScopedVariant(kTagWriteRecord).Get(), ByteArray(Bytes(32, 'Z')).Get()), E_FAIL);
-        EXPECT_EQ(Channel().Requests().size(), requests.size());
+        EXPECT_EQ(Channel().Requests().size(), requests);
         EXPECT_EQ(TextOf(Value(kTag)), u"Edited offline");
         EXPECT_EQ(StateFlags(kTag), tagFlags);
     };
+    std::vector<std::string> tried;
+    const auto at = [&](const char* moment) {
+        if (std::find(tried.begin(), tried.end(), moment) != tried.end())
+            return false;
+        tried.push_back(moment);
+        SCOPED_TRACE(moment);
+        tryEveryWayToTheDevice();
+        return true;
+    };
+    auto frame = std::make_shared<frame::ReentrantFrame>(frame::FrameMode::Dispatching);
+    frame->atCallback = [&](frame::Callback kind, unsigned) {
+        if (kind == frame::Callback::ChangeEvent) {
+            const auto calls = Log()->Calls();
+            if (calls.back().method == "OnOnlineStateChanged" && calls.back().value != VARIANT_FALSE)
+                at("the notice that the DTM is online");
+        } else if (kind == frame::Callback::Communication && Channel().Requests().back().method == "TransactionRequest") {
+            if (at("the check's first read") && foreign) {
+                // The worker takes the request and holds it behind the check.
+                VARIANT_BOOL accepted = VARIANT_FALSE;
+                EXPECT_EQ(Request(true, u"UP-1", &accepted), S_OK);
+                EXPECT_EQ(accepted, VARIANT_TRUE);
+            }
+        } else if (kind == frame::Callback::Dialog) {
+            at("the message that the device could not be identified");
+        }
+    };
+    // The frame thread's sends to the worker: the page's read is made as the send is on its way,
+    // and the call's own wait then serves the worker's calls. Left out of the frame's points: a
+    // dispatch there would hide the sends nested in it from this watch.
+    const DWORD frameThread = GetCurrentThreadId();
+    com_apartment::SetCallInFlightHook([&, frameThread](DWORD called) {
+        if (GetCurrentThreadId() == frameThread && called != frameThread && State() == 12)
+            at("the send in a connect answered at once");
+    });
+    Frame().reentrancy = frame;
     Channel().SetReentrancy(frame);
     ASSERT_TRUE(Connect());
-    ASSERT_TRUE(PumpUntil([&] { return State() == 9 && !Log()->CallsOf("UserDialog").empty(); }));
+    if (foreign) {
+        ASSERT_TRUE(PumpUntil([&] {
+            return State() == 9 && !Log()->CallsOf("UserDialog").empty() && !Log()->CallsOf("OnUploadFinished").empty() &&
+                   Channel().PendingInvokeIds() == 0;
+        }));
+    } else {
+        ASSERT_TRUE(Checked());
+    }
+    com_apartment::SetCallInFlightHook(nullptr);
+    Frame().reentrancy.reset();
     Channel().SetReentrancy(nullptr);
-    EXPECT_TRUE(tried);
+    std::vector<std::string> moments = {"the send in a connect answered at once", "the notice that the DTM is online",
+                                        "the check's first read"};
+    if (foreign)
+        moments.push_back("the message that the device could not be identified");
+    EXPECT_EQ(tried, moments);
     EXPECT_EQ(TextOf(Value(kTag)), u"Edited offline");
     EXPECT_EQ(StateFlags(kTag), tagFlags);
-    EXPECT_EQ(DeviceBytes(kTagReadRecord), deviceTag);
     EXPECT_EQ(TransactionCount(frame::Dpv1Element::WriteRequest), 0u);
+    if (foreign) {
+        EXPECT_EQ(DeviceBytes(kTagReadRecord), deviceTag);
+        return;
+    }
+    // Accepted: the DTM stays online and an online read reaches the device.
+    EXPECT_EQ(State(), 12);
+    ScopedVariant read;
+    EXPECT_EQ(online->ReadOnlineValue(ScopedVariant(kTagReadRecord).Get(), read.Receive()), S_OK);
+    EXPECT_EQ(BytesOf(read), deviceTag);
+    EXPECT_TRUE(GoOffline());
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, ADeviceWhoseCheckIsPending, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Foreign" : "K7140";
+                         });
 
 }  // namespace
 }  // namespace k7140::test

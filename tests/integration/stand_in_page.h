@@ -1,5 +1,6 @@
 // A stand-in page of the DTM for the module tests: registered with the DTM under an id, it
-// asks for cyclic reads of the records given; released as a frame releases its pages.
+// asks for cyclic reads of the records given, or does what its settings say; released as a
+// frame releases its pages.
 #pragma once
 
 #include <string>
@@ -13,12 +14,10 @@
 
 namespace k7140::test {
 
-inline HRESULT OpenReadingPage(IDtm* dtm, const std::u16string& id, std::vector<std::pair<ULONG, ULONG>> reads,
-                               ComPtr<IUnknown>* page)
+// A page with the settings given, registered as a page.
+inline HRESULT OpenPage(IDtm* dtm, const std::u16string& id, frame::StandInSettings settings, ComPtr<IUnknown>* page)
 {
-    frame::StandInSettings settings;
     settings.registrationFlags = 1;
-    settings.cyclicReads = std::move(reads);
     HRESULT hr = frame::StandInUserInterface::Create(settings, page->GetAddressOf());
     ComPtr<IDtmActiveXControl> control;
     if (SUCCEEDED(hr))
@@ -27,6 +26,14 @@ inline HRESULT OpenReadingPage(IDtm* dtm, const std::u16string& id, std::vector<
     if (SUCCEEDED(hr))
         hr = control->Init(ScopedBstr(id).Get(), ScopedBstr(u"").Get(), dtm, &registered);
     return hr;
+}
+
+inline HRESULT OpenReadingPage(IDtm* dtm, const std::u16string& id, std::vector<std::pair<ULONG, ULONG>> reads,
+                               ComPtr<IUnknown>* page)
+{
+    frame::StandInSettings settings;
+    settings.cyclicReads = std::move(reads);
+    return OpenPage(dtm, id, std::move(settings), page);
 }
 
 inline void ReleasePage(ComPtr<IUnknown>& page)

@@ -3,7 +3,10 @@
 // inside the view's Init (a send of the DTM to its worker, or a callback of the DTM into the
 // frame). Each ends as a view closed after its start does: nothing of it stays registered with
 // the DTM, nothing is read for it any more, the function it switched off is on again, the
-// Parametrization view's 1104 is FALSE again, and no lock of the data set is held.
+// Parametrization view's 1104 is FALSE again, and no lock of the data set is held. Views of
+// one function open together keep what the function's views need until the last one closes,
+// and the parameter document shares the views' one lock of the data set.
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -228,24 +231,340 @@ protected:
 
 // The Parametrization view asks for the online upload as the last step of its start, and its
 // release asks the DTM to stop it: a stop that comes before the worker begins the upload
-// (the view let go while its request is on the way) ends it before its first read.
+// (the view let go while its request is on the way) ends it before its first read, and so
+// it does each upload asked before it, also one a later view asked after a stop.
 TEST_F(ViewsReleasedWhileTheyStart, AnOnlineUploadStoppedBeforeItBeginsReadsNothing)
 {
     auto dtm = configured_->As<IQuortex_6620_Revision_2>();
     auto commands = configured_->As<IServiceCommand>();
     const std::size_t from = Channel().Requests().size();
     const std::size_t reports = Log()->CallsOf("OnProgress").size();
-    ASSERT_EQ(commands->ExecuteCommand(ScopedVariant(LONG{25}), ScopedVariant()), S_OK);
-    ASSERT_EQ(dtm->StopOnlineParamUpload(), S_OK);
+    for (int view = 0; view < 2; ++view) {
+        ASSERT_EQ(commands->ExecuteCommand(ScopedVariant(LONG{25}), ScopedVariant()), S_OK);
+        ASSERT_EQ(dtm->StopOnlineParamUpload(), S_OK);
+    }
     ASSERT_TRUE(Settled());
     EXPECT_EQ(TransactionCount(frame::Dpv1Element::ReadRequest, from), 0u);
     const auto progress = Log()->CallsOf("OnProgress");
-    ASSERT_EQ(progress.size(), reports + 1);  // the display closed
+    ASSERT_EQ(progress.size(), reports + 2);  // each display closed
     EXPECT_TRUE(progress.back().text.empty());
     // The stop ended with that upload: the next reads its list.
     ASSERT_EQ(commands->ExecuteCommand(ScopedVariant(LONG{25}), ScopedVariant()), S_OK);
     ASSERT_TRUE(Settled());
     EXPECT_EQ(TransactionCount(frame::Dpv1Element::ReadRequest, from), 60u);
+}
+
+// Views of one function kept open together, and the IconView beside the Parametrization view.
+class ViewsOfAFunction : public ViewsReleasedWhileTheyStart {
+protected:
+    std::size_t UploadReports()
+    {
+        std::size_t reports = 0;
+        for (const frame::RecordedCall& call : Log()->CallsOf("OnProgress"))
+            reports += call.text == u"Upload" ? 1 : 0;
+        return reports;
+    }
+    // What the open views need of the DTM: each function off while a view of it is open (149
+    // online), 1104 TRUE while a Parametrization view is.
+    void ExpectStateOf(const std::vector<View>& open)
+    {
+        const bool icon = std::find(open.begin(), open.end(), View::IconView) != open.end();
+        const bool parametrization = std::find(open.begin(), open.end(), View::Parametrization) != open.end();
+        EXPECT_EQ(FunctionEnabled(kOfflineParameterize), !icon);
+        EXPECT_EQ(FunctionEnabled(kOnlineParameterize), !parametrization);
+        ScopedVariant isOpen = Value(kOnlineParamIsOpen);
+        ASSERT_EQ(isOpen.type(), VT_BOOL);
+        EXPECT_EQ(isOpen.Get().boolVal != VARIANT_FALSE, parametrization);
+    }
+    // The user closes the view opened as invokeId, and the frame's loop carries the close out.
+    void CloseNow(const std::u16string& invokeId)
+    {
+        VARIANT_BOOL closed = VARIANT_FALSE;
+        Host().Close(ScopedBstr(invokeId).Get(), &closed);
+        EXPECT_EQ(closed, VARIANT_TRUE);
+        frame::DispatchPendingMessages();
+    }
+};
+
+// Two views open while an online upload runs (opened at its first and second report), closed
+// at its fifth report and at its twelfth or, when the upload has ended by then, after it: the
+// function, 1104 and the upload follow the last view of each function. The second view of a
+// function starts, and the online upload it asks for is the one running.
+TEST_F(ViewsOfAFunction, TheLastViewOfAFunctionEndsWhatItsViewsNeed)
+{
+    struct Case {
+        const char* name;
+        View first;
+        View second;
+        bool secondClosesFirst;
+    };
+    const Case cases[] = {
+        {"two Parametrization views, the first closed first", View::Parametrization, View::Parametrization, false},
+        {"two Parametrization views, the second closed first", View::Parametrization, View::Parametrization, true},
+        {"two IconViews, the first closed first", View::IconView, View::IconView, false},
+        {"two IconViews, the second closed first", View::IconView, View::IconView, true},
+        {"a Parametrization view and an IconView, the IconView closed first", View::Parametrization, View::IconView, true},
+        {"a Parametrization view and an IconView, the Parametrization view closed first", View::Parametrization,
+         View::IconView, false},
+    };
+    auto commands = configured_->As<IServiceCommand>();
+    auto dtm = configured_->As<IQuortex_6620_Revision_2>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<View> views = {c.first, c.second};
+        std::vector<std::u16string> ids(2);
+        const std::size_t firstClosing = c.secondClosesFirst ? 1 : 0;
+        std::vector<View> open;
+        const auto closeView = [&](std::size_t index) {
+            CloseNow(ids[index]);
+            open.erase(std::find(open.begin(), open.end(), views[index]));
+            ExpectStateOf(open);
+        };
+        const std::size_t base = UploadReports();
+        bool lastClosed = false;
+        auto dispatching = std::make_shared<frame::ReentrantFrame>(FrameMode::Dispatching);
+        dispatching->atCallback = [&](Callback kind, unsigned) {
+            if (kind != Callback::Progress || Log()->Calls().back().text != u"Upload")
+                return;
+            const std::size_t report = UploadReports() - base;
+            if (report == 1 || report == 2) {
+                const frame::OpeningReport opened = Open(views[report - 1]);
+                ASSERT_EQ(opened.hr, S_OK);
+                ids[report - 1] = opened.invokeId;
+                open.push_back(views[report - 1]);
+                ExpectStateOf(open);
+                EXPECT_EQ(self_->State().onlineUploadsAsked, 0u);  // the running upload serves the view
+            } else if (report == 5) {
+                closeView(firstClosing);
+            } else if (report == 12) {
+                lastClosed = true;
+                closeView(1 - firstClosing);
+                // Nothing of the IconViews' reads the upload: the test ends it here.
+                if (std::find(views.begin(), views.end(), View::Parametrization) == views.end())
+                    dtm->StopOnlineParamUpload();
+            }
+        };
+        frame_ = dispatching;
+        Frame().reentrancy = dispatching;
+        ASSERT_EQ(commands->ExecuteCommand(ScopedVariant(LONG{25}), ScopedVariant()), S_OK);
+        ASSERT_TRUE(PumpUntil([&] { return UploadReports() > base && Log()->CallsOf("OnProgress").back().text.empty(); }));
+        StopFrame();
+        if (!lastClosed)
+            closeView(1 - firstClosing);
+        // The upload ends at the close of the last Parametrization view: at the fifth report when
+        // the IconView outlives it, else at the twelfth (where the test ends it for two IconViews).
+        const bool iconViewOutlives = views[0] == View::Parametrization && views[1 - firstClosing] == View::IconView;
+        const std::size_t expected = iconViewOutlives ? 5 : 12;
+        EXPECT_EQ(UploadReports() - base, expected);
+        ASSERT_TRUE(Settled());
+        EXPECT_EQ(UploadReports() - base, expected);  // no upload asked by a view was left to run
+        ExpectNothingLeft();
+        if (HasFailure())
+            return;
+    }
+}
+
+// A second Parametrization view let go while it starts, before it switched "Online
+// Parameterize" off: its end leaves the function, 1104 and the upload to the open one.
+TEST_F(ViewsOfAFunction, ASecondViewLetGoBeforeItSwitchedTheFunctionOffLeavesItToTheOpenOne)
+{
+    const frame::OpeningReport first = Open(View::Parametrization);
+    ASSERT_EQ(first.hr, S_OK);
+    bool released = false;
+    auto dispatching = UseFrame(FrameMode::Dispatching);
+    dispatching->atCallback = [&](Callback, unsigned) {
+        ULONG views = 0;
+        self_->CountFunctionViews(kOnlineParameterize, 0, &views);
+        if (released || Host().Open().size() < 2 || views != 1)
+            return;
+        released = true;
+        VARIANT_BOOL closed = VARIANT_FALSE;
+        Host().Close(ScopedBstr(Host().Open().back().invokeId).Get(), &closed);
+    };
+    const frame::OpeningReport second = Open(View::Parametrization);
+    StopFrame();
+    ASSERT_TRUE(released);
+    EXPECT_NE(second.hr, S_OK);
+    ASSERT_TRUE(PumpUntil([&] { return Host().Open().size() == 1 && Host().Closing() == 0; }));
+    ExpectStateOf({View::Parametrization});
+    EXPECT_FALSE(self_->State().onlineUploadStopRequested);
+    EXPECT_EQ(self_->State().onlineUploadsStopped, 0u);
+    CloseView();
+    ASSERT_TRUE(Settled());
+    ExpectNothingLeft();
+}
+
+// The parameter document's lock of the data set beside a view's: both through the DTM's one
+// request, one Lock and one Unlock at the frame, the lock back once its last holder lets go.
+class DataSetLockOfDocumentsAndViews : public ViewsReleasedWhileTheyStart {
+protected:
+    // The frame's parameter document with the tag changed to tag.
+    std::u16string DocumentWithTag(const std::u16string& tag)
+    {
+        std::u16string document;
+        EXPECT_EQ(configured_->GetParameters(&document), S_OK);
+        const std::u16string held = u"fdt:tag=\"" + Tag() + u"\"";
+        const std::size_t at = document.find(held);
+        EXPECT_NE(at, std::u16string::npos);
+        if (at != std::u16string::npos)
+            document.replace(at, held.size(), u"fdt:tag=\"" + tag + u"\"");
+        return document;
+    }
+    std::u16string Tag()
+    {
+        ScopedVariant tag = Value(1);
+        return tag.type() == VT_BSTR ? std::u16string(tag.Get().bstrVal, SysStringLen(tag.Get().bstrVal)) : u"";
+    }
+    std::size_t Locks() { return Log()->CallsOf("LockDataSet").size(); }
+    std::size_t Unlocks() { return Log()->CallsOf("UnlockDataSet").size(); }
+};
+
+// An IconView opened and closed before the parameter document, while it asks for the lock
+// (inside the frame's LockDataSet), while it holds it (as it tells a page of the stored tag), or
+// after it: the frame grants one lock and has it back once, when the last holder lets go. A
+// view closed while the document asks for or holds the lock leaves the lock with it.
+TEST_F(DataSetLockOfDocumentsAndViews, TheDocumentAndAViewShareOneLock)
+{
+    enum class When { Before, WhileAsking, WhileHolding, After };
+    const struct {
+        const char* name;
+        When open;
+        When close;
+    } cases[] = {
+        {"a view open before, closed after", When::Before, When::After},
+        {"a view open before, closed while the document holds the lock", When::Before, When::WhileHolding},
+        {"a view opened while the document asks, closed after", When::WhileAsking, When::After},
+        {"a view opened and closed while the document asks", When::WhileAsking, When::WhileAsking},
+        {"a view opened while the document holds the lock, closed after", When::WhileHolding, When::After},
+        {"a view opened and closed while the document holds the lock", When::WhileHolding, When::WhileHolding},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::u16string tag = u"TT " + std::u16string(1, static_cast<char16_t>(u'A' + round++));
+        const std::u16string document = DocumentWithTag(tag);
+        const std::size_t locks = Locks(), unlocks = Unlocks();
+        std::u16string view;
+        const auto step = [&](When when) {
+            if (c.open == when && view.empty()) {
+                const frame::OpeningReport opened = Open(View::IconView);
+                EXPECT_EQ(opened.hr, S_OK);
+                view = opened.invokeId;
+            }
+            if (c.close == when && !view.empty() && !Host().Open().empty()) {
+                VARIANT_BOOL closed = VARIANT_FALSE;
+                Host().Close(ScopedBstr(view).Get(), &closed);
+                frame::DispatchPendingMessages();
+                if (when != When::After) {
+                    EXPECT_EQ(Unlocks(), unlocks) << "the document's lock went back under it";
+                }
+            }
+        };
+        step(When::Before);
+        EXPECT_EQ(Locks(), locks + (c.open == When::Before ? 1 : 0));
+        // A page hears the stored tag while the document holds the lock.
+        frame::StandInSettings settings;
+        bool held = false;
+        settings.duringNotification = [&](ULONG) {
+            if (!held && self_->State().documentLocks > 0) {
+                held = true;
+                step(When::WhileHolding);
+            }
+        };
+        ComPtr<IUnknown> page;
+        ASSERT_EQ(OpenPage(dtm_.Get(), u"5A1B2C3D-4E5F-4061-8293-A4B5C6D7E8F9", settings, &page), S_OK);
+        auto dispatching = UseFrame(FrameMode::Dispatching);
+        dispatching->atCallback = [&](Callback kind, unsigned) {
+            if (kind == Callback::Lock && self_->State().lockAsked)
+                step(When::WhileAsking);
+        };
+        VARIANT_BOOL result = VARIANT_FALSE;
+        EXPECT_EQ(configured_->SetParameters(document, &result), S_OK);
+        StopFrame();
+        ReleasePage(page);
+        EXPECT_EQ(result, VARIANT_TRUE);
+        EXPECT_EQ(Tag(), tag);
+        EXPECT_TRUE(held);
+        EXPECT_EQ(Locks(), locks + 1);
+        EXPECT_EQ(Unlocks(), unlocks + (c.close == When::After ? 0 : 1));
+        EXPECT_EQ(self_->State().lockHeld, c.close == When::After);
+        step(When::After);
+        ASSERT_TRUE(Settled());
+        EXPECT_EQ(Locks(), locks + 1);
+        EXPECT_EQ(Unlocks(), unlocks + 1);
+        ExpectNothingLeft();
+        if (HasFailure())
+            return;
+    }
+}
+
+// The DTM's one request for the lock on its way answers the holder that asks meanwhile. A
+// SetParameters while a view's LockDataSet is on its way asks for no second lock: it answers as
+// for a refused lock, stores nothing and reports its failure. A view that asks while the
+// document's request is on its way has the frame's answer for its own: refused, the view is
+// told that it may not edit.
+TEST_F(DataSetLockOfDocumentsAndViews, WhileTheLockIsAskedForTheAnswerOnItsWayIsTheOtherHoldersToo)
+{
+    const std::u16string tag = Tag();
+    auto dispatching = UseFrame(FrameMode::Dispatching);
+    bool tried = false;
+    dispatching->atCallback = [&](Callback kind, unsigned) {
+        if (tried || kind != Callback::Lock || !self_->State().lockAsked)
+            return;
+        tried = true;
+        VARIANT_BOOL result = VARIANT_TRUE;
+        EXPECT_EQ(configured_->SetParameters(DocumentWithTag(u"TT Z"), &result), S_OK);
+        EXPECT_EQ(result, VARIANT_FALSE);
+        EXPECT_EQ(Tag(), tag);
+        EXPECT_EQ(Locks(), 1u);
+    };
+    EXPECT_EQ(Open(View::IconView).hr, S_OK);
+    StopFrame();
+    ASSERT_TRUE(tried);
+    EXPECT_EQ(Locks(), 1u);
+    EXPECT_TRUE(self_->State().lockHeld);
+    ASSERT_TRUE(WorkerToldAll());
+    const auto messages = Log()->CallsOf("OnErrorMessage");
+    ASSERT_FALSE(messages.empty());
+    EXPECT_NE(messages.back().text.find(u"An error occurred during IDtmParameter::SetParameters"), std::u16string::npos);
+    CloseView();
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(Unlocks(), 1u);
+    ExpectNothingLeft();
+
+    const std::u16string document = DocumentWithTag(u"TT Y");
+    ComPtr<IUnknown> page;
+    ASSERT_EQ(OpenPage(dtm_.Get(), u"6B2C3D4E-5F60-4172-93A4-B5C6D7E8F901", {}, &page), S_OK);
+    ComPtr<IDtmActiveXControl> control;
+    ASSERT_EQ(page.As(&control), S_OK);
+    const auto& heard = static_cast<frame::StandInUserInterface*>(control.Get())->Heard();
+    Frame().lock = {S_OK, false};
+    dispatching = UseFrame(FrameMode::Dispatching);
+    std::size_t heardBefore = 0;
+    dispatching->atCallback = [&](Callback kind, unsigned) {
+        if (kind != Callback::Lock || !self_->State().lockAsked || !Host().Open().empty())
+            return;
+        EXPECT_EQ(Open(View::IconView).hr, S_OK);
+        heardBefore = heard.size();
+    };
+    VARIANT_BOOL result = VARIANT_TRUE;
+    EXPECT_EQ(configured_->SetParameters(document, &result), S_OK);
+    StopFrame();
+    EXPECT_EQ(result, VARIANT_FALSE);
+    EXPECT_EQ(Tag(), tag);
+    ASSERT_EQ(Host().Open().size(), 1u);
+    EXPECT_EQ(Locks(), 2u);
+    EXPECT_FALSE(self_->State().lockHeld);
+    const bool toldNotEditable = std::any_of(heard.begin() + static_cast<std::ptrdiff_t>(heardBefore), heard.end(),
+                                             [](const frame::HeardCall& call) {
+                                                 return call.method == "HostNotify" && call.code == 9994 &&
+                                                        call.text == u"0";
+                                             });
+    EXPECT_TRUE(toldNotEditable);
+    ReleasePage(page);
+    CloseView();
+    ASSERT_TRUE(Settled());
+    ExpectNothingLeft();
 }
 
 TEST_F(ViewsReleasedWhileTheyStart, TheParametrizationViewEndsAsAClosedOne) { ReleasedAtEachPoint(View::Parametrization); }

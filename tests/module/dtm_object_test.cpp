@@ -26,6 +26,7 @@ const std::vector<GUID> kMapOrder = {
     MakeGuid("{CE6184E4-3487-4976-8772-6CA65AEC8AE7}"),  // IParameterAccess
     MakeGuid("{CE6184E5-3487-4976-8772-6CA65AEC8AE7}"),  // IParameterAccess2
     MakeGuid("{5C9064AE-C854-4FD0-9BBE-4FC5E1CCD653}"),  // IOnlineParameterAccess
+    MakeGuid("{7FC3697B-72B5-41CD-8DCC-7ED843785B7D}"),  // IDeviceCheckAccess
     MakeGuid("{CE6184E6-3487-4976-8772-6CA65AEC8AE7}"),  // IParameterAttributes
     MakeGuid("{FB98A7A0-9CCD-11D8-918F-00105AD83182}"),  // IParameterValidation
     MakeGuid("{41A61DEC-F2B4-4C75-95E9-01D277E7C9FB}"),  // IParameterDocument

@@ -20,6 +20,7 @@
 #include "interfaces/IDataSetModified.h"
 #include "interfaces/IDataSetPersistence.h"
 #include "interfaces/IDataSetUpdate.h"
+#include "interfaces/IDeviceCheckAccess.h"
 #include "interfaces/IDeviceCommunication.h"
 #include "interfaces/IDtm.h"
 #include "interfaces/IDtmActiveXControl.h"
@@ -98,6 +99,7 @@ TEST(InterfaceIdsTest, EveryInterfaceHasItsOwnId)
         IID_IDataSetModified,
         IID_IDataSetPersistence,
         IID_IDataSetUpdate,
+        IID_IDeviceCheckAccess,
         IID_IDeviceCommunication,
         IID_IDtm,
         IID_IDtmActiveXControl,

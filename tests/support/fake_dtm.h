@@ -179,6 +179,17 @@ public:
     HRESULT BroadcastNotificationCode(ULONG code, VARIANT data) override;
     HRESULT ShowUserMessageStyle(BSTR, BSTR, ULONG, LONG*) override { return E_NOTIMPL; }
     HRESULT GetFunctionText(LPCSTR, LONG, LPCSTR, BSTR*) override { return E_NOTIMPL; }
+    HRESULT CountFunctionViews(LONG functionId, LONG change, ULONG* views) override
+    {
+        ULONG& count = functionViews[functionId];
+        if (change < 0 && count > 0)
+            --count;
+        else if (change > 0)
+            ++count;
+        *views = count;
+        return S_OK;
+    }
+    std::map<LONG, ULONG> functionViews;  // the views counted by function
     // IServiceCommand
     HRESULT ExecuteCommand(VARIANT command, VARIANT data) override;
     // ITranslationSource
