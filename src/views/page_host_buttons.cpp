@@ -111,7 +111,7 @@ bool PageHost::ApplyChanges(LONG* failed)
     for (const ParameterMapRow& row : map_.Rows())
         if (row.stateFlags & kRowModified)
             ApplyParameterById(row.parameterId);
-    if (EditCount() != since)
+    if (EditPendingSince(since))
         return false;
     EnableApplyButton(FALSE);
     const PagesApplied applied = ApplyDirtyPages(true);

@@ -172,6 +172,24 @@ TEST_F(EditsWhileAViewWrites, TheTableViewKeepsWhatTheUserEntersWhileItWrites)
     EXPECT_EQ(ValueText(kFilterTime.id), u"5.5");
 }
 
+// An edit made during OK's writes and undone to the value being written leaves nothing to
+// store: OK closes the view as it would have without it.
+TEST_F(EditsWhileAViewWrites, AnEditUndoneWhileTheTableViewWritesLetsOkClose)
+{
+    HWND grid = OpenTableViewAt(kFilterTime);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(ValueText(kFilterTime.id), u"2.5");
+    ASSERT_TRUE(Type(grid, kFilterTime, u"2.5"));
+    During(Callback::SaveRequest, 1, [&] {
+        Type(grid, kFilterTime, u"4.5");
+        Type(grid, kFilterTime, u"2.5");
+    });
+    Click(kViewOkId);
+    ASSERT_TRUE(DuringDone());
+    EXPECT_TRUE(PumpUntil([&] { return !ViewOpen(); })) << "OK kept the view open over nothing to store";
+    EXPECT_EQ(ValueText(kFilterTime.id), u"2.5");
+}
+
 // Two rows of one group: while the first is written, the user edits the second, which was
 // modified before Apply or was not. The edit is kept (the first case's Apply already writes it,
 // as it comes after), and OK stores it.
