@@ -260,6 +260,39 @@ TEST_F(EditsWhileAViewWrites, TheParametrizationKeepsAChoiceMadeWhileItApplies)
     CloseFromTheFrame();
 }
 
+// OK over MAN on a page that was dirty already: the user chooses AUTO while its Apply sends to
+// the DTM's worker. The view stays open with Apply on (the page told the view nothing new), and
+// Apply stores AUTO.
+TEST_F(EditsWhileAViewWrites, TheParametrizationKeepsApplyOnAfterOkOverAChoiceMadeMeanwhile)
+{
+    const std::size_t progress = Log()->CallsOf("OnProgress").size();
+    ASSERT_EQ(Host().Open(configured_->Dtm(), frame::UserInterfaceHost::FunctionCall(kOnlineParameterize)).hr, S_OK);
+    ASSERT_TRUE(PumpUntil([&] {
+        const auto reports = Log()->CallsOf("OnProgress");
+        return reports.size() > progress && reports.back().text.empty();
+    })) << "the view's online upload";
+    ASSERT_TRUE(PumpUntil([&] { return frame::SelectPath(ViewControl(kPageTreeId), kTargetModePage); }));
+    HWND combo = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        combo = User().Find(kTargetModeCombo);
+        return combo != nullptr && IsWindowVisible(combo) && IsWindowEnabled(combo);
+    }));
+    ASSERT_TRUE(User().Choose(combo, u"MAN"));
+    DispatchPending();
+    During(Callback::Send, 1, [&] {
+        User().Choose(combo, u"AUTO");
+        DispatchPending();
+    });
+    Click(kViewOkId);
+    ASSERT_TRUE(DuringDone());
+    ASSERT_TRUE(ViewOpen()) << "OK closed the view over a choice made during its writes";
+    EXPECT_TRUE(PumpUntil([&] { return ValueText(kTargetMode) == u"16"; }));
+    EXPECT_TRUE(IsWindowEnabled(ViewControl(kViewApplyId))) << "Apply off over the choice";
+    Click(kViewApplyId);
+    EXPECT_TRUE(PumpUntil([&] { return ValueText(kTargetMode) == u"8"; }));
+    CloseFromTheFrame();
+}
+
 // The IconView stores its pages at Close and at a group switch. What the user types while
 // that store runs is stored once more; typed again during that second store too, it keeps the
 // view open (Close) or the old group shown (switch), the entry shown and modified.
