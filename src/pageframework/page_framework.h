@@ -332,6 +332,10 @@ protected:
     unsigned EditCount() const { return edits_; }
     bool EditedSince(LONG parameterId, unsigned count) const;
     bool RowEditedSince(LONG row, unsigned count) const;
+    // Whether a row edited since `count` still holds what the user typed and nothing applied
+    // (its verdict made again once the writes ended): an edit applied meanwhile, or undone back
+    // to the DTM's value, leaves nothing to keep Apply on for.
+    bool EditPendingSince(unsigned count) const;
     // A store or apply of shown values on its way; nested ones count as one. An edit made
     // meanwhile keeps its text whatever the verdict, which was made against the DTM's value
     // before the write; as the outermost ends, each row edited since it began is judged again

@@ -52,8 +52,9 @@ HRESULT ParameterPage::Apply()
     // A write that failed keeps the page dirty, so that OK leaves the view open.
     if (FAILED(ApplyModifiedRows()))
         return E_FAIL;
-    // So does an edit the user made while the rows were written: S_FALSE, the page dirty.
-    if (EditCount() != since)
+    // So does an edit the user made while the rows were written and that is still to be
+    // applied: S_FALSE, the page dirty.
+    if (EditPendingSince(since))
         return S_FALSE;
     SetDirty(FALSE);
     return S_OK;

@@ -23,6 +23,14 @@ bool PageFramework::RowEditedSince(LONG row, unsigned count) const
     return map_.ValidRow(row) && rowEdits_[static_cast<std::size_t>(row)] > count;
 }
 
+bool PageFramework::EditPendingSince(unsigned count) const
+{
+    for (LONG row = 0; row < RowCount(); ++row)
+        if (RowEditedSince(row, count) && typedRows_[static_cast<std::size_t>(row)])
+            return true;
+    return false;
+}
+
 bool PageFramework::EditedSince(LONG parameterId, unsigned count) const
 {
     for (LONG row = 0; row < RowCount(); ++row)

@@ -111,10 +111,14 @@ bool PageHost::ApplyChanges(LONG* failed)
     for (const ParameterMapRow& row : map_.Rows())
         if (row.stateFlags & kRowModified)
             ApplyParameterById(row.parameterId);
-    if (EditCount() != since)
+    if (EditPendingSince(since))
         return false;
     EnableApplyButton(FALSE);
     const PagesApplied applied = ApplyDirtyPages(true);
+    // A page edited while it was written was dirty already and told the view nothing new:
+    // Apply goes back on for the edit.
+    if (applied.failed < 0 && applied.edited >= 0)
+        AfterFailedApply(ButtonWindow(ViewButtons().apply));
     *failed = applied.failed >= 0 ? applied.failed : applied.edited;
     return applied.Stored();
 }

@@ -302,8 +302,9 @@ HRESULT TableView::ApplyTableChanges()
     hr = ApplyModifiedRows();
     if (FAILED(hr))
         return hr;
-    // So does an edit the user made while the rows were written: S_FALSE.
-    if (EditCount() != since)
+    // So does an edit the user made while the rows were written and that is still to be
+    // applied: S_FALSE.
+    if (EditPendingSince(since))
         return S_FALSE;
     EnableApplyButton(FALSE);
     return S_OK;

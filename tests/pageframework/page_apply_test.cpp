@@ -258,14 +258,15 @@ TEST_F(PageApply, AnEditMadeWhileARowIsWrittenIsKeptAndAppliedNext)
         };
         const LONG parameter = c.row == 0 ? kNumberId : kCountId;
 
-        EXPECT_EQ(S_FALSE, driver->Apply());
+        // An edit the same Apply stored leaves nothing to keep the page dirty for.
+        EXPECT_EQ(c.modifiedAfterFirst ? S_FALSE : S_OK, driver->Apply());
         ASSERT_TRUE(edited);
         fake->duringWrite = nullptr;
         EXPECT_EQ("vt4 2.5", Stored(kNumberId));
         EXPECT_EQ(c.storedByFirst, Stored(parameter));
         EXPECT_EQ(c.typed, TextOf(Item(c.typedInto)));
         EXPECT_EQ(c.modifiedAfterFirst ? kRowModified : 0, RowFlags(c.row) & (kRowModified | kRowInvalid));
-        EXPECT_EQ(S_OK, driver->Page()->IsPageDirty());
+        EXPECT_EQ(c.modifiedAfterFirst ? S_OK : S_FALSE, driver->Page()->IsPageDirty());
         // A refresh of the DTM's value leaves the edit as it is.
         EXPECT_EQ(S_OK, Notify(kNotifyRefreshParameter, parameter));
         EXPECT_EQ(c.typed, TextOf(Item(c.typedInto)));
@@ -307,6 +308,45 @@ TEST_F(PageApply, AnEditMadeWhileARowIsStoredIsKeptForTheNextApply)
         EXPECT_EQ(S_OK, driver->Apply());
         EXPECT_EQ("vt19 11", Stored(kCountId));
         EXPECT_EQ(0, RowFlags(2) & kRowModified);
+    }
+}
+
+// An edit made while a row is written and left, by the write's end, where the DTM's value is
+// (undone to the value being written, or to the value the write refreshed another row with)
+// leaves nothing to apply: Apply answers S_OK, the row is not modified and the page is clean.
+TEST_F(PageApply, AnEditUndoneWhileARowIsWrittenLeavesThePageClean)
+{
+    struct Case {
+        const char* what;
+        int typedInto;
+        const char* during[2];  // what the user types, one after the other
+        LONG row;
+    };
+    const Case cases[] = {
+        {"the row written, back to the value being written", kNumberEdit, {"4.5", "2.5"}, 0},
+        {"another row of the record, back to its value", kCountEdit, {"11", "7"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake->Parameter(kNumberId).value.Set(ScopedVariant(1.5, VT_R4).Get());
+        fake->Parameter(kCountId).value.Set(ScopedVariant(LONG{7}, VT_UI4).Get());
+        ASSERT_EQ(S_OK, PageObject<ParameterPage>().RefreshParameter(0));
+        ASSERT_EQ(S_OK, PageObject<ParameterPage>().RefreshParameter(2));
+        Type(kNumberEdit, "2.5");
+        bool edited = false;
+        fake->duringWrite = [&](LONG id) {
+            if (id == kNumberId && !std::exchange(edited, true))
+                for (const char* text : c.during)
+                    Type(c.typedInto, text);
+        };
+        EXPECT_EQ(S_OK, driver->Apply());
+        ASSERT_TRUE(edited);
+        fake->duringWrite = nullptr;
+        EXPECT_EQ("vt4 2.5", Stored(kNumberId));
+        EXPECT_EQ("vt19 7", Stored(kCountId));
+        EXPECT_EQ(c.during[1], TextOf(Item(c.typedInto)));
+        EXPECT_EQ(0, RowFlags(c.row) & (kRowModified | kRowInvalid));
+        EXPECT_EQ(S_FALSE, driver->Page()->IsPageDirty());
     }
 }
 

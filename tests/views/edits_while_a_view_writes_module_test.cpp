@@ -180,6 +180,24 @@ TEST_F(EditsWhileAViewWrites, TheTableViewKeepsWhatTheUserEntersWhileItWrites)
     EXPECT_EQ(ValueText(kFilterTime.id), u"5.5");
 }
 
+// An edit made during OK's writes and undone to the value being written leaves nothing to
+// store: OK closes the view as it would have without it.
+TEST_F(EditsWhileAViewWrites, AnEditUndoneWhileTheTableViewWritesLetsOkClose)
+{
+    HWND grid = OpenTableViewAt(kFilterTime);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(ValueText(kFilterTime.id), u"2.5");
+    ASSERT_TRUE(Type(grid, kFilterTime, u"2.5"));
+    During(Callback::SaveRequest, 1, [&] {
+        Type(grid, kFilterTime, u"4.5");
+        Type(grid, kFilterTime, u"2.5");
+    });
+    Click(kViewOkId);
+    ASSERT_TRUE(DuringDone());
+    EXPECT_TRUE(PumpUntil([&] { return !ViewOpen(); })) << "OK kept the view open over nothing to store";
+    EXPECT_EQ(ValueText(kFilterTime.id), u"2.5");
+}
+
 // Two rows of one group: while the first is written, the user edits the second, which was
 // modified before Apply or was not. The edit is kept (the first case's Apply already writes it,
 // as it comes after), and OK stores it.
@@ -244,6 +262,39 @@ TEST_F(EditsWhileAViewWrites, TheParametrizationKeepsAChoiceMadeWhileItApplies)
     const std::size_t asked = Log()->CallsOf("UserDialog").size();
     Click(kViewCancelId);
     EXPECT_GT(Log()->CallsOf("UserDialog").size(), asked) << "Close asked nothing";
+    EXPECT_TRUE(PumpUntil([&] { return ValueText(kTargetMode) == u"8"; }));
+    CloseFromTheFrame();
+}
+
+// OK over MAN on a page that was dirty already: the user chooses AUTO while its Apply sends to
+// the DTM's worker. The view stays open with Apply on (the page told the view nothing new), and
+// Apply stores AUTO.
+TEST_F(EditsWhileAViewWrites, TheParametrizationKeepsApplyOnAfterOkOverAChoiceMadeMeanwhile)
+{
+    const std::size_t progress = Log()->CallsOf("OnProgress").size();
+    ASSERT_EQ(Host().Open(configured_->Dtm(), frame::UserInterfaceHost::FunctionCall(kOnlineParameterize)).hr, S_OK);
+    ASSERT_TRUE(PumpUntil([&] {
+        const auto reports = Log()->CallsOf("OnProgress");
+        return reports.size() > progress && reports.back().text.empty();
+    })) << "the view's online upload";
+    ASSERT_TRUE(PumpUntil([&] { return frame::SelectPath(ViewControl(kPageTreeId), kTargetModePage); }));
+    HWND combo = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        combo = User().Find(kTargetModeCombo);
+        return combo != nullptr && IsWindowVisible(combo) && IsWindowEnabled(combo);
+    }));
+    ASSERT_TRUE(User().Choose(combo, u"MAN"));
+    DispatchPending();
+    During(Callback::Send, 1, [&] {
+        User().Choose(combo, u"AUTO");
+        DispatchPending();
+    });
+    Click(kViewOkId);
+    ASSERT_TRUE(DuringDone());
+    ASSERT_TRUE(ViewOpen()) << "OK closed the view over a choice made during its writes";
+    EXPECT_TRUE(PumpUntil([&] { return ValueText(kTargetMode) == u"16"; }));
+    EXPECT_TRUE(IsWindowEnabled(ViewControl(kViewApplyId))) << "Apply off over the choice";
+    Click(kViewApplyId);
     EXPECT_TRUE(PumpUntil([&] { return ValueText(kTargetMode) == u"8"; }));
     CloseFromTheFrame();
 }
