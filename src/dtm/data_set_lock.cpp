@@ -57,4 +57,18 @@ void TellUserInterfacesNotEditable(IUnknown* identity)
         services->BroadcastNotification(ScopedVariant(kNotifyEditable), ScopedVariant(false));
 }
 
+void TellUserInterfacesEditable(IUnknown* identity)
+{
+    auto services = QueryDtm<IUserInterfaceServices>(identity);
+    if (!services)
+        return;
+    VARIANT flag;
+    VariantInit(&flag);
+    flag.vt = VT_BOOL;
+    flag.boolVal = 1;
+    ScopedVariant editable;
+    editable.Reset(flag);
+    services->BroadcastNotification(ScopedVariant(kNotifyEditable), editable);
+}
+
 }  // namespace k7140

@@ -567,6 +567,42 @@ TEST_F(DataSetLockOfDocumentsAndViews, WhileTheLockIsAskedForTheAnswerOnItsWayIs
     ExpectNothingLeft();
 }
 
+// A view the frame refused the lock is told that it may edit once the DTM holds the lock: the
+// lock the parameter document is granted then stays with the open view, which counts for it,
+// and goes back at the view's close.
+TEST_F(DataSetLockOfDocumentsAndViews, AViewRefusedTheLockMayEditOnceTheDocumentIsGrantedIt)
+{
+    Frame().lock = {S_OK, false};
+    ASSERT_EQ(Open(View::IconView).hr, S_OK);
+    EXPECT_FALSE(self_->State().lockHeld);
+    Frame().lock = {S_OK, true};
+    ComPtr<IUnknown> page;
+    ASSERT_EQ(OpenPage(dtm_.Get(), u"7C3D4E5F-6071-4283-A4B5-C6D7E8F90A1B", {}, &page), S_OK);
+    ComPtr<IDtmActiveXControl> control;
+    ASSERT_EQ(page.As(&control), S_OK);
+    const auto& heard = static_cast<frame::StandInUserInterface*>(control.Get())->Heard();
+    const std::size_t heardBefore = heard.size();
+
+    VARIANT_BOOL result = VARIANT_FALSE;
+    EXPECT_EQ(configured_->SetParameters(DocumentWithTag(u"TT R"), &result), S_OK);
+    EXPECT_EQ(result, VARIANT_TRUE);
+    EXPECT_EQ(Tag(), u"TT R");
+    EXPECT_EQ(Locks(), 2u);
+    EXPECT_EQ(Unlocks(), 0u);
+    EXPECT_TRUE(self_->State().lockHeld);
+    const bool toldEditable = std::any_of(heard.begin() + static_cast<std::ptrdiff_t>(heardBefore), heard.end(),
+                                          [](const frame::HeardCall& call) {
+                                              return call.method == "HostNotify" && call.code == 9994 &&
+                                                     call.text != u"0";
+                                          });
+    EXPECT_TRUE(toldEditable) << "the DTM holds the lock for a view told that it may not edit";
+    ReleasePage(page);
+    CloseView();
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(Unlocks(), 1u);
+    ExpectNothingLeft();
+}
+
 TEST_F(ViewsReleasedWhileTheyStart, TheParametrizationViewEndsAsAClosedOne) { ReleasedAtEachPoint(View::Parametrization); }
 
 TEST_F(ViewsReleasedWhileTheyStart, TheIconViewEndsAsAClosedOne) { ReleasedAtEachPoint(View::IconView); }
