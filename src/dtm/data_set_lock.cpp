@@ -46,6 +46,7 @@ HRESULT AskForDataSetLock(DtmMembers& m, BSTR systemTag, VARIANT_BOOL* granted)
     if (m.container == nullptr)
         return E_UNEXPECTED;
     m.lockAsked = true;
+    m.lockRequestShared = false;
     const HRESULT hr = m.container->LockDataSet(systemTag, granted);
     m.lockAsked = false;
     return hr;

@@ -189,15 +189,14 @@ HRESULT FdtServicesPart::TakeDocumentLock(bool* taken)
         const ScopedBstr tag = SystemTag(m);
         VARIANT_BOOL granted = VARIANT_FALSE;
         const HRESULT hr = AskForDataSetLock(m, tag.Get(), &granted);
-        if (FAILED(hr))
-            return hr;
-        if (granted != VARIANT_FALSE)
+        if (granted != VARIANT_FALSE && SUCCEEDED(hr))
             m.lockHeld = true;
         if (!m.lockHeld) {
-            // A view that asked meanwhile had this answer for its own: it may not edit.
+            // A view that asked meanwhile had this answer for its own, a failure as a refusal:
+            // it may not edit.
             if (DataSetLockCount() != 0)
                 TellUserInterfacesNotEditable(Identity());
-            return S_OK;
+            return FAILED(hr) ? hr : S_OK;
         }
     }
     // The lock as the DTM holds it, a view's or asked for now: the document holds it too.
