@@ -46,6 +46,7 @@ HRESULT AskForDataSetLock(DtmMembers& m, BSTR systemTag, VARIANT_BOOL* granted)
     if (m.container == nullptr)
         return E_UNEXPECTED;
     m.lockAsked = true;
+    m.lockRequestShared = false;
     const HRESULT hr = m.container->LockDataSet(systemTag, granted);
     m.lockAsked = false;
     return hr;
@@ -55,6 +56,20 @@ void TellUserInterfacesNotEditable(IUnknown* identity)
 {
     if (auto services = QueryDtm<IUserInterfaceServices>(identity))
         services->BroadcastNotification(ScopedVariant(kNotifyEditable), ScopedVariant(false));
+}
+
+void TellUserInterfacesEditable(IUnknown* identity)
+{
+    auto services = QueryDtm<IUserInterfaceServices>(identity);
+    if (!services)
+        return;
+    VARIANT flag;
+    VariantInit(&flag);
+    flag.vt = VT_BOOL;
+    flag.boolVal = 1;
+    ScopedVariant editable;
+    editable.Reset(flag);
+    services->BroadcastNotification(ScopedVariant(kNotifyEditable), editable);
 }
 
 }  // namespace k7140

@@ -27,5 +27,8 @@ HRESULT AskForDataSetLock(DtmMembers& m, BSTR systemTag, VARIANT_BOOL* granted);
 
 // The DTM has no lock for its open user interfaces: each becomes read-only (9994 FALSE).
 void TellUserInterfacesNotEditable(IUnknown* identity);
+// The DTM holds the lock for its open user interfaces: each may edit (9994 with 1, as the
+// unlock event tells it).
+void TellUserInterfacesEditable(IUnknown* identity);
 
 }  // namespace k7140

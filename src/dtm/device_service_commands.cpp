@@ -8,6 +8,7 @@
 #include "dtm/worker_events.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
+#include "platform/com/guid.h"
 #include "resources/string_table.h"
 #include "xml/user_message.h"
 #include "xml/variant_id.h"
@@ -105,10 +106,16 @@ HRESULT Quortex_6620_Revision_2::AskForOnlineUpload(const VARIANT& data)
 ULONG Quortex_6620_Revision_2::NewDeviceCheckTicket()
 {
     DtmMembers& m = Members();
-    if (++m.lastDeviceCheckTicket == kNoDeviceCheck)
-        ++m.lastDeviceCheckTicket;
-    m.deviceCheckTicket = m.lastDeviceCheckTicket;
-    return m.deviceCheckTicket;
+    // Drawn, not counted: a counted ticket is one any caller knows (every DTM's first check
+    // would carry 1), and a read with it would pass for the check's. Never none, never the
+    // last check's.
+    GUID drawn{};
+    ULONG ticket = SUCCEEDED(CoCreateGuid(&drawn)) ? static_cast<ULONG>(drawn.Data1) : m.lastDeviceCheckTicket + 1;
+    while (ticket == kNoDeviceCheck || ticket == m.lastDeviceCheckTicket)
+        ++ticket;
+    m.lastDeviceCheckTicket = ticket;
+    m.deviceCheckTicket = ticket;
+    return ticket;
 }
 
 HRESULT Quortex_6620_Revision_2::ShowUnsupportedDeviceWarning(const VARIANT& deviceText)

@@ -82,6 +82,8 @@ struct DtmMembers {
     // The DTM's LockDataSet is on its way to the frame: a request made meanwhile (the frame's
     // loop runs in that call) is answered by it, and the lock is taken once.
     bool lockAsked = false;
+    // A view asked while that request was on its way: the answer is its own too.
+    bool lockRequestShared = false;
     // Parameter documents being stored under the lock (SetParameters): the lock stays while
     // one is, whoever asked for it.
     unsigned documentLocks = 0;

@@ -182,26 +182,31 @@ HRESULT FdtServicesPart::TakeDocumentLock(bool* taken)
     // not this document's to wait for, and the document is refused as by the frame.
     if (m.lockedByFrame || m.lockAsked)
         return S_OK;
-    if (!m.lockHeld) {
+    const bool askedNow = !m.lockHeld;
+    if (askedNow) {
         if (!m.container)
             return S_OK;
         const ScopedBstr tag = SystemTag(m);
         VARIANT_BOOL granted = VARIANT_FALSE;
         const HRESULT hr = AskForDataSetLock(m, tag.Get(), &granted);
-        if (FAILED(hr))
-            return hr;
-        if (granted != VARIANT_FALSE)
+        if (granted != VARIANT_FALSE && SUCCEEDED(hr))
             m.lockHeld = true;
         if (!m.lockHeld) {
-            // A view that asked meanwhile had this answer for its own: it may not edit.
+            // A view that asked meanwhile had this answer for its own, a failure as a refusal:
+            // it may not edit.
             if (DataSetLockCount() != 0)
                 TellUserInterfacesNotEditable(Identity());
-            return S_OK;
+            return FAILED(hr) ? hr : S_OK;
         }
     }
     // The lock as the DTM holds it, a view's or asked for now: the document holds it too.
     ++m.documentLocks;
     *taken = true;
+    // An open view counts for the lock, which stays with it after the document: one the frame
+    // refused the lock before, or one that asked meanwhile, may edit now. Told once the
+    // document holds it, so that a view closed in the broadcast leaves it with the document.
+    if (askedNow && DataSetLockCount() != 0)
+        TellUserInterfacesEditable(Identity());
     return S_OK;
 }
 

@@ -186,8 +186,10 @@ HRESULT DtmStatePart::LockDataSetForUserInterface()
     DtmMembers& m = Members();
     // Asked already, the frame's answer on its way: that answer is this request's too (a
     // refusal makes every open user interface read-only).
-    if (m.lockAsked)
+    if (m.lockAsked) {
+        m.lockRequestShared = true;
         return S_OK;
+    }
     if (!m.lockedByFrame && !m.lockHeld) {
         if (m.container == nullptr)
             return E_FAIL;
@@ -196,8 +198,12 @@ HRESULT DtmStatePart::LockDataSetForUserInterface()
         if (FAILED(hr))
             return hr;
         VARIANT_BOOL granted = VARIANT_FALSE;
-        if (FAILED(hr = AskForDataSetLock(m, tag.Get(), &granted)))
+        if (FAILED(hr = AskForDataSetLock(m, tag.Get(), &granted))) {
+            // A view that asked meanwhile shared the request: a failure is its refusal too.
+            if (m.lockRequestShared && !m.lockHeld)
+                TellUserInterfacesNotEditable(Identity());
             return hr;
+        }
         // The frame's call may dispatch, and the view that asked may have closed meanwhile: its
         // closing found no lock to give back. Decided again now: a lock that no open function
         // view counts for, and no parameter document holds, goes back at once.

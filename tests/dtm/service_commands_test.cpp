@@ -42,6 +42,14 @@ struct CommandRow {
     std::function<void(DtmUnderTest&)> check;
 };
 
+// Stands in a row for the ticket of the check the command began, drawn by the DTM.
+constexpr const char16_t* kTicket = u"<ticket>";
+std::u16string DecimalText(ULONG value)
+{
+    const std::string text = std::to_string(value);
+    return std::u16string(text.begin(), text.end());
+}
+
 ScopedVariant Code(LONG code) { return ScopedVariant(code); }
 ScopedVariant Empty() { return ScopedVariant(); }
 ScopedVariant Text(const char16_t* text) { return ScopedVariant(text); }
@@ -63,8 +71,8 @@ TEST(ServiceCommands, AnswerAndSendAsTheirTableSays)
         {"11 goes offline", [] { return Code(11); }, Empty, true, S_OK, {{11, u""}}, {}},
         {"11 without a worker", [] { return Code(11); }, Empty, false, S_OK, {}, {}},
         {"25 the online upload", [] { return Code(25); }, [] { return Text(u"x"); }, true, S_OK, {{25, u"x"}}, {}},
-        // The identification goes with the check's ticket (the first one a DTM makes), not the data.
-        {"26 the identification", [] { return Code(26); }, [] { return Text(u"x"); }, true, S_OK, {{26, u"1"}}, {}},
+        // The identification goes with the check's ticket, not the data.
+        {"26 the identification", [] { return Code(26); }, [] { return Text(u"x"); }, true, S_OK, {{26, kTicket}}, {}},
         {"26 without a worker", [] { return Code(26); }, Empty, false, S_OK, {}, {}},
         {"16 reports a text as it is", [] { return Code(16); }, [] { return Text(u"50% of %s"); }, true, S_OK,
          {{17, u"50% of %s"}}, {}},
@@ -98,7 +106,7 @@ TEST(ServiceCommands, AnswerAndSendAsTheirTableSays)
         {"5 is no command", [] { return Code(5); }, Empty, true, S_FALSE, {}, {}},
         {"20 is no command", [] { return Code(20); }, Empty, true, S_FALSE, {}, {}},
         {"49 is no command", [] { return Code(49); }, Empty, true, S_FALSE, {}, {}},
-        {"the code as text", [] { return Text(u"26"); }, Empty, true, S_OK, {{26, u"1"}}, {}},
+        {"the code as text", [] { return Text(u"26"); }, Empty, true, S_OK, {{26, kTicket}}, {}},
         {"a code that is no number", [] { return Text(u"go"); }, Empty, true, DISP_E_TYPEMISMATCH, {}, {}},
     };
     for (const CommandRow& row : rows) {
@@ -120,7 +128,11 @@ TEST(ServiceCommands, AnswerAndSendAsTheirTableSays)
         ASSERT_EQ(d.dtm.As(&command), S_OK);
         EXPECT_EQ(command->ExecuteCommand(row.command(), row.data()), row.answer);
         const std::vector<SentEvent> sent = Sent();
-        EXPECT_EQ(std::vector<SentEvent>(sent.begin() + static_cast<std::ptrdiff_t>(before), sent.end()), row.events);
+        std::vector<SentEvent> expected = row.events;
+        for (SentEvent& event : expected)
+            if (event.data == kTicket)
+                event.data = DecimalText(d.self->M().deviceCheckTicket);
+        EXPECT_EQ(std::vector<SentEvent>(sent.begin() + static_cast<std::ptrdiff_t>(before), sent.end()), expected);
         if (row.check)
             row.check(d);
     }

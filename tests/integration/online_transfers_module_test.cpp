@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "integration/online_module.h"
+#include "interfaces/IDeviceCheckAccess.h"
 #include "interfaces/IDtmOnlineDiagnosis.h"
 #include "interfaces/IOnlineParameterAccess.h"
 #include "lib/dpv1_documents.h"
@@ -287,9 +288,10 @@ TEST_F(OnlineTransfers, AnOnlineWriteSendsExactlyTheRecordsBytesItIsGiven)
 // check; inside the check's first read; and, for a foreign device whose check ends without a
 // verdict while the worker holds an upload request (which keeps the DTM online with the check
 // pending), in the "could not be identified" message. At each, the data set's reads and writes
-// of the device and the online ones send nothing and store nothing. The foreign device's DTM
-// then goes offline with the data set as before; the K71.40's check reaches its verdict, and
-// the DTM stays online and reads it.
+// of the device and the online ones, and reads of the check's own interface with a ticket a
+// caller could guess, send nothing and store nothing. The foreign device's DTM then goes
+// offline with the data set as before; the K71.40's check reaches its verdict, and the DTM
+// stays online and reads it.
 class ADeviceWhoseCheckIsPending : public OnlineModule, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(ADeviceWhoseCheckIsPending, IsReachedByNothingButTheChecksOwnReads)
@@ -303,6 +305,7 @@ TEST_P(ADeviceWhoseCheckIsPending, IsReachedByNothingButTheChecksOwnReads)
     const DWORD tagFlags = StateFlags(kTag);
     const Bytes deviceTag = DeviceBytes(kTagReadRecord);
     const ComPtr<IOnlineParameterAccess> online = configured_->As<IOnlineParameterAccess>();
+    const ComPtr<IDeviceCheckAccess> check = configured_->As<IDeviceCheckAccess>();
     Channel().AddFault(frame::ChannelFault(frame::RequestKind::Connect).Deliver(frame::Delivery::Inline));
     if (foreign) {
         const auto [slot, index] = Place(343);
@@ -327,6 +330,15 @@ TEST_P(ADeviceWhoseCheckIsPending, IsReachedByNothingButTheChecksOwnReads)
         EXPECT_EQ(online->ReadOnlineValue(ScopedVariant(kTagReadRecord).Get(), read.Receive()), E_FAIL);
         EXPECT_EQ(read.type(), VT_EMPTY);
         EXPECT_EQ(online->WriteOnlineValue(ScopedVariant(kTagWriteRecord).Get(), ByteArray(Bytes(32, 'Z')).Get()), E_FAIL);
+        // The check's own interface with the tickets anyone could guess: a DTM's first checks.
+        for (ULONG guess = 1; guess <= 4; ++guess) {
+            ScopedVariant guessed;
+            EXPECT_EQ(check->ReadForDeviceCheck(ScopedVariant(guess).Get(), ScopedVariant(kTagReadRecord).Get(),
+                                                guessed.Receive()),
+                      E_FAIL)
+                << "ticket " << guess;
+            EXPECT_EQ(guessed.type(), VT_EMPTY);
+        }
         EXPECT_EQ(Channel().Requests().size(), requests);
         EXPECT_EQ(TextOf(Value(kTag)), u"Edited offline");
         EXPECT_EQ(StateFlags(kTag), tagFlags);

@@ -567,6 +567,96 @@ TEST_F(DataSetLockOfDocumentsAndViews, WhileTheLockIsAskedForTheAnswerOnItsWayIs
     ExpectNothingLeft();
 }
 
+// A view the frame refused the lock is told that it may edit once the DTM holds the lock: the
+// lock the parameter document is granted then stays with the open view, which counts for it,
+// and goes back at the view's close.
+TEST_F(DataSetLockOfDocumentsAndViews, AViewRefusedTheLockMayEditOnceTheDocumentIsGrantedIt)
+{
+    Frame().lock = {S_OK, false};
+    ASSERT_EQ(Open(View::IconView).hr, S_OK);
+    EXPECT_FALSE(self_->State().lockHeld);
+    Frame().lock = {S_OK, true};
+    ComPtr<IUnknown> page;
+    ASSERT_EQ(OpenPage(dtm_.Get(), u"7C3D4E5F-6071-4283-A4B5-C6D7E8F90A1B", {}, &page), S_OK);
+    ComPtr<IDtmActiveXControl> control;
+    ASSERT_EQ(page.As(&control), S_OK);
+    const auto& heard = static_cast<frame::StandInUserInterface*>(control.Get())->Heard();
+    const std::size_t heardBefore = heard.size();
+
+    VARIANT_BOOL result = VARIANT_FALSE;
+    EXPECT_EQ(configured_->SetParameters(DocumentWithTag(u"TT R"), &result), S_OK);
+    EXPECT_EQ(result, VARIANT_TRUE);
+    EXPECT_EQ(Tag(), u"TT R");
+    EXPECT_EQ(Locks(), 2u);
+    EXPECT_EQ(Unlocks(), 0u);
+    EXPECT_TRUE(self_->State().lockHeld);
+    const bool toldEditable = std::any_of(heard.begin() + static_cast<std::ptrdiff_t>(heardBefore), heard.end(),
+                                          [](const frame::HeardCall& call) {
+                                              return call.method == "HostNotify" && call.code == 9994 &&
+                                                     call.text != u"0";
+                                          });
+    EXPECT_TRUE(toldEditable) << "the DTM holds the lock for a view told that it may not edit";
+    ReleasePage(page);
+    CloseView();
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(Unlocks(), 1u);
+    ExpectNothingLeft();
+}
+
+// A LockDataSet that fails answers the holder that asked meanwhile too, as a refusal does: an
+// IconView that asked while the document's request, or another view's, was on its way is told
+// that it may not edit, and no lock is held.
+TEST_F(DataSetLockOfDocumentsAndViews, AFailedLockRequestLeavesNoViewThatSharedItEditing)
+{
+    const struct {
+        const char* name;
+        bool byDocument;
+    } cases[] = {
+        {"the document's request fails", true},
+        {"a view's request fails", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComPtr<IUnknown> page;
+        ASSERT_EQ(OpenPage(dtm_.Get(), u"8D4E5F60-7182-4394-B5C6-D7E8F90A1B2C", {}, &page), S_OK);
+        ComPtr<IDtmActiveXControl> control;
+        ASSERT_EQ(page.As(&control), S_OK);
+        const auto& heard = static_cast<frame::StandInUserInterface*>(control.Get())->Heard();
+        Frame().lock = {E_FAIL, false};
+        std::u16string shared;
+        auto dispatching = UseFrame(FrameMode::Dispatching);
+        dispatching->atCallback = [&](Callback kind, unsigned) {
+            if (kind != Callback::Lock || !self_->State().lockAsked || !shared.empty())
+                return;
+            const frame::OpeningReport opened = Open(View::IconView);
+            EXPECT_EQ(opened.hr, S_OK);
+            shared = opened.invokeId;
+        };
+        if (c.byDocument) {
+            VARIANT_BOOL result = VARIANT_TRUE;
+            EXPECT_EQ(configured_->SetParameters(DocumentWithTag(u"TT F"), &result), E_FAIL);
+            EXPECT_EQ(result, VARIANT_FALSE);
+        } else {
+            EXPECT_NE(Open(View::IconView).hr, S_OK);
+        }
+        StopFrame();
+        Frame().lock = {};
+        ASSERT_FALSE(shared.empty());
+        EXPECT_EQ(Host().Open().size(), 1u);
+        EXPECT_FALSE(self_->State().lockHeld);
+        const bool toldNotEditable = std::any_of(heard.begin(), heard.end(), [](const frame::HeardCall& call) {
+            return call.method == "HostNotify" && call.code == 9994 && call.text == u"0";
+        });
+        EXPECT_TRUE(toldNotEditable) << "a view edits without the lock";
+        ReleasePage(page);
+        CloseView();
+        ASSERT_TRUE(Settled());
+        ExpectNothingLeft();
+        if (HasFailure())
+            return;
+    }
+}
+
 TEST_F(ViewsReleasedWhileTheyStart, TheParametrizationViewEndsAsAClosedOne) { ReleasedAtEachPoint(View::Parametrization); }
 
 TEST_F(ViewsReleasedWhileTheyStart, TheIconViewEndsAsAClosedOne) { ReleasedAtEachPoint(View::IconView); }
