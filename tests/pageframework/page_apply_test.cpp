@@ -23,6 +23,17 @@ protected:
 
     std::string Stored(LONG id) const { return DescribeValue(fake->Parameter(id).value.Get()); }
 
+    // The record's number (1.5) and count (7) shown as the DTM holds them, then 2.5 typed over
+    // the number: the start of every edit made while the record is written.
+    void TypeOverTheRecordAsTheDtmHoldsIt()
+    {
+        fake->Parameter(kNumberId).value.Set(ScopedVariant(1.5, VT_R4).Get());
+        fake->Parameter(kCountId).value.Set(ScopedVariant(LONG{7}, VT_UI4).Get());
+        ASSERT_EQ(S_OK, PageObject<ParameterPage>().RefreshParameter(0));
+        ASSERT_EQ(S_OK, PageObject<ParameterPage>().RefreshParameter(2));
+        Type(kNumberEdit, "2.5");
+    }
+
     HRESULT Notify(ULONG code, LONG parameterId)
     {
         ScopedVariant id(static_cast<ULONG>(parameterId));
@@ -244,11 +255,7 @@ TEST_F(PageApply, AnEditMadeWhileARowIsWrittenIsKeptAndAppliedNext)
     };
     for (const EditDuringWriteCase& c : cases) {
         SCOPED_TRACE(c.what);
-        fake->Parameter(kNumberId).value.Set(ScopedVariant(1.5, VT_R4).Get());
-        fake->Parameter(kCountId).value.Set(ScopedVariant(LONG{7}, VT_UI4).Get());
-        ASSERT_EQ(S_OK, PageObject<ParameterPage>().RefreshParameter(0));
-        ASSERT_EQ(S_OK, PageObject<ParameterPage>().RefreshParameter(2));
-        Type(kNumberEdit, "2.5");
+        ASSERT_NO_FATAL_FAILURE(TypeOverTheRecordAsTheDtmHoldsIt());
         if (c.countModifiedBefore)
             Type(kCountEdit, "9");
         bool edited = false;
@@ -328,11 +335,7 @@ TEST_F(PageApply, AnEditUndoneWhileARowIsWrittenLeavesThePageClean)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fake->Parameter(kNumberId).value.Set(ScopedVariant(1.5, VT_R4).Get());
-        fake->Parameter(kCountId).value.Set(ScopedVariant(LONG{7}, VT_UI4).Get());
-        ASSERT_EQ(S_OK, PageObject<ParameterPage>().RefreshParameter(0));
-        ASSERT_EQ(S_OK, PageObject<ParameterPage>().RefreshParameter(2));
-        Type(kNumberEdit, "2.5");
+        ASSERT_NO_FATAL_FAILURE(TypeOverTheRecordAsTheDtmHoldsIt());
         bool edited = false;
         fake->duringWrite = [&](LONG id) {
             if (id == kNumberId && !std::exchange(edited, true))
