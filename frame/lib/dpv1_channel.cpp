@@ -477,7 +477,13 @@ void Dpv1Channel::DeliverScheduled(UINT_PTR timer)
         answer = std::move(found->second);
         scheduled_.erase(found);
     }
+    // The answer comes when the bus gives it, not at a point of the frame's own work.
+    const std::shared_ptr<ReentrantFrame> reentrancy = reentrancy_;
+    if (reentrancy)
+        reentrancy->BeginAnswer();
     Deliver(std::move(*answer));
+    if (reentrancy)
+        reentrancy->EndAnswer();
 }
 
 void Dpv1Channel::Deliver(Outgoing answer)

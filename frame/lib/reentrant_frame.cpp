@@ -88,7 +88,7 @@ void ReentrantFrame::Enter(Callback kind)
     if (GetCurrentThreadId() != frameThread_)
         return;
     DWORD caller = 0;
-    if (leaveServedCallsOut_ && CoGetCallerTID(&caller) == S_OK) {
+    if (leaveServedCallsOut_ && (answers_ > 0 || CoGetCallerTID(&caller) == S_OK)) {
         if (mode_ != FrameMode::Plain)
             DispatchPendingMessages();
         return;
@@ -111,6 +111,18 @@ void ReentrantFrame::Enter(Callback kind)
         // The loop goes on: what the injection posted (a view's release) is carried out here.
         DispatchPendingMessages();
     }
+}
+
+void ReentrantFrame::BeginAnswer()
+{
+    if (GetCurrentThreadId() == frameThread_)
+        ++answers_;
+}
+
+void ReentrantFrame::EndAnswer()
+{
+    if (GetCurrentThreadId() == frameThread_ && answers_ > 0)
+        --answers_;
 }
 
 void DispatchPendingMessages()

@@ -87,8 +87,13 @@ public:
     // From now on the callbacks and sends the frame's thread makes while it serves another
     // thread's call (the worker's, such as the online upload it carries out through the DTM)
     // are no points, only dispatched at: the points are then those of the frame thread's own
-    // work, in the same order on every run, whenever the worker's calls come in.
+    // work, in the same order on every run, whenever the worker's calls come in. So are those
+    // of an answer a channel delivers when the bus gives it (a cyclic read's among them): it
+    // comes into whatever wait of the frame's thread is running then.
     void LeaveServedCallsOut() { leaveServedCallsOut_ = true; }
+    // Around a channel's delivery of an answer it had scheduled, on the thread it delivers on.
+    void BeginAnswer();
+    void EndAnswer();
 
     FrameMode Mode() const { return mode_; }
     const InjectionPoint& Point() const { return point_; }
@@ -108,6 +113,7 @@ private:
     bool injectionsEnded_ = false;
     bool watchingSends_ = false;
     bool leaveServedCallsOut_ = false;
+    unsigned answers_ = 0;  // scheduled answers being delivered on the frame's thread
     DWORD frameThread_;
 };
 

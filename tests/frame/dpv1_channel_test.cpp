@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "frame/channel_test_support.h"
 #include "lib/dpv1_channel.h"
@@ -345,6 +347,37 @@ TEST_F(Dpv1ChannelTest, ACallbackMaySendItsNextRequestFromInsideAnAnswer)
     EXPECT_EQ(VARIANT_TRUE, Transaction(test::ReadDocument(0, 26, reference)));
     ASSERT_EQ(3u, callback_->calls.size());
     EXPECT_EQ(u"010203", SelectText(callback_->calls[2].document, u"FDT/ReadResponse/fdt:CommunicationData/@byteArray"));
+}
+
+// A frame that leaves its served calls out counts only its own work as points: what a posted
+// answer brings (a callback, the next request) comes whenever the bus answers, while an inline
+// answer is part of the request that the frame's own work made.
+TEST_F(Dpv1ChannelTest, WhatAPostedAnswerBringsIsNoPointOfAFrameThatLeavesServedCallsOut)
+{
+    const std::u16string reference = Open();
+    auto frame = std::make_shared<ReentrantFrame>(FrameMode::Dispatching);
+    frame->LeaveServedCallsOut();
+    std::vector<Callback> points;
+    frame->atCallback = [&](Callback kind, unsigned) { points.push_back(kind); };
+    channel_->SetReentrancy(frame);
+    bool nextRead = true;
+    callback_->onCall = [&](const RecordingCallback::Call&) {
+        frame->Enter(Callback::ChangeEvent);
+        if (std::exchange(nextRead, false)) {
+            EXPECT_EQ(VARIANT_TRUE, Transaction(test::ReadDocument(3, 16, reference)));
+        }
+    };
+
+    EXPECT_EQ(VARIANT_TRUE, Transaction(test::ReadDocument(0, 26, reference)));
+    ASSERT_TRUE(AnswersReach(3));  // the read's answer and that of the read it asked for
+    Settle();
+    EXPECT_EQ(std::vector<Callback>{Callback::Communication}, points);
+
+    channel_->AddFault(ChannelFault(RequestKind::Read).Deliver(Delivery::Inline));
+    EXPECT_EQ(VARIANT_TRUE, Transaction(test::ReadDocument(0, 26, reference)));
+    ASSERT_EQ(4u, callback_->calls.size());
+    EXPECT_EQ((std::vector<Callback>{Callback::Communication, Callback::Communication, Callback::ChangeEvent}), points);
+    channel_->SetReentrancy(nullptr);
 }
 
 TEST_F(Dpv1ChannelTest, AnswersCanBeChanged)

@@ -1,7 +1,8 @@
 // The built module online, its views hosted by the stand-in frame in its dispatching mode: the
 // frame's loop runs at every callback of the DTM and at every send of the frame's thread to the
 // DTM's worker, those of the frame thread's own work (the calls it serves for the worker as
-// they come, such as the cyclic reads, are no points). The user's step runs inside a chosen one.
+// they come, such as the cyclic reads, and the answers of the bus, which come whenever they
+// come, are no points). The user's step runs inside a chosen one.
 #pragma once
 
 #include <functional>

@@ -71,6 +71,21 @@ protected:
     {
         return frame::GridLine(grid, parameter.name, parameter.label);
     }
+    // The item a combo box shows.
+    static std::string Shown(HWND combo)
+    {
+        char shown[64] = {};
+        SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(SendMessageW(combo, CB_GETCURSEL, 0, 0)),
+                     reinterpret_cast<LPARAM>(shown));
+        return shown;
+    }
+    // The user chooses an item and what that queued is carried out; whether the combo box shows it.
+    bool ChooseIn(HWND combo, std::u16string_view item)
+    {
+        const bool chosen = User().Choose(combo, item);
+        DispatchPending();
+        return chosen && Shown(combo) == WideToUtf8(item);
+    }
     // The user closes the view's window: the frame tells the view and lets it go.
     void CloseFromTheFrame()
     {
@@ -244,19 +259,14 @@ TEST_F(EditsWhileAViewWrites, TheParametrizationKeepsAChoiceMadeWhileItApplies)
         combo = User().Find(kTargetModeCombo);
         return combo != nullptr && IsWindowVisible(combo) && IsWindowEnabled(combo);
     })) << frame::RenderWindowTree(frame::WindowOf(Host().Open().back().control.Get()));
-    ASSERT_TRUE(User().Choose(combo, u"MAN"));
-    DispatchPending();
-    During(Callback::Send, 1, [&] {
-        User().Choose(combo, u"AUTO");
-        DispatchPending();
-    });
+    ASSERT_TRUE(ChooseIn(combo, u"MAN"));
+    bool chosen = false;
+    During(Callback::Send, 1, [&] { chosen = ChooseIn(combo, u"AUTO"); });
     Click(kViewApplyId);
     ASSERT_TRUE(DuringDone());
+    ASSERT_TRUE(chosen) << "AUTO not chosen while Apply sent";
     EXPECT_TRUE(PumpUntil([&] { return ValueText(kTargetMode) == u"16"; }));
-    char shown[64] = {};
-    SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(SendMessageW(combo, CB_GETCURSEL, 0, 0)),
-                 reinterpret_cast<LPARAM>(shown));
-    EXPECT_STREQ(shown, "AUTO");
+    EXPECT_EQ(Shown(combo), "AUTO");
     EXPECT_EQ(frame::PaintedTextColour(combo), kModifiedText) << "not shown modified";
 
     const std::size_t asked = Log()->CallsOf("UserDialog").size();
@@ -283,14 +293,12 @@ TEST_F(EditsWhileAViewWrites, TheParametrizationKeepsApplyOnAfterOkOverAChoiceMa
         combo = User().Find(kTargetModeCombo);
         return combo != nullptr && IsWindowVisible(combo) && IsWindowEnabled(combo);
     }));
-    ASSERT_TRUE(User().Choose(combo, u"MAN"));
-    DispatchPending();
-    During(Callback::Send, 1, [&] {
-        User().Choose(combo, u"AUTO");
-        DispatchPending();
-    });
+    ASSERT_TRUE(ChooseIn(combo, u"MAN"));
+    bool chosen = false;
+    During(Callback::Send, 1, [&] { chosen = ChooseIn(combo, u"AUTO"); });
     Click(kViewOkId);
     ASSERT_TRUE(DuringDone());
+    ASSERT_TRUE(chosen) << "AUTO not chosen while OK's Apply sent";
     ASSERT_TRUE(ViewOpen()) << "OK closed the view over a choice made during its writes";
     EXPECT_TRUE(PumpUntil([&] { return ValueText(kTargetMode) == u"16"; }));
     EXPECT_TRUE(IsWindowEnabled(ViewControl(kViewApplyId))) << "Apply off over the choice";
