@@ -132,6 +132,24 @@ protected:
         }
         return nullptr;
     }
+    // The Parametrization view opened online, its upload ended, the target mode's page shown
+    // and MAN chosen in its combo box.
+    void OpenParametrizationWithManChosen(HWND& combo)
+    {
+        const std::size_t progress = Log()->CallsOf("OnProgress").size();
+        ASSERT_EQ(Host().Open(configured_->Dtm(), frame::UserInterfaceHost::FunctionCall(kOnlineParameterize)).hr,
+                  S_OK);
+        ASSERT_TRUE(PumpUntil([&] {
+            const auto reports = Log()->CallsOf("OnProgress");
+            return reports.size() > progress && reports.back().text.empty();
+        })) << "the view's online upload";
+        ASSERT_TRUE(PumpUntil([&] { return frame::SelectPath(ViewControl(kPageTreeId), kTargetModePage); }));
+        ASSERT_TRUE(PumpUntil([&] {
+            combo = User().Find(kTargetModeCombo);
+            return combo != nullptr && IsWindowVisible(combo) && IsWindowEnabled(combo);
+        })) << frame::RenderWindowTree(frame::WindowOf(Host().Open().back().control.Get()));
+        ASSERT_TRUE(ChooseIn(combo, u"MAN"));
+    }
     // The grid of the IconView's page shown (the "Analog Input 1" page once chosen).
     HWND AnalogInputGrid()
     {
@@ -247,19 +265,8 @@ TEST_F(EditsWhileAViewWrites, AnEditToAnotherRowWhileTheFirstIsWrittenIsKeptAndS
 // the frame's Yes stores it.
 TEST_F(EditsWhileAViewWrites, TheParametrizationKeepsAChoiceMadeWhileItApplies)
 {
-    const std::size_t progress = Log()->CallsOf("OnProgress").size();
-    ASSERT_EQ(Host().Open(configured_->Dtm(), frame::UserInterfaceHost::FunctionCall(kOnlineParameterize)).hr, S_OK);
-    ASSERT_TRUE(PumpUntil([&] {
-        const auto reports = Log()->CallsOf("OnProgress");
-        return reports.size() > progress && reports.back().text.empty();
-    })) << "the view's online upload";
-    ASSERT_TRUE(PumpUntil([&] { return frame::SelectPath(ViewControl(kPageTreeId), kTargetModePage); }));
     HWND combo = nullptr;
-    ASSERT_TRUE(PumpUntil([&] {
-        combo = User().Find(kTargetModeCombo);
-        return combo != nullptr && IsWindowVisible(combo) && IsWindowEnabled(combo);
-    })) << frame::RenderWindowTree(frame::WindowOf(Host().Open().back().control.Get()));
-    ASSERT_TRUE(ChooseIn(combo, u"MAN"));
+    ASSERT_NO_FATAL_FAILURE(OpenParametrizationWithManChosen(combo));
     bool chosen = false;
     During(Callback::Send, 1, [&] { chosen = ChooseIn(combo, u"AUTO"); });
     Click(kViewApplyId);
@@ -281,19 +288,8 @@ TEST_F(EditsWhileAViewWrites, TheParametrizationKeepsAChoiceMadeWhileItApplies)
 // Apply stores AUTO.
 TEST_F(EditsWhileAViewWrites, TheParametrizationKeepsApplyOnAfterOkOverAChoiceMadeMeanwhile)
 {
-    const std::size_t progress = Log()->CallsOf("OnProgress").size();
-    ASSERT_EQ(Host().Open(configured_->Dtm(), frame::UserInterfaceHost::FunctionCall(kOnlineParameterize)).hr, S_OK);
-    ASSERT_TRUE(PumpUntil([&] {
-        const auto reports = Log()->CallsOf("OnProgress");
-        return reports.size() > progress && reports.back().text.empty();
-    })) << "the view's online upload";
-    ASSERT_TRUE(PumpUntil([&] { return frame::SelectPath(ViewControl(kPageTreeId), kTargetModePage); }));
     HWND combo = nullptr;
-    ASSERT_TRUE(PumpUntil([&] {
-        combo = User().Find(kTargetModeCombo);
-        return combo != nullptr && IsWindowVisible(combo) && IsWindowEnabled(combo);
-    }));
-    ASSERT_TRUE(ChooseIn(combo, u"MAN"));
+    ASSERT_NO_FATAL_FAILURE(OpenParametrizationWithManChosen(combo));
     bool chosen = false;
     During(Callback::Send, 1, [&] { chosen = ChooseIn(combo, u"AUTO"); });
     Click(kViewOkId);
