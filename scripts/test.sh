@@ -2,9 +2,9 @@
 # Builds everything with clang++ 14 under AddressSanitizer and UndefinedBehaviorSanitizer and
 # runs all tests, among them every benchmark program once at its smoke sizes (label bench: a
 # crash, a sanitizer's report or a benchmark's error fails it, its times decide nothing), then
-# builds the tree again with g++ under ThreadSanitizer and runs the tests of threads,
-# apartments, the communication and the DTM's life again. Both compilers build the
-# code and every test with warnings as errors, so a change that breaks either one fails the run.
+# builds the code again with g++ under ThreadSanitizer, with the tests of threads, apartments,
+# the communication and the DTM's life, and runs those again. Both compilers build with warnings
+# as errors (clang every test, g++ the tests it runs), so a change that breaks either fails the run.
 #
 # Arguments pick a set of tests (ctest's -R, -L, -E ...); the set then runs in the first build
 # only. K7140_REPEAT=N runs each test again until it fails, at most N times in all. So a set can
@@ -65,10 +65,13 @@ if [ ${#selection[@]} -gt 0 ]; then
   exit 0
 fi
 
-# The benchmarks, which the clang build has built, are left out here to keep the run short.
-echo "== Everything but the benchmarks built with g++; threads, apartments and the DTM's life under ThreadSanitizer"
+# The test folders run again under ThreadSanitizer; the benchmarks and the other test folders,
+# which the clang build has built, are left out here to keep the run short.
+tsan_folders=(platform dtm comm integration)
+echo "== The code and the tests of ${tsan_folders[*]} built with g++; run again under ThreadSanitizer"
 build=build/tsan-gcc
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Debug \
-      -DK7140_TSAN=ON -DK7140_BENCH=OFF "${launcher[@]}" >/dev/null
+      -DK7140_TSAN=ON -DK7140_BENCH=OFF "-DK7140_TEST_FOLDERS=$(IFS=';'; echo "${tsan_folders[*]}")" \
+      "${launcher[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
-run_tests "$build" "${repeat[@]}" -L '^(platform|dtm|comm|integration)$'
+run_tests "$build" "${repeat[@]}" -L "^($(IFS='|'; echo "${tsan_folders[*]}"))\$"
