@@ -53,6 +53,7 @@ HRESULT PageFramework::RefreshAllRows(bool clearUnavailableOnSuccess)
     refreshingAll_ = true;
     lastTranslatedControlId_ = 0;
     typedRows_.assign(typedRows_.size(), false);  // every row shows the DTM's value again
+    refusedRows_.assign(refusedRows_.size(), false);
     HRESULT result = S_OK;
     for (LONG index = 0; index < RowCount(); ++index) {
         const HRESULT refreshed = RefreshParameter(index);

@@ -172,6 +172,7 @@ HRESULT PageFramework::TakeControlEdit(LONG controlId, LONG event, const VARIANT
     const LONG row = EventRow(map_, controlId, *id);
     if (row < 0)
         return E_FAIL;
+    ClearRefused(*id);  // the user enters again
     VARIANT_BOOL valid = VARIANT_FALSE;
     const bool validated = SUCCEEDED(ValidateParameterById(*id, &valid));
     // The grid was called meanwhile: the row is found again by its key.

@@ -138,11 +138,10 @@ HRESULT PageFramework::AttributesChanged(VARIANT data)
     const HRESULT hr = NotifiedParameterId(data, &id);
     if (FAILED(hr))
         return hr;
-    const LONG row = FindParameterMapRow(map_.Rows(), id);
-    if (row >= 0) {
-        FetchParameterAttributes(row);
-        InitControl(row);
-    }
+    // Every row that shows the parameter gets the new list, and keeps a choice it holds.
+    for (LONG row = 0; row < RowCount(); ++row)
+        if (map_[row].parameterId == id)
+            RefillKeepingChoice(row);
     return DispatchNotification(kNotifyRefreshParameter, data);
 }
 

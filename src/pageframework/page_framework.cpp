@@ -31,6 +31,7 @@ PageFramework::PageFramework(std::span<const ParameterMapRow> table)
     constructed_ = ParameterMapCopy::Make(table, &map_);
     shownTexts_.resize(static_cast<std::size_t>(map_.Count()));
     typedRows_.resize(static_cast<std::size_t>(map_.Count()));
+    refusedRows_.resize(static_cast<std::size_t>(map_.Count()));
     rowEdits_.resize(static_cast<std::size_t>(map_.Count()));
     brush_ = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
     scheme_.Reset();

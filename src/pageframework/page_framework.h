@@ -370,6 +370,26 @@ protected:
     HRESULT SetRefreshedState(LONG parameterId, LONG dtmFlags);
     // Every typed text gives way (editing switched off): the DTM's values and flags shown.
     void GiveUpTypedRows();
+
+    // A row's list filled again with the DTM's entries as they are now (a changed list, a new
+    // language), what the row showed kept by value: a choice the user has not applied stays
+    // chosen where the new list holds it and is refused where it does not; a row the user has
+    // not touched shows again what it showed. Other rows are prepared as InitControl does.
+    void RefillKeepingChoice(LONG row);
+    // The user's choice of a parameter refused: its rows show the DTM's value (a list of bits,
+    // the bits of the choice that kept is given), marked invalid and not applied, and stay so
+    // while they can be edited, until the user chooses again.
+    void RefuseChoice(LONG parameterId, const VARIANT* kept);
+    bool Refused(LONG parameterId) const;
+    void ClearRefused(LONG parameterId);
+    // Whether a row's invalid mark stops an Apply: a refused choice the user cannot choose
+    // again (its row read-only) stops nothing.
+    bool BlocksApply(LONG row) const;
+    // A command of the user that writes (OK, Apply, a view's store): the choices that wait are
+    // noted before its writes; those that one of its writes made read-only are refused after
+    // them. True when one was.
+    void NoteWaitingRows();
+    bool RefuseLockedRows();
     // A value that an outside control handed over as the user's text, read in place as the
     // row's number (the typed-number reading), or on an enumeration or bit row as the choice
     // it names (ReadTypedChoice); other values are left as they are. The reading's failure
@@ -445,6 +465,10 @@ private:
     };
     HRESULT EnumerationShowing(LONG row, VARIANT value, VARTYPE type, EnumerationTarget* target);
 
+    // Whether a row shows an enumeration or bit enumeration in a control of the dialog (a list,
+    // a combo box, an edit field), whose choice a refill of its list has to keep.
+    bool ChoiceInDialogControl(LONG row);
+
     // An edit made during a write is judged again: the verdict against the DTM's value as it
     // is now, the typed mark following it, the page dirty while the row differs.
     void JudgeEditsSince(unsigned since);
@@ -453,6 +477,13 @@ private:
     std::vector<ShownText> shownTexts_;
     // Per row: the control holds what the user typed and has not applied yet.
     std::vector<bool> typedRows_;
+    // Per row: the user's choice was refused (RefuseChoice).
+    std::vector<bool> refusedRows_;
+    // The user's command that writes: running, the parameters whose choices waited as it began,
+    // and those of them that one of its writes made read-only.
+    bool commandWriting_ = false;
+    std::vector<LONG> waitingAtCommand_;
+    std::vector<LONG> lockedByCommand_;
     // Per row: the number of its last edit (0: none); the number of the last edit of any row;
     // the writes on their way.
     std::vector<unsigned> rowEdits_;

@@ -60,6 +60,14 @@ HRESULT ParameterPage::Apply()
     return S_OK;
 }
 
+HRESULT ParameterPage::NoteWaitingChoices()
+{
+    NoteWaitingRows();
+    return S_OK;
+}
+
+HRESULT ParameterPage::RefuseLockedChoices() { return RefuseLockedRows() ? S_OK : S_FALSE; }
+
 LRESULT ParameterPage::OnShowWindow(UINT, WPARAM show, LPARAM, BOOL&)
 {
     PrepareShownRows(show);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "interfaces/ITranslationSource.h"
+#include "interfaces/IWaitingChoices.h"
 #include "interfaces/IXmlHandler.h"
 #include "pageframework/page_framework.h"
 #include "platform/ui/composite_control.h"
@@ -33,12 +34,15 @@ struct PageClassData {
 // The WM_COMMAND notification with which a view gives the focus back to its page.
 inline constexpr WORD kRestoreFocusNotification = 0x430;
 
-class ParameterPage : public PropertyPageBase, public PageFramework, public DispatchImpl<IXmlHandler> {
+class ParameterPage : public PropertyPageBase,
+                      public PageFramework,
+                      public DispatchImpl<IXmlHandler>,
+                      public IWaitingChoices {
 public:
     // The entries of a page's COM map for its most-derived class T, in lookup order;
     // IPropertyPage is the identity. IDispatch is not answered.
     template <class T>
-    static constexpr std::array<InterfaceMapEntry, 8> PageEntries()
+    static constexpr std::array<InterfaceMapEntry, 9> PageEntries()
     {
         return {
             InterfaceEntry<T, IPropertyPage>(),
@@ -50,6 +54,7 @@ public:
             InterfaceEntry<T, IPageCommands>(),
             InterfaceEntry<T, IXmlHandler>(),
             InterfaceEntry<T, IParameterControlEvents>(),
+            InterfaceEntry<T, IWaitingChoices>(),
         };
     }
 
@@ -71,6 +76,10 @@ public:
     // IXmlHandler
     HRESULT InitPage(BSTR functionCall, IUnknown* dtm, VARIANT_BOOL* ok) override;
     HRESULT ClosePage(VARIANT_BOOL* ok) override;
+
+    // IWaitingChoices
+    HRESULT NoteWaitingChoices() override;
+    HRESULT RefuseLockedChoices() override;
 
     // The page's keyboard ahead of its site: true when the page used the message; *leave set
     // when the key is to take the focus out of the page.

@@ -128,6 +128,7 @@ void PageFramework::GiveUpTyped(LONG parameterId)
 {
     const bool typed = TypedNotApplied(parameterId);
     ClearTyped(parameterId);
+    ClearRefused(parameterId);
     if (!typed)
         return;
     ScopedVariant value;
@@ -140,13 +141,31 @@ HRESULT PageFramework::SetRefreshedState(LONG parameterId, LONG dtmFlags)
     LONG flags = dtmFlags;
     if (!editingEnabled_ && (flags & kRowEditable))
         flags = (flags & ~kRowEditable) | kRowEditableParked;
-    if (TypedNotApplied(parameterId)) {
-        const ParameterMapRow& row = map_[FirstRowOf(parameterId)];
-        const LONG rowFlags = (row.settableMask & flags) | (~row.settableMask & row.stateFlags);
-        if (rowFlags & kRowEditable)
-            flags = KeepTypedVerdict(parameterId, flags);
-        else
-            GiveUpTyped(parameterId);  // what can no longer be applied is not kept on show
+    const LONG first = FirstRowOf(parameterId);
+    if (first >= 0 && (TypedNotApplied(parameterId) || Refused(parameterId))) {
+        const ParameterMapRow& row = map_[first];
+        const bool wasEditable = (row.stateFlags & kRowEditable) != 0;
+        const bool editable = (((row.settableMask & flags) | (~row.settableMask & row.stateFlags)) & kRowEditable) != 0;
+        if (TypedNotApplied(parameterId)) {
+            if (editable) {
+                flags = KeepTypedVerdict(parameterId, flags);
+            } else {
+                // The DTM itself made the row read-only while a command of the user wrote: one
+                // of its writes did, and the choice it drops is shown refused once it ends.
+                if (commandWriting_ && !(dtmFlags & kRowEditable) &&
+                    std::ranges::find(waitingAtCommand_, parameterId) != waitingAtCommand_.end())
+                    lockedByCommand_.push_back(parameterId);
+                GiveUpTyped(parameterId);  // what can no longer be applied is not kept on show
+            }
+        }
+        // A refusal stays shown while the user can choose again; a change of the row's
+        // editability ends it.
+        if (Refused(parameterId)) {
+            if (editable && wasEditable)
+                flags |= kRowInvalid;
+            else
+                ClearRefused(parameterId);
+        }
     }
     return SetRowStateById(parameterId, flags);
 }
@@ -155,11 +174,11 @@ void PageFramework::GiveUpTypedRows()
 {
     std::vector<LONG> typed;
     for (LONG row = 0; row < RowCount(); ++row)
-        if (typedRows_[static_cast<std::size_t>(row)])
+        if (typedRows_[static_cast<std::size_t>(row)] || refusedRows_[static_cast<std::size_t>(row)])
             typed.push_back(map_[row].parameterId);
     // Each is looked at again: showing a value calls into the controls, which may dispatch.
     for (LONG id : typed) {
-        if (!TypedNotApplied(id))
+        if (!TypedNotApplied(id) && !Refused(id))
             continue;
         LONG flags = 0;
         if (FAILED(GetParameterState(id, &flags))) {

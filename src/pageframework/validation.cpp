@@ -3,6 +3,7 @@
 #include "pageframework/page_framework.h"
 
 #include "interfaces/IParameterValidation.h"
+#include "pageframework/control_kinds.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/window.h"
@@ -81,8 +82,11 @@ HRESULT PageFramework::CheckShownValue(LONG parameterId, VARIANT_BOOL* valid)
         validation->CheckParameterValue(id.Get(), value.Get(), &answer);
     }
     LONG flags = map_[row].stateFlags;
-    if (flags & kRowEditable)
+    if (flags & kRowEditable) {
         flags = (flags & ~(kRowModified | kRowInvalid)) | (answer & (kRowModified | kRowInvalid));
+        if (Refused(parameterId))
+            flags |= kRowInvalid;  // until the user chooses again
+    }
     const HRESULT hr = SetRowStateById(parameterId, flags);
     if (FAILED(hr))
         return hr;
@@ -94,7 +98,7 @@ HRESULT PageFramework::ValidateAll()
 {
     for (LONG row = 0; row < RowCount(); ++row) {
         const ParameterMapRow& entry = map_[row];
-        if (!(entry.stateFlags & kRowInvalid) || (entry.stateFlags & kRowUnavailable))
+        if (!BlocksApply(row))
             continue;
         // The page is refused whatever becomes of the focus.
         if (entry.controlId == 0)
@@ -134,7 +138,7 @@ LRESULT PageFramework::OnControlKillFocus(WORD, WORD controlId, HWND, BOOL& hand
     return 0;
 }
 
-LRESULT PageFramework::OnControlChange(WORD, WORD controlId, HWND, BOOL& handled)
+LRESULT PageFramework::OnControlChange(WORD code, WORD controlId, HWND control, BOOL& handled)
 {
     if (refreshingAll_ || fillingControls_)
         return 0;
@@ -143,6 +147,10 @@ LRESULT PageFramework::OnControlChange(WORD, WORD controlId, HWND, BOOL& handled
         handled = FALSE;
         return 0;
     }
+    // The user chooses again; a list box's focus change, which shares its code with a combo
+    // box's edit, chooses nothing.
+    if (code != LBN_KILLFOCUS || GetControlKind(control) != kKindListBox)
+        ClearRefused(map_[row].parameterId);
     VARIANT_BOOL valid = VARIANT_FALSE;
     const bool validated = SUCCEEDED(ValidateParameterById(map_[row].parameterId, &valid));
     NoteUserEdit(row);

@@ -98,6 +98,7 @@ HRESULT PageFramework::RefreshParameter(LONG row)
     if (FAILED(hr = InitControl(row)))
         return hr;
     ClearTyped(id);  // the rows show the DTM's value again, not what was typed
+    ClearRefused(id);
     if (FAILED(hr = ShowParameterValueById(id, value.Get())))
         return hr;
     return SetRowStateById(id, flags);
@@ -341,13 +342,17 @@ HRESULT PageFramework::RefreshEnumeration(LONG row)
     const USHORT kind = map_[row].valueKind;
     if (kind != kValueEnumeration && kind != kValueBitEnumeration)
         return S_OK;
+    if (ChoiceInDialogControl(row)) {
+        RefillKeepingChoice(row);  // the selection survives new texts
+        return S_OK;
+    }
     const LONG id = map_[row].parameterId;
     ScopedVariant shown;
     const HRESULT read = ReadParameterDisplayByID(id, shown.Receive());
     FetchParameterAttributes(row);
     InitControl(row);
     if (read == S_OK)
-        ShowParameterValueById(id, shown.Get());  // the selection survives new texts
+        ShowParameterValueById(id, shown.Get());
     return S_OK;
 }
 

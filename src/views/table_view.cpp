@@ -152,7 +152,7 @@ HRESULT TableView::ValidateAll()
 {
     LONG invalid = -1;
     for (LONG row = 0; row < RowCount() && invalid < 0; ++row)
-        if ((map_[row].stateFlags & kRowInvalid) && !(map_[row].stateFlags & kRowUnavailable))
+        if (BlocksApply(row))
             invalid = row;
     if (invalid < 0)
         return S_OK;

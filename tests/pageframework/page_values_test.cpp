@@ -7,8 +7,10 @@
 
 #include "page_fixture.h"
 #include "platform/automation/safearray.h"
+#include "platform/automation/scoped_safearray.h"
 #include "decimal_separator.h"
 #include "platform/ui/locale.h"
+#include "xml/notification_array.h"
 
 namespace k7140::test {
 namespace {
@@ -568,6 +570,113 @@ TEST_F(PageValues, DeviceReadAndWriteOfARow)
     SetWindowTextA(Item(kCountEdit), "many");
     EXPECT_EQ(DISP_E_TYPEMISMATCH, Page().WriteParameterToDevice(2));
     EXPECT_EQ(std::vector<std::string>({"ReadParameterDisplayByID failed (hRes = 80020005)!"}), Page().diagnostics);
+}
+
+// A list filled again under a choice the user has not applied, as the DTM's 10242 brings a new
+// list: a combo box, a list box and a list of bits. A new list that holds the choice keeps it
+// chosen and modified, and Apply stores it. One that does not shows the DTM's value (a list of
+// bits: the bits it still holds) marked invalid and not modified: Apply stops there, a focus
+// change leaves it so, and the user's next choice is stored. A list the user has not touched
+// shows the DTM's value.
+TEST_F(PageValues, ARefilledListKeepsTheChoiceWaitingInIt)
+{
+    enum class Kind { Combo, ListBox, Bits };
+    struct Case {
+        const char* what;
+        Kind kind;
+        std::vector<const char16_t*> before, after;
+        ULONG dtm, chosen;
+        ULONG shown;         // what the row shows after the refill
+        bool refused;
+        ULONG chosenAgain;  // the choice after a refusal
+    };
+    const Case cases[] = {
+        {"combo box, held", Kind::Combo, {u"0;Off", u"1;Auto", u"2;Manual"}, {u"1;Auto", u"2;Manual", u"3;Extra"}, 1, 2, 2, false, 0},
+        {"combo box, dropped", Kind::Combo, {u"0;Off", u"1;Auto", u"2;Manual"}, {u"0;Off", u"1;Auto"}, 1, 2, 1, true, 0},
+        {"combo box, untouched", Kind::Combo, {u"0;Off", u"1;Auto", u"2;Manual"}, {u"1;Auto", u"2;Manual"}, 1, 1, 1, false, 0},
+        {"list box, held", Kind::ListBox, {u"1;One", u"2;Two", u"4;Four"}, {u"4;Four", u"1;One", u"8;Eight"}, 1, 4, 4, false, 0},
+        {"list box, dropped", Kind::ListBox, {u"1;One", u"2;Two", u"4;Four"}, {u"1;One", u"2;Two"}, 1, 4, 1, true, 2},
+        {"bits, held", Kind::Bits, {u"1;First", u"2;Second", u"4;Third"}, {u"1;First", u"2;Second", u"8;Fourth"}, 5, 3, 3, false, 0},
+        {"bits, one dropped", Kind::Bits, {u"1;First", u"2;Second", u"4;Third"}, {u"1;First", u"4;Third"}, 5, 3, 1, true, 4},
+    };
+    const auto setList = [&](LONG id, USHORT kind, const std::vector<const char16_t*>& entries) {
+        FakeParameter& parameter = fake->Parameter(id);
+        parameter.valueKind = kind;
+        ScopedSafeArray list(SafeArrayCreateVector(VT_BSTR, 0, static_cast<ULONG>(entries.size())));
+        for (LONG index = 0; index < static_cast<LONG>(entries.size()); ++index)
+            SafeArrayPutElement(list.Get(), &index, ScopedBstr(entries[static_cast<std::size_t>(index)]).Get());
+        parameter.enumeration.Reset();
+        parameter.enumeration.Set(list.Release());
+    };
+    const auto shown = [&](LONG row) {
+        ScopedVariant value, number;
+        if (Page().ReadParameterDisplay(row, value.Receive()) != S_OK ||
+            FAILED(VariantChangeType(number.Receive(), value.ptr(), 0, VT_UI4)))
+            return ~0ul;
+        return static_cast<unsigned long>(number.Get().ulVal);
+    };
+    const auto notify = [&](ULONG code, LONG id) {
+        ScopedVariant data;
+        MakeNotificationArray(ScopedVariant(static_cast<ULONG>(id)).Get(), ScopedVariant().Get(), data.Receive());
+        return driver->As<IPageFramework>()->HostNotify(ScopedVariant(code).Get(), data.Get());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool combo = c.kind == Kind::Combo;
+        const LONG row = combo ? 1 : 4;
+        const LONG id = combo ? kChoiceId : kBitsId;
+        const int control = combo ? kChoiceCombo : kBitsList;
+        setList(id, c.kind == Kind::Bits ? 2 : 1, c.before);
+        fake->Parameter(id).value.Set(ScopedVariant(static_cast<LONG>(c.dtm), combo ? VT_UI1 : VT_UI4).Get());
+        Close();
+        ASSERT_EQ(S_OK, Open(CLSID_TestDialogPage));
+        HWND list = Item(control);
+        if (c.kind == Kind::ListBox) {
+            SetWindowLongW(list, GWL_STYLE, GetWindowLongW(list, GWL_STYLE) & ~LBS_MULTIPLESEL);
+            ASSERT_EQ(S_OK, Page().RefreshParameter(row));
+        }
+        // The user's choice: the entries selected, and the notification a click sends.
+        const auto choose = [&](ULONG value) {
+            const bool inCombo = c.kind == Kind::Combo;
+            const LRESULT count = SendMessageW(list, inCombo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+            for (LRESULT item = 0; item < count; ++item) {
+                const auto data = static_cast<ULONG>(SendMessageW(list, inCombo ? CB_GETITEMDATA : LB_GETITEMDATA, item, 0));
+                if (c.kind == Kind::Bits)
+                    SendMessageW(list, LB_SETSEL, (data & value) == data, item);
+                else if (data == value)
+                    SendMessageW(list, inCombo ? CB_SETCURSEL : LB_SETCURSEL, item, 0);
+            }
+            SendMessageW(driver->Window(), WM_COMMAND, MAKEWPARAM(control, inCombo ? CBN_SELCHANGE : LBN_SELCHANGE),
+                         reinterpret_cast<LPARAM>(list));
+        };
+        if (c.chosen != c.dtm)
+            choose(c.chosen);
+        ASSERT_EQ(c.chosen, shown(row));
+        setList(id, c.kind == Kind::Bits ? 2 : 1, c.after);
+        ASSERT_EQ(S_OK, notify(kNotifyAttributesChanged, id));
+        EXPECT_EQ(static_cast<LRESULT>(c.after.size()),
+                  SendMessageW(list, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0));
+        EXPECT_EQ(c.shown, shown(row));
+        EXPECT_EQ(c.refused ? kRowInvalid : 0, RowFlags(row) & kRowInvalid);
+        EXPECT_EQ(c.shown != c.dtm ? kRowModified : 0, RowFlags(row) & kRowModified);
+        EXPECT_EQ(c.chosen != c.dtm ? S_OK : S_FALSE, driver->Page()->IsPageDirty());
+        if (!c.refused) {
+            ASSERT_EQ(S_OK, driver->Page()->Apply());
+            EXPECT_EQ(static_cast<LONG>(c.chosen), fake->Parameter(id).value.Get().lVal & (combo ? 0xFF : -1));
+            continue;
+        }
+        // Refused it stays through the DTM's refresh and a focus change, and stops Apply.
+        ASSERT_EQ(S_OK, notify(kNotifyRefreshParameter, id));
+        SendMessageW(driver->Window(), WM_COMMAND, MAKEWPARAM(control, combo ? CBN_KILLFOCUS : LBN_KILLFOCUS),
+                     reinterpret_cast<LPARAM>(list));
+        EXPECT_EQ(kRowInvalid, RowFlags(row) & kRowInvalid);
+        EXPECT_EQ(E_FAIL, driver->Page()->Apply());
+        EXPECT_EQ(static_cast<LONG>(c.dtm), fake->Parameter(id).value.Get().lVal & (combo ? 0xFF : -1));
+        choose(c.chosenAgain);
+        EXPECT_EQ(0, RowFlags(row) & kRowInvalid);
+        ASSERT_EQ(S_OK, driver->Page()->Apply());
+        EXPECT_EQ(static_cast<LONG>(c.chosenAgain), fake->Parameter(id).value.Get().lVal & (combo ? 0xFF : -1));
+    }
 }
 
 }  // namespace
