@@ -154,8 +154,9 @@ IconView::Store IconView::StoreEditedPages(LONG* page)
             BusyScope busy(*this);
             applied = ApplyDirtyPages(false);
         }
-        if (applied.failed >= 0) {
-            *page = applied.failed;
+        // A choice that one of the stores made read-only is shown as a failed page is.
+        if (applied.failed >= 0 || applied.refused >= 0) {
+            *page = applied.failed >= 0 ? applied.failed : applied.refused;
             result = Store::Failed;
             break;
         }

@@ -11,6 +11,7 @@
 #include "interfaces/IHostSettings.h"
 #include "interfaces/IKeyboardHook.h"
 #include "interfaces/IKeyboardHookEvents.h"
+#include "interfaces/IWaitingChoices.h"
 #include "views/view_base.h"
 
 namespace k7140 {
@@ -120,23 +121,31 @@ protected:
     // What Close does before it releases the pages; false keeps the view open.
     virtual bool BeforeClose() { return true; }
 
-    // The view's own rows validated and stored, the Apply button disabled, then every dirty
-    // page applied in list order up to the first that fails (its index in *failed); under the
-    // busy guard. An edit the user made meanwhile fails it too, with the Apply button left as
-    // the edit left it and the edited page in *failed.
-    bool ApplyChanges(LONG* failed);
-    // What applying the dirty pages came to: the first page whose Apply failed, and the first
-    // page holding an edit the user made while the pages were applied (-1: none).
+    // What applying the dirty pages came to: the first page whose Apply failed, the first
+    // page holding an edit the user made while the pages were applied, and the first page
+    // showing a choice refused because one of the writes made its row read-only (-1: none).
     struct PagesApplied {
         LONG failed = -1;
         LONG edited = -1;
-        bool Stored() const { return failed < 0 && edited < 0; }
+        LONG refused = -1;
+        bool Stored() const { return failed < 0 && edited < 0 && refused < 0; }
+        // The page to show for what kept the pages from being stored.
+        LONG Shown() const { return failed >= 0 ? failed : edited >= 0 ? edited : refused; }
     };
+    // The view's own rows validated and stored, the Apply button disabled, then every dirty
+    // page applied in list order up to the first that fails; under the busy guard. An edit the
+    // user made meanwhile fails it too, with the Apply button left as the edit left it, and so
+    // does a choice refused by one of the writes. *applied names the pages (all -1 when the
+    // view's own rows failed).
+    bool ApplyChanges(PagesApplied* applied);
     // Every page applied that answers S_OK to IsPageDirty, in list order; on past a failure
-    // unless stopAtFailure.
+    // unless stopAtFailure. The choices that wait in the pages are noted first, so that one
+    // that a write made read-only is shown refused.
     PagesApplied ApplyDirtyPages(bool stopAtFailure);
     // The first page that holds changes not applied (IsPageDirty), -1 for none.
     LONG FirstDirtyPage() const;
+    // A page's waiting choices (null for a page that keeps none).
+    ComPtr<IWaitingChoices> WaitingChoicesOf(LONG index) const;
     // Each page still marked lets go of the site and the host object.
     void ReleasePages();
     // ShowPageSet's steps without its refresh test.

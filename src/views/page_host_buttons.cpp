@@ -62,9 +62,13 @@ PageHost::PagesApplied PageHost::ApplyDirtyPages(bool stopAtFailure)
 {
     PagesApplied applied;
     std::vector<LONG> failed;
-    // The page list is emptied only when the view goes, which the busy guard of both callers
+    // The page list is emptied only when the view goes, which the busy guard of every caller
     // holds off, so page stays valid across its Apply.
-    for (LONG index = 0; index < PageCount(); ++index) {
+    for (LONG index = 0; index < PageCount(); ++index)
+        if (ComPtr<IWaitingChoices> choices = WaitingChoicesOf(index))
+            choices->NoteWaitingChoices();
+    bool stopped = false;
+    for (LONG index = 0; index < PageCount() && !stopped; ++index) {
         IPropertyPage* page = Page(index);
         if (page == nullptr || page->IsPageDirty() != S_OK)
             continue;
@@ -80,16 +84,27 @@ PageHost::PagesApplied PageHost::ApplyDirtyPages(bool stopAtFailure)
             if (applied.failed < 0)
                 applied.failed = index;
         }
-        if (stopAtFailure)
-            return applied;
+        stopped = stopAtFailure;
     }
     // A page stored earlier in the run is dirty again when the user edited it while a later
     // one was written.
-    for (LONG index = 0; index < PageCount() && applied.edited < 0; ++index)
+    for (LONG index = 0; index < PageCount() && applied.edited < 0 && !stopped; ++index)
         if (IPropertyPage* page = Page(index);
             page != nullptr && std::ranges::find(failed, index) == failed.end() && page->IsPageDirty() == S_OK)
             applied.edited = index;
+    for (LONG index = 0; index < PageCount(); ++index)
+        if (ComPtr<IWaitingChoices> choices = WaitingChoicesOf(index);
+            choices && choices->RefuseLockedChoices() == S_OK && applied.refused < 0)
+            applied.refused = index;
     return applied;
+}
+
+ComPtr<IWaitingChoices> PageHost::WaitingChoicesOf(LONG index) const
+{
+    ComPtr<IWaitingChoices> choices;
+    if (IPropertyPage* page = Page(index))
+        page->QueryInterface(IID_PPV_ARGS(choices.GetAddressOf()));
+    return choices;
 }
 
 LONG PageHost::FirstDirtyPage() const
@@ -100,9 +115,9 @@ LONG PageHost::FirstDirtyPage() const
     return -1;
 }
 
-bool PageHost::ApplyChanges(LONG* failed)
+bool PageHost::ApplyChanges(PagesApplied* applied)
 {
-    *failed = -1;
+    *applied = PagesApplied{};
     BusyScope busy(*this);
     const unsigned since = EditCount();
     if (FAILED(ValidateAll()))
@@ -114,13 +129,12 @@ bool PageHost::ApplyChanges(LONG* failed)
     if (EditPendingSince(since))
         return false;
     EnableApplyButton(FALSE);
-    const PagesApplied applied = ApplyDirtyPages(true);
+    *applied = ApplyDirtyPages(true);
     // A page edited while it was written was dirty already and told the view nothing new:
     // Apply goes back on for the edit.
-    if (applied.failed < 0 && applied.edited >= 0)
+    if (applied->failed < 0 && applied->edited >= 0)
         AfterFailedApply(ButtonWindow(ViewButtons().apply));
-    *failed = applied.failed >= 0 ? applied.failed : applied.edited;
-    return applied.Stored();
+    return applied->Stored();
 }
 
 void PageHost::OnOk()
@@ -129,10 +143,10 @@ void PageHost::OnOk()
     if (Busy())
         return;
     closeInProgress_ = true;
-    LONG failed = -1;
-    if (applyAllowed_ && !ApplyChanges(&failed)) {
-        if (failed >= 0)
-            ShowFailedPage(failed);
+    PagesApplied applied;
+    if (applyAllowed_ && !ApplyChanges(&applied)) {
+        if (applied.Shown() >= 0)
+            ShowFailedPage(applied.Shown());
         return;  // the view stays open, its pages attached
     }
     ReleasePages();
@@ -168,8 +182,11 @@ void PageHost::OnApply()
     SendMessageW(Window(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(button), TRUE);
     if (GetFocus() != button)
         return;
-    LONG failed = -1;
-    if (applyAllowed_ && !ApplyChanges(&failed)) {
+    PagesApplied applied;
+    if (applyAllowed_ && !ApplyChanges(&applied)) {
+        // A choice that one of the writes made read-only is shown, with its page.
+        if (applied.refused >= 0 && !Released())
+            ShowFailedPage(applied.refused);
         AfterFailedApply(button);
         return;
     }

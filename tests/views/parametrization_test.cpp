@@ -465,6 +465,46 @@ TEST_F(ParametrizationTest, TheFramesCloseAsksOnceAndClosesWhateverTheAnswer)
     EXPECT_EQ(0, DeviceSteering().alive);
 }
 
+// One OK over a value typed on a page and a write of an earlier page that makes the value's
+// row read-only, as the target mode does the channel: the view stays open on that page, the
+// row showing the DTM's value marked refused and no longer modified, the earlier write
+// stored; the next OK closes. Apply shows the page the same way.
+TEST_F(ParametrizationTest, AValueTheSameOkMadeReadOnlyIsShownRefused)
+{
+    constexpr LONG kLocking = kFirstDeviceParameter + 8;
+    constexpr LONG kLocked = kFirstDeviceParameter + 10;
+    fake->duringApply = [&](LONG id) {
+        if (id != kLocking)
+            return;
+        fake->Parameter(kLocked).flags &= ~kRowEditable;
+        fake->Broadcast(kNotifyStateFlags, kLocked);
+    };
+    const auto type = [&](LONG page, const char* text) {
+        SetWindowTextA(GetDlgItem(DevicePageWindow(page), kDeviceEditId), text);
+    };
+    for (const int button : {kViewOkId, kViewApplyId}) {
+        SCOPED_TRACE(button == kViewOkId ? "OK" : "Apply");
+        fake->Parameter(kLocked).flags |= kRowEditable;
+        closedByFrame = 0;
+        ASSERT_EQ(S_OK, OpenView());
+        type(8, "80");
+        type(10, "100");
+        Click(button);
+        PumpPosted();
+        EXPECT_EQ(0, closedByFrame);
+        EXPECT_EQ(10, View().CurrentPage());
+        EXPECT_EQ("vt3 80", DescribeValue(fake->Parameter(kLocking).value.Get()));
+        EXPECT_EQ("vt3 10", DescribeValue(fake->Parameter(kLocked).value.Get()));
+        char shown[16] = {};
+        GetWindowTextA(GetDlgItem(DevicePageWindow(10), kDeviceEditId), shown, sizeof shown);
+        EXPECT_STREQ("10", shown);
+        EXPECT_EQ(kRowInvalid, DevicePage(10).Map()[0].stateFlags & (kRowInvalid | kRowModified | kRowEditable));
+        Click(kViewOkId);
+        ASSERT_TRUE(PumpUntil([&] { return closedByFrame == 1; }));
+        fake->Parameter(kLocking).value.Set(ScopedVariant(LONG{8}).Get());
+    }
+}
+
 // Enter: from the tree it acts on the default button (OK right after opening); a page change
 // takes the default style away, so Enter on the tree then does nothing. In a page the page
 // has the key first, then the dialog navigation, whose default id stays OK.
