@@ -136,7 +136,8 @@ protected:
     // page applied in list order up to the first that fails; under the busy guard. An edit the
     // user made meanwhile fails it too, with the Apply button left as the edit left it, and so
     // does a choice refused by one of the writes. *applied names the pages (all -1 when the
-    // view's own rows failed).
+    // view's own rows failed). A view the frame lets go cannot stay open: it applies every
+    // page it can, and once more what the user edited meanwhile.
     bool ApplyChanges(PagesApplied* applied);
     // Every page applied that answers S_OK to IsPageDirty, in list order; on past a failure
     // unless stopAtFailure. The choices that wait in the pages are noted first, so that one

@@ -129,7 +129,16 @@ bool PageHost::ApplyChanges(PagesApplied* applied)
     if (EditPendingSince(since))
         return false;
     EnableApplyButton(FALSE);
-    *applied = ApplyDirtyPages(true);
+    // Let go by the frame (its detach's question answered Yes), the view cannot stay open over
+    // what is left: every page that can be is stored, and once more an edit made meanwhile.
+    const bool lettingGo = noCloseRequest_;
+    *applied = ApplyDirtyPages(!lettingGo);
+    if (lettingGo && applied->failed < 0 && applied->edited >= 0) {
+        const LONG refused = applied->refused;
+        *applied = ApplyDirtyPages(false);
+        if (applied->refused < 0)
+            applied->refused = refused;
+    }
     // A page edited while it was written was dirty already and told the view nothing new:
     // Apply goes back on for the edit.
     if (applied->failed < 0 && applied->edited >= 0)
@@ -143,11 +152,23 @@ void PageHost::OnOk()
     if (Busy())
         return;
     closeInProgress_ = true;
-    PagesApplied applied;
-    if (applyAllowed_ && !ApplyChanges(&applied)) {
-        if (applied.Shown() >= 0)
-            ShowFailedPage(applied.Shown());
-        return;  // the view stays open, its pages attached
+    if (applyAllowed_) {
+        PagesApplied applied;
+        bool stored = false;
+        {
+            // A release the frame asks for meanwhile is carried out as this scope ends: by then
+            // an OK that keeps the view open is no close in progress, so that the frame's close
+            // asks about what the pages still hold.
+            BusyScope busy(*this);
+            stored = ApplyChanges(&applied);
+            if (!stored && !noCloseRequest_)
+                closeInProgress_ = false;
+        }
+        if (!stored) {
+            if (applied.Shown() >= 0 && !Released())
+                ShowFailedPage(applied.Shown());
+            return;  // the view stays open, its pages attached
+        }
     }
     ReleasePages();
     if (!noCloseRequest_)

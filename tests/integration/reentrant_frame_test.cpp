@@ -1028,7 +1028,13 @@ protected:
         if (Log()->CallsOf("UserDialog").size() > asked)
             ExpectTheEntryKept("Close", {Need::View, Need::Online, Need::Lock, Need::English},
                                [&] { return ComboShowsModified(entered_); });
+        // A view the Yes left open over an entry the frame closes: it is asked again, answers
+        // Yes, and the DTM holds the user's last entry.
+        const std::size_t askedAtClose = Log()->CallsOf("UserDialog").size();
         ViewClosed();
+        if (Log()->CallsOf("UserDialog").size() > askedAtClose)
+            ExpectTheEntryKept("the frame's close", {Need::View, Need::Online, Need::Lock, Need::English},
+                               [] { return false; });
     }
 
     // Offline, then online again with a connect the frame never answers, which the frame gives

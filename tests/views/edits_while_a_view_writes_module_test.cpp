@@ -303,6 +303,28 @@ TEST_F(EditsWhileAViewWrites, TheParametrizationKeepsApplyOnAfterOkOverAChoiceMa
     CloseFromTheFrame();
 }
 
+// OK, or the Yes of Close, kept open by AUTO chosen while it sends MAN: the frame then closes
+// the view. It asks about the page, as it would without the OK before, and its Yes stores AUTO.
+TEST_F(EditsWhileAViewWrites, TheFramesCloseAfterAnOkKeptOpenAsksAndStoresTheChoice)
+{
+    for (const int button : {kViewOkId, kViewCancelId}) {
+        SCOPED_TRACE(button == kViewOkId ? "OK" : "Close answered Yes");
+        HWND combo = nullptr;
+        ASSERT_NO_FATAL_FAILURE(OpenParametrizationWithManChosen(combo));
+        bool chosen = false;
+        During(Callback::Send, 1, [&] { chosen = ChooseIn(combo, u"AUTO"); });
+        Click(button);
+        ASSERT_TRUE(DuringDone());
+        ASSERT_TRUE(chosen) << "AUTO not chosen while OK's Apply sent";
+        ASSERT_TRUE(ViewOpen()) << "OK closed the view over a choice made during its writes";
+        EXPECT_TRUE(PumpUntil([&] { return ValueText(kTargetMode) == u"16"; }));
+        const std::size_t asked = Log()->CallsOf("UserDialog").size();
+        CloseFromTheFrame();
+        EXPECT_GT(Log()->CallsOf("UserDialog").size(), asked) << "the frame's close asked nothing";
+        EXPECT_TRUE(PumpUntil([&] { return ValueText(kTargetMode) == u"8"; }));
+    }
+}
+
 // The IconView stores its pages at Close and at a group switch. What the user types while
 // that store runs is stored once more; typed again during that second store too, it keeps the
 // view open (Close) or the old group shown (switch), the entry shown and modified.

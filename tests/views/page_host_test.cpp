@@ -185,7 +185,8 @@ TEST_F(PageHostTest, EscapeKeptByThePageDoesNotClose)
 }
 
 // OK applies the dirty pages in list order and closes; a page whose Apply fails keeps the
-// view open with its pages attached. When the frame then closes it, every page lets go.
+// view open with its pages attached, and the close it gave up is no close in progress. When
+// the frame then closes it, every page lets go.
 TEST_F(PageHostTest, OkAppliesAndAFailingPageKeepsTheViewOpen)
 {
     ASSERT_EQ(S_OK, OpenHost());
@@ -198,7 +199,7 @@ TEST_F(PageHostTest, OkAppliesAndAFailingPageKeepsTheViewOpen)
     EXPECT_EQ((std::vector<int>{1}), Steering().applied);  // stopped at the failure
     EXPECT_EQ(0u, fake->Count("CloseUserInterface"));
     EXPECT_TRUE(Host().SiteGiven(0) && Host().ObjectsGiven(2));
-    EXPECT_TRUE(Host().CloseInProgress());
+    EXPECT_FALSE(Host().CloseInProgress());
 
     Steering().applyAnswers.clear();
     Click(kHostOk);

@@ -465,6 +465,29 @@ TEST_F(ParametrizationTest, TheFramesCloseAsksOnceAndClosesWhateverTheAnswer)
     EXPECT_EQ(0, DeviceSteering().alive);
 }
 
+// An OK that a failing page keeps open is no close in progress: the frame's close then asks,
+// and Yes stores every page that can be stored, the failing one tried again. (A Cancel
+// answered Cancel stays a close in progress: above.)
+TEST_F(ParametrizationTest, TheFramesCloseAfterAFailedOkAsksAndStoresWhatItCan)
+{
+    ASSERT_EQ(S_OK, OpenView());
+    MakeDirty(2);
+    MakeDirty(12);
+    MakeDirty(30);
+    DeviceSteering().applyAnswers[12] = E_FAIL;
+    Click(kViewOkId);
+    PumpPosted();
+    EXPECT_EQ(0, closedByFrame);
+    EXPECT_EQ((std::vector<int>{2, 12}), DeviceSteering().applied);
+    EXPECT_FALSE(View().CloseInProgress());
+    fake->answer = 6;
+    CloseFromFrame();
+    EXPECT_EQ(1u, fake->questions.size());
+    EXPECT_EQ((std::vector<int>{2, 12, 12, 30}), DeviceSteering().applied);
+    EXPECT_EQ(0u, lastReleaseCount);
+    EXPECT_EQ(0, DeviceSteering().alive);
+}
+
 // One OK over a value typed on a page and a write of an earlier page that makes the value's
 // row read-only, as the target mode does the channel: the view stays open on that page, the
 // row showing the DTM's value marked refused and no longer modified, the earlier write
