@@ -514,7 +514,7 @@ TEST_F(ParametrizationTest, AValueTheSameOkMadeReadOnlyIsShownRefused)
         type(10, "100");
         Click(button);
         PumpPosted();
-        EXPECT_EQ(0, closedByFrame);
+        ASSERT_EQ(0, closedByFrame);
         EXPECT_EQ(10, View().CurrentPage());
         EXPECT_EQ("vt3 80", DescribeValue(fake->Parameter(kLocking).value.Get()));
         EXPECT_EQ("vt3 10", DescribeValue(fake->Parameter(kLocked).value.Get()));

@@ -1,0 +1,196 @@
+// The Parametrization view of the built module, online with the simulated transmitter under the
+// dispatching frame, while the user's choice of the first AI block's channel waits to be applied
+// (the block out of service, so that the channel may be changed): the channel's list is rebuilt
+// under it when the measurement type changes, and OK writes a target mode that makes the
+// channel read-only. The choice is kept where it can be, and shown refused where it cannot.
+#include <string>
+
+#include "integration/views_under_a_dispatching_frame.h"
+#include "lib/ui_driver.h"
+#include "lib/window_render.h"
+#include "platform/automation/code_page.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/window.h"
+#include "resources/view_resources.h"
+
+namespace k7140::test {
+namespace {
+
+constexpr LONG kOnlineParameterize = 149;
+constexpr ULONG kMeasurementType = 429;
+constexpr ULONG kTargetMode = 850;
+constexpr ULONG kChannel = 882;
+constexpr LONG kOutOfService = 128;
+constexpr LONG kAverage = 192;  // sensors 1 and 2: the channel list offers sensor 2's value
+constexpr int kTargetModeCombo = 4125;
+constexpr int kChannelCombo = 4145;
+constexpr char16_t kTargetModePage[] = u"Device\\Device Mode\\Analog Input 1 Block Mode";
+constexpr char16_t kChannelPage[] = u"Device\\Change Channel\\AI Block Channel 1";
+constexpr COLORREF kModifiedText = RGB(0, 0, 255);  // an editable row's text while modified
+constexpr COLORREF kInvalidText = RGB(255, 0, 0);   // an editable row's text while refused
+
+class WaitingChoices : public ViewsUnderADispatchingFrame {
+protected:
+    void SetUp() override
+    {
+        ViewsUnderADispatchingFrame::SetUp();
+        if (HasFatalFailure())
+            return;
+        Frame().dialogButton = u"buttonYes";  // "Apply changes?"
+        ASSERT_TRUE(Write(kTargetMode, kOutOfService));
+        ASSERT_TRUE(Write(kMeasurementType, kAverage));
+    }
+
+    // A value written to the device through the DTM, as a view's Apply writes it.
+    bool Write(ULONG id, LONG value)
+    {
+        VARIANT_BOOL done = VARIANT_FALSE;
+        return access_->ApplyParameterValue(ScopedVariant(id).Get(), ScopedVariant(value).Get(), &done) == S_OK &&
+               done == VARIANT_TRUE;
+    }
+    frame::UiDriver User() { return frame::UiDriver(Host().Window().Window()); }
+    void Click(HWND button)
+    {
+        User().Click(button);
+        DispatchPending();
+    }
+    // The item a combo box shows.
+    static std::string Shown(HWND combo)
+    {
+        char shown[64] = {};
+        SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(SendMessageW(combo, CB_GETCURSEL, 0, 0)),
+                     reinterpret_cast<LPARAM>(shown));
+        return shown;
+    }
+    bool ChooseIn(HWND combo, std::u16string_view item)
+    {
+        const bool chosen = User().Choose(combo, item);
+        DispatchPending();
+        return chosen && Shown(combo) == WideToUtf8(item);
+    }
+    // The Parametrization view opened, its upload ended, the page of the path shown; the combo
+    // box of that page once it can be edited.
+    HWND OpenParametrizationAt(std::u16string_view page, int combo)
+    {
+        const std::size_t progress = Log()->CallsOf("OnProgress").size();
+        if (Host().Open(configured_->Dtm(), frame::UserInterfaceHost::FunctionCall(kOnlineParameterize)).hr != S_OK ||
+            !PumpUntil([&] {
+                const auto reports = Log()->CallsOf("OnProgress");
+                return reports.size() > progress && reports.back().text.empty();
+            }))
+            return nullptr;
+        return ComboOfPage(page, combo);
+    }
+    HWND ComboOfPage(std::u16string_view page, int id)
+    {
+        HWND combo = nullptr;
+        const bool shown = PumpUntil([&] { return frame::SelectPath(ViewControl(kPageTreeId), page); }) && PumpUntil([&] {
+            combo = User().Find(id);
+            return combo != nullptr && IsWindowVisible(combo) && IsWindowEnabled(combo);
+        });
+        EXPECT_TRUE(shown) << frame::RenderWindowTree(frame::WindowOf(Host().Open().back().control.Get()));
+        return shown ? combo : nullptr;
+    }
+    // The measurement type stored through another view: the TableView's line of it typed, and
+    // its OK.
+    bool StoreMeasurementTypeInTheTableView(std::u16string_view value)
+    {
+        if (Host().OpenClass(configured_->Dtm(), u"NORVEL_K7140.TableView", frame::UserInterfaceHost::FunctionCall(0)).hr !=
+            S_OK)
+            return false;
+        DispatchPending();
+        const std::size_t open = Host().Open().size();
+        for (const frame::TreeEntry& entry : frame::TreeOf(ViewControl(kGroupTreeId))) {
+            SendMessageW(ViewControl(kGroupTreeId), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(entry.item));
+            DispatchPending();
+            if (!frame::TypeIntoGrid(ViewControl(kTableGridId), "trans1_SENSOR_MEAS_TYPE", "Sensor Measurement Type", value))
+                continue;
+            DispatchPending();
+            Click(ViewControl(kViewOkId));
+            return PumpUntil([&] { return Host().Open().size() < open; }) && ValueText(kMeasurementType) == value;
+        }
+        return false;
+    }
+    // The measurement type brought by the frame's parameter document.
+    bool BringMeasurementTypeByDocument(std::u16string_view value)
+    {
+        std::u16string document;
+        if (configured_->GetParameters(&document) != S_OK)
+            return false;
+        const std::size_t variable = document.find(u"name=\"trans1_SENSOR_MEAS_TYPE\"");
+        const std::size_t end = document.find(u"</fdt:DtmVariable>", variable);
+        const std::u16string held = u"=\"" + ValueText(kMeasurementType) + u"\"";
+        const std::size_t at = document.find(held, variable);
+        if (variable == std::u16string::npos || at == std::u16string::npos || at > end)
+            return false;
+        document.replace(at, held.size(), u"=\"" + std::u16string(value) + u"\"");
+        VARIANT_BOOL result = VARIANT_FALSE;
+        return configured_->SetParameters(document, &result) == S_OK && result == VARIANT_TRUE &&
+               ValueText(kMeasurementType) == value;
+    }
+};
+
+// A channel chosen and not applied while the measurement type changes, which rebuilds the
+// channel's list. Stored as 0 by the TableView, the new list still offers "Sensor 1 Value":
+// the box keeps it, modified, and Apply stores it. Brought as 220 by the frame's document, the
+// new list no longer offers "Sensor 2 Value": the box shows the DTM's channel marked refused,
+// and OK (the user on another page) stops on the channel's page; chosen again there, OK
+// stores the new choice.
+TEST_F(WaitingChoices, AChannelChoiceOutlivesTheListRebuiltUnderIt)
+{
+    HWND channel = OpenParametrizationAt(kChannelPage, kChannelCombo);
+    ASSERT_NE(channel, nullptr);
+    ASSERT_NE(ValueText(kChannel), u"283");
+    ASSERT_TRUE(ChooseIn(channel, u"Sensor 1 Value"));
+    HWND apply = ViewControl(kViewApplyId);
+    HWND ok = ViewControl(kViewOkId);
+    ASSERT_TRUE(StoreMeasurementTypeInTheTableView(u"0"));
+    EXPECT_EQ(Shown(channel), "Sensor 1 Value");
+    EXPECT_EQ(frame::PaintedTextColour(channel), kModifiedText);
+    Click(apply);
+    EXPECT_EQ(ValueText(kChannel), u"283");
+
+    ASSERT_TRUE(ChooseIn(channel, u"Sensor 2 Value"));
+    ASSERT_NE(ComboOfPage(kTargetModePage, kTargetModeCombo), nullptr);
+    ASSERT_TRUE(BringMeasurementTypeByDocument(u"220"));
+    DispatchPending();
+    Click(ok);
+    ASSERT_TRUE(ViewOpen()) << "OK closed the view over the refused choice";
+    EXPECT_TRUE(IsWindowVisible(channel)) << "OK did not show the channel's page";
+    EXPECT_EQ(Shown(channel), "Sensor 1 Value");
+    EXPECT_EQ(frame::PaintedTextColour(channel), kInvalidText);
+    EXPECT_EQ(ValueText(kChannel), u"283");
+    ASSERT_TRUE(ChooseIn(channel, u"Internal Temperature"));
+    Click(ok);
+    EXPECT_TRUE(PumpUntil([&] { return !ViewOpen(); })) << "OK did not close the view";
+    EXPECT_EQ(ValueText(kChannel), u"342");
+}
+
+// A channel chosen, then AUTO for the block's target mode, and one OK: the mode's page is
+// applied first, and AUTO makes the channel read-only. The view stays open on the channel's
+// page, showing the DTM's channel, no longer modified; AUTO is stored, the channel is not. The
+// next OK closes the view.
+TEST_F(WaitingChoices, AChannelChoiceLockedByTheSameOkIsShownRefused)
+{
+    HWND channel = OpenParametrizationAt(kChannelPage, kChannelCombo);
+    ASSERT_NE(channel, nullptr);
+    const std::u16string before = ValueText(kChannel);
+    const std::string shownBefore = Shown(channel);
+    ASSERT_TRUE(ChooseIn(channel, before == u"342" ? u"Sensor 1 Value" : u"Internal Temperature"));
+    HWND mode = ComboOfPage(kTargetModePage, kTargetModeCombo);
+    ASSERT_NE(mode, nullptr);
+    ASSERT_TRUE(ChooseIn(mode, u"AUTO"));
+    Click(ViewControl(kViewOkId));
+    ASSERT_TRUE(ViewOpen()) << "OK closed the view over the channel it could not store";
+    EXPECT_EQ(ValueText(kTargetMode), u"8");
+    EXPECT_EQ(ValueText(kChannel), before);
+    EXPECT_TRUE(IsWindowVisible(channel)) << "OK did not show the channel's page";
+    EXPECT_FALSE(IsWindowEnabled(channel));
+    EXPECT_EQ(Shown(channel), shownBefore);
+    EXPECT_NE(frame::PaintedTextColour(channel), kModifiedText);
+    Click(ViewControl(kViewOkId));
+    EXPECT_TRUE(PumpUntil([&] { return !ViewOpen(); })) << "the next OK did not close the view";
+}
+
+}  // namespace
+}  // namespace k7140::test
