@@ -1028,11 +1028,16 @@ protected:
         if (Log()->CallsOf("UserDialog").size() > asked)
             ExpectTheEntryKept("Close", {Need::View, Need::Online, Need::Lock, Need::English},
                                [&] { return ComboShowsModified(entered_); });
-        // A view the Yes left open over an entry the frame closes: it is asked again, answers
-        // Yes, and the DTM holds the user's last entry.
+        // A view the Yes left open over the entry the frame closes: it asks, the frame answers
+        // Yes, and the DTM then holds the user's last entry.
         const std::size_t askedAtClose = Log()->CallsOf("UserDialog").size();
+        const bool shownOpen = ViewOpen() && ComboShowsModified(entered_);
         ViewClosed();
-        if (Log()->CallsOf("UserDialog").size() > askedAtClose)
+        const bool askedAgain = Log()->CallsOf("UserDialog").size() > askedAtClose;
+        if (shownOpen && !Taken({Need::View, Need::Online, Need::Lock, Need::English})) {
+            EXPECT_TRUE(askedAgain) << "the frame's close asked nothing about the entry the view showed";
+        }
+        if (askedAgain || shownOpen)
             ExpectTheEntryKept("the frame's close", {Need::View, Need::Online, Need::Lock, Need::English},
                                [] { return false; });
     }
