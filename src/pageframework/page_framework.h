@@ -366,7 +366,8 @@ protected:
     void GiveUpTyped(LONG parameterId);
     // The DTM's state flags into the rows of an id as a refresh brings them: 0x01 parked while
     // editing is off; the row's own verdict kept while the user's text waits, unless the row
-    // is no longer editable, when the text gives way and the DTM's verdict is taken.
+    // is no longer editable, when the text gives way and the DTM's verdict is taken. A refusal
+    // stays marked while the row stays as far in reach (editable and available) as it was.
     HRESULT SetRefreshedState(LONG parameterId, LONG dtmFlags);
     // Every typed text gives way (editing switched off): the DTM's values and flags shown.
     void GiveUpTypedRows();
@@ -378,7 +379,7 @@ protected:
     void RefillKeepingChoice(LONG row);
     // The user's choice of a parameter refused: its rows show the DTM's value (a list of bits,
     // the bits of the choice that kept is given), marked invalid and not applied, and stay so
-    // while they can be edited, until the user chooses again.
+    // until the user chooses again or the row's reach changes.
     void RefuseChoice(LONG parameterId, const VARIANT* kept);
     bool Refused(LONG parameterId) const;
     void ClearRefused(LONG parameterId);
@@ -386,10 +387,10 @@ protected:
     // again (its row read-only) stops nothing.
     bool BlocksApply(LONG row) const;
     // A command of the user that writes (OK, Apply, a view's store): the choices that wait are
-    // noted before its writes; those that one of its writes made read-only are refused after
-    // them. True when one was.
+    // noted before its writes; those that one of its writes made read-only or unavailable are
+    // refused after them: the first parameter refused, -1 for none.
     void NoteWaitingRows();
-    bool RefuseLockedRows();
+    LONG RefuseLockedRows();
     // A value that an outside control handed over as the user's text, read in place as the
     // row's number (the typed-number reading), or on an enumeration or bit row as the choice
     // it names (ReadTypedChoice); other values are left as they are. The reading's failure

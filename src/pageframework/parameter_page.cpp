@@ -66,7 +66,7 @@ HRESULT ParameterPage::NoteWaitingChoices()
     return S_OK;
 }
 
-HRESULT ParameterPage::RefuseLockedChoices() { return RefuseLockedRows() ? S_OK : S_FALSE; }
+HRESULT ParameterPage::RefuseLockedChoices() { return RefuseLockedRows() >= 0 ? S_OK : S_FALSE; }
 
 LRESULT ParameterPage::OnShowWindow(UINT, WPARAM show, LPARAM, BOOL&)
 {

@@ -144,24 +144,29 @@ HRESULT PageFramework::SetRefreshedState(LONG parameterId, LONG dtmFlags)
     const LONG first = FirstRowOf(parameterId);
     if (first >= 0 && (TypedNotApplied(parameterId) || Refused(parameterId))) {
         const ParameterMapRow& row = map_[first];
-        const bool wasEditable = (row.stateFlags & kRowEditable) != 0;
-        const bool editable = (((row.settableMask & flags) | (~row.settableMask & row.stateFlags)) & kRowEditable) != 0;
+        const LONG rowFlags = (row.settableMask & flags) | (~row.settableMask & row.stateFlags);
+        const bool editable = (rowFlags & kRowEditable) != 0;
+        const bool inReach = editable && !(rowFlags & kRowUnavailable);
+        const bool wasInReach = (row.stateFlags & kRowEditable) && !(row.stateFlags & kRowUnavailable);
         if (TypedNotApplied(parameterId)) {
-            if (editable) {
+            // The DTM itself took the row out of reach (read-only, or unavailable) while a
+            // command of the user wrote: one of its writes did, and the choice it drops is
+            // shown refused once it ends.
+            const bool byTheDtm = !(dtmFlags & kRowEditable) || (dtmFlags & kRowUnavailable);
+            if (commandWriting_ && wasInReach && !inReach && byTheDtm &&
+                std::ranges::find(waitingAtCommand_, parameterId) != waitingAtCommand_.end()) {
+                lockedByCommand_.push_back(parameterId);
+                GiveUpTyped(parameterId);
+            } else if (editable) {
                 flags = KeepTypedVerdict(parameterId, flags);
             } else {
-                // The DTM itself made the row read-only while a command of the user wrote: one
-                // of its writes did, and the choice it drops is shown refused once it ends.
-                if (commandWriting_ && !(dtmFlags & kRowEditable) &&
-                    std::ranges::find(waitingAtCommand_, parameterId) != waitingAtCommand_.end())
-                    lockedByCommand_.push_back(parameterId);
                 GiveUpTyped(parameterId);  // what can no longer be applied is not kept on show
             }
         }
-        // A refusal stays shown while the user can choose again; a change of the row's
-        // editability ends it.
+        // A refusal stays shown until the user chooses again, or until the row comes into
+        // reach or goes out of it.
         if (Refused(parameterId)) {
-            if (editable && wasEditable)
+            if (inReach == wasInReach)
                 flags |= kRowInvalid;
             else
                 ClearRefused(parameterId);

@@ -2,7 +2,8 @@
 // was made in is filled again (a changed list, a new language), and not when a command of the
 // user (OK, Apply, a view's store) makes its row read-only with one of its own writes. Where it
 // cannot be kept it is refused: its rows show the DTM's value marked invalid, and an Apply
-// stops there until the user chooses again.
+// stops there until the user chooses again. A command's write that makes a row unavailable
+// drops its choice as one that makes it read-only does.
 #include "pageframework/page_framework.h"
 
 #include <algorithm>
@@ -131,13 +132,13 @@ void PageFramework::NoteWaitingRows()
             waitingAtCommand_.push_back(map_[row].parameterId);
 }
 
-bool PageFramework::RefuseLockedRows()
+LONG PageFramework::RefuseLockedRows()
 {
     commandWriting_ = false;
     waitingAtCommand_.clear();
     std::vector<LONG> locked;
     locked.swap(lockedByCommand_);
-    bool refused = false;
+    LONG refused = -1;
     for (LONG id : locked) {
         // Chosen again since (editable again meanwhile): that choice waits as any other.
         const LONG first = FirstRowOf(id);
@@ -146,9 +147,10 @@ bool PageFramework::RefuseLockedRows()
         for (LONG row = 0; row < RowCount(); ++row)
             if (map_[row].parameterId == id)
                 refusedRows_[static_cast<std::size_t>(row)] = true;
-        // The DTM's value has been shown since the row became read-only.
+        // The DTM's value has been shown since the row went out of reach.
         SetRowStateById(id, (map_[first].stateFlags | kRowInvalid) & ~kRowModified);
-        refused = true;
+        if (refused < 0)
+            refused = id;
     }
     return refused;
 }

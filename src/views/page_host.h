@@ -129,8 +129,10 @@ protected:
         LONG edited = -1;
         LONG refused = -1;
         bool Stored() const { return failed < 0 && edited < 0 && refused < 0; }
-        // The page to show for what kept the pages from being stored.
-        LONG Shown() const { return failed >= 0 ? failed : edited >= 0 ? edited : refused; }
+        // The page to show for what kept the pages from being stored: a refused choice first,
+        // since a failing or edited page stays dirty and stops the next OK again, and the
+        // refusal does not.
+        LONG Shown() const { return refused >= 0 ? refused : failed >= 0 ? failed : edited; }
     };
     // The view's own rows validated and stored, the Apply button disabled, then every dirty
     // page applied in list order up to the first that fails; under the busy guard. An edit the

@@ -156,19 +156,22 @@ HRESULT TableView::ValidateAll()
             invalid = row;
     if (invalid < 0)
         return S_OK;
-    if (map_[invalid].controlId != kGridId) {
-        // The group that lists the parameter is shown, so that the grid can point at it.
-        const LONG id = map_[invalid].parameterId;
-        for (const TableGroup& group : groups_) {
-            if (std::find(group.parameters.begin(), group.parameters.end(), id) == group.parameters.end())
-                continue;
-            if (HTREEITEM item = FindTreeItem(Tree(), FirstTopLevelItem(Tree()), group.index))
-                SendMessageW(Tree(), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
-            break;
-        }
-    }
+    // The group that lists the parameter is shown, so that the grid can point at it.
+    if (map_[invalid].controlId != kGridId)
+        ShowGroupListing(map_[invalid].parameterId);
     PageFramework::ValidateAll();
     return E_FAIL;
+}
+
+void TableView::ShowGroupListing(LONG parameterId)
+{
+    for (const TableGroup& group : groups_) {
+        if (std::find(group.parameters.begin(), group.parameters.end(), parameterId) == group.parameters.end())
+            continue;
+        if (HTREEITEM item = FindTreeItem(Tree(), FirstTopLevelItem(Tree()), group.index))
+            SendMessageW(Tree(), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+        return;
+    }
 }
 
 HRESULT TableView::OnControlEvent(LONG controlId, LONG event, VARIANT data)
@@ -298,10 +301,18 @@ HRESULT TableView::ApplyTableChanges()
     HRESULT hr = ValidateAll();
     if (FAILED(hr))
         return hr;
-    // A write the DTM refused keeps its row modified and Apply enabled.
+    // A write the DTM refused keeps its row modified and Apply enabled. A choice that one of
+    // the writes made read-only or unavailable is shown refused, with its group: OK keeps the
+    // view open over it.
+    NoteWaitingRows();
     hr = ApplyModifiedRows();
+    const LONG refused = RefuseLockedRows();
+    if (refused >= 0 && FirstRowOf(refused) >= 0 && map_[FirstRowOf(refused)].controlId != kGridId)
+        ShowGroupListing(refused);
     if (FAILED(hr))
         return hr;
+    if (refused >= 0)
+        return S_FALSE;
     // So does an edit the user made while the rows were written and that is still to be
     // applied: S_FALSE.
     if (EditPendingSince(since))

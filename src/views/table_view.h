@@ -60,7 +60,8 @@ public:
     // The value range of a parameter in the static under the grid.
     HRESULT ShowRangeText(LONG parameterId);
     // Every modified row stored: from the grid for the shown group, from the cache for the
-    // others. S_FALSE when the user edited meanwhile: Apply stays on, OK keeps the view open.
+    // others. S_FALSE when the user edited meanwhile (Apply stays on) or when one of the writes
+    // refused another row's entry (its group shown): OK keeps the view open.
     HRESULT ApplyTableChanges();
 
     LONG CurrentGroup() const { return currentGroup_; }
@@ -93,6 +94,8 @@ private:
     void OnOk();
     void OnCancel();
     void OnApply();
+    // The first group that lists the parameter selected in the tree, which shows it.
+    void ShowGroupListing(LONG parameterId);
     HWND Tree() const { return DialogItem(kTreeId); }
     HWND GridHost() const { return DialogItem(kGridId); }
 

@@ -2,6 +2,7 @@
 // the page area's layout and scrolling, its attach and detach with the DTM, its buttons with
 // the "Apply changes?" question, and its status panes.
 #include <algorithm>
+#include <string>
 
 #include "controls/control_lines.h"
 #include "view_fixture.h"
@@ -488,11 +489,69 @@ TEST_F(ParametrizationTest, TheFramesCloseAfterAFailedOkAsksAndStoresWhatItCan)
     EXPECT_EQ(0, DeviceSteering().alive);
 }
 
-// One OK over a value typed on a page and a write of an earlier page that makes the value's
-// row read-only, as the target mode does the channel: the view stays open on that page, the
-// row showing the DTM's value marked refused and no longer modified, the earlier write
-// stored; the next OK closes. Apply shows the page the same way.
-TEST_F(ParametrizationTest, AValueTheSameOkMadeReadOnlyIsShownRefused)
+// One OK over a value typed on a page and a write of an earlier page that takes the value's
+// row out of reach (read-only, as the target mode does the channel; unavailable, as the
+// measurement type does sensor 2's rows): the view stays open on that page, the row showing
+// the DTM's value marked refused and no longer modified, the earlier write stored. The mark
+// stays through the DTM's refreshes while the row stays out of reach and ends as it comes
+// back; the next OK closes. Apply shows the page the same way.
+TEST_F(ParametrizationTest, AValueTheSameOkTookOutOfReachIsShownRefused)
+{
+    constexpr LONG kLocking = kFirstDeviceParameter + 8;
+    constexpr LONG kLocked = kFirstDeviceParameter + 10;
+    struct Case {
+        const char* what;
+        LONG outOfReach;  // what the write changes in the row's DTM flags
+    };
+    const auto type = [&](LONG page, const char* text) {
+        SetWindowTextA(GetDlgItem(DevicePageWindow(page), kDeviceEditId), text);
+    };
+    const auto rowFlags = [&] {
+        return DevicePage(10).Map()[0].stateFlags & (kRowInvalid | kRowModified | kRowEditable | kRowUnavailable);
+    };
+    for (const Case c : {Case{"read-only", kRowEditable}, Case{"unavailable", kRowUnavailable}}) {
+        const LONG inReach = (fake->Parameter(kLocked).flags | kRowEditable) & ~kRowUnavailable;
+        const LONG outOfReach = inReach ^ c.outOfReach;
+        fake->duringApply = [&](LONG id) {
+            if (id != kLocking)
+                return;
+            fake->Parameter(kLocked).flags = outOfReach;
+            fake->Broadcast(kNotifyStateFlags, kLocked);
+        };
+        for (const int button : {kViewOkId, kViewApplyId}) {
+            SCOPED_TRACE(std::string(c.what) + (button == kViewOkId ? ", OK" : ", Apply"));
+            fake->Parameter(kLocked).flags = inReach;
+            closedByFrame = 0;
+            ASSERT_EQ(S_OK, OpenView());
+            type(8, "80");
+            type(10, "100");
+            Click(button);
+            PumpPosted();
+            ASSERT_EQ(0, closedByFrame);
+            EXPECT_EQ(10, View().CurrentPage());
+            EXPECT_EQ("vt3 80", DescribeValue(fake->Parameter(kLocking).value.Get()));
+            EXPECT_EQ("vt3 10", DescribeValue(fake->Parameter(kLocked).value.Get()));
+            char shown[16] = {};
+            GetWindowTextA(GetDlgItem(DevicePageWindow(10), kDeviceEditId), shown, sizeof shown);
+            EXPECT_STREQ("10", shown);
+            const LONG refused = kRowInvalid | (outOfReach & (kRowEditable | kRowUnavailable));
+            EXPECT_EQ(refused, rowFlags());
+            fake->Broadcast(kNotifyStateFlags, kLocked);
+            EXPECT_EQ(refused, rowFlags()) << "a refresh out of reach ended the refusal";
+            fake->Parameter(kLocked).flags = inReach;
+            fake->Broadcast(kNotifyStateFlags, kLocked);
+            EXPECT_EQ(kRowEditable, rowFlags()) << "back in reach, the row is still refused";
+            Click(kViewOkId);
+            ASSERT_TRUE(PumpUntil([&] { return closedByFrame == 1; }));
+            fake->Parameter(kLocking).value.Set(ScopedVariant(LONG{8}).Get());
+        }
+    }
+}
+
+// One OK where a page's write takes a later page's value out of reach and a page between
+// them fails: the refused value's page is shown first, since the failing page stops the next
+// OK again and the refusal would not; the next OK shows the failing page.
+TEST_F(ParametrizationTest, ARefusalIsShownBeforeAFailingPage)
 {
     constexpr LONG kLocking = kFirstDeviceParameter + 8;
     constexpr LONG kLocked = kFirstDeviceParameter + 10;
@@ -502,30 +561,24 @@ TEST_F(ParametrizationTest, AValueTheSameOkMadeReadOnlyIsShownRefused)
         fake->Parameter(kLocked).flags &= ~kRowEditable;
         fake->Broadcast(kNotifyStateFlags, kLocked);
     };
-    const auto type = [&](LONG page, const char* text) {
-        SetWindowTextA(GetDlgItem(DevicePageWindow(page), kDeviceEditId), text);
-    };
-    for (const int button : {kViewOkId, kViewApplyId}) {
-        SCOPED_TRACE(button == kViewOkId ? "OK" : "Apply");
-        fake->Parameter(kLocked).flags |= kRowEditable;
-        closedByFrame = 0;
-        ASSERT_EQ(S_OK, OpenView());
-        type(8, "80");
-        type(10, "100");
-        Click(button);
-        PumpPosted();
-        ASSERT_EQ(0, closedByFrame);
-        EXPECT_EQ(10, View().CurrentPage());
-        EXPECT_EQ("vt3 80", DescribeValue(fake->Parameter(kLocking).value.Get()));
-        EXPECT_EQ("vt3 10", DescribeValue(fake->Parameter(kLocked).value.Get()));
-        char shown[16] = {};
-        GetWindowTextA(GetDlgItem(DevicePageWindow(10), kDeviceEditId), shown, sizeof shown);
-        EXPECT_STREQ("10", shown);
-        EXPECT_EQ(kRowInvalid, DevicePage(10).Map()[0].stateFlags & (kRowInvalid | kRowModified | kRowEditable));
-        Click(kViewOkId);
-        ASSERT_TRUE(PumpUntil([&] { return closedByFrame == 1; }));
-        fake->Parameter(kLocking).value.Set(ScopedVariant(LONG{8}).Get());
-    }
+    ASSERT_EQ(S_OK, OpenView());
+    SetWindowTextA(GetDlgItem(DevicePageWindow(8), kDeviceEditId), "80");
+    SetWindowTextA(GetDlgItem(DevicePageWindow(10), kDeviceEditId), "100");
+    MakeDirty(9);
+    DeviceSteering().applyAnswers[9] = E_FAIL;
+    Click(kViewOkId);
+    PumpPosted();
+    ASSERT_EQ(0, closedByFrame);
+    EXPECT_EQ(10, View().CurrentPage());
+    EXPECT_EQ(kRowInvalid, DevicePage(10).Map()[0].stateFlags & (kRowInvalid | kRowModified));
+    Click(kViewOkId);
+    PumpPosted();
+    ASSERT_EQ(0, closedByFrame);
+    EXPECT_EQ(9, View().CurrentPage());
+    DeviceSteering().applyAnswers.clear();
+    Click(kViewOkId);
+    EXPECT_TRUE(PumpUntil([&] { return closedByFrame == 1; }));
+    EXPECT_EQ("vt3 10", DescribeValue(fake->Parameter(kLocked).value.Get()));
 }
 
 // Enter: from the tree it acts on the default button (OK right after opening); a page change

@@ -245,6 +245,39 @@ TEST_F(TableViewTest, AnInvalidRowInAHiddenGroupIsShown)
     EXPECT_EQ(0u, fake->Count("ApplyParameterValue"));
 }
 
+// OK over an edit in group 5 and one in group 4 whose write makes the first one's row
+// unavailable (as a thermocouple type does the wire compensation): the view stays open and
+// shows group 5, whose row shows the DTM's value marked refused, not modified; the edit of
+// group 4 is stored, the other is not. The next OK closes.
+TEST_F(TableViewTest, AnEntryTheSameOkMadeUnavailableIsShownRefused)
+{
+    constexpr LONG kWireCompensation = 480;
+    ASSERT_EQ(S_OK, OpenTable());
+    SelectGroup(5);
+    Edit(3, "7");  // 480
+    SelectGroup(4);
+    Edit(0, "5");  // 420
+    fake->duringApply = [&](LONG id) {
+        if (id != 420)
+            return;
+        fake->Parameter(kWireCompensation).flags |= kRowUnavailable;
+        fake->Broadcast(kNotifyStateFlags, kWireCompensation);
+    };
+    Click(kViewOkId);
+    PumpPosted();
+    fake->duringApply = nullptr;
+    ASSERT_EQ(0, closedByFrame);
+    EXPECT_EQ(5, View().CurrentGroup());
+    EXPECT_TRUE(fake->Has("ApplyParameterValue 420 vt3 5")) << ::testing::PrintToString(fake->calls);
+    EXPECT_EQ(0u, fake->Count("ApplyParameterValue 480"));
+    EXPECT_EQ(kRowInvalid | kRowUnavailable,
+              View().Map()[RowOf(kWireCompensation)].stateFlags & (kRowInvalid | kRowModified | kRowUnavailable));
+    EXPECT_NE(std::string::npos, GridLines().find("480 [invalid, unavailable]")) << GridLines();
+    Click(kViewOkId);
+    EXPECT_TRUE(PumpUntil([&] { return closedByFrame == 1; }));
+    EXPECT_EQ(0u, fake->Count("ApplyParameterValue 480"));
+}
+
 // Translated titles: one without a backslash makes a top-level item; one whose last component
 // changed keeps its place.
 TEST_F(TableViewTest, TranslatedGroupTitles)
