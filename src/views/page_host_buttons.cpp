@@ -130,10 +130,11 @@ bool PageHost::ApplyChanges(PagesApplied* applied)
         return false;
     EnableApplyButton(FALSE);
     // Let go by the frame (its detach's question answered Yes), the view cannot stay open over
-    // what is left: every page that can be is stored, and once more an edit made meanwhile.
+    // what is left: every page that can be is stored, and once more an edit made meanwhile,
+    // whether or not another page failed.
     const bool lettingGo = noCloseRequest_;
     *applied = ApplyDirtyPages(!lettingGo);
-    if (lettingGo && applied->failed < 0 && applied->edited >= 0) {
+    if (lettingGo && applied->edited >= 0) {
         const LONG refused = applied->refused;
         *applied = ApplyDirtyPages(false);
         if (applied->refused < 0)

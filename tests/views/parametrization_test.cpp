@@ -3,6 +3,7 @@
 // the "Apply changes?" question, and its status panes.
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "controls/control_lines.h"
 #include "view_fixture.h"
@@ -579,6 +580,27 @@ TEST_F(ParametrizationTest, ARefusalIsShownBeforeAFailingPage)
     Click(kViewOkId);
     EXPECT_TRUE(PumpUntil([&] { return closedByFrame == 1; }));
     EXPECT_EQ("vt3 10", DescribeValue(fake->Parameter(kLocked).value.Get()));
+}
+
+// The frame's close answered Yes stores once more what the user edited during its writes,
+// also when another page fails: the view cannot stay open over the edit.
+TEST_F(ParametrizationTest, TheFramesCloseStoresAnEditMadeMeanwhilePastAFailingPage)
+{
+    ASSERT_EQ(S_OK, OpenView());
+    MakeDirty(2);
+    MakeDirty(12);
+    DeviceSteering().applyAnswers[12] = E_FAIL;
+    // Held here: the frame's close lets the view go first.
+    const ComPtr<IPropertyPage> edited(View().Page(2));
+    bool editedOnce = false;
+    DeviceSteering().duringApply = [&](int page) {
+        if (page == 12 && !std::exchange(editedOnce, true))
+            static_cast<StandInDevicePage*>(static_cast<PropertyPageBase*>(edited.Get()))->SetDirty(TRUE);
+    };
+    fake->answer = 6;
+    CloseFromFrame();
+    EXPECT_EQ(1u, fake->questions.size());
+    EXPECT_EQ((std::vector<int>{2, 12, 2, 12}), DeviceSteering().applied);
 }
 
 // Enter: from the tree it acts on the default button (OK right after opening); a page change
