@@ -145,7 +145,9 @@ IconView::Store IconView::StoreEditedPages(LONG* page)
     *page = -1;
     if (!applyAllowed_ || Busy())
         return Store::Stored;
-    Store result = Store::Stored;
+    LONG failed = -1;
+    LONG refused = -1;
+    LONG edited = -1;
     // A release the frame asked for during the first store is carried out as it ends, and its
     // detach stores what is left: no second store here then.
     for (int pass = 0; pass < 2 && (pass == 0 || !noCloseRequest_); ++pass) {
@@ -154,18 +156,24 @@ IconView::Store IconView::StoreEditedPages(LONG* page)
             BusyScope busy(*this);
             applied = ApplyDirtyPages(false);
         }
-        // A choice that one of the stores made read-only is shown as a failed page is.
-        if (applied.failed >= 0 || applied.refused >= 0) {
-            *page = applied.failed >= 0 ? applied.failed : applied.refused;
-            result = Store::Failed;
-            break;
-        }
-        *page = applied.edited;
-        result = applied.edited >= 0 ? Store::EditedMeanwhile : Store::Stored;
-        if (result == Store::Stored)
+        if (failed < 0)
+            failed = applied.failed;
+        if (refused < 0)
+            refused = applied.refused;
+        edited = applied.edited;
+        if (edited < 0)
             break;
     }
-    if (reshowPending_ && !closeInProgress_ && currentGroup_ == kTransducerGroup)
+    // A refused choice is shown first: a failing or edited page stays dirty and comes back at
+    // the next store, the refusal does not.
+    const Store result = refused >= 0  ? Store::Refused
+                         : failed >= 0 ? Store::Failed
+                         : edited >= 0 ? Store::EditedMeanwhile
+                                       : Store::Stored;
+    *page = refused >= 0 ? refused : failed >= 0 ? failed : edited;
+    // A close that goes on shows nothing again; one the store gave up keeps the view, whose
+    // tabs follow the pages announced meanwhile.
+    if (reshowPending_ && !(closeInProgress_ && result == Store::Stored) && currentGroup_ == kTransducerGroup)
         ShowSetNow(groupSets_[kTransducerGroup]);
     reshowPending_ = false;
     return result;
@@ -178,6 +186,9 @@ bool IconView::BeforeClose()
     LONG page = -1;
     if (StoreEditedPages(&page) == Store::Stored)
         return true;
+    // The view stays open: the close given up is no close in progress, as OK's is not.
+    if (!noCloseRequest_)
+        closeInProgress_ = false;
     ShowFailingPage(page);
     return false;
 }
@@ -272,11 +283,15 @@ void IconView::OnGroupSelected(int group)
         // The store waits on the DTM: a group the user selected meanwhile has been shown.
         if (selection != groupSelections_)
             return;
-        if (stored == Store::EditedMeanwhile) {
-            // The user went on editing while the store ran twice: the group stays, and so
-            // does the list's selection.
-            ScopedFlag keeping(keepingGroup_);
-            SelectGroupItem(currentGroup_);
+        if (stored == Store::EditedMeanwhile || stored == Store::Refused) {
+            // The user went on editing while the store ran twice, or a choice the store could
+            // not keep is to be seen: the group stays, and so does the list's selection.
+            {
+                ScopedFlag keeping(keepingGroup_);
+                SelectGroupItem(currentGroup_);
+            }
+            if (stored == Store::Refused)
+                ShowFailingPage(page);
             return;
         }
     }

@@ -54,10 +54,12 @@ private:
     void OnGroupSelected(int group);
     HRESULT OptionalPageChanged(const VARIANT& data);
     // What storing the edited pages came to.
-    enum class Store { Stored, Failed, EditedMeanwhile };
+    enum class Store { Stored, Failed, Refused, EditedMeanwhile };
     // The edits of every dirty page stored, list order, on past a failure; what the user
-    // edited during that store is stored once more. Failed names the first failing page in
-    // *page; EditedMeanwhile a page the user edited during the second store too.
+    // edited during that store is stored once more, whether or not a page failed. Refused
+    // names in *page the first page showing a choice that one of the stores made unreachable;
+    // Failed the first failing page; EditedMeanwhile a page the user edited during the second
+    // store too.
     Store StoreEditedPages(LONG* page);
     void ShowFailingPage(LONG index);
     void LayoutIconView();

@@ -443,6 +443,106 @@ TEST_F(IconViewTest, AnInvalidEditKeepsCloseOnItsPage)
     EXPECT_TRUE(fake->registered.empty());
 }
 
+// A store whose write makes another page's entry unavailable (as the measurement type does
+// sensor 2's rows), at a group switch and at Close: that entry is not stored, and the view
+// stays on its page, which shows the DTM's value marked refused and not modified. The next
+// switch or Close goes on.
+TEST_F(IconViewTest, AnEntryTheStoreMadeUnavailableIsShownRefused)
+{
+    constexpr LONG kSensor1Value = 205;
+    constexpr LONG kSensor2Value = 206;
+    const auto clickClose = [&] {
+        SendMessageW(ViewWindow(), WM_COMMAND, MAKEWPARAM(kIconViewCloseId, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(Item(kIconViewCloseId)));
+        PumpPosted();
+    };
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close ? "Close" : "group switch");
+        fake->Clear();
+        fake->Parameter(kSensor2Value).flags = 0x31;
+        closedByFrame = 0;
+        ASSERT_EQ(S_OK, Open());
+        SelectGroup(1);
+        SendMessageW(Item(kIconViewTabControlId), TCM_SETCURFOCUS, 1, 0);
+        Edit(3, close ? "56" : "55");
+        SendMessageW(Item(kIconViewTabControlId), TCM_SETCURFOCUS, 2, 0);
+        Edit(4, "66");
+        fake->duringWrite = [&](LONG id) {
+            if (id != kSensor1Value)
+                return;
+            fake->Parameter(kSensor2Value).flags |= kRowUnavailable;
+            fake->Broadcast(kNotifyStateFlags, kSensor2Value);
+        };
+        if (close)
+            clickClose();
+        else
+            SelectGroup(0);
+        fake->duringWrite = nullptr;
+        ASSERT_EQ(0, closedByFrame);
+        EXPECT_EQ(1, Icon().CurrentGroup());
+        EXPECT_EQ(4, Icon().CurrentPage());
+        EXPECT_TRUE(IsWindowVisible(PageWindow(4)));
+        EXPECT_EQ(1u, fake->Count("SetParameterValue 205"));
+        EXPECT_EQ(0u, fake->Count("SetParameterValue 206"));
+        const auto& page = *static_cast<StandInPage*>(static_cast<PropertyPageBase*>(Icon().Page(4)));
+        EXPECT_EQ(kRowInvalid | kRowUnavailable, page.Map()[0].stateFlags & (kRowInvalid | kRowModified | kRowUnavailable));
+        if (close) {
+            clickClose();
+            EXPECT_TRUE(PumpUntil([&] { return closedByFrame == 1; }));
+        } else {
+            SelectGroup(0);
+            EXPECT_EQ(0, Icon().CurrentGroup());
+            CloseFromFrame();
+        }
+        EXPECT_EQ(0u, fake->Count("SetParameterValue 206"));
+    }
+}
+
+// A Close that the store gives up (the user edits while it stores, twice) leaves the view open
+// and is no close in progress: the transducer tabs follow the pages announced meanwhile.
+TEST_F(IconViewTest, ACloseTheStoreGaveUpIsNoCloseInProgress)
+{
+    ASSERT_EQ(S_OK, Open());
+    SelectGroup(1);
+    SendMessageW(Item(kIconViewTabControlId), TCM_SETCURFOCUS, 1, 0);
+    Edit(3, "5");
+    Steering().applyAnswers[3] = S_FALSE;  // edited while it was stored, each time
+    Steering().duringApply = [&](int) {
+        SetValue(429, 220);
+        ScopedVariant sensor2(ULONG{kOptionalSensor2});
+        Notify(kNotifyOptionalPage, sensor2.Get());
+    };
+    SendMessageW(ViewWindow(), WM_COMMAND, MAKEWPARAM(kIconViewCloseId, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(Item(kIconViewCloseId)));
+    PumpPosted();
+    EXPECT_EQ(0u, fake->Count("CloseUserInterface"));
+    EXPECT_FALSE(Host().CloseInProgress());
+    EXPECT_EQ("General|Sensor 1", Tabs());
+    EXPECT_EQ(3, Icon().CurrentPage());
+}
+
+// The frame's close stores once more what the user edited during its store, also when another
+// page fails: the view cannot stay open over the edit.
+TEST_F(IconViewTest, TheFramesCloseStoresAnEditMadeMeanwhilePastAFailingPage)
+{
+    ASSERT_EQ(S_OK, Open());
+    // Held here: the frame's close lets the view go first.
+    const ComPtr<IPropertyPage> pages[] = {ComPtr<IPropertyPage>(Icon().Page(0)), ComPtr<IPropertyPage>(Icon().Page(1))};
+    const auto makeDirty = [&](LONG index) {
+        static_cast<StandInPage*>(static_cast<PropertyPageBase*>(pages[index].Get()))->SetDirty(TRUE);
+    };
+    makeDirty(0);
+    makeDirty(1);
+    Steering().applyAnswers[1] = E_FAIL;
+    bool edited = false;
+    Steering().duringApply = [&](int page) {
+        if (page == 1 && !std::exchange(edited, true))
+            makeDirty(0);
+    };
+    CloseFromFrame();
+    EXPECT_EQ((std::vector<int>{0, 1, 0, 1}), Steering().applied);
+}
+
 // A 10240 while the edits are stored: the transducer group's pages change, the tabs wait for
 // the end of the storing, and a closing view shows nothing again.
 TEST_F(IconViewTest, OptionalPagesAnnouncedWhileEditsAreStored)
