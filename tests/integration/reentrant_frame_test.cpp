@@ -597,6 +597,18 @@ constexpr CiPoint kNothingToEdit[] = {
     {Scenario::IconViewApplyAndClose, Callback::Send, Injection::EditStoredRow},
 };
 
+// CI points past the first callback of their kind. The Parametrization's fourth save request
+// comes while the Yes of its Close writes AUTO: the user's edit then keeps the view open over
+// it, and the frame's close has to ask about it and store it. The run checks that it still
+// gets there.
+struct LaterCiPoint {
+    Scenario scenario;
+    frame::InjectionPoint point;
+};
+constexpr LaterCiPoint kLaterCiPoints[] = {
+    {Scenario::ParametrizationApplyAndClose, {Callback::SaveRequest, 4, Injection::EditStoredRow}},
+};
+
 struct ScenarioRun {
     Scenario scenario;
     FrameMode mode;
@@ -713,6 +725,13 @@ protected:
 
     // ---- the steps of a scenario: each says what it needs, and waits for it ----
 
+    bool AtALaterCiPoint() const
+    {
+        return GetParam().mode == FrameMode::Hostile &&
+               std::ranges::any_of(kLaterCiPoints, [&](const LaterCiPoint& later) {
+                   return later.scenario == GetParam().scenario && frame::SeedOfPoint(later.point) == GetParam().seed;
+               });
+    }
     // The need of these an injection made in this run took away, if any.
     std::optional<Need> Taken(Needs needs) const
     {
@@ -1032,6 +1051,9 @@ protected:
         // Yes, and the DTM then holds the user's last entry.
         const std::size_t askedAtClose = Log()->CallsOf("UserDialog").size();
         const bool shownOpen = ViewOpen() && ComboShowsModified(entered_);
+        if (AtALaterCiPoint()) {
+            EXPECT_TRUE(shownOpen) << "the point no longer leaves the view open over the user's entry";
+        }
         ViewClosed();
         const bool askedAgain = Log()->CallsOf("UserDialog").size() > askedAtClose;
         if (shownOpen && !Taken({Need::View, Need::Online, Need::Lock, Need::English})) {
@@ -1399,7 +1421,8 @@ TEST_P(DtmLifeUnderAReentrantFrame, ComesThroughWithItsInvariants)
 }
 
 // The CI set: each scenario's dispatching run, and its hostile runs at the first callback of
-// every kind it reaches, with each injection offered in it. K7140_HOSTILE_SEEDS=N instead runs
+// every kind it reaches, with each injection offered in it, and at the later points listed
+// above. K7140_HOSTILE_SEEDS=N instead runs
 // seeds 0 to N-1 of each scenario.
 // ThreadSanitizer's build runs the dispatching runs only (a sweep asked for runs there too):
 // the hostile ones would take its CI run too long, and they run in the other sanitizers' build.
@@ -1434,6 +1457,9 @@ std::vector<ScenarioRun> Runs()
                 if (std::ranges::find(kHeldPastTheScenario, point) != std::end(kHeldPastTheScenario))
                     runs.push_back({traits.scenario, FrameMode::Hostile, seed, true, true});
             }
+        for (const LaterCiPoint& later : kLaterCiPoints)
+            if (later.scenario == traits.scenario)
+                runs.push_back({traits.scenario, FrameMode::Hostile, frame::SeedOfPoint(later.point), true});
     }
     return runs;
 }
