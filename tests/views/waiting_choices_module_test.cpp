@@ -2,7 +2,9 @@
 // dispatching frame, while the user's choice of the first AI block's channel waits to be applied
 // (the block out of service, so that the channel may be changed): the channel's list is rebuilt
 // under it when the measurement type changes, and OK writes a target mode that makes the
-// channel read-only. The choice is kept where it can be, and shown refused where it cannot.
+// channel read-only; and the IconView, whose store of the measurement type makes sensor 2's
+// rows unavailable under an entry. The choice is kept where it can be, and shown refused where
+// it cannot.
 #include <string>
 
 #include "integration/views_under_a_dispatching_frame.h"
@@ -26,6 +28,10 @@ constexpr int kTargetModeCombo = 4125;
 constexpr int kChannelCombo = 4145;
 constexpr char16_t kTargetModePage[] = u"Device\\Device Mode\\Analog Input 1 Block Mode";
 constexpr char16_t kChannelPage[] = u"Device\\Change Channel\\AI Block Channel 1";
+constexpr LONG kOfflineParameterize = 150;
+constexpr int kInformationGrid = 6005;
+constexpr int kTransducerGroup = 1;
+constexpr ULONG kSensor2Bias = 438;
 constexpr COLORREF kModifiedText = RGB(0, 0, 255);  // an editable row's text while modified
 constexpr COLORREF kInvalidText = RGB(255, 0, 0);   // an editable row's text while refused
 
@@ -111,6 +117,30 @@ protected:
         }
         return false;
     }
+    // The IconView's transducer group shown, its tab of the title chosen; the grid of that page.
+    HWND IconViewTab(std::u16string_view title)
+    {
+        frame::SelectListItem(ViewControl(kIconViewGroupListId), kTransducerGroup);
+        DispatchPending();
+        HWND tabs = ViewControl(kIconViewTabControlId);
+        const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+        for (int tab = 0; tab < count; ++tab)
+            if (frame::TabTitle(tabs, tab) == title) {
+                frame::FocusTab(tabs, tab);
+                DispatchPending();
+                return ShownGrid();
+            }
+        return nullptr;
+    }
+    // The grid of the IconView's page shown.
+    HWND ShownGrid()
+    {
+        for (HWND page = ::GetWindow(ViewControl(kIconViewPageAreaId), GW_CHILD); page != nullptr;
+             page = ::GetWindow(page, GW_HWNDNEXT))
+            if (IsWindowVisible(page))
+                return GetDlgItem(page, kInformationGrid);
+        return nullptr;
+    }
     // The measurement type brought by the frame's parameter document.
     bool BringMeasurementTypeByDocument(std::u16string_view value)
     {
@@ -190,6 +220,36 @@ TEST_F(WaitingChoices, AChannelChoiceLockedByTheSameOkIsShownRefused)
     EXPECT_NE(frame::PaintedTextColour(channel), kModifiedText);
     Click(ViewControl(kViewOkId));
     EXPECT_TRUE(PumpUntil([&] { return !ViewOpen(); })) << "the next OK did not close the view";
+}
+
+// The IconView stores its pages at Close: the measurement type typed as 220 on "General" and
+// sensor 2's bias on "Sensor2". Storing the first makes sensor 2's rows unavailable, so the
+// bias cannot be stored: the view stays open on its page, the line showing the DTM's bias
+// marked invalid and no longer modified. The next Close closes the view.
+TEST_F(WaitingChoices, ASensor2EntryTheIconViewsStoreMadeUnavailableIsShownRefused)
+{
+    const std::u16string bias = ValueText(kSensor2Bias);
+    const std::u16string typed = bias == u"1.5" ? u"2.5" : u"1.5";
+    ASSERT_EQ(Host().Open(configured_->Dtm(), frame::UserInterfaceHost::FunctionCall(kOfflineParameterize)).hr, S_OK);
+    ASSERT_TRUE(WorkerToldAll(u"the IconView opened"));
+    HWND general = IconViewTab(u"General");
+    ASSERT_NE(general, nullptr);
+    ASSERT_TRUE(frame::TypeIntoGrid(general, "trans1_SENSOR_MEAS_TYPE", "Sensor Measurement Type", u"220"));
+    DispatchPending();
+    HWND sensor2 = IconViewTab(u"Sensor2");
+    ASSERT_NE(sensor2, nullptr) << frame::RenderWindowTree(frame::WindowOf(Host().Open().back().control.Get()));
+    ASSERT_TRUE(frame::TypeIntoGrid(sensor2, "trans1_BIAS_2", "Bias", typed));
+    DispatchPending();
+    Click(ViewControl(kIconViewCloseId));
+    ASSERT_TRUE(ViewOpen()) << "Close closed the view over the bias it could not store";
+    EXPECT_EQ(ValueText(kMeasurementType), u"220");
+    EXPECT_EQ(ValueText(kSensor2Bias), bias);
+    const std::string line = frame::GridLine(ShownGrid(), "trans1_BIAS_2", "Bias");
+    EXPECT_NE(line.find("invalid"), std::string::npos) << line;
+    EXPECT_EQ(line.find("modified"), std::string::npos) << line;
+    Click(ViewControl(kIconViewCloseId));
+    EXPECT_TRUE(PumpUntil([&] { return !ViewOpen(); })) << "the next Close did not close the view";
+    EXPECT_EQ(ValueText(kSensor2Bias), bias);
 }
 
 }  // namespace
