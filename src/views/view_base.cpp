@@ -246,18 +246,28 @@ void ViewBase::EndBusy()
 {
     if (--busy_ > 0)
         return;
+    const bool close = std::exchange(closePending_, false);
     if (releasePending_) {
         // The frame let the view go during the apply; it ends its work now, before the
         // handler's reference goes.
         releasePending_ = false;
         closeRequestHeld_ = false;
         ReleaseFromDtm();
-        return;
-    }
-    if (closeRequestHeld_) {
+    } else if (closeRequestHeld_) {
         closeRequestHeld_ = false;
         PostCloseRequest();
     }
+    if (close)
+        CompositeControlBase::Close(OLECLOSE_NOSAVE);
+}
+
+HRESULT ViewBase::Close(DWORD saveOption)
+{
+    if (Busy()) {
+        closePending_ = true;
+        return S_OK;
+    }
+    return CompositeControlBase::Close(saveOption);
 }
 
 }  // namespace k7140

@@ -73,6 +73,10 @@ public:
 
     // IOleControl: -701 renews the background brush and the hosted controls' background.
     HRESULT OnAmbientPropertyChange(DISPID id) override;
+    // IOleObject: while the view applies its pages, its window and the pages' stay until the
+    // apply and a release the frame asked for meanwhile have ended: that release may still ask
+    // about the pages and apply what they show.
+    HRESULT Close(DWORD saveOption) override;
 
     // ITranslatable: the view's own controls (0 removes their tooltips).
     HRESULT Translate(LONG languageId) override;
@@ -223,6 +227,7 @@ private:
     int busy_ = 0;
     bool closeRequestHeld_ = false;
     bool releasePending_ = false;
+    bool closePending_ = false;
 };
 
 }  // namespace k7140

@@ -325,6 +325,28 @@ TEST_F(EditsWhileAViewWrites, TheFramesCloseAfterAnOkKeptOpenAsksAndStoresTheCho
     }
 }
 
+// While OK sends MAN the user chooses AUTO and the frame's user closes the view: the frame
+// lets the view go once OK's writes are done, which keep it for AUTO, so the release asks
+// about the page as any close of the frame does, and its Yes stores AUTO.
+TEST_F(EditsWhileAViewWrites, TheFramesCloseDuringOkAsksAboutAChoiceMadeMeanwhile)
+{
+    HWND combo = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenParametrizationWithManChosen(combo));
+    const std::size_t asked = Log()->CallsOf("UserDialog").size();
+    bool chosen = false;
+    During(Callback::Send, 1, [&] {
+        chosen = ChooseIn(combo, u"AUTO");
+        VARIANT_BOOL closed = VARIANT_FALSE;
+        Host().Close(ScopedBstr(Host().Open().back().invokeId).Get(), &closed);
+    });
+    Click(kViewOkId);
+    ASSERT_TRUE(DuringDone());
+    ASSERT_TRUE(chosen) << "AUTO not chosen while OK's Apply sent";
+    EXPECT_TRUE(PumpUntil([&] { return !ViewOpen() && Host().Closing() == 0; })) << "the view never closed";
+    EXPECT_GT(Log()->CallsOf("UserDialog").size(), asked) << "the frame's close asked nothing";
+    EXPECT_TRUE(PumpUntil([&] { return ValueText(kTargetMode) == u"8"; }));
+}
+
 // The IconView stores its pages at Close and at a group switch. What the user types while
 // that store runs is stored once more; typed again during that second store too, it keeps the
 // view open (Close) or the old group shown (switch), the entry shown and modified.

@@ -650,8 +650,7 @@ TEST_F(IconViewTest, AGroupSelectedWhileTheStartShowsTheFirstIsTheCurrentOne)
 
 // The frame closes the view while an edit is stored and its store waits: the release waits
 // for it; then detached, unregistered, the lock given back and 150 on again. The close comes
-// before the page reads its grid, which is gone by then: nothing it cannot read is stored
-// (an empty text is no number).
+// before the page reads its grid, which the view keeps until then: the edit is stored.
 TEST_F(IconViewTest, TheFramesCloseDuringAStoreWaitsForIt)
 {
     ASSERT_EQ(S_OK, Open());
@@ -662,7 +661,7 @@ TEST_F(IconViewTest, TheFramesCloseDuringAStoreWaitsForIt)
                  reinterpret_cast<LPARAM>(Item(kIconViewCloseId)));
     ASSERT_FALSE(Steering().applied.empty());
     EXPECT_EQ(1, Steering().applied.front());
-    EXPECT_EQ(0u, fake->Count("SetParameterValue 203"));
+    EXPECT_EQ(1u, fake->Count("SetParameterValue 203"));
     EXPECT_TRUE(fake->registered.empty());
     EXPECT_FALSE(fake->dataSetLocked);
     EXPECT_TRUE(fake->functionEnabled[150]);
