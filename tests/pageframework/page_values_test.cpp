@@ -665,10 +665,14 @@ TEST_F(PageValues, ARefilledListKeepsTheChoiceWaitingInIt)
             EXPECT_EQ(static_cast<LONG>(c.chosen), fake->Parameter(id).value.Get().lVal & (combo ? 0xFF : -1));
             continue;
         }
-        // Refused it stays through the DTM's refresh and a focus change, and stops Apply.
+        // Refused it stays through the DTM's refresh, a focus change and a new language, and
+        // stops Apply.
         ASSERT_EQ(S_OK, notify(kNotifyRefreshParameter, id));
         SendMessageW(driver->Window(), WM_COMMAND, MAKEWPARAM(control, combo ? CBN_KILLFOCUS : LBN_KILLFOCUS),
                      reinterpret_cast<LPARAM>(list));
+        ASSERT_EQ(S_OK, driver->As<IPageFramework>()->HostNotify(ScopedVariant(kNotifyLanguage).Get(),
+                                                                 ScopedVariant(LONG{1031}).Get()));
+        EXPECT_EQ(c.shown, shown(row));
         EXPECT_EQ(kRowInvalid, RowFlags(row) & kRowInvalid);
         EXPECT_EQ(E_FAIL, driver->Page()->Apply());
         EXPECT_EQ(static_cast<LONG>(c.dtm), fake->Parameter(id).value.Get().lVal & (combo ? 0xFF : -1));
