@@ -1,6 +1,6 @@
 // What a page keeps of the user's choices that wait to be applied while a command of the user
-// writes (OK, Apply, a view's store of its pages): the choices are noted before the writes, and
-// a noted choice that one of the writes made read-only is shown refused afterwards.
+// writes (OK, Apply, a view's store of its pages): told before the writes, a page shows refused
+// afterwards a choice, waiting then or made meanwhile, that one of the writes made read-only.
 #pragma once
 
 #include "platform/com/unknown.h"
@@ -9,7 +9,7 @@ struct IWaitingChoices : IUnknown {
     static constexpr IID kIid = MakeGuid("{E2A7C9DA-1995-438A-ACA5-582D122E4EFE}");
 
     virtual HRESULT NoteWaitingChoices() = 0;
-    // S_OK when a noted choice was shown refused, S_FALSE when none was.
+    // S_OK when a choice was shown refused, S_FALSE when none was.
     virtual HRESULT RefuseLockedChoices() = 0;
 };
 inline constexpr const IID& IID_IWaitingChoices = IWaitingChoices::kIid;

@@ -386,9 +386,10 @@ protected:
     // Whether a row's invalid mark stops an Apply: a refused choice the user cannot choose
     // again (its row read-only) stops nothing.
     bool BlocksApply(LONG row) const;
-    // A command of the user that writes (OK, Apply, a view's store): the choices that wait are
-    // noted before its writes; those that one of its writes made read-only or unavailable are
-    // refused after them: the first parameter refused, -1 for none.
+    // A command of the user that writes (OK, Apply, a view's store) begins and ends: the
+    // choices, waiting as it began or made during its writes, that one of its writes made
+    // read-only or unavailable are refused as it ends: the first parameter refused, -1 for
+    // none.
     void NoteWaitingRows();
     LONG RefuseLockedRows();
     // A value that an outside control handed over as the user's text, read in place as the
@@ -480,10 +481,9 @@ private:
     std::vector<bool> typedRows_;
     // Per row: the user's choice was refused (RefuseChoice).
     std::vector<bool> refusedRows_;
-    // The user's command that writes: running, the parameters whose choices waited as it began,
-    // and those of them that one of its writes made read-only.
+    // The user's command that writes: running, and the parameters whose waiting choices one
+    // of its writes took out of reach.
     bool commandWriting_ = false;
-    std::vector<LONG> waitingAtCommand_;
     std::vector<LONG> lockedByCommand_;
     // Per row: the number of its last edit (0: none); the number of the last edit of any row;
     // the writes on their way.

@@ -150,11 +150,10 @@ HRESULT PageFramework::SetRefreshedState(LONG parameterId, LONG dtmFlags)
         const bool wasInReach = (row.stateFlags & kRowEditable) && !(row.stateFlags & kRowUnavailable);
         if (TypedNotApplied(parameterId)) {
             // The DTM itself took the row out of reach (read-only, or unavailable) while a
-            // command of the user wrote: one of its writes did, and the choice it drops is
-            // shown refused once it ends.
+            // command of the user wrote: one of its writes did, and the choice it drops, made
+            // before the command or during its writes, is shown refused once it ends.
             const bool byTheDtm = !(dtmFlags & kRowEditable) || (dtmFlags & kRowUnavailable);
-            if (commandWriting_ && wasInReach && !inReach && byTheDtm &&
-                std::ranges::find(waitingAtCommand_, parameterId) != waitingAtCommand_.end()) {
+            if (commandWriting_ && wasInReach && !inReach && byTheDtm) {
                 lockedByCommand_.push_back(parameterId);
                 GiveUpTyped(parameterId);
             } else if (editable) {

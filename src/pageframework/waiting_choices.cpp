@@ -6,7 +6,6 @@
 // drops its choice as one that makes it read-only does.
 #include "pageframework/page_framework.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "xml/enum_list.h"
@@ -124,18 +123,12 @@ bool PageFramework::BlocksApply(LONG row) const
 void PageFramework::NoteWaitingRows()
 {
     commandWriting_ = true;
-    waitingAtCommand_.clear();
     lockedByCommand_.clear();
-    for (LONG row = 0; row < RowCount(); ++row)
-        if (typedRows_[static_cast<std::size_t>(row)] &&
-            std::ranges::find(waitingAtCommand_, map_[row].parameterId) == waitingAtCommand_.end())
-            waitingAtCommand_.push_back(map_[row].parameterId);
 }
 
 LONG PageFramework::RefuseLockedRows()
 {
     commandWriting_ = false;
-    waitingAtCommand_.clear();
     std::vector<LONG> locked;
     locked.swap(lockedByCommand_);
     LONG refused = -1;

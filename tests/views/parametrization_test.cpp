@@ -495,7 +495,8 @@ TEST_F(ParametrizationTest, TheFramesCloseAfterAFailedOkAsksAndStoresWhatItCan)
 // measurement type does sensor 2's rows): the view stays open on that page, the row showing
 // the DTM's value marked refused and no longer modified, the earlier write stored. The mark
 // stays through the DTM's refreshes while the row stays out of reach and ends as it comes
-// back; the next OK closes. Apply shows the page the same way.
+// back; the next OK closes. Apply shows the page the same way. A value typed while the
+// writes run, before the one that takes its row out of reach, is refused the same way.
 TEST_F(ParametrizationTest, AValueTheSameOkTookOutOfReachIsShownRefused)
 {
     constexpr LONG kLocking = kFirstDeviceParameter + 8;
@@ -503,6 +504,7 @@ TEST_F(ParametrizationTest, AValueTheSameOkTookOutOfReachIsShownRefused)
     struct Case {
         const char* what;
         LONG outOfReach;  // what the write changes in the row's DTM flags
+        bool typedDuringTheWrite;
     };
     const auto type = [&](LONG page, const char* text) {
         SetWindowTextA(GetDlgItem(DevicePageWindow(page), kDeviceEditId), text);
@@ -510,12 +512,15 @@ TEST_F(ParametrizationTest, AValueTheSameOkTookOutOfReachIsShownRefused)
     const auto rowFlags = [&] {
         return DevicePage(10).Map()[0].stateFlags & (kRowInvalid | kRowModified | kRowEditable | kRowUnavailable);
     };
-    for (const Case c : {Case{"read-only", kRowEditable}, Case{"unavailable", kRowUnavailable}}) {
+    for (const Case c : {Case{"read-only", kRowEditable, false}, Case{"unavailable", kRowUnavailable, false},
+                         Case{"read-only, typed during the write", kRowEditable, true}}) {
         const LONG inReach = (fake->Parameter(kLocked).flags | kRowEditable) & ~kRowUnavailable;
         const LONG outOfReach = inReach ^ c.outOfReach;
         fake->duringApply = [&](LONG id) {
             if (id != kLocking)
                 return;
+            if (c.typedDuringTheWrite)
+                type(10, "100");
             fake->Parameter(kLocked).flags = outOfReach;
             fake->Broadcast(kNotifyStateFlags, kLocked);
         };
@@ -525,7 +530,8 @@ TEST_F(ParametrizationTest, AValueTheSameOkTookOutOfReachIsShownRefused)
             closedByFrame = 0;
             ASSERT_EQ(S_OK, OpenView());
             type(8, "80");
-            type(10, "100");
+            if (!c.typedDuringTheWrite)
+                type(10, "100");
             Click(button);
             PumpPosted();
             ASSERT_EQ(0, closedByFrame);
