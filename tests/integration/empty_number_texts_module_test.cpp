@@ -4,6 +4,7 @@
 // does not convert, and the record keeps the value the user gave it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "interfaces/IParameterAttributes.h"
 #include "lib/configured_dtm.h"
 #include "lib/frame_session.h"
+#include "platform/automation/code_page.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/msxml/msxml.h"
@@ -40,7 +42,15 @@ const NumberRecord kRecords[] = {
     {435, u"trans1_BIAS_1", u"VT_R4", 12.5},
     {323, u"phys_ALERT_KEY", u"VT_UI1", 7},
     {320, u"phys_STRATEGY", u"VT_UI2", 300},
+    {375, u"phys_LOCAL_OP_ENABLED", u"VT_UI1", 1},  // an enumeration, whose 0 is an entry
 };
+
+// A text record: its empty text is a value.
+struct TextRecord {
+    ULONG id;
+    const char16_t* variable;
+};
+constexpr TextRecord kDescription = {366, u"phys_DESCRIPTION"};
 
 template <class Interface>
 ComPtr<Interface> As(IUnknown* dtm)
@@ -106,6 +116,15 @@ double ValueOf(frame::ConfiguredDtm& dtm, ULONG id)
     return number.Get().dblVal;
 }
 
+std::u16string TextOf(frame::ConfiguredDtm& dtm, ULONG id)
+{
+    ScopedVariant value;
+    EXPECT_EQ(S_OK, As<IParameterAttributes>(dtm.Dtm())->GetParameterAttribute(
+                        ScopedVariant(id).Get(), ScopedVariant(kValueField).Get(), value.Receive()));
+    EXPECT_EQ(VT_BSTR, value.type());
+    return value.type() == VT_BSTR ? std::u16string(value.Get().bstrVal, SysStringLen(value.Get().bstrVal)) : u"?";
+}
+
 // How a path answered: its HRESULT and, where it has one, its result.
 struct Answer {
     HRESULT hr = E_UNEXPECTED;
@@ -113,30 +132,49 @@ struct Answer {
     bool operator==(const Answer&) const = default;
 };
 
-// A PARAMETERS document with the record's element only.
-std::u16string ParametersElement(const NumberRecord& record, std::u16string_view text)
+// One value a document carries for a record.
+struct Edit {
+    ULONG id;
+    const char16_t* variable;  // its name in the parameter document
+    const char16_t* typeName;  // in a PARAMETERS document
+    std::u16string text;
+};
+using Edits = std::vector<Edit>;
+
+Edits EditOf(const NumberRecord& record, std::u16string_view text)
 {
-    const std::string id = std::to_string(record.id);
-    return u"<PARAMETERS> \r\n<Parameter \r\n\tid    =\"" + std::u16string(id.begin(), id.end()) +
-           u"\" \r\n\ttype  =\"" + record.typeName + u"\" \r\n\tvalue =\"" + std::u16string(text) +
-           u"\" \r\n/> \r\n</PARAMETERS> \r\n";
+    return {{record.id, record.variable, record.typeName, std::u16string(text)}};
 }
 
-// The DTM's own parameter document with the record's display text replaced.
-std::u16string WithDisplayText(const std::u16string& document, const NumberRecord& record, std::u16string_view text)
+// A PARAMETERS document with the edited records' elements only.
+std::u16string ParametersElements(const Edits& edits)
+{
+    std::u16string document = u"<PARAMETERS> \r\n";
+    for (const Edit& edit : edits) {
+        const std::string id = std::to_string(edit.id);
+        document += u"<Parameter \r\n\tid    =\"" + std::u16string(id.begin(), id.end()) + u"\" \r\n\ttype  =\"" +
+                    edit.typeName + u"\" \r\n\tvalue =\"" + edit.text + u"\" \r\n/> \r\n";
+    }
+    return document + u"</PARAMETERS> \r\n";
+}
+
+// The DTM's own parameter document with the edited records' display texts replaced.
+std::u16string WithDisplayTexts(const std::u16string& document, const Edits& edits)
 {
     ComPtr<IXMLDOMDocument2> dom;
     EXPECT_EQ(S_OK, CreateDOMDocument(IID_PPV_ARGS(dom.GetAddressOf())));
     VARIANT_BOOL loaded = VARIANT_FALSE;
     EXPECT_EQ(S_OK, dom->loadXML(ScopedBstr(document).Get(), &loaded));
-    ComPtr<IXMLDOMNode> display;
-    const ScopedBstr query(u"FDT/DtmDevice/ExportedVariables/fdt:DtmVariables/fdt:DtmVariable[@name=\"" +
-                           std::u16string(record.variable) + u"\"]/fdt:Value/fdt:Display");
-    EXPECT_EQ(S_OK, dom->selectSingleNode(query.Get(), display.GetAddressOf()));
-    ComPtr<IXMLDOMElement> element;
-    if (!display || FAILED(display->QueryInterface(IID_PPV_ARGS(element.GetAddressOf()))))
-        return {};
-    EXPECT_EQ(S_OK, element->setAttribute(ScopedBstr(u"string").Get(), ScopedVariant(text).Get()));
+    for (const Edit& edit : edits) {
+        ComPtr<IXMLDOMNode> display;
+        const ScopedBstr query(u"FDT/DtmDevice/ExportedVariables/fdt:DtmVariables/fdt:DtmVariable[@name=\"" +
+                               std::u16string(edit.variable) + u"\"]/fdt:Value/fdt:Display");
+        EXPECT_EQ(S_OK, dom->selectSingleNode(query.Get(), display.GetAddressOf()));
+        ComPtr<IXMLDOMElement> element;
+        if (!display || FAILED(display->QueryInterface(IID_PPV_ARGS(element.GetAddressOf()))))
+            return {};
+        EXPECT_EQ(S_OK, element->setAttribute(ScopedBstr(u"string").Get(), ScopedVariant(edit.text).Get()));
+    }
     ScopedBstr xml;
     EXPECT_EQ(S_OK, dom->get_xml(xml.Receive()));
     return std::u16string(xml.View());
@@ -147,22 +185,22 @@ struct Session {
     std::u16string parameters;  // the DTM's GetParameters answer with the records' values
 };
 
-// The paths by which a frame's document brings a value for one record.
+// The paths by which a frame's document brings values for records.
 struct DocumentPath {
     const char* name;
-    std::function<Answer(Session&, const NumberRecord&, std::u16string_view text)> hand;
+    bool ansi;  // the document travels as Windows-1252 text
+    std::function<Answer(Session&, const Edits&)> hand;
 };
 const DocumentPath kPaths[] = {
-    {"SetParameters, display text",
-     [](Session& s, const NumberRecord& record, std::u16string_view text) {
+    {"SetParameters, display text", false,
+     [](Session& s, const Edits& edits) {
          Answer answer;
-         answer.hr = s.dtm.SetParameters(WithDisplayText(s.parameters, record, text), &answer.result);
+         answer.hr = s.dtm.SetParameters(WithDisplayTexts(s.parameters, edits), &answer.result);
          return answer;
      }},
-    {"PARAMETERS import",
-     [](Session& s, const NumberRecord& record, std::u16string_view text) {
-         const std::u16string wide = u"<?xml version=\"1.0\"?> \r\n" + ParametersElement(record, text);
-         const std::string ansi(wide.begin(), wide.end());  // ASCII only
+    {"PARAMETERS import", true,
+     [](Session& s, const Edits& edits) {
+         const std::string ansi = WideToAnsi(u"<?xml version=\"1.0\"?> \r\n" + ParametersElements(edits));
          const ULONG count = static_cast<ULONG>(ansi.size());
          ComPtr<IStream> stream;
          EXPECT_EQ(S_OK, CreateStreamOnHGlobal(nullptr, TRUE, stream.GetAddressOf()));
@@ -173,10 +211,10 @@ const DocumentPath kPaths[] = {
          answer.hr = As<IDtmImportExport>(s.dtm.Dtm())->Import(stream.Get(), &answer.result);
          return answer;
      }},
-    {"the frame's change notice",
-     [](Session& s, const NumberRecord& record, std::u16string_view text) {
+    {"the frame's change notice", false,
+     [](Session& s, const Edits& edits) {
          const ScopedBstr document(u"<?xml version=\"1.0\"?> \r\n<OnParameterChangedDocument> \r\n\t" +
-                                   ParametersElement(record, text) + u"</OnParameterChangedDocument> \r\n");
+                                   ParametersElements(edits) + u"</OnParameterChangedDocument> \r\n");
          Answer answer;
          answer.hr = As<IFdtEvents>(s.dtm.Dtm())->OnParameterChanged(ScopedBstr(s.dtm.Tag()).Get(), document.Get());
          return answer;
@@ -203,6 +241,15 @@ std::u16string WithBusAddress(std::u16string document, std::u16string_view held,
     return document;
 }
 
+// Texts that carry no number, letters first: every other must be answered as they are. Blanks
+// of other kinds than the space, alone or mixed, are no more a number than the empty text.
+constexpr std::u16string_view kNoNumberTexts[] = {u"abc", u" ", u"", u" \t\u00A0", u"\u3000"};
+
+bool IsLatin1(std::u16string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80 || (c >= 0xA0 && c <= 0xFF); });
+}
+
 TEST(EmptyNumberTextsOfTheModule, AreRefusedAsTextsThatDoNotConvertOnEveryPath)
 {
     ScopedRegistryFile file;
@@ -226,9 +273,11 @@ TEST(EmptyNumberTextsOfTheModule, AreRefusedAsTextsThatDoNotConvertOnEveryPath)
         for (const NumberRecord& record : kRecords) {
             SCOPED_TRACE(std::string(path.name) + ", record " + std::to_string(record.id));
             std::vector<Answer> answers;
-            for (const char16_t* text : {u"abc", u" ", u""}) {
+            for (const std::u16string_view text : kNoNumberTexts) {
+                if (path.ansi && !IsLatin1(text))
+                    continue;
                 SCOPED_TRACE(testing::PrintToString(std::u16string(text)));
-                answers.push_back(path.hand(s, record, text));
+                answers.push_back(path.hand(s, EditOf(record, text)));
                 ExpectSameState(before, StateOf(dtm));
                 EXPECT_EQ(answers.front(), answers.back());
             }
@@ -258,7 +307,7 @@ TEST(EmptyNumberTextsOfTheModule, AreRefusedAsTextsThatDoNotConvertOnEveryPath)
         for (const NumberRecord& record : kRecords) {
             SCOPED_TRACE(std::string(path->name) + ", record " + std::to_string(record.id));
             const std::string digits = std::to_string(static_cast<int>(++taken));
-            path->hand(s, record, std::u16string(digits.begin(), digits.end()));
+            path->hand(s, EditOf(record, std::u16string(digits.begin(), digits.end())));
             EXPECT_EQ(taken, ValueOf(dtm, record.id));
         }
     }
@@ -266,6 +315,72 @@ TEST(EmptyNumberTextsOfTheModule, AreRefusedAsTextsThatDoNotConvertOnEveryPath)
     VARIANT_BOOL result = VARIANT_FALSE;
     EXPECT_EQ(S_OK, dtm.SetParameters(station, &result));
     EXPECT_EQ(21, ValueOf(dtm, kStationAddress));
+}
+
+// A document that mixes a number record without a number, one with a number that converts and
+// a text record emptied: on every path the number and the empty text are stored and the first
+// record keeps its value; SetParameters answers FALSE for the variable it could not read.
+TEST(EmptyNumberTextsOfTheModule, LeaveTheOtherValuesOfADocumentToBeStored)
+{
+    ScopedRegistryFile file;
+    frame::FrameSession session;
+    ASSERT_EQ(S_OK, session.RegisterModule());
+    frame::ConfiguredDtm dtm(u"TT 101", u"maintenance", frame::FrameSession::DefaultSettings());
+    ASSERT_EQ(S_OK, dtm.Configured());
+    const ComPtr<IParameterAccess> access = As<IParameterAccess>(dtm.Dtm());
+    const NumberRecord& emptied = kRecords[0];
+    const NumberRecord& taken = kRecords[1];
+    ASSERT_EQ(S_OK, access->SetParameterValue(ScopedVariant(emptied.id).Get(), ScopedVariant(emptied.value).Get()));
+    const ScopedVariant description(u"Boiler 4");
+    ASSERT_EQ(S_OK, access->SetParameterValue(ScopedVariant(kDescription.id).Get(), description.Get()));
+    Session s{dtm, {}};
+    ASSERT_EQ(S_OK, dtm.GetParameters(&s.parameters));
+
+    LONG number = 40;
+    for (const DocumentPath& path : kPaths) {
+        SCOPED_TRACE(path.name);
+        ASSERT_EQ(S_OK, access->SetParameterValue(ScopedVariant(kDescription.id).Get(), description.Get()));
+        const std::string digits = std::to_string(++number);
+        Edits edits = EditOf(emptied, u"");
+        edits.push_back(EditOf(taken, std::u16string(digits.begin(), digits.end())).front());
+        edits.push_back({kDescription.id, kDescription.variable, u"VT_BSTR", u""});
+        const Answer answer = path.hand(s, edits);
+        EXPECT_EQ(emptied.value, ValueOf(dtm, emptied.id));
+        EXPECT_EQ(number, ValueOf(dtm, taken.id));
+        EXPECT_EQ(u"", TextOf(dtm, kDescription.id));
+        if (&path == &kPaths[0]) {
+            EXPECT_EQ(S_OK, answer.hr);
+            EXPECT_EQ(VARIANT_FALSE, answer.result);
+        }
+    }
+}
+
+// A fresh DTM's own parameter document and export, whose empty texts are those of text records,
+// handed back change nothing, and SetParameters reads every variable of it.
+TEST(EmptyNumberTextsOfTheModule, LeaveAFreshDtmsOwnDocumentsAsTheyAre)
+{
+    ScopedRegistryFile file;
+    frame::FrameSession session;
+    ASSERT_EQ(S_OK, session.RegisterModule());
+    frame::ConfiguredDtm dtm(u"TT 101", u"maintenance", frame::FrameSession::DefaultSettings());
+    ASSERT_EQ(S_OK, dtm.Configured());
+    std::u16string parameters;
+    ASSERT_EQ(S_OK, dtm.GetParameters(&parameters));
+    ASSERT_NE(std::u16string::npos, parameters.find(u"string=\"\""));
+    ComPtr<IStream> exported;
+    ASSERT_EQ(S_OK, CreateStreamOnHGlobal(nullptr, TRUE, exported.GetAddressOf()));
+    VARIANT_BOOL result = VARIANT_FALSE;
+    ASSERT_EQ(S_OK, As<IDtmImportExport>(dtm.Dtm())->Export(exported.Get(), &result));
+    const DataSetState before = StateOf(dtm);
+
+    EXPECT_EQ(S_OK, dtm.SetParameters(parameters, &result));
+    EXPECT_EQ(VARIANT_TRUE, result);
+    ExpectSameState(before, StateOf(dtm));
+    exported->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr);
+    result = VARIANT_FALSE;
+    EXPECT_EQ(S_OK, As<IDtmImportExport>(dtm.Dtm())->Import(exported.Get(), &result));
+    EXPECT_EQ(VARIANT_TRUE, result);
+    ExpectSameState(before, StateOf(dtm));
 }
 
 }  // namespace

@@ -87,12 +87,16 @@ TEST(DocumentNumberTest, AnEmptyTextIsNoNumber)
     VARIANT* slot = null.Receive();
     slot->vt = VT_BSTR;  // a null text is an empty one
     slot->bstrVal = nullptr;
-    for (VARTYPE wanted : {VT_I2, VT_I4, VT_R4, VT_R8, VT_CY, VT_DATE, VT_BOOL, VT_I1, VT_UI1, VT_UI2, VT_UI4}) {
+    // Blanks alone, of any kind, are no more a number.
+    const ScopedVariant space(u" "), noBreak(u"\u00A0"), ideographic(u"\u3000"), mixed(u" \t\r\n\u00A0");
+    for (VARTYPE wanted : {VT_I2, VT_I4, VT_R4, VT_R8, VT_CY, VT_DATE, VT_BOOL, VT_I1, VT_UI1, VT_UI2, VT_UI4, VT_I8,
+                           VT_UI8, VT_INT, VT_UINT}) {
         SCOPED_TRACE(wanted);
         ScopedVariant refused;
         const HRESULT notConverted = ConvertDocumentNumber(refused.Receive(), letters.ptr(), wanted);
         ASSERT_TRUE(FAILED(notConverted));
-        for (const VARIANT* source : {empty.ptr(), null.ptr()}) {
+        for (const VARIANT* source :
+             {empty.ptr(), null.ptr(), space.ptr(), noBreak.ptr(), ideographic.ptr(), mixed.ptr()}) {
             ScopedVariant value;
             EXPECT_EQ(notConverted, ConvertDocumentNumber(value.Receive(), source, wanted));
             EXPECT_EQ(VT_EMPTY, value.type());
