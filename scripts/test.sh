@@ -5,6 +5,9 @@
 # builds the code again with g++ under ThreadSanitizer, with the tests of threads, apartments,
 # the communication and the DTM's life, and runs those again. Both compilers build with warnings
 # as errors (clang every test, g++ the tests it runs), so a change that breaks either fails the run.
+# g++ builds here only without optimisation: an optimised g++ build (RelWithDebInfo, Release) is
+# checked for no folder, neither src/ and frame/ nor any test folder nor bench/, since compiling
+# them at -O2 takes minutes the run does not have.
 #
 # Arguments pick a set of tests (ctest's -R, -L, -E ...); the set then runs in the first build
 # only. K7140_REPEAT=N runs each test again until it fails, at most N times in all. So a set can

@@ -82,7 +82,8 @@ HRESULT CommunicationPart::SetBusInformation(IUnknown* document, VARIANT_BOOL* d
     if (HasXmlNode(dom.Get(), path.Get()) != 1)
         return E_FAIL;
     ScopedVariant address;
-    HRESULT hr = GetXmlNodeValue(dom.Get(), path.Get(), address.Receive(), VT_UI1);
+    // An empty address is none: refused as one that does not convert, never station 0.
+    HRESULT hr = GetXmlNodeDocumentValue(dom.Get(), path.Get(), address.Receive(), VT_UI1);
     if (FAILED(hr))
         return hr;
     hr = access->SetParameterValue(ScopedVariant(kStationAddressId), address);

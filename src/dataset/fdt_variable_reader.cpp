@@ -169,16 +169,16 @@ HRESULT ReadFdtValue(VARIANT* value, IXMLDOMNode* variant)
         return S_FALSE;
     VariantClear(value);
     const ScopedBstr valuePath(form->valuePath);
-    const bool real = form->vt == VT_R4 || form->vt == VT_R8;
-    if (form->vt != (VT_ARRAY | VT_UI1) && !real)
+    if (form->vt == VT_BSTR)
         return GetXmlNodeValue(variant, valuePath.Get(), value, form->vt);
+    // A number's text as the writer gave it, infinity, NaN and a negative zero included; an
+    // empty text carries none.
+    if (form->vt != (VT_ARRAY | VT_UI1))
+        return GetXmlNodeDocumentValue(variant, valuePath.Get(), value, form->vt);
     ScopedVariant text;
     hr = GetXmlNodeValue(variant, valuePath.Get(), text.Receive(), VT_BSTR);
     if (FAILED(hr))
         return hr;
-    // A number's text as the writer gave it, infinity, NaN and a negative zero included.
-    if (real)
-        return ConvertDocumentNumber(value, text.ptr(), form->vt);
     SAFEARRAY* bytes = nullptr;
     hr = HexStringToByteArray(text.Get().bstrVal, SysStringLen(text.Get().bstrVal), &bytes);
     if (FAILED(hr))

@@ -30,14 +30,15 @@ private:
 // Reads the fdt:Variant element of a variable's value into *value by its dataType (exact,
 // case-sensitive): S_OK with the value; S_FALSE for a dataType the document types do not
 // have; E_INVALIDARG for a null node; E_FAIL without dataType or value attribute; a failing
-// selection or conversion answers its HRESULT.
+// selection or conversion answers its HRESULT. An empty number or time is no value: refused as
+// a text that does not convert.
 HRESULT ReadFdtValue(VARIANT* value, IXMLDOMNode* variant);
 
 // Reads the display text of a variable (fdt:Value/fdt:Display/@string) converted to vartype.
 // A VT_R4 text that does not convert may be one of the infinity texts ("1.#INF", "1,#INF",
-// "-1.#INF", "-1,#INF"), which the device decoding turns into the value; the NaN texts and a
-// negative zero read as ConvertDocumentNumber reads them. S_OK when read; a failure
-// otherwise (*value is then undefined).
+// "-1.#INF", "-1,#INF"), which the device decoding turns into the value; the NaN texts, a
+// negative zero and an empty text (no value) read as ConvertDocumentNumber reads them. S_OK
+// when read; a failure otherwise (*value is then undefined).
 HRESULT ReadFdtDisplayValue(VARIANT* value, IXMLDOMNode* variable, VARTYPE vartype, IDeviceCommunication* decoder);
 
 // Whether the value of a variable in the document is the very text the writer gives `current`

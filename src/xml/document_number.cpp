@@ -72,6 +72,8 @@ HRESULT ConvertDocumentNumber(VARIANT* dest, const VARIANT* source, VARTYPE want
 {
     if (dest == nullptr || source == nullptr)
         return E_INVALIDARG;
+    if (source->vt == VT_BSTR && SysStringLen(source->bstrVal) == 0 && ReadsEmptyTextAsZero(wanted))
+        return DISP_E_TYPEMISMATCH;
     const HRESULT hr = ConvertVariantType(dest, source, wanted);
     if ((wanted != VT_R4 && wanted != VT_R8) || source->vt != VT_BSTR)
         return hr;

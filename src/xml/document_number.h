@@ -5,6 +5,9 @@
 // conversion to text writes them ("1.#INF", "-1.#INF", "1.#QNAN", "-1.#IND") and as "%f"
 // pads them ("1.#INF00", "1.#QNAN0", "-1.#IND00"), with a point or a comma; and the sign of
 // a zero ("-0", "-0.000000"), which the conversion drops.
+//
+// An empty text, which the conversion reads as 0 (or false, or a zero date), is no number
+// here: a document that carries no value for a number gives none.
 #pragma once
 
 #include <optional>
@@ -19,7 +22,9 @@ namespace k7140 {
 std::optional<double> ReadNonFiniteText(std::u16string_view text);
 
 // Converts *source to wanted as ConvertVariantType does (dest is expected to be empty); for
-// a text aimed at VT_R4 or VT_R8 it also reads the forms above.
+// a text aimed at VT_R4 or VT_R8 it also reads the forms above. An empty text (a null one too)
+// that the conversion would read as 0 is refused as a text that does not convert
+// (DISP_E_TYPEMISMATCH).
 HRESULT ConvertDocumentNumber(VARIANT* dest, const VARIANT* source, VARTYPE wanted);
 
 }  // namespace k7140

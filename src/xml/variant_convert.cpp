@@ -12,17 +12,6 @@
 namespace k7140 {
 namespace {
 
-bool IsNumericOrBool(VARTYPE vt)
-{
-    switch (vt) {
-    case VT_I2: case VT_I4: case VT_R4: case VT_R8: case VT_CY: case VT_DATE: case VT_BOOL:
-    case VT_I1: case VT_UI1: case VT_UI2: case VT_UI4: case VT_I8: case VT_UI8: case VT_INT: case VT_UINT:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The scalar types of the conversion matrix: VT_I2..VT_DISPATCH, VT_BOOL, VT_DECIMAL, VT_I1..VT_UI4.
 bool IsMatrixType(VARTYPE vt)
 {
@@ -210,6 +199,17 @@ HRESULT ArrayOf(const VARIANT* source, VARTYPE wanted, LCID locale, USHORT flags
 
 }  // namespace
 
+bool ReadsEmptyTextAsZero(VARTYPE wanted)
+{
+    switch (wanted) {
+    case VT_I2: case VT_I4: case VT_R4: case VT_R8: case VT_CY: case VT_DATE: case VT_BOOL:
+    case VT_I1: case VT_UI1: case VT_UI2: case VT_UI4: case VT_I8: case VT_UI8: case VT_INT: case VT_UINT:
+        return true;
+    default:
+        return false;
+    }
+}
+
 HRESULT ConvertBetweenVarTypes(const void* from, void* to, VARTYPE fromType, VARTYPE toType, LCID locale, ULONG flags)
 {
     if (from == nullptr || to == nullptr)
@@ -325,7 +325,7 @@ HRESULT ConvertVariantType(VARIANT* dest, const VARIANT* source, VARTYPE wanted,
         return E_INVALIDARG;
     if (source->vt == wanted)
         return dest == source ? S_OK : VariantCopy(dest, source);
-    if (source->vt == VT_BSTR && SysStringLen(source->bstrVal) == 0 && IsNumericOrBool(wanted)) {
+    if (source->vt == VT_BSTR && SysStringLen(source->bstrVal) == 0 && ReadsEmptyTextAsZero(wanted)) {
         VARIANT zero;
         VariantInit(&zero);
         zero.vt = VT_I4;

@@ -12,6 +12,10 @@ namespace k7140 {
 // only once the result is complete. flags are VariantChangeTypeEx flags.
 HRESULT ConvertVariantType(VARIANT* dest, const VARIANT* source, VARTYPE wanted, LCID locale = 0, USHORT flags = 0);
 
+// Whether ConvertVariantType reads an empty text as 0 of wanted (0, 0.0, a zero date, false):
+// for the number types and the boolean.
+bool ReadsEmptyTextAsZero(VARTYPE wanted);
+
 // Array part of ConvertVariantType: a new array of elementType with the same
 // dimensions and bounds, every element converted (locale 0, flags 0).
 HRESULT ConvertSafeArray(SAFEARRAY* source, VARTYPE elementType, SAFEARRAY** result);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/automation/scoped_variant.h"
+#include "xml/document_number.h"
 #include "xml/variant_convert.h"
 
 namespace k7140 {
@@ -10,9 +11,8 @@ namespace {
 
 bool IsEmpty(BSTR text) { return text == nullptr || SysStringLen(text) == 0; }
 
-}  // namespace
-
-HRESULT GetXmlNodeValue(IXMLDOMNode* node, BSTR xpath, VARIANT* value, VARTYPE wanted)
+// The first node of xpath read as GetXmlNodeValue reads it, not yet converted.
+HRESULT ReadXmlNode(IXMLDOMNode* node, BSTR xpath, VARIANT* value, VARTYPE wanted)
 {
     if (node == nullptr || value == nullptr)
         return E_POINTER;
@@ -25,20 +25,37 @@ HRESULT GetXmlNodeValue(IXMLDOMNode* node, BSTR xpath, VARIANT* value, VARTYPE w
     if (!found)
         return E_FAIL;
     VariantClear(value);
-    HRESULT hr = S_OK;
-    if (wanted == VT_BSTR) {
-        BSTR text = nullptr;
-        hr = found->get_text(&text);
-        if (SUCCEEDED(hr)) {
-            value->vt = VT_BSTR;
-            value->bstrVal = text;
-        }
-    } else {
-        hr = found->get_nodeTypedValue(value);
+    if (wanted != VT_BSTR)
+        return found->get_nodeTypedValue(value);
+    BSTR text = nullptr;
+    const HRESULT hr = found->get_text(&text);
+    if (SUCCEEDED(hr)) {
+        value->vt = VT_BSTR;
+        value->bstrVal = text;
     }
+    return hr;
+}
+
+}  // namespace
+
+HRESULT GetXmlNodeValue(IXMLDOMNode* node, BSTR xpath, VARIANT* value, VARTYPE wanted)
+{
+    const HRESULT hr = ReadXmlNode(node, xpath, value, wanted);
     if (FAILED(hr))
         return hr;
     return ConvertVariantType(value, value, wanted);
+}
+
+HRESULT GetXmlNodeDocumentValue(IXMLDOMNode* node, BSTR xpath, VARIANT* value, VARTYPE wanted)
+{
+    if (value == nullptr)
+        return E_POINTER;
+    ScopedVariant read;
+    HRESULT hr = ReadXmlNode(node, xpath, read.Receive(), wanted);
+    if (FAILED(hr))
+        return hr;
+    VariantClear(value);
+    return ConvertDocumentNumber(value, read.ptr(), wanted);
 }
 
 int HasXmlNode(IXMLDOMNode* node, BSTR xpath)

@@ -15,6 +15,9 @@ namespace k7140 {
 // text for VT_BSTR, its typed value for every other type. E_FAIL when nothing matches;
 // the selection's and the conversion's failures are returned.
 HRESULT GetXmlNodeValue(IXMLDOMNode* node, BSTR xpath, VARIANT* value, VARTYPE wanted);
+// The same for a value a document carries for a record, converted as ConvertDocumentNumber
+// converts it: an empty text is no number, and the texts the DTM writes for a number read back.
+HRESULT GetXmlNodeDocumentValue(IXMLDOMNode* node, BSTR xpath, VARIANT* value, VARTYPE wanted);
 // 1 when xpath selects a node, 0 when it selects none or the selection fails;
 // E_POINTER or E_INVALIDARG for bad arguments.
 int HasXmlNode(IXMLDOMNode* node, BSTR xpath);

@@ -272,6 +272,40 @@ TEST(FdtVariableReader, ReadFdtValueRefusesWhatItCannotRead)
     EXPECT_EQ(E_INVALIDARG, ReadFdtValue(value.Receive(), nullptr));
 }
 
+// An empty number or time carries no value: each typed form refuses it as it refuses letters,
+// while an empty text or byte array is a value.
+TEST(FdtVariableReader, ReadFdtValueTakesAnEmptyNumberForNone)
+{
+    const struct {
+        const char16_t* dataType;
+        const char16_t* element;
+        const char16_t* attribute;
+    } forms[] = {
+        {u"byte", u"NumberData", u"number"},   {u"float", u"NumberData", u"number"},
+        {u"double", u"NumberData", u"number"}, {u"int", u"NumberData", u"number"},
+        {u"unsigned", u"NumberData", u"number"}, {u"dateAndTime", u"TimeData", u"time"},
+        {u"ascii", u"StringData", u"string"},  {u"hexString", u"StringData", u"string"},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(testing::PrintToString(std::u16string(form.dataType)));
+        HRESULT answers[2] = {};
+        ScopedVariant values[2];
+        for (int i = 0; i < 2; ++i) {
+            ComPtr<IXMLDOMDocument2> document;
+            ASSERT_EQ(S_OK, CreateDOMDocument(IID_PPV_ARGS(document.GetAddressOf())));
+            const ScopedBstr text(u"<fdt:Variant xmlns:fdt=\"x-schema:FDTDataTypesSchema.xml\" dataType=\"" +
+                                  std::u16string(form.dataType) + u"\"><fdt:" + form.element + u" " + form.attribute +
+                                  u"=\"" + (i == 0 ? u"xyz" : u"") + u"\"/></fdt:Variant>");
+            VARIANT_BOOL loaded = VARIANT_FALSE;
+            ASSERT_EQ(S_OK, document->loadXML(text.Get(), &loaded));
+            answers[i] = ReadFdtValue(values[i].Receive(), Select(document.Get(), u"fdt:Variant").Get());
+        }
+        const bool text = form.attribute == std::u16string_view(u"string");
+        EXPECT_EQ(text ? S_OK : answers[0], answers[1]);
+        EXPECT_EQ(text, SUCCEEDED(answers[1]));
+    }
+}
+
 TEST(FdtValueText, FloatsReadBackExactly)
 {
     const float nextAfterOne = std::nextafter(1.0f, 2.0f);

@@ -126,10 +126,11 @@ std::optional<ScopedVariant> ValueOfAnotherType(const Record& r)
     }
     case VT_ARRAY | VT_UI1: {
         const SAFEARRAY* held = r.value.Get().parray;
-        std::vector<BYTE> bytes(static_cast<const BYTE*>(held->pvData),
-                                static_cast<const BYTE*>(held->pvData) + held->rgsabound[0].cElements);
-        if (bytes.empty())
-            bytes.push_back(0x4B);
+        // The held bytes, at least one, the last one changed. Sized at once: g++ 12 at -O2 takes a
+        // push_back onto the copy of a range for freeing a pointer into the block, falsely.
+        const ULONG count = held->rgsabound[0].cElements;
+        std::vector<BYTE> bytes(std::max<ULONG>(count, 1), 0x4B);
+        std::copy_n(static_cast<const BYTE*>(held->pvData), count, bytes.begin());
         bytes.back() ^= 1;
         ScopedVariant text;
         EXPECT_EQ(S_OK, k7140::ConvertVariantType(text.Receive(), Bytes(bytes).AsInput(), VT_BSTR));

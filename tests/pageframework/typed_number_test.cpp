@@ -114,6 +114,10 @@ TEST(TypedNumber, TextsByRowType)
         {"-1", VT_BOOL, "%d", true, VARIANT_TRUE},
         {"0", VT_BOOL, "%d", true, VARIANT_FALSE},
         {" ", VT_BOOL, "%d", false, 0},
+        // blanks of another kind (a no-break space in the ANSI code page) are no number either
+        {"\xA0", VT_BOOL, "%d", false, 0},
+        {" \t\xA0 ", VT_UI1, "%u", false, 0},
+        {"\xA0", VT_R4, "%g", false, 0},
     };
     for (const TypedCase& c : cases) {
         ScopedVariant value;

@@ -77,5 +77,38 @@ TEST(DocumentNumberTest, OtherTextsAndTypesConvertAsBefore)
     EXPECT_TRUE(std::signbit(single.Get().fltVal));
 }
 
+// A document that carries an empty text for a number carries no value: refused as a text that
+// does not convert, where the general conversion makes it 0, false or a zero date. A text and a
+// byte array (as hexadecimal text) may be empty.
+TEST(DocumentNumberTest, AnEmptyTextIsNoNumber)
+{
+    const ScopedVariant letters(u"abc"), empty(u"");
+    ScopedVariant null;
+    VARIANT* slot = null.Receive();
+    slot->vt = VT_BSTR;  // a null text is an empty one
+    slot->bstrVal = nullptr;
+    // Blanks alone, of any kind, are no more a number.
+    const ScopedVariant space(u" "), noBreak(u"\u00A0"), ideographic(u"\u3000"), mixed(u" \t\r\n\u00A0");
+    for (VARTYPE wanted : {VT_I2, VT_I4, VT_R4, VT_R8, VT_CY, VT_DATE, VT_BOOL, VT_I1, VT_UI1, VT_UI2, VT_UI4, VT_I8,
+                           VT_UI8, VT_INT, VT_UINT}) {
+        SCOPED_TRACE(wanted);
+        ScopedVariant refused;
+        const HRESULT notConverted = ConvertDocumentNumber(refused.Receive(), letters.ptr(), wanted);
+        ASSERT_TRUE(FAILED(notConverted));
+        for (const VARIANT* source :
+             {empty.ptr(), null.ptr(), space.ptr(), noBreak.ptr(), ideographic.ptr(), mixed.ptr()}) {
+            ScopedVariant value;
+            EXPECT_EQ(notConverted, ConvertDocumentNumber(value.Receive(), source, wanted));
+            EXPECT_EQ(VT_EMPTY, value.type());
+        }
+    }
+    ScopedVariant text, bytes;
+    ASSERT_EQ(S_OK, ConvertDocumentNumber(text.Receive(), empty.ptr(), VT_BSTR));
+    EXPECT_EQ(0u, SysStringLen(text.Get().bstrVal));
+    ASSERT_EQ(S_OK, ConvertDocumentNumber(bytes.Receive(), empty.ptr(), VT_ARRAY | VT_UI1));
+    ASSERT_EQ(VT_ARRAY | VT_UI1, bytes.type());
+    EXPECT_EQ(0u, bytes.Get().parray->rgsabound[0].cElements);
+}
+
 }  // namespace
 }  // namespace k7140
