@@ -14,6 +14,7 @@
 #include "lib/reentrant_frame.h"
 #include "lib/stand_in_user_interface.h"
 #include "dtm/worker_variants.h"
+#include "interfaces/IDeviceCheckAccess.h"
 #include "interfaces/IFdtEvents.h"
 #include "interfaces/IWorkerThread.h"
 #include "platform/automation/scoped_safearray.h"
@@ -65,9 +66,6 @@ TEST(ServiceCommands, AnswerAndSendAsTheirTableSays)
     const auto stopFlag = [](bool expected) {
         return [expected](DtmUnderTest& d) { EXPECT_EQ(d.self->M().transferStopRequested, expected); };
     };
-    const auto wrongDevice = [](bool expected) {
-        return [expected](DtmUnderTest& d) { EXPECT_EQ(d.self->State().wrongDeviceFound, expected); };
-    };
     const CommandRow rows[] = {
         {"11 goes offline", [] { return Code(11); }, Empty, true, S_OK, {{11, u""}}, {}},
         {"11 without a worker", [] { return Code(11); }, Empty, false, S_OK, {}, {}},
@@ -98,10 +96,6 @@ TEST(ServiceCommands, AnswerAndSendAsTheirTableSays)
         {"48 FALSE", [] { return Code(48); }, [] { return ScopedVariant(false); }, true, S_OK, {}, stopFlag(false)},
         {"48 with a text that is no boolean", [] { return Code(48); }, [] { return Text(u"maybe"); }, true,
          DISP_E_TYPEMISMATCH, {}, stopFlag(false)},
-        {"27 marks a foreign device", [] { return Code(27); }, [] { return Text(u"K99"); }, true, S_OK, {},
-         wrongDevice(true)},
-        {"27 also with data that is no text", [] { return Code(27); }, Empty, false, S_OK, {}, wrongDevice(true)},
-        {"28 takes the mark back", [] { return Code(28); }, Empty, true, S_OK, {}, wrongDevice(false)},
         {"2 for a user interface without reads", [] { return Code(2); }, [] { return Text(u"no-one"); }, true, S_OK,
          {}, {}},
         {"5 is no command", [] { return Code(5); }, Empty, true, S_FALSE, {}, {}},
@@ -418,9 +412,17 @@ TEST_F(UserInterfaceCommands, EveryResultOfARecordReadCyclicallyEndsItsRead)
     EXPECT_EQ(TakeSent(), (std::vector<SentEvent>{{9, u"324"}, {17, u"Invalid index"}, {9, u"418"}}));
 }
 
-TEST_F(UserInterfaceCommands, Command27WarnsInTheFramesDialogWithTheDeviceTextAsItIs)
+// The verdict of the check that holds the current ticket against a foreign device warns in the
+// frame's dialog, with the device text as it is.
+TEST_F(UserInterfaceCommands, AForeignDeviceIsWarnedOfInTheFramesDialogWithTheDeviceTextAsItIs)
 {
-    ASSERT_EQ(Command(27, ScopedVariant(u"K99 %s %d")), S_OK);
+    ComPtr<IDeviceCheckAccess> check;
+    ASSERT_EQ(dtm_.As(&check), S_OK);
+    self_->M().deviceCheckPending = true;
+    self_->M().deviceCheckTicket = 7;
+    ASSERT_EQ(check->GiveDeviceCheckVerdict(ScopedVariant(ULONG{7}), ScopedVariant(kDeviceForeign),
+                                            ScopedVariant(u"K99 %s %d")),
+              S_OK);
     EXPECT_TRUE(self_->State().wrongDeviceFound);
     const auto dialogs = log_->CallsOf("UserDialog");
     ASSERT_EQ(dialogs.size(), 1u);
@@ -433,8 +435,6 @@ TEST_F(UserInterfaceCommands, Command27WarnsInTheFramesDialogWithTheDeviceTextAs
                             u"Communication aborted."),
               std::u16string::npos);
     EXPECT_TRUE(log_->InvalidDocuments().empty());
-    ASSERT_EQ(Command(28, ScopedVariant()), S_OK);
-    EXPECT_FALSE(self_->State().wrongDeviceFound);
 }
 
 }  // namespace
