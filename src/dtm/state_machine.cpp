@@ -16,7 +16,6 @@
 #include "platform/automation/code_page.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
-#include "platform/com/com_init.h"
 #include "platform/system/wait_pumping.h"
 
 namespace k7140 {
@@ -201,9 +200,11 @@ HRESULT DtmStatePart::SetCommunication(IUnknown* communication, VARIANT_BOOL* re
     SetState(kStateCommunicationSet);
     if (device == nullptr || m.autoConnect) {
         ScopedHandle connected(CreateEvent(nullptr, TRUE, FALSE, nullptr));
-        // Only a worker that took the request will signal it.
+        // Only a worker that took the request will signal it, and only once it is free: inside
+        // a call of the worker's the connect is queued and carried out after that call.
         if (connected &&
-            SUCCEEDED(m.worker.SendWorkerEvent(kEventConnect, ScopedVariant(HandleToULong(connected.Get())))))
+            SUCCEEDED(m.worker.SendWorkerEvent(kEventConnect, ScopedVariant(HandleToULong(connected.Get())))) &&
+            !m.worker.WaitsForCallingThread())
             WaitPumpingMessages(connected.Get(), m.connectTimeoutMs);
     }
     *result = VARIANT_TRUE;
@@ -268,10 +269,10 @@ HRESULT DtmStatePart::PrepareToReleaseCommunication(VARIANT_BOOL* result)
     // offline, and the frame may release it.
     if (m.state == kStateGoingOnline)
         GiveUpConnectInFlight();
-    // Inside a call of the worker's, the worker that would end a change of state waits for
-    // this one: a wait for the change could only run out.
-    DWORD caller = 0;
-    if (CoGetCallerTID(&caller) != S_OK || caller != m.worker.ThreadId())
+    // Inside a call of the worker's, however deep down the calls the frame's thread serves,
+    // the worker that would end a change of state waits for this one: a wait for the change
+    // could only run out.
+    if (!m.worker.WaitsForCallingThread())
         WaitPumpingMessages(m.stableCommunication.Get(), m.connectTimeoutMs);
     if (m.state == kStateOnline && FAILED(m.worker.SendWorkerEvent(kEventDisconnect, ScopedVariant())))
         return S_FALSE;
