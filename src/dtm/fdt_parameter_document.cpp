@@ -150,6 +150,13 @@ HRESULT FdtServicesPart::SetParameters(BSTR, BSTR document, VARIANT_BOOL* result
     hr = TakeDocumentLock(&locked);
     if (FAILED(hr))
         return hr;
+    // The frame's loop ran while the lock was asked for: a DTM that has left the states that
+    // take a document (released meanwhile) stores nothing, and gives the lock back.
+    if (locked && !IsConfigured(m.state)) {
+        locked = false;
+        if (FAILED(hr = GiveBackDocumentLock()))
+            return hr;
+    }
     bool completed = false;
     if (locked) {
         SetDocumentBulkUpdate(true);

@@ -234,9 +234,17 @@ HRESULT DtmStatePart::PrepareToRelease(VARIANT_BOOL* result)
         return E_INVALIDARG;
     *result = VARIANT_FALSE;
     DtmMembers& m = Members();
-    if (m.state != kStatePreparedToDelete && m.state != kStateEnvironmentSet && m.state != kStateConfigured)
+    const auto releasable = [&m] {
+        return m.state == kStatePreparedToDelete || m.state == kStateEnvironmentSet || m.state == kStateConfigured;
+    };
+    if (!releasable())
         return S_FALSE;
+    // The question, the end of the audit transaction and the channels' release call the frame,
+    // whose loop runs meanwhile: a DTM that has left the states that may be released (its
+    // communication set, or released by a call made then) is left as it is now.
     if (HasOpenUserInterfaces() && AskToCloseUserInterfaces() != S_OK)
+        return S_FALSE;
+    if (!releasable())
         return S_FALSE;
     if (auto audit = Query<IAuditTrail>()) {
         VARIANT_BOOL accepted = VARIANT_FALSE;
@@ -247,6 +255,8 @@ HRESULT DtmStatePart::PrepareToRelease(VARIANT_BOOL* result)
         if (FAILED(hr))
             return hr;
     }
+    if (!releasable())
+        return S_FALSE;
     if (auto device = Query<IDeviceCommunication>())
         device->SetCommunication(nullptr);
     m.worker.SendWorkerEvent(kEventPreparedToRelease, ScopedVariant());
@@ -298,6 +308,12 @@ HRESULT DtmStatePart::ReleaseCommunication(VARIANT_BOOL* result)
         *result = releasable;
     } else {
         *result = VARIANT_TRUE;
+    }
+    // The channels' check may ask the user, and the frame's loop runs meanwhile: a DTM that
+    // has gone online then keeps its communication.
+    if (Members().state != kStateCommunicationSet) {
+        *result = VARIANT_FALSE;
+        return S_FALSE;
     }
     if (*result == VARIANT_TRUE) {
         if (auto device = Query<IDeviceCommunication>())
