@@ -89,6 +89,11 @@ void FrameContainer::Record(const char* interfaceName, const char* method, std::
 {
     log_->Record(NewCall(interfaceName, method, std::move(arguments), subject));
     Reenter(method);
+    if (settings_.atCall) {
+        // Held for the call: the step may replace the frame's settings.
+        const auto step = settings_.atCall;
+        step(method);
+    }
 }
 
 void FrameContainer::Reenter(const char* method)

@@ -7,9 +7,11 @@
 // recorded as such.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "interfaces/IDtmAuditTrailEvents.h"
@@ -61,6 +63,9 @@ struct FrameSettings {
     std::shared_ptr<UserInterfaceHost> userInterfaces;
     // For tests: the frame's message loop at each callback (dispatching or hostile mode).
     std::shared_ptr<ReentrantFrame> reentrancy;
+    // For tests: the frame's loop at the top of every call of the DTM, by the call's method
+    // name, on the thread that made the call, before the frame answers it.
+    std::function<void(std::string_view method)> atCall;
 };
 
 // The leading arguments of a call as the DTM passed them (see RecordedCall).
