@@ -59,6 +59,7 @@ HRESULT DtmStatePart::Environment(BSTR systemTag, IUnknown* container, VARIANT_B
     DtmMembers& m = Members();
     if (m.state != kStateNewDataSet && m.state != kStateLoaded)
         return S_FALSE;
+    const LONG entered = m.state;
     m.systemTag = BstrText(systemTag);
 
     // The container is asked for its interfaces, never taken for one.
@@ -74,6 +75,10 @@ HRESULT DtmStatePart::Environment(BSTR systemTag, IUnknown* container, VARIANT_B
     HRESULT hr = fdtContainer->GetXmlSchemaPath(folder.Receive());
     if (FAILED(hr))
         return hr;
+    // The frame's loop ran in that call: an Environment made then has set the DTM up, and a
+    // loaded data set it took on is not taken for a new one here.
+    if (m.state != entered)
+        return S_FALSE;
     m.schemaFolder = std::u16string(folder.View());
     // Each environment's folder, also for a handler kept from before a release and reload.
     if (m.xmlHandler != nullptr)
@@ -84,7 +89,7 @@ HRESULT DtmStatePart::Environment(BSTR systemTag, IUnknown* container, VARIANT_B
         schemaCache_ = true;
     }
 
-    const bool loaded = m.state == kStateLoaded;
+    const bool loaded = entered == kStateLoaded;
     if (loaded && FAILED(hr = InitializeChannels())) {
         ReportMessage(m, "Could not initialize the channels: 0x%08X!", static_cast<unsigned>(hr));
         m.container = nullptr;
