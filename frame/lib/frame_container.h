@@ -7,9 +7,11 @@
 // recorded as such.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "interfaces/IDtmAuditTrailEvents.h"
@@ -20,6 +22,7 @@
 #include "interfaces/IFdtTopology.h"
 #include "lib/call_log.h"
 #include "lib/document_checker.h"
+#include "lib/frame_lock_model.h"
 #include "lib/reentrant_frame.h"
 #include "platform/com/com_object.h"
 
@@ -38,6 +41,9 @@ struct FrameSettings {
     std::u16string schemaPath;                // answered by GetXmlSchemaPath
     LockAnswer lock;                          // LockDataSet
     LockAnswer unlock;                        // UnlockDataSet
+    // When set, the frame keeps the data-set locks by this model, which answers LockDataSet and
+    // UnlockDataSet in place of the two answers above.
+    std::shared_ptr<FrameLockModel> lockModel;
     bool acceptSaveRequests = true;           // SaveRequest
     bool acceptAuditTransactions = true;      // OnStartTransaction / OnEndTransaction
     std::u16string dialogAnswer;              // the user's answer document of UserDialog
@@ -57,6 +63,9 @@ struct FrameSettings {
     std::shared_ptr<UserInterfaceHost> userInterfaces;
     // For tests: the frame's message loop at each callback (dispatching or hostile mode).
     std::shared_ptr<ReentrantFrame> reentrancy;
+    // For tests: the frame's loop at the top of every call of the DTM, by the call's method
+    // name, on the thread that made the call, before the frame answers it.
+    std::function<void(std::string_view method)> atCall;
 };
 
 // The leading arguments of a call as the DTM passed them (see RecordedCall).

@@ -123,6 +123,15 @@ HRESULT FdtServicesPart::InitCompare(BSTR systemTag, VARIANT_BOOL* result)
         return hr;
     if (partner == nullptr)
         return S_OK;
+    // The frame's loop ran in that call: a partner taken meanwhile, or a DTM that may no longer
+    // compare, gives this one back at once, as the frame handed it out.
+    if (!MayCompare(m) || m.comparePartnerSet) {
+        VARIANT_BOOL released = VARIANT_FALSE;
+        hr = topology->ReleaseDtmForSystemTag(systemTag, &released);
+        if (FAILED(hr))
+            return hr;
+        return MayCompare(m) ? S_OK : S_FALSE;
+    }
     m.comparePartnerTag = systemTag == nullptr ? std::u16string() : std::u16string(systemTag, SysStringLen(systemTag));
     m.comparePartner.Reset();
     if (FAILED(partner.As(&m.comparePartner)) || m.comparePartner == nullptr) {

@@ -1,5 +1,8 @@
 // The gates of the FDT services over every state and both kinds of user, the check of the
 // data set, and the comparison of two DTMs through the frame's topology.
+#include <functional>
+#include <string_view>
+
 #include <gtest/gtest.h>
 
 #include "dtm/ui_test_dtm.h"
@@ -8,6 +11,7 @@
 #include "interfaces/IDtmImportExport.h"
 #include "interfaces/IDtmInformation.h"
 #include "interfaces/IDtmOnlineParameter.h"
+#include "interfaces/IFdtTopology.h"
 #include "interfaces/IParameterAccess.h"
 #include "interfaces/IParameterAttributes.h"
 #include "platform/com/com_init.h"
@@ -250,6 +254,71 @@ TEST_F(Diagnosis, TwoDtmsAreComparedThroughTheFrame)
     EXPECT_FALSE(first.self->M().comparePartnerSet);
     EXPECT_EQ(first.log->CallsOf("GetDtmForSystemTag").size(), 1u);  // the second InitCompare asked nobody
     EXPECT_EQ(first.log->CallsOf("ReleaseDtmForSystemTag").size(), 1u);
+}
+
+// The frame's loop runs while it looks the partner up: an InitCompare made then takes a partner,
+// or a PrepareToRelease ends what may compare. The partner looked up outside is given back at
+// once, and every partner the frame handed out comes back once.
+TEST_F(Diagnosis, APartnerLookedUpWhileTheFrameRanAnotherCallIsGivenBack)
+{
+    const struct {
+        const char* name;
+        std::function<void(IDtm*)> meanwhile;
+        HRESULT answer;
+        bool partnerKept;
+    } rows[] = {
+        {"another InitCompare",
+         [](IDtm* dtm) {
+             ComPtr<IDtmDiagnosis> diagnosis;
+             dtm->QueryInterface(IID_PPV_ARGS(diagnosis.GetAddressOf()));
+             VARIANT_BOOL taken = VARIANT_FALSE;
+             EXPECT_EQ(diagnosis->InitCompare(ScopedBstr(u"TT-B"), &taken), S_OK);
+             EXPECT_EQ(taken, VARIANT_TRUE);
+         },
+         S_OK, true},
+        {"PrepareToRelease",
+         [](IDtm* dtm) {
+             VARIANT_BOOL released = VARIANT_FALSE;
+             EXPECT_EQ(dtm->PrepareToRelease(&released), S_OK);
+             EXPECT_EQ(released, VARIANT_TRUE);
+         },
+         S_FALSE, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto project = std::make_shared<frame::FrameProject>();
+        IDtm* looking = nullptr;
+        bool ran = false;
+        UiDtm first(
+            [&](frame::FrameSettings& settings) {
+                settings.atCall = [&](std::string_view method) {
+                    if (method != "GetDtmForSystemTag" || ran)
+                        return;
+                    ran = true;
+                    row.meanwhile(looking);
+                };
+            },
+            u"TT-A", project);
+        UiDtm second({}, u"TT-B", project);
+        ASSERT_TRUE(first.Configure());
+        ASSERT_TRUE(second.Configure());
+        looking = first.dtm.Get();
+        VARIANT_BOOL result = VARIANT_TRUE;
+        EXPECT_EQ(first.As<IDtmDiagnosis>()->InitCompare(ScopedBstr(u"TT-B"), &result), row.answer);
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(result, VARIANT_FALSE);
+        EXPECT_EQ(first.self->M().comparePartnerSet, row.partnerKept);
+        if (row.partnerKept) {
+            ASSERT_EQ(first.As<IDtmDiagnosis>()->ReleaseCompare(&result), S_OK);
+            EXPECT_EQ(result, VARIANT_TRUE);
+        }
+        // Nothing is left handed out at the frame.
+        ComPtr<IFdtTopology> topology;
+        ASSERT_EQ(first.container.As(&topology), S_OK);
+        VARIANT_BOOL left = VARIANT_TRUE;
+        EXPECT_EQ(topology->ReleaseDtmForSystemTag(ScopedBstr(u"TT-B"), &left), S_OK);
+        EXPECT_EQ(left, VARIANT_FALSE);
+    }
 }
 
 TEST_F(Diagnosis, PartnersThatDifferOrCannotBeCompared)

@@ -1,4 +1,6 @@
 // A DTM taken through its life by the frame, with its real worker.
+#include <string_view>
+
 #include <gtest/gtest.h>
 
 #include "dtm/diagnostic_reporter.h"
@@ -307,6 +309,35 @@ TEST_F(DtmLife, EveryEnvironmentGivesTheXmlHandlerItsSchemaFolder)
     ASSERT_EQ(d.dtm->Environment(ScopedBstr(u"TT-108"), moved.Get(), &result), S_OK);
     ASSERT_NE(d.self->M().xmlHandler, nullptr);
     EXPECT_EQ(std::u16string(d.self->M().xmlHandler->SchemaFolder()), settings.schemaPath);
+}
+
+// The frame's loop runs while the DTM asks for the schema folder, and places the DTM meanwhile:
+// that Environment stands, and the one it came inside leaves the DTM as it was set up.
+TEST_F(DtmLife, AnEnvironmentMadeWhileTheFrameIsAskedForItsSchemasStands)
+{
+    const struct {
+        LONG from;
+        LONG placed;
+    } rows[] = {{kStateNewDataSet, kStateEnvironmentSet}, {kStateLoaded, kStateDataComplete}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.from);
+        DtmUnderTest d;
+        d.state->SetState(static_cast<ULONG>(row.from));
+        bool placed = false;
+        d.frameSide->Settings().atCall = [&](std::string_view method) {
+            if (method != "GetXmlSchemaPath" || placed)
+                return;
+            placed = true;
+            VARIANT_BOOL inner = VARIANT_FALSE;
+            EXPECT_EQ(Environment(d, u"TT-109", &inner), S_OK);
+            EXPECT_EQ(inner, VARIANT_TRUE);
+        };
+        VARIANT_BOOL result = VARIANT_TRUE;
+        EXPECT_EQ(Environment(d, u"TT-109", &result), S_FALSE);
+        EXPECT_TRUE(placed);
+        EXPECT_EQ(result, VARIANT_FALSE);
+        EXPECT_EQ(d.State(), row.placed);
+    }
 }
 
 }  // namespace
