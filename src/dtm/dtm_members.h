@@ -125,6 +125,8 @@ struct DtmMembers {
     ScopedHandle stableCommunication{CreateEvent(nullptr, TRUE, FALSE, nullptr)};
     // Signalled while no progress report is in flight (manual reset, signalled at start).
     ScopedHandle reportInFlight{CreateEvent(nullptr, TRUE, TRUE, nullptr)};
+    // The thread of the report started last (0 before the first).
+    DWORD reportThread = 0;
 };
 
 }  // namespace k7140

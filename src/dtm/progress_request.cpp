@@ -84,7 +84,8 @@ HRESULT ProgressRequest::Run(IFdtContainer* container, IStateControl* state)
 
 void ProgressRequest::SignalDone() const { SetEvent(done_); }
 
-HRESULT StartProgressThread(IUnknown* container, IUnknown* dtm, std::unique_ptr<ProgressRequest>& request)
+HRESULT StartProgressThread(IUnknown* container, IUnknown* dtm, std::unique_ptr<ProgressRequest>& request,
+                            DWORD* threadId)
 {
     if (container == nullptr || dtm == nullptr || request == nullptr)
         return E_FAIL;
@@ -102,7 +103,7 @@ HRESULT StartProgressThread(IUnknown* container, IUnknown* dtm, std::unique_ptr<
     // The thread runs code of this module: the module stays loaded until it has ended.
     ModuleLockCount().fetch_add(1);
     ProgressThreadData* handOver = data.get();
-    ScopedHandle thread(CreateThread(nullptr, 0, ProgressThreadMain, handOver, 0, nullptr));
+    ScopedHandle thread(CreateThread(nullptr, 0, ProgressThreadMain, handOver, 0, threadId));
     if (!thread) {
         ModuleLockCount().fetch_sub(1);
         request = std::move(data->request);

@@ -40,7 +40,8 @@ private:
 // Starts the thread of one report with the frame's container and the DTM's state control,
 // both marshalled to it (the container first). The thread takes the request; when the
 // start fails (E_FAIL: no container, no state control, a failed marshalling or thread
-// start) the request stays the caller's.
-HRESULT StartProgressThread(IUnknown* container, IUnknown* dtm, std::unique_ptr<ProgressRequest>& request);
+// start) the request stays the caller's. threadId, when given, receives the thread's id.
+HRESULT StartProgressThread(IUnknown* container, IUnknown* dtm, std::unique_ptr<ProgressRequest>& request,
+                            DWORD* threadId = nullptr);
 
 }  // namespace k7140

@@ -4,6 +4,7 @@
 
 #include "dtm/progress_request.h"
 #include "dtm/state_test_dtm.h"
+#include "lib/reentrant_frame.h"
 #include "platform/com/com_init.h"
 #include "platform/system/system.h"
 #include "support/pump_until.h"
@@ -90,6 +91,28 @@ TEST_F(ProgressReports, AReportThatCannotStartLeavesNothingInFlightAndTheRequest
     d_->self->M().frameEvents = nullptr;
     EXPECT_EQ(Post(u"Upload", 0, false), E_FAIL);
     EXPECT_TRUE(Reports().empty());
+}
+
+// The frame calls the DTM from inside its answer to a report, and that call ends the display:
+// the hiding report cannot wait for the report in flight, which waits for the frame's answer.
+// It follows that report, and the frame's thread and the report's are free.
+TEST_F(ProgressReports, AHidingReportMadeInsideTheFramesAnswerToTheReportInFlightFollowsIt)
+{
+    bool posted = false;
+    auto plain = std::make_shared<frame::ReentrantFrame>(frame::FrameMode::Plain);
+    plain->atCallback = [&](frame::Callback kind, unsigned) {
+        if (posted || kind != frame::Callback::Progress)
+            return;
+        posted = true;
+        EXPECT_EQ(Post(u"", 0, false), S_OK);
+    };
+    d_->frameSide->Settings().reentrancy = plain;
+    ASSERT_EQ(Post(u"Export", 10, true), S_OK);
+    ASSERT_TRUE(PumpUntil([this] { return Reports().size() == 2; }));
+    d_->frameSide->Settings().reentrancy.reset();
+    const auto reports = Reports();
+    EXPECT_EQ(reports[0].arguments[3], "TRUE");
+    EXPECT_EQ(reports[1].arguments[3], "FALSE");
 }
 
 // The frame lets go of the DTM while a report is on its way: the report's thread holds the
