@@ -178,16 +178,25 @@ HRESULT FrameContainer::SaveRequest(BSTR systemTag, VARIANT_BOOL* result)
 
 HRESULT FrameContainer::LockDataSet(BSTR systemTag, VARIANT_BOOL* result)
 {
+    // Held for the call: the frame's loop in it may change the settings.
+    const std::shared_ptr<FrameLockModel> model = settings_.lockModel;
+    if (model != nullptr)
+        model->Arrive(LockCall::Lock, Text(systemTag));
     Record("IFdtContainer", "LockDataSet", {ArgumentText(systemTag)}, {systemTag});
-    const HRESULT hr = AnswerLock(result, settings_.lock);
+    const HRESULT hr =
+        model != nullptr ? model->Answer(LockCall::Lock, Text(systemTag), result) : AnswerLock(result, settings_.lock);
     log_->NoteLock(SUCCEEDED(hr) && *result == VARIANT_TRUE);
     return hr;
 }
 
 HRESULT FrameContainer::UnlockDataSet(BSTR systemTag, VARIANT_BOOL* result)
 {
+    const std::shared_ptr<FrameLockModel> model = settings_.lockModel;
+    if (model != nullptr)
+        model->Arrive(LockCall::Unlock, Text(systemTag));
     Record("IFdtContainer", "UnlockDataSet", {ArgumentText(systemTag)}, {systemTag});
-    const HRESULT hr = AnswerLock(result, settings_.unlock);
+    const HRESULT hr = model != nullptr ? model->Answer(LockCall::Unlock, Text(systemTag), result)
+                                        : AnswerLock(result, settings_.unlock);
     log_->NoteUnlock(SUCCEEDED(hr) && *result == VARIANT_TRUE);
     return hr;
 }

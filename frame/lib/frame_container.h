@@ -20,6 +20,7 @@
 #include "interfaces/IFdtTopology.h"
 #include "lib/call_log.h"
 #include "lib/document_checker.h"
+#include "lib/frame_lock_model.h"
 #include "lib/reentrant_frame.h"
 #include "platform/com/com_object.h"
 
@@ -38,6 +39,9 @@ struct FrameSettings {
     std::u16string schemaPath;                // answered by GetXmlSchemaPath
     LockAnswer lock;                          // LockDataSet
     LockAnswer unlock;                        // UnlockDataSet
+    // When set, the frame keeps the data-set locks by this model, which answers LockDataSet and
+    // UnlockDataSet in place of the two answers above.
+    std::shared_ptr<FrameLockModel> lockModel;
     bool acceptSaveRequests = true;           // SaveRequest
     bool acceptAuditTransactions = true;      // OnStartTransaction / OnEndTransaction
     std::u16string dialogAnswer;              // the user's answer document of UserDialog

@@ -3,7 +3,9 @@
 #include "dataset/parameter_context.h"
 #include "dataset/toolkit_messages.h"
 #include "dtm/diagnostic_reporter.h"
+#include "dtm/dtm_part.h"
 #include "interfaces/IUserInterfaceServices.h"
+#include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
 
 namespace k7140 {
@@ -12,44 +14,75 @@ namespace {
 constexpr LONG kUnlockFailedMessage = 2004;
 constexpr LONG kNotifyEditable = 9994;
 
+ScopedBstr SystemTagOf(const DtmMembers& m) { return ScopedBstr(m.systemTag.value_or(std::u16string())); }
+
 }  // namespace
 
-HRESULT ReturnDataSetLock(DtmMembers& m, BSTR systemTag, VARIANT_BOOL* unlocked)
+HRESULT DtmPart::BringDataSetLockToHolders(RefusedGiveBack refused)
 {
-    *unlocked = VARIANT_FALSE;
-    if (m.container == nullptr)
-        return E_UNEXPECTED;
-    m.lockHeld = false;
-    const HRESULT hr = m.container->UnlockDataSet(systemTag, unlocked);
-    if (FAILED(hr))
-        m.lockHeld = true;
-    return hr;
-}
-
-HRESULT GiveBackDataSetLock(DtmMembers& m, IUnknown* identity, BSTR systemTag)
-{
-    VARIANT_BOOL unlocked = VARIANT_FALSE;
-    const HRESULT hr = ReturnDataSetLock(m, systemTag, &unlocked);
-    if (FAILED(hr))
-        return hr;
-    if (unlocked != VARIANT_TRUE) {
-        ScopedBstr message;
-        GetToolkitMessage(identity, kUnlockFailedMessage, message.Receive());
-        ReportText(m, message.View());
+    DtmMembers& m = Members();
+    // Each call to the frame runs the frame's loop, where holders come and go: after each the
+    // lock is decided again, until it is what they need or the frame has said no.
+    for (;;) {
+        const bool wanted = DataSetLockHasHolder(m, DataSetLockCount());
+        switch (m.dataSetLock) {
+        case DataSetLock::Asking:
+        case DataSetLock::GivingBack:
+            // The call on its way decides again once the frame has answered it: a request made
+            // during a give-back is asked after it, never inside the frame's UnlockDataSet.
+            return S_OK;
+        case DataSetLock::Free: {
+            if (!wanted || m.lockedByFrame)
+                return S_OK;
+            if (m.container == nullptr)
+                return E_UNEXPECTED;
+            const ScopedBstr tag = SystemTagOf(m);
+            m.dataSetLock = DataSetLock::Asking;
+            VARIANT_BOOL granted = VARIANT_FALSE;
+            const ComPtr<IFdtContainer> container = m.container;
+            const HRESULT hr = container->LockDataSet(tag.Get(), &granted);
+            m.dataSetLock = SUCCEEDED(hr) && granted != VARIANT_FALSE ? DataSetLock::Held : DataSetLock::Free;
+            // The views that count for the lock asked with this request, also those that asked
+            // while it was on its way: its answer tells them whether they may edit, and a
+            // failure is a refusal.
+            if (DataSetLockCount() != 0) {
+                if (m.dataSetLock == DataSetLock::Held)
+                    TellUserInterfacesEditable(Identity());
+                else
+                    TellUserInterfacesNotEditable(Identity());
+            }
+            if (FAILED(hr))
+                return hr;
+            if (m.dataSetLock != DataSetLock::Held)
+                return S_OK;
+            continue;
+        }
+        case DataSetLock::Held: {
+            if (wanted)
+                return S_OK;
+            if (m.container == nullptr)
+                return E_UNEXPECTED;
+            const ScopedBstr tag = SystemTagOf(m);
+            m.dataSetLock = DataSetLock::GivingBack;
+            VARIANT_BOOL unlocked = VARIANT_FALSE;
+            const ComPtr<IFdtContainer> container = m.container;
+            const HRESULT hr = container->UnlockDataSet(tag.Get(), &unlocked);
+            if (FAILED(hr)) {
+                // The lock stays with the DTM until the next holder lets go or the DTM is released.
+                m.dataSetLock = DataSetLock::Held;
+                return hr;
+            }
+            // From the frame's answer on the DTM no longer holds the lock, whatever it said.
+            m.dataSetLock = DataSetLock::Free;
+            if (unlocked == VARIANT_FALSE && refused == RefusedGiveBack::Reported) {
+                ScopedBstr message;
+                GetToolkitMessage(Identity(), kUnlockFailedMessage, message.Receive());
+                ReportText(m, message.View());
+            }
+            continue;
+        }
+        }
     }
-    return S_OK;
-}
-
-HRESULT AskForDataSetLock(DtmMembers& m, BSTR systemTag, VARIANT_BOOL* granted)
-{
-    *granted = VARIANT_FALSE;
-    if (m.container == nullptr)
-        return E_UNEXPECTED;
-    m.lockAsked = true;
-    m.lockRequestShared = false;
-    const HRESULT hr = m.container->LockDataSet(systemTag, granted);
-    m.lockAsked = false;
-    return hr;
 }
 
 void TellUserInterfacesNotEditable(IUnknown* identity)

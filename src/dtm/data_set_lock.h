@@ -1,9 +1,10 @@
 // The frame's lock of the data set, which the DTM holds while a function's view that edits the
-// data set is open.
+// data set is open or a parameter document is being stored. One function brings the frame's
+// lock to what these holders need (DtmPart::BringDataSetLockToHolders): every part that adds
+// or removes a holder, or hears from the frame that the data set is free, calls it.
 #pragma once
 
 #include "dtm/dtm_members.h"
-#include "platform/automation/scoped_bstr.h"
 
 namespace k7140 {
 
@@ -14,16 +15,12 @@ inline bool DataSetLockHasHolder(const DtmMembers& m, LONG openFunctions)
     return openFunctions > 0 || m.documentLocks > 0;
 }
 
-// Gives the lock back to the frame: from the call on the DTM no longer holds it (a request
-// for it made meanwhile asks the frame again), whatever the frame answers; a refusal is
-// reported (toolkit message 2004). A failure of the call is returned and the lock counts as
-// held still.
-HRESULT GiveBackDataSetLock(DtmMembers& m, IUnknown* identity, BSTR systemTag);
-// The same without the report: *unlocked is the frame's answer.
-HRESULT ReturnDataSetLock(DtmMembers& m, BSTR systemTag, VARIANT_BOOL* unlocked);
-
-// Asks the frame for the lock, marked as asked (DtmMembers::lockAsked) while it waits.
-HRESULT AskForDataSetLock(DtmMembers& m, BSTR systemTag, VARIANT_BOOL* granted);
+inline bool DataSetLockHeld(const DtmMembers& m) { return m.dataSetLock == DataSetLock::Held; }
+// A LockDataSet or UnlockDataSet of the DTM is on its way to the frame.
+inline bool DataSetLockOnItsWay(const DtmMembers& m)
+{
+    return m.dataSetLock == DataSetLock::Asking || m.dataSetLock == DataSetLock::GivingBack;
+}
 
 // The DTM has no lock for its open user interfaces: each becomes read-only (9994 FALSE).
 void TellUserInterfacesNotEditable(IUnknown* identity);

@@ -1,5 +1,6 @@
-// The service commands of the device class: going offline, the online upload, the device
-// identification and its verdict (11, 25 to 29); every other command is the base class's.
+// The service commands of the device class: going offline, the online upload and the device
+// identification (11, 25, 26), whose verdict comes through the check's own interface with its
+// ticket; every other command is the base class's.
 #include "dtm/quortex_6620_revision_2.h"
 
 #include <algorithm>
@@ -20,9 +21,6 @@ enum DeviceServiceCommand : ULONG {
     kCommandGoOffline = 11,
     kCommandOnlineUpload = 25,
     kCommandIdentifyDevice = 26,
-    kCommandWrongDevice = 27,
-    kCommandRightDevice = 28,
-    kCommandDeviceNotIdentified = 29,
 };
 
 // The warning's style: the exclamation icon with the OK button.
@@ -60,27 +58,55 @@ HRESULT Quortex_6620_Revision_2::ExecuteCommand(VARIANT commandArgument, VARIANT
         Members().deviceCheckPending = true;
         Members().worker.SendWorkerEvent(kEventIdentifyDevice, ScopedVariant(NewDeviceCheckTicket()));
         return S_OK;
-    case kCommandWrongDevice:
-        // Set even when nobody can be warned: the transfers refuse the foreign device.
-        Members().wrongDeviceFound = true;
-        Members().deviceCheckPending = false;
-        Members().deviceCheckTicket = kNoDeviceCheck;
-        ShowUnsupportedDeviceWarning(data);
-        return S_OK;
-    case kCommandRightDevice:
-        Members().wrongDeviceFound = false;
-        Members().deviceCheckPending = false;
-        Members().deviceCheckTicket = kNoDeviceCheck;
-        return S_OK;
-    case kCommandDeviceNotIdentified:
-        // The check has no verdict: the device stays unaccepted, and the user is told why the
-        // DTM goes offline.
-        Members().deviceCheckTicket = kNoDeviceCheck;
-        ShowUnidentifiedDeviceMessage();
-        return S_OK;
     default:
         return DtmBase::ExecuteCommand(commandArgument, data);
     }
+}
+
+HRESULT Quortex_6620_Revision_2::GiveDeviceCheckVerdict(VARIANT ticket, VARIANT verdict, VARIANT deviceText)
+{
+    DtmMembers& m = Members();
+    // Taken from the check that holds the current ticket only, in one step with what follows
+    // from it: any other check (one a newer connection made stale, or anybody's guess) ends
+    // quietly, neither taking the DTM offline nor telling the user, and ends no other check.
+    ULONG carried = 0;
+    if (FAILED(VariantToULong(ticket, &carried)) || carried == kNoDeviceCheck || carried != m.deviceCheckTicket)
+        return S_FALSE;
+    ULONG found = 0;
+    const HRESULT hr = VariantToULong(verdict, &found);
+    if (FAILED(hr))
+        return hr;
+    switch (found) {
+    case kDeviceAccepted:
+        m.wrongDeviceFound = false;
+        m.deviceCheckPending = false;
+        m.deviceCheckTicket = kNoDeviceCheck;
+        return S_OK;
+    case kDeviceForeign:
+        // Set even when nobody can be warned: the transfers refuse the foreign device.
+        m.wrongDeviceFound = true;
+        m.deviceCheckPending = false;
+        m.deviceCheckTicket = kNoDeviceCheck;
+        break;
+    case kDeviceNotIdentified:
+        // A DTM no longer online (the connect failed, the connection dropped) has nothing left
+        // to end. Online, the device stays unaccepted and the user is told why the DTM goes
+        // offline.
+        if (m.state != kStateOnline)
+            return S_FALSE;
+        m.deviceCheckTicket = kNoDeviceCheck;
+        break;
+    default:
+        return E_INVALIDARG;
+    }
+    // Offline first; the worker refuses while it holds a transfer, and goes offline once it
+    // has reported it. Without a worker nothing is sent.
+    m.worker.SendWorkerEvent(kEventDisconnect, ScopedVariant());
+    if (found == kDeviceForeign)
+        ShowUnsupportedDeviceWarning(deviceText);
+    else
+        ShowUnidentifiedDeviceMessage();
+    return S_OK;
 }
 
 HRESULT Quortex_6620_Revision_2::AskForOnlineUpload(const VARIANT& data)

@@ -32,6 +32,12 @@ inline constexpr DWORD kConnectTimeoutMs = 60000;
 // No device check runs: no read carries this ticket.
 inline constexpr ULONG kNoDeviceCheck = 0;
 
+// The frame's lock of the data set as the DTM has it: free, asked for (its LockDataSet on its
+// way), held, or being given back (its UnlockDataSet on its way). While a call is on its way the
+// frame's loop runs in it, and only that call, once answered, moves the lock on: a holder that
+// comes or goes meanwhile is seen when it decides again.
+enum class DataSetLock { Free, Asking, Held, GivingBack };
+
 // One cyclic read a registered user interface asked for: a read record and its period.
 struct SubscribedRead {
     ULONG parameterId = 0;
@@ -77,13 +83,9 @@ struct DtmMembers {
 
     LONG userLevel = kUserLevelPlanningEngineer;
     LONG operationPhase = 0;
-    bool lockHeld = false;       // this DTM holds the frame's lock of the data set
+    // The frame's lock of the data set as this DTM has it (data_set_lock.h).
+    DataSetLock dataSetLock = DataSetLock::Free;
     bool lockedByFrame = false;  // another holder has the data set locked
-    // The DTM's LockDataSet is on its way to the frame: a request made meanwhile (the frame's
-    // loop runs in that call) is answered by it, and the lock is taken once.
-    bool lockAsked = false;
-    // A view asked while that request was on its way: the answer is its own too.
-    bool lockRequestShared = false;
     // Parameter documents being stored under the lock (SetParameters): the lock stays while
     // one is, whoever asked for it.
     unsigned documentLocks = 0;

@@ -2,7 +2,7 @@
 // the object's identity, through which it asks for the other parts' interfaces, and the
 // services of other parts that no interface carries: the progress reports to the frame, an
 // online read that brings back its own outcome, the giving up of a connect and the count of
-// open functions that need the lock.
+// open functions that need the lock, with which each part brings the data-set lock to them.
 #pragma once
 
 #include <string>
@@ -35,6 +35,12 @@ protected:
     virtual void GiveUpConnectInFlight() = 0;
     // How many functions of the DTM that edit the data set are open (they need its lock).
     virtual LONG DataSetLockCount() { return 0; }
+
+    // Whether a give-back of the data-set lock that the frame refuses is reported (toolkit
+    // message 2004): it is for a view's, not for a parameter document's.
+    enum class RefusedGiveBack { Reported, Silent };
+    // Brings the frame's lock of the data set to what its holders need (data_set_lock.cpp).
+    HRESULT BringDataSetLockToHolders(RefusedGiveBack refused = RefusedGiveBack::Reported);
 
     // Another interface of the same object; empty when the object does not answer it.
     template <class Interface>

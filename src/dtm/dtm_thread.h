@@ -9,6 +9,7 @@
 #include "dtm/cyclic_reads.h"
 #include "dtm/worker_events.h"
 #include "dtm/worker_timer_table.h"
+#include "interfaces/IDeviceCheckAccess.h"
 #include "interfaces/IDtmEvents.h"
 #include "interfaces/IDtmThread.h"
 #include "interfaces/IFdtContainer.h"
@@ -93,9 +94,9 @@ private:
     void StopTimer();
     // Event 11's job without its queue: online (12) to going offline (11), then disconnect.
     void GoOffline();
-    // The device check did not accept the connected device: offline (after a transfer held
-    // now), then the service command that tells the user why.
-    HRESULT EndUncheckedConnection(IServiceCommand* command, LONG message, const VARIANT& data);
+    // The device check's verdict, given with its ticket; one against the device takes the DTM
+    // offline, after a transfer held now.
+    HRESULT GiveVerdict(IDeviceCheckAccess* check, const VARIANT& ticket, ULONG verdict, const VARIANT& deviceText);
 
     // Keeps the process's timer table for the worker's whole life, its destructor included.
     WorkerTimerTableHold timerTableHold_;

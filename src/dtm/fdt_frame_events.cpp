@@ -95,34 +95,16 @@ HRESULT FdtServicesPart::OnUnlockDataSet(BSTR, BSTR, VARIANT_BOOL* result)
             return hr;
     }
     // The DTM takes the lock again only while one of its functions edits the data set, and
-    // once: a lock asked for already is answered by the frame's answer on its way.
-    if (DataSetLockCount() != 0 && m.container != nullptr && !m.lockAsked) {
-        VARIANT_BOOL locked = VARIANT_FALSE;
-        HRESULT hr = AskForDataSetLock(m, tag.Get(), &locked);
-        if (FAILED(hr))
-            return hr;
-        m.lockHeld = locked == VARIANT_TRUE;
-        // Decided again after the frame's call, which may dispatch: when the last function's
-        // view closed meanwhile (finding no lock to give back), the lock goes back at once,
-        // unless a parameter document holds it now, and, as with no function open, nobody is
-        // told.
-        if (DataSetLockCount() == 0) {
-            if (m.lockHeld && !DataSetLockHasHolder(m, 0) && FAILED(hr = GiveBackDataSetLock(m, Identity(), tag.Get())))
-                return hr;
-            *result = VARIANT_TRUE;
-            return S_OK;
-        }
-        if (auto services = Query<IUserInterfaceServices>()) {
-            // 1 (not -1) when the lock was obtained; the receivers take any non-zero as TRUE.
-            VARIANT flag;
-            VariantInit(&flag);
-            flag.vt = VT_BOOL;
-            flag.boolVal = m.lockHeld ? 1 : 0;
-            ScopedVariant editable;
-            editable.Reset(flag);
-            hr = services->BroadcastNotification(ScopedVariant(static_cast<LONG>(kNotifyEditable)), editable);
+    // once: free, it asks, and the views hear the frame's answer; held, the views told that
+    // another holder had the data set may edit again; a call of the DTM's on its way tells them
+    // once it is answered.
+    if (DataSetLockCount() != 0 && m.container != nullptr) {
+        if (m.dataSetLock == DataSetLock::Free) {
+            const HRESULT hr = BringDataSetLockToHolders();
             if (FAILED(hr))
                 return hr;
+        } else if (m.dataSetLock == DataSetLock::Held) {
+            TellUserInterfacesEditable(Identity());
         }
     }
     *result = VARIANT_TRUE;

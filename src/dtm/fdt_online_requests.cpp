@@ -18,6 +18,11 @@ bool MayGoOnline(LONG state) { return state == 9 || state == 10 || state == 12; 
 bool FdtServicesPart::WaitForOnlineState(LONG state)
 {
     DtmMembers& m = Members();
+    // Inside a call of the worker's, however deep: the worker that would connect, or carry a
+    // connect out that it has queued, waits for this call to return, so a wait for the online
+    // state could only run out. The request is refused at once and nothing is queued.
+    if ((state == 9 || state == 10) && m.worker.WaitsForCallingThread())
+        return false;
     if (state == 9) {
         // The worker connects and signals the event whatever became of it. An event it
         // signals after this wait has given up reaches nothing: handle ids are never reused.

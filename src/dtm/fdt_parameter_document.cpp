@@ -26,8 +26,6 @@ constexpr LONG kUserLevelObserver = 1;
 
 bool IsConfigured(LONG state) { return state >= kStateConfigured && state <= kStateOnline; }
 
-ScopedBstr SystemTag(const DtmMembers& m) { return ScopedBstr(m.systemTag.value_or(std::u16string())); }
-
 // The channel references and the internal topology of the module configuration.
 HRESULT ChannelTopology(IModuleConfiguration* configuration, ScopedBstr* references, ScopedBstr* topology)
 {
@@ -152,6 +150,13 @@ HRESULT FdtServicesPart::SetParameters(BSTR, BSTR document, VARIANT_BOOL* result
     hr = TakeDocumentLock(&locked);
     if (FAILED(hr))
         return hr;
+    // The frame's loop ran while the lock was asked for: a DTM that has left the states that
+    // take a document (released meanwhile) stores nothing, and gives the lock back.
+    if (locked && !IsConfigured(m.state)) {
+        locked = false;
+        if (FAILED(hr = GiveBackDocumentLock()))
+            return hr;
+    }
     bool completed = false;
     if (locked) {
         SetDocumentBulkUpdate(true);
@@ -178,36 +183,24 @@ HRESULT FdtServicesPart::TakeDocumentLock(bool* taken)
 {
     *taken = false;
     DtmMembers& m = Members();
-    // Locked by another holder, or the DTM's request on its way to the frame: that answer is
-    // not this document's to wait for, and the document is refused as by the frame.
-    if (m.lockedByFrame || m.lockAsked)
+    // Locked by another holder, or a call of the DTM's on its way to the frame (a request
+    // whose answer is not this document's to wait for, or a give-back that lets the lock go):
+    // the document is refused as by the frame.
+    if (m.lockedByFrame || DataSetLockOnItsWay(m))
         return S_OK;
-    const bool askedNow = !m.lockHeld;
-    if (askedNow) {
-        if (!m.container)
-            return S_OK;
-        const ScopedBstr tag = SystemTag(m);
-        VARIANT_BOOL granted = VARIANT_FALSE;
-        const HRESULT hr = AskForDataSetLock(m, tag.Get(), &granted);
-        if (granted != VARIANT_FALSE && SUCCEEDED(hr))
-            m.lockHeld = true;
-        if (!m.lockHeld) {
-            // A view that asked meanwhile had this answer for its own, a failure as a refusal:
-            // it may not edit.
-            if (DataSetLockCount() != 0)
-                TellUserInterfacesNotEditable(Identity());
-            return FAILED(hr) ? hr : S_OK;
-        }
-    }
-    // The lock as the DTM holds it, a view's or asked for now: the document holds it too.
+    if (m.dataSetLock == DataSetLock::Free && !m.container)
+        return S_OK;
+    // The document holds the lock from its request on: a view closed while the frame is asked
+    // leaves the lock with the document. An open view that counts for the lock keeps it after
+    // the document, and is told by the request whether it may edit.
     ++m.documentLocks;
-    *taken = true;
-    // An open view counts for the lock, which stays with it after the document: one the frame
-    // refused the lock before, or one that asked meanwhile, may edit now. Told once the
-    // document holds it, so that a view closed in the broadcast leaves it with the document.
-    if (askedNow && DataSetLockCount() != 0)
-        TellUserInterfacesEditable(Identity());
-    return S_OK;
+    const HRESULT hr = BringDataSetLockToHolders(RefusedGiveBack::Silent);
+    if (DataSetLockHeld(m)) {
+        *taken = true;
+        return S_OK;
+    }
+    --m.documentLocks;
+    return FAILED(hr) ? hr : S_OK;
 }
 
 HRESULT FdtServicesPart::GiveBackDocumentLock()
@@ -215,14 +208,11 @@ HRESULT FdtServicesPart::GiveBackDocumentLock()
     DtmMembers& m = Members();
     if (m.documentLocks > 0)
         --m.documentLocks;
-    // The last holder gives it back: an open view that counts for it keeps it, whether it held
-    // it before the document or asked while the document held it.
-    if (!m.lockHeld || DataSetLockHasHolder(m, DataSetLockCount()))
-        return S_OK;
-    const ScopedBstr tag = SystemTag(m);
-    VARIANT_BOOL unlocked = VARIANT_FALSE;
-    const HRESULT hr = ReturnDataSetLock(m, tag.Get(), &unlocked);
-    return FAILED(hr) ? hr : S_OK;
+    // The last holder gives it back: an open view that counts for it keeps it. Only the
+    // give-back's own failure, which keeps the lock, is the document's: a view that asked
+    // during it and failed to get the lock has heard so itself.
+    const HRESULT hr = BringDataSetLockToHolders(RefusedGiveBack::Silent);
+    return FAILED(hr) && DataSetLockHeld(m) ? hr : S_OK;
 }
 
 HRESULT FdtServicesPart::StoreParameterDocument(IXMLDOMDocument2* document, VARIANT_BOOL* result, bool* completed)

@@ -70,7 +70,9 @@ protected:
 
     // The online operations' wait: in state 9 the worker connects first (false when it would
     // not take the connect); then, also in states 10 and 12, until the state settles in 9 or 12
-    // or the connect time-out passes. The caller reads the state again.
+    // or the connect time-out passes. False at once in states 9 and 10 while the worker waits
+    // for the calling thread (a call of the worker's is served). The caller reads the state
+    // again.
     bool WaitForOnlineState(LONG state);
     // The start of the online compare and the device status: false (their S_FALSE) for an
     // observer or a state from which the DTM does not go online, or when the wait for the

@@ -135,6 +135,10 @@ public:
     {
         return Forward(&IDeviceCheckAccess::ReadForDeviceCheck, ticket, id, value);
     }
+    HRESULT GiveDeviceCheckVerdict(VARIANT ticket, VARIANT verdict, VARIANT deviceText) override
+    {
+        return Forward(&IDeviceCheckAccess::GiveDeviceCheckVerdict, ticket, verdict, deviceText);
+    }
 };
 
 // The COM slots of IParameterAccess2 cross; its native forms answer E_NOTIMPL through a proxy.

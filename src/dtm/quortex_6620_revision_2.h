@@ -52,6 +52,9 @@ public:
     HRESULT OnlineParamUpload() override;
     // IServiceCommand: the device's own commands (device_service_commands.cpp).
     HRESULT ExecuteCommand(VARIANT command, VARIANT data) override;
+    // IDeviceCheckAccess: the device check's verdict, taken only with the current check's
+    // ticket (device_service_commands.cpp).
+    HRESULT GiveDeviceCheckVerdict(VARIANT ticket, VARIANT verdict, VARIANT deviceText) override;
     // After every connect answer: the identification of the connected device (service
     // command 26), whatever the answer was.
     HRESULT OnConnectFinished(VARIANT requestInfo, VARIANT_BOOL succeeded, BYTE api, BYTE busAddress, BSTR text) override;
@@ -89,10 +92,10 @@ private:
     HRESULT AskForOnlineUpload(const VARIANT& data);
     // The ticket of a check begun now, which the reads of every earlier one no longer carry.
     ULONG NewDeviceCheckTicket();
-    // The warning of command 27 in the frame's dialog, naming the device (a VT_BSTR; E_FAIL
-    // for another type). The pressed button is not looked at.
+    // The warning of a foreign device in the frame's dialog, naming the device (a VT_BSTR;
+    // E_FAIL for another type). The pressed button is not looked at.
     HRESULT ShowUnsupportedDeviceWarning(const VARIANT& deviceText);
-    // The message of command 29: the device could not be identified.
+    // The message of a check without a verdict: the device could not be identified.
     HRESULT ShowUnidentifiedDeviceMessage();
     // A user message of the string table with the "Connecting" title, the exclamation icon
     // and the OK button.

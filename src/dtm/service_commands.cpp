@@ -184,38 +184,20 @@ HRESULT DtmStatePart::RegisterCyclicReads(ULONG command, const VARIANT& data)
 HRESULT DtmStatePart::LockDataSetForUserInterface()
 {
     DtmMembers& m = Members();
-    // Asked already, the frame's answer on its way: that answer is this request's too (a
-    // refusal makes every open user interface read-only).
-    if (m.lockAsked) {
-        m.lockRequestShared = true;
+    // Asked for already, the frame's answer on its way: that answer is this view's too. Being
+    // given back: the view's request is asked once the give-back has returned. Held: the view
+    // edits under it.
+    if (m.dataSetLock != DataSetLock::Free)
+        return S_OK;
+    // Locked by another holder: every open user interface becomes read-only.
+    if (m.lockedByFrame) {
+        TellUserInterfacesNotEditable(Identity());
         return S_OK;
     }
-    if (!m.lockedByFrame && !m.lockHeld) {
-        if (m.container == nullptr)
-            return E_FAIL;
-        ScopedBstr tag;
-        HRESULT hr = GetSystemTag(tag.Receive());
-        if (FAILED(hr))
-            return hr;
-        VARIANT_BOOL granted = VARIANT_FALSE;
-        if (FAILED(hr = AskForDataSetLock(m, tag.Get(), &granted))) {
-            // A view that asked meanwhile shared the request: a failure is its refusal too.
-            if (m.lockRequestShared && !m.lockHeld)
-                TellUserInterfacesNotEditable(Identity());
-            return hr;
-        }
-        // The frame's call may dispatch, and the view that asked may have closed meanwhile: its
-        // closing found no lock to give back. Decided again now: a lock that no open function
-        // view counts for, and no parameter document holds, goes back at once.
-        if (granted != VARIANT_FALSE)
-            m.lockHeld = true;
-        if (m.lockHeld && !DataSetLockHasHolder(m, DataSetLockCount()))
-            return GiveBackDataSetLock(m, Identity(), tag.Get());
-    }
-    // Refused, or locked by another holder: every open user interface becomes read-only.
-    if (!m.lockHeld)
-        TellUserInterfacesNotEditable(Identity());
-    return S_OK;
+    if (m.container == nullptr)
+        return E_FAIL;
+    // A refusal, or a failure, makes every open user interface read-only.
+    return BringDataSetLockToHolders();
 }
 
 }  // namespace k7140

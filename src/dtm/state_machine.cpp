@@ -16,7 +16,6 @@
 #include "platform/automation/code_page.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
-#include "platform/com/com_init.h"
 #include "platform/system/wait_pumping.h"
 
 namespace k7140 {
@@ -201,9 +200,11 @@ HRESULT DtmStatePart::SetCommunication(IUnknown* communication, VARIANT_BOOL* re
     SetState(kStateCommunicationSet);
     if (device == nullptr || m.autoConnect) {
         ScopedHandle connected(CreateEvent(nullptr, TRUE, FALSE, nullptr));
-        // Only a worker that took the request will signal it.
+        // Only a worker that took the request will signal it, and only once it is free: inside
+        // a call of the worker's the connect is queued and carried out after that call.
         if (connected &&
-            SUCCEEDED(m.worker.SendWorkerEvent(kEventConnect, ScopedVariant(HandleToULong(connected.Get())))))
+            SUCCEEDED(m.worker.SendWorkerEvent(kEventConnect, ScopedVariant(HandleToULong(connected.Get())))) &&
+            !m.worker.WaitsForCallingThread())
             WaitPumpingMessages(connected.Get(), m.connectTimeoutMs);
     }
     *result = VARIANT_TRUE;
@@ -233,9 +234,17 @@ HRESULT DtmStatePart::PrepareToRelease(VARIANT_BOOL* result)
         return E_INVALIDARG;
     *result = VARIANT_FALSE;
     DtmMembers& m = Members();
-    if (m.state != kStatePreparedToDelete && m.state != kStateEnvironmentSet && m.state != kStateConfigured)
+    const auto releasable = [&m] {
+        return m.state == kStatePreparedToDelete || m.state == kStateEnvironmentSet || m.state == kStateConfigured;
+    };
+    if (!releasable())
         return S_FALSE;
+    // The question, the end of the audit transaction and the channels' release call the frame,
+    // whose loop runs meanwhile: a DTM that has left the states that may be released (its
+    // communication set, or released by a call made then) is left as it is now.
     if (HasOpenUserInterfaces() && AskToCloseUserInterfaces() != S_OK)
+        return S_FALSE;
+    if (!releasable())
         return S_FALSE;
     if (auto audit = Query<IAuditTrail>()) {
         VARIANT_BOOL accepted = VARIANT_FALSE;
@@ -246,6 +255,8 @@ HRESULT DtmStatePart::PrepareToRelease(VARIANT_BOOL* result)
         if (FAILED(hr))
             return hr;
     }
+    if (!releasable())
+        return S_FALSE;
     if (auto device = Query<IDeviceCommunication>())
         device->SetCommunication(nullptr);
     m.worker.SendWorkerEvent(kEventPreparedToRelease, ScopedVariant());
@@ -268,10 +279,10 @@ HRESULT DtmStatePart::PrepareToReleaseCommunication(VARIANT_BOOL* result)
     // offline, and the frame may release it.
     if (m.state == kStateGoingOnline)
         GiveUpConnectInFlight();
-    // Inside a call of the worker's, the worker that would end a change of state waits for
-    // this one: a wait for the change could only run out.
-    DWORD caller = 0;
-    if (CoGetCallerTID(&caller) != S_OK || caller != m.worker.ThreadId())
+    // Inside a call of the worker's, however deep down the calls the frame's thread serves,
+    // the worker that would end a change of state waits for this one: a wait for the change
+    // could only run out.
+    if (!m.worker.WaitsForCallingThread())
         WaitPumpingMessages(m.stableCommunication.Get(), m.connectTimeoutMs);
     if (m.state == kStateOnline && FAILED(m.worker.SendWorkerEvent(kEventDisconnect, ScopedVariant())))
         return S_FALSE;
@@ -297,6 +308,12 @@ HRESULT DtmStatePart::ReleaseCommunication(VARIANT_BOOL* result)
         *result = releasable;
     } else {
         *result = VARIANT_TRUE;
+    }
+    // The channels' check may ask the user, and the frame's loop runs meanwhile: a DTM that
+    // has gone online then keeps its communication.
+    if (Members().state != kStateCommunicationSet) {
+        *result = VARIANT_FALSE;
+        return S_FALSE;
     }
     if (*result == VARIANT_TRUE) {
         if (auto device = Query<IDeviceCommunication>())

@@ -264,21 +264,13 @@ HRESULT UserInterfacePart::UnregisterUserInterface(BSTR invokeId)
 
 HRESULT UserInterfacePart::UnlockDataSetAfterFunction()
 {
-    DtmMembers& m = Members();
     if (openFunctionCount_ > 0)
         --openFunctionCount_;
-    if (m.lockHeld && !DataSetLockHasHolder(m, openFunctionCount_)) {
-        if (m.container == nullptr)
-            return E_UNEXPECTED;
-        ScopedBstr tag;
-        auto state = Query<IStateControl>();
-        HRESULT hr = state != nullptr ? state->GetSystemTag(tag.Receive()) : E_NOINTERFACE;
-        if (FAILED(hr))
-            return hr;
-        if (FAILED(hr = GiveBackDataSetLock(m, Identity(), tag.Get())))
-            return hr;
-    }
-    return m.lockHeld ? S_FALSE : S_OK;
+    // The last holder's going gives the lock back; a refusal is reported.
+    const HRESULT hr = BringDataSetLockToHolders();
+    if (FAILED(hr))
+        return hr;
+    return DataSetLockHeld(Members()) ? S_FALSE : S_OK;
 }
 
 HRESULT UserInterfacePart::RegisterUserInterfaceRequest(BSTR invokeId, IUnknown* userInterface)

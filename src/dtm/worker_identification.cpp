@@ -1,15 +1,14 @@
 // Worker event 26: once a connection is made, the worker checks that the connected device is
 // a K71.40 and otherwise takes the DTM offline with a warning to the user. A check that comes
 // to no verdict on a DTM still online takes it offline too, with a message of its own. The
-// check's reads carry the ticket the event brought: only they reach the device before the
-// verdict.
+// check's reads and its verdict carry the ticket the event brought: only they reach the device
+// before the verdict, and a check whose ticket a newer connection has replaced ends quietly.
 #include <array>
 #include <span>
 
 #include "dtm/device_identification.h"
 #include "dtm/dtm_thread.h"
 #include "interfaces/IDeviceCheckAccess.h"
-#include "interfaces/IServiceCommand.h"
 #include "platform/automation/scoped_variant.h"
 
 namespace k7140 {
@@ -18,14 +17,6 @@ namespace {
 // The Physical Block's read records of the manufacturer id and the device id.
 constexpr LONG kReadDeviceManufacturerId = 343;
 constexpr LONG kReadDeviceId = 345;
-
-// The service commands of the identification.
-constexpr LONG kCommandGoOffline = 11;
-constexpr LONG kCommandWrongDevice = 27;
-constexpr LONG kCommandRightDevice = 28;
-constexpr LONG kCommandDeviceNotIdentified = 29;
-
-constexpr LONG kStateOnline = 12;
 
 // A synchronous read of a read record, whose value must be its bytes.
 HRESULT ReadRecordBytes(IDeviceCheckAccess* check, const VARIANT& ticket, LONG recordId, ScopedVariant* bytes)
@@ -60,38 +51,31 @@ HRESULT DtmThread::IdentifyConnectedDevice(const VARIANT& ticket)
     ULONG manufacturerId = 0;
     std::array<BYTE, kDeviceIdBufferSize> deviceId{};
     const HRESULT read = ReadDeviceIds(check.Get(), ticket, &manufacturerId, deviceId);
-    ComPtr<IServiceCommand> command;
-    if (dtm_ == nullptr || FAILED(dtm_.As(&command)) || command == nullptr)
-        return E_POINTER;
+    // No verdict is a verdict too: a device nobody accepted would refuse every transfer
+    // without a word.
     if (FAILED(read)) {
-        // No verdict: a device nobody accepted would refuse every transfer without a word. A
-        // DTM no longer online (the connect failed, the connection dropped) has nothing left
-        // to end.
-        LONG state = 0;
-        if (SUCCEEDED(dtm_->GetState(&state)) && state == kStateOnline)
-            EndUncheckedConnection(command.Get(), kCommandDeviceNotIdentified, ScopedVariant());
+        GiveVerdict(check.Get(), ticket, kDeviceNotIdentified, ScopedVariant());
         return read;
     }
     if (IsExpectedDevice(manufacturerId, deviceId))
-        return command->ExecuteCommand(ScopedVariant(kCommandRightDevice), ScopedVariant());
-    return EndUncheckedConnection(command.Get(), kCommandWrongDevice, ScopedVariant(DeviceIdText(deviceId)));
+        return GiveVerdict(check.Get(), ticket, kDeviceAccepted, ScopedVariant());
+    return GiveVerdict(check.Get(), ticket, kDeviceForeign, ScopedVariant(DeviceIdText(deviceId)));
 }
 
-HRESULT DtmThread::EndUncheckedConnection(IServiceCommand* command, LONG message, const VARIANT& data)
+HRESULT DtmThread::GiveVerdict(IDeviceCheckAccess* check, const VARIANT& ticket, ULONG verdict, const VARIANT& deviceText)
 {
-    // A transfer request held by the worker would refuse the disconnect: the worker goes
-    // offline once it has reported that transfer, which the gate of the device ends at once.
-    bool afterTransfer = false;
-    {
-        CriticalSectionLock lock(requestLock_);
-        afterTransfer = TransferPending();
-        if (afterTransfer)
-            offlineAfterTransfer_ = true;
-    }
-    HRESULT hr = S_OK;
-    if (!afterTransfer && FAILED(hr = command->ExecuteCommand(ScopedVariant(kCommandGoOffline), ScopedVariant())))
-        return hr;
-    return command->ExecuteCommand(ScopedVariant(message), data);
+    // The DTM takes a verdict against the device, and asks this worker to go offline, only
+    // when the check's ticket is the current one.
+    const HRESULT hr = check->GiveDeviceCheckVerdict(ticket, ScopedVariant(verdict), deviceText);
+    if (hr != S_OK || verdict == kDeviceAccepted)
+        return FAILED(hr) ? hr : S_OK;
+    // A transfer request held now refused the disconnect: the worker goes offline once it has
+    // reported that transfer, which the gate of the device ends at once. Nothing of the
+    // worker's own ran meanwhile: its loop waits for this event.
+    CriticalSectionLock lock(requestLock_);
+    if (TransferPending())
+        offlineAfterTransfer_ = true;
+    return S_OK;
 }
 
 }  // namespace k7140

@@ -89,6 +89,8 @@ HRESULT WorkerLink::Start(IUnknown* dtm)
     return S_OK;
 }
 
+bool WorkerLink::WaitsForCallingThread() const { return thread_ && IsServingCallOf(threadId_); }
+
 HRESULT WorkerLink::SendWorkerEvent(ULONG code, const VARIANT& data)
 {
     if (proxy_ == nullptr)
@@ -117,6 +119,10 @@ bool WorkerLink::StopWorkerThread()
     }
     if (!PostThreadMessage(threadId_, WM_QUIT, 0, 0)) {
         OutputDebugStringA("K71.40 DTM: the worker thread could not be asked to stop and is left to itself");
+    } else if (WaitsForCallingThread()) {
+        // Inside a call of the worker's: it ends once that call has returned, and a wait for
+        // it here could only run out.
+        OutputDebugStringA("K71.40 DTM: the worker thread waits for the DTM's thread and is left to end by itself");
     } else if (WaitPumpingMessages(thread_.Get(), stopTimeoutMs) != WAIT_OBJECT_0) {
         OutputDebugStringA("K71.40 DTM: the worker thread did not stop in time and is left running");
     }

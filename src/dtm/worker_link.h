@@ -27,6 +27,10 @@ public:
     bool HasThread() const { return static_cast<bool>(thread_); }
     bool HasWorker() const { return proxy_ != nullptr; }
     DWORD ThreadId() const { return threadId_; }
+    // The worker waits for the calling thread: it serves a call of the worker, however deep
+    // down the calls it serves now. A wait of the calling thread for the worker could then
+    // only run out.
+    bool WaitsForCallingThread() const;
     IWorkerThread* Worker() const { return proxy_.Get(); }
 
     // Starts the worker unless a thread is held: the thread, its apartment and object, the

@@ -87,6 +87,14 @@ public:
         disconnectsFinished.push_back({succeeded != VARIANT_FALSE, api, busAddress, TextOf(text)});
         return Quortex_6620_Revision_2::OnDisconnectFinished(info, succeeded, api, busAddress, text);
     }
+    // Every verdict the device check gave, and whether the DTM took it (S_OK).
+    std::vector<std::pair<ULONG, HRESULT>> verdicts;
+    HRESULT GiveDeviceCheckVerdict(VARIANT ticket, VARIANT verdict, VARIANT deviceText) override
+    {
+        const HRESULT hr = Quortex_6620_Revision_2::GiveDeviceCheckVerdict(ticket, verdict, deviceText);
+        verdicts.emplace_back(verdict.vt == VT_UI4 ? verdict.ulVal : ~ULONG{0}, hr);
+        return hr;
+    }
     HRESULT ExecuteCommand(VARIANT command, VARIANT data) override
     {
         identifications += command.vt == VT_UI4 && command.ulVal == 26 ? 1 : 0;

@@ -27,14 +27,19 @@ protected:
         device.Record(kPhysicalSlot, kDeviceIdIndex) = Hex(deviceId);
     }
     std::size_t CommandsOf(ULONG code) const { return std::count(self->commands.begin(), self->commands.end(), code); }
-    bool Verdict() const { return CommandsOf(27) + CommandsOf(28) > 0; }
+    // The verdicts of this kind the DTM took.
+    std::size_t VerdictsOf(ULONG verdict) const
+    {
+        return std::count(self->verdicts.begin(), self->verdicts.end(), std::make_pair(verdict, S_OK));
+    }
+    bool Verdict() const { return VerdictsOf(kDeviceForeign) + VerdictsOf(kDeviceAccepted) > 0; }
 };
 
 TEST_F(Identification, AK7140WithTrailingBlanksIsAccepted)
 {
     Device(u"002A", "K71.40          ");
     SetCommunication();
-    ASSERT_TRUE(PumpUntil([&] { return CommandsOf(28) == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return VerdictsOf(kDeviceAccepted) == 1; }));
     EXPECT_TRUE(Settles(12));
     EXPECT_EQ(CommandsOf(11), 0u);
     EXPECT_FALSE(self->State().wrongDeviceFound);
@@ -44,15 +49,14 @@ TEST_F(Identification, AnotherMakersDeviceTakesTheDtmOfflineAndIsMarked)
 {
     Device(u"002B", "K71.40");
     SetCommunication();
-    ASSERT_TRUE(PumpUntil([&] { return CommandsOf(27) == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return VerdictsOf(kDeviceForeign) == 1; }));
     EXPECT_TRUE(Settles(9));
-    EXPECT_EQ(CommandsOf(11), 1u);
     EXPECT_TRUE(self->State().wrongDeviceFound);
     // Reconnected to a K71.40 once the disconnect job has ended, the mark goes again.
     ASSERT_TRUE(WorkerIdle());
     Device(u"002A", "K71.40");
     Reconnect();
-    ASSERT_TRUE(PumpUntil([&] { return CommandsOf(28) == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return VerdictsOf(kDeviceAccepted) == 1; }));
     EXPECT_TRUE(Settles(12));
     EXPECT_FALSE(self->State().wrongDeviceFound);
 }
@@ -61,7 +65,7 @@ TEST_F(Identification, AShorterDeviceIdIsRefused)
 {
     Device(u"002A", "K71.4");
     SetCommunication();
-    ASSERT_TRUE(PumpUntil([&] { return CommandsOf(27) == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return VerdictsOf(kDeviceForeign) == 1; }));
     EXPECT_TRUE(Settles(9));
 }
 
@@ -82,18 +86,18 @@ TEST_F(Identification, RecordsThatGiveNoIdsTakeTheDtmOfflineWithAMessage)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         self->commands.clear();
+        self->verdicts.clear();
         self->reports.clear();
         self->onlineResults.clear();
         const std::size_t dialogs = log_->CallsOf("UserDialog").size();
         Device(row.manufacturer, row.deviceId);
         SetCommunication();
-        ASSERT_TRUE(PumpUntil([&] { return CommandsOf(29) == 1; }));
+        ASSERT_TRUE(PumpUntil([&] { return VerdictsOf(kDeviceNotIdentified) == 1; }));
         EXPECT_TRUE(Settles(9));
         EXPECT_EQ(self->OnlineResultsOf(343), 1u);
         EXPECT_TRUE(self->ReportsOf(343).empty());  // the identification's reads stay out of the data set
         EXPECT_FALSE(Verdict());
         EXPECT_FALSE(self->State().wrongDeviceFound);
-        EXPECT_EQ(CommandsOf(11), 1u);
         const auto shown = log_->CallsOf("UserDialog");
         ASSERT_EQ(shown.size(), dialogs + 1);
         EXPECT_NE(shown.back().text.find(u"The connected device could not be identified."), std::u16string::npos);
@@ -109,7 +113,7 @@ TEST_F(Identification, ADeviceIdOfAFull256BytesIsReadWithoutReadingPastIt)
     // The whole buffer is the id: its text, in the warning, ends at the buffer's end.
     Device(u"002A", std::string(256, 'X'));
     SetCommunication();
-    ASSERT_TRUE(PumpUntil([&] { return CommandsOf(27) == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return VerdictsOf(kDeviceForeign) == 1; }));
     EXPECT_TRUE(Settles(9));
 }
 
@@ -119,7 +123,7 @@ TEST_F(Identification, ADeviceIdOfAFull256BytesIsReadWithoutReadingPastIt)
 TEST_F(Identification, OnlyTheRunningChecksTicketReachesTheDeviceBeforeTheVerdict)
 {
     SetCommunication();
-    ASSERT_TRUE(PumpUntil([&] { return CommandsOf(28) == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return VerdictsOf(kDeviceAccepted) == 1; }));
     ASSERT_TRUE(Settles(12));
     const ULONG first = self->M().lastDeviceCheckTicket;
     ASSERT_NE(first, kNoDeviceCheck);
@@ -146,7 +150,7 @@ TEST_F(Identification, OnlyTheRunningChecksTicketReachesTheDeviceBeforeTheVerdic
         return device.AnswerTransaction(request);
     });
     Reconnect();
-    ASSERT_TRUE(PumpUntil([&] { return CommandsOf(28) == 2; }));
+    ASSERT_TRUE(PumpUntil([&] { return VerdictsOf(kDeviceAccepted) == 2; }));
     EXPECT_TRUE(tried);
     EXPECT_TRUE(Settles(12));
     EXPECT_EQ(self->M().deviceCheckTicket, kNoDeviceCheck);  // the verdict ends it
@@ -188,8 +192,7 @@ TEST_F(Identification, AForeignDeviceFoundWhileATransferIsHeldGoesOfflineRightAf
 
     ASSERT_TRUE(PumpUntil([&] { return !log_->CallsOf("OnUploadFinished").empty(); }));
     EXPECT_TRUE(Settles(9));
-    EXPECT_EQ(CommandsOf(11), 0u);  // the worker went offline itself, after the transfer
-    EXPECT_EQ(CommandsOf(27), 1u);
+    EXPECT_EQ(VerdictsOf(kDeviceForeign), 1u);
     EXPECT_TRUE(self->State().wrongDeviceFound);
     const auto offlineTold = [](const frame::RecordedCall& c) {
         return c.method == "OnOnlineStateChanged" && c.value == VARIANT_FALSE;

@@ -2,6 +2,7 @@
 // and the frame's lock of the data set turned into the editable notification.
 #include <gtest/gtest.h>
 
+#include "dtm/data_set_lock.h"
 #include "dtm/channel_test_dtm.h"
 #include "interfaces/IParameterAccess.h"
 #include "interfaces/IQuortex_6620_Revision_2.h"
@@ -105,30 +106,37 @@ TEST_F(FrameEventsTest, TheFramesLockOfTheDataSet)
     EXPECT_TRUE(d.frame->CallsOf("LockDataSet").empty());
     EXPECT_EQ(1u, d.self->broadcasts.size());
 
-    // An open function takes the lock again when the frame grants it, and its views learn it.
+    // An open function takes the lock again when the frame grants it, and its views learn it; a
+    // failed request is a refusal for them. A lock the DTM holds still is not asked for again:
+    // its views may edit again.
     const struct {
+        const char* name;
+        DataSetLock before;
         frame::LockAnswer answer;
         HRESULT expected;
+        std::size_t lockCalls;
         bool held;
     } cases[] = {
-        {{S_OK, true}, S_OK, true},
-        {{S_OK, false}, S_OK, false},
-        {{E_ACCESSDENIED, true}, E_ACCESSDENIED, false},
+        {"granted", DataSetLock::Free, {S_OK, true}, S_OK, 1, true},
+        {"refused", DataSetLock::Free, {S_OK, false}, S_OK, 1, false},
+        {"failed", DataSetLock::Free, {E_ACCESSDENIED, true}, E_ACCESSDENIED, 1, false},
+        {"held still", DataSetLock::Held, {S_OK, false}, S_OK, 0, true},
     };
     d.self->openFunctions = 1;
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         d.frameSide->Settings().lock = c.answer;
-        d.self->M().lockHeld = !c.held;
+        d.self->M().dataSetLock = c.before;
         d.self->broadcasts.clear();
+        const std::size_t lockCalls = d.frame->CallsOf("LockDataSet").size();
         result = VARIANT_TRUE;
         EXPECT_EQ(c.expected, d.events->OnUnlockDataSet(tag.Get(), holder.Get(), &result));
         EXPECT_EQ(SUCCEEDED(c.expected) ? VARIANT_TRUE : VARIANT_FALSE, result);
-        EXPECT_EQ(u"TT 101", d.frame->CallsOf("LockDataSet").back().systemTag);
-        if (FAILED(c.expected)) {
-            EXPECT_TRUE(d.self->broadcasts.empty());
-            continue;
+        ASSERT_EQ(d.frame->CallsOf("LockDataSet").size(), lockCalls + c.lockCalls);
+        if (c.lockCalls > 0) {
+            EXPECT_EQ(u"TT 101", d.frame->CallsOf("LockDataSet").back().systemTag);
         }
-        EXPECT_EQ(c.held, d.self->M().lockHeld);
+        EXPECT_EQ(c.held, DataSetLockHeld(d.self->M()));
         ASSERT_EQ(1u, d.self->broadcasts.size());
         EXPECT_EQ(c.held ? 1 : 0, d.self->broadcasts[0].second.Get().boolVal);  // 1, not -1
     }
@@ -145,7 +153,7 @@ TEST_F(FrameEventsTest, TheFramesLockOfTheDataSet)
     for (const unsigned documents : {0u, 1u}) {
         SCOPED_TRACE(documents);
         d.self->openFunctions = 1;
-        d.self->M().lockHeld = false;
+        d.self->M().dataSetLock = DataSetLock::Free;
         d.self->M().documentLocks = documents;
         d.self->broadcasts.clear();
         d.frameSide->Settings().reentrancy = reentrancy;
@@ -154,7 +162,7 @@ TEST_F(FrameEventsTest, TheFramesLockOfTheDataSet)
         EXPECT_EQ(S_OK, d.events->OnUnlockDataSet(tag.Get(), holder.Get(), &result));
         d.frameSide->Settings().reentrancy.reset();
         EXPECT_EQ(VARIANT_TRUE, result);
-        EXPECT_EQ(d.self->M().lockHeld, documents > 0);
+        EXPECT_EQ(DataSetLockHeld(d.self->M()), documents > 0);
         EXPECT_EQ(d.frame->CallsOf("UnlockDataSet").size(), unlocks + (documents > 0 ? 0 : 1));
         EXPECT_TRUE(d.self->broadcasts.empty());
     }

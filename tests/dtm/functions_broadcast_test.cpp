@@ -78,14 +78,14 @@ TEST_F(Broadcasts, ViewsThatLeaveWhileToldShrinkTheListWithoutFailure)
     UiDtm d;
     ASSERT_TRUE(d.Configure());
     frame::StandInSettings leaves;
-    leaves.unregistersOnNotification = 9994;
+    leaves.unregistersOnNotification = 9986;
     // Each of the first two leaves when told, so the list shrinks below the walk's index.
     frame::StandInUserInterface* first = AddView(d, u"1", leaves);
     frame::StandInUserInterface* second = AddView(d, u"2", leaves);
     frame::StandInUserInterface* third = AddView(d, u"3");
-    EXPECT_EQ(d.As<IUserInterfaceServices>()->BroadcastNotificationCode(9994, ScopedVariant(true)), S_OK);
+    EXPECT_EQ(d.As<IUserInterfaceServices>()->BroadcastNotificationCode(9986, ScopedVariant(ULONG{5})), S_OK);
     for (auto* view : {first, second, third})
-        EXPECT_EQ(TimesTold(view, "HostNotify", 9994), 1);
+        EXPECT_EQ(TimesTold(view, "HostNotify", 9986), 1);
     ReleaseViews();
 }
 

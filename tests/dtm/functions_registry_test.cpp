@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "dtm/data_set_lock.h"
 #include "dtm/ui_test_dtm.h"
 #include "platform/com/com_init.h"
 #include "xml/module_folders.h"
@@ -217,7 +218,7 @@ TEST_F(UserInterfaceRegistry, TheLastOfTwoViewsGivesTheLockBackAndARefusalIsRepo
         SCOPED_TRACE(grant ? "the frame unlocks" : "the frame refuses");
         UiDtm d([&](frame::FrameSettings& s) { s.unlock.granted = grant; });
         ASSERT_TRUE(d.Configure());
-        d.self->M().lockHeld = true;
+        d.self->M().dataSetLock = DataSetLock::Held;
         const frame::OpeningReport first = d.Open(150);
         const frame::OpeningReport second = d.Open(150);
         ASSERT_EQ(first.hr, S_OK);
@@ -228,12 +229,12 @@ TEST_F(UserInterfaceRegistry, TheLastOfTwoViewsGivesTheLockBackAndARefusalIsRepo
         ASSERT_TRUE(d.Released());
         EXPECT_EQ(d.self->OpenFunctionCount(), 1);
         EXPECT_TRUE(d.log->CallsOf("UnlockDataSet").empty());
-        EXPECT_TRUE(d.self->M().lockHeld);
+        EXPECT_TRUE(DataSetLockHeld(d.self->M()));
         ASSERT_EQ(d.StandIn(second)->Close(&closed), S_OK);
         ASSERT_TRUE(d.Released());
         EXPECT_EQ(d.self->OpenFunctionCount(), 0);
         EXPECT_EQ(d.log->CallsOf("UnlockDataSet").size(), 1u);
-        EXPECT_FALSE(d.self->M().lockHeld);
+        EXPECT_FALSE(DataSetLockHeld(d.self->M()));
         if (!grant) {
             ASSERT_TRUE(PumpUntil([&] { return !d.log->CallsOf("OnErrorMessage").empty(); }));
             EXPECT_EQ(d.log->CallsOf("OnErrorMessage")[0].text, u"Unable to unlock DTM data set");

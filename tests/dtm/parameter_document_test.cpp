@@ -11,6 +11,7 @@
 #include <set>
 
 #include "dataset/fdt_variable_writer.h"
+#include "dtm/data_set_lock.h"
 #include "dtm/diagnostic_reporter.h"
 #include "dtm/parameter_document_editor.h"
 #include "dtm/state_test_dtm.h"
@@ -437,11 +438,11 @@ std::vector<SetCase> SetCases()
                      [=](ConfiguredDtm& d, Document& doc) {
                          newTag(d, doc);
                          d.self->openFunctions = 1;
-                         d.self->M().lockHeld = true;
+                         d.self->M().dataSetLock = DataSetLock::Held;
                      },
                      S_OK, VARIANT_TRUE, 0, 0, 1, {}, [=](ConfiguredDtm& d) {
                          tagStored(d);
-                         EXPECT_TRUE(d.self->M().lockHeld);
+                         EXPECT_TRUE(DataSetLockHeld(d.self->M()));
                      }});
     cases.push_back({"UnlockDataSet fails",
                      [=](ConfiguredDtm& d, Document& doc) {

@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "dtm/data_set_lock.h"
 #include "dtm/recording_worker.h"
 #include "dtm/state_test_dtm.h"
 #include "lib/reentrant_frame.h"
 #include "lib/stand_in_user_interface.h"
 #include "dtm/worker_variants.h"
+#include "interfaces/IDeviceCheckAccess.h"
 #include "interfaces/IFdtEvents.h"
 #include "interfaces/IWorkerThread.h"
 #include "platform/automation/scoped_safearray.h"
@@ -64,9 +66,6 @@ TEST(ServiceCommands, AnswerAndSendAsTheirTableSays)
     const auto stopFlag = [](bool expected) {
         return [expected](DtmUnderTest& d) { EXPECT_EQ(d.self->M().transferStopRequested, expected); };
     };
-    const auto wrongDevice = [](bool expected) {
-        return [expected](DtmUnderTest& d) { EXPECT_EQ(d.self->State().wrongDeviceFound, expected); };
-    };
     const CommandRow rows[] = {
         {"11 goes offline", [] { return Code(11); }, Empty, true, S_OK, {{11, u""}}, {}},
         {"11 without a worker", [] { return Code(11); }, Empty, false, S_OK, {}, {}},
@@ -97,10 +96,6 @@ TEST(ServiceCommands, AnswerAndSendAsTheirTableSays)
         {"48 FALSE", [] { return Code(48); }, [] { return ScopedVariant(false); }, true, S_OK, {}, stopFlag(false)},
         {"48 with a text that is no boolean", [] { return Code(48); }, [] { return Text(u"maybe"); }, true,
          DISP_E_TYPEMISMATCH, {}, stopFlag(false)},
-        {"27 marks a foreign device", [] { return Code(27); }, [] { return Text(u"K99"); }, true, S_OK, {},
-         wrongDevice(true)},
-        {"27 also with data that is no text", [] { return Code(27); }, Empty, false, S_OK, {}, wrongDevice(true)},
-        {"28 takes the mark back", [] { return Code(28); }, Empty, true, S_OK, {}, wrongDevice(false)},
         {"2 for a user interface without reads", [] { return Code(2); }, [] { return Text(u"no-one"); }, true, S_OK,
          {}, {}},
         {"5 is no command", [] { return Code(5); }, Empty, true, S_FALSE, {}, {}},
@@ -297,40 +292,50 @@ TEST_F(UserInterfaceCommands, AUserInterfaceThatCannotBeAskedLeavesTheTableAsItW
     EXPECT_TRUE(TakeSent().empty());
 }
 
+// The frame's answer tells the open user interfaces whether they may edit (9994 TRUE or FALSE, a
+// failure as a refusal). A lock held, or a call of the DTM's on its way, asks nothing now: the
+// call on its way answers for the view once it has returned.
 TEST_F(UserInterfaceCommands, Command4LocksTheDataSetAtTheFrameOrMakesTheUserInterfacesReadOnly)
 {
     struct Row {
         const char* name;
         bool lockedByFrame;
-        bool lockHeld;
+        DataSetLock before;
         frame::LockAnswer frameAnswer;
         HRESULT answer;
         std::size_t lockCalls;
-        bool heldAfter;
-        bool readOnly;  // 9994 with FALSE to every open user interface
+        DataSetLock after;
+        const char16_t* told;  // the 9994 every open user interface hears; none when null
     };
     const Row rows[] = {
-        {"the frame grants the lock", false, false, {S_OK, true}, S_OK, 1, true, false},
-        {"the frame refuses", false, false, {S_OK, false}, S_OK, 1, false, true},
-        {"the frame fails", false, false, {E_ACCESSDENIED, false}, E_ACCESSDENIED, 1, false, false},
-        {"another holder has it locked", true, false, {S_OK, true}, S_OK, 0, false, true},
-        {"already held", false, true, {S_OK, true}, S_OK, 0, true, false},
+        {"the frame grants the lock", false, DataSetLock::Free, {S_OK, true}, S_OK, 1, DataSetLock::Held, u"-1"},
+        {"the frame refuses", false, DataSetLock::Free, {S_OK, false}, S_OK, 1, DataSetLock::Free, u"0"},
+        {"the frame fails", false, DataSetLock::Free, {E_ACCESSDENIED, false}, E_ACCESSDENIED, 1, DataSetLock::Free,
+         u"0"},
+        {"another holder has it locked", true, DataSetLock::Free, {S_OK, true}, S_OK, 0, DataSetLock::Free, u"0"},
+        {"already held", false, DataSetLock::Held, {S_OK, true}, S_OK, 0, DataSetLock::Held, nullptr},
+        {"asked for already", false, DataSetLock::Asking, {S_OK, true}, S_OK, 0, DataSetLock::Asking, nullptr},
+        {"being given back", false, DataSetLock::GivingBack, {S_OK, true}, S_OK, 0, DataSetLock::GivingBack, nullptr},
     };
     frame::StandInUserInterface* view = Register(u"VIEW-1", frame::StandInSettings());
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         self_->M().lockedByFrame = row.lockedByFrame;
-        self_->M().lockHeld = row.lockHeld;
+        self_->M().dataSetLock = row.before;
         frame_->Settings().lock = row.frameAnswer;
         const std::size_t calls = log_->CallsOf("LockDataSet").size();
         const std::size_t heard = view->Heard().size();
         EXPECT_EQ(Command(4, ScopedVariant()), row.answer);
         EXPECT_EQ(log_->CallsOf("LockDataSet").size() - calls, row.lockCalls);
-        EXPECT_EQ(self_->M().lockHeld, row.heldAfter);
-        const bool toldReadOnly = view->Heard().size() > heard && view->Heard().back().method == "HostNotify" &&
-                                  view->Heard().back().code == 9994;
-        EXPECT_EQ(toldReadOnly, row.readOnly);
+        EXPECT_EQ(self_->M().dataSetLock, row.after);
+        const bool told = view->Heard().size() > heard && view->Heard().back().method == "HostNotify" &&
+                          view->Heard().back().code == 9994;
+        EXPECT_EQ(told, row.told != nullptr);
+        if (told && row.told != nullptr) {
+            EXPECT_EQ(view->Heard().back().text, row.told);
+        }
     }
+    self_->M().dataSetLock = DataSetLock::Free;
 }
 
 // The view that asked for the lock closes while the frame grants it (the frame's loop runs in
@@ -347,7 +352,7 @@ TEST_F(UserInterfaceCommands, Command4GivesBackALockThatNoOpenViewWantsAnyMore)
     EXPECT_EQ(Command(4, ScopedVariant()), S_OK);
     frame_->Settings().reentrancy.reset();
     EXPECT_EQ(self_->OpenFunctionCount(), 0);
-    EXPECT_FALSE(self_->M().lockHeld);
+    EXPECT_FALSE(DataSetLockHeld(self_->M()));
     EXPECT_EQ(log_->CallsOf("LockDataSet").size(), 1u);
     EXPECT_EQ(log_->CallsOf("UnlockDataSet").size(), 1u);
     EXPECT_EQ(log_->LocksHeld(), 0);
@@ -378,11 +383,11 @@ TEST_F(UserInterfaceCommands, TheLockAskedForWhileTheFrameGrantsItIsTakenOnce)
             frame_->Settings().reentrancy = reentrancy;
             first();
             frame_->Settings().reentrancy.reset();
-            EXPECT_TRUE(self_->M().lockHeld);
+            EXPECT_TRUE(DataSetLockHeld(self_->M()));
             EXPECT_EQ(log_->LocksHeld(), 1);
             Release();
             Release();
-            EXPECT_FALSE(self_->M().lockHeld);
+            EXPECT_FALSE(DataSetLockHeld(self_->M()));
             EXPECT_EQ(log_->LocksHeld(), 0);
         }
     }
@@ -407,9 +412,17 @@ TEST_F(UserInterfaceCommands, EveryResultOfARecordReadCyclicallyEndsItsRead)
     EXPECT_EQ(TakeSent(), (std::vector<SentEvent>{{9, u"324"}, {17, u"Invalid index"}, {9, u"418"}}));
 }
 
-TEST_F(UserInterfaceCommands, Command27WarnsInTheFramesDialogWithTheDeviceTextAsItIs)
+// The verdict of the check that holds the current ticket against a foreign device warns in the
+// frame's dialog, with the device text as it is.
+TEST_F(UserInterfaceCommands, AForeignDeviceIsWarnedOfInTheFramesDialogWithTheDeviceTextAsItIs)
 {
-    ASSERT_EQ(Command(27, ScopedVariant(u"K99 %s %d")), S_OK);
+    ComPtr<IDeviceCheckAccess> check;
+    ASSERT_EQ(dtm_.As(&check), S_OK);
+    self_->M().deviceCheckPending = true;
+    self_->M().deviceCheckTicket = 7;
+    ASSERT_EQ(check->GiveDeviceCheckVerdict(ScopedVariant(ULONG{7}), ScopedVariant(kDeviceForeign),
+                                            ScopedVariant(u"K99 %s %d")),
+              S_OK);
     EXPECT_TRUE(self_->State().wrongDeviceFound);
     const auto dialogs = log_->CallsOf("UserDialog");
     ASSERT_EQ(dialogs.size(), 1u);
@@ -422,8 +435,6 @@ TEST_F(UserInterfaceCommands, Command27WarnsInTheFramesDialogWithTheDeviceTextAs
                             u"Communication aborted."),
               std::u16string::npos);
     EXPECT_TRUE(log_->InvalidDocuments().empty());
-    ASSERT_EQ(Command(28, ScopedVariant()), S_OK);
-    EXPECT_FALSE(self_->State().wrongDeviceFound);
 }
 
 }  // namespace

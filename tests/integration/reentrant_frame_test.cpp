@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -38,6 +37,7 @@
 #include "platform/system/wait_pumping.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/window.h"
+#include "support/seed_sweep.h"
 
 namespace k7140::test {
 namespace {
@@ -52,11 +52,7 @@ constexpr LONG kCommandOnlineUpload = 25;
 constexpr LONG kCommandIdentifyDevice = 26;
 constexpr char16_t kSettledNotice[] = u"settled";
 
-unsigned SweepSeeds()
-{
-    const char* seeds = std::getenv("K7140_HOSTILE_SEEDS");
-    return seeds != nullptr ? static_cast<unsigned>(std::strtoul(seeds, nullptr, 10)) : 0;
-}
+unsigned SweepSeeds() { return SweepSeedCount("K7140_HOSTILE_SEEDS"); }
 
 // Requests of the channel a run leaves unanswered on purpose; none when empty.
 using Remaining = std::function<bool(const frame::ChannelRequest&)>;

@@ -5,19 +5,25 @@
 // the DTM, nothing is read for it any more, the function it switched off is on again, the
 // Parametrization view's 1104 is FALSE again, and no lock of the data set is held. Views of
 // one function open together keep what the function's views need until the last one closes,
-// and the parameter document shares the views' one lock of the data set.
+// and the parameter document shares the views' one lock of the data set, whose give-back a
+// request made while it is on its way waits for.
 #include <algorithm>
 #include <functional>
 #include <string>
 
+#include "dtm/data_set_lock.h"
 #include "dtm/function_table.h"
 #include "integration/online_module.h"
 #include "integration/stand_in_page.h"
 #include "interfaces/IQuortex_6620_Revision_2.h"
 #include "lib/controls_module.h"
+#include "lib/frame_lock_model.h"
 #include "lib/frame_project.h"
 #include "lib/reentrant_frame.h"
 #include "lib/user_interface_host.h"
+#include "lib/view_controls.h"
+#include "lib/window_render.h"
+#include "platform/ui/window.h"
 
 namespace k7140::test {
 namespace {
@@ -171,7 +177,7 @@ protected:
         EXPECT_TRUE(FunctionEnabled(kOfflineParameterize));
         ScopedVariant open = Value(kOnlineParamIsOpen);
         EXPECT_TRUE(open.type() == VT_BOOL && open.Get().boolVal == VARIANT_FALSE);
-        EXPECT_FALSE(self_->State().lockHeld);
+        EXPECT_FALSE(DataSetLockHeld(self_->State()));
         EXPECT_EQ(Log()->LocksHeld(), 0);
         // The pages' reads run at periods up to 2000 ms: the DTM's table tells of every one.
         EXPECT_TRUE(self_->State().subscriptions.empty()) << self_->State().subscriptions.size() << " left";
@@ -475,7 +481,7 @@ TEST_F(DataSetLockOfDocumentsAndViews, TheDocumentAndAViewShareOneLock)
         ASSERT_EQ(OpenPage(dtm_.Get(), u"5A1B2C3D-4E5F-4061-8293-A4B5C6D7E8F9", settings, &page), S_OK);
         auto dispatching = UseFrame(FrameMode::Dispatching);
         dispatching->atCallback = [&](Callback kind, unsigned) {
-            if (kind == Callback::Lock && self_->State().lockAsked)
+            if (kind == Callback::Lock && self_->State().dataSetLock == DataSetLock::Asking)
                 step(When::WhileAsking);
         };
         VARIANT_BOOL result = VARIANT_FALSE;
@@ -487,7 +493,7 @@ TEST_F(DataSetLockOfDocumentsAndViews, TheDocumentAndAViewShareOneLock)
         EXPECT_TRUE(held);
         EXPECT_EQ(Locks(), locks + 1);
         EXPECT_EQ(Unlocks(), unlocks + (c.close == When::After ? 0 : 1));
-        EXPECT_EQ(self_->State().lockHeld, c.close == When::After);
+        EXPECT_EQ(DataSetLockHeld(self_->State()), c.close == When::After);
         step(When::After);
         ASSERT_TRUE(Settled());
         EXPECT_EQ(Locks(), locks + 1);
@@ -509,7 +515,7 @@ TEST_F(DataSetLockOfDocumentsAndViews, WhileTheLockIsAskedForTheAnswerOnItsWayIs
     auto dispatching = UseFrame(FrameMode::Dispatching);
     bool tried = false;
     dispatching->atCallback = [&](Callback kind, unsigned) {
-        if (tried || kind != Callback::Lock || !self_->State().lockAsked)
+        if (tried || kind != Callback::Lock || self_->State().dataSetLock != DataSetLock::Asking)
             return;
         tried = true;
         VARIANT_BOOL result = VARIANT_TRUE;
@@ -522,7 +528,7 @@ TEST_F(DataSetLockOfDocumentsAndViews, WhileTheLockIsAskedForTheAnswerOnItsWayIs
     StopFrame();
     ASSERT_TRUE(tried);
     EXPECT_EQ(Locks(), 1u);
-    EXPECT_TRUE(self_->State().lockHeld);
+    EXPECT_TRUE(DataSetLockHeld(self_->State()));
     ASSERT_TRUE(WorkerToldAll());
     const auto messages = Log()->CallsOf("OnErrorMessage");
     ASSERT_FALSE(messages.empty());
@@ -542,7 +548,7 @@ TEST_F(DataSetLockOfDocumentsAndViews, WhileTheLockIsAskedForTheAnswerOnItsWayIs
     dispatching = UseFrame(FrameMode::Dispatching);
     std::size_t heardBefore = 0;
     dispatching->atCallback = [&](Callback kind, unsigned) {
-        if (kind != Callback::Lock || !self_->State().lockAsked || !Host().Open().empty())
+        if (kind != Callback::Lock || self_->State().dataSetLock != DataSetLock::Asking || !Host().Open().empty())
             return;
         EXPECT_EQ(Open(View::IconView).hr, S_OK);
         heardBefore = heard.size();
@@ -554,7 +560,7 @@ TEST_F(DataSetLockOfDocumentsAndViews, WhileTheLockIsAskedForTheAnswerOnItsWayIs
     EXPECT_EQ(Tag(), tag);
     ASSERT_EQ(Host().Open().size(), 1u);
     EXPECT_EQ(Locks(), 2u);
-    EXPECT_FALSE(self_->State().lockHeld);
+    EXPECT_FALSE(DataSetLockHeld(self_->State()));
     const bool toldNotEditable = std::any_of(heard.begin() + static_cast<std::ptrdiff_t>(heardBefore), heard.end(),
                                              [](const frame::HeardCall& call) {
                                                  return call.method == "HostNotify" && call.code == 9994 &&
@@ -574,7 +580,7 @@ TEST_F(DataSetLockOfDocumentsAndViews, AViewRefusedTheLockMayEditOnceTheDocument
 {
     Frame().lock = {S_OK, false};
     ASSERT_EQ(Open(View::IconView).hr, S_OK);
-    EXPECT_FALSE(self_->State().lockHeld);
+    EXPECT_FALSE(DataSetLockHeld(self_->State()));
     Frame().lock = {S_OK, true};
     ComPtr<IUnknown> page;
     ASSERT_EQ(OpenPage(dtm_.Get(), u"7C3D4E5F-6071-4283-A4B5-C6D7E8F90A1B", {}, &page), S_OK);
@@ -589,7 +595,7 @@ TEST_F(DataSetLockOfDocumentsAndViews, AViewRefusedTheLockMayEditOnceTheDocument
     EXPECT_EQ(Tag(), u"TT R");
     EXPECT_EQ(Locks(), 2u);
     EXPECT_EQ(Unlocks(), 0u);
-    EXPECT_TRUE(self_->State().lockHeld);
+    EXPECT_TRUE(DataSetLockHeld(self_->State()));
     const bool toldEditable = std::any_of(heard.begin() + static_cast<std::ptrdiff_t>(heardBefore), heard.end(),
                                           [](const frame::HeardCall& call) {
                                               return call.method == "HostNotify" && call.code == 9994 &&
@@ -626,7 +632,7 @@ TEST_F(DataSetLockOfDocumentsAndViews, AFailedLockRequestLeavesNoViewThatSharedI
         std::u16string shared;
         auto dispatching = UseFrame(FrameMode::Dispatching);
         dispatching->atCallback = [&](Callback kind, unsigned) {
-            if (kind != Callback::Lock || !self_->State().lockAsked || !shared.empty())
+            if (kind != Callback::Lock || self_->State().dataSetLock != DataSetLock::Asking || !shared.empty())
                 return;
             const frame::OpeningReport opened = Open(View::IconView);
             EXPECT_EQ(opened.hr, S_OK);
@@ -643,7 +649,7 @@ TEST_F(DataSetLockOfDocumentsAndViews, AFailedLockRequestLeavesNoViewThatSharedI
         Frame().lock = {};
         ASSERT_FALSE(shared.empty());
         EXPECT_EQ(Host().Open().size(), 1u);
-        EXPECT_FALSE(self_->State().lockHeld);
+        EXPECT_FALSE(DataSetLockHeld(self_->State()));
         const bool toldNotEditable = std::any_of(heard.begin(), heard.end(), [](const frame::HeardCall& call) {
             return call.method == "HostNotify" && call.code == 9994 && call.text == u"0";
         });
@@ -652,6 +658,95 @@ TEST_F(DataSetLockOfDocumentsAndViews, AFailedLockRequestLeavesNoViewThatSharedI
         CloseView();
         ASSERT_TRUE(Settled());
         ExpectNothingLeft();
+        if (HasFailure())
+            return;
+    }
+}
+
+// Whether any grid of a view's window marks a line editable: the view may edit its rows.
+bool GridMarksALineEditable(HWND window)
+{
+    for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+        if (frame::HostedControlLines(child).find("[editable]") != std::string::npos || GridMarksALineEditable(child))
+            return true;
+    return false;
+}
+
+// Inside the DTM's UnlockDataSet the frame's loop runs while the frame still holds the lock for
+// the DTM. A view opened there asks for the lock once the give-back has returned, and edits
+// when the frame grants it; a SetParameters made there stores nothing and answers as for a
+// refused lock. With a frame that refuses a LockDataSet of the DTM that holds its lock, and one
+// that grants it, the frame's lock and the DTM's belief agree after every step, and no call
+// comes that a DTM keeping its lock right never makes.
+TEST_F(DataSetLockOfDocumentsAndViews, WhatComesWhileTheLockIsGivenBackWaitsForTheGiveBack)
+{
+    const struct {
+        const char* name;
+        frame::HeldLockRequest frame;
+        bool openView;
+        bool storeDocument;
+    } cases[] = {
+        {"a view opened, the frame refusing its holder", frame::HeldLockRequest::Refuse, true, false},
+        {"a view opened, the frame granting its holder", frame::HeldLockRequest::Grant, true, false},
+        {"a SetParameters, the frame refusing its holder", frame::HeldLockRequest::Refuse, false, true},
+        {"a SetParameters, the frame granting its holder", frame::HeldLockRequest::Grant, false, true},
+        {"both, the frame granting its holder", frame::HeldLockRequest::Grant, true, true},
+    };
+    const std::u16string tag = Tag();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto model = std::make_shared<frame::FrameLockModel>(c.frame);
+        Frame().lockModel = model;
+        const auto agree = [&](const char* when, bool held) {
+            SCOPED_TRACE(when);
+            for (const std::string& fault : model->TakeFaults())
+                ADD_FAILURE() << fault;
+            EXPECT_EQ(model->Holder(configured_->Tag()) == frame::LockHolder::Dtm, held);
+            EXPECT_EQ(DataSetLockHeld(self_->State()), held);
+        };
+        const frame::OpeningReport table = Open(View::TableView);
+        ASSERT_EQ(table.hr, S_OK);
+        agree("the TableView open", true);
+
+        std::u16string opened;
+        HRESULT storedHr = E_FAIL;
+        VARIANT_BOOL stored = VARIANT_TRUE;
+        model->duringCall = [&](frame::LockCall call) {
+            if (call != frame::LockCall::Unlock || !opened.empty() || storedHr != E_FAIL)
+                return;
+            if (c.openView) {
+                const frame::OpeningReport icon = Open(View::IconView);
+                EXPECT_EQ(icon.hr, S_OK);
+                opened = icon.invokeId;
+            }
+            if (c.storeDocument)
+                storedHr = configured_->SetParameters(DocumentWithTag(u"TT G"), &stored);
+        };
+        VARIANT_BOOL closed = VARIANT_FALSE;
+        Host().Close(ScopedBstr(table.invokeId).Get(), &closed);
+        frame::DispatchPendingMessages();
+        ASSERT_TRUE(PumpUntil([&] { return Host().Closing() == 0; }));
+        model->duringCall = nullptr;
+        agree("the TableView closed", c.openView);
+        EXPECT_EQ(Locks(), c.openView ? 2u : 1u);
+        EXPECT_EQ(Unlocks(), 1u);
+        if (c.storeDocument) {
+            EXPECT_EQ(storedHr, S_OK);
+            EXPECT_EQ(stored, VARIANT_FALSE);
+            EXPECT_EQ(Tag(), tag);
+        }
+        if (c.openView) {
+            ASSERT_EQ(Host().Open().size(), 1u);
+            EXPECT_TRUE(GridMarksALineEditable(frame::WindowOf(Host().Open().front().control.Get())))
+                << "the view opened during the give-back does not edit under the lock it was granted";
+            CloseView();
+        }
+        ASSERT_TRUE(Settled());
+        agree("every view closed", false);
+        EXPECT_EQ(Unlocks(), c.openView ? 2u : 1u);
+        Frame().lockModel.reset();
+        ExpectNothingLeft();
+        Log()->Clear();
         if (HasFailure())
             return;
     }

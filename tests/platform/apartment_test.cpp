@@ -186,38 +186,90 @@ TEST_F(Apartments, ACallBackIntoTheWaitingCallersApartmentIsServed)
     EXPECT_EQ(sinkThread, GetCurrentThreadId());
 }
 
-// Answers, from inside Where, the caller's thread of the call being served.
+// Answers, from inside Where, the caller's thread of the call being served, and whether the
+// thread serves a call of `asked` anywhere down the calls it serves.
 class CallerRecorder : public Counter {
 public:
     HRESULT Where(DWORD* threadId) override
     {
         answer = CoGetCallerTID(&caller);
+        servesAsked = IsServingCallOf(asked);
         return Counter::Where(threadId);
     }
     DWORD caller = 0;
     HRESULT answer = E_FAIL;
+    DWORD asked = 0;
+    bool servesAsked = false;
 };
+
+// Asked where it is, it asks another apartment's counter to ask the sink.
+class Relay : public Counter {
+public:
+    HRESULT Where(DWORD* threadId) override { return next->AskBack(sink.Get(), threadId); }
+    ComPtr<ICounter> next;
+    ComPtr<ICounter> sink;
+};
+
+template <class Object>
+ComPtr<ICounter> Own(Object** object)
+{
+    ComObject<Object>* created = nullptr;
+    ComPtr<ICounter> owned;
+    if (SUCCEEDED(ComObject<Object>::CreateInstance(&created))) {
+        owned.Attach(static_cast<ICounter*>(created));
+        *object = created;
+    }
+    return owned;
+}
 
 TEST_F(Apartments, AThreadServingACallKnowsTheThreadWaitingForIt)
 {
     ServerThread server;
     ComPtr<ICounter> proxy = server.Take();
-    ComObject<CallerRecorder>* recorder = nullptr;
-    ASSERT_EQ(ComObject<CallerRecorder>::CreateInstance(&recorder), S_OK);
-    ComPtr<ICounter> local;
-    local.Attach(static_cast<ICounter*>(recorder));
+    CallerRecorder* recorder = nullptr;
+    ComPtr<ICounter> local = Own(&recorder);
+    ASSERT_NE(local, nullptr);
+    recorder->asked = server.Id();
     DWORD sinkThread = 0;
     ASSERT_EQ(proxy->AskBack(local.Get(), &sinkThread), S_OK);
     EXPECT_EQ(recorder->answer, S_OK);
     EXPECT_EQ(recorder->caller, server.Id());
+    EXPECT_TRUE(recorder->servesAsked);
 
     // A call within the apartment, or none: no caller's thread.
     local->Where(&sinkThread);
     EXPECT_NE(recorder->answer, S_OK);
     EXPECT_EQ(recorder->caller, 0u);
+    EXPECT_FALSE(recorder->servesAsked);
     DWORD caller = 1;
     EXPECT_NE(CoGetCallerTID(&caller), S_OK);
     EXPECT_EQ(caller, 0u);
+    EXPECT_FALSE(IsServingCallOf(server.Id()));
+}
+
+// The first server's call is served here, and inside it a call of the second server's: the
+// innermost caller is the second, and the thread still serves the first one's call.
+TEST_F(Apartments, AThreadServingCallsWithinCallsKnowsEveryThreadWaitingForIt)
+{
+    ServerThread first;
+    ServerThread second;
+    ComPtr<ICounter> firstProxy = first.Take();
+    CallerRecorder* recorder = nullptr;
+    ComPtr<ICounter> sink = Own(&recorder);
+    Relay* relay = nullptr;
+    ComPtr<ICounter> relayed = Own(&relay);
+    ASSERT_NE(sink, nullptr);
+    ASSERT_NE(relayed, nullptr);
+    relay->next = second.Take();
+    relay->sink = sink;
+    recorder->asked = first.Id();
+    DWORD sinkThread = 0;
+    ASSERT_EQ(firstProxy->AskBack(relayed.Get(), &sinkThread), S_OK);
+    EXPECT_EQ(sinkThread, GetCurrentThreadId());
+    EXPECT_EQ(recorder->caller, second.Id());
+    EXPECT_TRUE(recorder->servesAsked);
+    relay->next.Reset();
+    relay->sink.Reset();
 }
 
 TEST_F(Apartments, InterfacesInVariantsCrossAsProxiesBothWays)

@@ -1,5 +1,6 @@
 #include "platform/com/apartment.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/com/apartment_internal.h"
@@ -141,6 +142,11 @@ HRESULT CallIn(const std::shared_ptr<Apartment>& target, std::function<HRESULT()
 
 DWORD ServedCallerThread() { return t_servedCallers.empty() ? 0 : t_servedCallers.back(); }
 
+bool ServesCallOf(DWORD callerThread)
+{
+    return callerThread != 0 && std::find(t_servedCallers.begin(), t_servedCallers.end(), callerThread) != t_servedCallers.end();
+}
+
 void PostIn(const std::shared_ptr<Apartment>& target, std::function<HRESULT()> work)
 {
     if (target == nullptr)
@@ -204,6 +210,8 @@ HRESULT CoGetCallerTID(DWORD* threadId)
     // Every apartment is a thread of this process; outside a call no caller's id is set.
     return *threadId != 0 ? S_OK : E_OUTOFMEMORY;
 }
+
+bool IsServingCallOf(DWORD threadId) { return com_apartment::ServesCallOf(threadId); }
 
 HRESULT CoGetApartmentType(APTTYPE* type, APTTYPEQUALIFIER* qualifier)
 {

@@ -27,6 +27,8 @@ struct Call {
 // The thread that waits for the call the calling thread serves now (the innermost one); 0
 // when it serves none, or only work handed over without waiting.
 DWORD ServedCallerThread();
+// Whether a call the calling thread serves now, at any depth, is one that callerThread waits for.
+bool ServesCallOf(DWORD callerThread);
 
 class Apartment {
 public:

@@ -33,3 +33,8 @@ HRESULT CoGetApartmentType(APTTYPE* type, APTTYPEQUALIFIER* qualifier);
 // While the calling thread serves a call from another apartment (the innermost one): that
 // caller's thread id and S_OK. Otherwise 0 and E_OUTOFMEMORY, the answer for an id not set.
 HRESULT CoGetCallerTID(DWORD* threadId);
+// Not a function of Windows, whose CoGetCallerTID names only the innermost caller: whether the
+// calling thread serves a call of threadId anywhere in the stack of calls from other apartments
+// it serves now. threadId then waits for the calling thread, also when the innermost call is
+// another thread's (a call it made while it served threadId's).
+bool IsServingCallOf(DWORD threadId);
