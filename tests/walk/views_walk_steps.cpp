@@ -1,0 +1,100 @@
+#include "walk/views_walk_steps.h"
+
+#include <utility>
+#include <vector>
+
+namespace k7140::test {
+
+ViewsStep DrawViewsStep(WalkRandom& random, bool viewOpen, bool stepArmed)
+{
+    ViewsStep step;
+    const unsigned armed = stepArmed ? 0u : 1u;
+    step.place = random.Weighted(std::vector<std::pair<ViewsStepPlace, unsigned>>{
+        {ViewsStepPlace::Now, 5},
+        {ViewsStepPlace::InsideSend, 2 * armed},
+        {ViewsStepPlace::InsideSaveRequest, 2 * armed}});
+    const unsigned inView = viewOpen || step.place != ViewsStepPlace::Now ? 1u : 0u;
+    step.kind = random.Weighted(std::vector<std::pair<ViewsStepKind, unsigned>>{
+        {ViewsStepKind::OpenView, viewOpen ? 0u : 6u},
+        {ViewsStepKind::ChooseChannel, 6 * inView},
+        {ViewsStepKind::ChooseMode, 4 * inView},
+        {ViewsStepKind::SwitchPage, 1 * inView},
+        {ViewsStepKind::Apply, 2 * inView},
+        {ViewsStepKind::Ok, 2 * inView},
+        {ViewsStepKind::Close, 2 * inView},
+        {ViewsStepKind::TableViewStore, 2},
+        {ViewsStepKind::Document, 2},
+        {ViewsStepKind::FrameCloses, 1 * inView},
+        {ViewsStepKind::Language, 1}});
+    step.answer = random.Weighted(std::vector<std::pair<Answer, unsigned>>{
+        {Answer::Yes, 3}, {Answer::No, 1}, {Answer::Cancel, step.kind == ViewsStepKind::FrameCloses ? 0u : 1u}});
+    step.pick = random.Below(12);
+    return step;
+}
+
+const char* AnswerButton(Answer answer)
+{
+    switch (answer) {
+    case Answer::Yes:
+        return "Yes";
+    case Answer::No:
+        return "No";
+    case Answer::Cancel:
+        return "Cancel";
+    }
+    return "?";
+}
+
+std::string Describe(const ViewsStep& step)
+{
+    std::string text;
+    switch (step.kind) {
+    case ViewsStepKind::OpenView:
+        text = "open the Parametrization view";
+        break;
+    case ViewsStepKind::ChooseChannel:
+        text = "choose a channel";
+        break;
+    case ViewsStepKind::ChooseMode:
+        text = "choose a target mode";
+        break;
+    case ViewsStepKind::SwitchPage:
+        text = "switch the page";
+        break;
+    case ViewsStepKind::Apply:
+        text = "Apply";
+        break;
+    case ViewsStepKind::Ok:
+        text = "OK";
+        break;
+    case ViewsStepKind::Close:
+        text = std::string("Close, answered ") + AnswerButton(step.answer);
+        break;
+    case ViewsStepKind::TableViewStore:
+        text = "the measurement type stored through a TableView";
+        break;
+    case ViewsStepKind::Document:
+        text = "SetParameters with a document";
+        break;
+    case ViewsStepKind::Language:
+        text = "the frame switches the language";
+        break;
+    case ViewsStepKind::FrameCloses:
+        text = std::string("the frame closes the view, answered ") + AnswerButton(step.answer);
+        break;
+    }
+    text += " (pick " + std::to_string(step.pick) + ")";
+    switch (step.place) {
+    case ViewsStepPlace::Now:
+        break;
+    case ViewsStepPlace::InsideSend:
+        text += ", inside the DTM's next send to its worker";
+        break;
+    case ViewsStepPlace::InsideSaveRequest:
+        text += ", inside the DTM's next SaveRequest";
+        break;
+    }
+    return text;
+}
+
+}  // namespace k7140::test

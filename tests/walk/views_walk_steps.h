@@ -1,0 +1,47 @@
+// The steps of the walk of the views: what the user does in the Parametrization view of the
+// online transmitter (choices in its rows, pages, Apply, OK, Close and the answer to its
+// question) and what the frame does meanwhile (the measurement type stored through the
+// TableView, a parameter document brought by SetParameters, the language switched, the view
+// closed), each made at
+// once or inside the DTM's next callback of a kind, while the dispatching frame's loop runs.
+#pragma once
+
+#include <string>
+
+#include "walk/walk.h"
+
+namespace k7140::test {
+
+enum class ViewsStepKind {
+    OpenView,         // the Parametrization view, when none is open
+    ChooseChannel,    // the user chooses in the first AI block's channel (its page shown first)
+    ChooseMode,       // and in the block's target mode
+    SwitchPage,       // another page of the view's tree
+    Apply,
+    Ok,
+    Close,            // the view's Close; a question is answered as the step says
+    TableViewStore,   // the frame's user stores the measurement type through a TableView
+    Document,         // the frame's SetParameters brings another measurement type or mode
+    FrameCloses,      // the frame closes the view; a question is answered as the step says
+    Language,         // the frame switches the DTM's language, German and back
+};
+
+// Where a step is made: at once, or inside the DTM's next send to its worker or save request,
+// where the frame's loop runs.
+enum class ViewsStepPlace { Now, InsideSend, InsideSaveRequest };
+
+enum class Answer { Yes, No, Cancel };
+
+struct ViewsStep {
+    ViewsStepKind kind = ViewsStepKind::OpenView;
+    ViewsStepPlace place = ViewsStepPlace::Now;
+    Answer answer = Answer::Yes;  // to a question the step's close or write asks
+    unsigned pick = 0;            // which item, page or value the step takes
+};
+
+// The next step: the view opened when none is, at most one step armed at a time.
+ViewsStep DrawViewsStep(WalkRandom& random, bool viewOpen, bool stepArmed);
+std::string Describe(const ViewsStep& step);
+const char* AnswerButton(Answer answer);
+
+}  // namespace k7140::test
