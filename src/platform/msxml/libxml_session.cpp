@@ -8,6 +8,8 @@
 
 #include <libxml/xmlsave.h>
 
+#include "platform/msxml/xml_block_cache.h"
+
 namespace msxml {
 namespace {
 // libxml2 reports through these unless a caller asks for its errors; the DOM takes
@@ -48,7 +50,10 @@ void RefuseDocumentType(void* context, const xmlChar*, const xmlChar*, const xml
 void EnsureLibxml()
 {
     static std::once_flag once;
-    std::call_once(once, [] { xmlInitParser(); });
+    std::call_once(once, [] {
+        UseXmlBlockCache();
+        xmlInitParser();
+    });
     // The error handlers are per thread in libxml2.
     thread_local bool silenced = false;
     if (!silenced) {
