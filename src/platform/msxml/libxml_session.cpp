@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include <libxml/xmlsave.h>
+#include <libxml/xmlIO.h>
 
 #include "platform/msxml/xml_block_cache.h"
 
@@ -195,13 +195,15 @@ int PassWritten(void* context, const char* text, int length)
     }
 }
 
+// The tree's text is UTF-8 already: written in that encoding, it goes to the receiver through
+// no encoder (which would copy every piece once more), characters outside ASCII as they are.
 bool Write(xmlNode* node, TextReceiver* out)
 {
-    xmlSaveCtxt* save = xmlSaveToIO(PassWritten, nullptr, out, "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_AS_XML);
-    if (save == nullptr)
+    xmlOutputBuffer* buffer = xmlOutputBufferCreateIO(PassWritten, nullptr, out, nullptr);
+    if (buffer == nullptr)
         return false;
-    xmlSaveTree(save, node);
-    return xmlSaveClose(save) >= 0;
+    xmlNodeDumpOutput(buffer, node->doc, node, 0, 0, "UTF-8");
+    return xmlOutputBufferClose(buffer) >= 0;
 }
 
 bool WriteCopy(xmlNode* node, TextReceiver* out)
