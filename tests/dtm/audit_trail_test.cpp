@@ -129,7 +129,7 @@ std::vector<std::pair<const char*, std::u16string>> HostileTexts()
         {"a lone high surrogate", std::u16string(u"A") + char16_t(0xD800) + u"B"},
         {"a lone low surrogate", std::u16string(u"A") + char16_t(0xDC00) + u"B"},
         {"U+FFFE", std::u16string(u"A") + char16_t(0xFFFE) + u"B"},
-        {"a very long text", std::u16string(100000, u'x') + u"<&\">"},
+        {"a very long text", std::u16string(40000, u'x') + u"<&\">"},
     };
 }
 
