@@ -82,7 +82,9 @@ void* Allocate(std::size_t size)
         blocks.bytes -= BytesOfClass(c);
         return block;
     }
-    return std::malloc(size);
+    // A block of the class's whole room: freed, it is kept in that class again, also where
+    // malloc_usable_size answers the size asked for rather than the room (the sanitizers).
+    return std::malloc(c < kClasses ? BytesOfClass(c) : size);
 }
 
 void Free(void* memory)
