@@ -69,6 +69,10 @@ std::u16string Filled(std::u16string_view pattern, std::initializer_list<std::u1
     }
 }
 
+// A document this long may hold an attribute value longer than the parser reads (ten million
+// bytes of UTF-8, three at most for each character): its texts can decide whether it loads.
+constexpr std::size_t kLongestDocumentOfItsShape = 3'000'000;
+
 // The event's descriptor attribute, or a single blank for none.
 std::u16string DescriptorAttribute(BSTR descriptor)
 {
@@ -165,14 +169,16 @@ void AuditTrailPart::CheckParameterEvent(const std::u16string& document, bool wi
     if (handler == nullptr)
         return;
     CheckedShape& shape = checkedShapes_[withDescriptor ? 1 : 0];
-    if (shape.handler == handler && shape.schemaGeneration == handler->SchemaGeneration())
+    const bool ofItsShape = document.size() <= kLongestDocumentOfItsShape;
+    if (ofItsShape && shape.handler == handler && shape.schemaGeneration == handler->SchemaGeneration())
         return;
     ComPtr<IXMLDOMDocument2> checked;
     VARIANT_BOOL loaded = VARIANT_FALSE;
     handler->LoadXMLDocument(ScopedBstr(document), checked.GetAddressOf(), &loaded);
     // A load that succeeds calls nothing outside the DTM: the generation read now is the one
     // of the schemas it validated against (a schema it added on the way included).
-    shape = loaded == VARIANT_TRUE ? CheckedShape{handler, handler->SchemaGeneration()} : CheckedShape{};
+    if (ofItsShape)
+        shape = loaded == VARIANT_TRUE ? CheckedShape{handler, handler->SchemaGeneration()} : CheckedShape{};
 }
 
 HRESULT AuditTrailPart::SendDeviceStatusEvent(BSTR descriptor, VARIANT statusFlag, VARIANT enumeratorIndex,

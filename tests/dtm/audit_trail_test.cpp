@@ -199,6 +199,29 @@ TEST_F(AuditTrail, WithoutItsSchemaEachParameterEventReportsItsDocument)
     std::filesystem::remove_all(folder);
 }
 
+// A text can keep a parameter event's document from loading by its length alone: the parser
+// reads no attribute value of more than ten million bytes. Such a document is reported though
+// documents of its shape loaded before, and still sent.
+TEST_F(AuditTrail, AnEventTooLongToLoadIsReportedAfterOthersOfItsShape)
+{
+    UiDtm d;
+    ASSERT_TRUE(d.Configure());
+    auto audit = d.As<IAuditTrail>();
+    const auto reports = [&] {
+        std::size_t n = 0;
+        for (const auto& call : d.log->CallsOf("OnErrorMessage"))
+            n += call.text.find(u"LoadXMLDocument") != std::u16string::npos ? 1 : 0;
+        return n;
+    };
+    const ScopedBstr name(u"Tag (VT_BSTR)"), shortText(u"a");
+    ASSERT_EQ(S_OK, audit->SendParameterEvent(nullptr, name.Get(), shortText.Get(), shortText.Get()));
+    const ScopedBstr longText(std::u16string(3'400'000, u'\u20AC'));  // three bytes each in UTF-8
+    ASSERT_EQ(S_OK, audit->SendParameterEvent(nullptr, name.Get(), shortText.Get(), longText.Get()));
+    EXPECT_TRUE(PumpUntil([&] { return reports() >= 1; }));
+    EXPECT_EQ(1u, reports());
+    EXPECT_EQ(2u, Entries(d).size());
+}
+
 TEST_F(AuditTrail, DeviceStatusEventsNameTheirFlag)
 {
     UiDtm d;
