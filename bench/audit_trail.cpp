@@ -1,5 +1,6 @@
-// One value change with the audit trail on: the entry's document is built, checked against
-// the audit-trail schema and handed to the frame, besides the store itself.
+// One value change with the audit trail on: the entry's document is built and handed to the
+// frame, besides the store itself. The DTM checks a document of its shape against the
+// audit-trail schema once, not on every change: its texts cannot change the outcome.
 #include <benchmark/benchmark.h>
 
 #include "dtm/quortex_6620_revision_2.h"

@@ -8,8 +8,12 @@
 
 #include <sys/resource.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlmemory.h>
 
 #include "dtm/quortex_6620_revision_2.h"
 #include "interfaces/IDtm.h"
@@ -82,7 +86,8 @@ void BM_GetParameters(benchmark::State& state)
 }
 BENCHMARK(BM_GetParameters)->Unit(benchmark::kMicrosecond);
 
-// The least a DOM can do for the same document: libxml2 parses its text and writes it again.
+// The least a DOM can do for the same document: libxml2 parses its text and writes it again,
+// with the allocator libxml2 has in this process (the DOM's cache of small blocks).
 bool BareParseAndSerialise(const std::string& text)
 {
     xmlDoc* doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, "UTF-8", XML_PARSE_NONET);
@@ -96,8 +101,25 @@ bool BareParseAndSerialise(const std::string& text)
     return size > 0;
 }
 
-// Page faults of the process so far: a call that makes and frees large blocks faults on
-// them again each time.
+// f's result with libxml2 on the C library's allocator, as libxml2 comes, rather than the one
+// the DOM gave it: the figure beside the one above shows what the DOM's cache of small blocks
+// gives every parse.
+template <class F>
+double WithCAllocator(F&& f)
+{
+    xmlFreeFunc freeFunction = nullptr;
+    xmlMallocFunc mallocFunction = nullptr;
+    xmlReallocFunc reallocFunction = nullptr;
+    xmlStrdupFunc strdupFunction = nullptr;
+    xmlMemGet(&freeFunction, &mallocFunction, &reallocFunction, &strdupFunction);
+    xmlMemSetup(std::free, std::malloc, std::realloc, strdup);
+    const double result = f();
+    xmlMemSetup(freeFunction, mallocFunction, reallocFunction, strdupFunction);
+    return result;
+}
+
+// Page faults of the process so far: a call whose freed blocks the C library gave back to
+// the system faults on them again the next time.
 long MinorFaults()
 {
     rusage usage{};
@@ -123,15 +145,19 @@ void BM_GetParametersBesideBareLibxml2(benchmark::State& state)
     state.counters["page_faults_per_call"] =
         static_cast<double>(MinorFaults() - faultsBefore) / static_cast<double>(state.iterations());
     // The quickest of rounds of each: other work on the machine only ever slows a run.
-    double ours = 1e9, bare = 1e9;
+    double ours = 1e9, bare = 1e9, bareOnCAllocator = 1e9;
+    const auto bareRound = [&] { return bench::MeanSeconds([&] { return BareParseAndSerialise(text); }); };
     for (int round = 0, rounds = bench::Sized(10, 1); round < rounds; ++round) {
         ours = std::min(ours, bench::MeanSeconds(get));
-        bare = std::min(bare, bench::MeanSeconds([&] { return BareParseAndSerialise(text); }));
+        bare = std::min(bare, bareRound());
+        bareOnCAllocator = std::min(bareOnCAllocator, WithCAllocator(bareRound));
     }
     state.counters["get_parameters_us"] = ours * 1e6;
     state.counters["bare_libxml2_us"] = bare * 1e6;
     state.counters["ratio"] = ours / bare;
-    state.counters["limit"] = 2;
+    state.counters["bare_libxml2_c_allocator_us"] = bareOnCAllocator * 1e6;
+    state.counters["ratio_c_allocator"] = ours / bareOnCAllocator;
+    state.counters["limit"] = 1.5;
     state.counters["document_bytes"] = static_cast<double>(text.size());
 }
 BENCHMARK(BM_GetParametersBesideBareLibxml2)->Unit(benchmark::kMicrosecond);

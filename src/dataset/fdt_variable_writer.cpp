@@ -38,19 +38,19 @@ const VariableNames& Names()
 
 // Sets an attribute of an element made by AppendElement, straight on the element (a
 // variable has five; going through the attribute map made four objects for each). A text
-// that XML cannot carry whole is written as XmlCarriableText gives it.
+// that XML cannot carry whole, which the DOM refuses, is written as XmlCarriableText gives it.
 HRESULT SetAttribute(IXMLDOMElement* element, BSTR name, BSTR text)
 {
-    const std::u16string_view view(text, text == nullptr ? 0 : SysStringLen(text));
-    if (!IsXmlCarriable(view)) {
-        const ScopedBstr carried(XmlCarriableText(view));
-        return carried.Get() != nullptr ? SetAttribute(element, name, carried.Get()) : E_OUTOFMEMORY;
-    }
     VARIANT value;
     VariantInit(&value);
     value.vt = VT_BSTR;
     value.bstrVal = text;  // lent for the call: setAttribute copies it
-    return element->setAttribute(name, value);
+    const HRESULT hr = element->setAttribute(name, value);
+    const std::u16string_view view(text, text == nullptr ? 0 : SysStringLen(text));
+    if (hr != E_INVALIDARG || IsXmlCarriable(view))
+        return hr;
+    const ScopedBstr carried(XmlCarriableText(view));
+    return carried.Get() != nullptr ? SetAttribute(element, name, carried.Get()) : E_OUTOFMEMORY;
 }
 HRESULT SetAttribute(IXMLDOMElement* element, BSTR name, std::u16string_view text)
 {

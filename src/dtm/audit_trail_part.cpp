@@ -2,7 +2,9 @@
 // document is built: callers pass plain texts.
 #include "dtm/audit_trail_part.h"
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "interfaces/IStateControl.h"
 #include "platform/automation/format.h"
@@ -43,6 +45,33 @@ std::u16string_view View(BSTR text)
 }
 
 std::u16string Escaped(BSTR text) { return EscapedXmlText(View(text)); }
+
+// The template with each "%s" filled by the next text in turn. A parameter event is written
+// for every changed value, so its document is put together here rather than through the
+// printf formatter.
+std::u16string Filled(std::u16string_view pattern, std::initializer_list<std::u16string_view> texts)
+{
+    std::size_t size = pattern.size();
+    for (const std::u16string_view text : texts)
+        size += text.size();
+    std::u16string out;
+    out.reserve(size);
+    auto next = texts.begin();
+    for (std::size_t at = 0;;) {
+        const std::size_t mark = pattern.find(u"%s", at);
+        if (mark == std::u16string_view::npos || next == texts.end()) {
+            out.append(pattern.substr(at));
+            return out;
+        }
+        out.append(pattern.substr(at, mark - at));
+        out.append(*next++);
+        at = mark + 2;
+    }
+}
+
+// A document this long may hold an attribute value longer than the parser reads (ten million
+// bytes of UTF-8, three at most for each character): its texts can decide whether it loads.
+constexpr std::size_t kLongestDocumentOfItsShape = 3'000'000;
 
 // The event's descriptor attribute, or a single blank for none.
 std::u16string DescriptorAttribute(BSTR descriptor)
@@ -127,15 +156,29 @@ HRESULT AuditTrailPart::SendParameterEvent(BSTR descriptor, BSTR name, BSTR chan
     auto frame = FrameAuditTrail();
     if (frame == nullptr)
         return E_FAIL;
-    const std::u16string document = FormatWide(kParameterEventTemplate, attribute.c_str(), Escaped(name).c_str(),
-                                               Escaped(changedFrom).c_str(), Escaped(changedTo).c_str());
+    const std::u16string document =
+        Filled(kParameterEventTemplate, {attribute, Escaped(name), Escaped(changedFrom), Escaped(changedTo)});
     // Checked against the audit-trail schema for the DTM's own diagnostics; sent in any case.
-    if (Members().xmlHandler != nullptr) {
-        ComPtr<IXMLDOMDocument2> checked;
-        VARIANT_BOOL loaded = VARIANT_FALSE;
-        Members().xmlHandler->LoadXMLDocument(ScopedBstr(document), checked.GetAddressOf(), &loaded);
-    }
+    CheckParameterEvent(document, SysStringLen(descriptor) > 0);
     return Send(frame.Get(), document);
+}
+
+void AuditTrailPart::CheckParameterEvent(const std::u16string& document, bool withDescriptor)
+{
+    FdtXmlHandlerImpl* handler = Members().xmlHandler.get();
+    if (handler == nullptr)
+        return;
+    CheckedShape& shape = checkedShapes_[withDescriptor ? 1 : 0];
+    const bool ofItsShape = document.size() <= kLongestDocumentOfItsShape;
+    if (ofItsShape && shape.handler == handler && shape.schemaGeneration == handler->SchemaGeneration())
+        return;
+    ComPtr<IXMLDOMDocument2> checked;
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    handler->LoadXMLDocument(ScopedBstr(document), checked.GetAddressOf(), &loaded);
+    // A load that succeeds calls nothing outside the DTM: the generation read now is the one
+    // of the schemas it validated against (a schema it added on the way included).
+    if (ofItsShape)
+        shape = loaded == VARIANT_TRUE ? CheckedShape{handler, handler->SchemaGeneration()} : CheckedShape{};
 }
 
 HRESULT AuditTrailPart::SendDeviceStatusEvent(BSTR descriptor, VARIANT statusFlag, VARIANT enumeratorIndex,

@@ -8,6 +8,8 @@
 // the members of DtmMembers and otherwise reach each other through the object's interfaces.
 #pragma once
 
+#include <memory>
+
 #include "dataset/state_flags.h"
 #include "dtm/audit_trail_part.h"
 #include "dtm/channel_part.h"
@@ -25,6 +27,8 @@
 #include "platform/com/com_object.h"
 
 namespace k7140 {
+
+struct BuiltChannelTopology;
 
 // The shared members, a base of their own so that they exist before the first part is
 // constructed and after the last part is destroyed.
@@ -147,6 +151,11 @@ protected:
     {
         return ApplyUserLevelToStateFlags(ParameterData(), userLevel);
     }
+
+private:
+    // The channel topology as GetChannelTopology last built it, with all it was built from;
+    // null while there is none to hand out again.
+    std::shared_ptr<const BuiltChannelTopology> channelTopology_;
 };
 
 }  // namespace k7140

@@ -1,5 +1,7 @@
 // IModuleConfiguration: the device's module configuration (parameter 103), the process
 // channels rebuilt from it, and the channel topology of the parameter document.
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -156,43 +158,205 @@ HRESULT ReadModuleConfiguration(DtmMembers& m, IXMLDOMDocument2* document, std::
     return S_OK;
 }
 
-// The module configuration's Module elements, when the value is XML that loads.
-std::vector<ComPtr<IXMLDOMNode>> ModuleElements(DtmMembers& m, const VARIANT& value, ComPtr<IXMLDOMDocument2>* document)
+// A module of the configuration as the topology writes it. A moduleTypeId that is no
+// non-negative integer is 0 and a configuration that is not hexadecimal pairs empty, so that
+// the document keeps to its ui4 and bin.hex types; the texts are escaped.
+struct ModuleFacts {
+    LONG typeId = 0;
+    std::u16string configuration;
+    std::u16string name;
+};
+
+ModuleFacts ReadModuleFacts(IXMLDOMNode* module)
 {
-    std::vector<ComPtr<IXMLDOMNode>> modules;
+    ModuleFacts facts;
+    std::u16string value;
+    bool found = false;
+    ReadOptionalText(&value, &found, module, u"@moduleId");
+    if (!found || !ParseInteger(value, &facts.typeId) || facts.typeId < 0)
+        facts.typeId = 0;
+    ReadOptionalText(&value, &found, module, u"@config");
+    if (IsHexPairs(value))
+        facts.configuration = EscapedXmlText(value);
+    ReadOptionalText(&value, &found, module, u"@name");
+    facts.name = EscapedXmlText(value);
+    return facts;
+}
+
+// The modules of the configuration value, when it is XML that loads; *failed tells a text
+// that was loaded and did not load (the handler has reported why).
+std::vector<ModuleFacts> ConfiguredModules(DtmMembers& m, const VARIANT& value, bool* failed)
+{
+    *failed = false;
+    std::vector<ModuleFacts> modules;
     if (value.vt != VT_BSTR || SysStringLen(value.bstrVal) == 0 || value.bstrVal[0] != u'<' || m.xmlHandler == nullptr)
         return modules;
+    ComPtr<IXMLDOMDocument2> document;
     VARIANT_BOOL loaded = VARIANT_FALSE;
-    if (FAILED(m.xmlHandler->LoadXMLDocument(value.bstrVal, document->GetAddressOf(), &loaded)) ||
-        loaded != VARIANT_TRUE)
+    if (FAILED(m.xmlHandler->LoadXMLDocument(value.bstrVal, document.GetAddressOf(), &loaded)) ||
+        loaded != VARIANT_TRUE) {
+        *failed = true;
         return modules;
-    if (FAILED(SelectAll(document->Get(), u"//Module", &modules)))
-        modules.clear();
+    }
+    std::vector<ComPtr<IXMLDOMNode>> nodes;
+    if (SUCCEEDED(SelectAll(document.Get(), u"//Module", &nodes)))
+        for (const ComPtr<IXMLDOMNode>& node : nodes)
+            modules.push_back(ReadModuleFacts(node.Get()));
     return modules;
 }
 
-// The start of a module's InternalChannel element with its first reference line. A
-// moduleTypeId that is no non-negative integer is 0 and a configuration that is not
-// hexadecimal pairs empty, so that the document keeps to its ui4 and bin.hex types.
-HRESULT ModuleStart(IXMLDOMNode* module, LONG index, std::u16string_view referenceLine, std::u16string* text)
+// The start of a module's InternalChannel element with its first reference line.
+HRESULT ModuleStart(const ModuleFacts& module, LONG index, std::u16string_view referenceLine, std::u16string* text)
 {
-    std::u16string value;
-    bool found = false;
-    LONG typeId = 0;
-    ReadOptionalText(&value, &found, module, u"@moduleId");
-    if (!found || !ParseInteger(value, &typeId) || typeId < 0)
-        typeId = 0;
-    ReadOptionalText(&value, &found, module, u"@config");
-    const std::u16string configuration = IsHexPairs(value) ? EscapedXmlText(value) : std::u16string();
-    ReadOptionalText(&value, &found, module, u"@name");
-    const std::u16string name = EscapedXmlText(value);
     const std::u16string line(referenceLine);
     ScopedBstr start;
-    const HRESULT hr = FormatBstr(start.Receive(), kModuleStartTemplate, static_cast<int>(index), static_cast<int>(typeId),
-                                  static_cast<int>(index), configuration.c_str(), name.c_str(), line.c_str());
+    const HRESULT hr =
+        FormatBstr(start.Receive(), kModuleStartTemplate, static_cast<int>(index), static_cast<int>(module.typeId),
+                   static_cast<int>(index), module.configuration.c_str(), module.name.c_str(), line.c_str());
     if (SUCCEEDED(hr))
         text->assign(start.View());
     return hr;
+}
+
+std::u16string_view TextOf(BSTR text)
+{
+    return text == nullptr ? std::u16string_view() : std::u16string_view(text, SysStringLen(text));
+}
+
+// The module index the named channel of the collection answers (-1 when it answers none);
+// none for a channel the collection does not give or one without a module.
+std::optional<LONG> ChannelModuleIndex(IFdtChannelCollection* collection, const std::u16string& name)
+{
+    ComPtr<IFdtChannel> channel;
+    const ScopedVariant key(name);
+    if (FAILED(collection->Item(key, channel.GetAddressOf())) || channel == nullptr)
+        return std::nullopt;
+    ComPtr<IChannelModule> module;
+    if (FAILED(channel->QueryInterface(IID_IChannelModule, reinterpret_cast<void**>(module.GetAddressOf()))) ||
+        module == nullptr)
+        return std::nullopt;
+    LONG index = -1;
+    module->GetModuleIndex(&index);
+    return index;
+}
+
+}  // namespace
+
+// The texts of a channel topology and all they were built from: the module configuration's
+// text (read with the handler's schemas as they stood), the channel references and the module
+// index each referenced channel answered. Everything but the channels' answers is compared as
+// it is, so a change of any kind (the value stored, channels added, removed or loaded) builds
+// the topology anew; the channels are asked again on every call, their module index being
+// theirs to change.
+struct BuiltChannelTopology {
+    ULONG schemaGeneration = 0;
+    bool configurationIsText = false;
+    std::u16string configuration;
+    std::vector<ModuleFacts> modules;
+    std::u16string channelReferences;
+    std::vector<std::u16string> names;  // of the references, in order
+    std::vector<std::optional<LONG>> moduleIndexes;  // what each answered
+    std::optional<std::u16string> references;
+    std::optional<std::u16string> topology;
+};
+
+namespace {
+
+bool SameConfiguration(const BuiltChannelTopology& built, ULONG schemaGeneration, const VARIANT& value)
+{
+    const bool isText = value.vt == VT_BSTR;
+    return built.schemaGeneration == schemaGeneration && built.configurationIsText == isText &&
+           (!isText || built.configuration == TextOf(value.bstrVal));
+}
+
+bool SameChannels(const BuiltChannelTopology& built, BSTR channelReferences, IFdtChannelCollection* collection)
+{
+    if (built.channelReferences != TextOf(channelReferences))
+        return false;
+    for (std::size_t i = 0; i < built.names.size(); ++i)
+        if (ChannelModuleIndex(collection, built.names[i]) != built.moduleIndexes[i])
+            return false;
+    return true;
+}
+
+// The references and topology texts of built's modules and the channel references; *failed
+// tells references that did not load (reported).
+HRESULT BuildChannelTopology(DtmMembers& m, BSTR channelReferences, IFdtChannelCollection* collection,
+                             BuiltChannelTopology* built, bool* failed)
+{
+    *failed = false;
+    built->channelReferences = TextOf(channelReferences);
+    std::vector<std::u16string> moduleTexts(built->modules.size());
+    std::u16string unassigned;
+    std::vector<ComPtr<IXMLDOMNode>> nodes;
+    HRESULT hr = S_OK;
+    if (!built->channelReferences.empty() && m.xmlHandler != nullptr) {
+        const ScopedBstr wrapped(std::u16string(kReferenceWrapperStart) + built->channelReferences +
+                                 std::u16string(kReferenceWrapperEnd));
+        ComPtr<IXMLDOMDocument2> document;
+        VARIANT_BOOL loaded = VARIANT_FALSE;
+        hr = m.xmlHandler->LoadXMLDocument(wrapped.Get(), document.GetAddressOf(), &loaded);
+        if (FAILED(hr))
+            return hr;
+        if (loaded != VARIANT_TRUE) {
+            *failed = true;
+            m.xmlHandler->ParseError(document.Get());
+        } else if (FAILED(hr = SelectAll(document.Get(), u"FDT/fdt:ChannelReferences/fdt:ChannelReference", &nodes))) {
+            return hr;
+        }
+    }
+    for (const ComPtr<IXMLDOMNode>& node : nodes) {
+        std::u16string name;
+        bool found = false;
+        ReadOptionalText(&name, &found, node.Get(), u"@idref");
+        const std::optional<LONG> answered = ChannelModuleIndex(collection, name);
+        built->names.push_back(name);
+        built->moduleIndexes.push_back(answered);
+        if (!answered)
+            continue;
+        const LONG index = *answered;
+        const std::u16string escaped = EscapedXmlText(name);
+        ScopedBstr line;
+        hr = FormatBstr(line.Receive(), kReferenceTemplate, escaped.c_str());
+        if (FAILED(hr))
+            return hr;
+        // A channel of no module, or of one the configuration does not hold, is unassigned.
+        if (index < 0 || static_cast<std::size_t>(index) >= moduleTexts.size()) {
+            unassigned += line.View();
+            continue;
+        }
+        std::u16string& text = moduleTexts[static_cast<std::size_t>(index)];
+        if (text.empty()) {
+            hr = ModuleStart(built->modules[static_cast<std::size_t>(index)], index, line.View(), &text);
+            if (FAILED(hr))
+                return hr;
+        } else {
+            text += line.View();
+        }
+    }
+
+    ScopedBstr referencesText, topologyText;
+    if (!unassigned.empty() && FAILED(hr = FormatBstr(referencesText.Receive(), kReferencesTemplate, unassigned.c_str())))
+        return hr;
+    std::u16string modulesText;
+    for (const std::u16string& text : moduleTexts)
+        if (!text.empty())
+            modulesText += text + std::u16string(kModuleEnd);
+    if (!modulesText.empty() && FAILED(hr = FormatBstr(topologyText.Receive(), kTopologyTemplate, modulesText.c_str())))
+        return hr;
+    if (referencesText.Get() != nullptr)
+        built->references.emplace(referencesText.View());
+    if (topologyText.Get() != nullptr)
+        built->topology.emplace(topologyText.View());
+    return S_OK;
+}
+
+HRESULT HandOut(const std::optional<std::u16string>& text, BSTR* out)
+{
+    if (!text)
+        return S_OK;
+    *out = SysAllocStringLen(text->data(), static_cast<UINT>(text->size()));
+    return *out != nullptr ? S_OK : E_OUTOFMEMORY;
 }
 
 }  // namespace
@@ -323,8 +487,14 @@ HRESULT DtmBase::GetChannelTopology(BSTR* references, BSTR* topology)
     HRESULT hr = ModuleConfigurationValue(configuration.Receive());
     if (FAILED(hr))
         return hr;
-    ComPtr<IXMLDOMDocument2> configurationDocument;
-    const std::vector<ComPtr<IXMLDOMNode>> modules = ModuleElements(m, configuration.Get(), &configurationDocument);
+    // Held for the calls below, which reach channel objects that may call this again.
+    const std::shared_ptr<const BuiltChannelTopology> built = channelTopology_;
+    const ULONG schemaGeneration = m.xmlHandler != nullptr ? m.xmlHandler->SchemaGeneration() : 0;
+    const bool sameConfiguration = built != nullptr && SameConfiguration(*built, schemaGeneration, configuration.Get());
+    bool failed = false;
+    std::vector<ModuleFacts> modules;
+    if (!sameConfiguration)
+        modules = ConfiguredModules(m, configuration.Get(), &failed);
 
     ComPtr<IFdtChannelCollection> collection;
     hr = GetChannels(collection.GetAddressOf());
@@ -343,68 +513,34 @@ HRESULT DtmBase::GetChannelTopology(BSTR* references, BSTR* topology)
     hr = static_cast<IChannelControl*>(this)->GetChannelReferences(channelReferences.Receive());
     if (FAILED(hr))
         return hr;
-    std::vector<std::u16string> moduleTexts(modules.size());
-    std::u16string unassigned;
-    std::vector<ComPtr<IXMLDOMNode>> nodes;
-    if (channelReferences.Length() != 0 && m.xmlHandler != nullptr) {
-        const ScopedBstr wrapped(std::u16string(kReferenceWrapperStart) + std::u16string(channelReferences.View()) +
-                                 std::u16string(kReferenceWrapperEnd));
-        ComPtr<IXMLDOMDocument2> document;
-        VARIANT_BOOL loaded = VARIANT_FALSE;
-        hr = m.xmlHandler->LoadXMLDocument(wrapped.Get(), document.GetAddressOf(), &loaded);
-        if (FAILED(hr))
-            return hr;
-        if (loaded != VARIANT_TRUE)
-            m.xmlHandler->ParseError(document.Get());
-        else if (FAILED(hr = SelectAll(document.Get(), u"FDT/fdt:ChannelReferences/fdt:ChannelReference", &nodes)))
-            return hr;
-    }
-    for (const ComPtr<IXMLDOMNode>& node : nodes) {
-        std::u16string name;
-        bool found = false;
-        ReadOptionalText(&name, &found, node.Get(), u"@idref");
-        ComPtr<IFdtChannel> channel;
-        const ScopedVariant key(name);
-        if (FAILED(collection->Item(key, channel.GetAddressOf())) || channel == nullptr)
-            continue;
-        ComPtr<IChannelModule> module;
-        if (FAILED(channel->QueryInterface(IID_IChannelModule, reinterpret_cast<void**>(module.GetAddressOf()))) ||
-            module == nullptr)
-            continue;
-        LONG index = -1;
-        module->GetModuleIndex(&index);
-        const std::u16string escaped = EscapedXmlText(name);
-        ScopedBstr line;
-        hr = FormatBstr(line.Receive(), kReferenceTemplate, escaped.c_str());
-        if (FAILED(hr))
-            return hr;
-        // A channel of no module, or of one the configuration does not hold, is unassigned.
-        if (index < 0 || static_cast<std::size_t>(index) >= moduleTexts.size()) {
-            unassigned += line.View();
-            continue;
+    if (sameConfiguration && SameChannels(*built, channelReferences.Get(), collection.Get())) {
+        if (FAILED(hr = HandOut(built->references, references)) || FAILED(hr = HandOut(built->topology, topology))) {
+            SysFreeString(*references);
+            *references = nullptr;
         }
-        std::u16string& text = moduleTexts[static_cast<std::size_t>(index)];
-        if (text.empty()) {
-            hr = ModuleStart(modules[static_cast<std::size_t>(index)].Get(), index, line.View(), &text);
-            if (FAILED(hr))
-                return hr;
-        } else {
-            text += line.View();
-        }
+        return hr;
     }
-
-    ScopedBstr referencesText, topologyText;
-    if (!unassigned.empty() && FAILED(hr = FormatBstr(referencesText.Receive(), kReferencesTemplate, unassigned.c_str())))
+    auto fresh = std::make_shared<BuiltChannelTopology>();
+    fresh->modules = sameConfiguration ? built->modules : std::move(modules);
+    bool referencesFailed = false;
+    hr = BuildChannelTopology(m, channelReferences.Get(), collection.Get(), fresh.get(), &referencesFailed);
+    if (FAILED(hr))
         return hr;
-    std::u16string modulesText;
-    for (const std::u16string& text : moduleTexts)
-        if (!text.empty())
-            modulesText += text + std::u16string(kModuleEnd);
-    if (!modulesText.empty() && FAILED(hr = FormatBstr(topologyText.Receive(), kTopologyTemplate, modulesText.c_str())))
-        return hr;
-    *references = referencesText.Release();
-    *topology = topologyText.Release();
-    return S_OK;
+    fresh->schemaGeneration = schemaGeneration;
+    fresh->configurationIsText = configuration.type() == VT_BSTR;
+    if (fresh->configurationIsText)
+        fresh->configuration = TextOf(configuration.Get().bstrVal);
+    // Kept only when both documents loaded against the schemas it names, so that every call
+    // reports one that does not.
+    const bool keep = !failed && !referencesFailed && m.xmlHandler != nullptr &&
+                      m.xmlHandler->SchemaGeneration() == schemaGeneration;
+    const std::shared_ptr<const BuiltChannelTopology> made = std::move(fresh);
+    channelTopology_ = keep ? made : nullptr;
+    if (FAILED(hr = HandOut(made->references, references)) || FAILED(hr = HandOut(made->topology, topology))) {
+        SysFreeString(*references);
+        *references = nullptr;
+    }
+    return hr;
 }
 
 }  // namespace k7140

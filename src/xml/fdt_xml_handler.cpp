@@ -123,6 +123,7 @@ HRESULT FdtXmlHandlerImpl::InitializeSchemaCache(BSTR folder, const OLECHAR* con
             Report("InitializeSchemaCache returned 0x%X, maybe there is a problem with MSXML.", hr);
             return hr;
         }
+        ++schemaGeneration_;
     }
     for (const OLECHAR* const* name = list; name != nullptr && *name != nullptr && **name != u'\0'; ++name) {
         ScopedBstr file(*name);
@@ -153,6 +154,7 @@ HRESULT FdtXmlHandlerImpl::AddFromFolder(std::u16string_view folder, std::u16str
     location += fileName;
     ScopedBstr namespaceUri(std::u16string(kSchemaNamespacePrefix) + std::u16string(fileName));
     ScopedVariant where(location);
+    ++schemaGeneration_;  // also for a failed add: the cache is not trusted to be unchanged
     return cache_->add(namespaceUri.Get(), where.Get());
 }
 

@@ -62,6 +62,10 @@ public:
         folder_.Reset(folder == nullptr ? nullptr : SysAllocStringLen(folder, SysStringLen(folder)));
     }
     IXMLDOMSchemaCollection* SchemaCache() const { return cache_.Get(); }
+    // Changes whenever the handler creates its cache or adds a schema to it (an added schema
+    // replaces one of the same namespace): a document that validated against the cache
+    // validates again, the same, while this stays.
+    ULONG SchemaGeneration() const { return schemaGeneration_; }
 
 private:
     // The folder schemas are read from: the stored one, else the registry's fallback.
@@ -74,6 +78,7 @@ private:
     ScopedBstr folder_;
     ComPtr<IXMLDOMSchemaCollection> cache_;
     bool reportParseErrors_ = true;
+    ULONG schemaGeneration_ = 0;
 };
 
 }  // namespace k7140

@@ -136,12 +136,17 @@ HRESULT AppendXmlElement(IXMLDOMDocument* document, IXMLDOMNode* parent, BSTR na
         return E_INVALIDARG;
     ScopedVariant type(static_cast<LONG>(NODE_ELEMENT));
     ComPtr<IXMLDOMNode> created;
-    const HRESULT hr = document->createNode(type.Get(), name, namespaceUri, created.GetAddressOf());
+    HRESULT hr = document->createNode(type.Get(), name, namespaceUri, created.GetAddressOf());
     if (FAILED(hr))
         return hr;
     if (!created)
         return E_FAIL;
-    return parent->appendChild(created.Get(), appended);
+    // An element is appended as it is: the node appendChild would hand back is this one.
+    hr = parent->appendChild(created.Get(), nullptr);
+    if (FAILED(hr))
+        return hr;
+    *appended = created.Detach();
+    return hr;
 }
 
 HRESULT AppendXmlFragment(IXMLDOMDocument* document, IXMLDOMNode* parent, BSTR text, BSTR namespaceUri,

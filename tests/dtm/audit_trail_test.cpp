@@ -2,11 +2,19 @@
 // frame receives, byte for byte and valid, whatever the texts hold.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "dtm/ui_test_dtm.h"
 #include "interfaces/IAuditTrail.h"
 #include "interfaces/IParameterAccess.h"
 #include "platform/com/com_init.h"
 #include "platform/msxml/msxml.h"
+#include "support/pump_until.h"
 
 namespace k7140::test {
 namespace {
@@ -108,6 +116,110 @@ TEST_F(AuditTrail, AChangedValueReachesTheFrameEscapedOnceAndValid)
     EXPECT_EQ(Attribute(entries[0].text, (std::u16string(variable) + u"/ChangedTo/AuditTrailVariable/@fdt:display").c_str()),
               odd);
     EXPECT_NE(entries[0].text.find(u"fdt:display=\"A&amp;&quot;&lt;B\""), std::u16string::npos);
+}
+
+// Texts XML must be made to carry: markup, line ends, a control character, lone surrogates, a
+// non-character and a very long text.
+std::vector<std::pair<const char*, std::u16string>> HostileTexts()
+{
+    return {
+        {"markup", u"<a b=\"c\" d='e'>&amp; & ]]> </a>"},
+        {"CR and LF", u"one\r\ntwo\rthree\nfour\tfive"},
+        {"U+0001", std::u16string(u"A") + char16_t(0x0001) + u"B"},
+        {"a lone high surrogate", std::u16string(u"A") + char16_t(0xD800) + u"B"},
+        {"a lone low surrogate", std::u16string(u"A") + char16_t(0xDC00) + u"B"},
+        {"U+FFFE", std::u16string(u"A") + char16_t(0xFFFE) + u"B"},
+        {"a very long text", std::u16string(40000, u'x') + u"<&\">"},
+    };
+}
+
+// Every event document the DTM makes loads and validates with its own XML handler and in the
+// frame, whatever its texts: so whether a parameter event's document validates depends on
+// nothing but its shape and the schemas, which is what lets the DTM check each shape once.
+TEST_F(AuditTrail, EveryEventDocumentLoadsAndValidatesWhateverItsTexts)
+{
+    UiDtm d;
+    ASSERT_TRUE(d.Configure());
+    auto audit = d.As<IAuditTrail>();
+    auto access = d.As<IParameterAccess>();
+    FdtXmlHandlerImpl& handler = *d.self->M().xmlHandler;
+    for (const auto& [what, text] : HostileTexts()) {
+        SCOPED_TRACE(what);
+        const ScopedBstr t(text);
+        const std::size_t before = Entries(d).size();
+        ASSERT_EQ(S_OK, audit->SendParameterEvent(t.Get(), t.Get(), t.Get(), t.Get()));
+        ASSERT_EQ(S_OK, audit->SendParameterEvent(nullptr, t.Get(), t.Get(), t.Get()));
+        ASSERT_EQ(S_OK, audit->SendFunctionEvent(t.Get(), t.Get()));
+        ASSERT_EQ(S_OK, audit->SendDeviceStatusEvent(t.Get(), ScopedVariant(ULONG{1}), ScopedVariant(LONG{2}), t.Get(),
+                                                     t.Get()));
+        // The value store's event of a changed text: the tag's.
+        ASSERT_EQ(S_OK, access->SetParameterValue(ScopedVariant(ULONG{1}), ScopedVariant(text)));
+        const auto entries = Entries(d);
+        ASSERT_EQ(before + 5, entries.size());
+        for (std::size_t i = before; i < entries.size(); ++i) {
+            EXPECT_EQ("", entries[i].documentError) << i - before;
+            ComPtr<IXMLDOMDocument2> loaded;
+            VARIANT_BOOL ok = VARIANT_FALSE;
+            handler.LoadXMLDocument(ScopedBstr(entries[i].text), loaded.GetAddressOf(), &ok);
+            EXPECT_EQ(VARIANT_TRUE, ok) << i - before;
+        }
+    }
+}
+
+// A schema folder without the audit trail's schema: every parameter event is still sent, and
+// each reports again that its document does not load.
+TEST_F(AuditTrail, WithoutItsSchemaEachParameterEventReportsItsDocument)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("k7140-no-audit-schema-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    for (const auto& file : std::filesystem::directory_iterator(K7140_SCHEMA_DIR))
+        if (file.path().filename() != "DTMAuditTrailSchema.xml")
+            std::filesystem::copy_file(file.path(), folder / file.path().filename(),
+                                       std::filesystem::copy_options::overwrite_existing);
+    {
+        const std::string narrow = folder.string() + "/";
+        UiDtm d([&](frame::FrameSettings& s) { s.schemaPath = std::u16string(narrow.begin(), narrow.end()); });
+        ASSERT_TRUE(d.Configure());
+        auto audit = d.As<IAuditTrail>();
+        const auto reports = [&] {
+            std::size_t n = 0;
+            for (const auto& call : d.log->CallsOf("OnErrorMessage"))
+                n += call.text.find(u"DTMAuditTrailSchema.xml") != std::u16string::npos ? 1 : 0;
+            return n;
+        };
+        for (std::size_t event = 1; event <= 3; ++event) {
+            ASSERT_EQ(S_OK, audit->SendParameterEvent(nullptr, ScopedBstr(u"Tag (VT_BSTR)"), ScopedBstr(u"a"),
+                                                      ScopedBstr(u"b")));
+            EXPECT_TRUE(PumpUntil([&] { return reports() >= event; }));
+            EXPECT_EQ(event, reports());
+            EXPECT_EQ(event, Entries(d).size());
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// A text can keep a parameter event's document from loading by its length alone: the parser
+// reads no attribute value of more than ten million bytes. Such a document is reported though
+// documents of its shape loaded before, and still sent.
+TEST_F(AuditTrail, AnEventTooLongToLoadIsReportedAfterOthersOfItsShape)
+{
+    UiDtm d;
+    ASSERT_TRUE(d.Configure());
+    auto audit = d.As<IAuditTrail>();
+    const auto reports = [&] {
+        std::size_t n = 0;
+        for (const auto& call : d.log->CallsOf("OnErrorMessage"))
+            n += call.text.find(u"LoadXMLDocument") != std::u16string::npos ? 1 : 0;
+        return n;
+    };
+    const ScopedBstr name(u"Tag (VT_BSTR)"), shortText(u"a");
+    ASSERT_EQ(S_OK, audit->SendParameterEvent(nullptr, name.Get(), shortText.Get(), shortText.Get()));
+    const ScopedBstr longText(std::u16string(3'400'000, u'\u20AC'));  // three bytes each in UTF-8
+    ASSERT_EQ(S_OK, audit->SendParameterEvent(nullptr, name.Get(), shortText.Get(), longText.Get()));
+    EXPECT_TRUE(PumpUntil([&] { return reports() >= 1; }));
+    EXPECT_EQ(1u, reports());
+    EXPECT_EQ(2u, Entries(d).size());
 }
 
 TEST_F(AuditTrail, DeviceStatusEventsNameTheirFlag)

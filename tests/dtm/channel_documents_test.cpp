@@ -3,8 +3,12 @@
 // module configuration rebuilds.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "dataset/persist_stream_bytes.h"
 #include "dtm/channel_test_dtm.h"
 #include "interfaces/IChannelModule.h"
+#include "interfaces/IDtmImportExport.h"
 #include "interfaces/IDtmParameter.h"
 #include "interfaces/IParameterAccess.h"
 #include "interfaces/IParameterDocument.h"
@@ -112,6 +116,117 @@ std::u16string DpChannel(const std::u16string& attributes, const std::u16string&
 std::u16string Module(const std::u16string& attributes, const std::u16string& channels)
 {
     return u"<Module " + attributes + u"><ChannelList>" + channels + u"</ChannelList></Module>";
+}
+
+// The device part of the parameter document before its variables: the tag, the channel
+// references, the bus information and the internal topology.
+std::u16string DevicePart(ChannelDtm& d)
+{
+    ComPtr<IDtmParameter> parameters;
+    d.dtm->QueryInterface(IID_PPV_ARGS(parameters.GetAddressOf()));
+    ScopedBstr document;
+    EXPECT_EQ(S_OK, parameters->GetParameters(nullptr, document.Receive()));
+    const std::u16string_view text = document.View();
+    const std::size_t start = text.find(u"<DtmDevice"), end = text.find(u"<ExportedVariables");
+    EXPECT_TRUE(start != std::u16string_view::npos && end != std::u16string_view::npos && start < end);
+    return start < end && end != std::u16string_view::npos ? std::u16string(text.substr(start, end - start)) : u"";
+}
+
+// GetParameters asked before and after each way the channels or the module configuration
+// change answers what a DTM that never answered before gives in the same state.
+TEST_F(ChannelDocumentsTest, TopologyFollowsEveryChangeAsAFreshDtmBuildsIt)
+{
+    const std::u16string otherModules =
+        u"<ModuleList>" +
+        Module(u"moduleId=\"5\" name=\"Other &amp; more\" config=\"A1\"",
+               DpChannel(u"signalType=\"input\" dataType=\"float\"", u"32") +
+                   DpChannel(u"signalType=\"output\" dataType=\"byte\"", u"8")) +
+        u"</ModuleList>";
+    const auto storeModules = [&](ChannelDtm& d) {
+        ComPtr<IParameterAccess> access;
+        d.dtm->QueryInterface(IID_PPV_ARGS(access.GetAddressOf()));
+        ASSERT_EQ(S_OK, access->SetParameterValue(ScopedVariant(LONG{103}), ScopedVariant(otherModules)));
+    };
+    // What the other changes bring: a project saved with other channels, an export of another
+    // configuration, the frame's collection of other channels and a parameter document with
+    // another tag, each made once by DTMs of their own.
+    std::vector<BYTE> project;
+    std::vector<BYTE> exported;
+    std::u16string collection, renamed;
+    {
+        ChannelDtm source;
+        ASSERT_EQ(S_OK, source.SetModules(otherModules));
+        ASSERT_EQ(S_OK, source.Add(u"Extra"));
+        const ComPtr<IStream> saved = k7140::testing::StreamOf({});
+        ASSERT_EQ(S_OK, source.persist->Save(saved.Get(), TRUE));
+        project = k7140::testing::BytesOf(saved.Get());
+        const ComPtr<IStream> exportStream = k7140::testing::StreamOf({});
+        ComPtr<IDtmImportExport> transfer;
+        source.dtm->QueryInterface(IID_PPV_ARGS(transfer.GetAddressOf()));
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        ASSERT_EQ(S_OK, transfer->Export(exportStream.Get(), &ok));
+        exported = k7140::testing::BytesOf(exportStream.Get());
+        source.collection->SetChannelFlag(VARIANT_TRUE);
+        collection = source.Collection();
+        ChannelDtm plain;
+        renamed = CheckedParameters(plain);
+        const std::size_t tag = renamed.find(u"fdt:tag=\"") + 9;
+        ASSERT_NE(std::u16string::npos, renamed.find(u'"', tag));
+        renamed.replace(tag, renamed.find(u'"', tag) - tag, u"TT 109");
+    }
+    const struct {
+        const char* what;
+        std::function<void(ChannelDtm&)> change;
+    } changes[] = {
+        {"a module configuration set", [&](ChannelDtm& d) { ASSERT_EQ(S_OK, d.SetModules(otherModules)); }},
+        {"its value stored as a page's Apply stores one", storeModules},
+        {"SetParameters with another tag",
+         [&](ChannelDtm& d) {
+             ComPtr<IDtmParameter> parameters;
+             d.dtm->QueryInterface(IID_PPV_ARGS(parameters.GetAddressOf()));
+             VARIANT_BOOL ok = VARIANT_FALSE;
+             ASSERT_EQ(S_OK, parameters->SetParameters(nullptr, ScopedBstr(renamed), &ok));
+             EXPECT_EQ(VARIANT_TRUE, ok);
+         }},
+        {"an import of another configuration",
+         [&](ChannelDtm& d) {
+             ComPtr<IDtmImportExport> transfer;
+             d.dtm->QueryInterface(IID_PPV_ARGS(transfer.GetAddressOf()));
+             VARIANT_BOOL ok = VARIANT_FALSE;
+             ASSERT_EQ(S_OK, transfer->Import(k7140::testing::StreamOf(exported).Get(), &ok));
+             EXPECT_EQ(VARIANT_TRUE, ok);
+         }},
+        {"a stream loaded after a release",
+         [&](ChannelDtm& d) {
+             VARIANT_BOOL ok = VARIANT_FALSE;
+             ASSERT_EQ(S_OK, d.dtm->PrepareToRelease(&ok));
+             ASSERT_EQ(S_OK, d.persist->Load(k7140::testing::StreamOf(project).Get()));
+             d.Advance(kStateConfigured);
+             ASSERT_EQ(kStateConfigured, d.State());
+         }},
+        {"a channel added", [&](ChannelDtm& d) { ASSERT_EQ(S_OK, d.Add(u"Added")); }},
+        {"a channel removed", [&](ChannelDtm& d) { ASSERT_EQ(S_OK, d.Remove(u"ChannelId_M1_C1")); }},
+        {"the frame's channel collection",
+         [&](ChannelDtm& d) { ASSERT_EQ(S_OK, d.collection->SetChannelCollection(ScopedBstr(collection))); }},
+        {"a channel's own module index",
+         [&](ChannelDtm& d) {
+             ComPtr<IChannelModule> module;
+             ASSERT_EQ(S_OK, d.Object(u"ChannelId_M1_C0")->QueryInterface(IID_PPV_ARGS(module.GetAddressOf())));
+             ASSERT_EQ(S_OK, module->SetModuleIndex(0));
+         }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        ChannelDtm d;
+        const std::u16string before = DevicePart(d);
+        ASSERT_EQ(before, DevicePart(d));  // asked again, the same
+        c.change(d);
+        const std::u16string after = DevicePart(d);
+        ChannelDtm fresh;
+        c.change(fresh);
+        EXPECT_EQ(DevicePart(fresh), after);
+        EXPECT_NE(before, after);
+    }
 }
 
 TEST_F(ChannelDocumentsTest, CollectionAndReferencesText)

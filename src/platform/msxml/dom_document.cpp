@@ -392,6 +392,25 @@ HRESULT ConvertName(BSTR name, std::string* out)
 
 }  // namespace
 
+const std::string* DomDocument::KnownQualifiedName(BSTR name) const
+{
+    const std::u16string_view source = BstrView(name);
+    if (source.empty())
+        return nullptr;
+    for (const KnownName& known : knownNames_)
+        if (known.source == source)
+            return &known.utf8;
+    return nullptr;
+}
+
+void DomDocument::RememberQualifiedName(BSTR name, const std::string& utf8)
+{
+    KnownName& slot = knownNames_[nextKnownName_];
+    nextKnownName_ = (nextKnownName_ + 1) % knownNames_.size();
+    slot.source = BstrView(name);
+    slot.utf8 = utf8;
+}
+
 HRESULT DomDocument::createElement(BSTR tagName, IXMLDOMElement** element)
 {
     if (element == nullptr)
@@ -467,9 +486,14 @@ HRESULT DomDocument::createNode(VARIANT type, BSTR name, BSTR namespaceURI, IXML
     }
     const bool named = nodeType == NODE_ELEMENT || nodeType == NODE_ATTRIBUTE;
     if (named) {
-        const HRESULT checked = ConvertName(name, &converted.name);
-        if (FAILED(checked))
-            return checked;
+        if (const std::string* known = KnownQualifiedName(name)) {
+            converted.name = *known;
+        } else {
+            const HRESULT checked = ConvertName(name, &converted.name);
+            if (FAILED(checked))
+                return checked;
+            RememberQualifiedName(name, converted.name);
+        }
     } else if (nodeType == NODE_PROCESSING_INSTRUCTION) {
         if (!Utf16ToXmlUtf8(BstrView(name), &converted.name))
             return E_INVALIDARG;

@@ -2,6 +2,7 @@
 // are light wrappers that keep their document alive. Internal to the msxml folder.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -264,6 +265,11 @@ public:
         std::u16string namespaceSource;  // what namespaceUri was converted from
     };
     ConvertedTexts& Converted() { return converted_; }
+    // The UTF-8 form of a qualified name this document created an element or attribute with
+    // lately; null for any other. A tree built node by node repeats a few names thousands of
+    // times, each converted and checked once.
+    const std::string* KnownQualifiedName(BSTR name) const;
+    void RememberQualifiedName(BSTR name, const std::string& utf8);
     // Node objects alive for this document (a reload frees the old tree only when none is).
     // Counted atomically: a loaded document that nobody changes may be read from several
     // threads at once, as a free-threaded DOM document is.
@@ -314,6 +320,12 @@ private:
     std::vector<xmlNs*> spareNamespaces_;
     std::vector<xmlNs*> retiredNamespaces_;  // on no element and not used again: freed with the tree
     ConvertedTexts converted_;
+    struct KnownName {
+        std::u16string source;
+        std::string utf8;
+    };
+    std::array<KnownName, 8> knownNames_;
+    std::size_t nextKnownName_ = 0;
     std::atomic<int> wrappers_{0};
     bool hasDeclaration_ = false;
     bool validateOnParse_ = true;

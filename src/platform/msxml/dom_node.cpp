@@ -96,9 +96,14 @@ public:
     {
         std::string& qname = DomOwner()->Converted().name;
         std::string& text = DomOwner()->Converted().value;
-        HRESULT hr = AttributeName(name, &qname);
-        if (FAILED(hr))
-            return hr;
+        HRESULT hr = S_OK;
+        if (const std::string* known = DomOwner()->KnownQualifiedName(name)) {
+            qname = *known;
+        } else {
+            if (FAILED(hr = AttributeName(name, &qname)))
+                return hr;
+            DomOwner()->RememberQualifiedName(name, qname);
+        }
         hr = TextOf(value, &text);
         if (FAILED(hr))
             return hr;

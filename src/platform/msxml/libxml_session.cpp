@@ -6,7 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include <libxml/xmlsave.h>
+#include <libxml/xmlIO.h>
+
+#include "platform/msxml/xml_block_cache.h"
 
 namespace msxml {
 namespace {
@@ -48,7 +50,10 @@ void RefuseDocumentType(void* context, const xmlChar*, const xmlChar*, const xml
 void EnsureLibxml()
 {
     static std::once_flag once;
-    std::call_once(once, [] { xmlInitParser(); });
+    std::call_once(once, [] {
+        UseXmlBlockCache();
+        xmlInitParser();
+    });
     // The error handlers are per thread in libxml2.
     thread_local bool silenced = false;
     if (!silenced) {
@@ -190,13 +195,15 @@ int PassWritten(void* context, const char* text, int length)
     }
 }
 
+// The tree's text is UTF-8 already: written in that encoding, it goes to the receiver through
+// no encoder (which would copy every piece once more), characters outside ASCII as they are.
 bool Write(xmlNode* node, TextReceiver* out)
 {
-    xmlSaveCtxt* save = xmlSaveToIO(PassWritten, nullptr, out, "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_AS_XML);
-    if (save == nullptr)
+    xmlOutputBuffer* buffer = xmlOutputBufferCreateIO(PassWritten, nullptr, out, nullptr);
+    if (buffer == nullptr)
         return false;
-    xmlSaveTree(save, node);
-    return xmlSaveClose(save) >= 0;
+    xmlNodeDumpOutput(buffer, node->doc, node, 0, 0, "UTF-8");
+    return xmlOutputBufferClose(buffer) >= 0;
 }
 
 bool WriteCopy(xmlNode* node, TextReceiver* out)
