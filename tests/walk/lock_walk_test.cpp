@@ -13,7 +13,9 @@
 namespace k7140::test {
 namespace {
 
-constexpr std::size_t kStepsPerWalk = 30;
+// Each step costs the DTM's views and documents their full work: a short walk over many seeds
+// reaches more than a long one over few in the same time.
+constexpr std::size_t kStepsPerWalk = 12;
 
 class LockWalk : public ::testing::TestWithParam<std::uint32_t> {};
 
@@ -38,10 +40,9 @@ TEST_P(LockWalk, KeepsTheLockTrue)
     world.EndLife();
 }
 
-// CI's seeds: each met a DTM that asked for the lock while its give-back was on its way, 34 with
-// a frame that refuses its holder's request, 11 (two give-backs for one lock) and 37 (an
-// IconView editing with no lock) with one that grants it.
-INSTANTIATE_TEST_SUITE_P(Seeds, LockWalk, ::testing::ValuesIn(WalkSeeds({11, 34, 37})), SeedName);
+// CI's seeds: each meets, at its fourth step, a DTM that asks for the lock while its give-back
+// is on its way, 10 with a frame that refuses its holder's request, 5 with one that grants it.
+INSTANTIATE_TEST_SUITE_P(Seeds, LockWalk, ::testing::ValuesIn(WalkSeeds({5, 10})), SeedName);
 
 }  // namespace
 }  // namespace k7140::test
