@@ -180,6 +180,13 @@ HWND ViewsWalk::RowCombo(const WalkRow& row)
     HWND window = ViewWindow();
     if (window == nullptr)
         return nullptr;
+    if (nested_) {
+        // Inside the DTM's call a page shown now waits for reads that come when the call has
+        // returned, so the user only chooses in a row already shown: waiting made the step
+        // depend on the worker's timing, and cost the whole deadline when the page never came.
+        HWND combo = frame::UiDriver(window).Find(row.combo);
+        return combo != nullptr && IsWindowVisible(combo) ? combo : nullptr;
+    }
     if (!PumpUntil([&] { return frame::SelectPath(GetDlgItem(window, kPageTreeId), row.page); }))
         return nullptr;
     DispatchPending();
