@@ -56,6 +56,14 @@ TEST_P(FixedViewsWalk, FramesCloseAfterAnOkKeptOpenAsks)
     EXPECT_EQ(Log()->CallsOf("UserDialog").size(), 1u) << "the frame's close is the one question";
 }
 
+// One OK writes the target mode first, which makes the channel chosen with it read-only: the
+// channel is shown refused and the view stays open, where OK closed over it.
+TEST_P(FixedViewsWalk, OkShowsAChannelItsModeLockedRefused)
+{
+    using enum ViewsStepKind;
+    Walk({{OpenView}, {ChooseChannel}, {ChooseMode}, {Ok}});
+}
+
 INSTANTIATE_TEST_SUITE_P(Fixed, FixedViewsWalk, ::testing::Values(0u), SeedName);
 
 // CI's seeds: in 0 the TableView stores a measurement type whose channel list lacks the channel
