@@ -8,6 +8,8 @@
 // still showed.
 // Seeds: walk.h (K7140_WALK_SEEDS=N runs seeds 0 to N-1, K7140_WALK_SEED=S seed S alone; a
 // failing seed prints its steps and how to replay it).
+#include <initializer_list>
+
 #include "walk/views_walk_world.h"
 
 namespace k7140::test {
@@ -24,6 +26,45 @@ TEST_P(ViewsWalk, LosesNoChoiceInSilence)
     }
     End();
 }
+
+// Fixed walks, each a few steps that end where a close once dropped a choice in silence. The
+// parameter only names the walk in the log.
+class FixedViewsWalk : public ViewsWalk {
+protected:
+    void Walk(std::initializer_list<ViewsStep> steps)
+    {
+        for (const ViewsStep& step : steps) {
+            Take(step);
+            CheckChoices();
+            if (::testing::Test::HasFailure())
+                return;
+        }
+        End();
+    }
+};
+
+// OK keeps the view open over another channel chosen while it writes the first; the frame's
+// close then asks and stores it, where it took OK's close as still going on.
+TEST_P(FixedViewsWalk, FramesCloseAfterAnOkKeptOpenAsks)
+{
+    using enum ViewsStepKind;
+    Walk({{OpenView},
+          {ChooseChannel},
+          {ChooseChannel, ViewsStepPlace::InsideSaveRequest, Answer::Yes, 1},
+          {Ok},
+          {FrameCloses, ViewsStepPlace::Now, Answer::Yes}});
+    EXPECT_EQ(Log()->CallsOf("UserDialog").size(), 1u) << "the frame's close is the one question";
+}
+
+// One OK writes the target mode first, which makes the channel chosen with it read-only: the
+// channel is shown refused and the view stays open, where OK closed over it.
+TEST_P(FixedViewsWalk, OkShowsAChannelItsModeLockedRefused)
+{
+    using enum ViewsStepKind;
+    Walk({{OpenView}, {ChooseChannel}, {ChooseMode}, {Ok}});
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixed, FixedViewsWalk, ::testing::Values(0u), SeedName);
 
 // CI's seeds: in 0 the TableView stores a measurement type whose channel list lacks the channel
 // the user chose and has not applied (a list that dropped the waiting choice left an empty box

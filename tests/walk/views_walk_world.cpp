@@ -180,6 +180,13 @@ HWND ViewsWalk::RowCombo(const WalkRow& row)
     HWND window = ViewWindow();
     if (window == nullptr)
         return nullptr;
+    if (nested_) {
+        // Inside the DTM's call a page shown now waits for reads that come when the call has
+        // returned, so the user only chooses in a row already shown: waiting made the step
+        // depend on the worker's timing, and cost the whole deadline when the page never came.
+        HWND combo = frame::UiDriver(window).Find(row.combo);
+        return combo != nullptr && IsWindowVisible(combo) ? combo : nullptr;
+    }
     if (!PumpUntil([&] { return frame::SelectPath(GetDlgItem(window, kPageTreeId), row.page); }))
         return nullptr;
     DispatchPending();
@@ -311,9 +318,10 @@ void ViewsWalk::LearnFromClose()
     if (asked && close.answer == Answer::Cancel && !close.byTheFrame && !closed)
         closeCancelled_ = true;
     const bool givenUp = (asked && close.answer == Answer::No) || (close.byTheFrame && !asked && close.cancelledBefore);
-    // Let go by the frame, the view cannot stay open to show a channel that its own write of
-    // the mode made read-only (the mode's page is applied first): that choice goes with it.
-    if (closed && close.byTheFrame && close.answer == Answer::Yes && choices_.count(kChannelRow.id) != 0 &&
+    // Let go by the frame, its question answered Yes, the view cannot stay open to show a
+    // channel that its own write of the mode made read-only (the mode's page is applied
+    // first): that choice goes with it. A close that asked nothing had no such write.
+    if (closed && close.byTheFrame && asked && close.answer == Answer::Yes && choices_.count(kChannelRow.id) != 0 &&
         ValueText(kTargetMode) != std::u16string(kModes[2]) && !givenUp) {
         log_->Note("the mode stored by the frame's close made the channel read-only: its choice goes with the view");
         choices_.erase(kChannelRow.id);
