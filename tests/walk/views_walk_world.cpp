@@ -318,10 +318,9 @@ void ViewsWalk::LearnFromClose()
     if (asked && close.answer == Answer::Cancel && !close.byTheFrame && !closed)
         closeCancelled_ = true;
     const bool givenUp = (asked && close.answer == Answer::No) || (close.byTheFrame && !asked && close.cancelledBefore);
-    // Let go by the frame, its question answered Yes, the view cannot stay open to show a
-    // channel that its own write of the mode made read-only (the mode's page is applied
-    // first): that choice goes with it. A close that asked nothing had no such write.
-    if (closed && close.byTheFrame && asked && close.answer == Answer::Yes && choices_.count(kChannelRow.id) != 0 &&
+    // Let go by the frame, the view cannot stay open to show a channel that its own write of
+    // the mode made read-only (the mode's page is applied first): that choice goes with it.
+    if (closed && close.byTheFrame && close.answer == Answer::Yes && choices_.count(kChannelRow.id) != 0 &&
         ValueText(kTargetMode) != std::u16string(kModes[2]) && !givenUp) {
         log_->Note("the mode stored by the frame's close made the channel read-only: its choice goes with the view");
         choices_.erase(kChannelRow.id);
