@@ -3,6 +3,7 @@
 #include "dtm/fdt_services_part.h"
 #include "dtm/worker_events.h"
 #include "dtm/worker_request_record.h"
+#include "interfaces/IServiceCommand.h"
 #include "interfaces/IStateControl.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/system/system.h"
@@ -12,6 +13,9 @@ namespace k7140 {
 namespace {
 
 bool MayGoOnline(LONG state) { return state == 9 || state == 10 || state == 12; }
+
+// The service command that queues the connected device's check.
+constexpr ULONG kCommandIdentifyDevice = 26;
 
 }  // namespace
 
@@ -51,6 +55,16 @@ HRESULT FdtServicesPart::RequestTransfer(ULONG event, BSTR invokeId, BSTR parame
         return S_FALSE;
     if (FAILED(control->GetState(&state)) || state != 12)
         return S_FALSE;
+    // Taken while the connect answer is still handled (the frame heard online inside it), the
+    // request would reach the worker before the connection's device check, and the transfer
+    // find the device not yet accepted: the check is queued first, as it is for a request made
+    // after the answer.
+    if (m.deviceCheckPending && m.deviceCheckTicket == kNoDeviceCheck) {
+        if (auto command = Query<IServiceCommand>())
+            command->ExecuteCommand(ScopedVariant(kCommandIdentifyDevice), ScopedVariant());
+        if (FAILED(control->GetState(&state)) || state != 12)
+            return S_FALSE;
+    }
     // The worker takes one transfer request at a time; it refuses a second one.
     WorkerRequestRecord request(invokeId, parameterPath);
     ScopedVariant data;

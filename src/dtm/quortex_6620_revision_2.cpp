@@ -168,9 +168,15 @@ HRESULT Quortex_6620_Revision_2::ApplyDeviceRules(IParameterAccess2* access)
     return RunDeviceRuleChains(access);
 }
 
-HRESULT Quortex_6620_Revision_2::OnConnectFinished(VARIANT, VARIANT_BOOL, BYTE, BYTE, BSTR)
+HRESULT Quortex_6620_Revision_2::OnConnectFinished(VARIANT, VARIANT_BOOL succeeded, BYTE, BYTE, BSTR)
 {
     constexpr ULONG kCommandIdentifyDevice = 26;
+    // The connection's check is queued already: a transfer request the frame made when it
+    // heard online, inside this answer, began it to go before the transfer. A second one
+    // would take that check's verdict away.
+    const DtmMembers& m = Members();
+    if (succeeded == VARIANT_TRUE && m.deviceCheckPending && m.deviceCheckTicket != kNoDeviceCheck)
+        return S_FALSE;
     ComPtr<IServiceCommand> command;
     if (SUCCEEDED(Identity()->QueryInterface(IID_IServiceCommand, reinterpret_cast<void**>(command.GetAddressOf()))))
         command->ExecuteCommand(ScopedVariant(kCommandIdentifyDevice), ScopedVariant());

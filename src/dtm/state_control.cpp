@@ -42,6 +42,13 @@ HRESULT DtmStatePart::SetState(ULONG newState)
     // Decided and stored in one step: the calls below may let another SetState in, and the
     // state stored last stands; this one then neither publishes nor acts on its own.
     m.state = state;
+    // The settled-communication event goes with the state: a wait for it made inside the calls
+    // below (the frame's answer to the online notice, served while this call waits for the
+    // worker) would otherwise wait for the rest of this call, which waits for that answer.
+    if (state == kStateCommunicationSet || state == kStateOnline)
+        SetEvent(m.stableCommunication.Get());
+    else if (state == kStateGoingOnline || state == kStateGoingOffline)
+        ResetEvent(m.stableCommunication.Get());
     const ULONG change = ++m.stateChanges;
     const auto superseded = [&m, change] { return m.stateChanges != change; };
     int online = -1;  // what the frame was told: 1 online, 0 offline
@@ -65,10 +72,6 @@ HRESULT DtmStatePart::SetState(ULONG newState)
         if (superseded())
             return S_OK;
     }
-    if (state == kStateCommunicationSet || state == kStateOnline)
-        SetEvent(m.stableCommunication.Get());
-    else if (state == kStateGoingOnline || state == kStateGoingOffline)
-        ResetEvent(m.stableCommunication.Get());
     if (state == kStateDataComplete) {
         FlushReportBatch(m);
         if (superseded())

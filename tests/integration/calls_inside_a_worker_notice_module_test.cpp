@@ -146,5 +146,40 @@ TEST_F(CallsInsideAWorkerNotice, PrepareToReleaseLeavesTheWorkerToEndAfterTheNot
     EXPECT_TRUE(PumpUntil([&] { return Log()->CallsOf("OnPreparedToRelease").size() == 1; }));
 }
 
+// The frame hears online from inside the DTM's change to state 12, which waits for the worker
+// that tells it, and before the connection's device check is queued: a request made there
+// finds the state settled, is taken without waiting and is carried out after the check.
+TEST_F(CallsInsideAWorkerNotice, AnOnlineRequestMadeWhenTheFrameHearsOnlineIsTakenAtOnce)
+{
+    const struct { bool upload; const char16_t* invokeId; } rows[] = {{false, u"DOWN-1"}, {true, u"UP-1"}};
+    Start();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.upload ? "UploadRequest" : "DownloadRequest");
+        bool called = false, loopRan = false;
+        VARIANT_BOOL accepted = VARIANT_FALSE;
+        auto plain = std::make_shared<frame::ReentrantFrame>(frame::FrameMode::Plain);
+        plain->atCallback = [&](frame::Callback kind, unsigned) {
+            const frame::RecordedCall last = Log()->Calls().back();
+            if (called || kind != frame::Callback::ChangeEvent || last.method != "OnOnlineStateChanged" || last.value == 0)
+                return;
+            called = true;
+            bool posted = false;
+            window_.Later([&] { posted = true; });
+            EXPECT_EQ(Request(row.upload, row.invokeId, &accepted), S_OK);
+            loopRan = posted;
+        };
+        Frame().reentrancy = plain;
+        ASSERT_TRUE(Connect());
+        ASSERT_TRUE(PumpUntil([&] { return called; }));
+        Frame().reentrancy.reset();
+        EXPECT_FALSE(loopRan);
+        EXPECT_EQ(accepted, VARIANT_TRUE);
+        // The worker checks the device first, then carries the transfer out.
+        ASSERT_TRUE(PumpUntil([&] { return Finished(row.upload, row.invokeId).has_value(); }));
+        EXPECT_EQ(Finished(row.upload, row.invokeId), VARIANT_TRUE);
+        ASSERT_TRUE(GoOffline());
+    }
+}
+
 }  // namespace
 }  // namespace k7140::test
