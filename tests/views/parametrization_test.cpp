@@ -574,7 +574,8 @@ TEST_F(ParametrizationTest, AButtonPressedWhileARefusalIsShownDoesNothing)
     };
     for (const int command : {kViewOkId, kViewApplyId, kViewCancelId}) {
         for (const int pressed : {kViewOkId, kViewApplyId, kViewCancelId}) {
-            SCOPED_TRACE("command " + std::to_string(command) + ", pressed " + std::to_string(pressed));
+            const auto name = [](int id) { return id == kViewOkId ? "OK" : id == kViewApplyId ? "Apply" : "Close's Yes"; };
+            SCOPED_TRACE(std::string(name(command)) + ", then " + name(pressed) + " as the page is shown");
             fake->Parameter(kLocked).flags = inReach;
             fake->Parameter(kLocking).value.Set(ScopedVariant(LONG{8}).Get());
             closedByFrame = 0;
