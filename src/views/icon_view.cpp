@@ -1,5 +1,7 @@
 #include "views/icon_view.h"
 
+#include <utility>
+
 #include "interfaces/IHostedPage.h"
 #include "interfaces/IParameterAccess.h"
 #include "module/object_map.h"
@@ -194,6 +196,18 @@ bool IconView::BeforeClose()
 }
 
 void IconView::ShowFailingPage(LONG index)
+{
+    {
+        // Part of the store that stopped there: a button pressed or a group selected while the
+        // page comes up does nothing more, as during the store.
+        BusyScope showing(*this);
+        ShowFailingPageNow(index);
+    }
+    if (std::exchange(reshowPending_, false) && currentGroup_ == kTransducerGroup && !Released())
+        ShowSetNow(groupSets_[kTransducerGroup]);
+}
+
+void IconView::ShowFailingPageNow(LONG index)
 {
     const auto& shown = PageSetIndexes();
     auto at = std::find(shown.begin(), shown.end(), index);

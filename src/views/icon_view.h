@@ -62,6 +62,7 @@ private:
     // store too.
     Store StoreEditedPages(LONG* page);
     void ShowFailingPage(LONG index);
+    void ShowFailingPageNow(LONG index);
     void LayoutIconView();
 
     ULONG groupSets_[kBlockGroupCount];

@@ -113,6 +113,10 @@ protected:
     void OnHelp();
     // What OK does with the page that failed to apply; what Apply does with its button then.
     virtual void ShowFailedPage(LONG index) {}
+    // ShowFailedPage under the busy guard: the page a command stops on is part of that command,
+    // so a button pressed while it comes up (its show waits on the DTM) does nothing, as one
+    // pressed during the writes, and cannot close over what the page is to show.
+    void ShowStoppedPage(LONG index);
     virtual void AfterFailedApply(HWND applyButton) { EnableWindow(applyButton, TRUE); }
     // The Tab key of TranslateAccelerator: the buttons' default style, then the focus.
     virtual HRESULT OnTabKey(bool control, bool shift);

@@ -167,13 +167,19 @@ void PageHost::OnOk()
         }
         if (!stored) {
             if (applied.Shown() >= 0 && !Released())
-                ShowFailedPage(applied.Shown());
+                ShowStoppedPage(applied.Shown());
             return;  // the view stays open, its pages attached
         }
     }
     ReleasePages();
     if (!noCloseRequest_)
         PostCloseRequest();
+}
+
+void PageHost::ShowStoppedPage(LONG index)
+{
+    BusyScope showing(*this);
+    ShowFailedPage(index);
 }
 
 void PageHost::OnClose()
@@ -208,7 +214,7 @@ void PageHost::OnApply()
     if (applyAllowed_ && !ApplyChanges(&applied)) {
         // A choice that one of the writes made read-only is shown, with its page.
         if (applied.refused >= 0 && !Released())
-            ShowFailedPage(applied.refused);
+            ShowStoppedPage(applied.refused);
         AfterFailedApply(button);
         return;
     }

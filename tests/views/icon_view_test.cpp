@@ -456,8 +456,10 @@ TEST_F(IconViewTest, AnEntryTheStoreMadeUnavailableIsShownRefused)
                      reinterpret_cast<LPARAM>(Item(kIconViewCloseId)));
         PumpPosted();
     };
-    for (const bool close : {false, true}) {
-        SCOPED_TRACE(close ? "Close" : "group switch");
+    // Close pressed while the refused entry's page comes up is pressed during the store.
+    for (const auto& [close, pressedWhileShown] : {std::pair{false, false}, std::pair{true, false},
+                                                   std::pair{false, true}, std::pair{true, true}}) {
+        SCOPED_TRACE(std::string(close ? "Close" : "group switch") + (pressedWhileShown ? ", Close pressed as the page is shown" : ""));
         fake->Clear();
         fake->Parameter(kSensor2Value).flags = 0x31;
         closedByFrame = 0;
@@ -473,11 +475,23 @@ TEST_F(IconViewTest, AnEntryTheStoreMadeUnavailableIsShownRefused)
             fake->Parameter(kSensor2Value).flags |= kRowUnavailable;
             fake->Broadcast(kNotifyStateFlags, kSensor2Value);
         };
+        bool pressed = false;
+        if (pressedWhileShown)
+            SendMessageW(Item(kIconViewTabControlId), TCM_SETCURFOCUS, 1, 0);  // the refused page is to come up
+        if (pressedWhileShown)
+            fake->duringCommand = [&](ULONG) {
+                if (pressed || Icon().CurrentPage() != 4)
+                    return;
+                pressed = true;
+                clickClose();
+            };
         if (close)
             clickClose();
         else
             SelectGroup(0);
         fake->duringWrite = nullptr;
+        fake->duringCommand = nullptr;
+        ASSERT_EQ(pressedWhileShown, pressed);
         ASSERT_EQ(0, closedByFrame);
         EXPECT_EQ(1, Icon().CurrentGroup());
         EXPECT_EQ(4, Icon().CurrentPage());

@@ -555,6 +555,55 @@ TEST_F(ParametrizationTest, AValueTheSameOkTookOutOfReachIsShownRefused)
     }
 }
 
+// A button pressed while OK, Apply or Close's Yes shows the page of a refused choice is
+// pressed inside that command, as one pressed during its writes: it does nothing, and the view
+// stays open over the refusal.
+TEST_F(ParametrizationTest, AButtonPressedWhileARefusalIsShownDoesNothing)
+{
+    constexpr LONG kLocking = kFirstDeviceParameter + 8;
+    constexpr LONG kLocked = kFirstDeviceParameter + 10;
+    const LONG inReach = (fake->Parameter(kLocked).flags | kRowEditable) & ~kRowUnavailable;
+    fake->duringApply = [&](LONG id) {
+        if (id != kLocking)
+            return;
+        fake->Parameter(kLocked).flags = inReach & ~kRowEditable;
+        fake->Broadcast(kNotifyStateFlags, kLocked);
+    };
+    const auto type = [&](LONG page, const char* text) {
+        SetWindowTextA(GetDlgItem(DevicePageWindow(page), kDeviceEditId), text);
+    };
+    for (const int command : {kViewOkId, kViewApplyId, kViewCancelId}) {
+        for (const int pressed : {kViewOkId, kViewApplyId, kViewCancelId}) {
+            const auto name = [](int id) { return id == kViewOkId ? "OK" : id == kViewApplyId ? "Apply" : "Close's Yes"; };
+            SCOPED_TRACE(std::string(name(command)) + ", then " + name(pressed) + " as the page is shown");
+            fake->Parameter(kLocked).flags = inReach;
+            fake->Parameter(kLocking).value.Set(ScopedVariant(LONG{8}).Get());
+            closedByFrame = 0;
+            ASSERT_EQ(S_OK, OpenView());
+            type(8, "80");
+            type(10, "100");
+            bool pressedOnce = false;
+            fake->duringCommand = [&](ULONG) {
+                if (pressedOnce || View().CurrentPage() != 10)
+                    return;
+                pressedOnce = true;
+                Click(pressed);
+            };
+            Click(command);
+            PumpPosted();
+            fake->duringCommand = nullptr;
+            ASSERT_TRUE(pressedOnce) << "no command while the page was shown";
+            ASSERT_EQ(0, closedByFrame) << "the view closed over the refused choice";
+            EXPECT_EQ(10, View().CurrentPage());
+            EXPECT_EQ("vt3 80", DescribeValue(fake->Parameter(kLocking).value.Get()));
+            EXPECT_EQ("vt3 10", DescribeValue(fake->Parameter(kLocked).value.Get()));
+            EXPECT_EQ(kRowInvalid, DevicePage(10).Map()[0].stateFlags & (kRowInvalid | kRowModified));
+            Click(kViewOkId);
+            ASSERT_TRUE(PumpUntil([&] { return closedByFrame == 1; }));
+        }
+    }
+}
+
 // One OK where a page's write takes a later page's value out of reach and a page between
 // them fails: the refused value's page is shown first, since the failing page stops the next
 // OK again and the refusal would not; the next OK shows the failing page.
