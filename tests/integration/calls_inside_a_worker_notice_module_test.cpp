@@ -6,6 +6,7 @@
 // wait would), and the worker is free after the notice: a later online request made outside it
 // connects and is carried out.
 #include <functional>
+#include <memory>
 
 #include "integration/online_module.h"
 #include "lib/frame_window.h"
@@ -36,10 +37,11 @@ protected:
             if (called || kind != frame::Callback::ChangeEvent || last.method != "OnErrorMessage" || last.text != kNotice)
                 return;
             called = true;
-            bool posted = false;
-            window_.Later([&] { posted = true; });
+            // The message may come only after this callback has returned: its flag outlives it.
+            const auto posted = std::make_shared<bool>(false);
+            window_.Later([posted] { *posted = true; });
             call();
-            loopRan = posted;
+            loopRan = *posted;
         };
         Frame().reentrancy = plain;
         EXPECT_EQ(configured_->As<IServiceCommand>()->ExecuteCommand(ScopedVariant(kCommandReportText),
@@ -163,10 +165,10 @@ TEST_F(CallsInsideAWorkerNotice, AnOnlineRequestMadeWhenTheFrameHearsOnlineIsTak
             if (called || kind != frame::Callback::ChangeEvent || last.method != "OnOnlineStateChanged" || last.value == 0)
                 return;
             called = true;
-            bool posted = false;
-            window_.Later([&] { posted = true; });
+            const auto posted = std::make_shared<bool>(false);
+            window_.Later([posted] { *posted = true; });
             EXPECT_EQ(Request(row.upload, row.invokeId, &accepted), S_OK);
-            loopRan = posted;
+            loopRan = *posted;
         };
         Frame().reentrancy = plain;
         ASSERT_TRUE(Connect());

@@ -7,14 +7,19 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "integration/online_module.h"
 #include "lib/controls_module.h"
 #include "lib/frame_project.h"
 #include "lib/reentrant_frame.h"
+#include "lib/ui_driver.h"
 #include "lib/user_interface_host.h"
 #include "lib/view_controls.h"
+#include "platform/automation/code_page.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/window.h"
 
 namespace k7140::test {
@@ -59,6 +64,8 @@ protected:
     bool DuringDone() const { return !during_; }
 
     frame::UserInterfaceHost& Host() { return *Frame().userInterfaces; }
+    // The user at the frame's window.
+    frame::UiDriver User() { return frame::UiDriver(Host().Window().Window()); }
     bool ViewOpen() { return !Host().Open().empty(); }
     // A control of the open view's own dialog; null when no view is open.
     HWND ViewControl(int id)
@@ -67,6 +74,21 @@ protected:
     }
     // What the user's action left queued, carried out.
     static void DispatchPending() { PumpUntil([] { return true; }); }
+    // The item a combo box shows.
+    static std::string Shown(HWND combo)
+    {
+        char shown[64] = {};
+        SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(SendMessageW(combo, CB_GETCURSEL, 0, 0)),
+                     reinterpret_cast<LPARAM>(shown));
+        return shown;
+    }
+    // The user chooses an item and what that queued is carried out; whether the combo box shows it.
+    bool ChooseIn(HWND combo, std::u16string_view item)
+    {
+        const bool chosen = User().Choose(combo, item);
+        DispatchPending();
+        return chosen && Shown(combo) == WideToUtf8(item);
+    }
 
     std::shared_ptr<frame::ReentrantFrame> frame_;
 

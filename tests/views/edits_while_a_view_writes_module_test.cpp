@@ -45,7 +45,6 @@ protected:
             Frame().dialogButton = u"buttonYes";  // "Apply changes?"
     }
 
-    frame::UiDriver User() { return frame::UiDriver(Host().Window().Window()); }
     void Click(int id)
     {
         User().Click(ViewControl(id));
@@ -70,21 +69,6 @@ protected:
     std::string Line(HWND grid, const GridParameter& parameter)
     {
         return frame::GridLine(grid, parameter.name, parameter.label);
-    }
-    // The item a combo box shows.
-    static std::string Shown(HWND combo)
-    {
-        char shown[64] = {};
-        SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(SendMessageW(combo, CB_GETCURSEL, 0, 0)),
-                     reinterpret_cast<LPARAM>(shown));
-        return shown;
-    }
-    // The user chooses an item and what that queued is carried out; whether the combo box shows it.
-    bool ChooseIn(HWND combo, std::u16string_view item)
-    {
-        const bool chosen = User().Choose(combo, item);
-        DispatchPending();
-        return chosen && Shown(combo) == WideToUtf8(item);
     }
     // The user closes the view's window: the frame tells the view and lets it go.
     void CloseFromTheFrame()

@@ -54,25 +54,10 @@ protected:
         return access_->ApplyParameterValue(ScopedVariant(id).Get(), ScopedVariant(value).Get(), &done) == S_OK &&
                done == VARIANT_TRUE;
     }
-    frame::UiDriver User() { return frame::UiDriver(Host().Window().Window()); }
     void Click(HWND button)
     {
         User().Click(button);
         DispatchPending();
-    }
-    // The item a combo box shows.
-    static std::string Shown(HWND combo)
-    {
-        char shown[64] = {};
-        SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(SendMessageW(combo, CB_GETCURSEL, 0, 0)),
-                     reinterpret_cast<LPARAM>(shown));
-        return shown;
-    }
-    bool ChooseIn(HWND combo, std::u16string_view item)
-    {
-        const bool chosen = User().Choose(combo, item);
-        DispatchPending();
-        return chosen && Shown(combo) == WideToUtf8(item);
     }
     // The Parametrization view opened, its upload ended, the page of the path shown; the combo
     // box of that page once it can be edited.
