@@ -5,9 +5,10 @@
 
 namespace k7140::test {
 
-ViewsStep DrawViewsStep(WalkRandom& random, bool viewOpen, bool stepArmed)
+ViewsStep DrawViewsStep(WalkRandom& random, bool viewOpen, bool stepArmed, GridViewsOpen grids)
 {
     ViewsStep step;
+    const bool walked = grids.walked;
     const unsigned armed = stepArmed ? 0u : 1u;
     step.place = random.Weighted(std::vector<std::pair<ViewsStepPlace, unsigned>>{
         {ViewsStepPlace::Now, 5},
@@ -25,7 +26,14 @@ ViewsStep DrawViewsStep(WalkRandom& random, bool viewOpen, bool stepArmed)
         {ViewsStepKind::TableViewStore, 2},
         {ViewsStepKind::Document, 2},
         {ViewsStepKind::FrameCloses, 1 * inView},
-        {ViewsStepKind::Language, 1}});
+        {ViewsStepKind::Language, 1},
+        // A view opens only at once: inside the DTM's call the user types in one already open.
+        {ViewsStepKind::TypeInIconView, walked && (grids.icon || step.place == ViewsStepPlace::Now) ? 4u : 0u},
+        {ViewsStepKind::SwitchIconGroup, walked && grids.icon ? 2u : 0u},
+        {ViewsStepKind::CloseIconView, walked && grids.icon ? 1u : 0u},
+        {ViewsStepKind::TypeInTableView, walked && (grids.table || step.place == ViewsStepPlace::Now) ? 4u : 0u},
+        {ViewsStepKind::TableViewButton, walked && grids.table ? 2u : 0u},
+        {ViewsStepKind::FrameClosesGrid, walked && (grids.icon || grids.table) ? 1u : 0u}});
     step.answer = random.Weighted(std::vector<std::pair<Answer, unsigned>>{
         {Answer::Yes, 3}, {Answer::No, 1}, {Answer::Cancel, step.kind == ViewsStepKind::FrameCloses ? 0u : 1u}});
     step.pick = random.Below(12);
@@ -81,6 +89,24 @@ std::string Describe(const ViewsStep& step)
         break;
     case ViewsStepKind::FrameCloses:
         text = std::string("the frame closes the view, answered ") + AnswerButton(step.answer);
+        break;
+    case ViewsStepKind::TypeInIconView:
+        text = "type into the IconView";
+        break;
+    case ViewsStepKind::SwitchIconGroup:
+        text = "switch the IconView's group";
+        break;
+    case ViewsStepKind::CloseIconView:
+        text = "the IconView's Close";
+        break;
+    case ViewsStepKind::TypeInTableView:
+        text = "type into the TableView";
+        break;
+    case ViewsStepKind::TableViewButton:
+        text = std::string("the TableView's ") + (step.pick % 3 == 0 ? "Apply" : step.pick % 3 == 1 ? "OK" : "Cancel");
+        break;
+    case ViewsStepKind::FrameClosesGrid:
+        text = std::string("the frame closes the ") + (step.pick % 2 == 0 ? "IconView" : "TableView");
         break;
     }
     text += " (pick " + std::to_string(step.pick) + ")";

@@ -1,6 +1,7 @@
 // The steps of the walk of the views: what the user does in the Parametrization view of the
 // online transmitter (choices in its rows, pages, Apply, OK, Close and the answer to its
-// question) and what the frame does meanwhile (the measurement type stored through the
+// question) and in the IconView and the TableView (values typed in a row, the IconView's groups,
+// the buttons of both), and what the frame does meanwhile (the measurement type stored through the
 // TableView, a parameter document brought by SetParameters, the language switched, the view
 // closed), each made at
 // once or inside the DTM's next callback of a kind, while the dispatching frame's loop runs.
@@ -24,6 +25,12 @@ enum class ViewsStepKind {
     Document,         // the frame's SetParameters brings another measurement type or mode
     FrameCloses,      // the frame closes the view; a question is answered as the step says
     Language,         // the frame switches the DTM's language, German and back
+    TypeInIconView,   // the user types a value from the table into a row of the IconView (opened first)
+    SwitchIconGroup,  // another group of the IconView, which stores its pages
+    CloseIconView,    // the IconView's Close, which stores its pages
+    TypeInTableView,  // the user types a value from the table into a row of the TableView (opened first)
+    TableViewButton,  // the TableView's Apply, OK or Cancel
+    FrameClosesGrid,  // the frame closes the IconView or the TableView
 };
 
 // Where a step is made: at once, or inside the DTM's next send to its worker or save request,
@@ -40,7 +47,15 @@ struct ViewsStep {
 };
 
 // The next step: the view opened when none is, at most one step armed at a time.
-ViewsStep DrawViewsStep(WalkRandom& random, bool viewOpen, bool stepArmed);
+// Whether the walk takes steps in the IconView and the TableView too (a walk without them
+// draws as it always has, so that its seeds keep their steps), and which of them are open.
+struct GridViewsOpen {
+    bool walked = false;
+    bool icon = false;
+    bool table = false;
+};
+
+ViewsStep DrawViewsStep(WalkRandom& random, bool viewOpen, bool stepArmed, GridViewsOpen grids = {});
 std::string Describe(const ViewsStep& step);
 const char* AnswerButton(Answer answer);
 

@@ -2,7 +2,9 @@
 // the Parametrization view of the online transmitter, switches pages, presses Apply, OK and
 // Close and answers its question, while the frame stores the measurement type through a
 // TableView, brings documents that change the measurement type or the target mode, and closes
-// the view; each step made at once or inside the DTM's next callback of a kind, the
+// the view; in the second walk the user also types valid and invalid values in a row of the
+// IconView and of the TableView, switches the IconView's groups and presses their buttons, and
+// the frame closes them; each step made at once or inside the DTM's next callback of a kind, the
 // dispatching frame's loop running there. After every step no choice of the user's is lost in
 // silence; at the end the frame closes the view, answered Yes, and the DTM holds what the view
 // still showed.
@@ -62,6 +64,18 @@ TEST_P(FixedViewsWalk, OkShowsAChannelItsModeLockedRefused)
 {
     using enum ViewsStepKind;
     Walk({{OpenView}, {ChooseChannel}, {ChooseMode}, {Ok}});
+}
+
+// The same, the user typing valid and invalid values in a row of the IconView and of the
+// TableView too, switching the IconView's groups and pressing their buttons.
+TEST_P(ViewsWalk, LosesNoEntryInSilence)
+{
+    Take(ViewsStep{ViewsStepKind::OpenView});
+    while (log_->Steps() < kStepsPerWalk && !::testing::Test::HasFailure()) {
+        Take(DrawViewsStep(*random_, ViewShown(), StepArmed(), GridViews()));
+        CheckChoices();
+    }
+    End();
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixed, FixedViewsWalk, ::testing::Values(0u), SeedName);

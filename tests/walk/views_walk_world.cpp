@@ -75,9 +75,16 @@ void ViewsWalk::Take(const ViewsStep& step)
             // What the DTM holds now is the user's word, whatever the call the step ran in
             // stores after it.
             NoteStoredChoices();
+            NoteStoredEntries();
         });
     }
     Settle();
+    if (!tableId_.empty() && !Shows(tableId_))
+        GridViewClosed(tableId_, "the TableView closed");
+    if (!iconId_.empty() && !Shows(iconId_)) {
+        log_->Note("the IconView closed");
+        iconId_.clear();
+    }
     if (Log()->CallsOf("UserDialog").size() > asked)
         log_->Note("the frame was asked " + std::to_string(Log()->CallsOf("UserDialog").size() - asked) + " time(s)");
     if (shown && !ViewShown() && !pendingClose_)
@@ -89,6 +96,20 @@ bool ViewsWalk::StepArmed() const { return !DuringDone() && log_->Steps() < arme
 
 void ViewsWalk::End()
 {
+    for (const std::u16string* id : {&iconId_, &tableId_}) {
+        if (!Shows(*id))
+            continue;
+        const std::u16string closing = *id;
+        log_->Step(std::string("the walk ends: the frame closes the ") + (id == &iconId_ ? "IconView" : "TableView"));
+        if (id == &tableId_)
+            tableDropping_ = true;
+        VARIANT_BOOL closed = VARIANT_FALSE;
+        Host().Close(ScopedBstr(closing).Get(), &closed);
+        Settle();
+        if (id == &tableId_ && !Shows(closing))
+            GridViewClosed(closing, "the TableView closed");
+        CheckChoices();
+    }
     if (ViewShown()) {
         log_->Step("the walk ends: the frame closes the view, answered Yes");
         pendingClose_.reset();
@@ -134,6 +155,24 @@ void ViewsWalk::Act(const ViewsStep& step)
         return;
     case ViewsStepKind::Language:
         SwitchLanguage();
+        return;
+    case ViewsStepKind::TypeInIconView:
+        TypeInGrid(false, step.pick);
+        return;
+    case ViewsStepKind::SwitchIconGroup:
+        SwitchIconGroup(step.pick);
+        return;
+    case ViewsStepKind::CloseIconView:
+        CloseIconView();
+        return;
+    case ViewsStepKind::TypeInTableView:
+        TypeInGrid(true, step.pick);
+        return;
+    case ViewsStepKind::TableViewButton:
+        PressInTableView(step.pick);
+        return;
+    case ViewsStepKind::FrameClosesGrid:
+        FrameClosesGrid(step.pick);
         return;
     }
 }

@@ -1,8 +1,9 @@
 // What the walk of the views acts on: the built module's DTM online with the simulated
 // transmitter under the dispatching frame, the first AI block out of service (its channel is
 // writable only then), the measurement type averaging both sensors, and the Parametrization
-// view the user works in. The walk keeps the user's last choice of each row it chooses in, and
-// who wrote the parameter since.
+// view the user works in, with the IconView and the TableView beside it. The walk keeps the
+// user's last choice or entry of each row it chooses or types in, and who wrote the parameter
+// since.
 #pragma once
 
 #include <functional>
@@ -30,6 +31,21 @@ struct UserChoice {
     HWND combo = nullptr;
     std::size_t step = 0;  // the step that made it
     unsigned view = 0;     // the view it was made in, counted from 1
+};
+
+// The user's last entry typed in a grid row of the IconView or the TableView, that nobody has
+// stored over since.
+struct GridEntry {
+    const char* name = "";   // the row's parameter in the data set, and its label
+    const char* label = "";
+    std::u16string text;
+    std::optional<std::u16string> stores;  // what the DTM holds once stored; none: refused
+    std::u16string view;                   // the invoke id of the view it was typed in
+    bool table = false;                    // typed in the TableView, else in the IconView
+    HWND grid = nullptr;
+    std::u16string held;  // what the DTM held when it was typed
+    std::size_t step = 0;
+    bool givenUp = false;  // the TableView's Cancel or the frame's close of it dropped it
 };
 
 // A close that may ask the frame: how many questions came before it and what it answers.
@@ -66,6 +82,11 @@ protected:
     // gave it up (a close answered No, or answered Cancel and the view closed by the frame
     // after). A choice the check settles is no longer followed.
     void CheckChoices();
+    // The same for the entries typed in the IconView and the TableView: each is stored, or its
+    // line shows it modified (the TableView's Apply on), or shown invalid, or its line is no
+    // longer editable, or the TableView that held it was cancelled or closed by the frame.
+    void CheckEntries();
+    GridViewsOpen GridViews();
 
     std::optional<StepLog> log_;
     std::optional<WalkRandom> random_;
@@ -81,6 +102,19 @@ private:
     void CloseFromTheFrame(Answer answer);
     void SwitchLanguage();
     void Settle();
+    void TypeInGrid(bool table, unsigned pick);
+    void SwitchIconGroup(unsigned pick);
+    void CloseIconView();
+    void PressInTableView(unsigned pick);
+    void FrameClosesGrid(unsigned pick);
+    bool Shows(const std::u16string& invokeId);
+    HWND WindowOfView(const std::u16string& invokeId);
+    // The grid that shows the row in the open view, after the view was opened at once when
+    // none is; null when the row is not shown.
+    HWND GridRow(bool table);
+    void NoteStoredEntries();
+    // A grid view the user closed or the frame let go: the TableView's entries in it are dropped.
+    void GridViewClosed(const std::u16string& invokeId, const std::string& how);
     // The parameter was stored by someone other than the user's view: its choice is no
     // longer the latest word.
     void StoredByOthers(ULONG id, const std::string& who);
@@ -97,6 +131,10 @@ private:
     HWND RowCombo(const WalkRow& row);
 
     std::map<ULONG, UserChoice> choices_;
+    std::map<ULONG, GridEntry> entries_;
+    std::u16string iconId_;
+    std::u16string tableId_;
+    bool tableDropping_ = false;  // the TableView's Cancel or the frame's close of it was made
     std::u16string invokeId_;
     std::optional<PendingClose> pendingClose_;
     bool closeCancelled_ = false;  // the user's Close answered Cancel, and no OK or Close since
