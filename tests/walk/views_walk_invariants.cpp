@@ -116,4 +116,24 @@ void ViewsWalk::CheckEntries()
     }
 }
 
+void ViewsWalk::NoteSettledChoices()
+{
+    for (auto it = choices_.begin(); it != choices_.end();) {
+        const UserChoice& choice = it->second;
+        // The frame's host forgets a view it closes before the close's calls: its window
+        // still shows the row until the view goes.
+        const bool shown = views_ == choice.view && IsWindow(choice.combo);
+        const std::string what = "the choice \"" + Narrow(choice.text) + "\" for " + std::to_string(it->first);
+        if (shown && !IsWindowEnabled(choice.combo)) {
+            log_->Note(what + ": its row is read-only");
+            it = choices_.erase(it);
+        } else if (shown && frame::PaintedTextColour(choice.combo) == kInvalidText) {
+            log_->Note(what + " is shown refused");
+            it = choices_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 }  // namespace k7140::test

@@ -69,9 +69,15 @@ void ViewsWalk::Take(const ViewsStep& step)
         armedAt_ = log_->Steps();
         During(CallbackOf(step.place), 1, [this, step] {
             log_->Note("inside the callback: " + Describe(ViewsStep{step.kind, ViewsStepPlace::Now, step.answer, step.pick}));
+            // What the call made read-only or refused before the user acts there went to the
+            // caller, not to the user's own command; what the DTM holds already (a write of the
+            // view's in flight stores its value first) is the user's stored word.
+            NoteStoredChoices();
+            NoteSettledChoices();
             nested_ = true;
             Act(step);
             nested_ = false;
+            NoteSettledChoices();
             // What the DTM holds now is the user's word, whatever the call the step ran in
             // stores after it.
             NoteStoredChoices();
@@ -315,11 +321,21 @@ void ViewsWalk::Press(int button, Answer answer)
         log_->Note("no view is open");
         return;
     }
+    // A click reaches only a button the user can see and press: one under another window,
+    // or disabled, does nothing, and a close the user cancelled before goes on.
+    HWND pressed = GetDlgItem(window, button);
+    RECT place{};
+    GetWindowRect(pressed, &place);
+    const POINT middle{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+    if (WindowFromPoint(middle) != pressed || !IsWindowEnabled(pressed)) {
+        log_->Note("the button cannot be pressed");
+        return;
+    }
     if (button == kViewOkId || button == kViewCancelId)
         closeCancelled_ = false;
     if (button == kViewCancelId)
         Asking(answer, false);
-    frame::UiDriver(window).Click(GetDlgItem(window, button));
+    frame::UiDriver(window).Click(pressed);
     DispatchPending();
 }
 

@@ -120,6 +120,10 @@ private:
     void StoredByOthers(ULONG id, const std::string& who);
     // The choices the DTM holds are settled.
     void NoteStoredChoices();
+    // The choices whose rows are shown read-only or refused are settled: inside a call of the
+    // DTM's, before the user's step there, someone else made them so; after a step of the
+    // frame's there, the view may go with the close the call served.
+    void NoteSettledChoices();
 
     void Asking(Answer answer, bool byTheFrame);
     // After a close settled: a question answered No, or a frame's close after the user's
