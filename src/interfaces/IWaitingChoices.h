@@ -1,6 +1,7 @@
 // What a page keeps of the user's choices that wait to be applied while a command of the user
 // writes (OK, Apply, a view's store of its pages): told before the writes, a page shows refused
 // afterwards a choice, waiting then or made meanwhile, that one of the writes made read-only.
+// A view the frame lets go stores what its pages can.
 #pragma once
 
 #include "platform/com/unknown.h"
@@ -11,5 +12,9 @@ struct IWaitingChoices : IUnknown {
     virtual HRESULT NoteWaitingChoices() = 0;
     // S_OK when a choice was shown refused, S_FALSE when none was.
     virtual HRESULT RefuseLockedChoices() = 0;
+    // The page's Apply for a view that goes and cannot stay open to show the page: a row the
+    // validator refuses keeps its mark, and every other modified row is stored. Answers as
+    // Apply does; E_FAIL when a row was refused.
+    virtual HRESULT StoreWhatCanBeStored() = 0;
 };
 inline constexpr const IID& IID_IWaitingChoices = IWaitingChoices::kIid;

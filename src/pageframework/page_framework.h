@@ -84,6 +84,10 @@ private:
     bool was_;
 };
 
+// Which modified rows an apply writes: all (the caller validated them), or all but those the
+// validator refuses, for a view that goes and cannot stay open to show them.
+enum class RowsApplied { All, PastRefused };
+
 // One entry of a page class's control name table (ends at id 0).
 struct ControlName {
     int controlId;
@@ -292,8 +296,9 @@ protected:
     // value kept from before the first apply is shown again when a refresh replaced it; a row
     // the user edited meanwhile is applied as the edit left it. S_OK when every apply
     // succeeded, else E_FAIL (the rest still applied). The caller tells from EditCount whether
-    // an edit came in meanwhile.
-    HRESULT ApplyModifiedRows();
+    // an edit came in meanwhile. PastRefused leaves out the rows the validator refuses, which
+    // Apply would have stopped on.
+    HRESULT ApplyModifiedRows(RowsApplied rows = RowsApplied::All);
     // Whether an apply answer counts as a failed write (information pages count errors only).
     virtual bool ApplyFailed(LONG row, HRESULT answer) const;
 
@@ -386,6 +391,7 @@ protected:
     // Whether a row's invalid mark stops an Apply: a refused choice the user cannot choose
     // again (its row read-only) stops nothing.
     bool BlocksApply(LONG row) const;
+    bool AnyRowBlocksApply() const;
     // A command of the user that writes (OK, Apply, a view's store) begins and ends: the
     // choices, waiting as it began or made during its writes, that one of its writes made
     // read-only or unavailable are refused as it ends: the first parameter refused, -1 for

@@ -45,17 +45,27 @@ HRESULT ParameterPage::SetDirty(BOOL dirty)
 
 HRESULT ParameterPage::Apply()
 {
-    const unsigned since = EditCount();
     const HRESULT hr = ValidateAll();
     if (FAILED(hr))
         return hr;
+    return ApplyRows(RowsApplied::All);
+}
+
+HRESULT ParameterPage::StoreWhatCanBeStored() { return ApplyRows(RowsApplied::PastRefused); }
+
+HRESULT ParameterPage::ApplyRows(RowsApplied rows)
+{
+    const unsigned since = EditCount();
     // A write that failed keeps the page dirty, so that OK leaves the view open.
-    if (FAILED(ApplyModifiedRows()))
+    if (FAILED(ApplyModifiedRows(rows)))
         return E_FAIL;
     // So does an edit the user made while the rows were written and that is still to be
     // applied: S_FALSE, the page dirty.
     if (EditPendingSince(since))
         return S_FALSE;
+    // And a row the validator refused, left as it was.
+    if (rows == RowsApplied::PastRefused && AnyRowBlocksApply())
+        return E_FAIL;
     SetDirty(FALSE);
     return S_OK;
 }

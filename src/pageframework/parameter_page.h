@@ -80,6 +80,7 @@ public:
     // IWaitingChoices
     HRESULT NoteWaitingChoices() override;
     HRESULT RefuseLockedChoices() override;
+    HRESULT StoreWhatCanBeStored() override;
 
     // The page's keyboard ahead of its site: true when the page used the message; *leave set
     // when the key is to take the focus out of the page.
@@ -98,6 +99,10 @@ public:
 protected:
     ParameterPage(const PageClassData& data, HINSTANCE resources);
     ~ParameterPage() override;
+
+    // The modified rows applied (all, or past the rows the validator refuses) as the page's
+    // Apply answers: S_OK and the page clean, S_FALSE for an edit made meanwhile, E_FAIL.
+    HRESULT ApplyRows(RowsApplied rows);
 
     HWND FrameworkWindow() const override { return Window(); }
     IUnknown* FrameworkUnknown() override { return static_cast<IPropertyPage*>(this); }

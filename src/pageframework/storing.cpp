@@ -108,7 +108,7 @@ bool PageFramework::ApplyFailed(LONG row, HRESULT answer) const
     return answer == S_FALSE && (flags & kRowEditable) && !(flags & kRowUnavailable);
 }
 
-HRESULT PageFramework::ApplyModifiedRows()
+HRESULT PageFramework::ApplyModifiedRows(RowsApplied rows)
 {
     const WriteScope writing(*this);
     // What every modified row shows now: a write inside the loop may refresh the rows of its
@@ -123,7 +123,7 @@ HRESULT PageFramework::ApplyModifiedRows()
     std::vector<Pending> pending;
     for (LONG row = 0; row < RowCount(); ++row) {
         const LONG flags = map_[row].stateFlags;
-        if (!(flags & kRowModified))
+        if (!(flags & kRowModified) || (rows == RowsApplied::PastRefused && BlocksApply(row)))
             continue;
         Pending entry{row, ScopedVariant(), false, EditCount()};
         if ((flags & kRowEditable) && !(flags & kRowUnavailable))

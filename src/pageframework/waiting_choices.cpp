@@ -120,6 +120,14 @@ bool PageFramework::BlocksApply(LONG row) const
     return !refusedRows_[static_cast<std::size_t>(row)] || (flags & kRowEditable) != 0;
 }
 
+bool PageFramework::AnyRowBlocksApply() const
+{
+    for (LONG row = 0; row < RowCount(); ++row)
+        if (BlocksApply(row))
+            return true;
+    return false;
+}
+
 void PageFramework::NoteWaitingRows()
 {
     commandWriting_ = true;

@@ -136,13 +136,14 @@ HRESULT IconView::DetachDtm(VARIANT_BOOL* detached)
     if (ReleaseDtmFunction())
         EnableDtmFunction(kOfflineParameterizeFunction, TRUE);
     statusBar_.Destroy();
-    // What the user entered is kept; a page whose edits cannot be stored loses them.
+    // What the user entered is kept: the view cannot stay open, so a page stores every row
+    // but those the validator refuses.
     LONG failed = -1;
-    StoreEditedPages(&failed);
+    StoreEditedPages(&failed, PageRun::LettingGo);
     return PageHost::DetachDtm(detached);
 }
 
-IconView::Store IconView::StoreEditedPages(LONG* page)
+IconView::Store IconView::StoreEditedPages(LONG* page, PageRun run)
 {
     *page = -1;
     if (!applyAllowed_ || Busy())
@@ -156,7 +157,7 @@ IconView::Store IconView::StoreEditedPages(LONG* page)
         PagesApplied applied;
         {
             BusyScope busy(*this);
-            applied = ApplyDirtyPages(false);
+            applied = ApplyDirtyPages(run);
         }
         if (failed < 0)
             failed = applied.failed;
@@ -186,7 +187,7 @@ bool IconView::BeforeClose()
     if (noCloseRequest_)
         return true;  // the detach has stored the edits already
     LONG page = -1;
-    if (StoreEditedPages(&page) == Store::Stored)
+    if (StoreEditedPages(&page, PageRun::PastFailures) == Store::Stored)
         return true;
     // The view stays open: the close given up is no close in progress, as OK's is not.
     if (!noCloseRequest_)
@@ -293,7 +294,7 @@ void IconView::OnGroupSelected(int group)
     const unsigned selection = ++groupSelections_;
     if (group != currentGroup_) {
         LONG page = -1;
-        const Store stored = StoreEditedPages(&page);  // before the new set is shown
+        const Store stored = StoreEditedPages(&page, PageRun::PastFailures);  // before the new set is shown
         // The store waits on the DTM: a group the user selected meanwhile has been shown.
         if (selection != groupSelections_)
             return;

@@ -59,8 +59,8 @@ private:
     // edited during that store is stored once more, whether or not a page failed. Refused
     // names in *page the first page showing a choice that one of the stores made unreachable;
     // Failed the first failing page; EditedMeanwhile a page the user edited during the second
-    // store too.
-    Store StoreEditedPages(LONG* page);
+    // store too. run is PastFailures, or LettingGo when the view goes.
+    Store StoreEditedPages(LONG* page, PageRun run);
     void ShowFailingPage(LONG index);
     void ShowFailingPageNow(LONG index);
     void LayoutIconView();

@@ -145,10 +145,14 @@ protected:
     // view's own rows failed). A view the frame lets go cannot stay open: it applies every
     // page it can, and once more what the user edited meanwhile.
     bool ApplyChanges(PagesApplied* applied);
-    // Every page applied that answers S_OK to IsPageDirty, in list order; on past a failure
-    // unless stopAtFailure. The choices that wait in the pages are noted first, so that one
-    // that a write made read-only is shown refused.
-    PagesApplied ApplyDirtyPages(bool stopAtFailure);
+    // How a run of the dirty pages goes on past a page that fails: it stops there, goes on,
+    // or, for a view the frame lets go, goes on and stores what each page can (its rows the
+    // validator refuses left out).
+    enum class PageRun { StopAtFailure, PastFailures, LettingGo };
+    // Every page applied that answers S_OK to IsPageDirty, in list order. The choices that
+    // wait in the pages are noted first, so that one that a write made read-only is shown
+    // refused.
+    PagesApplied ApplyDirtyPages(PageRun run);
     // The first page that holds changes not applied (IsPageDirty), -1 for none.
     LONG FirstDirtyPage() const;
     // A page's waiting choices (null for a page that keeps none).

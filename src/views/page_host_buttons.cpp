@@ -58,7 +58,7 @@ bool PageHost::ProcessViewMessage(HWND, UINT message, WPARAM wParam, LPARAM lPar
     }
 }
 
-PageHost::PagesApplied PageHost::ApplyDirtyPages(bool stopAtFailure)
+PageHost::PagesApplied PageHost::ApplyDirtyPages(PageRun run)
 {
     PagesApplied applied;
     std::vector<LONG> failed;
@@ -72,7 +72,10 @@ PageHost::PagesApplied PageHost::ApplyDirtyPages(bool stopAtFailure)
         IPropertyPage* page = Page(index);
         if (page == nullptr || page->IsPageDirty() != S_OK)
             continue;
-        const HRESULT answer = page->Apply();
+        ComPtr<IWaitingChoices> choices;
+        if (run == PageRun::LettingGo)
+            choices = WaitingChoicesOf(index);
+        const HRESULT answer = choices ? choices->StoreWhatCanBeStored() : page->Apply();
         if (answer == S_OK)
             continue;
         // S_FALSE: the user edited the page while it was written; it keeps the edit, dirty.
@@ -84,7 +87,7 @@ PageHost::PagesApplied PageHost::ApplyDirtyPages(bool stopAtFailure)
             if (applied.failed < 0)
                 applied.failed = index;
         }
-        stopped = stopAtFailure;
+        stopped = run == PageRun::StopAtFailure;
     }
     // A page stored earlier in the run is dirty again when the user edited it while a later
     // one was written.
@@ -133,10 +136,10 @@ bool PageHost::ApplyChanges(PagesApplied* applied)
     // what is left: every page that can be is stored, and once more an edit made meanwhile,
     // whether or not another page failed.
     const bool lettingGo = noCloseRequest_;
-    *applied = ApplyDirtyPages(!lettingGo);
+    *applied = ApplyDirtyPages(lettingGo ? PageRun::LettingGo : PageRun::StopAtFailure);
     if (lettingGo && applied->edited >= 0) {
         const LONG refused = applied->refused;
-        *applied = ApplyDirtyPages(false);
+        *applied = ApplyDirtyPages(PageRun::LettingGo);
         if (applied->refused < 0)
             applied->refused = refused;
     }

@@ -2,6 +2,7 @@
 // after the other (each write refreshes the record's other rows), and writes the DTM refuses.
 #include <utility>
 
+#include "interfaces/IWaitingChoices.h"
 #include "page_fixture.h"
 #include "xml/notification_array.h"
 
@@ -165,6 +166,29 @@ TEST_F(PageApply, RefusedTextStoresNothing)
         EXPECT_EQ(0u, fake->Count("ApplyParameterValue")) << typed;
         EXPECT_EQ("vt19 7", Stored(kCountId)) << typed;
     }
+}
+
+// A view that goes cannot stay open over a refused text: the page stores its other modified
+// rows past it, the refused row keeps its text and mark, and the page stays dirty. With no
+// refused row the page ends as Apply ends it.
+TEST_F(PageApply, AViewThatGoesStoresEveryRowButARefusedOne)
+{
+    ComPtr<IWaitingChoices> page;
+    ASSERT_EQ(S_OK, driver->Page()->QueryInterface(IID_PPV_ARGS(page.GetAddressOf())));
+    Type(kNumberEdit, "2.5");
+    Type(kCountEdit, "12abc");
+    EXPECT_EQ(E_FAIL, page->StoreWhatCanBeStored());
+    EXPECT_EQ(std::vector<std::string>({"101 vt4 2.5"}), Dialog().applied);
+    EXPECT_EQ("vt4 2.5", Stored(kNumberId));
+    EXPECT_EQ("vt19 7", Stored(kCountId));
+    EXPECT_EQ("12abc", TextOf(Item(kCountEdit)));
+    EXPECT_EQ(kRowInvalid, RowFlags(2) & kRowInvalid);
+    EXPECT_EQ(S_OK, driver->Page()->IsPageDirty());
+
+    Type(kCountEdit, "9");
+    EXPECT_EQ(S_OK, page->StoreWhatCanBeStored());
+    EXPECT_EQ("vt19 9", Stored(kCountId));
+    EXPECT_EQ(S_FALSE, driver->Page()->IsPageDirty());
 }
 
 // Three rows of one record edited: the first write brings the others back with the DTM's

@@ -132,7 +132,14 @@ StandInDevicePage::StandInDevicePage(int index)
 
 StandInDevicePage::~StandInDevicePage() { --DeviceSteering().alive; }
 
-HRESULT StandInDevicePage::Apply()
+HRESULT StandInDevicePage::Apply() { return Steered([this] { return DialogPage::Apply(); }); }
+
+HRESULT StandInDevicePage::StoreWhatCanBeStored()
+{
+    return Steered([this] { return DialogPage::StoreWhatCanBeStored(); });
+}
+
+HRESULT StandInDevicePage::Steered(const std::function<HRESULT()>& apply)
 {
     DeviceSteering().applied.push_back(index_);
     if (DeviceSteering().duringApply)
@@ -140,7 +147,7 @@ HRESULT StandInDevicePage::Apply()
     const auto forced = DeviceSteering().applyAnswers.find(index_);
     if (forced != DeviceSteering().applyAnswers.end())
         return forced->second;
-    return DialogPage::Apply();
+    return apply();
 }
 
 HRESULT StandInDevicePage::TranslateAccelerator(MSG* msg)

@@ -4,6 +4,7 @@
 // one page larger than the view's page area.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "pageframework/dialog_page.h"
@@ -27,11 +28,15 @@ public:
     ~StandInDevicePage() override;
 
     HRESULT Apply() override;
+    // A view that goes stores through this: steered as Apply is.
+    HRESULT StoreWhatCanBeStored() override;
     HRESULT TranslateAccelerator(MSG* msg) override;
 
     int Index() const { return index_; }
 
 private:
+    HRESULT Steered(const std::function<HRESULT()>& apply);
+
     int index_;
 };
 

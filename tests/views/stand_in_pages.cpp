@@ -121,7 +121,14 @@ StandInPage::StandInPage(int index) : InformationPage(StandInClassData(index), S
 
 StandInPage::~StandInPage() { --Steering().alive; }
 
-HRESULT StandInPage::Apply()
+HRESULT StandInPage::Apply() { return Steered([this] { return InformationPage::Apply(); }); }
+
+HRESULT StandInPage::StoreWhatCanBeStored()
+{
+    return Steered([this] { return InformationPage::StoreWhatCanBeStored(); });
+}
+
+HRESULT StandInPage::Steered(const std::function<HRESULT()>& apply)
 {
     Steering().applied.push_back(index_);
     if (Steering().duringApply)
@@ -129,7 +136,7 @@ HRESULT StandInPage::Apply()
     const auto forced = Steering().applyAnswers.find(index_);
     if (forced != Steering().applyAnswers.end())
         return forced->second;
-    return InformationPage::Apply();
+    return apply();
 }
 
 HRESULT StandInPage::TranslateAccelerator(MSG* msg)

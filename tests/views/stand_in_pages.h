@@ -37,11 +37,15 @@ public:
     ~StandInPage() override;
 
     HRESULT Apply() override;
+    // A view that goes stores through this: steered as Apply is.
+    HRESULT StoreWhatCanBeStored() override;
     HRESULT TranslateAccelerator(MSG* msg) override;
 
     int Index() const { return index_; }
 
 private:
+    HRESULT Steered(const std::function<HRESULT()>& apply);
+
     int index_;
 };
 

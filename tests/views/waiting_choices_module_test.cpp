@@ -31,7 +31,10 @@ constexpr char16_t kChannelPage[] = u"Device\\Change Channel\\AI Block Channel 1
 constexpr LONG kOfflineParameterize = 150;
 constexpr int kInformationGrid = 6005;
 constexpr int kTransducerGroup = 1;
+constexpr int kFunctionBlockGroup = 2;
 constexpr ULONG kSensor2Bias = 438;
+constexpr ULONG kFilterTime = 884;
+constexpr ULONG kCharacterization = 879;
 constexpr COLORREF kModifiedText = RGB(0, 0, 255);  // an editable row's text while modified
 constexpr COLORREF kInvalidText = RGB(255, 0, 0);   // an editable row's text while refused
 
@@ -102,10 +105,11 @@ protected:
         }
         return false;
     }
-    // The IconView's transducer group shown, its tab of the title chosen; the grid of that page.
-    HWND IconViewTab(std::u16string_view title)
+    // The IconView's group shown (the transducer's unless told), its tab of the title chosen;
+    // the grid of that page.
+    HWND IconViewTab(std::u16string_view title, int group = kTransducerGroup)
     {
-        frame::SelectListItem(ViewControl(kIconViewGroupListId), kTransducerGroup);
+        frame::SelectListItem(ViewControl(kIconViewGroupListId), group);
         DispatchPending();
         HWND tabs = ViewControl(kIconViewTabControlId);
         const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
@@ -235,6 +239,30 @@ TEST_F(WaitingChoices, ASensor2EntryTheIconViewsStoreMadeUnavailableIsShownRefus
     Click(ViewControl(kIconViewCloseId));
     EXPECT_TRUE(PumpUntil([&] { return !ViewOpen(); })) << "the next Close did not close the view";
     EXPECT_EQ(ValueText(kSensor2Bias), bias);
+}
+
+// The frame closes the IconView over its "Analog Input 1" page, a filter time typed there and a
+// characterization type its validator refuses: the view cannot stay open to show the page, so
+// the filter time is stored past the refused type, which the DTM keeps as it held it.
+TEST_F(WaitingChoices, TheFramesCloseOfTheIconViewStoresAnEntryPastARefusedOne)
+{
+    const std::u16string characterization = ValueText(kCharacterization);
+    ASSERT_EQ(Host().Open(configured_->Dtm(), frame::UserInterfaceHost::FunctionCall(kOfflineParameterize)).hr, S_OK);
+    ASSERT_TRUE(WorkerToldAll(u"the IconView opened"));
+    const std::u16string invokeId = Host().Open().back().invokeId;
+    HWND grid = IconViewTab(u"Analog Input 1", kFunctionBlockGroup);
+    ASSERT_NE(grid, nullptr) << frame::RenderWindowTree(frame::WindowOf(Host().Open().back().control.Get()));
+    ASSERT_TRUE(frame::TypeIntoGrid(grid, "func1_PV_FTIME", "Filter Time Const", u"12"));
+    ASSERT_TRUE(frame::TypeIntoGrid(grid, "func1_LIN_TYPE", "Characterization Type", u"3"));
+    DispatchPending();
+    const std::string refused = frame::GridLine(grid, "func1_LIN_TYPE", "Characterization Type");
+    ASSERT_NE(refused.find("invalid"), std::string::npos) << refused;
+
+    VARIANT_BOOL closed = VARIANT_FALSE;
+    EXPECT_EQ(Host().Close(ScopedBstr(invokeId).Get(), &closed), S_OK);
+    EXPECT_TRUE(PumpUntil([&] { return !ViewOpen(); })) << "the frame's close left the view open";
+    EXPECT_EQ(ValueText(kFilterTime), u"12");
+    EXPECT_EQ(ValueText(kCharacterization), characterization);
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ struct TypedRow {
 const TypedRow kTypedRows[] = {
     {884, "func1_PV_FTIME", "Filter Time Const",
      {{u"4.5", u"4.5"}, {u"5.5", u"5.5"}, {u"12", u"12"}, {u"600", nullptr}, {u"-1", nullptr}}},
+    {879, "func1_LIN_TYPE", "Characterization Type", {{u"0", u"0"}, {u"3", nullptr}}},
 };
 // The row by whose line the walk finds the page or the group that shows the rows.
 const TypedRow& kShownRow = kTypedRows[0];
