@@ -16,5 +16,8 @@ struct IWaitingChoices : IUnknown {
     // validator refuses keeps its mark, and every other modified row is stored. Answers as
     // Apply does; E_FAIL when a row was refused.
     virtual HRESULT StoreWhatCanBeStored() = 0;
+    // S_OK when the user edited the page since NoteWaitingChoices and the edit is still to be
+    // stored, S_FALSE when not: a page that failed in a view's store may hold such an edit.
+    virtual HRESULT EditedSinceNoted() = 0;
 };
 inline constexpr const IID& IID_IWaitingChoices = IWaitingChoices::kIid;

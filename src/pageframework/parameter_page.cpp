@@ -73,8 +73,11 @@ HRESULT ParameterPage::ApplyRows(RowsApplied rows)
 HRESULT ParameterPage::NoteWaitingChoices()
 {
     NoteWaitingRows();
+    notedEdits_ = EditCount();
     return S_OK;
 }
+
+HRESULT ParameterPage::EditedSinceNoted() { return EditPendingSince(notedEdits_) ? S_OK : S_FALSE; }
 
 HRESULT ParameterPage::RefuseLockedChoices() { return RefuseLockedRows() >= 0 ? S_OK : S_FALSE; }
 

@@ -81,6 +81,7 @@ public:
     HRESULT NoteWaitingChoices() override;
     HRESULT RefuseLockedChoices() override;
     HRESULT StoreWhatCanBeStored() override;
+    HRESULT EditedSinceNoted() override;
 
     // The page's keyboard ahead of its site: true when the page used the message; *leave set
     // when the key is to take the focus out of the page.
@@ -129,6 +130,8 @@ private:
     std::string savedControlText_;
     HWND savedFocus_ = nullptr;
     bool keyboardEntry_ = false;
+    // The user's edits as NoteWaitingChoices found them.
+    unsigned notedEdits_ = 0;
 };
 
 }  // namespace k7140

@@ -157,6 +157,8 @@ protected:
     LONG FirstDirtyPage() const;
     // A page's waiting choices (null for a page that keeps none).
     ComPtr<IWaitingChoices> WaitingChoicesOf(LONG index) const;
+    // Whether the user edited a page since its run began, and the edit waits to be stored.
+    bool EditedSinceNoted(LONG index) const;
     // Each page still marked lets go of the site and the host object.
     void ReleasePages();
     // ShowPageSet's steps without its refresh test.

@@ -90,10 +90,12 @@ PageHost::PagesApplied PageHost::ApplyDirtyPages(PageRun run)
         stopped = run == PageRun::StopAtFailure;
     }
     // A page stored earlier in the run is dirty again when the user edited it while a later
-    // one was written.
+    // one was written. A view that goes cannot show a failed page: what the user edited there
+    // meanwhile is stored by the next run.
     for (LONG index = 0; index < PageCount() && applied.edited < 0 && !stopped; ++index)
-        if (IPropertyPage* page = Page(index);
-            page != nullptr && std::ranges::find(failed, index) == failed.end() && page->IsPageDirty() == S_OK)
+        if (IPropertyPage* page = Page(index); page != nullptr && page->IsPageDirty() == S_OK &&
+                                               (std::ranges::find(failed, index) == failed.end() ||
+                                                (run == PageRun::LettingGo && EditedSinceNoted(index))))
             applied.edited = index;
     for (LONG index = 0; index < PageCount(); ++index)
         if (ComPtr<IWaitingChoices> choices = WaitingChoicesOf(index);
@@ -108,6 +110,12 @@ ComPtr<IWaitingChoices> PageHost::WaitingChoicesOf(LONG index) const
     if (IPropertyPage* page = Page(index))
         page->QueryInterface(IID_PPV_ARGS(choices.GetAddressOf()));
     return choices;
+}
+
+bool PageHost::EditedSinceNoted(LONG index) const
+{
+    const ComPtr<IWaitingChoices> choices = WaitingChoicesOf(index);
+    return choices && choices->EditedSinceNoted() == S_OK;
 }
 
 LONG PageHost::FirstDirtyPage() const

@@ -35,6 +35,7 @@ constexpr int kFunctionBlockGroup = 2;
 constexpr ULONG kSensor2Bias = 438;
 constexpr ULONG kFilterTime = 884;
 constexpr ULONG kCharacterization = 879;
+constexpr ULONG kSecondFilterTime = 1002;
 constexpr COLORREF kModifiedText = RGB(0, 0, 255);  // an editable row's text while modified
 constexpr COLORREF kInvalidText = RGB(255, 0, 0);   // an editable row's text while refused
 
@@ -263,6 +264,53 @@ TEST_F(WaitingChoices, TheFramesCloseOfTheIconViewStoresAnEntryPastARefusedOne)
     EXPECT_TRUE(PumpUntil([&] { return !ViewOpen(); })) << "the frame's close left the view open";
     EXPECT_EQ(ValueText(kFilterTime), u"12");
     EXPECT_EQ(ValueText(kCharacterization), characterization);
+}
+
+// The frame closes the IconView over "Analog Input 1", its characterization type refused, and
+// "Analog Input 2", a filter time typed there. The user goes on typing on the first page while
+// the close stores: on a write of a later page or of the page itself, what is typed is stored
+// once more, though the refused row keeps that page from ending clean.
+TEST_F(WaitingChoices, TheFramesCloseOfTheIconViewStoresWhatIsTypedMeanwhileOnAPageWithARefusedRow)
+{
+    struct Case {
+        const char* what;
+        const char16_t* typedBefore;  // the first page's filter time before the close, if any
+        const char16_t* typedDuring;  // its filter time typed during the close's first write
+    };
+    const Case cases[] = {
+        {"during a later page's write", nullptr, u"12"},
+        {"during the page's own write", u"4.5", u"5.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::u16string characterization = ValueText(kCharacterization);
+        const std::u16string second = ValueText(kSecondFilterTime) == u"7.5" ? u"8.5" : u"7.5";
+        ASSERT_EQ(Host().Open(configured_->Dtm(), frame::UserInterfaceHost::FunctionCall(kOfflineParameterize)).hr,
+                  S_OK);
+        ASSERT_TRUE(WorkerToldAll(u"the IconView opened"));
+        const std::u16string invokeId = Host().Open().back().invokeId;
+        HWND later = IconViewTab(u"Analog Input 2", kFunctionBlockGroup);
+        ASSERT_NE(later, nullptr);
+        ASSERT_TRUE(frame::TypeIntoGrid(later, "func2_PV_FTIME", "Filter Time Const", second));
+        HWND grid = IconViewTab(u"Analog Input 1", kFunctionBlockGroup);
+        ASSERT_NE(grid, nullptr);
+        if (c.typedBefore != nullptr)
+            ASSERT_TRUE(frame::TypeIntoGrid(grid, "func1_PV_FTIME", "Filter Time Const", c.typedBefore));
+        ASSERT_TRUE(frame::TypeIntoGrid(grid, "func1_LIN_TYPE", "Characterization Type", u"3"));
+        DispatchPending();
+        const std::string refused = frame::GridLine(grid, "func1_LIN_TYPE", "Characterization Type");
+        ASSERT_NE(refused.find("invalid"), std::string::npos) << refused;
+
+        During(frame::Callback::SaveRequest, 1,
+               [&] { frame::TypeIntoGrid(grid, "func1_PV_FTIME", "Filter Time Const", c.typedDuring); });
+        VARIANT_BOOL closed = VARIANT_FALSE;
+        EXPECT_EQ(Host().Close(ScopedBstr(invokeId).Get(), &closed), S_OK);
+        EXPECT_TRUE(PumpUntil([&] { return !ViewOpen(); })) << "the frame's close left the view open";
+        ASSERT_TRUE(DuringDone());
+        EXPECT_EQ(ValueText(kFilterTime), c.typedDuring);
+        EXPECT_EQ(ValueText(kSecondFilterTime), second);
+        EXPECT_EQ(ValueText(kCharacterization), characterization);
+    }
 }
 
 }  // namespace
