@@ -266,20 +266,23 @@ TEST_F(WaitingChoices, TheFramesCloseOfTheIconViewStoresAnEntryPastARefusedOne)
     EXPECT_EQ(ValueText(kCharacterization), characterization);
 }
 
-// The frame closes the IconView over "Analog Input 1", its characterization type refused, and
-// "Analog Input 2", a filter time typed there. The user goes on typing on the first page while
-// the close stores: on a write of a later page or of the page itself, what is typed is stored
-// once more, though the refused row keeps that page from ending clean.
+// The IconView over "Analog Input 1", its characterization type refused, and "Analog Input 2",
+// a filter time typed there, closed by the frame, which cannot leave it open on the first page:
+// what the user types there while the close stores, during a later page's write or the page's
+// own, is stored too; so is the first page's entry when the user pressed Close and the frame
+// closes the view during that store, which had stopped on the page.
 TEST_F(WaitingChoices, TheFramesCloseOfTheIconViewStoresWhatIsTypedMeanwhileOnAPageWithARefusedRow)
 {
     struct Case {
         const char* what;
+        bool userCloses;              // Close pressed, the frame's close during its first write
         const char16_t* typedBefore;  // the first page's filter time before the close, if any
-        const char16_t* typedDuring;  // its filter time typed during the close's first write
+        const char16_t* typedDuring;  // its filter time typed during the close's first write, if any
     };
     const Case cases[] = {
-        {"during a later page's write", nullptr, u"12"},
-        {"during the page's own write", u"4.5", u"5.5"},
+        {"typed during a later page's write", false, nullptr, u"12"},
+        {"typed during the page's own write", false, u"4.5", u"5.5"},
+        {"the frame's close during Close's store", true, u"6.5", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -301,13 +304,23 @@ TEST_F(WaitingChoices, TheFramesCloseOfTheIconViewStoresWhatIsTypedMeanwhileOnAP
         const std::string refused = frame::GridLine(grid, "func1_LIN_TYPE", "Characterization Type");
         ASSERT_NE(refused.find("invalid"), std::string::npos) << refused;
 
-        During(frame::Callback::SaveRequest, 1,
-               [&] { frame::TypeIntoGrid(grid, "func1_PV_FTIME", "Filter Time Const", c.typedDuring); });
-        VARIANT_BOOL closed = VARIANT_FALSE;
-        EXPECT_EQ(Host().Close(ScopedBstr(invokeId).Get(), &closed), S_OK);
+        const auto frameCloses = [&] {
+            VARIANT_BOOL closed = VARIANT_FALSE;
+            EXPECT_EQ(Host().Close(ScopedBstr(invokeId).Get(), &closed), S_OK);
+        };
+        During(frame::Callback::SaveRequest, 1, [&] {
+            if (c.userCloses)
+                frameCloses();
+            else
+                frame::TypeIntoGrid(grid, "func1_PV_FTIME", "Filter Time Const", c.typedDuring);
+        });
+        if (c.userCloses)
+            Click(ViewControl(kIconViewCloseId));
+        else
+            frameCloses();
         EXPECT_TRUE(PumpUntil([&] { return !ViewOpen(); })) << "the frame's close left the view open";
         ASSERT_TRUE(DuringDone());
-        EXPECT_EQ(ValueText(kFilterTime), c.typedDuring);
+        EXPECT_EQ(ValueText(kFilterTime), c.typedDuring != nullptr ? c.typedDuring : c.typedBefore);
         EXPECT_EQ(ValueText(kSecondFilterTime), second);
         EXPECT_EQ(ValueText(kCharacterization), characterization);
     }
