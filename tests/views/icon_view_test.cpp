@@ -415,14 +415,19 @@ TEST_F(IconViewTest, EditsAreStoredOnGroupChangeCloseAndFrameClose)
     }
 }
 
-// An edit the DTM finds invalid cannot be stored: Close keeps the view open on that page;
-// the frame's close drops the edit.
+// An edit the DTM finds invalid cannot be stored: the group switch and Close store nothing of
+// its page, not even the page's valid edit, and Close keeps the view open on that page; the
+// frame's close, which cannot leave the view open, stores the valid edit and drops the
+// invalid one.
 TEST_F(IconViewTest, AnInvalidEditKeepsCloseOnItsPage)
 {
     fake->Parameter(204).minimum.Set(LONG{0});
     fake->Parameter(204).maximum.Set(LONG{100});
+    fake->Parameter(317).flags = 0x31;
+    fake->Parameter(317).type = VT_BSTR;  // the tag, a text
     ASSERT_EQ(S_OK, Open());
     SelectGroup(1);
+    Edit(2, "71");      // a valid tag
     Edit(2, "50", 1);  // the page has a change
     Edit(2, "500", 1);  // which the user makes invalid
     SelectGroup(0);  // stored on the way: refused, the group changes all the same
@@ -435,10 +440,12 @@ TEST_F(IconViewTest, AnInvalidEditKeepsCloseOnItsPage)
     EXPECT_EQ(2, Icon().CurrentPage());
     EXPECT_TRUE(IsWindowVisible(PageWindow(2)));
     EXPECT_EQ(0u, fake->Count("SetParameterValue 204"));
+    EXPECT_EQ(0u, fake->Count("SetParameterValue 317"));
 
     CloseFromFrame();
     EXPECT_EQ(S_OK, closeAnswer);
     EXPECT_EQ(0u, fake->Count("SetParameterValue 204"));
+    EXPECT_EQ(1u, fake->Count("SetParameterValue 317 vt8 71"));
     EXPECT_EQ(0u, lastReleaseCount);
     EXPECT_TRUE(fake->registered.empty());
 }
