@@ -658,6 +658,53 @@ TEST_F(ParametrizationTest, TheFramesCloseStoresAnEditMadeMeanwhilePastAFailingP
     EXPECT_EQ((std::vector<int>{2, 12, 2, 12}), DeviceSteering().applied);
 }
 
+// The frame's close answered Yes over a page whose value the validator refuses and a later
+// page: the later page is stored once, the refused value not at all, and a value the user
+// corrects it to while the later page is written is stored, as the view cannot stay open.
+TEST_F(ParametrizationTest, TheFramesCloseStoresAValueCorrectedMeanwhileOnARefusedPage)
+{
+    constexpr LONG kRefused = kFirstDeviceParameter + 12;
+    constexpr LONG kLater = kFirstDeviceParameter + 30;
+    struct Case {
+        const char* what;
+        const char* corrected;  // typed during the later page's write, if anything
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"corrected meanwhile", "60", "vt3 60"},
+        {"left refused", nullptr, "vt3 12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake->Clear();
+        fake->Parameter(kRefused).value.Set(ScopedVariant(LONG{12}).Get());
+        fake->Parameter(kLater).value.Set(ScopedVariant(LONG{30}).Get());
+        fake->Parameter(kRefused).minimum.Set(LONG{0});
+        fake->Parameter(kRefused).maximum.Set(LONG{100});
+        ASSERT_EQ(S_OK, OpenView());
+        HWND refused = GetDlgItem(DevicePageWindow(12), kDeviceEditId);
+        SetWindowTextA(refused, "50");
+        SetWindowTextA(refused, "500");  // the page has a change, which the user makes invalid
+        ASSERT_EQ(kRowInvalid, DevicePage(12).Map()[0].stateFlags & kRowInvalid);
+        SetWindowTextA(GetDlgItem(DevicePageWindow(30), kDeviceEditId), "31");
+        bool typed = false;
+        fake->duringApply = [&](LONG id) {
+            if (id == kLater && c.corrected != nullptr && !std::exchange(typed, true))
+                SetWindowTextA(refused, c.corrected);
+        };
+        fake->answer = 6;
+        const std::size_t asked = fake->questions.size();
+        CloseFromFrame();
+        fake->duringApply = nullptr;
+        EXPECT_EQ(asked + 1, fake->questions.size());
+        EXPECT_EQ(c.corrected != nullptr, typed);
+        EXPECT_EQ(c.stored, DescribeValue(fake->Parameter(kRefused).value.Get()));
+        EXPECT_EQ("vt3 31", DescribeValue(fake->Parameter(kLater).value.Get()));
+        EXPECT_EQ(1u, fake->Count("ApplyParameterValue 1030"));
+        EXPECT_EQ(c.corrected != nullptr ? 1u : 0u, fake->Count("ApplyParameterValue 1012"));
+    }
+}
+
 // Enter: from the tree it acts on the default button (OK right after opening); a page change
 // takes the default style away, so Enter on the tree then does nothing. In a page the page
 // has the key first, then the dialog navigation, whose default id stays OK.
