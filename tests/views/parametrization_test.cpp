@@ -658,39 +658,47 @@ TEST_F(ParametrizationTest, TheFramesCloseStoresAnEditMadeMeanwhilePastAFailingP
     EXPECT_EQ((std::vector<int>{2, 12, 2, 12}), DeviceSteering().applied);
 }
 
-// The frame's close answered Yes over a page whose value the validator refuses and a later
-// page: the later page is stored once, the refused value not at all, and a value the user
-// corrects it to while the later page is written is stored, as the view cannot stay open.
-TEST_F(ParametrizationTest, TheFramesCloseStoresAValueCorrectedMeanwhileOnARefusedPage)
+// The frame's close answered Yes over a page that fails (its value refused by the validator,
+// or its write declined) and a later page: the later page is stored once, the refused value
+// never, and a value the user types on the failing page while the close writes is stored by
+// the close once more, as the view cannot stay open on the page.
+TEST_F(ParametrizationTest, TheFramesCloseStoresWhatIsTypedMeanwhileOnAFailingPage)
 {
-    constexpr LONG kRefused = kFirstDeviceParameter + 12;
+    constexpr LONG kFailing = kFirstDeviceParameter + 12;
     constexpr LONG kLater = kFirstDeviceParameter + 30;
     struct Case {
         const char* what;
-        const char* corrected;  // typed during the later page's write, if anything
+        const char* typed;      // on the failing page before the close
+        bool declined;          // its first write declined, the next one taken
+        LONG typedDuring;       // the write during which the user types again
+        const char* corrected;  // what the user types then, if anything
         const char* stored;
+        std::size_t writes;  // of the failing page's value
     };
     const Case cases[] = {
-        {"corrected meanwhile", "60", "vt3 60"},
-        {"left refused", nullptr, "vt3 12"},
+        {"refused, corrected during a later page's write", "500", false, kLater, "60", "vt3 60", 1},
+        {"refused, left so", "500", false, kLater, nullptr, "vt3 12", 0},
+        {"declined, typed again during its write", "50", true, kFailing, "60", "vt3 60", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fake->Clear();
-        fake->Parameter(kRefused).value.Set(ScopedVariant(LONG{12}).Get());
+        fake->Parameter(kFailing).value.Set(ScopedVariant(LONG{12}).Get());
+        fake->Parameter(kFailing).minimum.Set(LONG{0});
+        fake->Parameter(kFailing).maximum.Set(LONG{100});
         fake->Parameter(kLater).value.Set(ScopedVariant(LONG{30}).Get());
-        fake->Parameter(kRefused).minimum.Set(LONG{0});
-        fake->Parameter(kRefused).maximum.Set(LONG{100});
         ASSERT_EQ(S_OK, OpenView());
-        HWND refused = GetDlgItem(DevicePageWindow(12), kDeviceEditId);
-        SetWindowTextA(refused, "50");
-        SetWindowTextA(refused, "500");  // the page has a change, which the user makes invalid
-        ASSERT_EQ(kRowInvalid, DevicePage(12).Map()[0].stateFlags & kRowInvalid);
+        HWND failing = GetDlgItem(DevicePageWindow(12), kDeviceEditId);
+        SetWindowTextA(failing, "50");  // the page has a change
+        SetWindowTextA(failing, c.typed);
         SetWindowTextA(GetDlgItem(DevicePageWindow(30), kDeviceEditId), "31");
+        fake->applyDeclined[kFailing] = c.declined;
         bool typed = false;
         fake->duringApply = [&](LONG id) {
-            if (id == kLater && c.corrected != nullptr && !std::exchange(typed, true))
-                SetWindowTextA(refused, c.corrected);
+            if (id == c.typedDuring && c.corrected != nullptr && !std::exchange(typed, true))
+                SetWindowTextA(failing, c.corrected);
+            if (id == kLater)
+                fake->applyDeclined.clear();
         };
         fake->answer = 6;
         const std::size_t asked = fake->questions.size();
@@ -698,10 +706,10 @@ TEST_F(ParametrizationTest, TheFramesCloseStoresAValueCorrectedMeanwhileOnARefus
         fake->duringApply = nullptr;
         EXPECT_EQ(asked + 1, fake->questions.size());
         EXPECT_EQ(c.corrected != nullptr, typed);
-        EXPECT_EQ(c.stored, DescribeValue(fake->Parameter(kRefused).value.Get()));
+        EXPECT_EQ(c.stored, DescribeValue(fake->Parameter(kFailing).value.Get()));
         EXPECT_EQ("vt3 31", DescribeValue(fake->Parameter(kLater).value.Get()));
         EXPECT_EQ(1u, fake->Count("ApplyParameterValue 1030"));
-        EXPECT_EQ(c.corrected != nullptr ? 1u : 0u, fake->Count("ApplyParameterValue 1012"));
+        EXPECT_EQ(c.writes, fake->Count("ApplyParameterValue 1012"));
     }
 }
 
