@@ -713,6 +713,43 @@ TEST_F(ParametrizationTest, TheFramesCloseStoresWhatIsTypedMeanwhileOnAFailingPa
     }
 }
 
+// The frame closes the view during OK's first write, and OK stops on a page whose value the
+// validator refuses: the frame is asked once when OK has ended, and Yes stores the later page,
+// neither the refused value nor the first page a second time.
+TEST_F(ParametrizationTest, TheFramesCloseDuringAnOkThatStopsOnARefusedValueStoresTheRest)
+{
+    constexpr LONG kFirst = kFirstDeviceParameter + 2;
+    constexpr LONG kRefused = kFirstDeviceParameter + 12;
+    constexpr LONG kLater = kFirstDeviceParameter + 30;
+    fake->Parameter(kRefused).value.Set(ScopedVariant(LONG{12}).Get());
+    fake->Parameter(kRefused).minimum.Set(LONG{0});
+    fake->Parameter(kRefused).maximum.Set(LONG{100});
+    ASSERT_EQ(S_OK, OpenView());
+    SetWindowTextA(GetDlgItem(DevicePageWindow(2), kDeviceEditId), "21");
+    HWND refused = GetDlgItem(DevicePageWindow(12), kDeviceEditId);
+    SetWindowTextA(refused, "50");
+    SetWindowTextA(refused, "500");
+    SetWindowTextA(GetDlgItem(DevicePageWindow(30), kDeviceEditId), "31");
+    bool closed = false;
+    fake->duringApply = [&](LONG id) {
+        if (id == kFirst && !std::exchange(closed, true))
+            CloseFromFrame();
+    };
+    fake->answer = 6;
+    const std::size_t asked = fake->questions.size();
+    Click(kViewOkId);
+    fake->duringApply = nullptr;
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(asked + 1, fake->questions.size());
+    EXPECT_EQ("vt3 21", DescribeValue(fake->Parameter(kFirst).value.Get()));
+    EXPECT_EQ("vt3 12", DescribeValue(fake->Parameter(kRefused).value.Get()));
+    EXPECT_EQ("vt3 31", DescribeValue(fake->Parameter(kLater).value.Get()));
+    EXPECT_EQ(1u, fake->Count("ApplyParameterValue 1002"));
+    EXPECT_EQ(0u, fake->Count("ApplyParameterValue 1012"));
+    EXPECT_TRUE(fake->registered.empty());
+    EXPECT_EQ(0, DeviceSteering().alive);
+}
+
 // Enter: from the tree it acts on the default button (OK right after opening); a page change
 // takes the default style away, so Enter on the tree then does nothing. In a page the page
 // has the key first, then the dialog navigation, whose default id stays OK.
