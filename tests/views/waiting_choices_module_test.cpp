@@ -297,8 +297,9 @@ TEST_F(WaitingChoices, TheFramesCloseOfTheIconViewStoresWhatIsTypedMeanwhileOnAP
         ASSERT_TRUE(frame::TypeIntoGrid(later, "func2_PV_FTIME", "Filter Time Const", second));
         HWND grid = IconViewTab(u"Analog Input 1", kFunctionBlockGroup);
         ASSERT_NE(grid, nullptr);
-        if (c.typedBefore != nullptr)
+        if (c.typedBefore != nullptr) {
             ASSERT_TRUE(frame::TypeIntoGrid(grid, "func1_PV_FTIME", "Filter Time Const", c.typedBefore));
+        }
         ASSERT_TRUE(frame::TypeIntoGrid(grid, "func1_LIN_TYPE", "Characterization Type", u"3"));
         DispatchPending();
         const std::string refused = frame::GridLine(grid, "func1_LIN_TYPE", "Characterization Type");
