@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,14 @@ protected:
     void TearDown() override { CoUninitialize(); }
 
     static std::vector<frame::RecordedCall> Entries(UiDtm& d) { return d.log->CallsOf("OnAuditTrailEvent"); }
+    // The error messages the frame was given that name the text.
+    static std::size_t ErrorsNaming(UiDtm& d, std::u16string_view text)
+    {
+        std::size_t n = 0;
+        for (const auto& call : d.log->CallsOf("OnErrorMessage"))
+            n += call.text.find(text) != std::u16string::npos ? 1 : 0;
+        return n;
+    }
     static std::u16string Attribute(const std::u16string& document, const char16_t* query)
     {
         ComPtr<IXMLDOMDocument2> parsed;
@@ -182,12 +191,7 @@ TEST_F(AuditTrail, WithoutItsSchemaEachParameterEventReportsItsDocument)
         UiDtm d([&](frame::FrameSettings& s) { s.schemaPath = std::u16string(narrow.begin(), narrow.end()); });
         ASSERT_TRUE(d.Configure());
         auto audit = d.As<IAuditTrail>();
-        const auto reports = [&] {
-            std::size_t n = 0;
-            for (const auto& call : d.log->CallsOf("OnErrorMessage"))
-                n += call.text.find(u"DTMAuditTrailSchema.xml") != std::u16string::npos ? 1 : 0;
-            return n;
-        };
+        const auto reports = [&] { return ErrorsNaming(d, u"DTMAuditTrailSchema.xml"); };
         for (std::size_t event = 1; event <= 3; ++event) {
             ASSERT_EQ(S_OK, audit->SendParameterEvent(nullptr, ScopedBstr(u"Tag (VT_BSTR)"), ScopedBstr(u"a"),
                                                       ScopedBstr(u"b")));
@@ -207,12 +211,7 @@ TEST_F(AuditTrail, AnEventTooLongToLoadIsReportedAfterOthersOfItsShape)
     UiDtm d;
     ASSERT_TRUE(d.Configure());
     auto audit = d.As<IAuditTrail>();
-    const auto reports = [&] {
-        std::size_t n = 0;
-        for (const auto& call : d.log->CallsOf("OnErrorMessage"))
-            n += call.text.find(u"LoadXMLDocument") != std::u16string::npos ? 1 : 0;
-        return n;
-    };
+    const auto reports = [&] { return ErrorsNaming(d, u"LoadXMLDocument"); };
     const ScopedBstr name(u"Tag (VT_BSTR)"), shortText(u"a");
     ASSERT_EQ(S_OK, audit->SendParameterEvent(nullptr, name.Get(), shortText.Get(), shortText.Get()));
     const ScopedBstr longText(std::u16string(3'400'000, u'\u20AC'));  // three bytes each in UTF-8
