@@ -2,8 +2,11 @@
 
 #include <malloc.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <type_traits>
 
 #include <libxml/xmlmemory.h>
 
@@ -28,9 +31,18 @@ constexpr bool kCacheBlocks = true;
 // to the C library at once.
 constexpr std::size_t kClasses = 17;  // 1 to 16; 0 unused
 
-std::size_t ClassOfRequest(std::size_t size) { return size <= 24 ? 1 : (size - 8 + 15) / 16; }
+constexpr std::size_t BytesOfClass(std::size_t c) { return 16 * c + 8; }
+constexpr std::size_t kLargestClassBytes = BytesOfClass(kClasses - 1);
+
+// kClasses for a request no class holds: it goes to the C library as it was asked, so that the
+// library refuses what it would refuse (a size near SIZE_MAX must not wrap into a small class).
+std::size_t ClassOfRequest(std::size_t size)
+{
+    if (size > kLargestClassBytes)
+        return kClasses;
+    return size <= 24 ? 1 : (size - 8 + 15) / 16;
+}
 std::size_t ClassOfBlock(std::size_t usable) { return usable < 24 ? 0 : (usable - 8) / 16; }
-std::size_t BytesOfClass(std::size_t c) { return 16 * c + 8; }
 
 struct FreeBlock {
     FreeBlock* next;
@@ -38,14 +50,67 @@ struct FreeBlock {
 
 // Trivially destructible, so that it can be reached until the thread's very end: libxml2's
 // own clean-up of a thread frees blocks after the C++ thread-local objects have gone.
+// The counts are written by their own thread only; other threads read them for the process's
+// figure, hence relaxed atomics (plain loads and stores on the machines we build for).
 struct ThreadBlocks {
     FreeBlock* lists[kClasses];
-    std::size_t counts[kClasses];
+    std::atomic<std::size_t> counts[kClasses];
     std::size_t bytes;
-    bool open;    // the closer below is in place
-    bool closed;  // the thread is ending: blocks go back to the C library
+    std::size_t taken;   // small requests served from the lists
+    std::size_t passed;  // small requests passed to the C library
+    bool open;           // the closer below is in place and the thread is listed
+    bool closed;         // the thread is ending: blocks go back to the C library
+    ThreadBlocks* nextListed;
 };
+static_assert(std::is_trivially_destructible_v<ThreadBlocks>);
 thread_local ThreadBlocks t_blocks{};
+
+void Add(std::atomic<std::size_t>& count, std::size_t n)
+{
+    count.store(count.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
+}
+
+// The threads that keep blocks, for the process's figure. Reached from a thread's end, which may
+// come after static destruction (a thread detached at exit), so it is never destroyed.
+struct ListedThreads {
+    std::mutex lock;
+    ThreadBlocks* first = nullptr;
+    std::size_t keptByEndedThreads = 0;  // blocks a thread still held when it was unlisted
+};
+ListedThreads& Listed()
+{
+    static auto* const listed = new ListedThreads;
+    return *listed;
+}
+
+std::size_t KeptBlocks(const ThreadBlocks& blocks)
+{
+    std::size_t n = 0;
+    for (const auto& count : blocks.counts)
+        n += count.load(std::memory_order_relaxed);
+    return n;
+}
+
+void List(ThreadBlocks& blocks)
+{
+    ListedThreads& listed = Listed();
+    const std::lock_guard<std::mutex> guard(listed.lock);
+    blocks.nextListed = listed.first;
+    listed.first = &blocks;
+}
+
+void Unlist(ThreadBlocks& blocks)
+{
+    ListedThreads& listed = Listed();
+    const std::lock_guard<std::mutex> guard(listed.lock);
+    for (ThreadBlocks** link = &listed.first; *link != nullptr; link = &(*link)->nextListed) {
+        if (*link == &blocks) {
+            *link = blocks.nextListed;
+            break;
+        }
+    }
+    listed.keptByEndedThreads += KeptBlocks(blocks);
+}
 
 void GiveBackAll(ThreadBlocks& blocks)
 {
@@ -54,7 +119,7 @@ void GiveBackAll(ThreadBlocks& blocks)
             blocks.lists[c] = block->next;
             std::free(block);
         }
-        blocks.counts[c] = 0;
+        blocks.counts[c].store(0, std::memory_order_relaxed);
     }
     blocks.bytes = 0;
 }
@@ -65,6 +130,7 @@ struct Closer {
     {
         t_blocks.closed = true;
         GiveBackAll(t_blocks);
+        Unlist(t_blocks);
     }
 };
 
@@ -78,13 +144,17 @@ void* Allocate(std::size_t size)
         // The blocks were freed some time ago: the next one is fetched while this one is used.
         if (block->next != nullptr)
             __builtin_prefetch(block->next);
-        --blocks.counts[c];
+        Add(blocks.counts[c], std::size_t(0) - 1);
         blocks.bytes -= BytesOfClass(c);
+        ++blocks.taken;
         return block;
     }
+    if (c >= kClasses)
+        return std::malloc(size);
     // A block of the class's whole room: freed, it is kept in that class again, also where
     // malloc_usable_size answers the size asked for rather than the room (the sanitizers).
-    return std::malloc(c < kClasses ? BytesOfClass(c) : size);
+    ++blocks.passed;
+    return std::malloc(BytesOfClass(c));
 }
 
 void Free(void* memory)
@@ -100,11 +170,12 @@ void Free(void* memory)
     if (!blocks.open) {
         thread_local Closer closer;  // constructed on the thread's first kept block
         blocks.open = true;
+        List(blocks);
     }
     auto* block = static_cast<FreeBlock*>(memory);
     block->next = blocks.lists[c];
     blocks.lists[c] = block;
-    ++blocks.counts[c];
+    Add(blocks.counts[c], 1);
     blocks.bytes += BytesOfClass(c);
 }
 
@@ -130,10 +201,21 @@ void UseXmlBlockCache()
 XmlBlockCacheContents ThreadXmlBlockCache()
 {
     XmlBlockCacheContents contents;
-    for (std::size_t c = 0; c < kClasses; ++c)
-        contents.blocks += t_blocks.counts[c];
+    contents.blocks = KeptBlocks(t_blocks);
     contents.bytes = t_blocks.bytes;
+    contents.taken = t_blocks.taken;
+    contents.passed = t_blocks.passed;
     return contents;
+}
+
+std::size_t ProcessXmlBlockCacheBlocks()
+{
+    ListedThreads& listed = Listed();
+    const std::lock_guard<std::mutex> guard(listed.lock);
+    std::size_t n = listed.keptByEndedThreads;
+    for (const ThreadBlocks* blocks = listed.first; blocks != nullptr; blocks = blocks->nextListed)
+        n += KeptBlocks(*blocks);
+    return n;
 }
 
 }  // namespace msxml

@@ -14,12 +14,19 @@ namespace msxml {
 // Without effect under AddressSanitizer, whose checks of freed blocks it would hide.
 void UseXmlBlockCache();
 
-// What the calling thread keeps: the blocks and their bytes, for tests.
+// What the calling thread keeps (the blocks and their bytes), and how many of its requests for
+// small blocks the cache answered from what it kept or passed to the C library; for tests.
 struct XmlBlockCacheContents {
     std::size_t blocks = 0;
     std::size_t bytes = 0;
+    std::size_t taken = 0;
+    std::size_t passed = 0;
 };
 XmlBlockCacheContents ThreadXmlBlockCache();
+
+// The blocks every thread of the process keeps, and those a thread still held when it ended
+// (none, as each gives its blocks back); for tests.
+std::size_t ProcessXmlBlockCacheBlocks();
 
 // The most bytes a thread keeps: above what the largest document the DTM builds on each call
 // needs (about 0.8 MiB for the parameter document).
