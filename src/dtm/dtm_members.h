@@ -38,6 +38,12 @@ inline constexpr ULONG kNoDeviceCheck = 0;
 // comes or goes meanwhile is seen when it decides again.
 enum class DataSetLock { Free, Asking, Held, GivingBack };
 
+// The compare partner the frame handed out, as the DTM has it: none, held, or being given back
+// (its ReleaseDtmForSystemTag on its way). While it is given back the frame's loop runs in that
+// call: nothing compares with the partner, gives it back again or takes another, and only that
+// call, once answered, moves it on.
+enum class ComparePartner { None, Held, GivingBack };
+
 // One cyclic read a registered user interface asked for: a read record and its period.
 struct SubscribedRead {
     ULONG parameterId = 0;
@@ -57,9 +63,10 @@ struct DtmMembers {
     bool transferStopRequested = false;
     LONG dataSetState = 0;
 
-    // Comparison partner of IDtmDiagnosis.
-    bool comparePartnerSet = false;
-    bool compareRunning = false;
+    // Comparison partner of IDtmDiagnosis, and the Compares running with it (one may run inside
+    // another, through the partner's calls).
+    ComparePartner comparePartnerState = ComparePartner::None;
+    unsigned comparesRunning = 0;
     std::optional<std::u16string> comparePartnerTag;
     ComPtr<IParameterAttributes> comparePartner;
 
