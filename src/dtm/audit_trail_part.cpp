@@ -107,6 +107,15 @@ HRESULT AuditTrailPart::SetAuditTrailActive(VARIANT_BOOL active, VARIANT_BOOL* a
         return E_UNEXPECTED;
     *accepted = VARIANT_FALSE;
     const bool wish = active != VARIANT_FALSE;
+    DtmMembers& m = Members();
+    // The frame's loop runs in the start or end on its way, and only its answer sets the trail:
+    // the same wish made meanwhile is that call's own and is accepted without another; the
+    // reverse one is not accepted, and may be made again once that call has returned.
+    if (m.auditTrailCall != AuditTrailCall::None) {
+        const bool starting = m.auditTrailCall == AuditTrailCall::Starting;
+        *accepted = wish == starting ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    }
     if (wish == active_) {
         *accepted = VARIANT_TRUE;
         return S_OK;
@@ -119,7 +128,9 @@ HRESULT AuditTrailPart::SetAuditTrailActive(VARIANT_BOOL active, VARIANT_BOOL* a
     HRESULT hr = state != nullptr ? state->GetSystemTag(tag.Receive()) : E_NOINTERFACE;
     if (FAILED(hr))
         return hr;
+    m.auditTrailCall = wish ? AuditTrailCall::Starting : AuditTrailCall::Ending;
     hr = wish ? frame->OnStartTransaction(tag.Get(), accepted) : frame->OnEndTransaction(tag.Get(), accepted);
+    m.auditTrailCall = AuditTrailCall::None;
     if (SUCCEEDED(hr) && *accepted == VARIANT_TRUE)
         active_ = wish;
     return hr;

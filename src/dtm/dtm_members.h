@@ -44,6 +44,11 @@ enum class DataSetLock { Free, Asking, Held, GivingBack };
 // call, once answered, moves it on.
 enum class ComparePartner { None, Held, GivingBack };
 
+// The DTM's call to the frame's audit trail on its way, if any: the start or the end of its
+// transaction. The frame's loop runs in it, and only its answer decides whether the trail is
+// active.
+enum class AuditTrailCall { None, Starting, Ending };
+
 // One cyclic read a registered user interface asked for: a read record and its period.
 struct SubscribedRead {
     ULONG parameterId = 0;
@@ -87,6 +92,9 @@ struct DtmMembers {
     // carried by the check's reads; a new one for every check, none between connections.
     ULONG deviceCheckTicket = kNoDeviceCheck;
     ULONG lastDeviceCheckTicket = kNoDeviceCheck;
+
+    // The audit trail's call to the frame on its way.
+    AuditTrailCall auditTrailCall = AuditTrailCall::None;
 
     LONG userLevel = kUserLevelPlanningEngineer;
     LONG operationPhase = 0;

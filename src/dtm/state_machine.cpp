@@ -101,10 +101,18 @@ HRESULT DtmStatePart::Environment(BSTR systemTag, IUnknown* container, VARIANT_B
     StartWorker(container);
     SetState(loaded ? kStateDataComplete : kStateEnvironmentSet);
     PublishState();
+    // The state change tells the worker (a loaded data set's batched reports), and the audit
+    // start calls the frame: the frame's loop runs in both, and a DTM released then neither
+    // starts a transaction nor is answered as set up. A release is refused while the start is
+    // on its way.
+    if (m.state == kStateReleased)
+        return S_FALSE;
     if (auto audit = Query<IAuditTrail>()) {
         VARIANT_BOOL accepted = VARIANT_FALSE;
         audit->SetAuditTrailActive(VARIANT_TRUE, &accepted);
     }
+    if (m.state == kStateReleased)
+        return S_FALSE;
     *result = VARIANT_TRUE;
     return S_OK;
 }
@@ -244,6 +252,11 @@ HRESULT DtmStatePart::PrepareToRelease(VARIANT_BOOL* result)
     };
     if (!releasable())
         return S_FALSE;
+    // Made while the audit trail's start is on its way (inside Environment's): the transaction
+    // the release would end is not begun yet. Refused; the frame may ask again once that call
+    // has returned.
+    if (m.auditTrailCall == AuditTrailCall::Starting)
+        return S_FALSE;
     // The question, the end of the audit transaction and the channels' release call the frame,
     // whose loop runs meanwhile: a DTM that has left the states that may be released (its
     // communication set, or released by a call made then) is left as it is now.
@@ -251,10 +264,13 @@ HRESULT DtmStatePart::PrepareToRelease(VARIANT_BOOL* result)
         return S_FALSE;
     if (!releasable())
         return S_FALSE;
+    // The transaction ends before the frame is told that the DTM is prepared, on every way.
     if (auto audit = Query<IAuditTrail>()) {
         VARIANT_BOOL accepted = VARIANT_FALSE;
         audit->SetAuditTrailActive(VARIANT_FALSE, &accepted);
     }
+    if (!releasable())
+        return S_FALSE;
     if (m.state != kStateEnvironmentSet) {
         const HRESULT hr = ReleaseAllChannels();
         if (FAILED(hr))

@@ -1,0 +1,237 @@
+// The built DTM starts its audit transaction in Environment and ends it at its release, and the
+// frame's loop runs in those calls and calls the DTM back from there: a release made while the
+// start is on its way is refused, a wish made while a call for it is on its way sends nothing,
+// and only that call's answer sets the trail. Starts and ends stay paired, no transaction
+// stays open with the frame, and the end comes before the frame hears that the DTM is prepared.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "interfaces/IAuditTrail.h"
+#include "interfaces/IDtm.h"
+#include "interfaces/IStateControl.h"
+#include "lib/frame_container.h"
+#include "lib/frame_session.h"
+#include "platform/automation/scoped_bstr.h"
+#include "platform/com/com_object.h"
+#include "platform/persist/persist.h"
+#include "support/pump_until.h"
+#include "support/registry_test_file.h"
+
+namespace k7140::test {
+namespace {
+
+constexpr char16_t kTag[] = u"TT-audit";
+constexpr LONG kReleased = 3;
+constexpr LONG kEnvironmentSet = 6;
+
+struct Answer {
+    HRESULT hr = E_FAIL;
+    VARIANT_BOOL result = 7;
+};
+
+// A new module DTM with a frame container of its own, before Environment.
+class AuditTransactionInsideItsCall : public ::testing::Test {
+public:  // the rows of a table call them
+    void SetUp() override { ASSERT_EQ(S_OK, session_.RegisterModule()); }
+    void TearDown() override { Release(); }
+
+    // A new DTM and container, the frame's log empty.
+    void Fresh()
+    {
+        Release();
+        log_->Clear();
+        ran_ = false;
+        ComObject<frame::FrameContainer>* container = nullptr;
+        ASSERT_EQ(ComObject<frame::FrameContainer>::CreateInstance(&container, log_,
+                                                                    frame::FrameSession::DefaultSettings()),
+                  S_OK);
+        frame_ = container;
+        containerHolder_.Attach(static_cast<IFdtContainer*>(container));
+        ComPtr<IUnknown> dtm;
+        ASSERT_EQ(frame::CreateDtmByProgId(frame::kDtmProgId, &dtm), S_OK);
+        ASSERT_EQ(dtm.As(&dtm_), S_OK);
+        ASSERT_EQ(dtm.As(&audit_), S_OK);
+        ComPtr<IPersistStreamInit> persist;
+        ASSERT_EQ(dtm.As(&persist), S_OK);
+        ASSERT_EQ(persist->InitNew(), S_OK);
+    }
+    void Release()
+    {
+        if (frame_ != nullptr)
+            frame_->Settings().atCall = nullptr;
+        if (dtm_ != nullptr && State() != kReleased) {
+            VARIANT_BOOL released = VARIANT_FALSE;
+            dtm_->PrepareToRelease(&released);
+        }
+        audit_.Reset();
+        dtm_.Reset();
+        frame_ = nullptr;
+        containerHolder_.Reset();
+    }
+
+    LONG State()
+    {
+        LONG state = -1;
+        ComPtr<IStateControl> control;
+        if (SUCCEEDED(dtm_.As(&control)))
+            control->GetState(&state);
+        return state;
+    }
+    Answer Environment()
+    {
+        Answer answer;
+        answer.hr = dtm_->Environment(ScopedBstr(kTag), containerHolder_.Get(), &answer.result);
+        return answer;
+    }
+    Answer PrepareToRelease()
+    {
+        Answer answer;
+        answer.hr = dtm_->PrepareToRelease(&answer.result);
+        return answer;
+    }
+    Answer SetTrail(bool active)
+    {
+        Answer answer;
+        answer.hr = audit_->SetAuditTrailActive(active ? VARIANT_TRUE : VARIANT_FALSE, &answer.result);
+        return answer;
+    }
+    // The frame's loop runs `step` inside the DTM's `ordinal`-th call of `method`.
+    void Inside(const std::string& method, unsigned ordinal, std::function<void()> step)
+    {
+        // The frame runs a copy of its step: the count lives beside it.
+        frame_->Settings().atCall = [this, method, ordinal, step = std::move(step),
+                                     calls = std::make_shared<unsigned>(0)](std::string_view called) {
+            if (called == method && ++*calls == ordinal) {
+                ran_ = true;
+                step();
+            }
+        };
+    }
+    // The audit transaction's calls and the release notice, in the order the frame got them.
+    std::vector<std::string> TransactionCalls() const
+    {
+        std::vector<std::string> calls;
+        for (const frame::RecordedCall& call : log_->Calls())
+            if (call.method == "OnStartTransaction" || call.method == "OnEndTransaction" ||
+                call.method == "OnPreparedToRelease")
+                calls.push_back(call.method);
+        return calls;
+    }
+
+    ScopedRegistryFile registry_;
+    frame::FrameSession session_;
+    std::shared_ptr<frame::CallLog> log_ = std::make_shared<frame::CallLog>();
+    frame::FrameContainer* frame_ = nullptr;  // held by containerHolder_
+    ComPtr<IFdtContainer> containerHolder_;
+    ComPtr<IDtm> dtm_;
+    ComPtr<IAuditTrail> audit_;
+    bool ran_ = false;
+};
+
+TEST_F(AuditTransactionInsideItsCall, StartsAndEndsStayPairedAndTheEndComesBeforeTheRelease)
+{
+    using Fixture = AuditTransactionInsideItsCall;
+    const std::vector<std::string> oneTransaction = {"OnStartTransaction", "OnEndTransaction", "OnPreparedToRelease"};
+    const struct {
+        const char* name;
+        const char* method;  // the DTM's call of the frame the step runs in
+        unsigned ordinal;
+        std::function<void(Fixture&)> step;
+        std::function<void(Fixture&)> beforeRelease;  // the frame's own calls after Environment
+        bool releaseAnswer;
+        std::vector<std::string> calls;
+    } rows[] = {
+        {"PrepareToRelease inside Environment's start", "OnStartTransaction", 1,
+         [](Fixture& f) {
+             const Answer refused = f.PrepareToRelease();
+             EXPECT_EQ(refused.hr, S_FALSE);
+             EXPECT_EQ(refused.result, VARIANT_FALSE);
+             EXPECT_EQ(f.State(), kEnvironmentSet);
+         },
+         {}, true, oneTransaction},
+        {"SetAuditTrailActive TRUE inside the start", "OnStartTransaction", 1,
+         [](Fixture& f) {
+             const Answer same = f.SetTrail(true);
+             EXPECT_EQ(same.hr, S_OK);
+             EXPECT_EQ(same.result, VARIANT_TRUE);
+         },
+         {}, true, oneTransaction},
+        // Refused; asked again once the start has returned, the end goes to the frame.
+        {"SetAuditTrailActive FALSE inside the start", "OnStartTransaction", 1,
+         [](Fixture& f) {
+             const Answer reverse = f.SetTrail(false);
+             EXPECT_EQ(reverse.hr, S_OK);
+             EXPECT_EQ(reverse.result, VARIANT_FALSE);
+         },
+         [](Fixture& f) {
+             const Answer again = f.SetTrail(false);
+             EXPECT_EQ(again.hr, S_OK);
+             EXPECT_EQ(again.result, VARIANT_TRUE);
+         },
+         true, oneTransaction},
+        {"SetAuditTrailActive FALSE inside the release's end", "OnEndTransaction", 1,
+         [](Fixture& f) {
+             const Answer same = f.SetTrail(false);
+             EXPECT_EQ(same.hr, S_OK);
+             EXPECT_EQ(same.result, VARIANT_TRUE);
+         },
+         {}, true, oneTransaction},
+        {"SetAuditTrailActive TRUE inside the release's end", "OnEndTransaction", 1,
+         [](Fixture& f) {
+             const Answer reverse = f.SetTrail(true);
+             EXPECT_EQ(reverse.hr, S_OK);
+             EXPECT_EQ(reverse.result, VARIANT_FALSE);
+         },
+         {}, true, oneTransaction},
+        // The release made inside the end is the one that is done; the outer one finds the DTM
+        // released.
+        {"PrepareToRelease inside the release's end", "OnEndTransaction", 1,
+         [](Fixture& f) {
+             const Answer inner = f.PrepareToRelease();
+             EXPECT_EQ(inner.hr, S_OK);
+             EXPECT_EQ(inner.result, VARIANT_TRUE);
+         },
+         {}, false, oneTransaction},
+        // The frame ends the transaction and starts another itself; a release inside that start
+        // is refused as inside Environment's.
+        {"PrepareToRelease inside a start the frame asked for", "OnStartTransaction", 2,
+         [](Fixture& f) {
+             const Answer refused = f.PrepareToRelease();
+             EXPECT_EQ(refused.hr, S_FALSE);
+             EXPECT_EQ(refused.result, VARIANT_FALSE);
+         },
+         [](Fixture& f) {
+             EXPECT_EQ(f.SetTrail(false).result, VARIANT_TRUE);
+             EXPECT_EQ(f.SetTrail(true).result, VARIANT_TRUE);
+         },
+         true,
+         {"OnStartTransaction", "OnEndTransaction", "OnStartTransaction", "OnEndTransaction", "OnPreparedToRelease"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_NO_FATAL_FAILURE(Fresh());
+        Inside(row.method, row.ordinal, [&] { row.step(*this); });
+
+        const Answer environment = Environment();
+        EXPECT_EQ(environment.hr, S_OK);
+        EXPECT_EQ(environment.result, VARIANT_TRUE);
+        EXPECT_EQ(State(), kEnvironmentSet);  // the answer fits the state Environment leaves
+        if (row.beforeRelease)
+            row.beforeRelease(*this);
+        const Answer released = PrepareToRelease();
+        EXPECT_EQ(released.hr, row.releaseAnswer ? S_OK : S_FALSE);
+        EXPECT_EQ(released.result, row.releaseAnswer ? VARIANT_TRUE : VARIANT_FALSE);
+        EXPECT_TRUE(ran_);
+        EXPECT_EQ(State(), kReleased);
+        // Paired, none left open, and the end before the release notice (which the worker brings).
+        EXPECT_TRUE(PumpUntil([&] { return !log_->CallsOf("OnPreparedToRelease").empty(); }));
+        EXPECT_EQ(TransactionCalls(), row.calls);
+    }
+}
+
+}  // namespace
+}  // namespace k7140::test
