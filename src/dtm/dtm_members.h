@@ -49,6 +49,14 @@ enum class ComparePartner { None, Held, GivingBack };
 // active.
 enum class AuditTrailCall { None, Starting, Ending };
 
+// One progress report started and not yet seen to end: the event its thread signals once the
+// report has ended (shared with that thread, and with the next report's, which waits for it
+// before it reaches the frame) and the thread's id.
+struct ReportInFlight {
+    std::shared_ptr<const ScopedHandle> end;
+    DWORD thread = 0;
+};
+
 // One cyclic read a registered user interface asked for: a read record and its period.
 struct SubscribedRead {
     ULONG parameterId = 0;
@@ -138,10 +146,9 @@ struct DtmMembers {
     // Signalled in the settled communication states 9 and 12, reset while going on- or
     // offline (manual reset, not signalled at start).
     ScopedHandle stableCommunication{CreateEvent(nullptr, TRUE, FALSE, nullptr)};
-    // Signalled while no progress report is in flight (manual reset, signalled at start).
-    ScopedHandle reportInFlight{CreateEvent(nullptr, TRUE, TRUE, nullptr)};
-    // The thread of the report started last (0 before the first).
-    DWORD reportThread = 0;
+    // The progress reports on their way, in the order they were started; the frame gets them
+    // in that order, each after the one before has ended.
+    std::vector<ReportInFlight> reportsInFlight;
 };
 
 }  // namespace k7140

@@ -2,6 +2,8 @@
 // delivered on the frame's thread, and never left in flight by a report that failed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "dtm/progress_request.h"
 #include "dtm/state_test_dtm.h"
 #include "lib/reentrant_frame.h"
@@ -39,7 +41,11 @@ protected:
     std::vector<frame::RecordedCall> Reports() const { return d_->frame->CallsOf("OnProgress"); }
     bool NotInFlight()
     {
-        return PumpUntil([this] { return WaitForSingleObject(d_->self->M().reportInFlight.Get(), 0) == WAIT_OBJECT_0; });
+        return PumpUntil([this] {
+            return std::ranges::all_of(d_->self->M().reportsInFlight, [](const ReportInFlight& report) {
+                return WaitForSingleObject(report.end->Get(), 0) == WAIT_OBJECT_0;
+            });
+        });
     }
 
     std::unique_ptr<DtmUnderTest> d_;
