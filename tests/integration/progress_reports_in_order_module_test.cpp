@@ -25,6 +25,9 @@ namespace k7140::test {
 namespace {
 
 constexpr LONG kCommandProgress = 18;
+// The hiding reports the work ends with before the one that closes the display: several, so that
+// reports that overtook each other would show.
+constexpr const char16_t* kClosing[] = {u"Closing 1", u"Closing 2", u"Closing 3", u"Closing 4"};
 
 // The threads that ended, as each one ends: every thread other than the frame's that calls into
 // another apartment while the watch is on is told of at its exit. A report's thread signals its
@@ -155,7 +158,8 @@ TEST_F(ProgressReportsInOrder, AShownReportPostedWhileAHidingOneIsHeldIsDroppedA
         if (arrival.title == u"Upload") {
             // Made inside the frame's OnProgress: neither waits for the report in flight.
             const std::size_t before = arrivals_.size();
-            EXPECT_EQ(Post(u"Closing", 100, false), S_OK);
+            for (const char16_t* title : kClosing)
+                EXPECT_EQ(Post(title, 100, false), S_OK);
             EXPECT_EQ(Post(u"", 0, false), S_OK);
             arrivalsWhilePosting = arrivals_.size() - before;
         } else if (arrival.title.empty()) {
@@ -170,9 +174,11 @@ TEST_F(ProgressReportsInOrder, AShownReportPostedWhileAHidingOneIsHeldIsDroppedA
         --there;
     };
     ASSERT_EQ(Post(u"Upload", 10, true), S_OK);
+    // Every report made so far has reached the frame and ended.
+    const std::size_t made = 2 + std::size(kClosing);
     ASSERT_TRUE(PumpUntil([&] {
-        const Arrival* hiding = Find(u"");
-        return hiding != nullptr && there == 0 && ThreadEnds::Ended(hiding->thread);
+        return arrivals_.size() >= made && there == 0 &&
+               std::ranges::all_of(arrivals_, [](const Arrival& arrival) { return ThreadEnds::Ended(arrival.thread); });
     }));
     ASSERT_EQ(Post(u"Download", 60, true), S_OK);
     ASSERT_TRUE(PumpUntil([&] { return Find(u"Download") != nullptr; }));
@@ -182,10 +188,13 @@ TEST_F(ProgressReportsInOrder, AShownReportPostedWhileAHidingOneIsHeldIsDroppedA
     dtm_.reset();
     ASSERT_TRUE(PumpUntil([&] { return session_.ModuleCanUnloadNow() == S_OK; }));
 
-    EXPECT_EQ(Titles(), (std::vector<std::u16string>{u"Upload", u"Closing", u"", u"Download"}));
+    std::vector<std::u16string> inOrder = {u"Upload"};
+    inOrder.insert(inOrder.end(), std::begin(kClosing), std::end(kClosing));
+    inOrder.insert(inOrder.end(), {u"", u"Download"});
+    EXPECT_EQ(Titles(), inOrder);
     EXPECT_EQ(arrivalsWhilePosting, 0u);
     for (const Arrival& arrival : arrivals_)
-        if (arrival.title != u"Closing" && arrival.title != u"" && arrival.title != u"Dropped") {
+        if (arrival.title == u"Upload" || arrival.title == u"Download") {
             EXPECT_FALSE(arrival.whileAnotherWasThere) << "reached the frame while another was there";
         }
 }
