@@ -12,11 +12,17 @@
 
 #include "interfaces/IAuditTrail.h"
 #include "interfaces/IDtm.h"
+#include "interfaces/IServiceCommand.h"
 #include "interfaces/IStateControl.h"
+#include "lib/configured_dtm.h"
+#include "lib/dtm_life.h"
 #include "lib/frame_container.h"
 #include "lib/frame_session.h"
 #include "platform/automation/scoped_bstr.h"
+#include "platform/automation/scoped_variant.h"
+#include "platform/com/call_wait_hook.h"
 #include "platform/com/com_object.h"
+#include "platform/persist/hglobal_stream.h"
 #include "platform/persist/persist.h"
 #include "support/pump_until.h"
 #include "support/registry_test_file.h"
@@ -27,6 +33,8 @@ namespace {
 constexpr char16_t kTag[] = u"TT-audit";
 constexpr LONG kReleased = 3;
 constexpr LONG kEnvironmentSet = 6;
+constexpr LONG kDataComplete = 7;
+constexpr LONG kCommandReport = 16;
 
 struct Answer {
     HRESULT hr = E_FAIL;
@@ -39,8 +47,9 @@ public:  // the rows of a table call them
     void SetUp() override { ASSERT_EQ(S_OK, session_.RegisterModule()); }
     void TearDown() override { Release(); }
 
-    // A new DTM and container, the frame's log empty.
-    void Fresh()
+    // A new DTM and container, the frame's log empty; the DTM's data set new, or loaded from
+    // `stored`.
+    void Fresh(IStream* stored = nullptr)
     {
         Release();
         log_->Clear();
@@ -57,7 +66,7 @@ public:  // the rows of a table call them
         ASSERT_EQ(dtm.As(&audit_), S_OK);
         ComPtr<IPersistStreamInit> persist;
         ASSERT_EQ(dtm.As(&persist), S_OK);
-        ASSERT_EQ(persist->InitNew(), S_OK);
+        ASSERT_EQ(stored != nullptr ? persist->Load(stored) : persist->InitNew(), S_OK);
     }
     void Release()
     {
@@ -231,6 +240,49 @@ TEST_F(AuditTransactionInsideItsCall, StartsAndEndsStayPairedAndTheEndComesBefor
         EXPECT_TRUE(PumpUntil([&] { return !log_->CallsOf("OnPreparedToRelease").empty(); }));
         EXPECT_EQ(TransactionCalls(), row.calls);
     }
+}
+
+// A loaded data set's Environment tells the worker of the reports it kept back as it enters
+// state 7, and the frame's loop runs in that call: the frame configures the DTM and releases it
+// there. Environment then starts no transaction that nothing would end, and answers FALSE.
+TEST_F(AuditTransactionInsideItsCall, ADtmReleasedWhileEnvironmentToldItsWorkerStartsNoTransaction)
+{
+    ComPtr<IStream> stored;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, stored.GetAddressOf()), S_OK);
+    {
+        frame::ConfiguredDtm source(u"TT-source", u"planningEngineer", frame::FrameSession::DefaultSettings());
+        ASSERT_EQ(source.Configured(), S_OK);
+        ASSERT_EQ(source.As<IPersistStreamInit>()->Save(stored.Get(), TRUE), S_OK);
+    }
+    ASSERT_EQ(stored->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr), S_OK);
+    ASSERT_NO_FATAL_FAILURE(Fresh(stored.Get()));
+    // A report kept back until the DTM has its data.
+    ComPtr<IServiceCommand> commands;
+    ASSERT_EQ(dtm_.As(&commands), S_OK);
+    ASSERT_EQ(commands->ExecuteCommand(ScopedVariant(kCommandReport), ScopedVariant(u"kept back")), S_OK);
+
+    // As the frame's thread calls the worker in state 7, before the call goes: the frame's loop.
+    bool released = false;
+    const DWORD frameThread = GetCurrentThreadId();
+    com_apartment::SetCallWaitHook([&](DWORD) -> std::function<HRESULT()> {
+        if (released || GetCurrentThreadId() != frameThread || State() != kDataComplete)
+            return {};
+        released = true;
+        const ScopedBstr user(frame::UserInformationDocument(u"planningEngineer"));
+        VARIANT_BOOL done = VARIANT_FALSE;
+        EXPECT_EQ(dtm_->Config(user.Get(), &done), S_OK);
+        EXPECT_EQ(done, VARIANT_TRUE);
+        EXPECT_EQ(PrepareToRelease().result, VARIANT_TRUE);
+        return {};
+    });
+    const Answer environment = Environment();
+    com_apartment::SetCallWaitHook(nullptr);
+    EXPECT_TRUE(released);
+    EXPECT_EQ(environment.hr, S_FALSE);
+    EXPECT_EQ(environment.result, VARIANT_FALSE);
+    EXPECT_EQ(State(), kReleased);
+    EXPECT_TRUE(PumpUntil([&] { return !log_->CallsOf("OnPreparedToRelease").empty(); }));
+    EXPECT_EQ(TransactionCalls(), std::vector<std::string>{"OnPreparedToRelease"});
 }
 
 }  // namespace
