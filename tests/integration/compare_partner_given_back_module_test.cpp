@@ -32,18 +32,13 @@ struct Answer {
     VARIANT_BOOL result = 7;
 };
 
-// Three module DTMs in one project: the first compares, the other two are its partners.
+// Module DTMs in one project: the first compares, the others are its partners.
 class ComparePartnerGivenBack : public ::testing::Test {
 public:  // the rows of a table call them
     void SetUp() override
     {
         ASSERT_EQ(S_OK, session_.RegisterModule());
-        for (const char16_t* tag : {kComparing, kPartner, kOther}) {
-            frame::FrameSettings settings = frame::FrameSession::DefaultSettings();
-            settings.project = project_;
-            dtms_.push_back(std::make_unique<frame::ConfiguredDtm>(tag, u"planningEngineer", settings));
-            ASSERT_EQ(S_OK, dtms_.back()->Configured());
-        }
+        ASSERT_NO_FATAL_FAILURE(Add(kComparing));
         diagnosis_ = Comparing().As<IDtmDiagnosis>();
         ASSERT_NE(diagnosis_, nullptr);
         ASSERT_EQ(static_cast<IFdtContainer*>(&Comparing().Frame())->QueryInterface(IID_PPV_ARGS(topology_.GetAddressOf())),
@@ -59,6 +54,14 @@ public:  // the rows of a table call them
         diagnosis_.Reset();
     }
 
+    // A module DTM of the project, configured.
+    void Add(const char16_t* tag)
+    {
+        frame::FrameSettings settings = frame::FrameSession::DefaultSettings();
+        settings.project = project_;
+        dtms_.push_back(std::make_unique<frame::ConfiguredDtm>(tag, u"planningEngineer", settings));
+        ASSERT_EQ(S_OK, dtms_.back()->Configured());
+    }
     frame::ConfiguredDtm& Comparing() { return *dtms_.front(); }
     // The frame's calls of the comparing DTM, of one method, naming one tag.
     std::size_t Calls(const char* method, const char16_t* tag) const
@@ -151,6 +154,8 @@ TEST_F(ComparePartnerGivenBack, WhatTheFrameDoesInsideTheGiveBackNeitherRepeatsI
          },
          true, false},
     };
+    ASSERT_NO_FATAL_FAILURE(Add(kPartner));
+    ASSERT_NO_FATAL_FAILURE(Add(kOther));
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         Comparing().Log()->Clear();
