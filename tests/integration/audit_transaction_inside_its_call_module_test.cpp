@@ -265,7 +265,8 @@ TEST_F(AuditTransactionInsideItsCall, ADtmReleasedWhileEnvironmentToldItsWorkerS
     bool released = false;
     const DWORD frameThread = GetCurrentThreadId();
     com_apartment::SetCallWaitHook([&](DWORD) -> std::function<HRESULT()> {
-        if (released || GetCurrentThreadId() != frameThread || State() != kDataComplete)
+        // Asked on every thread that calls another apartment: only the frame's is looked at.
+        if (GetCurrentThreadId() != frameThread || released || State() != kDataComplete)
             return {};
         released = true;
         const ScopedBstr user(frame::UserInformationDocument(u"planningEngineer"));
