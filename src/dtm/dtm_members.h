@@ -103,6 +103,10 @@ struct DtmMembers {
 
     // The audit trail's call to the frame on its way.
     AuditTrailCall auditTrailCall = AuditTrailCall::None;
+    // A release decided, whose notice, last worker events and worker stop are on their way.
+    // The frame's loop runs in them: another release would be done twice, and an environment
+    // set then would get the worker that is being stopped.
+    bool releasing = false;
 
     LONG userLevel = kUserLevelPlanningEngineer;
     LONG operationPhase = 0;

@@ -59,6 +59,10 @@ HRESULT DtmStatePart::Environment(BSTR systemTag, IUnknown* container, VARIANT_B
     DtmMembers& m = Members();
     if (m.state != kStateNewDataSet && m.state != kStateLoaded)
         return S_FALSE;
+    // A data set made while a release stops the worker waits for the release to return: the
+    // worker it would be given is the one being stopped.
+    if (m.releasing)
+        return S_FALSE;
     const LONG entered = m.state;
     m.systemTag = BstrText(systemTag);
 
@@ -248,7 +252,8 @@ HRESULT DtmStatePart::PrepareToRelease(VARIANT_BOOL* result)
     *result = VARIANT_FALSE;
     DtmMembers& m = Members();
     const auto releasable = [&m] {
-        return m.state == kStatePreparedToDelete || m.state == kStateEnvironmentSet || m.state == kStateConfigured;
+        return !m.releasing &&
+               (m.state == kStatePreparedToDelete || m.state == kStateEnvironmentSet || m.state == kStateConfigured);
     };
     if (!releasable())
         return S_FALSE;
@@ -278,12 +283,17 @@ HRESULT DtmStatePart::PrepareToRelease(VARIANT_BOOL* result)
     }
     if (!releasable())
         return S_FALSE;
+    // Decided: what is left calls the worker and waits for it to stop, and the frame's loop runs
+    // meanwhile (the notice that the DTM is prepared comes in then). Until the worker has
+    // stopped, a release or an Environment made there is refused.
+    m.releasing = true;
     if (auto device = Query<IDeviceCommunication>())
         device->SetCommunication(nullptr);
     m.worker.SendWorkerEvent(kEventPreparedToRelease, ScopedVariant());
     SetState(kStateReleased);
     m.worker.SendWorkerEventUnknown(kEventSetContainer, nullptr);
     m.worker.StopWorkerThread();
+    m.releasing = false;
     *result = VARIANT_TRUE;
     return S_OK;
 }

@@ -3,8 +3,11 @@
 // start is on its way is refused, a wish made while a call for it is on its way sends nothing,
 // and only that call's answer sets the trail. Starts and ends stay paired, no transaction
 // stays open with the frame, and the end comes before the frame hears that the DTM is prepared.
+// Once a release is decided, a release or an Environment made while it stops the worker is
+// refused: the frame hears once that the DTM is prepared, and a DTM set up again has a worker.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +21,7 @@
 #include "lib/dtm_life.h"
 #include "lib/frame_container.h"
 #include "lib/frame_session.h"
+#include "lib/reentrant_frame.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/com/call_wait_hook.h"
@@ -32,6 +36,7 @@ namespace {
 
 constexpr char16_t kTag[] = u"TT-audit";
 constexpr LONG kReleased = 3;
+constexpr LONG kNewDataSet = 4;
 constexpr LONG kEnvironmentSet = 6;
 constexpr LONG kDataComplete = 7;
 constexpr LONG kCommandReport = 16;
@@ -70,6 +75,7 @@ public:  // the rows of a table call them
     }
     void Release()
     {
+        sends_.reset();
         if (frame_ != nullptr)
             frame_->Settings().atCall = nullptr;
         if (dtm_ != nullptr && State() != kReleased) {
@@ -96,6 +102,13 @@ public:  // the rows of a table call them
         answer.hr = dtm_->Environment(ScopedBstr(kTag), containerHolder_.Get(), &answer.result);
         return answer;
     }
+    // A new data set for a released DTM, as a frame that takes the DTM up again.
+    HRESULT InitNew()
+    {
+        ComPtr<IPersistStreamInit> persist;
+        const HRESULT hr = dtm_.As(&persist);
+        return FAILED(hr) ? hr : persist->InitNew();
+    }
     Answer PrepareToRelease()
     {
         Answer answer;
@@ -108,17 +121,33 @@ public:  // the rows of a table call them
         answer.hr = audit_->SetAuditTrailActive(active ? VARIANT_TRUE : VARIANT_FALSE, &answer.result);
         return answer;
     }
-    // The frame's loop runs `step` inside the DTM's `ordinal`-th call of `method`.
-    void Inside(const std::string& method, unsigned ordinal, std::function<void()> step)
+    // The frame's loop runs `step` inside the DTM's `ordinal`-th call of `method`, or, with
+    // `atTheNextSend`, inside the frame thread's next call to the DTM's worker after that call.
+    void Inside(const std::string& method, unsigned ordinal, std::function<void()> step, bool atTheNextSend = false)
     {
+        auto shared = std::make_shared<std::function<void()>>([this, step = std::move(step)] {
+            ran_ = true;
+            step();
+        });
+        auto armed = std::make_shared<bool>(false);
         // The frame runs a copy of its step: the count lives beside it.
-        frame_->Settings().atCall = [this, method, ordinal, step = std::move(step),
+        frame_->Settings().atCall = [method, ordinal, shared, armed, atTheNextSend,
                                      calls = std::make_shared<unsigned>(0)](std::string_view called) {
-            if (called == method && ++*calls == ordinal) {
-                ran_ = true;
-                step();
-            }
+            if (called != method || ++*calls != ordinal)
+                return;
+            if (atTheNextSend)
+                *armed = true;
+            else
+                (*shared)();
         };
+        if (!atTheNextSend)
+            return;
+        sends_ = std::make_unique<frame::ReentrantFrame>(frame::FrameMode::Plain);
+        sends_->atCallback = [shared, armed](frame::Callback kind, unsigned) {
+            if (kind == frame::Callback::Send && std::exchange(*armed, false))
+                (*shared)();
+        };
+        sends_->WatchSends();
     }
     // The audit transaction's calls and the release notice, in the order the frame got them.
     std::vector<std::string> TransactionCalls() const
@@ -138,6 +167,7 @@ public:  // the rows of a table call them
     ComPtr<IFdtContainer> containerHolder_;
     ComPtr<IDtm> dtm_;
     ComPtr<IAuditTrail> audit_;
+    std::unique_ptr<frame::ReentrantFrame> sends_;  // the frame's loop in its calls to the worker
     bool ran_ = false;
 };
 
@@ -153,6 +183,8 @@ TEST_F(AuditTransactionInsideItsCall, StartsAndEndsStayPairedAndTheEndComesBefor
         std::function<void(Fixture&)> beforeRelease;  // the frame's own calls after Environment
         bool releaseAnswer;
         std::vector<std::string> calls;
+        bool atTheNextSend = false;                  // the step runs in the next call to the worker
+        std::function<void(Fixture&)> afterRelease;  // the frame's own calls once the release returned
     } rows[] = {
         {"PrepareToRelease inside Environment's start", "OnStartTransaction", 1,
          [](Fixture& f) {
@@ -161,14 +193,14 @@ TEST_F(AuditTransactionInsideItsCall, StartsAndEndsStayPairedAndTheEndComesBefor
              EXPECT_EQ(refused.result, VARIANT_FALSE);
              EXPECT_EQ(f.State(), kEnvironmentSet);
          },
-         {}, true, oneTransaction},
+         {}, true, oneTransaction, false, {}},
         {"SetAuditTrailActive TRUE inside the start", "OnStartTransaction", 1,
          [](Fixture& f) {
              const Answer same = f.SetTrail(true);
              EXPECT_EQ(same.hr, S_OK);
              EXPECT_EQ(same.result, VARIANT_TRUE);
          },
-         {}, true, oneTransaction},
+         {}, true, oneTransaction, false, {}},
         // Refused; asked again once the start has returned, the end goes to the frame.
         {"SetAuditTrailActive FALSE inside the start", "OnStartTransaction", 1,
          [](Fixture& f) {
@@ -181,21 +213,21 @@ TEST_F(AuditTransactionInsideItsCall, StartsAndEndsStayPairedAndTheEndComesBefor
              EXPECT_EQ(again.hr, S_OK);
              EXPECT_EQ(again.result, VARIANT_TRUE);
          },
-         true, oneTransaction},
+         true, oneTransaction, false, {}},
         {"SetAuditTrailActive FALSE inside the release's end", "OnEndTransaction", 1,
          [](Fixture& f) {
              const Answer same = f.SetTrail(false);
              EXPECT_EQ(same.hr, S_OK);
              EXPECT_EQ(same.result, VARIANT_TRUE);
          },
-         {}, true, oneTransaction},
+         {}, true, oneTransaction, false, {}},
         {"SetAuditTrailActive TRUE inside the release's end", "OnEndTransaction", 1,
          [](Fixture& f) {
              const Answer reverse = f.SetTrail(true);
              EXPECT_EQ(reverse.hr, S_OK);
              EXPECT_EQ(reverse.result, VARIANT_FALSE);
          },
-         {}, true, oneTransaction},
+         {}, true, oneTransaction, false, {}},
         // The release made inside the end is the one that is done; the outer one finds the DTM
         // released.
         {"PrepareToRelease inside the release's end", "OnEndTransaction", 1,
@@ -204,7 +236,7 @@ TEST_F(AuditTransactionInsideItsCall, StartsAndEndsStayPairedAndTheEndComesBefor
              EXPECT_EQ(inner.hr, S_OK);
              EXPECT_EQ(inner.result, VARIANT_TRUE);
          },
-         {}, false, oneTransaction},
+         {}, false, oneTransaction, false, {}},
         // The frame ends the transaction and starts another itself; a release inside that start
         // is refused as inside Environment's.
         {"PrepareToRelease inside a start the frame asked for", "OnStartTransaction", 2,
@@ -218,12 +250,40 @@ TEST_F(AuditTransactionInsideItsCall, StartsAndEndsStayPairedAndTheEndComesBefor
              EXPECT_EQ(f.SetTrail(true).result, VARIANT_TRUE);
          },
          true,
-         {"OnStartTransaction", "OnEndTransaction", "OnStartTransaction", "OnEndTransaction", "OnPreparedToRelease"}},
+         {"OnStartTransaction", "OnEndTransaction", "OnStartTransaction", "OnEndTransaction", "OnPreparedToRelease"}, false, {}},
+        // The release has ended the transaction and is decided; its notice is on its way to the
+        // worker. A release made then is refused, and the frame hears once that it is prepared.
+        {"PrepareToRelease while the release's notice goes to the worker", "OnEndTransaction", 1,
+         [](Fixture& f) {
+             const Answer refused = f.PrepareToRelease();
+             EXPECT_EQ(refused.hr, S_FALSE);
+             EXPECT_EQ(refused.result, VARIANT_FALSE);
+         },
+         {}, true, oneTransaction, true, {}},
+        // Taken up again inside the notice that it is prepared, while the release still stops its
+        // worker: the new data set is made, the environment is refused until the release has
+        // returned. Set up then, the DTM has a worker of its own, and its next release is heard.
+        {"InitNew and Environment inside the release's notice", "OnPreparedToRelease", 1,
+         [](Fixture& f) {
+             EXPECT_EQ(f.InitNew(), S_OK);
+             const Answer refused = f.Environment();
+             EXPECT_EQ(refused.hr, S_FALSE);
+             EXPECT_EQ(refused.result, VARIANT_FALSE);
+         },
+         {}, true,
+         {"OnStartTransaction", "OnEndTransaction", "OnPreparedToRelease", "OnStartTransaction", "OnEndTransaction",
+          "OnPreparedToRelease"},
+         false,
+         [](Fixture& f) {
+             EXPECT_EQ(f.State(), kNewDataSet);
+             EXPECT_EQ(f.Environment().result, VARIANT_TRUE);
+             EXPECT_EQ(f.PrepareToRelease().result, VARIANT_TRUE);
+         }},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         ASSERT_NO_FATAL_FAILURE(Fresh());
-        Inside(row.method, row.ordinal, [&] { row.step(*this); });
+        Inside(row.method, row.ordinal, [&] { row.step(*this); }, row.atTheNextSend);
 
         const Answer environment = Environment();
         EXPECT_EQ(environment.hr, S_OK);
@@ -235,9 +295,12 @@ TEST_F(AuditTransactionInsideItsCall, StartsAndEndsStayPairedAndTheEndComesBefor
         EXPECT_EQ(released.hr, row.releaseAnswer ? S_OK : S_FALSE);
         EXPECT_EQ(released.result, row.releaseAnswer ? VARIANT_TRUE : VARIANT_FALSE);
         EXPECT_TRUE(ran_);
+        if (row.afterRelease)
+            row.afterRelease(*this);
         EXPECT_EQ(State(), kReleased);
-        // Paired, none left open, and the end before the release notice (which the worker brings).
-        EXPECT_TRUE(PumpUntil([&] { return !log_->CallsOf("OnPreparedToRelease").empty(); }));
+        // Paired, none left open, and each end before its release notice (which the worker brings).
+        const auto notices = static_cast<std::size_t>(std::ranges::count(row.calls, "OnPreparedToRelease"));
+        EXPECT_TRUE(PumpUntil([&] { return log_->CallsOf("OnPreparedToRelease").size() >= notices; }));
         EXPECT_EQ(TransactionCalls(), row.calls);
     }
 }
