@@ -116,7 +116,7 @@ HRESULT AuditTrailPart::SetAuditTrailActive(VARIANT_BOOL active, VARIANT_BOOL* a
         *accepted = wish == starting ? VARIANT_TRUE : VARIANT_FALSE;
         return S_OK;
     }
-    if (wish == active_) {
+    if (wish == m.auditTrailActive) {
         *accepted = VARIANT_TRUE;
         return S_OK;
     }
@@ -132,13 +132,13 @@ HRESULT AuditTrailPart::SetAuditTrailActive(VARIANT_BOOL active, VARIANT_BOOL* a
     hr = wish ? frame->OnStartTransaction(tag.Get(), accepted) : frame->OnEndTransaction(tag.Get(), accepted);
     m.auditTrailCall = AuditTrailCall::None;
     if (SUCCEEDED(hr) && *accepted == VARIANT_TRUE)
-        active_ = wish;
+        m.auditTrailActive = wish;
     return hr;
 }
 
 HRESULT AuditTrailPart::SendAuditTrailEvent(BSTR document)
 {
-    if (!active_)
+    if (!Members().auditTrailActive)
         return S_OK;
     auto frame = FrameAuditTrail();
     if (frame == nullptr)
@@ -148,7 +148,7 @@ HRESULT AuditTrailPart::SendAuditTrailEvent(BSTR document)
 
 HRESULT AuditTrailPart::SendFunctionEvent(BSTR descriptor, BSTR display)
 {
-    if (!active_)
+    if (!Members().auditTrailActive)
         return S_OK;
     const std::u16string attribute = DescriptorAttribute(descriptor);
     auto frame = FrameAuditTrail();
@@ -161,7 +161,7 @@ HRESULT AuditTrailPart::SendParameterEvent(BSTR descriptor, BSTR name, BSTR chan
 {
     if (name == nullptr || changedFrom == nullptr || changedTo == nullptr)
         return E_INVALIDARG;
-    if (!active_)
+    if (!Members().auditTrailActive)
         return S_OK;
     const std::u16string attribute = DescriptorAttribute(descriptor);
     auto frame = FrameAuditTrail();
@@ -195,7 +195,7 @@ void AuditTrailPart::CheckParameterEvent(const std::u16string& document, bool wi
 HRESULT AuditTrailPart::SendDeviceStatusEvent(BSTR descriptor, VARIANT statusFlag, VARIANT enumeratorIndex,
                                               BSTR enumeratorName, BSTR enumeratorDescriptor)
 {
-    if (!active_)
+    if (!Members().auditTrailActive)
         return S_OK;
     const std::u16string attribute = DescriptorAttribute(descriptor);
     ULONG flag = 0;

@@ -101,7 +101,9 @@ struct DtmMembers {
     ULONG deviceCheckTicket = kNoDeviceCheck;
     ULONG lastDeviceCheckTicket = kNoDeviceCheck;
 
-    // The audit trail's call to the frame on its way.
+    // The DTM's transaction in the frame's audit trail is open (the frame accepted its start),
+    // and the audit trail's call to the frame on its way.
+    bool auditTrailActive = false;
     AuditTrailCall auditTrailCall = AuditTrailCall::None;
     // A release decided, whose notice, last worker events and worker stop are on their way.
     // The frame's loop runs in them: another release would be done twice, and an environment

@@ -270,19 +270,35 @@ HRESULT DtmStatePart::PrepareToRelease(VARIANT_BOOL* result)
     if (!releasable())
         return S_FALSE;
     // The transaction ends before the frame is told that the DTM is prepared, on every way.
-    if (auto audit = Query<IAuditTrail>()) {
+    const auto audit = Query<IAuditTrail>();
+    bool endedHere = false;
+    if (audit != nullptr) {
+        const bool wasActive = m.auditTrailActive;
         VARIANT_BOOL accepted = VARIANT_FALSE;
         audit->SetAuditTrailActive(VARIANT_FALSE, &accepted);
+        endedHere = wasActive && !m.auditTrailActive;
     }
+    // A release given up after the end (a channel that may not go, a DTM taken on meanwhile)
+    // leaves the DTM at work: the transaction this release ended is begun again, so that what
+    // the DTM does from now on is in the audit trail. Not for a DTM released or given a new
+    // data set meanwhile, which has no transaction until its next Environment.
+    const auto givenUp = [&](HRESULT hr) {
+        const bool atWork = m.state == kStatePreparedToDelete || m.state >= kStateEnvironmentSet;
+        if (endedHere && atWork && !m.auditTrailActive) {
+            VARIANT_BOOL accepted = VARIANT_FALSE;
+            audit->SetAuditTrailActive(VARIANT_TRUE, &accepted);
+        }
+        return hr;
+    };
     if (!releasable())
-        return S_FALSE;
+        return givenUp(S_FALSE);
     if (m.state != kStateEnvironmentSet) {
         const HRESULT hr = ReleaseAllChannels();
         if (FAILED(hr))
-            return hr;
+            return givenUp(hr);
     }
     if (!releasable())
-        return S_FALSE;
+        return givenUp(S_FALSE);
     // Decided: what is left calls the worker and waits for it to stop, and the frame's loop runs
     // meanwhile (the notice that the DTM is prepared comes in then). Until the worker has
     // stopped, a release or an Environment made there is refused.

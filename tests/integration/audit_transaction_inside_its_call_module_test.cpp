@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "channels/process_channel_control.h"
 #include "interfaces/IAuditTrail.h"
+#include "interfaces/IChannelControl.h"
 #include "interfaces/IDtm.h"
 #include "interfaces/IServiceCommand.h"
 #include "interfaces/IStateControl.h"
@@ -39,6 +41,7 @@ constexpr LONG kReleased = 3;
 constexpr LONG kNewDataSet = 4;
 constexpr LONG kEnvironmentSet = 6;
 constexpr LONG kDataComplete = 7;
+constexpr LONG kConfigured = 8;
 constexpr LONG kCommandReport = 16;
 
 struct Answer {
@@ -109,6 +112,31 @@ public:  // the rows of a table call them
         const HRESULT hr = dtm_.As(&persist);
         return FAILED(hr) ? hr : persist->InitNew();
     }
+    // The device type and the user role, as the frame takes the DTM on from state 6.
+    Answer InitNewDeviceType()
+    {
+        Answer answer;
+        answer.hr = dtm_->InitNew(ScopedBstr(frame::kK7140DeviceType), &answer.result);
+        return answer;
+    }
+    Answer Config()
+    {
+        Answer answer;
+        answer.hr = dtm_->Config(ScopedBstr(frame::UserInformationDocument(u"planningEngineer")), &answer.result);
+        return answer;
+    }
+    // A channel of the DTM that may not be released (a child of it still at work), or may again.
+    void ChannelRefusesRelease(bool refuse)
+    {
+        ComPtr<IChannelControl> control;
+        ComPtr<IUnknown> object;
+        ComPtr<frame::IProcessChannelControl> channel;
+        ScopedVariant key(std::u16string_view{u"ChannelId_M0_C0"});
+        ASSERT_EQ(dtm_.As(&control), S_OK);
+        ASSERT_EQ(control->GetChannelObject(key.AsInput(), object.GetAddressOf()), S_OK);
+        ASSERT_EQ(object->QueryInterface(IID_PPV_ARGS(channel.GetAddressOf())), S_OK);
+        ASSERT_EQ(channel->SetRefusals(refuse ? TRUE : FALSE, FALSE), S_OK);
+    }
     Answer PrepareToRelease()
     {
         Answer answer;
@@ -175,13 +203,15 @@ TEST_F(AuditTransactionInsideItsCall, StartsAndEndsStayPairedAndTheEndComesBefor
 {
     using Fixture = AuditTransactionInsideItsCall;
     const std::vector<std::string> oneTransaction = {"OnStartTransaction", "OnEndTransaction", "OnPreparedToRelease"};
+    const std::vector<std::string> twoTransactions = {"OnStartTransaction", "OnEndTransaction", "OnStartTransaction",
+                                                      "OnEndTransaction", "OnPreparedToRelease"};
     const struct {
         const char* name;
         const char* method;  // the DTM's call of the frame the step runs in
         unsigned ordinal;
         std::function<void(Fixture&)> step;
         std::function<void(Fixture&)> beforeRelease;  // the frame's own calls after Environment
-        bool releaseAnswer;
+        HRESULT releaseAnswer;  // S_OK with TRUE, else FALSE
         std::vector<std::string> calls;
         bool atTheNextSend = false;                  // the step runs in the next call to the worker
         std::function<void(Fixture&)> afterRelease;  // the frame's own calls once the release returned
@@ -193,14 +223,14 @@ TEST_F(AuditTransactionInsideItsCall, StartsAndEndsStayPairedAndTheEndComesBefor
              EXPECT_EQ(refused.result, VARIANT_FALSE);
              EXPECT_EQ(f.State(), kEnvironmentSet);
          },
-         {}, true, oneTransaction, false, {}},
+         {}, S_OK, oneTransaction, false, {}},
         {"SetAuditTrailActive TRUE inside the start", "OnStartTransaction", 1,
          [](Fixture& f) {
              const Answer same = f.SetTrail(true);
              EXPECT_EQ(same.hr, S_OK);
              EXPECT_EQ(same.result, VARIANT_TRUE);
          },
-         {}, true, oneTransaction, false, {}},
+         {}, S_OK, oneTransaction, false, {}},
         // Refused; asked again once the start has returned, the end goes to the frame.
         {"SetAuditTrailActive FALSE inside the start", "OnStartTransaction", 1,
          [](Fixture& f) {
@@ -213,21 +243,21 @@ TEST_F(AuditTransactionInsideItsCall, StartsAndEndsStayPairedAndTheEndComesBefor
              EXPECT_EQ(again.hr, S_OK);
              EXPECT_EQ(again.result, VARIANT_TRUE);
          },
-         true, oneTransaction, false, {}},
+         S_OK, oneTransaction, false, {}},
         {"SetAuditTrailActive FALSE inside the release's end", "OnEndTransaction", 1,
          [](Fixture& f) {
              const Answer same = f.SetTrail(false);
              EXPECT_EQ(same.hr, S_OK);
              EXPECT_EQ(same.result, VARIANT_TRUE);
          },
-         {}, true, oneTransaction, false, {}},
+         {}, S_OK, oneTransaction, false, {}},
         {"SetAuditTrailActive TRUE inside the release's end", "OnEndTransaction", 1,
          [](Fixture& f) {
              const Answer reverse = f.SetTrail(true);
              EXPECT_EQ(reverse.hr, S_OK);
              EXPECT_EQ(reverse.result, VARIANT_FALSE);
          },
-         {}, true, oneTransaction, false, {}},
+         {}, S_OK, oneTransaction, false, {}},
         // The release made inside the end is the one that is done; the outer one finds the DTM
         // released.
         {"PrepareToRelease inside the release's end", "OnEndTransaction", 1,
@@ -236,7 +266,7 @@ TEST_F(AuditTransactionInsideItsCall, StartsAndEndsStayPairedAndTheEndComesBefor
              EXPECT_EQ(inner.hr, S_OK);
              EXPECT_EQ(inner.result, VARIANT_TRUE);
          },
-         {}, false, oneTransaction, false, {}},
+         {}, S_FALSE, oneTransaction, false, {}},
         // The frame ends the transaction and starts another itself; a release inside that start
         // is refused as inside Environment's.
         {"PrepareToRelease inside a start the frame asked for", "OnStartTransaction", 2,
@@ -249,7 +279,7 @@ TEST_F(AuditTransactionInsideItsCall, StartsAndEndsStayPairedAndTheEndComesBefor
              EXPECT_EQ(f.SetTrail(false).result, VARIANT_TRUE);
              EXPECT_EQ(f.SetTrail(true).result, VARIANT_TRUE);
          },
-         true,
+         S_OK,
          {"OnStartTransaction", "OnEndTransaction", "OnStartTransaction", "OnEndTransaction", "OnPreparedToRelease"}, false, {}},
         // The release has ended the transaction and is decided; its notice is on its way to the
         // worker. A release made then is refused, and the frame hears once that it is prepared.
@@ -259,7 +289,7 @@ TEST_F(AuditTransactionInsideItsCall, StartsAndEndsStayPairedAndTheEndComesBefor
              EXPECT_EQ(refused.hr, S_FALSE);
              EXPECT_EQ(refused.result, VARIANT_FALSE);
          },
-         {}, true, oneTransaction, true, {}},
+         {}, S_OK, oneTransaction, true, {}},
         // Taken up again inside the notice that it is prepared, while the release still stops its
         // worker: the new data set is made, the environment is refused until the release has
         // returned. Set up then, the DTM has a worker of its own, and its next release is heard.
@@ -270,13 +300,37 @@ TEST_F(AuditTransactionInsideItsCall, StartsAndEndsStayPairedAndTheEndComesBefor
              EXPECT_EQ(refused.hr, S_FALSE);
              EXPECT_EQ(refused.result, VARIANT_FALSE);
          },
-         {}, true,
+         {}, S_OK,
          {"OnStartTransaction", "OnEndTransaction", "OnPreparedToRelease", "OnStartTransaction", "OnEndTransaction",
           "OnPreparedToRelease"},
          false,
          [](Fixture& f) {
              EXPECT_EQ(f.State(), kNewDataSet);
              EXPECT_EQ(f.Environment().result, VARIANT_TRUE);
+             EXPECT_EQ(f.PrepareToRelease().result, VARIANT_TRUE);
+         }},
+        // A release given up after its end leaves the DTM as it was, its transaction open: the
+        // DTM taken on to state 7 inside the end, or a channel that may not go yet.
+        {"IDtm::InitNew inside the release's end", "OnEndTransaction", 1,
+         [](Fixture& f) {
+             EXPECT_EQ(f.InitNewDeviceType().result, VARIANT_TRUE);
+             EXPECT_EQ(f.State(), kDataComplete);
+         },
+         {}, S_FALSE, twoTransactions, false,
+         [](Fixture& f) {
+             EXPECT_EQ(f.Config().result, VARIANT_TRUE);
+             EXPECT_EQ(f.PrepareToRelease().result, VARIANT_TRUE);
+         }},
+        {"a channel refusing the release after its end", "OnEndTransaction", 1,
+         [](Fixture& f) { f.ChannelRefusesRelease(true); },
+         [](Fixture& f) {
+             EXPECT_EQ(f.InitNewDeviceType().result, VARIANT_TRUE);
+             EXPECT_EQ(f.Config().result, VARIANT_TRUE);
+         },
+         E_UNEXPECTED, twoTransactions, false,
+         [](Fixture& f) {
+             EXPECT_EQ(f.State(), kConfigured);
+             f.ChannelRefusesRelease(false);
              EXPECT_EQ(f.PrepareToRelease().result, VARIANT_TRUE);
          }},
     };
@@ -292,8 +346,8 @@ TEST_F(AuditTransactionInsideItsCall, StartsAndEndsStayPairedAndTheEndComesBefor
         if (row.beforeRelease)
             row.beforeRelease(*this);
         const Answer released = PrepareToRelease();
-        EXPECT_EQ(released.hr, row.releaseAnswer ? S_OK : S_FALSE);
-        EXPECT_EQ(released.result, row.releaseAnswer ? VARIANT_TRUE : VARIANT_FALSE);
+        EXPECT_EQ(released.hr, row.releaseAnswer);
+        EXPECT_EQ(released.result, row.releaseAnswer == S_OK ? VARIANT_TRUE : VARIANT_FALSE);
         EXPECT_TRUE(ran_);
         if (row.afterRelease)
             row.afterRelease(*this);
