@@ -135,7 +135,9 @@ HRESULT DtmStatePart::InitNew(BSTR deviceType, VARIANT_BOOL* result)
         return E_POINTER;
     *result = VARIANT_FALSE;
     DtmMembers& m = Members();
-    if (deviceType == nullptr || m.state != kStateEnvironmentSet || !schemaCache_)
+    // Not while a decided release stops the worker: the release would leave the data set it
+    // takes on, and the channels set up for it, on a released DTM.
+    if (deviceType == nullptr || m.state != kStateEnvironmentSet || m.releasing || !schemaCache_)
         return S_FALSE;
     std::u16string header;
     if (FAILED(SelectDeviceTypeHeader(deviceType, &header)) || header.empty())
@@ -207,7 +209,9 @@ HRESULT DtmStatePart::SetCommunication(IUnknown* communication, VARIANT_BOOL* re
         return E_INVALIDARG;
     *result = VARIANT_FALSE;
     DtmMembers& m = Members();
-    if (m.state != kStateConfigured)
+    // Not while a decided release stops the worker: the communication would be set, and the
+    // connect sent, for a DTM that is released right after.
+    if (m.state != kStateConfigured || m.releasing)
         return S_FALSE;
     auto device = Query<IDeviceCommunication>();
     if (device != nullptr) {
@@ -376,7 +380,8 @@ HRESULT DtmStatePart::PrepareToDelete(VARIANT_BOOL* result)
     if (result == nullptr)
         return E_POINTER;
     *result = VARIANT_FALSE;
-    if (Members().state != kStateConfigured || HasOpenUserInterfaces())
+    // Not while a decided release stops the worker, which leaves the DTM released.
+    if (Members().state != kStateConfigured || Members().releasing || HasOpenUserInterfaces())
         return S_FALSE;
     SetState(kStatePreparedToDelete);
     PublishState();

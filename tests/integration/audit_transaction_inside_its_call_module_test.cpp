@@ -3,8 +3,9 @@
 // start is on its way is refused, a wish made while a call for it is on its way sends nothing,
 // and only that call's answer sets the trail. Starts and ends stay paired, no transaction
 // stays open with the frame, and the end comes before the frame hears that the DTM is prepared.
-// Once a release is decided, a release or an Environment made while it stops the worker is
-// refused: the frame hears once that the DTM is prepared, and a DTM set up again has a worker.
+// Once a release is decided, a release, an Environment or a step that would take the DTM on
+// made while it stops the worker is refused: the frame hears once that the DTM is prepared, a
+// DTM set up again has a worker, and nothing is left set up on the released DTM.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,7 +54,12 @@ struct Answer {
 class AuditTransactionInsideItsCall : public ::testing::Test {
 public:  // the rows of a table call them
     void SetUp() override { ASSERT_EQ(S_OK, session_.RegisterModule()); }
-    void TearDown() override { Release(); }
+    void TearDown() override
+    {
+        Release();
+        if (session_.Channel() != nullptr)
+            session_.Channel()->CloseAll();
+    }
 
     // A new DTM and container, the frame's log empty; the DTM's data set new, or loaded from
     // `stored`.
@@ -136,6 +142,22 @@ public:  // the rows of a table call them
         ASSERT_EQ(control->GetChannelObject(key.AsInput(), object.GetAddressOf()), S_OK);
         ASSERT_EQ(object->QueryInterface(IID_PPV_ARGS(channel.GetAddressOf())), S_OK);
         ASSERT_EQ(channel->SetRefusals(refuse ? TRUE : FALSE, FALSE), S_OK);
+    }
+    // The frame's DP-V1 channel in front of a device laid out from the DTM's records; no request
+    // has reached it yet.
+    void MakeChannel() { ASSERT_EQ(session_.MakeChannel({}, dtm_.Get()), S_OK); }
+    std::size_t ChannelRequests() const { return session_.Channel()->Requests().size(); }
+    Answer SetCommunication()
+    {
+        Answer answer;
+        answer.hr = dtm_->SetCommunication(static_cast<IFdtCommunication*>(session_.Channel()), &answer.result);
+        return answer;
+    }
+    Answer PrepareToDelete()
+    {
+        Answer answer;
+        answer.hr = dtm_->PrepareToDelete(&answer.result);
+        return answer;
     }
     Answer PrepareToRelease()
     {
@@ -290,6 +312,46 @@ TEST_F(AuditTransactionInsideItsCall, StartsAndEndsStayPairedAndTheEndComesBefor
              EXPECT_EQ(refused.result, VARIANT_FALSE);
          },
          {}, S_OK, oneTransaction, true, {}},
+        // Nor is anything else that would take the DTM on from the state it is released in: the
+        // release would leave it on a released DTM, after answering TRUE (a communication set and
+        // its connect sent to the device, a device type and its channels, a DTM prepared to delete).
+        {"SetCommunication while the release's notice goes to the worker", "OnEndTransaction", 1,
+         [](Fixture& f) {
+             const Answer refused = f.SetCommunication();
+             EXPECT_EQ(refused.hr, S_FALSE);
+             EXPECT_EQ(refused.result, VARIANT_FALSE);
+             EXPECT_EQ(f.State(), kConfigured);
+         },
+         [](Fixture& f) {
+             EXPECT_EQ(f.InitNewDeviceType().result, VARIANT_TRUE);
+             EXPECT_EQ(f.Config().result, VARIANT_TRUE);
+             f.MakeChannel();
+         },
+         S_OK, oneTransaction, true,
+         [](Fixture& f) {
+             EXPECT_TRUE(PumpUntil([&] { return f.log_->CallsOf("OnPreparedToRelease").size() == 1; }));
+             EXPECT_EQ(f.ChannelRequests(), 0U);  // no connect for the released DTM
+         }},
+        {"IDtm::InitNew while the release's notice goes to the worker", "OnEndTransaction", 1,
+         [](Fixture& f) {
+             const Answer refused = f.InitNewDeviceType();
+             EXPECT_EQ(refused.hr, S_FALSE);
+             EXPECT_EQ(refused.result, VARIANT_FALSE);
+             EXPECT_EQ(f.State(), kEnvironmentSet);
+         },
+         {}, S_OK, oneTransaction, true, {}},
+        {"PrepareToDelete while the release's notice goes to the worker", "OnEndTransaction", 1,
+         [](Fixture& f) {
+             const Answer refused = f.PrepareToDelete();
+             EXPECT_EQ(refused.hr, S_FALSE);
+             EXPECT_EQ(refused.result, VARIANT_FALSE);
+             EXPECT_EQ(f.State(), kConfigured);
+         },
+         [](Fixture& f) {
+             EXPECT_EQ(f.InitNewDeviceType().result, VARIANT_TRUE);
+             EXPECT_EQ(f.Config().result, VARIANT_TRUE);
+         },
+         S_OK, oneTransaction, true, {}},
         // Taken up again inside the notice that it is prepared, while the release still stops its
         // worker: the new data set is made, the environment is refused until the release has
         // returned. Set up then, the DTM has a worker of its own, and its next release is heard.
@@ -405,3 +467,4 @@ TEST_F(AuditTransactionInsideItsCall, ADtmReleasedWhileEnvironmentToldItsWorkerS
 
 }  // namespace
 }  // namespace k7140::test
+
