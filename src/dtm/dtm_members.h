@@ -155,6 +155,8 @@ struct DtmMembers {
     // The progress reports on their way, in the order they were started; the frame gets them
     // in that order, each after the one before has ended.
     std::vector<ReportInFlight> reportsInFlight;
+    // Hiding reports waiting their turn (dispatching) behind those: on their way too.
+    unsigned hidingReportsWaiting = 0;
 };
 
 }  // namespace k7140

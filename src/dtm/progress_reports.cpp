@@ -33,18 +33,21 @@ HRESULT DtmStatePart::PostProgress(std::u16string_view title, SHORT percent, VAR
     if (m.frameEvents == nullptr)
         return E_FAIL;
     ForgetEndedReports(m);
-    // A report that may be dropped is dropped while another is on its way; one that hides the
-    // display waits its turn.
-    if (show != VARIANT_FALSE && !m.reportsInFlight.empty())
+    // A report that may be dropped is dropped while another is on its way, a hiding one that
+    // waits its turn among them; one that hides the display waits its turn.
+    if (show != VARIANT_FALSE && (!m.reportsInFlight.empty() || m.hidingReportsWaiting > 0))
         return S_OK;
-    // The wait dispatches, and a report started meanwhile is waited for too. Inside the frame's
-    // answer to a report on its way a wait could never end: this one is started at once, and
-    // its own thread waits for the report before it.
+    // The wait dispatches, and a report started meanwhile is waited for too; a shown one made
+    // then would overtake this one. Inside the frame's answer to a report on its way a wait
+    // could never end: this one is started at once, and its own thread waits for the report
+    // before it.
+    ++m.hidingReportsWaiting;
     while (!m.reportsInFlight.empty() && !ServesReportInFlight(m)) {
         const std::shared_ptr<const ScopedHandle> last = m.reportsInFlight.back().end;  // held across the wait
         WaitPumpingMessages(last->Get(), INFINITE);
         ForgetEndedReports(m);
     }
+    --m.hidingReportsWaiting;
     auto end = std::make_shared<const ScopedHandle>(CreateEvent(nullptr, TRUE, FALSE, nullptr));
     if (!*end)
         return E_FAIL;
