@@ -418,7 +418,7 @@ HRESULT FrameContainer::ReleaseDtmForSystemTag(BSTR systemTag, VARIANT_BOOL* rel
     if (released == nullptr)
         return E_POINTER;
     auto found = handedOut_.find(Text(systemTag));
-    if (found == handedOut_.end() || found->second.empty())
+    if (found == handedOut_.end() || found->second.empty() || !settings_.takeBackDtms)
         return Answer(released, false);
     // Given back outside the map: its release may call the frame again.
     ComPtr<IUnknown> given = std::move(found->second.back());

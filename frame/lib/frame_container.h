@@ -60,6 +60,9 @@ struct FrameSettings {
     // The DTMs by system tag and the hosting of their user interfaces; without them the
     // frame answers an ActiveX request TRUE and opens nothing.
     std::shared_ptr<FrameProject> project;
+    // ReleaseDtmForSystemTag takes a DTM it handed out back; false answers FALSE and keeps it
+    // handed out, as a frame that will not take it back yet.
+    bool takeBackDtms = true;
     std::shared_ptr<UserInterfaceHost> userInterfaces;
     // For tests: the frame's message loop at each callback (dispatching or hostile mode).
     std::shared_ptr<ReentrantFrame> reentrancy;

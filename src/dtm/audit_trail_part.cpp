@@ -107,7 +107,16 @@ HRESULT AuditTrailPart::SetAuditTrailActive(VARIANT_BOOL active, VARIANT_BOOL* a
         return E_UNEXPECTED;
     *accepted = VARIANT_FALSE;
     const bool wish = active != VARIANT_FALSE;
-    if (wish == active_) {
+    DtmMembers& m = Members();
+    // The frame's loop runs in the start or end on its way, and only its answer sets the trail:
+    // the same wish made meanwhile is that call's own and is accepted without another; the
+    // reverse one is not accepted, and may be made again once that call has returned.
+    if (m.auditTrailCall != AuditTrailCall::None) {
+        const bool starting = m.auditTrailCall == AuditTrailCall::Starting;
+        *accepted = wish == starting ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    }
+    if (wish == m.auditTrailActive) {
         *accepted = VARIANT_TRUE;
         return S_OK;
     }
@@ -119,15 +128,17 @@ HRESULT AuditTrailPart::SetAuditTrailActive(VARIANT_BOOL active, VARIANT_BOOL* a
     HRESULT hr = state != nullptr ? state->GetSystemTag(tag.Receive()) : E_NOINTERFACE;
     if (FAILED(hr))
         return hr;
+    m.auditTrailCall = wish ? AuditTrailCall::Starting : AuditTrailCall::Ending;
     hr = wish ? frame->OnStartTransaction(tag.Get(), accepted) : frame->OnEndTransaction(tag.Get(), accepted);
+    m.auditTrailCall = AuditTrailCall::None;
     if (SUCCEEDED(hr) && *accepted == VARIANT_TRUE)
-        active_ = wish;
+        m.auditTrailActive = wish;
     return hr;
 }
 
 HRESULT AuditTrailPart::SendAuditTrailEvent(BSTR document)
 {
-    if (!active_)
+    if (!Members().auditTrailActive)
         return S_OK;
     auto frame = FrameAuditTrail();
     if (frame == nullptr)
@@ -137,7 +148,7 @@ HRESULT AuditTrailPart::SendAuditTrailEvent(BSTR document)
 
 HRESULT AuditTrailPart::SendFunctionEvent(BSTR descriptor, BSTR display)
 {
-    if (!active_)
+    if (!Members().auditTrailActive)
         return S_OK;
     const std::u16string attribute = DescriptorAttribute(descriptor);
     auto frame = FrameAuditTrail();
@@ -150,7 +161,7 @@ HRESULT AuditTrailPart::SendParameterEvent(BSTR descriptor, BSTR name, BSTR chan
 {
     if (name == nullptr || changedFrom == nullptr || changedTo == nullptr)
         return E_INVALIDARG;
-    if (!active_)
+    if (!Members().auditTrailActive)
         return S_OK;
     const std::u16string attribute = DescriptorAttribute(descriptor);
     auto frame = FrameAuditTrail();
@@ -184,7 +195,7 @@ void AuditTrailPart::CheckParameterEvent(const std::u16string& document, bool wi
 HRESULT AuditTrailPart::SendDeviceStatusEvent(BSTR descriptor, VARIANT statusFlag, VARIANT enumeratorIndex,
                                               BSTR enumeratorName, BSTR enumeratorDescriptor)
 {
-    if (!active_)
+    if (!Members().auditTrailActive)
         return S_OK;
     const std::u16string attribute = DescriptorAttribute(descriptor);
     ULONG flag = 0;

@@ -19,7 +19,7 @@ public:
     HRESULT SendFunctionEvent(BSTR descriptor, BSTR display) override;
     HRESULT SendParameterEvent(BSTR descriptor, BSTR name, BSTR changedFrom, BSTR changedTo) override;
 
-    bool AuditTrailActive() const { return active_; }
+    bool AuditTrailActive() { return Members().auditTrailActive; }
 
 private:
     // The frame's audit trail, asked of its container at each call; empty without one.
@@ -41,7 +41,6 @@ private:
         ULONG schemaGeneration = 0;
     };
     CheckedShape checkedShapes_[2];  // without, with a descriptor
-    bool active_ = false;
 };
 
 }  // namespace k7140

@@ -38,6 +38,25 @@ inline constexpr ULONG kNoDeviceCheck = 0;
 // comes or goes meanwhile is seen when it decides again.
 enum class DataSetLock { Free, Asking, Held, GivingBack };
 
+// The compare partner the frame handed out, as the DTM has it: none, held, or being given back
+// (its ReleaseDtmForSystemTag on its way). While it is given back the frame's loop runs in that
+// call: nothing compares with the partner, gives it back again or takes another, and only that
+// call, once answered, moves it on.
+enum class ComparePartner { None, Held, GivingBack };
+
+// The DTM's call to the frame's audit trail on its way, if any: the start or the end of its
+// transaction. The frame's loop runs in it, and only its answer decides whether the trail is
+// active.
+enum class AuditTrailCall { None, Starting, Ending };
+
+// One progress report started and not yet seen to end: the event its thread signals once the
+// report has ended (shared with that thread, and with the next report's, which waits for it
+// before it reaches the frame) and the thread's id.
+struct ReportInFlight {
+    std::shared_ptr<const ScopedHandle> end;
+    DWORD thread = 0;
+};
+
 // One cyclic read a registered user interface asked for: a read record and its period.
 struct SubscribedRead {
     ULONG parameterId = 0;
@@ -57,9 +76,10 @@ struct DtmMembers {
     bool transferStopRequested = false;
     LONG dataSetState = 0;
 
-    // Comparison partner of IDtmDiagnosis.
-    bool comparePartnerSet = false;
-    bool compareRunning = false;
+    // Comparison partner of IDtmDiagnosis, and the Compares running with it (one may run inside
+    // another, through the partner's calls).
+    ComparePartner comparePartnerState = ComparePartner::None;
+    unsigned comparesRunning = 0;
     std::optional<std::u16string> comparePartnerTag;
     ComPtr<IParameterAttributes> comparePartner;
 
@@ -80,6 +100,15 @@ struct DtmMembers {
     // carried by the check's reads; a new one for every check, none between connections.
     ULONG deviceCheckTicket = kNoDeviceCheck;
     ULONG lastDeviceCheckTicket = kNoDeviceCheck;
+
+    // The DTM's transaction in the frame's audit trail is open (the frame accepted its start),
+    // and the audit trail's call to the frame on its way.
+    bool auditTrailActive = false;
+    AuditTrailCall auditTrailCall = AuditTrailCall::None;
+    // A release decided, whose notice, last worker events and worker stop are on their way.
+    // The frame's loop runs in them: another release would be done twice, and an environment
+    // set then would get the worker that is being stopped.
+    bool releasing = false;
 
     LONG userLevel = kUserLevelPlanningEngineer;
     LONG operationPhase = 0;
@@ -123,10 +152,11 @@ struct DtmMembers {
     // Signalled in the settled communication states 9 and 12, reset while going on- or
     // offline (manual reset, not signalled at start).
     ScopedHandle stableCommunication{CreateEvent(nullptr, TRUE, FALSE, nullptr)};
-    // Signalled while no progress report is in flight (manual reset, signalled at start).
-    ScopedHandle reportInFlight{CreateEvent(nullptr, TRUE, TRUE, nullptr)};
-    // The thread of the report started last (0 before the first).
-    DWORD reportThread = 0;
+    // The progress reports on their way, in the order they were started; the frame gets them
+    // in that order, each after the one before has ended.
+    std::vector<ReportInFlight> reportsInFlight;
+    // Hiding reports waiting their turn (dispatching) behind those: on their way too.
+    unsigned hidingReportsWaiting = 0;
 };
 
 }  // namespace k7140

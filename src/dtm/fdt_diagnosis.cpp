@@ -14,16 +14,17 @@ bool Diagnosable(const DtmMembers& m) { return m.state >= 8 && m.state <= 12; }
 // The comparison changes nothing, but only a user above observer may ask for it.
 bool MayCompare(const DtmMembers& m) { return Diagnosable(m) && m.userLevel > 1; }
 
-// The comparison running flag, cleared on every way out.
+// One Compare running, counted off on every way out: a Compare made inside another (through
+// the partner's calls) does not end the outer one's.
 class Comparing {
 public:
-    explicit Comparing(bool& flag) : flag_(flag) { flag_ = true; }
-    ~Comparing() { flag_ = false; }
+    explicit Comparing(unsigned& running) : running_(running) { ++running_; }
+    ~Comparing() { --running_; }
     Comparing(const Comparing&) = delete;
     Comparing& operator=(const Comparing&) = delete;
 
 private:
-    bool& flag_;
+    unsigned& running_;
 };
 
 HRESULT CountOf(IParameterAttributes* attributes, ULONG* count)
@@ -112,7 +113,8 @@ HRESULT FdtServicesPart::InitCompare(BSTR systemTag, VARIANT_BOOL* result)
     DtmMembers& m = Members();
     if (!MayCompare(m))
         return S_FALSE;
-    if (m.comparePartnerSet)
+    // One partner at a time, also while one is being given back.
+    if (m.comparePartnerState != ComparePartner::None)
         return S_OK;
     auto topology = FrameTopology();
     if (topology == nullptr)
@@ -125,7 +127,7 @@ HRESULT FdtServicesPart::InitCompare(BSTR systemTag, VARIANT_BOOL* result)
         return S_OK;
     // The frame's loop ran in that call: a partner taken meanwhile, or a DTM that may no longer
     // compare, gives this one back at once, as the frame handed it out.
-    if (!MayCompare(m) || m.comparePartnerSet) {
+    if (!MayCompare(m) || m.comparePartnerState != ComparePartner::None) {
         VARIANT_BOOL released = VARIANT_FALSE;
         hr = topology->ReleaseDtmForSystemTag(systemTag, &released);
         if (FAILED(hr))
@@ -140,7 +142,7 @@ HRESULT FdtServicesPart::InitCompare(BSTR systemTag, VARIANT_BOOL* result)
         VARIANT_BOOL released = VARIANT_FALSE;
         return topology->ReleaseDtmForSystemTag(systemTag, &released);
     }
-    m.comparePartnerSet = true;
+    m.comparePartnerState = ComparePartner::Held;
     *result = VARIANT_TRUE;
     return S_OK;
 }
@@ -153,14 +155,14 @@ HRESULT FdtServicesPart::Compare(VARIANT_BOOL* result)
     DtmMembers& m = Members();
     if (!MayCompare(m))
         return S_FALSE;
-    if (!m.comparePartnerSet)
+    if (m.comparePartnerState != ComparePartner::Held)
         return S_OK;
     if (m.comparePartner == nullptr)
         return E_POINTER;
     auto own = Query<IParameterAttributes>();
     if (own == nullptr)
         return E_POINTER;
-    const Comparing running(m.compareRunning);
+    const Comparing running(m.comparesRunning);
     const ComPtr<IParameterAttributes> partner = m.comparePartner;  // held across the calls out
     const HRESULT hr = CompareDataSets(partner.Get(), own.Get());
     if (FAILED(hr))
@@ -177,20 +179,25 @@ HRESULT FdtServicesPart::ReleaseCompare(VARIANT_BOOL* result)
     DtmMembers& m = Members();
     if (!MayCompare(m))
         return S_FALSE;
-    if (!m.comparePartnerSet || m.compareRunning)
+    if (m.comparePartnerState != ComparePartner::Held || m.comparesRunning > 0)
         return S_OK;
     auto topology = FrameTopology();
     if (topology == nullptr)
         return E_POINTER;
     const ScopedBstr tag(m.comparePartnerTag.value_or(std::u16string()));
+    // Given back in a state of its own: the frame's loop runs in the call, and a ReleaseCompare,
+    // InitCompare or Compare made there finds no partner to give back, room for another, or
+    // one to compare with. Only this call's answer moves the partner on.
+    m.comparePartnerState = ComparePartner::GivingBack;
     const HRESULT hr = topology->ReleaseDtmForSystemTag(tag.Get(), result);
-    if (FAILED(hr))
-        return hr;
-    if (*result == VARIANT_TRUE) {
+    if (SUCCEEDED(hr) && *result == VARIANT_TRUE) {
         m.comparePartner.Reset();
-        m.comparePartnerSet = false;
+        m.comparePartnerState = ComparePartner::None;
+        return S_OK;
     }
-    return S_OK;
+    // Kept by the frame, or the call failed: the DTM holds it still.
+    m.comparePartnerState = ComparePartner::Held;
+    return FAILED(hr) ? hr : S_OK;
 }
 
 HRESULT FdtServicesPart::VerifyParameters(VARIANT_BOOL*)

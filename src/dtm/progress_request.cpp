@@ -44,14 +44,17 @@ ComPtr<Interface> Unmarshal(LPSTREAM& stream)
 DWORD ProgressThreadMain(LPVOID parameter)
 {
     std::unique_ptr<ProgressThreadData> data(static_cast<ProgressThreadData*>(parameter));
+    // The report before this one first, also when this one cannot run: its end then comes
+    // after that report's, and the reports end in the order they were started.
+    data->request->AwaitTurn();
     CoInitialize(nullptr);
     {
         const ComPtr<IFdtContainer> container = Unmarshal<IFdtContainer>(data->container);
         const ComPtr<IStateControl> state = Unmarshal<IStateControl>(data->state);
         if (container != nullptr && state != nullptr)
             data->request->Run(container.Get(), state.Get());
-        // Whatever became of the report, it is no longer in flight. The event is the DTM's:
-        // it is signalled while the DTM is still held, since its last release closes it.
+        // Whatever became of the report, it has ended: signalled before the thread lets go of
+        // the DTM, so that the DTM's last release finds its reports ended.
         data->request->SignalDone();
     }
     data.reset();
@@ -62,8 +65,9 @@ DWORD ProgressThreadMain(LPVOID parameter)
 
 }  // namespace
 
-ProgressRequest::ProgressRequest(std::u16string_view title, SHORT percent, VARIANT_BOOL show, HANDLE done)
-    : title_(title), percent_(percent), show_(show), done_(done)
+ProgressRequest::ProgressRequest(std::u16string_view title, SHORT percent, VARIANT_BOOL show,
+                                 std::shared_ptr<const ScopedHandle> done, std::shared_ptr<const ScopedHandle> previous)
+    : title_(title), percent_(percent), show_(show), done_(std::move(done)), previous_(std::move(previous))
 {
 }
 
@@ -82,7 +86,17 @@ HRESULT ProgressRequest::Run(IFdtContainer* container, IStateControl* state)
     return events->OnProgress(systemTag.Get(), title_.Get(), percent_, show_);
 }
 
-void ProgressRequest::SignalDone() const { SetEvent(done_); }
+void ProgressRequest::AwaitTurn() const
+{
+    if (previous_ != nullptr && *previous_)
+        WaitForSingleObject(previous_->Get(), INFINITE);
+}
+
+void ProgressRequest::SignalDone() const
+{
+    if (done_ != nullptr && *done_)
+        SetEvent(done_->Get());
+}
 
 HRESULT StartProgressThread(IUnknown* container, IUnknown* dtm, std::unique_ptr<ProgressRequest>& request,
                             DWORD* threadId)

@@ -59,6 +59,10 @@ HRESULT DtmStatePart::Environment(BSTR systemTag, IUnknown* container, VARIANT_B
     DtmMembers& m = Members();
     if (m.state != kStateNewDataSet && m.state != kStateLoaded)
         return S_FALSE;
+    // A data set made while a release stops the worker waits for the release to return: the
+    // worker it would be given is the one being stopped.
+    if (m.releasing)
+        return S_FALSE;
     const LONG entered = m.state;
     m.systemTag = BstrText(systemTag);
 
@@ -101,10 +105,18 @@ HRESULT DtmStatePart::Environment(BSTR systemTag, IUnknown* container, VARIANT_B
     StartWorker(container);
     SetState(loaded ? kStateDataComplete : kStateEnvironmentSet);
     PublishState();
+    // The state change tells the worker (a loaded data set's batched reports), and the audit
+    // start calls the frame: the frame's loop runs in both, and a DTM released then neither
+    // starts a transaction nor is answered as set up. A release is refused while the start is
+    // on its way.
+    if (m.state == kStateReleased)
+        return S_FALSE;
     if (auto audit = Query<IAuditTrail>()) {
         VARIANT_BOOL accepted = VARIANT_FALSE;
         audit->SetAuditTrailActive(VARIANT_TRUE, &accepted);
     }
+    if (m.state == kStateReleased)
+        return S_FALSE;
     *result = VARIANT_TRUE;
     return S_OK;
 }
@@ -123,7 +135,9 @@ HRESULT DtmStatePart::InitNew(BSTR deviceType, VARIANT_BOOL* result)
         return E_POINTER;
     *result = VARIANT_FALSE;
     DtmMembers& m = Members();
-    if (deviceType == nullptr || m.state != kStateEnvironmentSet || !schemaCache_)
+    // Not while a decided release stops the worker: the release would leave the data set it
+    // takes on, and the channels set up for it, on a released DTM.
+    if (deviceType == nullptr || m.state != kStateEnvironmentSet || m.releasing || !schemaCache_)
         return S_FALSE;
     std::u16string header;
     if (FAILED(SelectDeviceTypeHeader(deviceType, &header)) || header.empty())
@@ -195,7 +209,9 @@ HRESULT DtmStatePart::SetCommunication(IUnknown* communication, VARIANT_BOOL* re
         return E_INVALIDARG;
     *result = VARIANT_FALSE;
     DtmMembers& m = Members();
-    if (m.state != kStateConfigured)
+    // Not while a decided release stops the worker: the communication would be set, and the
+    // connect sent, for a DTM that is released right after.
+    if (m.state != kStateConfigured || m.releasing)
         return S_FALSE;
     auto device = Query<IDeviceCommunication>();
     if (device != nullptr) {
@@ -240,9 +256,15 @@ HRESULT DtmStatePart::PrepareToRelease(VARIANT_BOOL* result)
     *result = VARIANT_FALSE;
     DtmMembers& m = Members();
     const auto releasable = [&m] {
-        return m.state == kStatePreparedToDelete || m.state == kStateEnvironmentSet || m.state == kStateConfigured;
+        return !m.releasing &&
+               (m.state == kStatePreparedToDelete || m.state == kStateEnvironmentSet || m.state == kStateConfigured);
     };
     if (!releasable())
+        return S_FALSE;
+    // Made while the audit trail's start is on its way (inside Environment's): the transaction
+    // the release would end is not begun yet. Refused; the frame may ask again once that call
+    // has returned.
+    if (m.auditTrailCall == AuditTrailCall::Starting)
         return S_FALSE;
     // The question, the end of the audit transaction and the channels' release call the frame,
     // whose loop runs meanwhile: a DTM that has left the states that may be released (its
@@ -251,23 +273,47 @@ HRESULT DtmStatePart::PrepareToRelease(VARIANT_BOOL* result)
         return S_FALSE;
     if (!releasable())
         return S_FALSE;
-    if (auto audit = Query<IAuditTrail>()) {
+    // The transaction ends before the frame is told that the DTM is prepared, on every way.
+    const auto audit = Query<IAuditTrail>();
+    bool endedHere = false;
+    if (audit != nullptr) {
+        const bool wasActive = m.auditTrailActive;
         VARIANT_BOOL accepted = VARIANT_FALSE;
         audit->SetAuditTrailActive(VARIANT_FALSE, &accepted);
+        endedHere = wasActive && !m.auditTrailActive;
     }
+    // A release given up after the end (a channel that may not go, a DTM taken on meanwhile)
+    // leaves the DTM at work: the transaction this release ended is begun again, so that what
+    // the DTM does from now on is in the audit trail. Not for a DTM released or given a new
+    // data set meanwhile, which has no transaction until its next Environment.
+    const auto givenUp = [&](HRESULT hr) {
+        const bool atWork = m.state == kStatePreparedToDelete || m.state >= kStateEnvironmentSet;
+        if (endedHere && atWork && !m.auditTrailActive) {
+            VARIANT_BOOL accepted = VARIANT_FALSE;
+            audit->SetAuditTrailActive(VARIANT_TRUE, &accepted);
+        }
+        return hr;
+    };
+    if (!releasable())
+        return givenUp(S_FALSE);
     if (m.state != kStateEnvironmentSet) {
         const HRESULT hr = ReleaseAllChannels();
         if (FAILED(hr))
-            return hr;
+            return givenUp(hr);
     }
     if (!releasable())
-        return S_FALSE;
+        return givenUp(S_FALSE);
+    // Decided: what is left calls the worker and waits for it to stop, and the frame's loop runs
+    // meanwhile (the notice that the DTM is prepared comes in then). Until the worker has
+    // stopped, a release or an Environment made there is refused.
+    m.releasing = true;
     if (auto device = Query<IDeviceCommunication>())
         device->SetCommunication(nullptr);
     m.worker.SendWorkerEvent(kEventPreparedToRelease, ScopedVariant());
     SetState(kStateReleased);
     m.worker.SendWorkerEventUnknown(kEventSetContainer, nullptr);
     m.worker.StopWorkerThread();
+    m.releasing = false;
     *result = VARIANT_TRUE;
     return S_OK;
 }
@@ -334,7 +380,8 @@ HRESULT DtmStatePart::PrepareToDelete(VARIANT_BOOL* result)
     if (result == nullptr)
         return E_POINTER;
     *result = VARIANT_FALSE;
-    if (Members().state != kStateConfigured || HasOpenUserInterfaces())
+    // Not while a decided release stops the worker, which leaves the DTM released.
+    if (Members().state != kStateConfigured || Members().releasing || HasOpenUserInterfaces())
         return S_FALSE;
     SetState(kStatePreparedToDelete);
     PublishState();

@@ -93,11 +93,14 @@ bool WorkerLink::WaitsForCallingThread() const { return thread_ && IsServingCall
 
 HRESULT WorkerLink::SendWorkerEvent(ULONG code, const VARIANT& data)
 {
-    if (proxy_ == nullptr)
+    // Held through the call: the frame's loop runs while it waits, and a release made there
+    // stops the worker and lets go of the link's proxy.
+    const ComPtr<IWorkerThread> proxy = proxy_;
+    if (proxy == nullptr)
         return E_FAIL;
     ScopedVariant codeValue(code);
     ScopedVariant scratch;
-    return proxy_->Execute(codeValue.Get(), data, scratch.Receive());
+    return proxy->Execute(codeValue.Get(), data, scratch.Receive());
 }
 
 HRESULT WorkerLink::SendWorkerEventUnknown(ULONG code, IUnknown* unknown)

@@ -251,7 +251,7 @@ TEST_F(Diagnosis, TwoDtmsAreComparedThroughTheFrame)
     EXPECT_EQ(result, VARIANT_FALSE);
     ASSERT_EQ(diagnosis->ReleaseCompare(&result), S_OK);
     EXPECT_EQ(result, VARIANT_TRUE);
-    EXPECT_FALSE(first.self->M().comparePartnerSet);
+    EXPECT_EQ(first.self->M().comparePartnerState, ComparePartner::None);
     EXPECT_EQ(first.log->CallsOf("GetDtmForSystemTag").size(), 1u);  // the second InitCompare asked nobody
     EXPECT_EQ(first.log->CallsOf("ReleaseDtmForSystemTag").size(), 1u);
 }
@@ -307,7 +307,7 @@ TEST_F(Diagnosis, APartnerLookedUpWhileTheFrameRanAnotherCallIsGivenBack)
         EXPECT_EQ(first.As<IDtmDiagnosis>()->InitCompare(ScopedBstr(u"TT-B"), &result), row.answer);
         EXPECT_TRUE(ran);
         EXPECT_EQ(result, VARIANT_FALSE);
-        EXPECT_EQ(first.self->M().comparePartnerSet, row.partnerKept);
+        EXPECT_EQ(first.self->M().comparePartnerState == ComparePartner::Held, row.partnerKept);
         if (row.partnerKept) {
             ASSERT_EQ(first.As<IDtmDiagnosis>()->ReleaseCompare(&result), S_OK);
             EXPECT_EQ(result, VARIANT_TRUE);
@@ -366,7 +366,7 @@ TEST_F(Diagnosis, PartnersThatDifferOrCannotBeCompared)
     result = VARIANT_TRUE;
     EXPECT_EQ(diagnosis->InitCompare(ScopedBstr(u"S"), &result), S_OK);
     EXPECT_EQ(result, VARIANT_FALSE);
-    EXPECT_FALSE(d.self->M().comparePartnerSet);
+    EXPECT_EQ(d.self->M().comparePartnerState, ComparePartner::None);
     const auto given = d.log->CallsOf("ReleaseDtmForSystemTag");
     ASSERT_FALSE(given.empty());
     EXPECT_EQ(given.back().systemTag, u"S");

@@ -2,11 +2,18 @@
 // delivered on the frame's thread, and never left in flight by a report that failed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 #include "dtm/progress_request.h"
 #include "dtm/state_test_dtm.h"
 #include "lib/reentrant_frame.h"
+#include "platform/com/call_wait_hook.h"
 #include "platform/com/com_init.h"
+#include "platform/com/marshal.h"
 #include "platform/system/system.h"
+#include "platform/system/wait_pumping.h"
 #include "support/pump_until.h"
 
 namespace k7140::test {
@@ -39,7 +46,11 @@ protected:
     std::vector<frame::RecordedCall> Reports() const { return d_->frame->CallsOf("OnProgress"); }
     bool NotInFlight()
     {
-        return PumpUntil([this] { return WaitForSingleObject(d_->self->M().reportInFlight.Get(), 0) == WAIT_OBJECT_0; });
+        return PumpUntil([this] {
+            return std::ranges::all_of(d_->self->M().reportsInFlight, [](const ReportInFlight& report) {
+                return WaitForSingleObject(report.end->Get(), 0) == WAIT_OBJECT_0;
+            });
+        });
     }
 
     std::unique_ptr<DtmUnderTest> d_;
@@ -134,6 +145,64 @@ TEST_F(ProgressReports, AReportInFlightWhenTheFrameReleasesTheDtmSignalsItsEvent
     EXPECT_EQ(ClosedHandleUses(), closedUsesBefore);
     d_->container.Reset();
     d_.reset();
+}
+
+// A hiding report waits its turn behind a shown one, dispatching, and a call served in that wait
+// (another thread's, here the frame's container called from a thread of the frame's) outlasts
+// the shown report and posts a shown one of its own. The hiding report is on its way: the shown
+// one is dropped, and the frame's last word is the hiding one, as the DTM made them.
+TEST_F(ProgressReports, AShownReportMadeWhileAHidingOneWaitsItsTurnIsDropped)
+{
+    IStream* stream = nullptr;
+    ASSERT_EQ(CoMarshalInterThreadInterfaceInStream(IID_IFdtContainer, d_->container.Get(), &stream), S_OK);
+    const ScopedHandle ready(CreateEvent(nullptr, TRUE, FALSE, nullptr));
+    const ScopedHandle go(CreateEvent(nullptr, TRUE, FALSE, nullptr));
+    const ScopedHandle queued(CreateEvent(nullptr, TRUE, FALSE, nullptr));
+    std::atomic<DWORD> callerThread = 0;
+    com_apartment::SetCallInFlightHook([&](DWORD) {
+        if (GetCurrentThreadId() == callerThread)
+            SetEvent(queued.Get());
+    });
+    std::thread caller([&] {
+        callerThread = GetCurrentThreadId();
+        CoInitialize(nullptr);
+        {
+            ComPtr<IFdtContainer> container;
+            EXPECT_EQ(CoGetInterfaceAndReleaseStream(stream, IID_IFdtContainer,
+                                                     reinterpret_cast<void**>(container.GetAddressOf())),
+                      S_OK);
+            SetEvent(ready.Get());
+            WaitForSingleObject(go.Get(), INFINITE);
+            ScopedBstr path;
+            if (container != nullptr)
+                container->GetXmlSchemaPath(path.Receive());
+        }
+        CoUninitialize();
+    });
+    // The call outlasts the shown report: it ends only once that report has ended.
+    bool posted = false;
+    d_->frameSide->Settings().atCall = [&](std::string_view method) {
+        if (method != "GetXmlSchemaPath" || std::exchange(posted, true))
+            return;
+        EXPECT_TRUE(NotInFlight());
+        EXPECT_EQ(Post(u"Download", 0, true), S_OK);
+    };
+    ASSERT_EQ(WaitPumpingMessages(ready.Get(), 20000), WAIT_OBJECT_0);
+    ASSERT_EQ(Post(u"Upload", 100, true), S_OK);
+    // The call waits in the frame thread's queue before the shown report reaches the frame,
+    // which needs the frame's thread: the hiding report's wait serves the call first.
+    SetEvent(go.Get());
+    ASSERT_EQ(WaitForSingleObject(queued.Get(), 20000), WAIT_OBJECT_0);
+    ASSERT_EQ(Post(u"", 0, false), S_OK);
+    ASSERT_TRUE(PumpUntil([&] { return posted; }));
+    caller.join();
+    com_apartment::SetCallInFlightHook(nullptr);
+    d_->frameSide->Settings().atCall = nullptr;
+    ASSERT_TRUE(NotInFlight());
+    std::vector<std::u16string> titles;
+    for (const frame::RecordedCall& report : Reports())
+        titles.push_back(report.text);
+    EXPECT_EQ(titles, (std::vector<std::u16string>{u"Upload", u""}));
 }
 
 }  // namespace
