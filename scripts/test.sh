@@ -41,6 +41,9 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 # Runs the tests of one build (further arguments pick them, e.g. -L label). A test program runs
 # its tests in groups, one process a group (tests/discover_test_groups.cmake): a failing test is
 # named in its group's output, and runs alone as the program with --gtest_filter=Suite.Test.
+# ctest's names are the groups' (a suite's name, "Suite#2", or Suite.Test for a group of one), so
+# a selection by a test's own name can match nothing: the run then fails rather than passing
+# with no test run.
 # LeakSanitizer's own tracer can crash ("Tracer caught signal") while it scans a test program's
 # memory at exit, after its tests passed; when that is what failed, the failed groups run once
 # more, and the log says so.
@@ -50,7 +53,7 @@ run_tests() {
   local log="$build/ctest-output.log"
   local status
   set +e
-  ctest --test-dir "$build" --output-on-failure -j "$test_jobs" --timeout 300 "$@" 2>&1 | tee "$log"
+  ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$test_jobs" --timeout 300 "$@" 2>&1 | tee "$log"
   status=${PIPESTATUS[0]}
   set -e
   if [ "$status" -eq 0 ]; then
