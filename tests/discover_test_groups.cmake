@@ -10,8 +10,8 @@
 # alone: the program with --gtest_filter=Suite.Test.
 #
 # Variables: TEST_EXECUTABLE, TEST_WORKING_DIR, CTEST_FILE, GROUP_SIZE, LABEL, REGISTRY,
-# DISCOVERY_TIMEOUT, TIMEOUT_PER_TEST (seconds a group may take per test it holds: it only ends a
-# hang, as the default of the test run does for a single test).
+# DISCOVERY_TIMEOUT, TIMEOUT_PER_TEST (seconds a group may take per test it holds, up to three:
+# it only ends a hang, as the default of the test run does for a single test).
 cmake_minimum_required(VERSION 3.25)
 
 execute_process(
@@ -46,7 +46,12 @@ macro(flush_group)
       list(APPEND parts_of_suite "${part}")
     endif()
     string(APPEND script "add_test([==[${name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n")
-    math(EXPR timeout "${TIMEOUT_PER_TEST} * ${group_count}")
+    # A hang is caught within three tests' time, however large the group.
+    set(counted ${group_count})
+    if(counted GREATER 3)
+      set(counted 3)
+    endif()
+    math(EXPR timeout "${TIMEOUT_PER_TEST} * ${counted}")
     set(properties "WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==] LABELS ${LABEL} TIMEOUT ${timeout} ENVIRONMENT [==[K7140_REGISTRY=${REGISTRY}]==]")
     # A group of one is skipped when its test is; a larger group passes when each of its tests
     # passes or is skipped, and fails when any fails.
