@@ -7,6 +7,10 @@
 // Memory the allocator has once taken stays resident after a release, so the figures of an
 // iteration are only meaningful in a process that has not held DTMs before: the benchmark
 // runs one iteration; repeat the program for repetitions.
+//
+// ModuleRegistration: the built module's DllRegisterServer and the frame's channel components
+// into an empty registry file, as a frame's set-up (and each test program) does; time per
+// registration.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -43,6 +47,8 @@ public:
         fs::remove(path_);
         fs::remove(path_.string() + ".lock");
     }
+    // Starts the registry file afresh: the next write creates it.
+    void Empty() const { fs::remove(path_); }
 
 private:
     fs::path path_;
@@ -100,5 +106,21 @@ void BM_ThousandDtmsWithInitNew(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ThousandDtmsWithInitNew)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ModuleRegistration(benchmark::State& state)
+{
+    const PrivateRegistry registry;
+    frame::FrameSession session;
+    for (auto _ : state) {
+        state.PauseTiming();
+        registry.Empty();
+        state.ResumeTiming();
+        if (FAILED(session.RegisterModule())) {
+            state.SkipWithError("the module did not register");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_ModuleRegistration)->Iterations(bench::Sized(50, 2))->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,7 +4,8 @@
 # "fuzz", that and libFuzzer for the fuzz build).
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev)
+# lld links the large test programs in a fraction of the default linker's time.
+packages=(g++ cmake ninja-build pkg-config lld libgtest-dev libgmock-dev libbenchmark-dev libxml2-dev)
 # The clang builds (the tests' sanitizer build, scripts/fuzz.sh) need clang and its runtimes.
 case "${1:-}" in
   clang | fuzz) packages+=(clang-14 libclang-rt-14-dev) ;;

@@ -26,6 +26,9 @@ fi
 ./scripts/ensure-deps.sh clang
 
 jobs=$(nproc)
+# Many tests wait on the simulated device, the frame's loop or a worker for a good part of their
+# time: half as many test processes again as cores keep the cores busy.
+test_jobs=$((jobs + jobs / 2))
 # A compiler cache, where the machine has one, makes a second run cheap.
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
@@ -35,17 +38,22 @@ export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:strict_init_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
-# Runs the tests of one build (further arguments pick them, e.g. -L label). LeakSanitizer's own
-# tracer can crash ("Tracer caught signal") while it scans a test program's memory at exit,
-# after its test passed; when that is what failed, the failed tests run once more, and the log
-# says so.
+# Runs the tests of one build (further arguments pick them, e.g. -L label). A test program runs
+# its tests in groups, one process a group (tests/discover_test_groups.cmake): a failing test is
+# named in its group's output, and runs alone as the program with --gtest_filter=Suite.Test.
+# ctest's names are the groups' (a suite's name, "Suite#2", or Suite.Test for a group of one), so
+# a selection by a test's own name can match nothing: the run then fails rather than passing
+# with no test run.
+# LeakSanitizer's own tracer can crash ("Tracer caught signal") while it scans a test program's
+# memory at exit, after its tests passed; when that is what failed, the failed groups run once
+# more, and the log says so.
 run_tests() {
   local build=$1
   shift
   local log="$build/ctest-output.log"
   local status
   set +e
-  ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300 "$@" 2>&1 | tee "$log"
+  ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$test_jobs" --timeout 300 "$@" 2>&1 | tee "$log"
   status=${PIPESTATUS[0]}
   set -e
   if [ "$status" -eq 0 ]; then
@@ -69,12 +77,13 @@ if [ ${#selection[@]} -gt 0 ]; then
 fi
 
 # The test folders run again under ThreadSanitizer; the benchmarks and the other test folders,
-# which the clang build has built, are left out here to keep the run short.
+# which the clang build has built, are left out here to keep the run short. This build takes no
+# precompiled headers, so that each source is seen to include what it uses.
 tsan_folders=(platform dtm comm integration)
 echo "== The code and the tests of ${tsan_folders[*]} built with g++; run again under ThreadSanitizer"
 build=build/tsan-gcc
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Debug \
-      -DK7140_TSAN=ON -DK7140_BENCH=OFF "-DK7140_TEST_FOLDERS=$(IFS=';'; echo "${tsan_folders[*]}")" \
+      -DK7140_TSAN=ON -DK7140_BENCH=OFF -DK7140_PRECOMPILED_HEADERS=OFF "-DK7140_TEST_FOLDERS=$(IFS=';'; echo "${tsan_folders[*]}")" \
       "${launcher[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
 run_tests "$build" "${repeat[@]}" -L "^($(IFS='|'; echo "${tsan_folders[*]}"))\$"

@@ -301,6 +301,98 @@ TEST_F(RegistryTest, OnlyCommittedTransactionsChangeTheRegistry)
     }
 }
 
+// Nested transactions that began with no change between them share what they give back: each
+// that ends without Commit gives back the registry as it began, whatever the others inside or
+// around it did.
+TEST_F(RegistryTest, EachNestedTransactionGivesBackTheRegistryAsItBegan)
+{
+    struct Case {
+        const char* what;
+        bool commitInnermost;  // the transaction holding A, inside the middle one
+        bool commitLater;      // the transaction holding C, begun after the innermost ended
+        bool commitMiddle;     // the one around both, which itself sets B between them
+        bool a, b, c;          // which keys stay once the outermost commits
+    };
+    const Case cases[] = {
+        {"none committed", false, false, false, false, false, false},
+        {"the innermost only", true, false, false, false, false, false},
+        {"the middle one only", false, false, true, false, true, false},
+        {"the middle one and the later one", false, true, true, false, true, true},
+        {"all", true, true, true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            RegistryTransaction outermost;
+            ASSERT_EQ(ERROR_SUCCESS, SetTextAt(u"Software\\Outer"));
+            {
+                RegistryTransaction middle;
+                {
+                    RegistryTransaction innermost;  // begun with no change since the middle one began
+                    ASSERT_EQ(ERROR_SUCCESS, SetTextAt(u"Software\\A"));
+                    if (c.commitInnermost) {
+                        EXPECT_EQ(ERROR_SUCCESS, innermost.Commit());
+                    }
+                }
+                EXPECT_EQ(c.commitInnermost, KeyExists(HKEY_CURRENT_USER, u"Software\\A"));
+                ASSERT_EQ(ERROR_SUCCESS, SetTextAt(u"Software\\B"));
+                {
+                    RegistryTransaction later;
+                    ASSERT_EQ(ERROR_SUCCESS, SetTextAt(u"Software\\C"));
+                    if (c.commitLater) {
+                        EXPECT_EQ(ERROR_SUCCESS, later.Commit());
+                    }
+                }
+                EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, u"Software\\B"));
+                EXPECT_EQ(c.commitLater, KeyExists(HKEY_CURRENT_USER, u"Software\\C"));
+                if (c.commitMiddle) {
+                    EXPECT_EQ(ERROR_SUCCESS, middle.Commit());
+                }
+            }
+            EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, u"Software\\Outer"));
+            EXPECT_EQ(ERROR_SUCCESS, outermost.Commit());
+        }
+        EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, u"Software\\Outer"));
+        EXPECT_EQ(c.a, KeyExists(HKEY_CURRENT_USER, u"Software\\A"));
+        EXPECT_EQ(c.b, KeyExists(HKEY_CURRENT_USER, u"Software\\B"));
+        EXPECT_EQ(c.c, KeyExists(HKEY_CURRENT_USER, u"Software\\C"));
+        for (const char16_t* key : {u"Software\\Outer", u"Software\\A", u"Software\\B", u"Software\\C"})
+            RegDeleteTree(HKEY_CURRENT_USER, key);
+    }
+}
+
+// A registration done again writes what the registry holds already: transactions that change
+// nothing, then one that changes something and ends without Commit. It gives back only its
+// own change, not one committed by a transaction between them.
+TEST_F(RegistryTest, ANestedTransactionGivesBackOnlyItsOwnChanges)
+{
+    ASSERT_EQ(ERROR_SUCCESS, SetTextAt(u"Software\\Held"));
+    {
+        RegistryTransaction outermost;
+        for (const bool commit : {true, false}) {
+            RegistryTransaction unchanged;
+            ASSERT_EQ(ERROR_SUCCESS, SetTextAt(u"Software\\Held"));  // the same again: no change
+            if (commit) {
+                EXPECT_EQ(ERROR_SUCCESS, unchanged.Commit());
+            }
+        }
+        {
+            RegistryTransaction committed;
+            ASSERT_EQ(ERROR_SUCCESS, SetTextAt(u"Software\\Committed"));
+            EXPECT_EQ(ERROR_SUCCESS, committed.Commit());
+        }
+        for (const char16_t* first : {u"Software\\Held", u"Software\\Committed"}) {
+            RegistryTransaction dropped;
+            ASSERT_EQ(ERROR_SUCCESS, SetTextAt(first));  // no change
+            ASSERT_EQ(ERROR_SUCCESS, SetTextAt(u"Software\\Dropped"));
+        }
+        EXPECT_EQ(ERROR_SUCCESS, outermost.Commit());
+    }
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, u"Software\\Held"));
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, u"Software\\Committed"));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, u"Software\\Dropped"));
+}
+
 // Another process's file can look like the one read before (same inode, size and time);
 // its contents must still be read.
 TEST_F(RegistryTest, AnotherWritersFileIsReadEvenWhenItLooksTheSame)

@@ -253,7 +253,38 @@ struct Cache {
     // A change was refused because the outermost transaction could not lock the file: its
     // Commit must not answer that the file took the changes.
     bool transactionRefused = false;
+    // For each nested transaction, innermost last: the tree as it began, to give back when it
+    // ends without Commit. It is copied at the first change made inside it, and one copy serves
+    // every transaction that began since the last change (they all began with that tree); a
+    // transaction that saw no change gives nothing back. A registration opens a nested
+    // transaction for each class and each script, and a copy of the whole tree for each of
+    // them cost every registration more than all else it does.
+    struct NestedTransaction {
+        bool keepsTree = false;  // the file is locked, so the tree holds the transaction's changes
+        bool dirtyAtStart = false;
+        std::shared_ptr<RegNode> tree;
+    };
+    std::vector<NestedTransaction> nested;
+    // The last such copy and the count of changes to the tree it was made at, within the
+    // outermost transaction: a registration done again changes nothing, and each of its
+    // classes' transactions takes the same copy.
+    std::uint64_t changes = 0;
+    std::shared_ptr<RegNode> lastKept;
+    std::uint64_t lastKeptAt = 0;
 };
+
+// Before a change inside nested transactions: gives the tree as it is to each of them that
+// has none yet.
+void KeepTreeForNested(Cache& cache)
+{
+    for (auto it = cache.nested.rbegin(); it != cache.nested.rend() && it->keepsTree && !it->tree; ++it) {
+        if (!cache.lastKept || cache.lastKeptAt != cache.changes) {
+            cache.lastKept = std::make_shared<RegNode>(cache.root.Copy());
+            cache.lastKeptAt = cache.changes;
+        }
+        it->tree = cache.lastKept;
+    }
+}
 
 Cache& TheCache()
 {
@@ -496,15 +527,24 @@ RegNode RegNode::Copy() const
     RegNode copy;
     copy.name = name;
     copy.values = values;
-    // Each key still to copy, beside the copy that takes its subkeys.
+    // Each key still to copy, beside the copy that takes its subkeys. The subkeys' names are
+    // distinct already, so they are appended without a lookup.
     std::vector<std::pair<const RegNode*, RegNode*>> pending{{this, &copy}};
     while (!pending.empty()) {
         const auto [source, target] = pending.back();
         pending.pop_back();
+        target->keys_.reserve(source->keys_.size());
         for (const auto& key : source->keys_) {
-            RegNode* added = target->AddKey(key->name, nullptr);
+            auto added = std::make_unique<RegNode>();
+            added->name = key->name;
             added->values = key->values;
-            pending.emplace_back(key.get(), added);
+            pending.emplace_back(key.get(), added.get());
+            target->keys_.push_back(std::move(added));
+        }
+        if (!source->index_.empty()) {
+            target->index_.reserve(target->keys_.size());
+            for (const auto& each : target->keys_)
+                target->index_.emplace(FoldedName(each->name), each.get());
         }
     }
     return copy;
@@ -660,9 +700,12 @@ LONG WriteRegistry(const std::function<LONG(RegNode& root, bool& changed)>& oper
             }
             return result;
         }
+        KeepTreeForNested(cache);
         bool changed = false;
         const LONG result = operation(cache.root, changed);
         cache.transactionDirty = cache.transactionDirty || (result == ERROR_SUCCESS && changed);
+        if (changed || result != ERROR_SUCCESS)
+            ++cache.changes;  // a failed operation may have changed part of what it meant to
         return result;
     }
     const std::string path = RegistryFilePath();
@@ -705,10 +748,7 @@ RegistryTransaction::RegistryTransaction()
     Cache& cache = TheCache();
     cache.mutex.lock();
     if (cache.transactionDepth++ > 0) {
-        if (cache.transactionLock) {
-            savedTree_ = std::make_unique<RegNode>(cache.root.Copy());
-            savedDirty_ = cache.transactionDirty;
-        }
+        cache.nested.push_back({cache.transactionLock != nullptr, cache.transactionDirty, nullptr});
         return;
     }
     const std::string path = RegistryFilePath();
@@ -755,9 +795,21 @@ RegistryTransaction::~RegistryTransaction()
     using namespace registry_detail;
     Cache& cache = TheCache();
     if (--cache.transactionDepth > 0) {
-        if (!committed_ && savedTree_) {
-            cache.root = std::move(*savedTree_);
-            cache.transactionDirty = savedDirty_;
+        Cache::NestedTransaction ended = std::move(cache.nested.back());
+        cache.nested.pop_back();
+        if (!committed_ && ended.keepsTree) {
+            // A tree nothing else shares is taken rather than copied; the last copy made is
+            // no longer the tree once this one is given back.
+            if (cache.lastKept == ended.tree)
+                cache.lastKept.reset();
+            if (ended.tree && ended.tree.use_count() == 1) {
+                cache.root = std::move(*ended.tree);
+                ++cache.changes;
+            } else if (ended.tree) {
+                cache.root = ended.tree->Copy();
+                ++cache.changes;
+            }
+            cache.transactionDirty = ended.dirtyAtStart;
         }
     } else {
         // What was never written is dropped: the tree is read again from the file.
@@ -766,6 +818,7 @@ RegistryTransaction::~RegistryTransaction()
             cache.loaded = false;
         }
         cache.transactionLock.reset();
+        cache.lastKept.reset();
     }
     cache.mutex.unlock();
 }

@@ -118,8 +118,4 @@ public:
 
 private:
     bool committed_ = false;
-    // For a nested transaction: the tree and its unsaved mark as it began, given back when it
-    // ends without Commit.
-    std::unique_ptr<registry_detail::RegNode> savedTree_;
-    bool savedDirty_ = false;
 };

@@ -1,0 +1,104 @@
+# Run after a test program is built (cmake -P): lists its GoogleTest tests and writes a CTest file
+# that runs them in groups, each group one process: the tests of one suite, in the order the
+# program lists them, at most GROUP_SIZE to a group. Starting a test program under the
+# sanitizers costs more than most of its tests, so a process per test cost the test run a good
+# share of its time.
+#
+# A group's name is its suite's, with "#k" after it where the suite takes more than one group, and
+# a group of one test is named by the test;
+# a failing test is named in the group's output ("[  FAILED  ] Suite.Test"). To run one test
+# alone: the program with --gtest_filter=Suite.Test.
+#
+# Variables: TEST_EXECUTABLE, TEST_WORKING_DIR, CTEST_FILE, GROUP_SIZE, LABEL, REGISTRY,
+# DISCOVERY_TIMEOUT, TIMEOUT_PER_TEST (seconds a group may take per test it holds, up to three:
+# it only ends a hang, as the default of the test run does for a single test).
+cmake_minimum_required(VERSION 3.25)
+
+execute_process(
+  COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
+  WORKING_DIRECTORY "${TEST_WORKING_DIR}"
+  TIMEOUT ${DISCOVERY_TIMEOUT}
+  OUTPUT_VARIABLE listing
+  RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "Listing the tests of ${TEST_EXECUTABLE} failed (${result}):\n${listing}")
+endif()
+
+set(script "")
+set(suite "")
+set(group "")
+set(group_count 0)
+set(part 0)
+set(parts_of_suite "")
+
+# Test names hold only letters, digits, '_' and '/' (parameterised tests); anything after '#' on
+# a listed line is a parameter's description.
+macro(flush_group)
+  if(group_count GREATER 0)
+    math(EXPR part "${part} + 1")
+    list(JOIN group ":" filter)
+    # A group of one test (a walk's seed) is named by its test, so that a failing seed's name
+    # is what the run reports.
+    if(group_count EQUAL 1)
+      set(name "${filter}")
+    else()
+      set(name "${suite}@PART${part}@")
+      list(APPEND parts_of_suite "${part}")
+    endif()
+    string(APPEND script "add_test([==[${name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n")
+    # A hang is caught within three tests' time, however large the group.
+    set(counted ${group_count})
+    if(counted GREATER 3)
+      set(counted 3)
+    endif()
+    math(EXPR timeout "${TIMEOUT_PER_TEST} * ${counted}")
+    set(properties "WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==] LABELS ${LABEL} TIMEOUT ${timeout} ENVIRONMENT [==[K7140_REGISTRY=${REGISTRY}]==]")
+    # A group of one is skipped when its test is; a larger group passes when each of its tests
+    # passes or is skipped, and fails when any fails.
+    if(group_count EQUAL 1)
+      string(APPEND properties " SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==]")
+    endif()
+    string(APPEND script "set_tests_properties([==[${name}]==] PROPERTIES ${properties})\n")
+    set(group "")
+    set(group_count 0)
+  endif()
+endmacro()
+
+# Names the groups of the suite just ended: the suite's name alone when it took one group.
+macro(name_parts)
+  list(LENGTH parts_of_suite n)
+  foreach(p IN LISTS parts_of_suite)
+    if(n EQUAL 1)
+      string(REPLACE "@PART${p}@" "" script "${script}")
+    else()
+      string(REPLACE "@PART${p}@" "#${p}" script "${script}")
+    endif()
+  endforeach()
+  set(parts_of_suite "")
+  set(part 0)
+endmacro()
+
+string(REPLACE ";" "\\;" listing "${listing}")
+string(REPLACE "\n" ";" lines "${listing}")
+foreach(line IN LISTS lines)
+  if(line STREQUAL "" OR line MATCHES "^Running main")
+    continue()
+  endif()
+  if(NOT line MATCHES "^  ")
+    flush_group()
+    name_parts()
+    string(REGEX REPLACE "\\.( *#.*)?$" "" suite "${line}")
+  else()
+    string(STRIP "${line}" test)
+    string(REGEX REPLACE " +#.*" "" test "${test}")
+    list(APPEND group "${suite}.${test}")
+    math(EXPR group_count "${group_count} + 1")
+    if(group_count EQUAL GROUP_SIZE)
+      flush_group()
+    endif()
+  endif()
+endforeach()
+flush_group()
+name_parts()
+
+file(WRITE "${CTEST_FILE}" "${script}")
