@@ -80,6 +80,9 @@ HRESULT DtmPart::BringDataSetLockToHolders(RefusedGiveBack refused)
                 m.dataSetLock = DataSetLock::Held;
                 if (std::exchange(m.giveBackOwed, false))
                     continue;
+                // A view that asked while the give-back was on its way edits under the lock.
+                if (DataSetLockCount() != 0 && ViewsMayEdit(m))
+                    TellUserInterfacesEditable(Identity());
                 return hr;
             }
             // From the frame's answer on the DTM no longer holds the lock, whatever it said.

@@ -371,7 +371,8 @@ TEST_F(DataSetLockToTheEnd, AGiveBackOrAGrantOnItsWayAtTheReleaseEndsWithTheLock
 // A view takes no input while the DTM asks for the lock or gives it back: an IconView opened
 // inside its own LockDataSet, inside a parameter document's, or inside the UnlockDataSet of the
 // TableView's close has no control the user can type into or choose in until the grant, and
-// none at all when the frame refuses.
+// none at all when the frame refuses. When the frame fails the give-back, the lock stays with
+// the DTM, and the view opened meanwhile edits under it.
 TEST_F(DataSetLockToTheEnd, AViewTakesNoInputUntilTheDtmHoldsTheLock)
 {
     enum class Inside { ItsOwnRequest, ADocumentsRequest, AGiveBack };
@@ -379,18 +380,21 @@ TEST_F(DataSetLockToTheEnd, AViewTakesNoInputUntilTheDtmHoldsTheLock)
         const char* name;
         Inside inside;
         bool granted;
+        bool giveBackFails;
     } cases[] = {
-        {"inside its own LockDataSet, granted", Inside::ItsOwnRequest, true},
-        {"inside its own LockDataSet, refused", Inside::ItsOwnRequest, false},
-        {"opened inside a parameter document's LockDataSet, granted", Inside::ADocumentsRequest, true},
-        {"opened inside a parameter document's LockDataSet, refused", Inside::ADocumentsRequest, false},
-        {"opened inside the UnlockDataSet of the last view's close", Inside::AGiveBack, true},
+        {"inside its own LockDataSet, granted", Inside::ItsOwnRequest, true, false},
+        {"inside its own LockDataSet, refused", Inside::ItsOwnRequest, false, false},
+        {"opened inside a parameter document's LockDataSet, granted", Inside::ADocumentsRequest, true, false},
+        {"opened inside a parameter document's LockDataSet, refused", Inside::ADocumentsRequest, false, false},
+        {"opened inside the UnlockDataSet of the last view's close", Inside::AGiveBack, true, false},
+        {"opened inside the UnlockDataSet of the last view's close, which fails", Inside::AGiveBack, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Start();
         bool refuse = !c.granted;
         model_->refuseFree = [&] { return refuse; };
+        model_->failCall = [&](frame::LockCall call) { return call == frame::LockCall::Unlock && c.giveBackFails; };
         std::u16string table;
         if (c.inside == Inside::AGiveBack) {
             const frame::OpeningReport opened = OpenTableView();
@@ -421,7 +425,9 @@ TEST_F(DataSetLockToTheEnd, AViewTakesNoInputUntilTheDtmHoldsTheLock)
         ASSERT_TRUE(looked);
         ASSERT_EQ(Host().Open().size(), 1u);
         EXPECT_EQ(DataSetLockHeld(M()), c.granted);
+        EXPECT_EQ(Calls("LockDataSet"), c.inside == Inside::AGiveBack && !c.giveBackFails ? 2u : 1u);
         EXPECT_EQ(InputOfOpenViews().empty(), !c.granted);
+        model_->failCall = nullptr;
         ExpectNoFaultAtTheFrame();
         dtm_.reset();
         if (HasFailure())
