@@ -269,8 +269,9 @@ TEST_F(DataSetLockToTheEnd, AReleaseGivesBackTheLockAFailedGiveBackLeftWithIt)
 
 // The frame answers the DTM's close request TRUE and lets the view go later, as a frame may: the
 // view closed for the release is still registered while the release goes on. The lock the view
-// held goes back with the release all the same, and so does a grant that comes after the
-// release, at once, while the frame has not let the view go yet.
+// held goes back with the release all the same (the view told first that it may no longer
+// edit), and so does a grant that comes after the release, at once, while the frame has not let
+// the view go yet.
 TEST_F(DataSetLockToTheEnd, AReleaseLeavesNoLockWithTheFrameForViewsItClosed)
 {
     const struct {
@@ -303,6 +304,14 @@ TEST_F(DataSetLockToTheEnd, AReleaseLeavesNoLockWithTheFrameForViewsItClosed)
         EXPECT_FALSE(DataSetLockHeld(M()));
         EXPECT_EQ(Calls("LockDataSet"), 1u);
         EXPECT_EQ(Calls("UnlockDataSet"), 1u);
+        ComPtr<IDtmActiveXControl> control;
+        ASSERT_EQ(standIn_.As(&control), S_OK);
+        const auto& heard = static_cast<frame::StandInUserInterface*>(control.Get())->Heard();
+        const auto editable = std::find_if(heard.rbegin(), heard.rend(), [](const frame::HeardCall& call) {
+            return call.method == "HostNotify" && call.code == 9994;
+        });
+        ASSERT_NE(editable, heard.rend());
+        EXPECT_EQ(editable->text, u"0") << "the view closed for the release may still edit";
         // The frame lets the view go: nothing more reaches it.
         ReleasePage(standIn_);
         EXPECT_EQ(Calls("LockDataSet"), 1u);

@@ -99,6 +99,17 @@ void LockWalkWorld::CheckInsideCall(frame::LockCall call)
                     " is on its way: " + First(taking));
 }
 
+// The release gives back the lock before it ends the audit transaction: when that ends, the
+// lock is no longer the DTM's, unless its give-back failed there, or a call of the DTM's is on
+// its way (the release came inside it, and the call settles the lock once answered).
+void LockWalkWorld::CheckAtTheReleasesAuditEnd()
+{
+    if (model_->CallOnItsWay() || model_->Holder(Tag()) != frame::LockHolder::Dtm ||
+        model_->LastGiveBackFailedAtRelease(Tag()))
+        return;
+    log_.Broken("the release ends the audit transaction while the frame holds the lock for the DTM");
+}
+
 void LockWalkWorld::CheckInvariants()
 {
     CheckFaults();

@@ -110,6 +110,8 @@ bool LockWalkWorld::StartLife()
     settings.atCall = [this](std::string_view method) {
         if (method == "UserDialog")
             RunArmed(StepPlace::InsideQuestion);
+        else if (method == "OnEndTransaction" && !releasedInside_.empty())
+            CheckAtTheReleasesAuditEnd();
     };
     // The DTM of the test's own code, so that its belief about the lock can be read.
     ComObject<Quortex_6620_Revision_2>* object = nullptr;

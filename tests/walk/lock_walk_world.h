@@ -82,6 +82,8 @@ private:
     void CheckFaults();
     // Inside the DTM's LockDataSet or UnlockDataSet, after a step armed there.
     void CheckInsideCall(frame::LockCall call);
+    // Inside the frame's OnEndTransaction of a PrepareToRelease of the walk's.
+    void CheckAtTheReleasesAuditEnd();
     bool HolderWants() const;
     std::vector<std::string> ViewsTakingInput();
     std::vector<std::string> ControlsTakingInputOf(const frame::HostedUserInterface& view);
