@@ -511,6 +511,20 @@ TEST_F(Apartments, WaitPumpingMessagesServesWhatWasQueuedBeforeItBegan)
         CloseHandle(h);
 }
 
+// A wait for what has happened already runs no loop: a caller that finds its state settled
+// (a request made while the frame hears online) must not see the thread's queue served inside
+// it, whatever that queue holds.
+TEST_F(Apartments, WaitPumpingMessagesForASignalledHandleDispatchesNothing)
+{
+    constexpr UINT kQueued = WM_USER + 7;
+    HANDLE done = CreateEvent(nullptr, TRUE, TRUE, nullptr);
+    ASSERT_TRUE(PostThreadMessage(GetCurrentThreadId(), kQueued, 0, 0));
+    EXPECT_EQ(WaitPumpingMessages(done, 1000), WAIT_OBJECT_0);
+    MSG msg{};
+    EXPECT_TRUE(PeekMessage(&msg, nullptr, kQueued, kQueued, PM_REMOVE)) << "the wait dispatched the queued message";
+    CloseHandle(done);
+}
+
 // A timer that keeps ticking stands for the cyclic traffic of an online DTM: the wait still
 // ends at the deadline it set out with, while the ticks go on.
 TEST_F(Apartments, WaitPumpingMessagesEndsAtItsDeadlineWhateverKeepsArriving)

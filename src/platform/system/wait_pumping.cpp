@@ -19,8 +19,12 @@ DWORD WaitPumpingMessages(HANDLE handle, DWORD timeoutMs)
     // must not keep a wait for a lost answer going for ever.
     const DWORD start = GetTickCount();
     for (;;) {
+        // A handle signalled already ends the wait before any message is served: a caller that
+        // finds what it waits for done runs no loop.
+        if (WaitForSingleObject(handle, 0) == WAIT_OBJECT_0)
+            return WAIT_OBJECT_0;
         if (Remaining(start, timeoutMs) == 0)
-            return WaitForSingleObject(handle, 0) == WAIT_OBJECT_0 ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+            return WAIT_TIMEOUT;
         // What the queue holds already first: the wait below wakes only for input that came
         // after the thread last looked at its queue, and a loop this wait runs inside (one
         // dispatching the message that led here) may have looked at it since that came.
