@@ -10,7 +10,7 @@ LockStep DrawLockStep(WalkRandom& random, LockStepMix mix, const LockWalkSituati
     const unsigned arming = situation.stepArmed ? 0u : 1u;
     const std::vector<std::pair<StepPlace, unsigned>> places = {
         {StepPlace::Now, 3},
-        {StepPlace::InsideLock, arming},
+        {StepPlace::InsideLock, 2 * arming},
         {StepPlace::InsideUnlock, arming},
         {StepPlace::InsideQuestion, situation.viewsOpen > 0 ? arming : 0u},
     };
@@ -24,6 +24,9 @@ LockStep DrawLockStep(WalkRandom& random, LockStepMix mix, const LockWalkSituati
     // Armed, a step of the other tool's meets the lock as it is then.
     const unsigned takes = now && situation.otherToolHolds ? 0 : 1;
     const unsigned givesBack = !now ? 1 : !situation.otherToolHolds ? 0 : situation.otherToolMayGiveBack ? 4 : 0;
+    // Inside the DTM's LockDataSet the frame says most often that the data set is free: an
+    // unlock heard while the request is on its way is acted on only once the call returns.
+    const bool insideLock = step.place == StepPlace::InsideLock;
     const std::vector<std::pair<LockStepKind, unsigned>> kinds = {
         {LockStepKind::OpenIconView, opens},
         {LockStepKind::OpenParametrization, opens},
@@ -33,8 +36,8 @@ LockStep DrawLockStep(WalkRandom& random, LockStepMix mix, const LockWalkSituati
         {LockStepKind::SetParameters, now ? 3u : 2u},
         {LockStepKind::OtherToolTakes, takes},
         {LockStepKind::OtherToolGivesBack, givesBack},
-        {LockStepKind::OtherToolTakesAndGivesBack, now ? 1u : 2u},
-        {LockStepKind::UnlockEvent, now ? 1u : 2u},
+        {LockStepKind::OtherToolTakesAndGivesBack, now ? 1u : insideLock ? 4u : 2u},
+        {LockStepKind::UnlockEvent, now ? 1u : insideLock ? 8u : 2u},
         {LockStepKind::Release, now ? 1u : 2u},
     };
     step.kind = random.Weighted(kinds);

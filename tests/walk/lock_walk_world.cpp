@@ -44,6 +44,12 @@ std::string Answer(HRESULT hr, VARIANT_BOOL result)
     return frame::HresultText(hr) + (result == VARIANT_TRUE ? " TRUE" : " FALSE");
 }
 
+// The steps after which the frame has said that the data set is free.
+bool FreesTheDataSet(LockStepKind kind)
+{
+    return kind == LockStepKind::UnlockEvent || kind == LockStepKind::OtherToolTakesAndGivesBack;
+}
+
 std::u16string Number(unsigned number)
 {
     const std::string text = std::to_string(number);
@@ -68,11 +74,17 @@ LockWalkWorld::LockWalkWorld(StepLog& log, WalkRandom& random, const LockWalkFra
     model_->duringCall = [this](frame::LockCall call) {
         RunArmed(call == frame::LockCall::Lock ? StepPlace::InsideLock : StepPlace::InsideUnlock);
     };
-    model_->failCall = [this](frame::LockCall) { return random_.OneIn(6); };
+    // A request inside which the frame says the data set is free is refused or failed more
+    // often: only then does the DTM, told meanwhile, have to ask again once the call returns.
+    model_->failCall = [this](frame::LockCall call) {
+        return random_.OneIn(call == frame::LockCall::Lock && FreedInsideRequest() ? 3 : 6);
+    };
     if (frame_.refusesFree)
-        model_->refuseFree = [this] { return random_.OneIn(3); };
+        model_->refuseFree = [this] { return random_.OneIn(FreedInsideRequest() ? 2 : 3); };
     model_->answered = [this](frame::LockCall call, HRESULT hr, VARIANT_BOOL result) {
         log_.Note(std::string(frame::LockCallName(call)) + " answered " + Answer(hr, result));
+        if (call == frame::LockCall::Lock)
+            freedInsideRequest_ = false;
         // A document's grant reaches a DTM that has left the states that take a document.
         if (call == frame::LockCall::Lock && SUCCEEDED(hr) && result == VARIANT_TRUE && self_ != nullptr) {
             const LONG state = self_->State().state;
@@ -162,6 +174,14 @@ LockWalkSituation LockWalkWorld::Situation() const
     return situation;
 }
 
+bool LockWalkWorld::FreedInsideRequest() const
+{
+    // Deciding as the call comes in, the frame has not run the step yet; after its loop it has.
+    return freedInsideRequest_ || std::any_of(armed_.begin(), armed_.end(), [](const LockStep& step) {
+               return step.place == StepPlace::InsideLock && FreesTheDataSet(step.kind);
+           });
+}
+
 void LockWalkWorld::RunArmed(StepPlace place)
 {
     const auto found = std::find_if(armed_.begin(), armed_.end(), [&](const LockStep& step) { return step.place == place; });
@@ -174,6 +194,8 @@ void LockWalkWorld::RunArmed(StepPlace place)
                : place == StepPlace::InsideUnlock ? "UnlockDataSet"
                                                   : "UserDialog") +
               ": " + Describe(step.kind) + (step.kind == LockStepKind::Release && step.answerNo ? ", answered No" : ""));
+    const bool frees = place == StepPlace::InsideLock && FreesTheDataSet(step.kind);
+    freedInsideRequest_ = freedInsideRequest_ || frees;
     Act(step);
     if (place != StepPlace::InsideQuestion)
         CheckInsideCall(place == StepPlace::InsideLock ? frame::LockCall::Lock : frame::LockCall::Unlock);

@@ -85,6 +85,9 @@ private:
     // Inside the frame's OnEndTransaction of a PrepareToRelease of the walk's.
     void CheckAtTheReleasesAuditEnd();
     bool HolderWants() const;
+    // A step armed inside the DTM's next LockDataSet, or taken inside the one on its way, has
+    // the frame say that the data set is free.
+    bool FreedInsideRequest() const;
     std::vector<std::string> ViewsTakingInput();
     std::vector<std::string> ControlsTakingInputOf(const frame::HostedUserInterface& view);
     std::vector<std::string> ViewsTakingNoInput();
@@ -113,6 +116,7 @@ private:
     // released the DTM.
     std::vector<bool> releasedInside_;
     unsigned otherToolSteps_ = 0;  // the steps the other tool still keeps its lock
+    bool freedInsideRequest_ = false;  // a step inside the LockDataSet on its way freed the data set
 };
 
 }  // namespace k7140::test
