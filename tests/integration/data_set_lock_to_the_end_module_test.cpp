@@ -414,8 +414,9 @@ TEST_F(DataSetLockToTheEnd, AViewTakesNoInputUntilTheDtmHoldsTheLock)
         model_->duringCall = [&](frame::LockCall call) {
             if (looked || (call == frame::LockCall::Unlock) != (c.inside == Inside::AGiveBack))
                 return;
-            if (c.inside != Inside::ItsOwnRequest)
+            if (c.inside != Inside::ItsOwnRequest) {
                 EXPECT_EQ(OpenIconView().hr, S_OK);
+            }
             if (Host().Open().empty())
                 return;
             looked = true;
@@ -456,8 +457,9 @@ TEST_F(DataSetLockToTheEnd, AGrantAfterAnotherHolderLockedTheDataSetIsNoLockForT
         const ScopedBstr tag(dtm_->Tag()), holder(u"another tool");
         bool told = false;
         model_->duringCall = [&](frame::LockCall call) {
-            if (call == frame::LockCall::Lock && !std::exchange(told, true))
+            if (call == frame::LockCall::Lock && !std::exchange(told, true)) {
                 EXPECT_EQ(dtm_->As<IFdtEvents>()->OnLockDataSet(tag.Get(), holder.Get()), S_OK);
+            }
         };
         if (document) {
             const std::u16string held = Tag();
