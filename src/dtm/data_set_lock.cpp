@@ -1,5 +1,7 @@
 #include "dtm/data_set_lock.h"
 
+#include <utility>
+
 #include "dataset/parameter_context.h"
 #include "dataset/toolkit_messages.h"
 #include "dtm/diagnostic_reporter.h"
@@ -38,24 +40,26 @@ HRESULT DtmPart::BringDataSetLockToHolders(RefusedGiveBack refused)
                 return E_UNEXPECTED;
             const ScopedBstr tag = SystemTagOf(m);
             m.dataSetLock = DataSetLock::Asking;
+            m.unlockHeardWhileAsking = false;
             VARIANT_BOOL granted = VARIANT_FALSE;
             const ComPtr<IFdtContainer> container = m.container;
             const HRESULT hr = container->LockDataSet(tag.Get(), &granted);
             m.dataSetLock = SUCCEEDED(hr) && granted != VARIANT_FALSE ? DataSetLock::Held : DataSetLock::Free;
+            // The frame said meanwhile that the data set is free: its answer may be older than
+            // that, so a refusal or a failure is not the last word.
+            const bool freedMeanwhile = std::exchange(m.unlockHeardWhileAsking, false);
             // The views that count for the lock asked with this request, also those that asked
             // while it was on its way: its answer tells them whether they may edit, and a
             // failure is a refusal.
             if (DataSetLockCount() != 0) {
-                if (m.dataSetLock == DataSetLock::Held)
+                if (ViewsMayEdit(m))
                     TellUserInterfacesEditable(Identity());
                 else
                     TellUserInterfacesNotEditable(Identity());
             }
-            if (FAILED(hr))
-                return hr;
-            if (m.dataSetLock != DataSetLock::Held)
-                return S_OK;
-            continue;
+            if (m.dataSetLock == DataSetLock::Held || freedMeanwhile)
+                continue;
+            return FAILED(hr) ? hr : S_OK;
         }
         case DataSetLock::Held: {
             if (wanted)
@@ -63,17 +67,27 @@ HRESULT DtmPart::BringDataSetLockToHolders(RefusedGiveBack refused)
             if (m.container == nullptr)
                 return E_UNEXPECTED;
             const ScopedBstr tag = SystemTagOf(m);
+            // Views the release has closed, which the frame has not let go yet, no longer edit.
+            if (DataSetLockCount() != 0)
+                TellUserInterfacesNotEditable(Identity());
             m.dataSetLock = DataSetLock::GivingBack;
             VARIANT_BOOL unlocked = VARIANT_FALSE;
             const ComPtr<IFdtContainer> container = m.container;
             const HRESULT hr = container->UnlockDataSet(tag.Get(), &unlocked);
             if (FAILED(hr)) {
-                // The lock stays with the DTM until the next holder lets go or the DTM is released.
+                // The lock stays with the DTM until the next holder lets go or the DTM is
+                // released; a release that found this give-back on its way makes its own now.
                 m.dataSetLock = DataSetLock::Held;
+                if (std::exchange(m.giveBackOwed, false))
+                    continue;
+                // A view that asked while the give-back was on its way edits under the lock.
+                if (DataSetLockCount() != 0 && ViewsMayEdit(m))
+                    TellUserInterfacesEditable(Identity());
                 return hr;
             }
             // From the frame's answer on the DTM no longer holds the lock, whatever it said.
             m.dataSetLock = DataSetLock::Free;
+            m.giveBackOwed = false;
             if (unlocked == VARIANT_FALSE && refused == RefusedGiveBack::Reported) {
                 ScopedBstr message;
                 GetToolkitMessage(Identity(), kUnlockFailedMessage, message.Receive());

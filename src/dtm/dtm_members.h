@@ -23,6 +23,7 @@ namespace k7140 {
 // FDT life-cycle states of the DTM (0 only while the object is being constructed).
 inline constexpr LONG kDtmStateConstructing = 0;
 inline constexpr LONG kDtmStateCreated = 1;
+inline constexpr LONG kDtmStateReleased = 3;
 
 // User roles as numbers: observer 1, operator 2, maintenance 4, planningEngineer 8.
 inline constexpr LONG kUserLevelPlanningEngineer = 8;
@@ -115,6 +116,15 @@ struct DtmMembers {
     // The frame's lock of the data set as this DTM has it (data_set_lock.h).
     DataSetLock dataSetLock = DataSetLock::Free;
     bool lockedByFrame = false;  // another holder has the data set locked
+    // The frame said the data set is free while the DTM's LockDataSet was on its way: whatever
+    // that call answers, the DTM decides again once it has returned.
+    bool unlockHeardWhileAsking = false;
+    // PrepareToRelease calls under way that have closed the views: the views hold the lock no
+    // more, also while the frame has not let them go yet, and neither do a released DTM's.
+    unsigned releasesUnderway = 0;
+    // PrepareToRelease found the lock being given back: should that give-back fail, the
+    // release's own is made once it has returned.
+    bool giveBackOwed = false;
     // Parameter documents being stored under the lock (SetParameters): the lock stays while
     // one is, whoever asked for it.
     unsigned documentLocks = 0;

@@ -96,16 +96,26 @@ HRESULT FdtServicesPart::OnUnlockDataSet(BSTR, BSTR, VARIANT_BOOL* result)
     }
     // The DTM takes the lock again only while one of its functions edits the data set, and
     // once: free, it asks, and the views hear the frame's answer; held, the views told that
-    // another holder had the data set may edit again; a call of the DTM's on its way tells them
-    // once it is answered.
-    if (DataSetLockCount() != 0 && m.container != nullptr) {
-        if (m.dataSetLock == DataSetLock::Free) {
+    // another holder had the data set may edit again. Its request on its way may carry an
+    // answer older than this: it decides again once that call has returned. A give-back on its
+    // way decides again once answered.
+    switch (m.dataSetLock) {
+    case DataSetLock::Asking:
+        m.unlockHeardWhileAsking = true;
+        break;
+    case DataSetLock::Free:
+        if (DataSetLockCount() != 0 && m.container != nullptr) {
             const HRESULT hr = BringDataSetLockToHolders();
             if (FAILED(hr))
                 return hr;
-        } else if (m.dataSetLock == DataSetLock::Held) {
-            TellUserInterfacesEditable(Identity());
         }
+        break;
+    case DataSetLock::Held:
+        if (DataSetLockCount() != 0 && ViewsMayEdit(m))
+            TellUserInterfacesEditable(Identity());
+        break;
+    case DataSetLock::GivingBack:
+        break;
     }
     *result = VARIANT_TRUE;
     return S_OK;

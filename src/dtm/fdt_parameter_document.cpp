@@ -151,8 +151,9 @@ HRESULT FdtServicesPart::SetParameters(BSTR, BSTR document, VARIANT_BOOL* result
     if (FAILED(hr))
         return hr;
     // The frame's loop ran while the lock was asked for: a DTM that has left the states that
-    // take a document (released meanwhile) stores nothing, and gives the lock back.
-    if (locked && !IsConfigured(m.state)) {
+    // take a document (released meanwhile), or has heard meanwhile that another holder locked
+    // the data set, stores nothing, and gives the lock back.
+    if (locked && (!IsConfigured(m.state) || m.lockedByFrame)) {
         locked = false;
         if (FAILED(hr = GiveBackDocumentLock()))
             return hr;

@@ -4,6 +4,7 @@
 
 #include "dataset/data_set_update.h"
 #include "dataset/toolkit_messages.h"
+#include "dtm/data_set_lock.h"
 #include "dtm/diagnostic_reporter.h"
 #include "dtm/dtm_state_part.h"
 #include "dtm/worker_events.h"
@@ -40,6 +41,24 @@ constexpr ULONG kStyleYesNoQuestion = 36;
 constexpr LONG kAnswerNo = 7;
 
 bool InStates(LONG state, LONG first, LONG last) { return state >= first && state <= last; }
+
+// A PrepareToRelease past its question: the views count for the lock no more until it ends, and
+// for good once the DTM is released.
+class ReleaseUnderway {
+public:
+    explicit ReleaseUnderway(DtmMembers& m) : m_(m) { ++m_.releasesUnderway; }
+    ~ReleaseUnderway()
+    {
+        --m_.releasesUnderway;
+        if (m_.state != kDtmStateReleased && m_.releasesUnderway == 0)
+            m_.giveBackOwed = false;
+    }
+    ReleaseUnderway(const ReleaseUnderway&) = delete;
+    ReleaseUnderway& operator=(const ReleaseUnderway&) = delete;
+
+private:
+    DtmMembers& m_;
+};
 
 // A toolkit message from the translation file, or its built-in English text.
 ScopedBstr ToolkitText(IUnknown* dtm, LONG id)
@@ -271,6 +290,16 @@ HRESULT DtmStatePart::PrepareToRelease(VARIANT_BOOL* result)
     // communication set, or released by a call made then) is left as it is now.
     if (HasOpenUserInterfaces() && AskToCloseUserInterfaces() != S_OK)
         return S_FALSE;
+    if (!releasable())
+        return S_FALSE;
+    // The views are closed and hold the lock no more: a lock still held goes back now, once,
+    // and a failure leaves it with the frame that failed it; a give-back on its way, should it
+    // fail, is followed by this one. A release that does not go ahead leaves the views theirs.
+    const ReleaseUnderway underway(m);
+    if (m.dataSetLock == DataSetLock::Held)
+        BringDataSetLockToHolders();
+    else if (m.dataSetLock == DataSetLock::GivingBack)
+        m.giveBackOwed = true;
     if (!releasable())
         return S_FALSE;
     // The transaction ends before the frame is told that the DTM is prepared, on every way.

@@ -107,6 +107,7 @@ private:
     // snapshot taken at the start; one that unregistered meanwhile is skipped.
     template <class Call>
     HRESULT TellUserInterfaces(Call call);
+    bool CountsForDataSetLock(LONG functionId);
     void CountOpenView(ULONG serial);
     HRESULT NotifyOne(IPageFramework* framework, ULONG code, const VARIANT& data);
 

@@ -23,6 +23,7 @@ namespace {
 // Host notifications a new user interface gets.
 constexpr ULONG kNotifyLanguage = 9984;
 constexpr ULONG kNotifySchemaFolder = 9993;
+constexpr ULONG kNotifyEditable = 9994;
 constexpr ULONG kNotifyTranslationFolder = 9996;
 
 // Service commands of the user interfaces' cyclic reads and of the data-set lock.
@@ -183,7 +184,17 @@ HRESULT UserInterfacePart::RegisterUserInterface(BSTR invokeId, IUnknown* userIn
         return true;
     };
     if (framework != nullptr) {
-        HRESULT hr = framework->SetDtmState(dtmState_);
+        // A view that counts for the lock takes input only while the DTM holds the lock for it,
+        // and so do the pages of the views: asking for the lock or giving it back is not holding
+        // it. Told first, before any call that lets the user act; the grant tells every user
+        // interface that it may edit.
+        HRESULT hr = S_OK;
+        if ((openFunctionCount_ > 0 || (!page && CountsForDataSetLock(functionId))) && !ViewsMayEdit(m) &&
+            FAILED(hr = NotifyOne(framework.Get(), kNotifyEditable, ScopedVariant(false))))
+            return hr;
+        if (gone())
+            return S_OK;
+        hr = framework->SetDtmState(dtmState_);
         if (FAILED(hr))
             return hr;
         if (!gone() && commands == nullptr && m.container != nullptr) {
@@ -215,15 +226,21 @@ HRESULT UserInterfacePart::RegisterUserInterface(BSTR invokeId, IUnknown* userIn
     return S_OK;
 }
 
+bool UserInterfacePart::CountsForDataSetLock(LONG functionId)
+{
+    // A function whose view leaves the lock alone does not.
+    FunctionEntry* function = nullptr;
+    return !(SUCCEEDED(FindFunctionEntry(functionTable_, functionId, &function)) &&
+             (function->statusFlags & kFunctionKeepsDataSetLock) != 0);
+}
+
 void UserInterfacePart::CountOpenView(ULONG serial)
 {
-    // Counted once per registration; a function whose view leaves the lock alone is not.
+    // Counted once per registration.
     for (RegisteredUserInterface& entry : userInterfaces_) {
         if (entry.serial != serial || entry.counted)
             continue;
-        FunctionEntry* function = nullptr;
-        if (SUCCEEDED(FindFunctionEntry(functionTable_, entry.functionId, &function)) &&
-            (function->statusFlags & kFunctionKeepsDataSetLock) != 0)
+        if (!CountsForDataSetLock(entry.functionId))
             return;
         entry.counted = true;
         ++openFunctionCount_;

@@ -101,6 +101,9 @@ HRESULT PageFramework::RefreshParameter(LONG row)
     ClearRefused(id);
     if (FAILED(hr = ShowParameterValueById(id, value.Get())))
         return hr;
+    // Bound while editing is off (told so before the attach), an editable row waits parked.
+    if (!editingEnabled_ && (flags & kRowEditable))
+        flags = (flags & ~kRowEditable) | kRowEditableParked;
     return SetRowStateById(id, flags);
 }
 

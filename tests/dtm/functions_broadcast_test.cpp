@@ -103,7 +103,7 @@ TEST_F(Broadcasts, CodesAsVariantsAndTheStateWithNobodyToTell)
     EXPECT_EQ(services->BroadcastNotification(ScopedVariant(u"abc"), ScopedVariant()), DISP_E_TYPEMISMATCH);
     EXPECT_EQ(services->BroadcastMessage(ScopedVariant(u"abc"), ScopedBstr(u"t"), ScopedVariant()),
               DISP_E_TYPEMISMATCH);
-    EXPECT_EQ(view->Heard().size(), 6u);  // the registration's five, and 9986
+    EXPECT_EQ(view->Heard().size(), 7u);  // the registration's six, and 9986
     ASSERT_EQ(services->SetDtmState(9), S_OK);
     EXPECT_EQ(TimesTold(view, "SetDtmState", 9), 1);
     ReleaseViews();

@@ -62,15 +62,17 @@ TEST_F(UserInterfaceRegistry, AViewIsToldWhatItNeedsInOrderAndItsCloseReachesThe
     EXPECT_TRUE(opened.standIn);
     frame::StandInUserInterface* view = d.StandIn(opened);
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(Heard(view), (std::vector<std::string>{"SetFrame 0", "ExecuteCommand 1", "SetDtmState 12",
-                                                     "HostNotify 9996", "HostNotify 9984"}));
-    EXPECT_EQ(heardAtCyclicReads, 5u);  // the cyclic reads are asked for after the view knows all
+    // First that it may not edit: the DTM does not hold the lock the view counts for.
+    EXPECT_EQ(Heard(view), (std::vector<std::string>{"SetFrame 0", "ExecuteCommand 1", "HostNotify 9994",
+                                                     "SetDtmState 12", "HostNotify 9996", "HostNotify 9984"}));
+    EXPECT_EQ(view->Heard()[2].text, u"0");
+    EXPECT_EQ(heardAtCyclicReads, 6u);  // the cyclic reads are asked for after the view knows all
     ASSERT_EQ(d.self->serviceCommands.size(), 1u);
     EXPECT_EQ(d.self->serviceCommands[0], std::make_pair(ULONG{1}, opened.invokeId));
     // The translation file's folder (the module's own here), ending with a separator.
-    EXPECT_EQ(view->Heard()[3].text, GetTranslationFolder());
-    ASSERT_FALSE(view->Heard()[3].text.empty());
-    EXPECT_EQ(view->Heard()[4].text, u"1024");
+    EXPECT_EQ(view->Heard()[4].text, GetTranslationFolder());
+    ASSERT_FALSE(view->Heard()[4].text.empty());
+    EXPECT_EQ(view->Heard()[5].text, u"1024");
     EXPECT_EQ(d.self->functionEvents, (std::vector<Event>{{u"Function started", u"Online Parameterize"}}));
     EXPECT_EQ(d.self->OpenFunctionCount(), 1);
     EXPECT_FALSE(Enabled(d, 1));  // the view switched its function off
@@ -110,9 +112,9 @@ TEST_F(UserInterfaceRegistry, APageIsNeitherAuditedNorCountedAndOneWithoutComman
     const ComPtr<IUnknown> view = NewStandIn(bare);
     ASSERT_EQ(registry->RegisterUserInterface(ScopedBstr(u"{view}"), view.Get(), 0), S_OK);
     const auto& heard = AsStandIn(view.Get())->Heard();
-    EXPECT_EQ(Heard(AsStandIn(view.Get())),
-              (std::vector<std::string>{"SetDtmState 8", "HostNotify 9993", "HostNotify 9996", "HostNotify 9984"}));
-    EXPECT_EQ(heard[1].text, SchemaFolder());
+    EXPECT_EQ(Heard(AsStandIn(view.Get())), (std::vector<std::string>{"HostNotify 9994", "SetDtmState 8", "HostNotify 9993",
+                                                                       "HostNotify 9996", "HostNotify 9984"}));
+    EXPECT_EQ(heard[2].text, SchemaFolder());
     EXPECT_EQ(d.self->OpenFunctionCount(), 1);  // a view without a function call is still a view
     registry->UnregisterUserInterface(ScopedBstr(u"{view}"));
     EXPECT_EQ(d.self->OpenFunctionCount(), 0);

@@ -583,12 +583,18 @@ constexpr CiPoint kNoViewToClose[] = {
 // (as above); the first sends of the Parametrization and the IconView, and the IconView's first
 // function notice, come while the view starts, before its pages can be edited; the first view
 // request of the TableView and the Parametrization is their close request, after their stores.
+// A view takes no input until the DTM holds the lock for it: the Parametrization's own
+// LockDataSet comes before the grant, and so may its first function notice and the first report
+// of its online upload, as the worker's thread and the frame's meet.
 constexpr CiPoint kNothingToEdit[] = {
     {Scenario::TableViewApplyAndClose, Callback::FunctionEvent, Injection::EditStoredRow},
     {Scenario::TableViewApplyAndClose, Callback::Send, Injection::EditStoredRow},
     {Scenario::TableViewApplyAndClose, Callback::ViewRequest, Injection::EditStoredRow},
     {Scenario::ParametrizationApplyAndClose, Callback::Send, Injection::EditStoredRow},
     {Scenario::ParametrizationApplyAndClose, Callback::ViewRequest, Injection::EditStoredRow},
+    {Scenario::ParametrizationApplyAndClose, Callback::FunctionEvent, Injection::EditStoredRow},
+    {Scenario::ParametrizationApplyAndClose, Callback::Lock, Injection::EditStoredRow},
+    {Scenario::ParametrizationApplyAndClose, Callback::Progress, Injection::EditStoredRow},
     {Scenario::IconViewApplyAndClose, Callback::FunctionEvent, Injection::EditStoredRow},
     {Scenario::IconViewApplyAndClose, Callback::Send, Injection::EditStoredRow},
 };

@@ -363,6 +363,26 @@ TEST_F(PageLife, StateFlagsWhileEditingIsOffAreParked)
     EXPECT_EQ(kRowEditable, RowFlags(1) & (kRowEditable | kRowEditableParked));
 }
 
+// A page told while it registers that it may not edit (the DTM asks for the lock it does not
+// hold yet) binds its rows at the attach with their editable bit parked, so that its grid takes
+// no input; the 9994 of the grant makes them editable.
+TEST_F(PageLife, RowsBoundWhileEditingIsOffAreParked)
+{
+    fake->duringRegistration = [&] {
+        ComPtr<IPageFramework> framework;
+        ASSERT_EQ(S_OK, fake->registered.back().userInterface.As(&framework));
+        ScopedVariant code(kNotifyEditable), no(false);
+        EXPECT_EQ(S_FALSE, framework->HostNotify(code.Get(), no.Get()));
+    };
+    ASSERT_EQ(S_OK, Open(CLSID_TestInformationPage));
+    for (LONG row : {0, 1, 2})
+        EXPECT_EQ(kRowEditableParked, RowFlags(row) & (kRowEditable | kRowEditableParked)) << row;
+    ScopedVariant yes(true);
+    EXPECT_EQ(S_FALSE, Notify(kNotifyEditable, yes.Get()));
+    for (LONG row : {0, 1, 2})
+        EXPECT_EQ(kRowEditable, RowFlags(row) & (kRowEditable | kRowEditableParked)) << row;
+}
+
 // An information page stores what the user committed in its grid and marks it as differing
 // from the device, even when the DTM refused to store it; the failed store keeps the page
 // dirty and fails Apply.

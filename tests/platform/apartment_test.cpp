@@ -465,6 +465,66 @@ TEST_F(Apartments, WaitPumpingMessagesServesCallsUntilTheHandleIsSignalled)
         CloseHandle(h);
 }
 
+// A loop that has looked at the thread's queue dispatches a message, and the wait runs inside
+// it (a release inside a frame's loop, waiting for its worker to stop): a call that came in
+// before the loop looked waits in the queue, and the wait serves it, where a wait that slept
+// until new input came would never see it.
+TEST_F(Apartments, WaitPumpingMessagesServesWhatWasQueuedBeforeItBegan)
+{
+    struct Args {
+        LPSTREAM stream;
+        HANDLE done;
+    };
+    ComPtr<ICounter> counter = NewCounter();
+    Args args{nullptr, CreateEvent(nullptr, TRUE, FALSE, nullptr)};
+    CoMarshalInterThreadInterfaceInStream(ICounter::kIid, counter.Get(), &args.stream);
+    MSG msg{};
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessage(&msg);  // nothing queued but the call to come
+    HANDLE thread = CreateThread(
+        nullptr, 0,
+        [](LPVOID p) -> DWORD {
+            auto* a = static_cast<Args*>(p);
+            CoInitialize(nullptr);
+            {
+                ComPtr<ICounter> proxy;
+                CoGetInterfaceAndReleaseStream(a->stream, IID_PPV_ARGS(proxy.GetAddressOf()));
+                DWORD ranOn = 0;
+                proxy->Where(&ranOn);
+            }
+            CoUninitialize();
+            SetEvent(a->done);
+            return 0;
+        },
+        &args, 0, nullptr);
+    // The call's message is in the queue, looked at and left there.
+    bool queued = false;
+    for (const DWORD start = GetTickCount(); !queued && GetTickCount() - start < 20000;) {
+        queued = PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE) != FALSE;
+        if (!queued)
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+    }
+    ASSERT_TRUE(queued) << "no call came";
+    EXPECT_EQ(WaitPumpingMessages(args.done, 20000), WAIT_OBJECT_0);
+    EXPECT_TRUE(k7140::test::PumpUntil([&] { return WaitForSingleObject(thread, 0) == WAIT_OBJECT_0; }));
+    for (HANDLE h : {thread, args.done})
+        CloseHandle(h);
+}
+
+// A wait for what has happened already runs no loop: a caller that finds its state settled
+// (a request made while the frame hears online) must not see the thread's queue served inside
+// it, whatever that queue holds.
+TEST_F(Apartments, WaitPumpingMessagesForASignalledHandleDispatchesNothing)
+{
+    constexpr UINT kQueued = WM_USER + 7;
+    HANDLE done = CreateEvent(nullptr, TRUE, TRUE, nullptr);
+    ASSERT_TRUE(PostThreadMessage(GetCurrentThreadId(), kQueued, 0, 0));
+    EXPECT_EQ(WaitPumpingMessages(done, 1000), WAIT_OBJECT_0);
+    MSG msg{};
+    EXPECT_TRUE(PeekMessage(&msg, nullptr, kQueued, kQueued, PM_REMOVE)) << "the wait dispatched the queued message";
+    CloseHandle(done);
+}
+
 // A timer that keeps ticking stands for the cyclic traffic of an online DTM: the wait still
 // ends at the deadline it set out with, while the ticks go on.
 TEST_F(Apartments, WaitPumpingMessagesEndsAtItsDeadlineWhateverKeepsArriving)

@@ -1,76 +1,118 @@
-// What holds after every step of the walk of the data-set lock, and at each DTM's end.
+// What holds after every step of the walk of the data-set lock, inside the DTM's calls to the
+// frame after a step armed there, and at each DTM's end.
 #include <string>
 
+#include "integration/controls_taking_input.h"
 #include "lib/user_interface_host.h"
-#include "lib/view_controls.h"
-#include "lib/window_render.h"
 #include "platform/automation/code_page.h"
-#include "platform/ui/controls.h"
-#include "platform/ui/window.h"
+#include "lib/view_controls.h"
+#include "resources/view_resources.h"
 #include "walk/lock_walk_world.h"
 
 namespace k7140::test {
 namespace {
 
+constexpr LONG kStateOnline = 12;
+
 bool DtmHoldsTheLock(const DtmMembers& m) { return m.dataSetLock == DataSetLock::Held; }
 
-std::u16string ClassOf(HWND window)
+std::string First(const std::vector<std::string>& found)
 {
-    char16_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    return name;
+    return found.front() + (found.size() > 1 ? " and " + std::to_string(found.size() - 1) + " more" : "");
 }
 
-// A control the user can type into or choose in: visible and enabled, an edit field that is
-// not read-only, or a list to choose from.
-bool TakesInput(HWND control)
+constexpr char kParametrizationOk[] = "OK enabled";
+
+bool IsParametrization(const frame::HostedUserInterface& view)
 {
-    if (!IsWindowVisible(control) || !IsWindowEnabled(control))
-        return false;
-    const std::u16string name = ClassOf(control);
-    if (name == u"Edit")
-        return (GetWindowLongW(control, GWL_STYLE) & ES_READONLY) == 0;
-    return name == u"ComboBox";
+    return view.progId.find(u"Parametrization") != std::u16string::npos;
 }
 
-// The controls of a view's window, and the lines its hosted grids mark editable.
-void CollectEditing(HWND window, std::vector<std::string>& editing)
+// The control the walk's header names for each kind of view: a grid line marked editable, or
+// (the Parametrization view) its OK button enabled.
+bool IsNamedControl(const frame::HostedUserInterface& view, const std::string& control)
 {
-    for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (TakesInput(child))
-            editing.push_back(WideToUtf8(ClassOf(child)) + " " + std::to_string(GetDlgCtrlID(child)));
-        const std::string lines = frame::HostedControlLines(child);
-        for (std::size_t at = 0; at < lines.size();) {
-            const std::size_t end = std::min(lines.find('\n', at), lines.size());
-            const std::string line = lines.substr(at, end - at);
-            if (line.find("editable") != std::string::npos)
-                editing.push_back("grid line \"" + line + "\"");
-            at = end + 1;
-        }
-        CollectEditing(child, editing);
-    }
+    return IsParametrization(view) ? control == kParametrizationOk : control.rfind("grid line ", 0) == 0;
 }
 
 }  // namespace
 
-std::vector<std::string> LockWalkWorld::ViewsEditingWithoutTheLock()
+std::vector<std::string> LockWalkWorld::ControlsTakingInputOf(const frame::HostedUserInterface& view)
 {
-    std::vector<std::string> editing;
+    std::vector<std::string> taking = ControlsTakingInput(view.control.Get());
+    HWND window = frame::WindowOf(view.control.Get());
+    HWND ok = window != nullptr && IsParametrization(view) ? GetDlgItem(window, kViewOkId) : nullptr;
+    if (ok != nullptr && IsWindowVisible(ok) && IsWindowEnabled(ok))
+        taking.push_back(kParametrizationOk);
+    return taking;
+}
+
+std::vector<std::string> LockWalkWorld::ViewsTakingInput()
+{
+    std::vector<std::string> taking;
+    const auto& open = frame::HostOf(*dtm_).Open();
+    for (std::size_t i = 0; i < open.size(); ++i)
+        for (const std::string& control : ControlsTakingInputOf(open[i]))
+            taking.push_back("view " + std::to_string(i + 1) + " (" + WideToUtf8(open[i].progId) + "): " + control);
+    return taking;
+}
+
+// The open views that count for the lock and should take input under it, but have none of the
+// controls the walk's header names for their kind taking it.
+std::vector<std::string> LockWalkWorld::ViewsTakingNoInput()
+{
+    std::vector<std::string> without;
+    const bool online = dtm_->State() == kStateOnline;
     const auto& open = frame::HostOf(*dtm_).Open();
     for (std::size_t i = 0; i < open.size(); ++i) {
-        std::vector<std::string> controls;
-        if (HWND window = frame::WindowOf(open[i].control.Get()))
-            CollectEditing(window, controls);
-        for (const std::string& control : controls)
-            editing.push_back("view " + std::to_string(i + 1) + " (" + WideToUtf8(open[i].progId) + "): " + control);
+        if (IsParametrization(open[i]) && !online)
+            continue;  // it edits online only
+        const std::vector<std::string> controls = ControlsTakingInputOf(open[i]);
+        if (std::none_of(controls.begin(), controls.end(),
+                         [&](const std::string& control) { return IsNamedControl(open[i], control); }))
+            without.push_back("view " + std::to_string(i + 1) + " (" + WideToUtf8(open[i].progId) + ")");
     }
-    return editing;
+    return without;
+}
+
+// A holder wants the lock, as the walk knows it: a view of a DTM not released is open (each
+// counts), or a SetParameters of the walk's runs.
+bool LockWalkWorld::HolderWants() const
+{
+    return !grantedUnconfigured_.empty() || (!Released() && !frame::HostOf(*dtm_).Open().empty());
+}
+
+void LockWalkWorld::CheckFaults()
+{
+    for (const std::string& fault : model_->TakeFaults())
+        log_.Broken(fault);
+}
+
+void LockWalkWorld::CheckInsideCall(frame::LockCall call)
+{
+    CheckFaults();
+    if (dtm_ == nullptr)
+        return;
+    const std::vector<std::string> taking = ViewsTakingInput();
+    if (!taking.empty())
+        log_.Broken(std::string("a view takes input while the DTM's ") + frame::LockCallName(call) +
+                    " is on its way: " + First(taking));
+}
+
+// The release gives back the lock before it ends the audit transaction: when that ends, the
+// lock is no longer the DTM's, unless its give-back failed there, or a call of the DTM's is on
+// its way (the release came inside it, and the call settles the lock once answered).
+void LockWalkWorld::CheckAtTheReleasesAuditEnd()
+{
+    if (model_->CallOnItsWay() || model_->Holder(Tag()) != frame::LockHolder::Dtm ||
+        model_->LastGiveBackFailedAtRelease(Tag()))
+        return;
+    log_.Broken("the release ends the audit transaction while the frame holds the lock for the DTM");
 }
 
 void LockWalkWorld::CheckInvariants()
 {
-    for (const std::string& fault : model_->TakeFaults())
-        log_.Broken(fault);
+    CheckFaults();
     if (dtm_ == nullptr)
         return;
     const bool believed = DtmHoldsTheLock(self_->State());
@@ -78,20 +120,38 @@ void LockWalkWorld::CheckInvariants()
     if (believed != (holder == frame::LockHolder::Dtm))
         log_.Broken(std::string("the DTM believes it ") + (believed ? "holds" : "does not hold") +
                     " the lock, which the frame has held by " + frame::LockHolderName(holder));
-    const std::vector<std::string> editing = ViewsEditingWithoutTheLock();
-    if (holder == frame::LockHolder::Dtm)
+    const bool wanted = HolderWants();
+    if (holder == frame::LockHolder::Dtm && !wanted && !model_->LastGiveBackFailed(Tag()))
+        log_.Broken("the DTM holds the lock that no holder wants, and its last give-back did not fail");
+    if (holder != frame::LockHolder::Dtm && wanted && !model_->LockedByAnother(Tag()) &&
+        !model_->LastRequestRefused(Tag()))
+        log_.Broken(std::string("a view wants the lock, which the frame has held by ") + frame::LockHolderName(holder) +
+                    ", though no other holder has said it locked the data set and the frame did not refuse or fail "
+                    "the DTM's last request since the last unlock event");
+    if (holder != frame::LockHolder::Dtm) {
+        const std::vector<std::string> taking = ViewsTakingInput();
+        if (!taking.empty())
+            log_.Broken("a view takes input while the frame holds the lock for " + std::string(frame::LockHolderName(holder)) +
+                        ": " + First(taking));
         return;
-    if (!editing.empty())
-        log_.Broken("a view edits while the frame holds the lock for " + std::string(frame::LockHolderName(holder)) +
-                    ": " + editing.front() + (editing.size() > 1 ? " and " + std::to_string(editing.size() - 1) + " more" : ""));
+    }
+    if (model_->LockedByAnother(Tag()) || Released())
+        return;
+    const std::vector<std::string> without = ViewsTakingNoInput();
+    if (!without.empty())
+        log_.Broken("the DTM holds the lock, and a view takes no input: " + First(without));
 }
 
 void LockWalkWorld::CheckEnd()
 {
-    for (const std::string& fault : model_->TakeFaults())
-        log_.Broken(fault);
-    if (model_->Holder(Tag()) == frame::LockHolder::Dtm && !model_->LastGiveBackFailed(Tag()))
-        log_.Broken("the DTM is gone and the frame holds the lock for it, whose last give-back did not fail");
+    CheckFaults();
+    if (model_->Holder(Tag()) == frame::LockHolder::Dtm && !model_->LastGiveBackFailedAtRelease(Tag()))
+        log_.Broken(std::string("the DTM is gone and the frame holds the lock for it, though ") +
+                    (model_->LastGiveBackFailed(Tag()) ? "the give-back that failed was not made at the release"
+                                                       : "its last give-back did not fail"));
+    if (dtm_ != nullptr && dtm_->Log()->CallsOf("OnPreparedToRelease").size() > 1)
+        log_.Broken("the frame was told " + std::to_string(dtm_->Log()->CallsOf("OnPreparedToRelease").size()) +
+                    " times that the DTM is prepared to be released");
 }
 
 }  // namespace k7140::test

@@ -1,6 +1,7 @@
 // The steps of the walk of the data-set lock: what the user and the frame do to a DTM whose
 // views and parameter documents share the frame's lock, each made at once or inside the DTM's
-// next LockDataSet or UnlockDataSet, while the frame's loop runs in it.
+// next LockDataSet, UnlockDataSet or question to the user (UserDialog), while the frame's loop
+// runs in it.
 #pragma once
 
 #include <cstddef>
@@ -14,28 +15,41 @@ enum class LockStepKind {
     OpenIconView,
     OpenParametrization,
     OpenTableView,
-    CloseView,       // the user closes one of the open views
-    SetParameters,   // the frame stores a parameter document
-    OtherToolTakes,  // another tool takes the free lock: the frame's OnLockDataSet
-    OtherToolGivesBack,  // and gives it back: the frame's OnUnlockDataSet
-    Release,         // PrepareToRelease (offline first); the walk goes on with a new DTM
+    CloseView,           // the user closes one of the open views' windows (the frame's close)
+    PressButton,         // the user presses OK, Apply or Cancel (the IconView's Close) in a view
+    SetParameters,       // the frame stores a parameter document whose tag differs from the DTM's
+    OtherToolTakes,      // another tool takes the free lock and keeps it a few steps: OnLockDataSet
+    OtherToolGivesBack,  // and gives it back: OnUnlockDataSet
+    OtherToolTakesAndGivesBack,  // both in one go
+    UnlockEvent,         // the frame says the data set is free (OnUnlockDataSet), no other tool holding it
+    Release,             // PrepareToRelease (offline first); the walk goes on with a new DTM
 };
 
-enum class StepPlace { Now, InsideLock, InsideUnlock };
+enum class StepPlace { Now, InsideLock, InsideUnlock, InsideQuestion };
 
 struct LockStep {
     LockStepKind kind = LockStepKind::OpenIconView;
     StepPlace place = StepPlace::Now;
-    unsigned pick = 0;  // which open view a close takes
+    unsigned pick = 0;      // which open view a close or a press takes, and which button
+    bool answerNo = false;  // a release's question is answered No
 };
 
 // The mix of steps a seed walks: the plain one, or one heavy in closes.
 enum class LockStepMix { Plain, HeavyInCloses };
 
-// The next step, given how many views are open: a close only while one is, or made inside a
-// lock call, an open only while fewer than three are (each open view makes every later step
-// dearer); at most one step armed at a time.
-LockStep DrawLockStep(WalkRandom& random, LockStepMix mix, std::size_t viewsOpen, bool stepArmed);
+// What the next step is drawn for.
+struct LockWalkSituation {
+    std::size_t viewsOpen = 0;
+    bool stepArmed = false;
+    bool otherToolHolds = false;
+    bool otherToolMayGiveBack = false;  // it has kept the lock as many steps as it meant to
+};
+
+// The next step: a close or a press only while a view is open, or made inside a call; an open
+// only while fewer than three are (each open view makes every later step dearer); a question's
+// step only while a view is open to ask about; the other tool gives back only once it has kept
+// the lock its steps; at most one step armed at a time.
+LockStep DrawLockStep(WalkRandom& random, LockStepMix mix, const LockWalkSituation& situation);
 std::string Describe(LockStepKind kind);
 std::string Describe(const LockStep& step);
 

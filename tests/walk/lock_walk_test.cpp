@@ -1,11 +1,23 @@
-// The walk of the data-set lock: from a seed, views of all three kinds opened and closed,
-// parameter documents stored, another tool taking and giving back the lock, and the DTM
-// released (the walk going on with a new one), each step made at once or inside the DTM's next
-// LockDataSet or UnlockDataSet, against a frame that keeps one lock per data set, fails some of
-// the calls, and answers a LockDataSet of the DTM that holds the lock with a refusal or, on
-// odd seeds, a grant. After every step the DTM's belief about the lock is the frame's, no call
-// came that a DTM keeping its lock right never makes, and no open view edits without the lock;
-// at each DTM's end no lock is left with it unless its last give-back failed.
+// The walk of the data-set lock: from a seed, views of all three kinds opened, closed and their
+// OK, Apply and Cancel pressed, parameter documents stored, another tool taking the lock (for a
+// few steps) and giving it back, the frame saying the data set is free, and the DTM released
+// (its question answered Yes or No; the walk going on with a new DTM), each step made at once or
+// inside the DTM's next LockDataSet, UnlockDataSet or question, against a frame that keeps one
+// lock per data set, fails some of the calls, answers a LockDataSet of the DTM that holds the
+// lock with a refusal or (odd seeds) a grant, decides as a call comes in or after its loop, and
+// may refuse a free data set now and then.
+//
+// After every step: the DTM's belief about the lock is the frame's; no call came that a DTM
+// keeping its lock right never makes; the DTM holds the lock only while a holder wants it (an
+// open view, a SetParameters running), unless its last give-back failed; a view goes without it
+// only while another holder has said it locked the data set, or the frame refused or failed the
+// DTM's last request and said nothing of a free data set since; no view takes input without the
+// lock, and under it (no other holder having said it locked) every view takes it. A
+// SetParameters answered TRUE held the lock from its grant (to a DTM that takes documents) to
+// its give-back; one answered FALSE changed nothing. A PrepareToRelease that finds the DTM
+// released by one made inside it answers FALSE. Inside the DTM's LockDataSet and UnlockDataSet,
+// after a step armed there, no view takes input. At each DTM's end no lock is left with it,
+// unless the give-back its release made failed.
 // Seeds: walk.h (K7140_WALK_SEEDS=N runs seeds 0 to N-1, K7140_WALK_SEED=S seed S alone; a
 // failing seed prints its steps and how to replay it).
 #include "walk/lock_walk_world.h"
@@ -25,12 +37,14 @@ TEST_P(LockWalk, KeepsTheLockTrue)
     StepLog log(seed);
     WalkRandom random(seed);
     const LockStepMix mix = random.OneIn(2) ? LockStepMix::HeavyInCloses : LockStepMix::Plain;
-    const frame::HeldLockRequest heldRequest =
-        seed % 2 == 0 ? frame::HeldLockRequest::Refuse : frame::HeldLockRequest::Grant;
-    LockWalkWorld world(log, random, heldRequest);
+    LockWalkFrame frame;
+    frame.heldRequest = seed % 2 == 0 ? frame::HeldLockRequest::Refuse : frame::HeldLockRequest::Grant;
+    frame.decision = random.OneIn(2) ? frame::LockDecision::AtArrival : frame::LockDecision::AfterLoop;
+    frame.refusesFree = random.OneIn(2);
+    LockWalkWorld world(log, random, frame);
     ASSERT_TRUE(world.StartLife());
     while (log.Steps() < kStepsPerWalk && !::testing::Test::HasFailure()) {
-        world.Take(DrawLockStep(random, mix, world.ViewsOpen(), world.StepArmed()));
+        world.Take(DrawLockStep(random, mix, world.Situation()));
         world.CheckInvariants();
         if (world.Released()) {
             world.EndLife();
@@ -40,8 +54,6 @@ TEST_P(LockWalk, KeepsTheLockTrue)
     world.EndLife();
 }
 
-// CI's seeds: each meets, at its fourth step, a DTM that asks for the lock while its give-back
-// is on its way, 10 with a frame that refuses its holder's request, 5 with one that grants it.
 INSTANTIATE_TEST_SUITE_P(Seeds, LockWalk, ::testing::ValuesIn(WalkSeeds({5, 10})), SeedName);
 
 }  // namespace

@@ -2,7 +2,18 @@
 // (each released by a step), configured and online or not as the seed draws it, with the
 // frame's views hosted and the frame's lock kept by its model. Steps are taken at once or armed
 // for the DTM's next LockDataSet or UnlockDataSet, where the model's frame runs them before it
-// answers.
+// answers, or for its next question to the user (the frame's UserDialog, armed through the
+// frame's atCall).
+//
+// A view that counts for the lock takes input while the DTM holds the lock: the walk looks for
+// a control the user can type into or choose in, and names one for each kind of view:
+// - the IconView: a line of its shown page's grid marked editable (the first group's first
+//   page, as it opens);
+// - the TableView: a line of its grid marked editable; as it opens, the user selects the group
+//   Table_Main_Specialist\Table2_s_Identification\Tab3_s_id_operation_unit (the tag
+//   description and the description, both editable);
+// - the Parametrization view: its OK button, enabled exactly while the view may store. It edits
+//   online only: offline it is not looked at. (It shows no page until the user picks one.)
 #pragma once
 
 #include <memory>
@@ -13,15 +24,24 @@
 #include "lib/configured_dtm.h"
 #include "lib/frame_lock_model.h"
 #include "lib/frame_session.h"
+#include "lib/user_interface_host.h"
 #include "walk/lock_walk_steps.h"
 #include "walk/walk.h"
 
 namespace k7140::test {
 
+// The frame a seed walks against.
+struct LockWalkFrame {
+    frame::HeldLockRequest heldRequest = frame::HeldLockRequest::Refuse;
+    frame::LockDecision decision = frame::LockDecision::AfterLoop;
+    bool refusesFree = false;  // now and then refuses a free data set, with no OnLockDataSet
+};
+std::string Describe(const LockWalkFrame& frame);
+
 class LockWalkWorld {
 public:
-    // One frame for the whole walk: its lock of a held data set refused or granted again.
-    LockWalkWorld(StepLog& log, WalkRandom& random, frame::HeldLockRequest heldRequest);
+    // One frame for the whole walk.
+    LockWalkWorld(StepLog& log, WalkRandom& random, const LockWalkFrame& frame);
     ~LockWalkWorld();
     LockWalkWorld(const LockWalkWorld&) = delete;
     LockWalkWorld& operator=(const LockWalkWorld&) = delete;
@@ -29,37 +49,55 @@ public:
     // A new DTM, configured and, when the seed draws it, online with the device checked.
     // False when it could not be made so.
     bool StartLife();
-    // The step, at once or armed for the DTM's next lock call of its kind; then what the
-    // frame's loop owes it is done (views closed are let go, the worker's notices delivered).
+    // The step, at once or armed for the DTM's next call of its kind; then what the frame's
+    // loop owes it is done (views closed are let go, the worker's notices delivered).
     void Take(const LockStep& step);
     // The DTM was released by a step: the walk goes on with a new one once the end is checked.
     bool Released() const;
     void EndLife();
-    std::size_t ViewsOpen() const;
-    bool StepArmed() const { return !armed_.empty(); }
+    LockWalkSituation Situation() const;
 
     // After every step: the DTM's belief about the lock is the frame's, the frame saw no call a
-    // DTM keeping its lock right never makes, and no open view edits without the lock.
+    // DTM keeping its lock right never makes, the DTM holds the lock only while a holder wants
+    // it and a holder goes without only while the frame has said why, no view takes input
+    // without the lock and every view does under it.
     void CheckInvariants();
-    // When the DTM is gone: no lock left with it, unless its last give-back failed.
+    // When the DTM is gone: no lock left with it, unless the give-back its release made failed.
     void CheckEnd();
 
 private:
-    void Act(LockStepKind kind, unsigned pick);
-    void RunArmed(frame::LockCall call);
+    void Act(const LockStep& step);
+    void RunArmed(StepPlace place);
     void OpenView(LockStepKind kind);
     void CloseView(unsigned pick);
+    void PressButton(unsigned pick);
     void StoreDocument();
-    void TellLockEvent(bool taken);
-    void Release();
+    void OtherToolTakes();
+    void OtherToolGivesBack();
+    void TellUnlocked(const char* why);
+    void Release(bool answerNo);
     bool GoOffline();
     // The frame's loop: every pending message dispatched, the views closed let go.
     void Dispatch();
-    std::vector<std::string> ViewsEditingWithoutTheLock();
+    void CheckFaults();
+    // Inside the DTM's LockDataSet or UnlockDataSet, after a step armed there.
+    void CheckInsideCall(frame::LockCall call);
+    // Inside the frame's OnEndTransaction of a PrepareToRelease of the walk's.
+    void CheckAtTheReleasesAuditEnd();
+    bool HolderWants() const;
+    // A step armed inside the DTM's next LockDataSet, or taken inside the one on its way, has
+    // the frame say that the data set is free.
+    bool FreedInsideRequest() const;
+    std::vector<std::string> ViewsTakingInput();
+    std::vector<std::string> ControlsTakingInputOf(const frame::HostedUserInterface& view);
+    std::vector<std::string> ViewsTakingNoInput();
+    std::u16string TagValue() const;
+    std::u16string DocumentWithTag(const std::u16string& tag) const;
     const std::u16string& Tag() const { return tag_; }
 
     StepLog& log_;
     WalkRandom& random_;
+    LockWalkFrame frame_;
     frame::FrameSession session_;
     std::shared_ptr<frame::FrameLockModel> model_;
     std::unique_ptr<frame::ConfiguredDtm> dtm_;
@@ -69,7 +107,16 @@ private:
     bool online_ = false;
     bool channelMade_ = false;
     unsigned lives_ = 0;
+    unsigned documents_ = 0;
     std::vector<LockStep> armed_;
+    // The walk's SetParameters calls running, innermost last: whether the lock was granted
+    // during one to a DTM that had left the states that take a document.
+    std::vector<bool> grantedUnconfigured_;
+    // The walk's PrepareToRelease calls running, innermost last: whether one made inside it
+    // released the DTM.
+    std::vector<bool> releasedInside_;
+    unsigned otherToolSteps_ = 0;  // the steps the other tool still keeps its lock
+    bool freedInsideRequest_ = false;  // a step inside the LockDataSet on its way freed the data set
 };
 
 }  // namespace k7140::test

@@ -4,8 +4,9 @@
 
 #include "platform/system/system.h"
 
-// Waits for `handle` with MsgWaitForMultipleObjects (QS_ALLINPUT); on input removes and
-// dispatches every queued message, testing the handle without waiting after each one.
+// Waits for `handle` with MsgWaitForMultipleObjects (QS_ALLINPUT); before each wait removes
+// and dispatches every queued message, those queued before the call too, testing the handle
+// without waiting after each one.
 // The time-out counts from the call (INFINITE waits for ever), however many messages arrive
 // meanwhile. Answers WAIT_OBJECT_0 when the handle was signalled, WAIT_TIMEOUT when the time
 // ran out, WAIT_FAILED when a wait failed.
