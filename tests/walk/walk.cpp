@@ -1,7 +1,7 @@
 #include "walk/walk.h"
 
 #include <cstdio>
-#include <cstdlib>
+#include <optional>
 
 #include "support/seed_sweep.h"
 
@@ -9,8 +9,8 @@ namespace k7140::test {
 
 std::vector<std::uint32_t> WalkSeeds(std::initializer_list<std::uint32_t> ciSeeds)
 {
-    if (const char* one = std::getenv("K7140_WALK_SEED"))
-        return {static_cast<std::uint32_t>(std::strtoul(one, nullptr, 10))};
+    if (const std::optional<std::uint32_t> one = WholeNumberVariable("K7140_WALK_SEED"))
+        return {*one};
     const unsigned sweep = SweepSeedCount("K7140_WALK_SEEDS");
     if (sweep == 0)
         return ciSeeds;

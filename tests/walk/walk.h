@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,11 @@ public:
         unsigned total = 0;
         for (const auto& [choice, weight] : choices)
             total += weight;
+        // A table that leaves nothing to draw is the walk's own fault: it says so rather than
+        // dividing by zero.
+        if (total == 0)
+            throw std::invalid_argument("WalkRandom::Weighted: every weight of the " + std::to_string(choices.size()) +
+                                        " choices is 0, so there is nothing to draw");
         unsigned drawn = Below(total);
         for (const auto& [choice, weight] : choices) {
             if (drawn < weight)
