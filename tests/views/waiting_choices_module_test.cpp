@@ -4,14 +4,19 @@
 // under it when the measurement type changes, and OK writes a target mode that makes the
 // channel read-only; and the IconView, whose store of the measurement type makes sensor 2's
 // rows unavailable under an entry. The choice is kept where it can be, and shown refused where
-// it cannot.
+// it cannot. A close that stays open (Cancel answered Cancel, a Close button the user cannot
+// use, the frame's close during the user's question) leaves the frame's close to ask about it.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "integration/views_under_a_dispatching_frame.h"
+#include "interfaces/IHostButtons.h"
 #include "lib/ui_driver.h"
 #include "lib/window_render.h"
 #include "platform/automation/code_page.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/window.h"
 #include "resources/view_resources.h"
 
@@ -131,6 +136,27 @@ protected:
                 return GetDlgItem(page, kInformationGrid);
         return nullptr;
     }
+    // The view's own window and the interface of the view the frame hosts last.
+    HWND ViewWindow() { return frame::WindowOf(Host().Open().back().control.Get()); }
+    template <class I>
+    ComPtr<I> ViewInterface()
+    {
+        ComPtr<I> found;
+        Host().Open().back().control.As(&found);
+        return found;
+    }
+    // The frame closes the view it hosts last, each question answered by the next of the
+    // buttons; true once the view has gone.
+    bool FrameClosesTheView(std::vector<std::u16string> answers)
+    {
+        Frame().dialogScript = std::move(answers);
+        VARIANT_BOOL closed = VARIANT_FALSE;
+        EXPECT_EQ(Host().Close(ScopedBstr(Host().Open().back().invokeId).Get(), &closed), S_OK);
+        const bool gone = PumpUntil([&] { return !ViewOpen() && Host().Closing() == 0; });
+        Frame().dialogScript.clear();
+        return gone;
+    }
+    std::size_t Questions() { return Log()->CallsOf("UserDialog").size(); }
     // The measurement type brought by the frame's parameter document.
     bool BringMeasurementTypeByDocument(std::u16string_view value)
     {
@@ -210,6 +236,127 @@ TEST_F(WaitingChoices, AChannelChoiceLockedByTheSameOkIsShownRefused)
     EXPECT_NE(frame::PaintedTextColour(channel), kModifiedText);
     Click(ViewControl(kViewOkId));
     EXPECT_TRUE(PumpUntil([&] { return !ViewOpen(); })) << "the next OK did not close the view";
+}
+
+// A close the user began that stays open is no close in progress: the frame's later close of
+// the view asks about the choice made after it, and its Yes stores it. The close stays open
+// when the user answers its question Cancel, or when Escape or Enter act on a Cancel button the
+// user cannot use: hidden or disabled by a frame with buttons of its own, or hidden by the
+// view's layout when the frame makes the view too small (the button back as it was before the
+// frame's close, which asks only while the user could press Cancel).
+TEST_F(WaitingChoices, AFramesCloseAfterACloseThatStayedOpenAsksAndStores)
+{
+    enum class Way { AnsweredCancel, EscapeOnAHiddenCancel, EnterOnADisabledCancel, EscapeWithTheButtonsLaidOut };
+    const std::pair<Way, const char*> ways[] = {
+        {Way::AnsweredCancel, "Cancel answered Cancel"},
+        {Way::EscapeOnAHiddenCancel, "Escape, Cancel hidden by the frame"},
+        {Way::EnterOnADisabledCancel, "Enter on the default Cancel, disabled by the frame"},
+        {Way::EscapeWithTheButtonsLaidOut, "Escape, the view too small for its buttons"},
+    };
+    for (const auto& [way, what] : ways) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(Write(kChannel, 281));
+        HWND channel = OpenParametrizationAt(kChannelPage, kChannelCombo);
+        ASSERT_NE(channel, nullptr);
+        ASSERT_TRUE(ChooseIn(channel, u"Internal Temperature"));
+        HWND cancel = ViewControl(kViewCancelId);
+        const std::size_t asked = Questions();
+        switch (way) {
+        case Way::AnsweredCancel:
+            Frame().dialogScript = {u"buttonCancel"};
+            Click(cancel);
+            ASSERT_EQ(Questions(), asked + 1);
+            break;
+        case Way::EscapeOnAHiddenCancel:
+            ASSERT_EQ(ViewInterface<IHostButtons>()->ShowButton(1, FALSE), S_OK);
+            SetFocus(ViewControl(kPageTreeId));
+            User().Press(VK_ESCAPE);
+            DispatchPending();
+            ASSERT_EQ(ViewInterface<IHostButtons>()->ShowButton(1, TRUE), S_OK);
+            break;
+        case Way::EnterOnADisabledCancel:
+            // The user has tabbed to Cancel, which took the default style; the frame then
+            // disables it.
+            SetFocus(cancel);
+            SendMessageW(ViewControl(kViewOkId), BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+            SendMessageW(cancel, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+            ASSERT_EQ(ViewInterface<IHostButtons>()->EnableButton(1, FALSE), S_OK);
+            SetFocus(ViewControl(kPageTreeId));
+            User().Press(VK_RETURN);
+            DispatchPending();
+            ASSERT_EQ(ViewInterface<IHostButtons>()->EnableButton(1, TRUE), S_OK);
+            break;
+        case Way::EscapeWithTheButtonsLaidOut: {
+            RECT place{};
+            GetWindowRect(ViewWindow(), &place);
+            SetWindowPos(ViewWindow(), nullptr, 0, 0, 120, 60, SWP_NOMOVE | SWP_NOZORDER);
+            DispatchPending();
+            ASSERT_FALSE(IsWindowVisible(cancel));
+            SetFocus(ViewControl(kPageTreeId));
+            User().Press(VK_ESCAPE);
+            DispatchPending();
+            SetWindowPos(ViewWindow(), nullptr, 0, 0, place.right - place.left, place.bottom - place.top,
+                         SWP_NOMOVE | SWP_NOZORDER);
+            DispatchPending();
+            ASSERT_TRUE(IsWindowVisible(cancel));
+            break;
+        }
+        }
+        ASSERT_TRUE(ViewOpen());
+        EXPECT_EQ(ValueText(kChannel), u"281");
+        ASSERT_TRUE(ChooseIn(channel, u"Sensor 1 Value"));
+        const std::size_t before = Questions();
+        ASSERT_TRUE(FrameClosesTheView({u"buttonYes"}));
+        EXPECT_EQ(Questions(), before + 1) << "the frame's close did not ask";
+        EXPECT_EQ(ValueText(kChannel), u"283");
+    }
+}
+
+// The frame closes the view while the user's question is up: its close comes inside the
+// question's call to the frame, and is carried out once the user's answer has been acted on.
+// Yes stores the choice and No drops it, and the frame's close asks nothing more; Cancel leaves
+// no close, and the frame's close asks once, its Yes storing the choice. So does a Yes whose OK
+// stops on the channel's page (the device refuses its write once). The view goes in every case.
+TEST_F(WaitingChoices, TheFramesCloseDuringTheUsersQuestionIsCarriedOutAfterTheAnswer)
+{
+    struct Case {
+        const char* what;
+        const char16_t* answer;  // the user's, to the question of Close
+        bool writeFailsOnce;     // the device refuses the first write of the channel
+        std::size_t questions;   // in all
+        const char16_t* channel;  // what the DTM holds at the end
+    };
+    const Case cases[] = {
+        {"Yes", u"buttonYes", false, 1, u"342"},
+        {"No", u"buttonNo", false, 1, u"281"},
+        {"Cancel", u"buttonCancel", false, 2, u"342"},
+        {"Yes, OK stopping on the channel's page", u"buttonYes", true, 2, u"342"},
+    };
+    const auto [slot, index] = Device().ElementRecord(kChannel).value();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Write(kChannel, 281));
+        HWND channel = OpenParametrizationAt(kChannelPage, kChannelCombo);
+        ASSERT_NE(channel, nullptr);
+        ASSERT_TRUE(ChooseIn(channel, u"Internal Temperature"));
+        if (c.writeFailsOnce)
+            Channel().AddFault(frame::ChannelFault(frame::RequestKind::Write).At(slot, index).AnswerError({0x80, 0xB6, 0}));
+        const std::u16string invokeId = Host().Open().back().invokeId;
+        const std::size_t asked = Questions();
+        During(frame::Callback::Dialog, 1, [&] {
+            VARIANT_BOOL closed = VARIANT_FALSE;
+            EXPECT_EQ(Host().Close(ScopedBstr(invokeId).Get(), &closed), S_OK);
+            DispatchPending();  // the frame lets the view go, inside the question
+        });
+        Frame().dialogScript = {c.answer, u"buttonYes"};
+        Click(ViewControl(kViewCancelId));
+        ASSERT_TRUE(DuringDone());
+        EXPECT_TRUE(PumpUntil([&] { return !ViewOpen() && Host().Closing() == 0; })) << "the view stayed";
+        Frame().dialogScript.clear();
+        EXPECT_EQ(Questions(), asked + c.questions);
+        EXPECT_EQ(ValueText(kChannel), c.channel);
+        Channel().ClearFaults();
+    }
 }
 
 // The IconView stores its pages at Close: the measurement type typed as 220 on "General" and
