@@ -160,19 +160,23 @@ protected:
     // The measurement type brought by the frame's parameter document.
     bool BringMeasurementTypeByDocument(std::u16string_view value)
     {
+        return BringByDocument(u"trans1_SENSOR_MEAS_TYPE", kMeasurementType, value);
+    }
+    // A parameter's value brought by the frame's parameter document.
+    bool BringByDocument(std::u16string_view name, ULONG id, std::u16string_view value)
+    {
         std::u16string document;
         if (configured_->GetParameters(&document) != S_OK)
             return false;
-        const std::size_t variable = document.find(u"name=\"trans1_SENSOR_MEAS_TYPE\"");
+        const std::size_t variable = document.find(u"name=\"" + std::u16string(name) + u"\"");
         const std::size_t end = document.find(u"</fdt:DtmVariable>", variable);
-        const std::u16string held = u"=\"" + ValueText(kMeasurementType) + u"\"";
+        const std::u16string held = u"=\"" + ValueText(id) + u"\"";
         const std::size_t at = document.find(held, variable);
         if (variable == std::u16string::npos || at == std::u16string::npos || at > end)
             return false;
         document.replace(at, held.size(), u"=\"" + std::u16string(value) + u"\"");
         VARIANT_BOOL result = VARIANT_FALSE;
-        return configured_->SetParameters(document, &result) == S_OK && result == VARIANT_TRUE &&
-               ValueText(kMeasurementType) == value;
+        return configured_->SetParameters(document, &result) == S_OK && result == VARIANT_TRUE && ValueText(id) == value;
     }
 };
 
@@ -387,6 +391,153 @@ TEST_F(WaitingChoices, ASensor2EntryTheIconViewsStoreMadeUnavailableIsShownRefus
     Click(ViewControl(kIconViewCloseId));
     EXPECT_TRUE(PumpUntil([&] { return !ViewOpen(); })) << "the next Close did not close the view";
     EXPECT_EQ(ValueText(kSensor2Bias), bias);
+}
+
+// Sensor 2's bias typed on the IconView's "Sensor2" page, and the measurement type then stored
+// as 220 by another (the frame's document, the TableView): sensor 2 goes out of use, its tab
+// goes away and the bias's line is unavailable under the entry. The user's own store is no
+// store of it: Close, or a switch to another group, shows the DTM's bias marked refused and no
+// longer modified, shows its page (with its tab gone), and stops there; the next Close closes.
+// With 192 brought back before the command, the tab returns with the entry, and Close stores it.
+TEST_F(WaitingChoices, ASensor2EntryAnotherStoreTookOutOfReachStopsTheIconViewsCommand)
+{
+    struct Case {
+        const char* what;
+        bool byTheTableView;  // 220 stored by the TableView, else by the frame's document
+        bool groupSwitch;     // the command is a switch to the function blocks' group, else Close
+        bool backInReach;     // 192 brought back before the command
+    };
+    const Case cases[] = {
+        {"the document's 220, Close", false, false, false},
+        {"the TableView's 220, Close", true, false, false},
+        {"the document's 220, a group switch", false, true, false},
+        {"192 back before Close", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(BringMeasurementTypeByDocument(u"192") || ValueText(kMeasurementType) == u"192");
+        const std::u16string bias = ValueText(kSensor2Bias);
+        const std::u16string typed = bias == u"1.5" ? u"2.5" : u"1.5";
+        ASSERT_EQ(Host().Open(configured_->Dtm(), frame::UserInterfaceHost::FunctionCall(kOfflineParameterize)).hr,
+                  S_OK);
+        ASSERT_TRUE(WorkerToldAll(u"the IconView opened"));
+        const std::u16string iconView = Host().Open().back().invokeId;
+        HWND sensor2 = IconViewTab(u"Sensor2");
+        ASSERT_NE(sensor2, nullptr);
+        ASSERT_TRUE(frame::TypeIntoGrid(sensor2, "trans1_BIAS_2", "Bias", typed));
+        DispatchPending();
+        if (c.byTheTableView) {
+            ASSERT_TRUE(StoreMeasurementTypeInTheTableView(u"220"));
+        } else {
+            ASSERT_TRUE(BringMeasurementTypeByDocument(u"220"));
+        }
+        DispatchPending();
+        ASSERT_EQ(Host().Open().back().invokeId, iconView);
+        const std::string outOfReach = frame::GridLine(sensor2, "trans1_BIAS_2", "Bias");
+        EXPECT_NE(outOfReach.find("unavailable"), std::string::npos) << outOfReach;
+        if (c.backInReach) {
+            ASSERT_TRUE(BringMeasurementTypeByDocument(u"192"));
+            DispatchPending();
+            const std::string back = frame::GridLine(sensor2, "trans1_BIAS_2", "Bias");
+            EXPECT_TRUE(frame::GridShowsModified(sensor2, "trans1_BIAS_2", "Bias", typed)) << back;
+            Click(ViewControl(kIconViewCloseId));
+            EXPECT_TRUE(PumpUntil([&] { return !ViewOpen(); })) << "Close did not close the view";
+            EXPECT_EQ(ValueText(kSensor2Bias), typed);
+            continue;
+        }
+        if (c.groupSwitch) {
+            frame::SelectListItem(ViewControl(kIconViewGroupListId), kFunctionBlockGroup);
+        } else {
+            Click(ViewControl(kIconViewCloseId));
+        }
+        DispatchPending();
+        ASSERT_TRUE(ViewOpen()) << "the command closed the view over the bias it could not store";
+        EXPECT_EQ(ValueText(kSensor2Bias), bias);
+        EXPECT_EQ(ShownGrid(), sensor2) << "the command did not show the bias's page";
+        const std::string line = frame::GridLine(sensor2, "trans1_BIAS_2", "Bias");
+        EXPECT_NE(line.find("invalid"), std::string::npos) << line;
+        EXPECT_EQ(line.find("modified"), std::string::npos) << line;
+        EXPECT_EQ(line.find(WideToUtf8(typed)), std::string::npos) << line;
+        Click(ViewControl(kIconViewCloseId));
+        EXPECT_TRUE(PumpUntil([&] { return !ViewOpen(); })) << "the next Close did not close the view";
+        EXPECT_EQ(ValueText(kSensor2Bias), bias);
+    }
+}
+
+// The TableView has no line of sensor 2: its entry of the first sensor's wire compensation,
+// which the frame's document then takes out of reach with a sensor connection that has none
+// (the row unavailable under the entry), stops its OK the same way: the view stays open over
+// the line, which shows the DTM's value refused and no longer modified. The next OK closes.
+TEST_F(WaitingChoices, AnEntryAnotherStoreTookOutOfReachStopsTheTableViewsOk)
+{
+    constexpr ULONG kWireCompensation = 480;
+    constexpr ULONG kSensorConnection = 477;
+    ASSERT_TRUE(Write(kSensorConnection, 0));  // two wires: the compensation is in reach
+    ASSERT_EQ(Host().OpenClass(configured_->Dtm(), u"NORVEL_K7140.TableView", frame::UserInterfaceHost::FunctionCall(0)).hr,
+              S_OK);
+    DispatchPending();
+    const std::u16string held = ValueText(kWireCompensation);
+    const std::u16string typed = held == u"1.5" ? u"2.5" : u"1.5";
+    HWND grid = ViewControl(kTableGridId);
+    bool typedIn = false;
+    for (const frame::TreeEntry& entry : frame::TreeOf(ViewControl(kGroupTreeId))) {
+        SendMessageW(ViewControl(kGroupTreeId), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(entry.item));
+        DispatchPending();
+        if ((typedIn = frame::TypeIntoGrid(grid, "trans1_COMP_WIRE_1", "Wire Compenstation", typed)))
+            break;
+    }
+    ASSERT_TRUE(typedIn) << frame::RenderWindowTree(ViewWindow());
+    DispatchPending();
+    ASSERT_TRUE(frame::GridShowsModified(grid, "trans1_COMP_WIRE_1", "Wire Compenstation", typed))
+        << frame::GridLine(grid, "trans1_COMP_WIRE_1", "Wire Compenstation");
+    ASSERT_TRUE(BringByDocument(u"trans1_SENSOR_CONNECTION_1", kSensorConnection, u"1"));
+    DispatchPending();
+    const std::string outOfReach = frame::GridLine(grid, "trans1_COMP_WIRE_1", "Wire Compenstation");
+    ASSERT_NE(outOfReach.find("unavailable"), std::string::npos) << outOfReach;
+    Click(ViewControl(kViewOkId));
+    ASSERT_TRUE(ViewOpen()) << "OK closed the TableView over the entry it could not store";
+    EXPECT_EQ(ValueText(kWireCompensation), held);
+    const std::string line = frame::GridLine(grid, "trans1_COMP_WIRE_1", "Wire Compenstation");
+    EXPECT_NE(line.find("invalid"), std::string::npos) << line;
+    EXPECT_EQ(line.find("modified"), std::string::npos) << line;
+    Click(ViewControl(kViewOkId));
+    EXPECT_TRUE(PumpUntil([&] { return !ViewOpen(); })) << "the next OK did not close the TableView";
+    EXPECT_EQ(ValueText(kWireCompensation), held);
+}
+
+// The Parametrization view's sensor-2 page, its calibration location typed, and 220 stored by
+// the frame's document: the page leaves the tree, and dialog pages hide unavailable rows. OK,
+// or Cancel's Yes, stops on that page and shows it; the row stays hidden, holding the DTM's
+// location, no longer modified. The next OK closes the view.
+TEST_F(WaitingChoices, ASensor2EntryAnotherStoreTookOutOfReachStopsTheParametrizationsOk)
+{
+    constexpr ULONG kSensor2Location = 535;
+    constexpr int kSensor2LocationEdit = 6039;
+    constexpr char16_t kSensor2OtherPage[] = u"Device\\Sensor 2 Calibration\\Other";
+    for (const int button : {kViewOkId, kViewCancelId}) {
+        SCOPED_TRACE(button == kViewOkId ? "OK" : "Cancel's Yes");
+        ASSERT_TRUE(BringMeasurementTypeByDocument(u"192") || ValueText(kMeasurementType) == u"192");
+        HWND edit = OpenParametrizationAt(kSensor2OtherPage, kSensor2LocationEdit);
+        ASSERT_NE(edit, nullptr);
+        const std::u16string location = ValueText(kSensor2Location);  // as the view's upload read it
+        SetFocus(edit);
+        User().Type(u"Lab 7");
+        DispatchPending();
+        ASSERT_NE(ComboOfPage(kChannelPage, kChannelCombo), nullptr);
+        ASSERT_TRUE(BringMeasurementTypeByDocument(u"220"));
+        DispatchPending();
+        Frame().dialogScript = {u"buttonYes"};
+        Click(ViewControl(button));
+        Frame().dialogScript.clear();
+        ASSERT_TRUE(ViewOpen()) << "the view closed over the location it could not store";
+        EXPECT_EQ(ValueText(kSensor2Location), location);
+        EXPECT_TRUE(IsWindowVisible(GetParent(edit))) << "the command did not show the location's page";
+        EXPECT_FALSE(IsWindowVisible(edit)) << "the unavailable row is shown";
+        EXPECT_NE(frame::PaintedTextColour(edit), kModifiedText);
+        Click(ViewControl(kViewOkId));
+        EXPECT_TRUE(PumpUntil([&] { return !ViewOpen(); })) << "the next OK did not close the view";
+        EXPECT_EQ(ValueText(kSensor2Location), location);
+    }
 }
 
 // The frame closes the IconView over its "Analog Input 1" page, a filter time typed there and a
