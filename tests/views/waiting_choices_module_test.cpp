@@ -347,14 +347,20 @@ TEST_F(WaitingChoices, TheFramesCloseDuringTheUsersQuestionIsCarriedOutAfterTheA
             Channel().AddFault(frame::ChannelFault(frame::RequestKind::Write).At(slot, index).AnswerError({0x80, 0xB6, 0}));
         const std::u16string invokeId = Host().Open().back().invokeId;
         const std::size_t asked = Questions();
-        During(frame::Callback::Dialog, 1, [&] {
+        // As the question comes in (its call to the frame is the frame's own loop, whatever the
+        // frame thread was doing), the frame closes the view and lets it go.
+        bool closedInside = false;
+        Log()->onCall = [&](const frame::RecordedCall& call) {
+            if (call.method != "UserDialog" || std::exchange(closedInside, true))
+                return;
             VARIANT_BOOL closed = VARIANT_FALSE;
             EXPECT_EQ(Host().Close(ScopedBstr(invokeId).Get(), &closed), S_OK);
-            DispatchPending();  // the frame lets the view go, inside the question
-        });
+            DispatchPending();
+        };
         Frame().dialogScript = {c.answer, u"buttonYes"};
         Click(ViewControl(kViewCancelId));
-        ASSERT_TRUE(DuringDone());
+        Log()->onCall = nullptr;
+        ASSERT_TRUE(closedInside);
         EXPECT_TRUE(PumpUntil([&] { return !ViewOpen() && Host().Closing() == 0; })) << "the view stayed";
         Frame().dialogScript.clear();
         EXPECT_EQ(Questions(), asked + c.questions);
@@ -538,6 +544,35 @@ TEST_F(WaitingChoices, ASensor2EntryAnotherStoreTookOutOfReachStopsTheParametriz
         EXPECT_TRUE(PumpUntil([&] { return !ViewOpen(); })) << "the next OK did not close the view";
         EXPECT_EQ(ValueText(kSensor2Location), location);
     }
+}
+
+// A text the IconView cannot read as a number is refused as it is typed (its line invalid, and
+// not modified, since it is no value): the user's Close stays open over it, as over a value
+// the validator refuses, where it took the page as clean and dropped the text. Typed again
+// with a number, Close stores it.
+TEST_F(WaitingChoices, TheIconViewsCloseStaysOpenOverATextItCannotRead)
+{
+    const std::u16string held = ValueText(kFilterTime);
+    ASSERT_EQ(Host().Open(configured_->Dtm(), frame::UserInterfaceHost::FunctionCall(kOfflineParameterize)).hr, S_OK);
+    ASSERT_TRUE(WorkerToldAll(u"the IconView opened"));
+    HWND grid = IconViewTab(u"Analog Input 1", kFunctionBlockGroup);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(frame::TypeIntoGrid(grid, "func1_PV_FTIME", "Filter Time Const", u"x"));
+    DispatchPending();
+    ASSERT_NE(frame::GridLine(grid, "func1_PV_FTIME", "Filter Time Const").find("invalid"), std::string::npos);
+    Click(ViewControl(kIconViewCloseId));
+    ASSERT_TRUE(ViewOpen()) << "Close closed the view over the refused text";
+    EXPECT_EQ(ShownGrid(), grid);
+    const std::string line = frame::GridLine(grid, "func1_PV_FTIME", "Filter Time Const");
+    EXPECT_NE(line.find("= x ["), std::string::npos) << line;
+    EXPECT_NE(line.find("invalid"), std::string::npos) << line;
+    EXPECT_EQ(ValueText(kFilterTime), held);
+    const std::u16string typed = held == u"6.5" ? u"7.5" : u"6.5";
+    ASSERT_TRUE(frame::TypeIntoGrid(grid, "func1_PV_FTIME", "Filter Time Const", typed));
+    DispatchPending();
+    Click(ViewControl(kIconViewCloseId));
+    EXPECT_TRUE(PumpUntil([&] { return !ViewOpen(); })) << "Close did not close the view";
+    EXPECT_EQ(ValueText(kFilterTime), typed);
 }
 
 // The frame closes the IconView over its "Analog Input 1" page, a filter time typed there and a
