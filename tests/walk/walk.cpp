@@ -27,7 +27,8 @@ std::string SeedName(const ::testing::TestParamInfo<std::uint32_t>& info)
 
 StepLog::~StepLog()
 {
-    if (!::testing::Test::HasFailure())
+    // K7140_WALK_LOG=1 prints the log of a walk that passed too: what a seed reaches.
+    if (!::testing::Test::HasFailure() && WholeNumberVariable("K7140_WALK_LOG").value_or(0) == 0)
         return;
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string text = "The walk of seed " + std::to_string(seed_) + ", " + std::to_string(steps_) + " steps:\n";
