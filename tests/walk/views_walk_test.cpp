@@ -124,8 +124,8 @@ INSTANTIATE_TEST_SUITE_P(Fixed, FixedViewsWalk, ::testing::Values(0u), SeedName)
 // CI's seeds of the first walk: in 0 the TableView stores a measurement type whose channel list
 // lacks the channel the user chose and has not applied (a list that dropped the waiting choice
 // left an empty box marked modified); 1 is a second walk of its own; in 722 the frame's close
-// comes inside the user's Apply, whose write of MAN makes the channel read-only, and is answered
-// No (the choice went with the view, as the user's answer and its row out of reach both say).
+// comes inside the user's Apply, whose write of MAN makes the channel read-only: the close finds
+// nothing left to ask about, and the channel's choice went out of reach with the view.
 INSTANTIATE_TEST_SUITE_P(Seeds, ViewsWalk, ::testing::ValuesIn(WalkSeeds({0, 1, 722})), SeedName);
 // CI's seeds of the second walk.
 INSTANTIATE_TEST_SUITE_P(Seeds, EntriesWalk, ::testing::ValuesIn(WalkSeeds({0, 1})), SeedName);
