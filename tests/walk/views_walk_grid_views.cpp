@@ -243,6 +243,8 @@ void ViewsWalk::CloseIconView()
         log_->Note("no IconView is open");
         return;
     }
+    if (!CanPress(GetDlgItem(view, kIconViewCloseId)))
+        return;
     if (!nested_) {
         step_.gridStored = iconId_;
         step_.userIconClose = true;
@@ -259,6 +261,8 @@ void ViewsWalk::PressInTableView(unsigned pick)
         return;
     }
     const int button = pick % 3 == 0 ? kViewApplyId : pick % 3 == 1 ? kViewOkId : kViewCancelId;
+    if (!CanPress(GetDlgItem(view, button)))
+        return;
     tableDropping_ = button == kViewCancelId;  // what OK or Apply closes over is no Cancel's
     if (!nested_ && button != kViewCancelId)
         step_.gridStored = tableId_;

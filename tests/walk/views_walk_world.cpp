@@ -407,16 +407,9 @@ void ViewsWalk::Press(int button, Answer answer)
         log_->Note("no view is open");
         return;
     }
-    // A click reaches only a button the user can see and press: one under another window, or
-    // disabled, does nothing.
     HWND pressed = GetDlgItem(window, button);
-    RECT place{};
-    GetWindowRect(pressed, &place);
-    const POINT middle{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
-    if (WindowFromPoint(middle) != pressed || !IsWindowEnabled(pressed)) {
-        log_->Note("the button cannot be pressed");
+    if (!CanPress(pressed))
         return;
-    }
     if (!nested_) {
         step_.userOk = step_.userOk || button == kViewOkId;
         step_.userApply = step_.userApply || button == kViewApplyId;
@@ -426,6 +419,19 @@ void ViewsWalk::Press(int button, Answer answer)
         answering_ = answer;
     frame::UiDriver(window).Click(pressed);
     DispatchPending();
+}
+
+bool ViewsWalk::CanPress(HWND button)
+{
+    // A click reaches only a button the user can see and press: one under another window (a
+    // view the frame shows over it), or disabled, does nothing.
+    RECT place{};
+    GetWindowRect(button, &place);
+    const POINT middle{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+    if (WindowFromPoint(middle) == button && IsWindowEnabled(button))
+        return true;
+    log_->Note("the button cannot be pressed");
+    return false;
 }
 
 void ViewsWalk::CloseFromTheFrame(Answer answer, std::optional<ViewsStep> inside)

@@ -141,6 +141,9 @@ private:
     void Choose(const WalkRow& row, unsigned pick);
     void SwitchPage(unsigned pick);
     void Press(int button, Answer answer);
+    // Whether the user can press the button (seen, not under another window, and enabled); noted
+    // when not.
+    bool CanPress(HWND button);
     void StoreThroughTableView(unsigned pick);
     void BringDocument(unsigned pick);
     void CloseFromTheFrame(Answer answer, std::optional<ViewsStep> inside);
