@@ -91,7 +91,9 @@ void ViewsWalk::CheckChoices()
                 log_->Broken("the view closed over " + what + ", neither stored nor refused: the DTM holds " +
                              Narrow(ValueText(id)));
             } else if (!step_.frameClosedView && (step_.userOk || (step_.userClose && LastAnswer() == Answer::Yes)) &&
-                       choice.refused->inReach) {
+                       choice.refused->inReach && DtmLetsEdit(id)) {
+                // (A write of the command itself that took the row out of reach ended the
+                // refusal, and the command may close over it.)
                 log_->Broken("the user's " + std::string(step_.userOk ? "OK" : "Close answered Yes") +
                              " closed the view over " + what + ", shown refused at step " +
                              std::to_string(choice.refused->step) + " with its row in reach");
@@ -186,7 +188,7 @@ void ViewsWalk::CheckEntries()
             const bool byTheFrame = !entry.table && step_.frameClosedIconView;
             const bool usersClose = !byTheFrame && step_.gridStored == entry.view;
             if (entry.refused) {
-                if (usersClose && entry.refused->inReach)
+                if (usersClose && entry.refused->inReach && DtmLetsEdit(entry.id))
                     log_->Broken("the user's command closed the view over " + what + ", shown refused at step " +
                                  std::to_string(entry.refused->step) + " with its row in reach");
                 else
