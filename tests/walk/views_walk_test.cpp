@@ -119,6 +119,30 @@ TEST_P(FixedViewsWalk, TheEndLearnsFromTheClosesItMakes)
           {Close, InsideSend, Answer::No, 5}});
 }
 
+// The user's Close answered Cancel leaves the view open with no close in progress: the frame's
+// later close asks about the channel chosen since, and its Yes stores it, where the close taken
+// as still going on let the view go without a word.
+TEST_P(FixedViewsWalk, FramesCloseAfterACloseAnsweredCancelAsks)
+{
+    using enum ViewsStepKind;
+    Walk({{OpenView},
+          {ChooseChannel, ViewsStepPlace::Now, Answer::Yes, 0},
+          {Close, ViewsStepPlace::Now, Answer::Cancel},
+          {ChooseChannel, ViewsStepPlace::Now, Answer::Yes, 1},
+          {FrameCloses, ViewsStepPlace::Now, Answer::Yes}});
+}
+
+// Sensor 2's bias typed on the IconView's "Sensor2" page, then the TableView stores the
+// measurement type that leaves sensor 2 unused: the IconView's Close stops on the entry, shown
+// refused, where the store skipped the row out of reach and closed as though it had stored it.
+TEST_P(FixedViewsWalk, AnEntryAnotherStoreTookOutOfReachStopsTheIconViewsClose)
+{
+    using enum ViewsStepKind;
+    Walk({{TypeSensor2Bias, ViewsStepPlace::Now, Answer::Yes, 0},
+          {TableViewStore, ViewsStepPlace::Now, Answer::Yes, 2},
+          {CloseIconView}});
+}
+
 INSTANTIATE_TEST_SUITE_P(Fixed, FixedViewsWalk, ::testing::Values(0u), SeedName);
 
 // CI's seeds of the first walk: in 0 the TableView stores a measurement type whose channel list
@@ -127,8 +151,9 @@ INSTANTIATE_TEST_SUITE_P(Fixed, FixedViewsWalk, ::testing::Values(0u), SeedName)
 // comes inside the user's Apply, whose write of MAN makes the channel read-only: the close finds
 // nothing left to ask about, and the channel's choice went out of reach with the view.
 INSTANTIATE_TEST_SUITE_P(Seeds, ViewsWalk, ::testing::ValuesIn(WalkSeeds({0, 1, 722})), SeedName);
-// CI's seeds of the second walk.
-INSTANTIATE_TEST_SUITE_P(Seeds, EntriesWalk, ::testing::ValuesIn(WalkSeeds({0, 1})), SeedName);
+// CI's seeds of the second walk: in 7 the frame lets the IconView go over a page that holds a
+// refused entry beside a valid one, which its store stores.
+INSTANTIATE_TEST_SUITE_P(Seeds, EntriesWalk, ::testing::ValuesIn(WalkSeeds({0, 7})), SeedName);
 
 }  // namespace
 }  // namespace k7140::test
