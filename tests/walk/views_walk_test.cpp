@@ -143,6 +143,22 @@ TEST_P(FixedViewsWalk, AnEntryAnotherStoreTookOutOfReachStopsTheIconViewsClose)
           {CloseIconView}});
 }
 
+// A value the row refuses, typed into the IconView: its Close stays open over it, shown
+// refused, where the page the refusal left unchanged was passed by, or stored past it.
+TEST_P(FixedViewsWalk, TheIconViewsCloseStaysOpenOverARefusedEntry)
+{
+    using enum ViewsStepKind;
+    Walk({{TypeInIconView, ViewsStepPlace::Now, Answer::Yes, 7}, {CloseIconView}});
+}
+
+// A text sensor 2's bias cannot be read as, typed into the IconView: it changes its page as a
+// refused value does, so that the Close stops there, where the page left clean was passed by.
+TEST_P(FixedViewsWalk, TheIconViewsCloseStaysOpenOverATextItCannotRead)
+{
+    using enum ViewsStepKind;
+    Walk({{TypeSensor2Bias, ViewsStepPlace::Now, Answer::Yes, 2}, {CloseIconView}});
+}
+
 INSTANTIATE_TEST_SUITE_P(Fixed, FixedViewsWalk, ::testing::Values(0u), SeedName);
 
 // CI's seeds of the first walk: in 0 the TableView stores a measurement type whose channel list
