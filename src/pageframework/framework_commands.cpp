@@ -180,8 +180,8 @@ HRESULT PageFramework::TakeControlEdit(LONG controlId, LONG event, const VARIANT
     if (edited < 0)
         return S_OK;
     NoteUserEdit(edited);
-    if (validated && (map_[edited].stateFlags & kRowModified))
-        SetDirty(TRUE);
+    if (validated && (map_[edited].stateFlags & (kRowModified | kRowInvalid)))
+        SetDirty(TRUE);  // a refused entry too: the next store stops on it rather than passing it by
     return S_OK;
 }
 

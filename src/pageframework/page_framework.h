@@ -398,6 +398,11 @@ protected:
     // none.
     void NoteWaitingRows();
     LONG RefuseLockedRows();
+    // An entry of the user's that waits in a row out of reach (read-only, or unavailable) as
+    // the command's apply comes to it, put there by another store since it was typed: given up
+    // and noted for RefuseLockedRows, so that the command shows it refused and stops there.
+    // True when so; the row is then not applied.
+    bool RefuseOutOfReach(LONG row);
     // A value that an outside control handed over as the user's text, read in place as the
     // row's number (the typed-number reading), or on an enumeration or bit row as the choice
     // it names (ReadTypedChoice); other values are left as they are. The reading's failure

@@ -133,6 +133,8 @@ HRESULT PageFramework::ApplyModifiedRows(RowsApplied rows)
     bool failed = false;
     for (Pending& entry : pending) {
         const LONG row = entry.row;
+        if (RefuseOutOfReach(row))
+            continue;
         // A row that can no longer be edited keeps what the refresh showed: nothing applies it.
         const LONG flags = map_[row].stateFlags;
         if (RowEditedSince(row, entry.edits)) {

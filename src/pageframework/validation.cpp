@@ -154,7 +154,10 @@ LRESULT PageFramework::OnControlChange(WORD code, WORD controlId, HWND control, 
     VARIANT_BOOL valid = VARIANT_FALSE;
     const bool validated = SUCCEEDED(ValidateParameterById(map_[row].parameterId, &valid));
     NoteUserEdit(row);
-    if (validated && (map_[row].stateFlags & kRowModified))
+    // A refused entry (a text that cannot be read is no value, and the validator may refuse a
+    // value without marking it modified) counts as a change too: the store of the page's next
+    // command stops on it, where it passed a page it took as clean and dropped the text.
+    if (validated && (map_[row].stateFlags & (kRowModified | kRowInvalid)))
         SetDirty(TRUE);
     return 0;
 }

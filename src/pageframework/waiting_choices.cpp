@@ -3,7 +3,8 @@
 // user (OK, Apply, a view's store) makes its row read-only with one of its own writes. Where it
 // cannot be kept it is refused: its rows show the DTM's value marked invalid, and an Apply
 // stops there until the user chooses again. A command's write that makes a row unavailable
-// drops its choice as one that makes it read-only does.
+// drops its choice as one that makes it read-only does, and so does a command that comes to an
+// entry whose row another store took out of reach since the user typed it.
 #include "pageframework/page_framework.h"
 
 #include <vector>
@@ -132,6 +133,20 @@ void PageFramework::NoteWaitingRows()
 {
     commandWriting_ = true;
     lockedByCommand_.clear();
+}
+
+bool PageFramework::RefuseOutOfReach(LONG row)
+{
+    const LONG id = map_[row].parameterId;
+    const LONG flags = map_[row].stateFlags;
+    const bool inReach = (flags & kRowEditable) && !(flags & kRowUnavailable);
+    if (inReach || !commandWriting_ || !TypedNotApplied(id))
+        return false;
+    // Nothing stores it (the store skips a row out of reach), and the command must not go on as
+    // though it had: it is refused as ends the command, as one its own write took out of reach.
+    lockedByCommand_.push_back(id);
+    GiveUpTyped(id);
+    return true;
 }
 
 LONG PageFramework::RefuseLockedRows()

@@ -176,7 +176,8 @@ IconView::Store IconView::StoreEditedPages(LONG* page, PageRun run)
     *page = refused >= 0 ? refused : failed >= 0 ? failed : edited;
     // A close that goes on shows nothing again; one the store gave up keeps the view, whose
     // tabs follow the pages announced meanwhile.
-    if (reshowPending_ && !(closeInProgress_ && result == Store::Stored) && currentGroup_ == kTransducerGroup)
+    if (reshowPending_ && !((closeInProgress_ || closeStoring_) && result == Store::Stored) &&
+        currentGroup_ == kTransducerGroup)
         ShowSetNow(groupSets_[kTransducerGroup]);
     reshowPending_ = false;
     return result;
@@ -187,11 +188,14 @@ bool IconView::BeforeClose()
     if (noCloseRequest_)
         return true;  // the detach has stored the edits already
     LONG page = -1;
-    if (StoreEditedPages(&page, PageRun::PastFailures) == Store::Stored)
+    Store stored = Store::Stored;
+    {
+        ScopedFlag closing(closeStoring_);
+        stored = StoreEditedPages(&page, PageRun::PastFailures);
+    }
+    if (stored == Store::Stored)
         return true;
-    // The view stays open: the close given up is no close in progress, as OK's is not.
-    if (!noCloseRequest_)
-        closeInProgress_ = false;
+    // The view stays open, and no close is in progress (it goes ahead only once stored).
     ShowFailingPage(page);
     return false;
 }

@@ -76,6 +76,9 @@ private:
     unsigned groupSelections_ = 0;
     // The list's selection is being put back to the group still shown.
     bool keepingGroup_ = false;
+    // Close stores the pages: a store that keeps every edit goes on to the close, and shows
+    // the transducer group's pages no more.
+    bool closeStoring_ = false;
 };
 
 }  // namespace k7140

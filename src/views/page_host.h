@@ -109,6 +109,11 @@ protected:
     // The buttons' handlers (each ignored while the view is busy).
     void OnOk();
     void OnClose();
+    // OK's steps, for a command that holds the busy guard already (the Yes of a question).
+    void RunOk();
+    // The close goes ahead: a close in progress from here on, the focus on the Close button,
+    // the pages released, and the close request posted unless the frame's detach closes.
+    void CloseNow();
     void OnApply();
     void OnHelp();
     // What OK does with the page that failed to apply; what Apply does with its button then.
@@ -122,7 +127,8 @@ protected:
     virtual HRESULT OnTabKey(bool control, bool shift);
     // The window whose children are told to take their focus back (0x430).
     virtual HWND FocusRestoreParent() const { return TabControl(); }
-    // What Close does before it releases the pages; false keeps the view open.
+    // What Close does before it goes ahead; true goes ahead (CloseNow), false does nothing
+    // more: the view stays open, or the close went ahead inside (through OK or CloseNow).
     virtual bool BeforeClose() { return true; }
 
     // What applying the dirty pages came to: the first page whose Apply failed, the first

@@ -111,8 +111,12 @@ HRESULT PageHost::DetachDtm(VARIANT_BOOL* detached)
 void PageHost::DetachPages()
 {
     noCloseRequest_ = true;
-    if (!closeInProgress_)
+    if (!closeInProgress_) {
         OnClose();
+        // The frame's close goes ahead whatever became of Close: after a Cancel to its
+        // question too, or with the Close button hidden.
+        closeInProgress_ = true;
+    }
     // Whatever Close could do, no page keeps the view as its site (they would keep each
     // other alive).
     ReleasePages();

@@ -163,6 +163,12 @@ void PageHost::OnOk()
     const ComPtr<IUnknown> keep = KeepAlive();
     if (Busy())
         return;
+    RunOk();
+}
+
+void PageHost::RunOk()
+{
+    const ComPtr<IUnknown> keep = KeepAlive();
     closeInProgress_ = true;
     if (applyAllowed_) {
         PagesApplied applied;
@@ -198,13 +204,19 @@ void PageHost::OnClose()
     const ComPtr<IUnknown> keep = KeepAlive();
     if (Busy())
         return;
+    // Only a close that goes ahead is a close in progress: a Close, Escape or Enter on a
+    // button the user cannot use (hidden by the frame or the layout, disabled) does nothing,
+    // and the frame's later close still asks about the pages.
+    if (!Usable(ButtonWindow(ViewButtons().close)))
+        return;
+    if (BeforeClose())
+        CloseNow();
+}
+
+void PageHost::CloseNow()
+{
     closeInProgress_ = true;
-    HWND button = ButtonWindow(ViewButtons().close);
-    if (!Usable(button))
-        return;
-    if (!BeforeClose())
-        return;
-    SendMessageW(Window(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(button), TRUE);
+    SendMessageW(Window(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(ButtonWindow(ViewButtons().close)), TRUE);
     ReleasePages();
     if (!noCloseRequest_)
         PostCloseRequest();

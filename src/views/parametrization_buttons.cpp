@@ -64,16 +64,21 @@ bool Parametrization::BeforeClose()
 {
     if (!ShouldAskApplyChanges())
         return true;
-    // A frame that lets the view go during the question detaches its pages first: an apply
-    // then writes nothing, and no second close is asked for.
+    // The question runs the frame's loop, where the frame may let the view go. Its close comes
+    // inside the question's call and cannot wait there: the view answers it at once and holds
+    // the release, as during an apply, until the answer has been acted on. The release then
+    // finds the close gone ahead (a Yes that stored every page, a No) and asks nothing more,
+    // or finds none (a Cancel, a Yes whose OK stopped on a page) and asks once itself. The
+    // buttons and keys do nothing while the question is up.
+    BusyScope asking(*this);
     const LONG answer = AskApplyChanges();
     if (answer == kAnswerCancel)
-        return false;  // the view stays open
-    if (answer == kAnswerYes) {
-        OnOk();  // applies, and closes unless a page fails
-        return false;
-    }
-    return true;
+        return false;  // the view stays open, and no close is in progress
+    if (answer == kAnswerYes)
+        RunOk();  // applies, and closes unless a page fails
+    else
+        CloseNow();  // the user's No drops what the pages hold
+    return false;
 }
 
 HRESULT Parametrization::OnTabKey(bool control, bool shift)

@@ -437,7 +437,8 @@ TEST_F(ParametrizationTest, YesWithAFailingPageShowsIt)
 }
 
 // The frame closes the view while a page is dirty: asked once, closed whatever the answer;
-// Yes applies first. After OK or Cancel nothing is asked any more.
+// Yes applies first. A Cancel answered Cancel before leaves no close in progress: the frame's
+// close still asks, and its Yes applies.
 TEST_F(ParametrizationTest, TheFramesCloseAsksOnceAndClosesWhateverTheAnswer)
 {
     for (LONG answer : {LONG{2}, LONG{6}, LONG{7}}) {
@@ -454,22 +455,26 @@ TEST_F(ParametrizationTest, TheFramesCloseAsksOnceAndClosesWhateverTheAnswer)
         EXPECT_EQ(0u, lastReleaseCount);
         EXPECT_EQ(0, DeviceSteering().alive);
     }
-    // Cancel answered with Cancel first: the close in progress asks no more.
+    // Cancel answered with Cancel first: no close is in progress, and the frame's close asks.
     fake->questions.clear();
     fake->answer = 2;
+    DeviceSteering().applied.clear();
     ASSERT_EQ(S_OK, OpenView());
     MakeDirty(1);
     Click(kViewCancelId);
     EXPECT_EQ(1u, fake->questions.size());
+    EXPECT_FALSE(View().CloseInProgress());
+    fake->answer = 6;
     CloseFromFrame();
-    EXPECT_EQ(1u, fake->questions.size());
+    EXPECT_EQ(2u, fake->questions.size());
+    EXPECT_EQ((std::vector<int>{1}), DeviceSteering().applied);
     EXPECT_EQ(0u, lastReleaseCount);
     EXPECT_EQ(0, DeviceSteering().alive);
 }
 
 // An OK that a failing page keeps open is no close in progress: the frame's close then asks,
-// and Yes stores every page that can be stored, the failing one tried again. (A Cancel
-// answered Cancel stays a close in progress: above.)
+// and Yes stores every page that can be stored, the failing one tried again. (So is a Cancel
+// answered Cancel: above.)
 TEST_F(ParametrizationTest, TheFramesCloseAfterAFailedOkAsksAndStoresWhatItCan)
 {
     ASSERT_EQ(S_OK, OpenView());

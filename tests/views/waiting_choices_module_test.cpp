@@ -4,14 +4,19 @@
 // under it when the measurement type changes, and OK writes a target mode that makes the
 // channel read-only; and the IconView, whose store of the measurement type makes sensor 2's
 // rows unavailable under an entry. The choice is kept where it can be, and shown refused where
-// it cannot.
+// it cannot. A close that stays open (Cancel answered Cancel, a Close button the user cannot
+// use, the frame's close during the user's question) leaves the frame's close to ask about it.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "integration/views_under_a_dispatching_frame.h"
+#include "interfaces/IHostButtons.h"
 #include "lib/ui_driver.h"
 #include "lib/window_render.h"
 #include "platform/automation/code_page.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/window.h"
 #include "resources/view_resources.h"
 
@@ -131,22 +136,47 @@ protected:
                 return GetDlgItem(page, kInformationGrid);
         return nullptr;
     }
+    // The view's own window and the interface of the view the frame hosts last.
+    HWND ViewWindow() { return frame::WindowOf(Host().Open().back().control.Get()); }
+    template <class I>
+    ComPtr<I> ViewInterface()
+    {
+        ComPtr<I> found;
+        Host().Open().back().control.As(&found);
+        return found;
+    }
+    // The frame closes the view it hosts last, each question answered by the next of the
+    // buttons; true once the view has gone.
+    bool FrameClosesTheView(std::vector<std::u16string> answers)
+    {
+        Frame().dialogScript = std::move(answers);
+        VARIANT_BOOL closed = VARIANT_FALSE;
+        EXPECT_EQ(Host().Close(ScopedBstr(Host().Open().back().invokeId).Get(), &closed), S_OK);
+        const bool gone = PumpUntil([&] { return !ViewOpen() && Host().Closing() == 0; });
+        Frame().dialogScript.clear();
+        return gone;
+    }
+    std::size_t Questions() { return Log()->CallsOf("UserDialog").size(); }
     // The measurement type brought by the frame's parameter document.
     bool BringMeasurementTypeByDocument(std::u16string_view value)
+    {
+        return BringByDocument(u"trans1_SENSOR_MEAS_TYPE", kMeasurementType, value);
+    }
+    // A parameter's value brought by the frame's parameter document.
+    bool BringByDocument(std::u16string_view name, ULONG id, std::u16string_view value)
     {
         std::u16string document;
         if (configured_->GetParameters(&document) != S_OK)
             return false;
-        const std::size_t variable = document.find(u"name=\"trans1_SENSOR_MEAS_TYPE\"");
+        const std::size_t variable = document.find(u"name=\"" + std::u16string(name) + u"\"");
         const std::size_t end = document.find(u"</fdt:DtmVariable>", variable);
-        const std::u16string held = u"=\"" + ValueText(kMeasurementType) + u"\"";
+        const std::u16string held = u"=\"" + ValueText(id) + u"\"";
         const std::size_t at = document.find(held, variable);
         if (variable == std::u16string::npos || at == std::u16string::npos || at > end)
             return false;
         document.replace(at, held.size(), u"=\"" + std::u16string(value) + u"\"");
         VARIANT_BOOL result = VARIANT_FALSE;
-        return configured_->SetParameters(document, &result) == S_OK && result == VARIANT_TRUE &&
-               ValueText(kMeasurementType) == value;
+        return configured_->SetParameters(document, &result) == S_OK && result == VARIANT_TRUE && ValueText(id) == value;
     }
 };
 
@@ -212,6 +242,133 @@ TEST_F(WaitingChoices, AChannelChoiceLockedByTheSameOkIsShownRefused)
     EXPECT_TRUE(PumpUntil([&] { return !ViewOpen(); })) << "the next OK did not close the view";
 }
 
+// A close the user began that stays open is no close in progress: the frame's later close of
+// the view asks about the choice made after it, and its Yes stores it. The close stays open
+// when the user answers its question Cancel, or when Escape or Enter act on a Cancel button the
+// user cannot use: hidden or disabled by a frame with buttons of its own, or hidden by the
+// view's layout when the frame makes the view too small (the button back as it was before the
+// frame's close, which asks only while the user could press Cancel).
+TEST_F(WaitingChoices, AFramesCloseAfterACloseThatStayedOpenAsksAndStores)
+{
+    enum class Way { AnsweredCancel, EscapeOnAHiddenCancel, EnterOnADisabledCancel, EscapeWithTheButtonsLaidOut };
+    const std::pair<Way, const char*> ways[] = {
+        {Way::AnsweredCancel, "Cancel answered Cancel"},
+        {Way::EscapeOnAHiddenCancel, "Escape, Cancel hidden by the frame"},
+        {Way::EnterOnADisabledCancel, "Enter on the default Cancel, disabled by the frame"},
+        {Way::EscapeWithTheButtonsLaidOut, "Escape, the view too small for its buttons"},
+    };
+    for (const auto& [way, what] : ways) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(Write(kChannel, 281));
+        HWND channel = OpenParametrizationAt(kChannelPage, kChannelCombo);
+        ASSERT_NE(channel, nullptr);
+        ASSERT_TRUE(ChooseIn(channel, u"Internal Temperature"));
+        HWND cancel = ViewControl(kViewCancelId);
+        const std::size_t asked = Questions();
+        switch (way) {
+        case Way::AnsweredCancel:
+            Frame().dialogScript = {u"buttonCancel"};
+            Click(cancel);
+            ASSERT_EQ(Questions(), asked + 1);
+            break;
+        case Way::EscapeOnAHiddenCancel:
+            ASSERT_EQ(ViewInterface<IHostButtons>()->ShowButton(1, FALSE), S_OK);
+            SetFocus(ViewControl(kPageTreeId));
+            User().Press(VK_ESCAPE);
+            DispatchPending();
+            ASSERT_EQ(ViewInterface<IHostButtons>()->ShowButton(1, TRUE), S_OK);
+            break;
+        case Way::EnterOnADisabledCancel:
+            // The user has tabbed to Cancel, which took the default style; the frame then
+            // disables it.
+            SetFocus(cancel);
+            SendMessageW(ViewControl(kViewOkId), BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+            SendMessageW(cancel, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+            ASSERT_EQ(ViewInterface<IHostButtons>()->EnableButton(1, FALSE), S_OK);
+            SetFocus(ViewControl(kPageTreeId));
+            User().Press(VK_RETURN);
+            DispatchPending();
+            ASSERT_EQ(ViewInterface<IHostButtons>()->EnableButton(1, TRUE), S_OK);
+            break;
+        case Way::EscapeWithTheButtonsLaidOut: {
+            RECT place{};
+            GetWindowRect(ViewWindow(), &place);
+            SetWindowPos(ViewWindow(), nullptr, 0, 0, 120, 60, SWP_NOMOVE | SWP_NOZORDER);
+            DispatchPending();
+            ASSERT_FALSE(IsWindowVisible(cancel));
+            SetFocus(ViewControl(kPageTreeId));
+            User().Press(VK_ESCAPE);
+            DispatchPending();
+            SetWindowPos(ViewWindow(), nullptr, 0, 0, place.right - place.left, place.bottom - place.top,
+                         SWP_NOMOVE | SWP_NOZORDER);
+            DispatchPending();
+            ASSERT_TRUE(IsWindowVisible(cancel));
+            break;
+        }
+        }
+        ASSERT_TRUE(ViewOpen());
+        EXPECT_EQ(ValueText(kChannel), u"281");
+        ASSERT_TRUE(ChooseIn(channel, u"Sensor 1 Value"));
+        const std::size_t before = Questions();
+        ASSERT_TRUE(FrameClosesTheView({u"buttonYes"}));
+        EXPECT_EQ(Questions(), before + 1) << "the frame's close did not ask";
+        EXPECT_EQ(ValueText(kChannel), u"283");
+    }
+}
+
+// The frame closes the view while the user's question is up: its close comes inside the
+// question's call to the frame, and is carried out once the user's answer has been acted on.
+// Yes stores the choice and No drops it, and the frame's close asks nothing more; Cancel leaves
+// no close, and the frame's close asks once, its Yes storing the choice. So does a Yes whose OK
+// stops on the channel's page (the device refuses its write once). The view goes in every case.
+TEST_F(WaitingChoices, TheFramesCloseDuringTheUsersQuestionIsCarriedOutAfterTheAnswer)
+{
+    struct Case {
+        const char* what;
+        const char16_t* answer;  // the user's, to the question of Close
+        bool writeFailsOnce;     // the device refuses the first write of the channel
+        std::size_t questions;   // in all
+        const char16_t* channel;  // what the DTM holds at the end
+    };
+    const Case cases[] = {
+        {"Yes", u"buttonYes", false, 1, u"342"},
+        {"No", u"buttonNo", false, 1, u"281"},
+        {"Cancel", u"buttonCancel", false, 2, u"342"},
+        {"Yes, OK stopping on the channel's page", u"buttonYes", true, 2, u"342"},
+    };
+    const auto [slot, index] = Device().ElementRecord(kChannel).value();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Write(kChannel, 281));
+        HWND channel = OpenParametrizationAt(kChannelPage, kChannelCombo);
+        ASSERT_NE(channel, nullptr);
+        ASSERT_TRUE(ChooseIn(channel, u"Internal Temperature"));
+        if (c.writeFailsOnce)
+            Channel().AddFault(frame::ChannelFault(frame::RequestKind::Write).At(slot, index).AnswerError({0x80, 0xB6, 0}));
+        const std::u16string invokeId = Host().Open().back().invokeId;
+        const std::size_t asked = Questions();
+        // As the question comes in (its call to the frame is the frame's own loop, whatever the
+        // frame thread was doing), the frame closes the view and lets it go.
+        bool closedInside = false;
+        Log()->onCall = [&](const frame::RecordedCall& call) {
+            if (call.method != "UserDialog" || std::exchange(closedInside, true))
+                return;
+            VARIANT_BOOL closed = VARIANT_FALSE;
+            EXPECT_EQ(Host().Close(ScopedBstr(invokeId).Get(), &closed), S_OK);
+            DispatchPending();
+        };
+        Frame().dialogScript = {c.answer, u"buttonYes"};
+        Click(ViewControl(kViewCancelId));
+        Log()->onCall = nullptr;
+        ASSERT_TRUE(closedInside);
+        EXPECT_TRUE(PumpUntil([&] { return !ViewOpen() && Host().Closing() == 0; })) << "the view stayed";
+        Frame().dialogScript.clear();
+        EXPECT_EQ(Questions(), asked + c.questions);
+        EXPECT_EQ(ValueText(kChannel), c.channel);
+        Channel().ClearFaults();
+    }
+}
+
 // The IconView stores its pages at Close: the measurement type typed as 220 on "General" and
 // sensor 2's bias on "Sensor2". Storing the first makes sensor 2's rows unavailable, so the
 // bias cannot be stored: the view stays open on its page, the line showing the DTM's bias
@@ -240,6 +397,182 @@ TEST_F(WaitingChoices, ASensor2EntryTheIconViewsStoreMadeUnavailableIsShownRefus
     Click(ViewControl(kIconViewCloseId));
     EXPECT_TRUE(PumpUntil([&] { return !ViewOpen(); })) << "the next Close did not close the view";
     EXPECT_EQ(ValueText(kSensor2Bias), bias);
+}
+
+// Sensor 2's bias typed on the IconView's "Sensor2" page, and the measurement type then stored
+// as 220 by another (the frame's document, the TableView): sensor 2 goes out of use, its tab
+// goes away and the bias's line is unavailable under the entry. The user's own store is no
+// store of it: Close, or a switch to another group, shows the DTM's bias marked refused and no
+// longer modified, shows its page (with its tab gone), and stops there; the next Close closes.
+// With 192 brought back before the command, the tab returns with the entry, and Close stores it.
+TEST_F(WaitingChoices, ASensor2EntryAnotherStoreTookOutOfReachStopsTheIconViewsCommand)
+{
+    struct Case {
+        const char* what;
+        bool byTheTableView;  // 220 stored by the TableView, else by the frame's document
+        bool groupSwitch;     // the command is a switch to the function blocks' group, else Close
+        bool backInReach;     // 192 brought back before the command
+    };
+    const Case cases[] = {
+        {"the document's 220, Close", false, false, false},
+        {"the TableView's 220, Close", true, false, false},
+        {"the document's 220, a group switch", false, true, false},
+        {"192 back before Close", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(BringMeasurementTypeByDocument(u"192") || ValueText(kMeasurementType) == u"192");
+        const std::u16string bias = ValueText(kSensor2Bias);
+        const std::u16string typed = bias == u"1.5" ? u"2.5" : u"1.5";
+        ASSERT_EQ(Host().Open(configured_->Dtm(), frame::UserInterfaceHost::FunctionCall(kOfflineParameterize)).hr,
+                  S_OK);
+        ASSERT_TRUE(WorkerToldAll(u"the IconView opened"));
+        const std::u16string iconView = Host().Open().back().invokeId;
+        HWND sensor2 = IconViewTab(u"Sensor2");
+        ASSERT_NE(sensor2, nullptr);
+        ASSERT_TRUE(frame::TypeIntoGrid(sensor2, "trans1_BIAS_2", "Bias", typed));
+        DispatchPending();
+        if (c.byTheTableView) {
+            ASSERT_TRUE(StoreMeasurementTypeInTheTableView(u"220"));
+        } else {
+            ASSERT_TRUE(BringMeasurementTypeByDocument(u"220"));
+        }
+        DispatchPending();
+        ASSERT_EQ(Host().Open().back().invokeId, iconView);
+        const std::string outOfReach = frame::GridLine(sensor2, "trans1_BIAS_2", "Bias");
+        EXPECT_NE(outOfReach.find("unavailable"), std::string::npos) << outOfReach;
+        if (c.backInReach) {
+            ASSERT_TRUE(BringMeasurementTypeByDocument(u"192"));
+            DispatchPending();
+            const std::string back = frame::GridLine(sensor2, "trans1_BIAS_2", "Bias");
+            EXPECT_TRUE(frame::GridShowsModified(sensor2, "trans1_BIAS_2", "Bias", typed)) << back;
+            Click(ViewControl(kIconViewCloseId));
+            EXPECT_TRUE(PumpUntil([&] { return !ViewOpen(); })) << "Close did not close the view";
+            EXPECT_EQ(ValueText(kSensor2Bias), typed);
+            continue;
+        }
+        if (c.groupSwitch) {
+            frame::SelectListItem(ViewControl(kIconViewGroupListId), kFunctionBlockGroup);
+        } else {
+            Click(ViewControl(kIconViewCloseId));
+        }
+        DispatchPending();
+        ASSERT_TRUE(ViewOpen()) << "the command closed the view over the bias it could not store";
+        EXPECT_EQ(ValueText(kSensor2Bias), bias);
+        EXPECT_EQ(ShownGrid(), sensor2) << "the command did not show the bias's page";
+        const std::string line = frame::GridLine(sensor2, "trans1_BIAS_2", "Bias");
+        EXPECT_NE(line.find("invalid"), std::string::npos) << line;
+        EXPECT_EQ(line.find("modified"), std::string::npos) << line;
+        EXPECT_EQ(line.find(WideToUtf8(typed)), std::string::npos) << line;
+        Click(ViewControl(kIconViewCloseId));
+        EXPECT_TRUE(PumpUntil([&] { return !ViewOpen(); })) << "the next Close did not close the view";
+        EXPECT_EQ(ValueText(kSensor2Bias), bias);
+    }
+}
+
+// The TableView has no line of sensor 2: its entry of the first sensor's wire compensation,
+// which the frame's document then takes out of reach with a sensor connection that has none
+// (the row unavailable under the entry), stops its OK the same way: the view stays open over
+// the line, which shows the DTM's value refused and no longer modified. The next OK closes.
+TEST_F(WaitingChoices, AnEntryAnotherStoreTookOutOfReachStopsTheTableViewsOk)
+{
+    constexpr ULONG kWireCompensation = 480;
+    constexpr ULONG kSensorConnection = 477;
+    ASSERT_TRUE(Write(kSensorConnection, 0));  // two wires: the compensation is in reach
+    ASSERT_EQ(Host().OpenClass(configured_->Dtm(), u"NORVEL_K7140.TableView", frame::UserInterfaceHost::FunctionCall(0)).hr,
+              S_OK);
+    DispatchPending();
+    const std::u16string held = ValueText(kWireCompensation);
+    const std::u16string typed = held == u"1.5" ? u"2.5" : u"1.5";
+    HWND grid = ViewControl(kTableGridId);
+    bool typedIn = false;
+    for (const frame::TreeEntry& entry : frame::TreeOf(ViewControl(kGroupTreeId))) {
+        SendMessageW(ViewControl(kGroupTreeId), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(entry.item));
+        DispatchPending();
+        if ((typedIn = frame::TypeIntoGrid(grid, "trans1_COMP_WIRE_1", "Wire Compenstation", typed)))
+            break;
+    }
+    ASSERT_TRUE(typedIn) << frame::RenderWindowTree(ViewWindow());
+    DispatchPending();
+    ASSERT_TRUE(frame::GridShowsModified(grid, "trans1_COMP_WIRE_1", "Wire Compenstation", typed))
+        << frame::GridLine(grid, "trans1_COMP_WIRE_1", "Wire Compenstation");
+    ASSERT_TRUE(BringByDocument(u"trans1_SENSOR_CONNECTION_1", kSensorConnection, u"1"));
+    DispatchPending();
+    const std::string outOfReach = frame::GridLine(grid, "trans1_COMP_WIRE_1", "Wire Compenstation");
+    ASSERT_NE(outOfReach.find("unavailable"), std::string::npos) << outOfReach;
+    Click(ViewControl(kViewOkId));
+    ASSERT_TRUE(ViewOpen()) << "OK closed the TableView over the entry it could not store";
+    EXPECT_EQ(ValueText(kWireCompensation), held);
+    const std::string line = frame::GridLine(grid, "trans1_COMP_WIRE_1", "Wire Compenstation");
+    EXPECT_NE(line.find("invalid"), std::string::npos) << line;
+    EXPECT_EQ(line.find("modified"), std::string::npos) << line;
+    Click(ViewControl(kViewOkId));
+    EXPECT_TRUE(PumpUntil([&] { return !ViewOpen(); })) << "the next OK did not close the TableView";
+    EXPECT_EQ(ValueText(kWireCompensation), held);
+}
+
+// The Parametrization view's sensor-2 page, its calibration location typed, and 220 stored by
+// the frame's document: the page leaves the tree, and dialog pages hide unavailable rows. OK,
+// or Cancel's Yes, stops on that page and shows it; the row stays hidden, holding the DTM's
+// location, no longer modified. The next OK closes the view.
+TEST_F(WaitingChoices, ASensor2EntryAnotherStoreTookOutOfReachStopsTheParametrizationsOk)
+{
+    constexpr ULONG kSensor2Location = 535;
+    constexpr int kSensor2LocationEdit = 6039;
+    constexpr char16_t kSensor2OtherPage[] = u"Device\\Sensor 2 Calibration\\Other";
+    for (const int button : {kViewOkId, kViewCancelId}) {
+        SCOPED_TRACE(button == kViewOkId ? "OK" : "Cancel's Yes");
+        ASSERT_TRUE(BringMeasurementTypeByDocument(u"192") || ValueText(kMeasurementType) == u"192");
+        HWND edit = OpenParametrizationAt(kSensor2OtherPage, kSensor2LocationEdit);
+        ASSERT_NE(edit, nullptr);
+        const std::u16string location = ValueText(kSensor2Location);  // as the view's upload read it
+        SetFocus(edit);
+        User().Type(u"Lab 7");
+        DispatchPending();
+        ASSERT_NE(ComboOfPage(kChannelPage, kChannelCombo), nullptr);
+        ASSERT_TRUE(BringMeasurementTypeByDocument(u"220"));
+        DispatchPending();
+        Frame().dialogScript = {u"buttonYes"};
+        Click(ViewControl(button));
+        Frame().dialogScript.clear();
+        ASSERT_TRUE(ViewOpen()) << "the view closed over the location it could not store";
+        EXPECT_EQ(ValueText(kSensor2Location), location);
+        EXPECT_TRUE(IsWindowVisible(GetParent(edit))) << "the command did not show the location's page";
+        EXPECT_FALSE(IsWindowVisible(edit)) << "the unavailable row is shown";
+        EXPECT_NE(frame::PaintedTextColour(edit), kModifiedText);
+        Click(ViewControl(kViewOkId));
+        EXPECT_TRUE(PumpUntil([&] { return !ViewOpen(); })) << "the next OK did not close the view";
+        EXPECT_EQ(ValueText(kSensor2Location), location);
+    }
+}
+
+// A text the IconView cannot read as a number is refused as it is typed (its line invalid, and
+// not modified, since it is no value): the user's Close stays open over it, as over a value
+// the validator refuses, where it took the page as clean and dropped the text. Typed again
+// with a number, Close stores it.
+TEST_F(WaitingChoices, TheIconViewsCloseStaysOpenOverATextItCannotRead)
+{
+    const std::u16string held = ValueText(kFilterTime);
+    ASSERT_EQ(Host().Open(configured_->Dtm(), frame::UserInterfaceHost::FunctionCall(kOfflineParameterize)).hr, S_OK);
+    ASSERT_TRUE(WorkerToldAll(u"the IconView opened"));
+    HWND grid = IconViewTab(u"Analog Input 1", kFunctionBlockGroup);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(frame::TypeIntoGrid(grid, "func1_PV_FTIME", "Filter Time Const", u"x"));
+    DispatchPending();
+    ASSERT_NE(frame::GridLine(grid, "func1_PV_FTIME", "Filter Time Const").find("invalid"), std::string::npos);
+    Click(ViewControl(kIconViewCloseId));
+    ASSERT_TRUE(ViewOpen()) << "Close closed the view over the refused text";
+    EXPECT_EQ(ShownGrid(), grid);
+    const std::string line = frame::GridLine(grid, "func1_PV_FTIME", "Filter Time Const");
+    EXPECT_NE(line.find("= x ["), std::string::npos) << line;
+    EXPECT_NE(line.find("invalid"), std::string::npos) << line;
+    EXPECT_EQ(ValueText(kFilterTime), held);
+    const std::u16string typed = held == u"6.5" ? u"7.5" : u"6.5";
+    ASSERT_TRUE(frame::TypeIntoGrid(grid, "func1_PV_FTIME", "Filter Time Const", typed));
+    DispatchPending();
+    Click(ViewControl(kIconViewCloseId));
+    EXPECT_TRUE(PumpUntil([&] { return !ViewOpen(); })) << "Close did not close the view";
+    EXPECT_EQ(ValueText(kFilterTime), typed);
 }
 
 // The frame closes the IconView over its "Analog Input 1" page, a filter time typed there and a

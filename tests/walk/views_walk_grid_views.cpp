@@ -1,6 +1,7 @@
 // The walk's steps in the IconView and the TableView: the user types values from a table into
-// a row of the view's grid, switches the IconView's groups (which stores its pages), presses
-// the views' buttons, and the frame closes them.
+// a row of the view's grid (and, in the second walk, sensor 2's bias into the IconView's
+// "Sensor2" page), switches the IconView's groups (which stores its pages), presses the views'
+// buttons, and the frame closes them.
 #include <algorithm>
 #include <vector>
 
@@ -37,6 +38,10 @@ const TypedRow kTypedRows[] = {
 };
 // The row by whose line the walk finds the page or the group that shows the rows.
 const TypedRow& kShownRow = kTypedRows[0];
+// Sensor 2's bias, on the IconView's "Sensor2" page of the transducer group, which the
+// measurement type 220 takes out of reach (and its tab away); the TableView has no line of it.
+const TypedRow kSensor2Bias{438, "trans1_BIAS_2", "Bias", {{u"1.5", u"1.5"}, {u"2.5", u"2.5"}, {u"x", nullptr}}};
+constexpr int kTransducerGroup = 1;
 
 std::string Narrow(std::u16string_view text) { return WideToUtf8(std::u16string(text)); }
 
@@ -52,7 +57,7 @@ HWND ShownIconGrid(HWND view)
 
 }  // namespace
 
-GridViewsOpen ViewsWalk::GridViews() { return GridViewsOpen{true, Shows(iconId_), Shows(tableId_)}; }
+GridViewsOpen ViewsWalk::GridViews() { return GridViewsOpen{true, Shows(iconId_), Shows(tableId_), lastStayedOpen_}; }
 
 bool ViewsWalk::Shows(const std::u16string& invokeId)
 {
@@ -69,60 +74,96 @@ HWND ViewsWalk::WindowOfView(const std::u16string& invokeId)
     return nullptr;
 }
 
-HWND ViewsWalk::GridRow(bool table)
+HWND ViewsWalk::IconViewWindow()
 {
-    std::u16string& id = table ? tableId_ : iconId_;
-    if (!Shows(id)) {
+    if (!Shows(iconId_)) {
         if (nested_)
             return nullptr;
         const frame::OpeningReport opened =
-            table ? Host().OpenClass(configured_->Dtm(), u"NORVEL_K7140.TableView", frame::UserInterfaceHost::FunctionCall(0))
-                  : Host().Open(configured_->Dtm(), frame::UserInterfaceHost::FunctionCall(kOfflineParameterize));
+            Host().Open(configured_->Dtm(), frame::UserInterfaceHost::FunctionCall(kOfflineParameterize));
         if (opened.hr != S_OK || Host().Open().empty()) {
-            log_->Note(std::string(table ? "the TableView" : "the IconView") + " did not open: " +
-                       frame::HresultText(opened.hr));
+            log_->Note("the IconView did not open: " + frame::HresultText(opened.hr));
             return nullptr;
         }
-        id = Host().Open().back().invokeId;
-        if (table)
-            tableDropping_ = false;
-        log_->Note(std::string("opened the ") + (table ? "TableView" : "IconView"));
+        iconId_ = Host().Open().back().invokeId;
+        log_->Note("opened the IconView");
         EXPECT_TRUE(WorkerToldAll(u"the view opened"));
     }
-    HWND view = WindowOfView(id);
-    if (table) {
-        HWND grid = GetDlgItem(view, kTableGridId);
-        if (!frame::GridLine(grid, kShownRow.name, kShownRow.label).empty())
-            return grid;
+    return WindowOfView(iconId_);
+}
+
+HWND ViewsWalk::IconViewTab(int group, std::u16string_view title)
+{
+    HWND view = WindowOfView(iconId_);
+    frame::SelectListItem(GetDlgItem(view, kIconViewGroupListId), group);
+    DispatchPending();
+    if (!Shows(iconId_))
+        return nullptr;
+    HWND tabs = GetDlgItem(view, kIconViewTabControlId);
+    const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+    for (int tab = 0; tab < count; ++tab)
+        if (frame::TabTitle(tabs, tab) == title) {
+            frame::FocusTab(tabs, tab);
+            DispatchPending();
+            return ShownIconGrid(view);
+        }
+    return nullptr;
+}
+
+HWND ViewsWalk::GridRow(bool table)
+{
+    if (!table) {
+        HWND view = IconViewWindow();
+        if (view == nullptr)
+            return nullptr;
+        HWND shown = ShownIconGrid(view);
+        if (shown != nullptr && !frame::GridLine(shown, kShownRow.name, kShownRow.label).empty())
+            return shown;
         if (nested_)
             return nullptr;
-        for (const frame::TreeEntry& entry : frame::TreeOf(GetDlgItem(view, kGroupTreeId))) {
-            SendMessageW(GetDlgItem(view, kGroupTreeId), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(entry.item));
+        for (int group = 0; group < 3; ++group) {
+            frame::SelectListItem(GetDlgItem(view, kIconViewGroupListId), group);
             DispatchPending();
-            if (!frame::GridLine(grid, kShownRow.name, kShownRow.label).empty())
-                return grid;
+            if (!Shows(iconId_))
+                return nullptr;
+            HWND tabs = GetDlgItem(view, kIconViewTabControlId);
+            const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+            for (int tab = 0; tab < count; ++tab)
+                if (frame::TabTitle(tabs, tab) == u"Analog Input 1") {
+                    frame::FocusTab(tabs, tab);
+                    DispatchPending();
+                    HWND grid = ShownIconGrid(view);
+                    return grid != nullptr && !frame::GridLine(grid, kShownRow.name, kShownRow.label).empty() ? grid
+                                                                                                             : nullptr;
+                }
         }
         return nullptr;
     }
-    HWND shown = ShownIconGrid(view);
-    if (shown != nullptr && !frame::GridLine(shown, kShownRow.name, kShownRow.label).empty())
-        return shown;
+    if (!Shows(tableId_)) {
+        if (nested_)
+            return nullptr;
+        const frame::OpeningReport opened =
+            Host().OpenClass(configured_->Dtm(), u"NORVEL_K7140.TableView", frame::UserInterfaceHost::FunctionCall(0));
+        if (opened.hr != S_OK || Host().Open().empty()) {
+            log_->Note("the TableView did not open: " + frame::HresultText(opened.hr));
+            return nullptr;
+        }
+        tableId_ = Host().Open().back().invokeId;
+        tableDropping_ = false;
+        log_->Note("opened the TableView");
+        EXPECT_TRUE(WorkerToldAll(u"the view opened"));
+    }
+    HWND view = WindowOfView(tableId_);
+    HWND grid = GetDlgItem(view, kTableGridId);
+    if (!frame::GridLine(grid, kShownRow.name, kShownRow.label).empty())
+        return grid;
     if (nested_)
         return nullptr;
-    for (int group = 0; group < 3; ++group) {
-        frame::SelectListItem(GetDlgItem(view, kIconViewGroupListId), group);
+    for (const frame::TreeEntry& entry : frame::TreeOf(GetDlgItem(view, kGroupTreeId))) {
+        SendMessageW(GetDlgItem(view, kGroupTreeId), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(entry.item));
         DispatchPending();
-        if (!Shows(id))
-            return nullptr;
-        HWND tabs = GetDlgItem(view, kIconViewTabControlId);
-        const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
-        for (int tab = 0; tab < count; ++tab)
-            if (frame::TabTitle(tabs, tab) == u"Analog Input 1") {
-                frame::FocusTab(tabs, tab);
-                DispatchPending();
-                HWND grid = ShownIconGrid(view);
-                return grid != nullptr && !frame::GridLine(grid, kShownRow.name, kShownRow.label).empty() ? grid : nullptr;
-            }
+        if (!frame::GridLine(grid, kShownRow.name, kShownRow.label).empty())
+            return grid;
     }
     return nullptr;
 }
@@ -131,7 +172,28 @@ void ViewsWalk::TypeInGrid(bool table, unsigned pick)
 {
     HWND grid = GridRow(table);
     const TypedRow& row = kTypedRows[pick % std::size(kTypedRows)];
-    const std::string line = grid == nullptr ? std::string() : frame::GridLine(grid, row.name, row.label);
+    const TypedValue& typed = row.values[pick / std::size(kTypedRows) % row.values.size()];
+    TypeInto(grid, table, row.id, row.name, row.label, typed.text, typed.stores);
+}
+
+void ViewsWalk::TypeSensor2Bias(unsigned pick)
+{
+    HWND view = IconViewWindow();
+    if (view == nullptr) {
+        log_->Note("no IconView is open");
+        return;
+    }
+    HWND grid = ShownIconGrid(view);
+    if ((grid == nullptr || frame::GridLine(grid, kSensor2Bias.name, kSensor2Bias.label).empty()) && !nested_)
+        grid = IconViewTab(kTransducerGroup, u"Sensor2");
+    const TypedValue& typed = kSensor2Bias.values[pick % kSensor2Bias.values.size()];
+    TypeInto(grid, false, kSensor2Bias.id, kSensor2Bias.name, kSensor2Bias.label, typed.text, typed.stores);
+}
+
+void ViewsWalk::TypeInto(HWND grid, bool table, ULONG id, const char* name, const char* label, const char16_t* text,
+                         const char16_t* stores)
+{
+    const std::string line = grid == nullptr ? std::string() : frame::GridLine(grid, name, label);
     if (line.empty()) {
         log_->Note("the row is not shown");
         return;
@@ -140,23 +202,21 @@ void ViewsWalk::TypeInGrid(bool table, unsigned pick)
         log_->Note("the row is read-only: " + line);
         return;
     }
-    const TypedValue& typed = row.values[pick / std::size(kTypedRows) % row.values.size()];
-    frame::TypeIntoGrid(grid, row.name, row.label, typed.text);
+    frame::TypeIntoGrid(grid, name, label, text);
     DispatchPending();
     GridEntry entry;
-    entry.name = row.name;
-    entry.label = row.label;
-    entry.text = typed.text;
-    if (typed.stores != nullptr)
-        entry.stores = typed.stores;
+    entry.id = id;
+    entry.name = name;
+    entry.label = label;
+    entry.text = text;
+    if (stores != nullptr)
+        entry.stores = stores;
     entry.view = table ? tableId_ : iconId_;
     entry.table = table;
     entry.grid = grid;
-    entry.held = ValueText(row.id);
     entry.step = log_->Steps();
-    entries_[row.id] = entry;
-    log_->Note("typed \"" + Narrow(typed.text) + "\" for " + std::to_string(row.id) + ": " +
-               frame::GridLine(grid, row.name, row.label));
+    entries_[{entry.view, id}] = entry;
+    log_->Note("typed \"" + Narrow(text) + "\" for " + std::to_string(id) + ": " + frame::GridLine(grid, name, label));
 }
 
 void ViewsWalk::SwitchIconGroup(unsigned pick)
@@ -170,6 +230,8 @@ void ViewsWalk::SwitchIconGroup(unsigned pick)
     const int selected = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
     const int group = (selected + 1 + static_cast<int>(pick % 2)) % 3;
     log_->Note("group " + std::to_string(selected) + " to " + std::to_string(group));
+    if (!nested_)
+        step_.gridStored = iconId_;
     frame::SelectListItem(list, group);
     DispatchPending();
 }
@@ -180,6 +242,12 @@ void ViewsWalk::CloseIconView()
     if (view == nullptr) {
         log_->Note("no IconView is open");
         return;
+    }
+    if (!CanPress(GetDlgItem(view, kIconViewCloseId)))
+        return;
+    if (!nested_) {
+        step_.gridStored = iconId_;
+        step_.userIconClose = true;
     }
     frame::UiDriver(view).Click(GetDlgItem(view, kIconViewCloseId));
     DispatchPending();
@@ -193,7 +261,11 @@ void ViewsWalk::PressInTableView(unsigned pick)
         return;
     }
     const int button = pick % 3 == 0 ? kViewApplyId : pick % 3 == 1 ? kViewOkId : kViewCancelId;
+    if (!CanPress(GetDlgItem(view, button)))
+        return;
     tableDropping_ = button == kViewCancelId;  // what OK or Apply closes over is no Cancel's
+    if (!nested_ && button != kViewCancelId)
+        step_.gridStored = tableId_;
     frame::UiDriver(view).Click(GetDlgItem(view, button));
     DispatchPending();
 }
@@ -208,6 +280,8 @@ void ViewsWalk::FrameClosesGrid(unsigned pick)
     }
     if (table)
         tableDropping_ = true;
+    else
+        step_.frameClosedIconView = true;
     VARIANT_BOOL closed = VARIANT_FALSE;
     const HRESULT hr = Host().Close(ScopedBstr(id).Get(), &closed);
     log_->Note("the frame's Close answered " + frame::HresultText(hr));
@@ -216,7 +290,7 @@ void ViewsWalk::FrameClosesGrid(unsigned pick)
 void ViewsWalk::GridViewClosed(const std::u16string& invokeId, const std::string& how)
 {
     log_->Note(how);
-    for (auto& [id, entry] : entries_)
+    for (auto& [key, entry] : entries_)
         if (entry.view == invokeId && entry.table && tableDropping_)
             entry.givenUp = true;
     tableDropping_ = false;
@@ -227,11 +301,11 @@ void ViewsWalk::GridViewClosed(const std::u16string& invokeId, const std::string
 void ViewsWalk::NoteStoredEntries()
 {
     for (auto it = entries_.begin(); it != entries_.end();) {
-        if (!it->second.stores || ValueText(it->first) != *it->second.stores) {
+        if (!it->second.stores || ValueText(it->second.id) != *it->second.stores) {
             ++it;
             continue;
         }
-        log_->Note("the entry \"" + Narrow(it->second.text) + "\" for " + std::to_string(it->first) + " is stored");
+        log_->Note("the entry \"" + Narrow(it->second.text) + "\" for " + std::to_string(it->second.id) + " is stored");
         it = entries_.erase(it);
     }
 }

@@ -25,7 +25,9 @@ ViewsStep DrawViewsStep(WalkRandom& random, bool viewOpen, bool stepArmed, GridV
         {ViewsStepKind::Close, 2 * inView},
         {ViewsStepKind::TableViewStore, 2},
         {ViewsStepKind::Document, 2},
-        {ViewsStepKind::FrameCloses, 1 * inView},
+        // Right after an OK or Apply that left the view open, the second walk closes it from
+        // the frame more often: what that command left is what the close must not lose.
+        {ViewsStepKind::FrameCloses, (walked && grids.afterStayedOpen ? 8u : 1u) * inView},
         {ViewsStepKind::Language, 1},
         // A view opens only at once: inside the DTM's call the user types in one already open.
         {ViewsStepKind::TypeInIconView, walked && (grids.icon || step.place == ViewsStepPlace::Now) ? 4u : 0u},
@@ -33,10 +35,19 @@ ViewsStep DrawViewsStep(WalkRandom& random, bool viewOpen, bool stepArmed, GridV
         {ViewsStepKind::CloseIconView, walked && grids.icon ? 1u : 0u},
         {ViewsStepKind::TypeInTableView, walked && (grids.table || step.place == ViewsStepPlace::Now) ? 4u : 0u},
         {ViewsStepKind::TableViewButton, walked && grids.table ? 2u : 0u},
-        {ViewsStepKind::FrameClosesGrid, walked && (grids.icon || grids.table) ? 1u : 0u}});
+        {ViewsStepKind::FrameClosesGrid, walked && (grids.icon || grids.table) ? 1u : 0u},
+        {ViewsStepKind::ChooseOutputStatus, walked ? 3 * inView : 0u},
+        {ViewsStepKind::ChooseSecondOutputStatus, walked ? 2 * inView : 0u},
+        {ViewsStepKind::TypeSensor2Bias, walked && (grids.icon || step.place == ViewsStepPlace::Now) ? 3u : 0u}});
     step.answer = random.Weighted(std::vector<std::pair<Answer, unsigned>>{
         {Answer::Yes, 3}, {Answer::No, 1}, {Answer::Cancel, step.kind == ViewsStepKind::FrameCloses ? 0u : 1u}});
     step.pick = random.Below(12);
+    if (walked && step.kind == ViewsStepKind::FrameCloses && random.OneIn(2))
+        step.insideTheClose = random.Weighted(std::vector<std::pair<ViewsStepKind, unsigned>>{
+            {ViewsStepKind::ChooseChannel, 2},
+            {ViewsStepKind::ChooseMode, 1},
+            {ViewsStepKind::ChooseOutputStatus, 2},
+            {ViewsStepKind::ChooseSecondOutputStatus, 1}});
     return step;
 }
 
@@ -108,6 +119,19 @@ std::string Describe(const ViewsStep& step)
     case ViewsStepKind::FrameClosesGrid:
         text = std::string("the frame closes the ") + (step.pick % 2 == 0 ? "IconView" : "TableView");
         break;
+    case ViewsStepKind::ChooseOutputStatus:
+        text = "choose the first output's status";
+        break;
+    case ViewsStepKind::ChooseSecondOutputStatus:
+        text = "choose the second output's status";
+        break;
+    case ViewsStepKind::TypeSensor2Bias:
+        text = "type sensor 2's bias into the IconView";
+        break;
+    }
+    if (step.insideTheClose) {
+        const std::string inside = Describe(ViewsStep{*step.insideTheClose});
+        text += ", the user's \"" + inside.substr(0, inside.find(" (pick")) + "\" armed inside its close";
     }
     text += " (pick " + std::to_string(step.pick) + ")";
     switch (step.place) {

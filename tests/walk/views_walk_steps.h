@@ -3,10 +3,12 @@
 // question) and in the IconView and the TableView (values typed in a row, the IconView's groups,
 // the buttons of both), and what the frame does meanwhile (the measurement type stored through the
 // TableView, a parameter document brought by SetParameters, the language switched, the view
-// closed), each made at
-// once or inside the DTM's next callback of a kind, while the dispatching frame's loop runs.
+// closed), each made at once or inside the DTM's next callback of a kind, while the dispatching
+// frame's loop runs. The second walk also chooses on a page of two rows and types sensor 2's
+// bias, and arms the user's next choice inside the frame's close.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "walk/walk.h"
@@ -31,6 +33,10 @@ enum class ViewsStepKind {
     TypeInTableView,  // the user types a value from the table into a row of the TableView (opened first)
     TableViewButton,  // the TableView's Apply, OK or Cancel
     FrameClosesGrid,  // the frame closes the IconView or the TableView
+    // The second walk's own:
+    ChooseOutputStatus,        // the first AI block's output status on the page of the outputs (MAN only)
+    ChooseSecondOutputStatus,  // the second AI block's, on the same page (its block kept in MAN)
+    TypeSensor2Bias,           // sensor 2's bias on the IconView's "Sensor2" page (opened first)
 };
 
 // Where a step is made: at once, or inside the DTM's next send to its worker or save request,
@@ -40,21 +46,35 @@ enum class ViewsStepPlace { Now, InsideSend, InsideSaveRequest };
 enum class Answer { Yes, No, Cancel };
 
 struct ViewsStep {
+    ViewsStep() = default;
+    ViewsStep(ViewsStepKind stepKind, ViewsStepPlace stepPlace = ViewsStepPlace::Now, Answer stepAnswer = Answer::Yes,
+              unsigned stepPick = 0, std::optional<ViewsStepKind> inside = std::nullopt)
+        : kind(stepKind), place(stepPlace), answer(stepAnswer), pick(stepPick), insideTheClose(inside)
+    {
+    }
+
     ViewsStepKind kind = ViewsStepKind::OpenView;
     ViewsStepPlace place = ViewsStepPlace::Now;
     Answer answer = Answer::Yes;  // to a question the step's close or write asks
     unsigned pick = 0;            // which item, page or value the step takes
+    // The frame's close of the view: the user's choice of this kind (with the same pick) armed
+    // inside it, at the DTM's first send to its worker once the close has asked its question,
+    // which is inside the store that lets the view go when the answer is Yes.
+    std::optional<ViewsStepKind> insideTheClose;
 };
 
-// The next step: the view opened when none is, at most one step armed at a time.
-// Whether the walk takes steps in the IconView and the TableView too (a walk without them
-// draws as it always has, so that its seeds keep their steps), and which of them are open.
+// What the draws go by: whether the walk takes steps in the IconView and the TableView too and
+// the second walk's other steps (a walk without them draws as it always has, so that its seeds
+// keep their steps), which grid views are open, and whether the user's last step was an OK or
+// Apply that left the view open.
 struct GridViewsOpen {
     bool walked = false;
     bool icon = false;
     bool table = false;
+    bool afterStayedOpen = false;
 };
 
+// The next step: the view opened when none is, at most one step armed at a time.
 ViewsStep DrawViewsStep(WalkRandom& random, bool viewOpen, bool stepArmed, GridViewsOpen grids = {});
 std::string Describe(const ViewsStep& step);
 const char* AnswerButton(Answer answer);

@@ -3,11 +3,14 @@
 // Close and answers its question, while the frame stores the measurement type through a
 // TableView, brings documents that change the measurement type or the target mode, and closes
 // the view; in the second walk the user also types valid and invalid values in a row of the
-// IconView and of the TableView, switches the IconView's groups and presses their buttons, and
-// the frame closes them; each step made at once or inside the DTM's next callback of a kind, the
-// dispatching frame's loop running there. After every step no choice of the user's is lost in
-// silence; at the end the frame closes the view, answered Yes, and the DTM holds what the view
-// still showed.
+// IconView and of the TableView and sensor 2's bias in the IconView, chooses the statuses of the
+// two blocks' outputs on one page (editable only in MAN), switches the IconView's groups and
+// presses their buttons, and the frame closes them,
+// more often right after an OK or Apply that stayed open, with the user's next choice armed
+// inside its close; each step made at once or inside the DTM's next callback of a kind, the
+// dispatching frame's loop running there. After every step no choice or entry of the user's is
+// lost in silence and every refusal holds its rules (views_walk_world.h); at the end the frame
+// closes the views, answered Yes, and the DTM holds what they still showed.
 // Seeds: walk.h (K7140_WALK_SEEDS=N runs seeds 0 to N-1, K7140_WALK_SEED=S seed S alone; a
 // failing seed prints its steps and how to replay it).
 #include <initializer_list>
@@ -24,6 +27,31 @@ TEST_P(ViewsWalk, LosesNoChoiceInSilence)
     Take(ViewsStep{ViewsStepKind::OpenView});
     while (log_->Steps() < kStepsPerWalk && !::testing::Test::HasFailure()) {
         Take(DrawViewsStep(*random_, ViewShown(), StepArmed()));
+        CheckChoices();
+    }
+    End();
+}
+
+// The second walk, with the IconView and the TableView and the steps of its own; the second AI
+// block in MAN, so that its output's status may be chosen.
+class EntriesWalk : public ViewsWalk {
+protected:
+    void SetUp() override
+    {
+        ViewsWalk::SetUp();
+        if (HasFatalFailure())
+            return;
+        VARIANT_BOOL done = VARIANT_FALSE;
+        ASSERT_EQ(access_->ApplyParameterValue(ScopedVariant(ULONG{968}).Get(), ScopedVariant(LONG{16}).Get(), &done), S_OK);
+        ASSERT_EQ(done, VARIANT_TRUE);
+    }
+};
+
+TEST_P(EntriesWalk, LosesNoEntryInSilence)
+{
+    Take(ViewsStep{ViewsStepKind::OpenView});
+    while (log_->Steps() < kStepsPerWalk && !::testing::Test::HasFailure()) {
+        Take(DrawViewsStep(*random_, ViewShown(), StepArmed(), GridViews()));
         CheckChoices();
     }
     End();
@@ -66,24 +94,82 @@ TEST_P(FixedViewsWalk, OkShowsAChannelItsModeLockedRefused)
     Walk({{OpenView}, {ChooseChannel}, {ChooseMode}, {Ok}});
 }
 
-// The same, the user typing valid and invalid values in a row of the IconView and of the
-// TableView too, switching the IconView's groups and pressing their buttons.
-TEST_P(ViewsWalk, LosesNoEntryInSilence)
+// The second walk's seed 510 as it once went: the user's Close of the view answered No, armed
+// long before, runs inside the end's close of the IconView and gives the channel chosen in the
+// view up; the end learns from that close as a step does, where it took the channel as lost.
+TEST_P(FixedViewsWalk, TheEndLearnsFromTheClosesItMakes)
 {
-    Take(ViewsStep{ViewsStepKind::OpenView});
-    while (log_->Steps() < kStepsPerWalk && !::testing::Test::HasFailure()) {
-        Take(DrawViewsStep(*random_, ViewShown(), StepArmed(), GridViews()));
-        CheckChoices();
-    }
-    End();
+    using enum ViewsStepKind;
+    using enum ViewsStepPlace;
+    Walk({{OpenView},
+          {Ok, InsideSend, Answer::Yes, 4},
+          {Close, Now, Answer::Yes, 10},
+          {TypeInIconView, Now, Answer::Yes, 4},
+          {Close, InsideSend, Answer::Cancel, 8},
+          {OpenView, Now, Answer::Yes, 10},
+          {TypeInIconView, Now, Answer::Yes, 5},
+          {ChooseChannel, InsideSaveRequest, Answer::Yes, 0},
+          {ChooseMode, Now, Answer::Yes, 4},
+          {ChooseChannel, Now, Answer::Yes, 2},
+          {TableViewStore, Now, Answer::Yes, 6},
+          {ChooseChannel, InsideSaveRequest, Answer::Yes, 11},
+          {TypeInIconView, Now, Answer::Yes, 11},
+          {TypeInIconView, Now, Answer::Yes, 1},
+          {ChooseMode, Now, Answer::Yes, 1},
+          {Close, InsideSend, Answer::No, 5}});
+}
+
+// The user's Close answered Cancel leaves the view open with no close in progress: the frame's
+// later close asks about the channel chosen since, and its Yes stores it, where the close taken
+// as still going on let the view go without a word.
+TEST_P(FixedViewsWalk, FramesCloseAfterACloseAnsweredCancelAsks)
+{
+    using enum ViewsStepKind;
+    Walk({{OpenView},
+          {ChooseChannel, ViewsStepPlace::Now, Answer::Yes, 0},
+          {Close, ViewsStepPlace::Now, Answer::Cancel},
+          {ChooseChannel, ViewsStepPlace::Now, Answer::Yes, 1},
+          {FrameCloses, ViewsStepPlace::Now, Answer::Yes}});
+}
+
+// Sensor 2's bias typed on the IconView's "Sensor2" page, then the TableView stores the
+// measurement type that leaves sensor 2 unused: the IconView's Close stops on the entry, shown
+// refused, where the store skipped the row out of reach and closed as though it had stored it.
+TEST_P(FixedViewsWalk, AnEntryAnotherStoreTookOutOfReachStopsTheIconViewsClose)
+{
+    using enum ViewsStepKind;
+    Walk({{TypeSensor2Bias, ViewsStepPlace::Now, Answer::Yes, 0},
+          {TableViewStore, ViewsStepPlace::Now, Answer::Yes, 2},
+          {CloseIconView}});
+}
+
+// A value the row refuses, typed into the IconView: its Close stays open over it, shown
+// refused, where the page the refusal left unchanged was passed by, or stored past it.
+TEST_P(FixedViewsWalk, TheIconViewsCloseStaysOpenOverARefusedEntry)
+{
+    using enum ViewsStepKind;
+    Walk({{TypeInIconView, ViewsStepPlace::Now, Answer::Yes, 7}, {CloseIconView}});
+}
+
+// A text sensor 2's bias cannot be read as, typed into the IconView: it changes its page as a
+// refused value does, so that the Close stops there, where the page left clean was passed by.
+TEST_P(FixedViewsWalk, TheIconViewsCloseStaysOpenOverATextItCannotRead)
+{
+    using enum ViewsStepKind;
+    Walk({{TypeSensor2Bias, ViewsStepPlace::Now, Answer::Yes, 2}, {CloseIconView}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixed, FixedViewsWalk, ::testing::Values(0u), SeedName);
 
-// CI's seeds: in 0 the TableView stores a measurement type whose channel list lacks the channel
-// the user chose and has not applied (a list that dropped the waiting choice left an empty box
-// marked modified); 1 is a second walk of its own.
-INSTANTIATE_TEST_SUITE_P(Seeds, ViewsWalk, ::testing::ValuesIn(WalkSeeds({0, 1})), SeedName);
+// CI's seeds of the first walk: in 0 the TableView stores a measurement type whose channel list
+// lacks the channel the user chose and has not applied (a list that dropped the waiting choice
+// left an empty box marked modified); 1 is a second walk of its own; in 722 the frame's close
+// comes inside the user's Apply, whose write of MAN makes the channel read-only: the close finds
+// nothing left to ask about, and the channel's choice went out of reach with the view.
+INSTANTIATE_TEST_SUITE_P(Seeds, ViewsWalk, ::testing::ValuesIn(WalkSeeds({0, 1, 722})), SeedName);
+// CI's seeds of the second walk: in 7 the frame lets the IconView go over a page that holds a
+// refused entry beside a valid one, which its store stores.
+INSTANTIATE_TEST_SUITE_P(Seeds, EntriesWalk, ::testing::ValuesIn(WalkSeeds({0, 7})), SeedName);
 
 }  // namespace
 }  // namespace k7140::test

@@ -32,12 +32,18 @@ frame::Callback CallbackOf(ViewsStepPlace place)
     }
 }
 
-}  // namespace
+const char16_t* ButtonOf(Answer answer)
+{
+    return answer == Answer::Yes ? u"buttonYes" : answer == Answer::No ? u"buttonNo" : u"buttonCancel";
+}
 
-namespace {
-
-const WalkRow kChannelRow{882, u"Device\\Change Channel\\AI Block Channel 1", 4145};
-const WalkRow kModeRow{kTargetMode, u"Device\\Device Mode\\Analog Input 1 Block Mode", 4125};
+const WalkRow kChannelRow{882, u"Device\\Change Channel\\AI Block Channel 1", 4145, {}};
+const WalkRow kModeRow{kTargetMode, u"Device\\Device Mode\\Analog Input 1 Block Mode", 4125, {}};
+// The page of the outputs: the statuses of the first and the second AI block's output, each
+// editable only while its block is in MAN; the walk chooses among "Bad", "Bad, Not connected"
+// and "Bad, Out of service".
+const WalkRow kOutputStatusRow{870, u"View\\Display\\Output", 4242, {0, 8, 28}};
+const WalkRow kSecondOutputStatusRow{988, u"View\\Display\\Output", 4250, {0, 8, 28}};
 
 }  // namespace
 
@@ -49,6 +55,21 @@ void ViewsWalk::SetUp()
     if (HasFatalFailure())
         return;
     Frame().dialogButton = u"buttonYes";
+    // Each question is answered as the close that asks it means to, its answer taken as it
+    // comes: a step armed inside the question's call may close again and mean another.
+    Log()->onCall = [this](const frame::RecordedCall& call) {
+        if (call.method != "UserDialog")
+            return;
+        answers_.push_back(answering_);
+        Frame().dialogScript.push_back(ButtonOf(answering_));
+        if (!insideTheClose_)
+            return;
+        // The user's step armed for the frame's close: at the DTM's next send to its worker,
+        // inside the store that lets the view go when the answer is Yes.
+        const ViewsStep inside = *std::exchange(insideTheClose_, std::nullopt);
+        armedAt_ = log_->Steps();
+        During(frame::Callback::Send, 1, [this, inside] { RunInside(inside); });
+    };
     for (const auto& [id, value] : {std::pair{kTargetMode, kOutOfService}, std::pair{kMeasurementType, kAverage}}) {
         VARIANT_BOOL done = VARIANT_FALSE;
         ASSERT_EQ(access_->ApplyParameterValue(ScopedVariant(id).Get(), ScopedVariant(value).Get(), &done), S_OK);
@@ -56,45 +77,73 @@ void ViewsWalk::SetUp()
     }
 }
 
+void ViewsWalk::TearDown()
+{
+    Log()->onCall = nullptr;
+    ViewsUnderADispatchingFrame::TearDown();
+}
+
+void ViewsWalk::BeginStep(const std::string& what)
+{
+    log_->Step(what);
+    step_ = StepRecord{};
+    step_.answers = answers_.size();
+    step_.viewShown = ViewShown();
+    answering_ = Answer::Yes;  // any question but a close's
+}
+
+void ViewsWalk::RunInside(const ViewsStep& step)
+{
+    step_.armedRan = true;
+    log_->Note("inside the callback: " + Describe(ViewsStep{step.kind, ViewsStepPlace::Now, step.answer, step.pick}));
+    // What the call made read-only before the user acts there went to the caller, not to the
+    // user's own command; what the DTM holds already (a write of the view's in flight stores
+    // its value first) is the user's stored word.
+    NoteStoredChoices();
+    NoteSettledChoices();
+    const bool wasNested = std::exchange(nested_, true);
+    Act(step);
+    nested_ = wasNested;
+    NoteSettledChoices();
+    // What the DTM holds now is the user's word, whatever the call the step ran in stores after
+    // it.
+    NoteStoredChoices();
+    NoteStoredEntries();
+}
+
 void ViewsWalk::Take(const ViewsStep& step)
 {
-    log_->Step(Describe(step));
+    BeginStep(Describe(step));
     const std::size_t asked = Log()->CallsOf("UserDialog").size();
-    pendingClose_.reset();
-    const bool shown = ViewShown();
-    Frame().dialogButton = u"buttonYes";  // any question but a close's
     if (step.place == ViewsStepPlace::Now || step.kind == ViewsStepKind::OpenView) {
         Act(step);
     } else {
         armedAt_ = log_->Steps();
-        During(CallbackOf(step.place), 1, [this, step] {
-            log_->Note("inside the callback: " + Describe(ViewsStep{step.kind, ViewsStepPlace::Now, step.answer, step.pick}));
-            // What the call made read-only or refused before the user acts there went to the
-            // caller, not to the user's own command; what the DTM holds already (a write of the
-            // view's in flight stores its value first) is the user's stored word.
-            NoteStoredChoices();
-            NoteSettledChoices();
-            nested_ = true;
-            Act(step);
-            nested_ = false;
-            NoteSettledChoices();
-            // What the DTM holds now is the user's word, whatever the call the step ran in
-            // stores after it.
-            NoteStoredChoices();
-            NoteStoredEntries();
-        });
+        During(CallbackOf(step.place), 1, [this, step] { RunInside(step); });
     }
     Settle();
+    FinishStep(asked);
+    // The second walk closes the view from the frame more often right after an OK or Apply of
+    // the user's that left it open.
+    lastStayedOpen_ = step.place == ViewsStepPlace::Now &&
+                      (step.kind == ViewsStepKind::Ok || step.kind == ViewsStepKind::Apply) && ViewShown();
+}
+
+void ViewsWalk::FinishStep(std::size_t asked)
+{
     if (!tableId_.empty() && !Shows(tableId_))
         GridViewClosed(tableId_, "the TableView closed");
     if (!iconId_.empty() && !Shows(iconId_)) {
         log_->Note("the IconView closed");
         iconId_.clear();
     }
-    if (Log()->CallsOf("UserDialog").size() > asked)
-        log_->Note("the frame was asked " + std::to_string(Log()->CallsOf("UserDialog").size() - asked) + " time(s)");
-    if (shown && !ViewShown() && !pendingClose_)
-        log_->Note("the view closed");
+    if (Log()->CallsOf("UserDialog").size() > asked) {
+        std::string answers;
+        for (std::size_t at = step_.answers; at < answers_.size(); ++at)
+            answers += std::string(answers.empty() ? "" : ", ") + AnswerButton(answers_[at]);
+        log_->Note("the frame was asked " + std::to_string(Log()->CallsOf("UserDialog").size() - asked) +
+                   " time(s), answered " + answers);
+    }
     LearnFromClose();
 }
 
@@ -106,22 +155,27 @@ void ViewsWalk::End()
         if (!Shows(*id))
             continue;
         const std::u16string closing = *id;
-        log_->Step(std::string("the walk ends: the frame closes the ") + (id == &iconId_ ? "IconView" : "TableView"));
-        if (id == &tableId_)
+        const bool icon = id == &iconId_;
+        BeginStep(std::string("the walk ends: the frame closes the ") + (icon ? "IconView" : "TableView"));
+        const std::size_t asked = Log()->CallsOf("UserDialog").size();
+        if (icon)
+            step_.frameClosedIconView = true;
+        else
             tableDropping_ = true;
         VARIANT_BOOL closed = VARIANT_FALSE;
         Host().Close(ScopedBstr(closing).Get(), &closed);
         Settle();
-        if (id == &tableId_ && !Shows(closing))
-            GridViewClosed(closing, "the TableView closed");
+        // A step armed before may run inside this close too (the user's Close of the view,
+        // answered No): the end learns from it as a step does.
+        FinishStep(asked);
         CheckChoices();
     }
     if (ViewShown()) {
-        log_->Step("the walk ends: the frame closes the view, answered Yes");
-        pendingClose_.reset();
-        CloseFromTheFrame(Answer::Yes);
+        BeginStep("the walk ends: the frame closes the view, answered Yes");
+        const std::size_t asked = Log()->CallsOf("UserDialog").size();
+        CloseFromTheFrame(Answer::Yes, std::nullopt);
         Settle();
-        LearnFromClose();
+        FinishStep(asked);
     }
     CheckChoices();
 }
@@ -137,6 +191,12 @@ void ViewsWalk::Act(const ViewsStep& step)
         return;
     case ViewsStepKind::ChooseMode:
         Choose(kModeRow, step.pick);
+        return;
+    case ViewsStepKind::ChooseOutputStatus:
+        Choose(kOutputStatusRow, step.pick);
+        return;
+    case ViewsStepKind::ChooseSecondOutputStatus:
+        Choose(kSecondOutputStatusRow, step.pick);
         return;
     case ViewsStepKind::SwitchPage:
         SwitchPage(step.pick);
@@ -156,14 +216,21 @@ void ViewsWalk::Act(const ViewsStep& step)
     case ViewsStepKind::Document:
         BringDocument(step.pick);
         return;
-    case ViewsStepKind::FrameCloses:
-        CloseFromTheFrame(step.answer);
+    case ViewsStepKind::FrameCloses: {
+        std::optional<ViewsStep> inside;
+        if (step.insideTheClose)
+            inside = ViewsStep{*step.insideTheClose, ViewsStepPlace::Now, Answer::Yes, step.pick};
+        CloseFromTheFrame(step.answer, inside);
         return;
+    }
     case ViewsStepKind::Language:
         SwitchLanguage();
         return;
     case ViewsStepKind::TypeInIconView:
         TypeInGrid(false, step.pick);
+        return;
+    case ViewsStepKind::TypeSensor2Bias:
+        TypeSensor2Bias(step.pick);
         return;
     case ViewsStepKind::SwitchIconGroup:
         SwitchIconGroup(step.pick);
@@ -267,6 +334,21 @@ std::optional<LONG> ValueOfItem(std::u16string_view text)
     return std::nullopt;
 }
 
+std::optional<LONG> ViewsWalk::ItemValue(const WalkRow& row, HWND combo, LRESULT index)
+{
+    if (row.values.empty())
+        return ValueOfItem(ComboText(combo, index));
+    const LONG value = static_cast<LONG>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
+    if (std::find(row.values.begin(), row.values.end(), value) == row.values.end())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<LONG> ViewsWalk::ShownValue(const UserChoice& choice)
+{
+    return ItemValue(*choice.row, choice.combo, SendMessageW(choice.combo, CB_GETCURSEL, 0, 0));
+}
+
 void ViewsWalk::Choose(const WalkRow& row, unsigned pick)
 {
     HWND combo = RowCombo(row);
@@ -276,22 +358,26 @@ void ViewsWalk::Choose(const WalkRow& row, unsigned pick)
     }
     const std::u16string shown = ShownIn(combo);
     std::vector<std::u16string> items;
+    std::vector<LONG> values;
     const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i)
-        if (ComboText(combo, i) != shown && ValueOfItem(ComboText(combo, i)))
+        if (const std::optional<LONG> value = ItemValue(row, combo, i); ComboText(combo, i) != shown && value) {
             items.push_back(ComboText(combo, i));
+            values.push_back(*value);
+        }
     if (items.empty()) {
         log_->Note("nothing else to choose from \"" + Narrow(shown) + "\"");
         return;
     }
-    const std::u16string item = items[pick % items.size()];
+    const std::size_t at = pick % items.size();
+    const std::u16string item = items[at];
     const bool chosen = frame::UiDriver(ViewWindow()).Choose(combo, item);
     DispatchPending();
     if (!chosen || ShownIn(combo) != item) {
         log_->Note("\"" + Narrow(item) + "\" not chosen: the box shows \"" + Narrow(ShownIn(combo)) + "\"");
         return;
     }
-    choices_[row.id] = UserChoice{item, *ValueOfItem(item), combo, log_->Steps(), views_};
+    choices_[row.combo] = UserChoice{&row, item, values[at], combo, log_->Steps(), views_, std::nullopt};
     log_->Note("chose \"" + Narrow(item) + "\" for " + std::to_string(row.id) + " over \"" + Narrow(shown) + "\"");
 }
 
@@ -321,71 +407,99 @@ void ViewsWalk::Press(int button, Answer answer)
         log_->Note("no view is open");
         return;
     }
-    // A click reaches only a button the user can see and press: one under another window,
-    // or disabled, does nothing, and a close the user cancelled before goes on.
     HWND pressed = GetDlgItem(window, button);
-    RECT place{};
-    GetWindowRect(pressed, &place);
-    const POINT middle{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
-    if (WindowFromPoint(middle) != pressed || !IsWindowEnabled(pressed)) {
-        log_->Note("the button cannot be pressed");
+    if (!CanPress(pressed))
         return;
+    if (!nested_) {
+        step_.userOk = step_.userOk || button == kViewOkId;
+        step_.userApply = step_.userApply || button == kViewApplyId;
+        step_.userClose = step_.userClose || button == kViewCancelId;
     }
-    if (button == kViewOkId || button == kViewCancelId)
-        closeCancelled_ = false;
     if (button == kViewCancelId)
-        Asking(answer, false);
+        answering_ = answer;
     frame::UiDriver(window).Click(pressed);
     DispatchPending();
 }
 
-void ViewsWalk::CloseFromTheFrame(Answer answer)
+bool ViewsWalk::CanPress(HWND button)
+{
+    // A click reaches only a button the user can see and press: one under another window (a
+    // view the frame shows over it), or disabled, does nothing.
+    RECT place{};
+    GetWindowRect(button, &place);
+    const POINT middle{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+    if (WindowFromPoint(middle) == button && IsWindowEnabled(button))
+        return true;
+    log_->Note("the button cannot be pressed");
+    return false;
+}
+
+void ViewsWalk::CloseFromTheFrame(Answer answer, std::optional<ViewsStep> inside)
 {
     if (!ViewShown()) {
         log_->Note("no view is open");
         return;
     }
-    Asking(answer, true);
+    answering_ = answer;
+    step_.frameClosedView = true;
+    insideTheClose_ = inside;
     VARIANT_BOOL closed = VARIANT_FALSE;
     const HRESULT hr = Host().Close(ScopedBstr(invokeId_).Get(), &closed);
     log_->Note("the frame's Close answered " + frame::HresultText(hr));
 }
 
-void ViewsWalk::Asking(Answer answer, bool byTheFrame)
+std::optional<Answer> ViewsWalk::LastAnswer() const
 {
-    Frame().dialogButton = std::u16string(u"button") + (answer == Answer::Yes  ? u"Yes"
-                                                        : answer == Answer::No ? u"No"
-                                                                               : u"Cancel");
-    pendingClose_ = PendingClose{Log()->CallsOf("UserDialog").size(), answer, byTheFrame, closeCancelled_};
+    if (answers_.size() <= step_.answers)
+        return std::nullopt;
+    return answers_.back();
 }
 
 void ViewsWalk::LearnFromClose()
 {
-    if (!pendingClose_)
+    if (!step_.viewShown || ViewShown())
         return;
-    const PendingClose close = *pendingClose_;
-    pendingClose_.reset();
-    Frame().dialogButton = u"buttonYes";
-    const bool asked = Log()->CallsOf("UserDialog").size() > close.asked;
-    const bool closed = !ViewShown();
-    if (closed)
-        log_->Note("the view closed");
-    if (asked && close.answer == Answer::Cancel && !close.byTheFrame && !closed)
-        closeCancelled_ = true;
-    const bool givenUp = (asked && close.answer == Answer::No) || (close.byTheFrame && !asked && close.cancelledBefore);
-    // Let go by the frame, the view cannot stay open to show a channel that its own write of
-    // the mode made read-only (the mode's page is applied first): that choice goes with it.
-    if (closed && close.byTheFrame && close.answer == Answer::Yes && choices_.count(kChannelRow.id) != 0 &&
-        ValueText(kTargetMode) != std::u16string(kModes[2]) && !givenUp) {
-        log_->Note("the mode stored by the frame's close made the channel read-only: its choice goes with the view");
-        choices_.erase(kChannelRow.id);
+    if (insideTheClose_) {
+        log_->Note("the close asked nothing: the step armed inside it was not made");
+        insideTheClose_.reset();
     }
-    if (closed && givenUp && !choices_.empty()) {
-        log_->Note(asked ? "the user answered No: the choices are given up" : "the frame closed the view after Cancel");
+    const std::optional<Answer> last = LastAnswer();
+    if (last == Answer::No || last == Answer::Cancel) {
+        // The last word on the pages was No, or the frame's close answered Cancel (which goes
+        // ahead all the same): what they held is dropped by the user's answer.
+        if (!choices_.empty())
+            log_->Note(std::string("the view closed after a question answered ") + AnswerButton(*last) +
+                       ": the choices are given up");
         choices_.clear();
+        return;
     }
-    if (closed)
-        closeCancelled_ = false;
+    if (!step_.frameClosedView)
+        return;
+    // Let go by the frame, the view cannot stay open to show a choice whose row the DTM made
+    // read-only meanwhile, whatever the answer and whoever wrote: that choice went out of reach
+    // with the view, and the frame's close may close over any refusal.
+    for (auto it = choices_.begin(); it != choices_.end();) {
+        const UserChoice& choice = it->second;
+        const std::string what = "the choice \"" + Narrow(choice.text) + "\" for " + std::to_string(choice.row->id);
+        if (choice.refused) {
+            log_->Note("the frame's close closed over the refused " + what);
+            it = choices_.erase(it);
+        } else if (!DtmLetsEdit(choice.row->id)) {
+            log_->Note("the DTM holds " + std::to_string(choice.row->id) + " out of reach: " + what +
+                       " went with the view the frame let go");
+            it = choices_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+LONG ViewsWalk::DtmFlags(ULONG id) { return static_cast<LONG>(StateFlags(id)); }
+
+bool ViewsWalk::DtmLetsEdit(ULONG id)
+{
+    const LONG flags = DtmFlags(id);
+    return (flags & 0x01) != 0 && (flags & 0x08) == 0;
 }
 
 void ViewsWalk::StoreThroughTableView(unsigned pick)
@@ -473,19 +587,28 @@ void ViewsWalk::NoteStoredChoices()
 {
     for (auto it = choices_.begin(); it != choices_.end();) {
         const std::string value = std::to_string(it->second.value);
-        if (ValueText(it->first) != std::u16string(value.begin(), value.end())) {
+        if (ValueText(it->second.row->id) != std::u16string(value.begin(), value.end())) {
             ++it;
             continue;
         }
-        log_->Note("the choice \"" + Narrow(it->second.text) + "\" for " + std::to_string(it->first) + " is stored");
+        log_->Note("the choice \"" + Narrow(it->second.text) + "\" for " + std::to_string(it->second.row->id) +
+                   " is stored");
         it = choices_.erase(it);
     }
 }
 
 void ViewsWalk::StoredByOthers(ULONG id, const std::string& who)
 {
-    if (choices_.erase(id) != 0)
-        log_->Note(who + " stored " + std::to_string(id) + " over the user's choice");
+    // The views keep what the user chose or typed over another's store, and a later OK or store
+    // of theirs stores it: it is followed on.
+    for (const auto& [combo, choice] : choices_)
+        if (choice.row->id == id)
+            log_->Note(who + " stored " + std::to_string(id) + " under the user's choice \"" + Narrow(choice.text) +
+                       "\", which the view keeps");
+    for (const auto& [key, entry] : entries_)
+        if (key.second == id)
+            log_->Note(who + " stored " + std::to_string(id) + " under the user's entry \"" + Narrow(entry.text) +
+                       "\", which the view keeps");
 }
 
 void ViewsWalk::Settle()

@@ -1,15 +1,28 @@
 // What the walk of the views acts on: the built module's DTM online with the simulated
 // transmitter under the dispatching frame, the first AI block out of service (its channel is
 // writable only then), the measurement type averaging both sensors, and the Parametrization
-// view the user works in, with the IconView and the TableView beside it. The walk keeps the
-// user's last choice or entry of each row it chooses or types in, and who wrote the parameter
-// since.
+// view the user works in, with the IconView and the TableView beside it. The walk follows the
+// user's last choice or entry of each row it chooses or types in, view by view, until it is
+// stored, given up by the user, or settled by its row going out of reach.
+//
+// The rows: in the Parametrization view the first AI block's channel (882, alone on "Device\
+// Change Channel\AI Block Channel 1") and target mode (850, "Device\Device Mode\Analog Input 1
+// Block Mode"); in the second walk also the page "View\Display\Output", whose two editable rows
+// are the statuses of the first and the second AI block's output (870, 988), each editable only
+// while its block is in MAN. The second block stays in MAN; a store of another mode of the first
+// (the frame's document, the TableView's user, the user's own OK) takes 870 out of reach while
+// 988 stays, so that the page can hold a refused choice and a valid one. In the IconView and the
+// TableView the block's filter time and characterization type, and in the second walk sensor 2's
+// bias on the IconView's "Sensor2" page, which the measurement type 220 takes out of reach (the
+// TableView shows no row of sensor 2).
 #pragma once
 
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "integration/views_under_a_dispatching_frame.h"
 #include "walk/views_walk_steps.h"
@@ -17,43 +30,67 @@
 
 namespace k7140::test {
 
-// A row of the Parametrization view the user chooses in.
+// A row of the Parametrization view the user chooses in. Its items are taken by their texts,
+// in English or German, or, for a row whose list is long, among a few values the list holds.
 struct WalkRow {
     ULONG id;
     const char16_t* page;
     int combo;
+    std::vector<LONG> values;  // empty: the items the walk knows by text
 };
 
-// The user's last choice in a row that nobody has stored over since.
+// Where a followed row stands: in reach (editable and available), out of reach (read-only or
+// unavailable by the DTM's flags), or read-only for a moment only, while the DTM still lets the
+// parameter be edited (the view's editing switched off, as while the data-set lock is asked for).
+enum class Reach { InReach, OutOfReach, Moment };
+
+// A refusal the walk saw: at which step it first showed, and the row's reach then.
+struct Refusal {
+    std::size_t step = 0;
+    bool inReach = false;
+};
+
+// The user's last choice in a row of the Parametrization view.
 struct UserChoice {
+    const WalkRow* row = nullptr;
     std::u16string text;
     LONG value = 0;
     HWND combo = nullptr;
     std::size_t step = 0;  // the step that made it
     unsigned view = 0;     // the view it was made in, counted from 1
+    std::optional<Refusal> refused;
 };
 
-// The user's last entry typed in a grid row of the IconView or the TableView, that nobody has
-// stored over since.
+// The user's last entry typed in a grid row of the IconView or the TableView.
 struct GridEntry {
-    const char* name = "";   // the row's parameter in the data set, and its label
+    ULONG id = 0;
+    const char* name = "";  // the row's parameter in the data set, and its label
     const char* label = "";
     std::u16string text;
     std::optional<std::u16string> stores;  // what the DTM holds once stored; none: refused
     std::u16string view;                   // the invoke id of the view it was typed in
     bool table = false;                    // typed in the TableView, else in the IconView
     HWND grid = nullptr;
-    std::u16string held;  // what the DTM held when it was typed
     std::size_t step = 0;
     bool givenUp = false;  // the TableView's Cancel or the frame's close of it dropped it
+    std::optional<Refusal> refused;
 };
 
-// A close that may ask the frame: how many questions came before it and what it answers.
-struct PendingClose {
-    std::size_t asked = 0;
-    Answer answer = Answer::Yes;
-    bool byTheFrame = false;
-    bool cancelledBefore = false;  // the user's Close answered Cancel, no OK or Close since
+// What a step did that the checks after it judge by: the questions asked from where it began,
+// and the closes and the user's commands it made. A command counts when the user made it as the
+// step itself, not inside the DTM's call.
+struct StepRecord {
+    std::size_t answers = 0;           // the questions answered before the step
+    bool viewShown = false;            // the Parametrization view was open as the step began
+    bool frameClosedView = false;      // the frame closed the Parametrization view during it
+    bool frameClosedIconView = false;  // and the IconView
+    bool userOk = false;               // the user's OK reached its button
+    bool userApply = false;
+    bool userClose = false;            // the user's Close reached its button
+    bool userIconClose = false;        // the IconView's Close
+    std::u16string gridStored;         // the grid view whose store the user's command made
+    bool armedRan = false;             // a step armed before ran inside this one
+    bool refusalMet = false;           // a refusal first showed, or a command met a row out of reach
 };
 
 // The item of a combo box, and the one it shows; empty when none.
@@ -65,11 +102,13 @@ std::optional<LONG> ValueOfItem(std::u16string_view text);
 class ViewsWalk : public ViewsUnderADispatchingFrame, public ::testing::WithParamInterface<std::uint32_t> {
 protected:
     void SetUp() override;
+    void TearDown() override;
 
     // The step, at once or armed for the DTM's next callback of its kind; then the frame's loop
     // has run until the views settled.
     void Take(const ViewsStep& step);
-    // The end of the walk: the frame closes the view, its question answered Yes.
+    // The end of the walk: the frame closes the grid views and the view, its question answered
+    // Yes; each close is learnt from as a step's is.
     void End();
     // A step armed a few steps ago whose callback has not come yet; a later step may take its
     // place.
@@ -77,14 +116,14 @@ protected:
     // The user's view (the Parametrization view the walk opened last) is open.
     bool ViewShown();
 
-    // After every step: each choice that is the latest word on its parameter is stored in the
-    // DTM, or shown modified, or shown refused, or its row was made read-only, or the user
-    // gave it up (a close answered No, or answered Cancel and the view closed by the frame
-    // after). A choice the check settles is no longer followed.
+    // After every step: each choice is stored in the DTM, or shown modified, or shown refused,
+    // or its row went out of reach, or the user gave it up (a question answered No or Cancel as
+    // the view closed). A refusal must be warranted when it first shows, it stops the user's
+    // command that met it while its row is out of reach, and it stays shown while its row is in
+    // reach: the user's own OK or Close answered Yes does not close over it, the frame's close may.
     void CheckChoices();
-    // The same for the entries typed in the IconView and the TableView: each is stored, or its
-    // line shows it modified (the TableView's Apply on), or shown invalid, or its line is no
-    // longer editable, or the TableView that held it was cancelled or closed by the frame.
+    // The same for the entries typed in the IconView and the TableView; the TableView's Cancel or
+    // the frame's close of it gives its entries up.
     void CheckEntries();
     GridViewsOpen GridViews();
 
@@ -92,57 +131,98 @@ protected:
     std::optional<WalkRandom> random_;
 
 private:
+    // A step's log line and record begun; what follows it learnt once it settled.
+    void BeginStep(const std::string& what);
+    void FinishStep(std::size_t asked);
+    // A user's step armed before, made inside the DTM's call.
+    void RunInside(const ViewsStep& step);
     void Act(const ViewsStep& step);
     void OpenView();
     void Choose(const WalkRow& row, unsigned pick);
     void SwitchPage(unsigned pick);
     void Press(int button, Answer answer);
+    // Whether the user can press the button (seen, not under another window, and enabled); noted
+    // when not.
+    bool CanPress(HWND button);
     void StoreThroughTableView(unsigned pick);
     void BringDocument(unsigned pick);
-    void CloseFromTheFrame(Answer answer);
+    void CloseFromTheFrame(Answer answer, std::optional<ViewsStep> inside);
     void SwitchLanguage();
     void Settle();
     void TypeInGrid(bool table, unsigned pick);
+    void TypeSensor2Bias(unsigned pick);
+    void TypeInto(HWND grid, bool table, ULONG id, const char* name, const char* label, const char16_t* text,
+                  const char16_t* stores);
     void SwitchIconGroup(unsigned pick);
     void CloseIconView();
     void PressInTableView(unsigned pick);
     void FrameClosesGrid(unsigned pick);
     bool Shows(const std::u16string& invokeId);
     HWND WindowOfView(const std::u16string& invokeId);
+    // The IconView open, at once when none is; null when it is not (or not inside a call).
+    HWND IconViewWindow();
     // The grid that shows the row in the open view, after the view was opened at once when
     // none is; null when the row is not shown.
     HWND GridRow(bool table);
+    // The IconView's grid of the tab of the title in the group, shown; null when there is none.
+    HWND IconViewTab(int group, std::u16string_view title);
     void NoteStoredEntries();
     // A grid view the user closed or the frame let go: the TableView's entries in it are dropped.
     void GridViewClosed(const std::u16string& invokeId, const std::string& how);
-    // The parameter was stored by someone other than the user's view: its choice is no
-    // longer the latest word.
+    // The parameter was stored by someone other than the user's view: the choices and entries
+    // of it are followed on, as the views keep them.
     void StoredByOthers(ULONG id, const std::string& who);
     // The choices the DTM holds are settled.
     void NoteStoredChoices();
-    // The choices whose rows are shown read-only or refused are settled: inside a call of the
-    // DTM's, before the user's step there, someone else made them so; after a step of the
-    // frame's there, the view may go with the close the call served.
+    // Inside a call of the DTM's, before and after the user's step there: what the call made
+    // out of reach or refused before the user acts went to the caller; the choices so settled
+    // are no longer followed.
     void NoteSettledChoices();
-
-    void Asking(Answer answer, bool byTheFrame);
-    // After a close settled: a question answered No, or a frame's close after the user's
-    // Cancel, gave the user's choices up.
+    // The questions of the step, as they were answered, and what its closes did to the choices.
     void LearnFromClose();
+    // The DTM's state flags of a parameter (0 when it does not tell).
+    LONG DtmFlags(ULONG id);
+    bool DtmLetsEdit(ULONG id);
+    // Where a choice's or an entry's row stands now.
+    Reach ReachOf(const UserChoice& choice);
+    Reach ReachOf(const GridEntry& entry, const std::string& line);
+    // The last answer given since the step began; none when nothing was asked.
+    std::optional<Answer> LastAnswer() const;
+    // Whether a choice's page, or an entry's, is the one its view shows.
+    bool PageShown(const UserChoice& choice);
+    bool PageShown(const GridEntry& entry);
+    // Checks of a refusal as it first shows: why it may show, and that the user's command that
+    // met it out of reach stopped there. False when broken (noted).
+    bool RefusalWarranted(const std::string& what, bool outOfReach, bool listDropped, bool typedInvalid);
+    void CommandStoppedAt(const std::string& what, bool viewOpen, bool pageShown);
+    // A user's OK, or the IconView's Close, that left its view open, though nothing it could
+    // show was left: a refusal out of reach met before stops no later command.
+    void CheckStayedOpenForAReason();
 
     HWND ViewWindow();
     // The row's page shown, and its combo box.
     HWND RowCombo(const WalkRow& row);
+    // The value of a row's item the walk chooses; none for another item.
+    static std::optional<LONG> ItemValue(const WalkRow& row, HWND combo, LRESULT index);
+    static std::optional<LONG> ShownValue(const UserChoice& choice);
 
-    std::map<ULONG, UserChoice> choices_;
-    std::map<ULONG, GridEntry> entries_;
+    // The choices by the combo box's id (one view at a time); the entries by view and parameter.
+    std::map<int, UserChoice> choices_;
+    std::map<std::pair<std::u16string, ULONG>, GridEntry> entries_;
     std::u16string iconId_;
     std::u16string tableId_;
     bool tableDropping_ = false;  // the TableView's Cancel or the frame's close of it was made
     std::u16string invokeId_;
-    std::optional<PendingClose> pendingClose_;
-    bool closeCancelled_ = false;  // the user's Close answered Cancel, and no OK or Close since
-    bool nested_ = false;          // a step runs inside the DTM's callback
+    StepRecord step_;
+    std::optional<ViewsStep> lastStep_;
+    bool lastStayedOpen_ = false;  // the user's last step was an OK or Apply that left the view open
+    // The answers the frame gave to the DTM's questions, in order: each taken as the question
+    // comes, from what the close that asks means to answer.
+    std::vector<Answer> answers_;
+    Answer answering_ = Answer::Yes;
+    // A user's step armed inside the frame's next close of the view, once it asks.
+    std::optional<ViewsStep> insideTheClose_;
+    bool nested_ = false;  // a step runs inside the DTM's callback
     unsigned views_ = 0;
     bool german_ = false;
     std::size_t armedAt_ = 0;

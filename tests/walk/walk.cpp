@@ -1,7 +1,7 @@
 #include "walk/walk.h"
 
 #include <cstdio>
-#include <cstdlib>
+#include <optional>
 
 #include "support/seed_sweep.h"
 
@@ -9,8 +9,8 @@ namespace k7140::test {
 
 std::vector<std::uint32_t> WalkSeeds(std::initializer_list<std::uint32_t> ciSeeds)
 {
-    if (const char* one = std::getenv("K7140_WALK_SEED"))
-        return {static_cast<std::uint32_t>(std::strtoul(one, nullptr, 10))};
+    if (const std::optional<std::uint32_t> one = WholeNumberVariable("K7140_WALK_SEED"))
+        return {*one};
     const unsigned sweep = SweepSeedCount("K7140_WALK_SEEDS");
     if (sweep == 0)
         return ciSeeds;
@@ -27,7 +27,8 @@ std::string SeedName(const ::testing::TestParamInfo<std::uint32_t>& info)
 
 StepLog::~StepLog()
 {
-    if (!::testing::Test::HasFailure())
+    // K7140_WALK_LOG=1 prints the log of a walk that passed too: what a seed reaches.
+    if (!::testing::Test::HasFailure() && WholeNumberVariable("K7140_WALK_LOG").value_or(0) == 0)
         return;
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string text = "The walk of seed " + std::to_string(seed_) + ", " + std::to_string(steps_) + " steps:\n";

@@ -4,8 +4,9 @@
 // A walk is a parameterized test whose parameter is the seed. Without K7140_WALK_SEEDS it runs
 // the few seeds CI runs; with K7140_WALK_SEEDS=N it runs seeds 0 to N-1 instead:
 //   K7140_WALK_SEEDS=500 ./test_walk
-// K7140_WALK_SEED=S runs seed S alone. A failing seed prints its steps and how to replay it
-// alone, with the same steps on the same build, e.g.
+// K7140_WALK_SEED=S runs seed S alone; K7140_WALK_LOG=1 prints the steps of a walk that passes
+// too. A failing seed prints its steps and how to replay it alone, with the same steps on the
+// same build, e.g.
 //   K7140_WALK_SEED=17 ./test_walk --gtest_filter='Seeds/LockWalk.KeepsTheLockTrue/seed_17'
 #pragma once
 
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,11 @@ public:
         unsigned total = 0;
         for (const auto& [choice, weight] : choices)
             total += weight;
+        // A table that leaves nothing to draw is the walk's own fault: it says so rather than
+        // dividing by zero.
+        if (total == 0)
+            throw std::invalid_argument("WalkRandom::Weighted: every weight of the " + std::to_string(choices.size()) +
+                                        " choices is 0, so there is nothing to draw");
         unsigned drawn = Below(total);
         for (const auto& [choice, weight] : choices) {
             if (drawn < weight)
