@@ -583,20 +583,23 @@ constexpr CiPoint kNoViewToClose[] = {
 // (as above); the first sends of the Parametrization and the IconView, and the IconView's first
 // function notice, come while the view starts, before its pages can be edited; the first view
 // request of the TableView and the Parametrization is their close request, after their stores.
-// A view takes no input until the DTM holds the lock for it: the Parametrization's own
-// LockDataSet comes before the grant, and so may its first function notice and the first report
-// of its online upload, as the worker's thread and the frame's meet.
+// A view takes no input until the DTM holds the lock for it: each view's own LockDataSet comes
+// before the grant, and so may the Parametrization's first function notice, and the first report
+// and the first request of its online upload, as the worker's thread and the frame's meet.
 constexpr CiPoint kNothingToEdit[] = {
     {Scenario::TableViewApplyAndClose, Callback::FunctionEvent, Injection::EditStoredRow},
     {Scenario::TableViewApplyAndClose, Callback::Send, Injection::EditStoredRow},
     {Scenario::TableViewApplyAndClose, Callback::ViewRequest, Injection::EditStoredRow},
+    {Scenario::TableViewApplyAndClose, Callback::Lock, Injection::EditStoredRow},
     {Scenario::ParametrizationApplyAndClose, Callback::Send, Injection::EditStoredRow},
     {Scenario::ParametrizationApplyAndClose, Callback::ViewRequest, Injection::EditStoredRow},
     {Scenario::ParametrizationApplyAndClose, Callback::FunctionEvent, Injection::EditStoredRow},
     {Scenario::ParametrizationApplyAndClose, Callback::Lock, Injection::EditStoredRow},
     {Scenario::ParametrizationApplyAndClose, Callback::Progress, Injection::EditStoredRow},
+    {Scenario::ParametrizationApplyAndClose, Callback::Communication, Injection::EditStoredRow},
     {Scenario::IconViewApplyAndClose, Callback::FunctionEvent, Injection::EditStoredRow},
     {Scenario::IconViewApplyAndClose, Callback::Send, Injection::EditStoredRow},
+    {Scenario::IconViewApplyAndClose, Callback::Lock, Injection::EditStoredRow},
 };
 
 // CI points past the first callback of their kind. The Parametrization's fourth save request
