@@ -79,23 +79,27 @@ fi
 # The test folders run again under ThreadSanitizer; the benchmarks and the other test folders,
 # which the clang build has built, are left out here to keep the run short. This build takes no
 # precompiled headers, so that each source is seen to include what it uses.
-# It is built while the clang build's tests run, at a lower priority: those tests wait on the
-# simulated device, the frame's loop and workers for a good part of their time, and the build
-# takes the cores they leave idle. Its output is shown when it is done.
+# It is built while the clang build's tests run: those tests wait on the simulated device, the
+# frame's loop and workers for a good part of their time, and the build takes the cores they leave
+# idle. It runs at the tests' priority: a lower one would starve it on a busy machine, where the
+# rest of the build after the tests would then crawl. Its output is shown when it is done.
 tsan_folders=(platform dtm comm integration)
 tsan_build=build/tsan-gcc
 tsan_build_log="$tsan_build.log"
 cmake -S . -B "$tsan_build" -G Ninja -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Debug \
       -DK7140_TSAN=ON -DK7140_BENCH=OFF -DK7140_PRECOMPILED_HEADERS=OFF "-DK7140_TEST_FOLDERS=$(IFS=';'; echo "${tsan_folders[*]}")" \
       "${launcher[@]}" >/dev/null
-nice -n 10 ninja -C "$tsan_build" -j "$jobs" >"$tsan_build_log" 2>&1 &
+# Ninja is the one the build was configured with, which need not be the first on PATH.
+ninja=$(sed -n 's/^CMAKE_MAKE_PROGRAM:[A-Z]*=//p' "$tsan_build/CMakeCache.txt")
+"$ninja" -C "$tsan_build" -j "$jobs" >"$tsan_build_log" 2>&1 &
 tsan_build_pid=$!
-# Ninja stops the compilers it started when it is told to stop.
-trap 'kill "$tsan_build_pid" 2>/dev/null || true' EXIT
+# A run that stops early stops the build: ninja stops the compilers it started, and waiting for
+# it leaves none running after the run.
+trap 'kill "$tsan_build_pid" 2>/dev/null || true; wait "$tsan_build_pid" 2>/dev/null || true' EXIT
 
 run_tests "$build" "${repeat[@]}"
 
-echo "== The code and the tests of ${tsan_folders[*]} built with g++ (built meanwhile); run again under ThreadSanitizer"
+echo "== The code and the tests of ${tsan_folders[*]} built with g++ beside those tests; run again under ThreadSanitizer"
 set +e
 wait "$tsan_build_pid"
 status=$?
