@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything with clang++ 14 under AddressSanitizer and UndefinedBehaviorSanitizer and
 # runs all tests, among them every benchmark program once at its smoke sizes (label bench: a
-# crash, a sanitizer's report or a benchmark's error fails it, its times decide nothing), then
-# builds the code again with g++ under ThreadSanitizer, with the tests of threads, apartments,
+# crash, a sanitizer's report or a benchmark's error fails it, its times decide nothing); while
+# they run, builds the code again with g++ under ThreadSanitizer, with the tests of threads, apartments,
 # the communication and the DTM's life, and runs those again. Both compilers build with warnings
 # as errors (clang every test, g++ the tests it runs), so a change that breaks either fails the run.
 # g++ builds here only without optimisation: an optimised g++ build (RelWithDebInfo, Release) is
@@ -71,19 +71,43 @@ build=build/asan-clang
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=Debug \
       -DK7140_SANITIZE=ON "${launcher[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
-run_tests "$build" "${repeat[@]}" "${selection[@]}"
 if [ ${#selection[@]} -gt 0 ]; then
+  run_tests "$build" "${repeat[@]}" "${selection[@]}"
   exit 0
 fi
 
 # The test folders run again under ThreadSanitizer; the benchmarks and the other test folders,
 # which the clang build has built, are left out here to keep the run short. This build takes no
 # precompiled headers, so that each source is seen to include what it uses.
+# It is built while the clang build's tests run: those tests wait on the simulated device, the
+# frame's loop and workers for a good part of their time, and the build takes the cores they leave
+# idle. It runs at the tests' priority: a lower one would starve it on a busy machine, where the
+# rest of the build after the tests would then crawl. Its output is shown when it is done.
 tsan_folders=(platform dtm comm integration)
-echo "== The code and the tests of ${tsan_folders[*]} built with g++; run again under ThreadSanitizer"
-build=build/tsan-gcc
-cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Debug \
+tsan_build=build/tsan-gcc
+tsan_build_log="$tsan_build.log"
+cmake -S . -B "$tsan_build" -G Ninja -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Debug \
       -DK7140_TSAN=ON -DK7140_BENCH=OFF -DK7140_PRECOMPILED_HEADERS=OFF "-DK7140_TEST_FOLDERS=$(IFS=';'; echo "${tsan_folders[*]}")" \
       "${launcher[@]}" >/dev/null
-cmake --build "$build" -j "$jobs"
-run_tests "$build" "${repeat[@]}" -L "^($(IFS='|'; echo "${tsan_folders[*]}"))\$"
+# Ninja is the one the build was configured with, which need not be the first on PATH.
+ninja=$(sed -n 's/^CMAKE_MAKE_PROGRAM:[A-Z]*=//p' "$tsan_build/CMakeCache.txt")
+"$ninja" -C "$tsan_build" -j "$jobs" >"$tsan_build_log" 2>&1 &
+tsan_build_pid=$!
+# A run that stops early stops the build: ninja stops the compilers it started, and waiting for
+# it leaves none running after the run.
+trap 'kill "$tsan_build_pid" 2>/dev/null || true; wait "$tsan_build_pid" 2>/dev/null || true' EXIT
+
+run_tests "$build" "${repeat[@]}"
+
+echo "== The code and the tests of ${tsan_folders[*]} built with g++ beside those tests; run again under ThreadSanitizer"
+set +e
+wait "$tsan_build_pid"
+status=$?
+set -e
+trap - EXIT
+cat "$tsan_build_log"
+if [ "$status" -ne 0 ]; then
+  echo "== The ThreadSanitizer build failed"
+  exit "$status"
+fi
+run_tests "$tsan_build" "${repeat[@]}" -L "^($(IFS='|'; echo "${tsan_folders[*]}"))\$"

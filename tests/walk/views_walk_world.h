@@ -5,16 +5,16 @@
 // user's last choice or entry of each row it chooses or types in, view by view, until it is
 // stored, given up by the user, or settled by its row going out of reach.
 //
-// The rows: in the Parametrization view the first AI block's channel (882, alone on "Device\
-// Change Channel\AI Block Channel 1") and target mode (850, "Device\Device Mode\Analog Input 1
-// Block Mode"); in the second walk also the page "View\Display\Output", whose two editable rows
-// are the statuses of the first and the second AI block's output (870, 988), each editable only
-// while its block is in MAN. The second block stays in MAN; a store of another mode of the first
-// (the frame's document, the TableView's user, the user's own OK) takes 870 out of reach while
-// 988 stays, so that the page can hold a refused choice and a valid one. In the IconView and the
-// TableView the block's filter time and characterization type, and in the second walk sensor 2's
-// bias on the IconView's "Sensor2" page, which the measurement type 220 takes out of reach (the
-// TableView shows no row of sensor 2).
+// The rows: in the Parametrization view the first AI block's channel (882, alone on "Device\Change
+// Channel\AI Block Channel 1") and target mode (850, "Device\Device Mode\Analog Input 1 Block
+// Mode"); in the second walk also the page "View\Display\Output", whose two editable rows are the
+// statuses of the first and the second AI block's output (870, 988), each editable only while its
+// block is in MAN. The second block stays in MAN; a store of another mode of the first (the frame's
+// document, the TableView's user, the user's own OK) takes 870 out of reach while 988 stays, so
+// that the page can hold a refused choice and a valid one. In the IconView and the TableView the
+// block's filter time and characterization type, and in the second walk sensor 2's bias on the
+// IconView's "Sensor2" page, which the measurement type 220 takes out of reach (the TableView shows
+// no row of sensor 2).
 #pragma once
 
 #include <functional>

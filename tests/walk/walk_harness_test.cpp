@@ -10,6 +10,9 @@ namespace k7140::test {
 namespace {
 
 constexpr char kVariable[] = "K7140_WALK_HARNESS_TEST_SEED";
+// Spelled out, not built from kVariable: g++ 12 at -O2 takes a string built from a char array
+// plus a literal for an out-of-bounds copy (-Warray-bounds).
+constexpr char kVariableMessage[] = "K7140_WALK_HARNESS_TEST_SEED=.* is not a whole number";
 
 TEST(WalkHarnessDeathTest, AnythingButAWholeNumberStopsTheRunNamingTheVariable)
 {
@@ -17,7 +20,7 @@ TEST(WalkHarnessDeathTest, AnythingButAWholeNumberStopsTheRunNamingTheVariable)
         SCOPED_TRACE(text);
         setenv(kVariable, text, 1);
         EXPECT_EXIT(WholeNumberVariable(kVariable), ::testing::ExitedWithCode(EXIT_FAILURE),
-                    std::string(kVariable) + "=.* is not a whole number");
+                    kVariableMessage);
     }
     unsetenv(kVariable);
 }
