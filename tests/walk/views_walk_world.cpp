@@ -100,10 +100,12 @@ void ViewsWalk::RunInside(const ViewsStep& step)
     // user's own command; what the DTM holds already (a write of the view's in flight stores
     // its value first) is the user's stored word.
     NoteStoredChoices();
+    NoteRefusalsShownInside();
     NoteSettledChoices();
     const bool wasNested = std::exchange(nested_, true);
     Act(step);
     nested_ = wasNested;
+    NoteRefusalsShownInside();
     NoteSettledChoices();
     // What the DTM holds now is the user's word, whatever the call the step ran in stores after
     // it.
