@@ -159,6 +159,19 @@ TEST_P(FixedViewsWalk, TheIconViewsCloseStaysOpenOverATextItCannotRead)
     Walk({{TypeSensor2Bias, ViewsStepPlace::Now, Answer::Yes, 2}, {CloseIconView}});
 }
 
+// The frame closes the view, meaning No, while the user's question about the channel chosen is
+// up: the close is held until the user's Yes has stored the channel, and asks nothing more,
+// where it asked inside the question, dropped the pages on its No, and the user's Yes then ran
+// over pages already released.
+TEST_P(FixedViewsWalk, FramesCloseDuringTheUsersQuestionIsHeld)
+{
+    using enum ViewsStepKind;
+    Walk({{OpenView},
+          {ChooseChannel, ViewsStepPlace::Now, Answer::Yes, 0},
+          {FrameCloses, ViewsStepPlace::InsideQuestion, Answer::No},
+          {Close, ViewsStepPlace::Now, Answer::Yes}});
+}
+
 INSTANTIATE_TEST_SUITE_P(Fixed, FixedViewsWalk, ::testing::Values(0u), SeedName);
 
 // CI's seeds of the first walk: in 0 the TableView stores a measurement type whose channel list

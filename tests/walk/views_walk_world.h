@@ -229,6 +229,8 @@ private:
     Answer answering_ = Answer::Yes;
     // A user's step armed inside the frame's next close of the view, once it asks.
     std::optional<ViewsStep> insideTheClose_;
+    // A step armed inside the DTM's next question to the user, before it is answered.
+    std::optional<ViewsStep> insideTheQuestion_;
     bool nested_ = false;  // a step runs inside the DTM's callback
     unsigned views_ = 0;
     bool german_ = false;
