@@ -131,15 +131,7 @@ void ViewsWalk::CheckChoices()
             continue;
         }
         if (painted == kInvalidText) {
-            // Refused where its row is in reach: only a list that no longer offers the choice may.
-            bool offered = false;
-            const LRESULT count = SendMessageW(choice.combo, CB_GETCOUNT, 0, 0);
-            for (LRESULT i = 0; i < count && !offered; ++i)
-                offered = ItemValue(*choice.row, choice.combo, i) == choice.value;
-            if (RefusalWarranted(what, false, !offered, false))
-                log_->Note(what + " is shown refused: its list no longer offers it");
-            choice.refused = Refusal{log_->Steps(), true};
-            step_.refusalMet = true;
+            NoteRefusalShown(choice, what);
             ++it;
             continue;
         }
@@ -165,6 +157,38 @@ void ViewsWalk::CheckChoices()
         it = choices_.erase(it);
     }
     CheckStayedOpenForAReason();
+}
+
+void ViewsWalk::NoteRefusalShown(UserChoice& choice, const std::string& what)
+{
+    // Refused where its row is in reach: only a list that no longer offers the choice may.
+    bool offered = false;
+    const LRESULT count = SendMessageW(choice.combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count && !offered; ++i)
+        offered = ItemValue(*choice.row, choice.combo, i) == choice.value;
+    if (RefusalWarranted(what, false, !offered, false))
+        log_->Note(what + " is shown refused: its list no longer offers it");
+    choice.refused = Refusal{log_->Steps(), true};
+    step_.refusalMet = true;
+}
+
+void ViewsWalk::NoteRefusalsShownInside()
+{
+    // A refill refuses the choice its new list no longer offers, and the refusal stays when a
+    // later store of the same step brings the choice back into the list, or goes with the view
+    // the frame lets go in that step: it is judged by the list it shows with. (The frame's host
+    // forgets a view it closes before the close's calls: its window shows the row until it goes.)
+    for (auto& [combo, choice] : choices_) {
+        if (choice.refused || views_ != choice.view || !IsWindow(choice.combo))
+            continue;
+        const std::string value = std::to_string(choice.value);
+        if (ValueText(choice.row->id) == std::u16string(value.begin(), value.end()))
+            continue;
+        if (ReachOf(choice) == Reach::Moment || frame::PaintedTextColour(choice.combo) != kInvalidText)
+            continue;
+        NoteRefusalShown(choice, "the choice \"" + Narrow(choice.text) + "\" for " + std::to_string(choice.row->id) +
+                                     " (step " + std::to_string(choice.step) + ")");
+    }
 }
 
 void ViewsWalk::CheckEntries()

@@ -143,6 +143,9 @@ std::string Describe(const ViewsStep& step)
     case ViewsStepPlace::InsideSaveRequest:
         text += ", inside the DTM's next SaveRequest";
         break;
+    case ViewsStepPlace::InsideQuestion:
+        text += ", inside the DTM's next question to the user";
+        break;
     }
     return text;
 }

@@ -40,8 +40,9 @@ enum class ViewsStepKind {
 };
 
 // Where a step is made: at once, or inside the DTM's next send to its worker or save request,
-// where the frame's loop runs.
-enum class ViewsStepPlace { Now, InsideSend, InsideSaveRequest };
+// where the frame's loop runs, or inside its next question to the user (the frame's UserDialog;
+// only fixed walks take this place, so that the seeds keep their draws).
+enum class ViewsStepPlace { Now, InsideSend, InsideSaveRequest, InsideQuestion };
 
 enum class Answer { Yes, No, Cancel };
 

@@ -159,17 +159,43 @@ TEST_P(FixedViewsWalk, TheIconViewsCloseStaysOpenOverATextItCannotRead)
     Walk({{TypeSensor2Bias, ViewsStepPlace::Now, Answer::Yes, 2}, {CloseIconView}});
 }
 
+// The frame closes the view, meaning No, while the user's question about the channel chosen is
+// up: the close is held until the user's Yes has stored the channel, and asks nothing more,
+// where it asked inside the question, dropped the pages on its No, and the user's Yes then ran
+// over pages already released.
+TEST_P(FixedViewsWalk, FramesCloseDuringTheUsersQuestionIsHeld)
+{
+    using enum ViewsStepKind;
+    Walk({{OpenView},
+          {ChooseChannel, ViewsStepPlace::Now, Answer::Yes, 0},
+          {FrameCloses, ViewsStepPlace::InsideQuestion, Answer::No},
+          {Close, ViewsStepPlace::Now, Answer::Yes}});
+}
+
+// Another's store of the measurement type runs inside the TableView's store of one that leaves
+// sensor 2 unused, and brings sensor 2 back: the channel "Sensor 2 Value" chosen and waiting is
+// refused by the list that dropped it, and shown refused while the list offers it again. The
+// refusal is judged as it shows, inside the step, where the checks after it found it offered.
+TEST_P(FixedViewsWalk, ARefusalOfAChoiceAListTookBackWithinOneStepIsJudgedAsItShows)
+{
+    using enum ViewsStepKind;
+    using enum ViewsStepPlace;
+    Walk({{OpenView},
+          {Document, InsideSaveRequest, Answer::Yes, 8},
+          {ChooseChannel, Now, Answer::Yes, 1},
+          {TableViewStore, Now, Answer::Yes, 2}});
+}
+
 INSTANTIATE_TEST_SUITE_P(Fixed, FixedViewsWalk, ::testing::Values(0u), SeedName);
 
-// CI's seeds of the first walk: in 0 the TableView stores a measurement type whose channel list
-// lacks the channel the user chose and has not applied (a list that dropped the waiting choice
-// left an empty box marked modified); 1 is a second walk of its own; in 722 the frame's close
-// comes inside the user's Apply, whose write of MAN makes the channel read-only: the close finds
-// nothing left to ask about, and the channel's choice went out of reach with the view.
-INSTANTIATE_TEST_SUITE_P(Seeds, ViewsWalk, ::testing::ValuesIn(WalkSeeds({0, 1, 722})), SeedName);
-// CI's seeds of the second walk: in 7 the frame lets the IconView go over a page that holds a
+// CI's seed of the first walk: in 722 the frame's close comes inside the user's Apply, whose
+// write of MAN makes the channel read-only: the close finds nothing left to ask about, and the
+// channel's choice went out of reach with the view. On the way a refill refuses a waiting choice
+// its new list still offers unless it keeps it.
+INSTANTIATE_TEST_SUITE_P(Seeds, ViewsWalk, ::testing::ValuesIn(WalkSeeds({722})), SeedName);
+// CI's seed of the second walk: in 7 the frame lets the IconView go over a page that holds a
 // refused entry beside a valid one, which its store stores.
-INSTANTIATE_TEST_SUITE_P(Seeds, EntriesWalk, ::testing::ValuesIn(WalkSeeds({0, 7})), SeedName);
+INSTANTIATE_TEST_SUITE_P(Seeds, EntriesWalk, ::testing::ValuesIn(WalkSeeds({7})), SeedName);
 
 }  // namespace
 }  // namespace k7140::test

@@ -60,8 +60,16 @@ void ViewsWalk::SetUp()
     Log()->onCall = [this](const frame::RecordedCall& call) {
         if (call.method != "UserDialog")
             return;
-        answers_.push_back(answering_);
-        Frame().dialogScript.push_back(ButtonOf(answering_));
+        // The answer the question is asked for; a step armed inside the question runs before it
+        // is given, and a question that step asks is answered first. The question runs the
+        // frame's loop, which carries out what the step left queued.
+        const Answer answer = answering_;
+        if (insideTheQuestion_) {
+            RunInside(*std::exchange(insideTheQuestion_, std::nullopt));
+            DispatchPending();
+        }
+        answers_.push_back(answer);
+        Frame().dialogScript.push_back(ButtonOf(answer));
         if (!insideTheClose_)
             return;
         // The user's step armed for the frame's close: at the DTM's next send to its worker,
@@ -100,10 +108,12 @@ void ViewsWalk::RunInside(const ViewsStep& step)
     // user's own command; what the DTM holds already (a write of the view's in flight stores
     // its value first) is the user's stored word.
     NoteStoredChoices();
+    NoteRefusalsShownInside();
     NoteSettledChoices();
     const bool wasNested = std::exchange(nested_, true);
     Act(step);
     nested_ = wasNested;
+    NoteRefusalsShownInside();
     NoteSettledChoices();
     // What the DTM holds now is the user's word, whatever the call the step ran in stores after
     // it.
@@ -117,6 +127,9 @@ void ViewsWalk::Take(const ViewsStep& step)
     const std::size_t asked = Log()->CallsOf("UserDialog").size();
     if (step.place == ViewsStepPlace::Now || step.kind == ViewsStepKind::OpenView) {
         Act(step);
+    } else if (step.place == ViewsStepPlace::InsideQuestion) {
+        armedAt_ = log_->Steps();
+        insideTheQuestion_ = step;
     } else {
         armedAt_ = log_->Steps();
         During(CallbackOf(step.place), 1, [this, step] { RunInside(step); });

@@ -194,6 +194,13 @@ private:
     // Checks of a refusal as it first shows: why it may show, and that the user's command that
     // met it out of reach stopped there. False when broken (noted).
     bool RefusalWarranted(const std::string& what, bool outOfReach, bool listDropped, bool typedInvalid);
+    // A choice first shown refused where its row is in reach, judged and followed from there.
+    void NoteRefusalShown(UserChoice& choice, const std::string& what);
+    // Inside the DTM's call, before and after the user's step there: the choices shown refused
+    // since, judged as they show. A choice's list may drop it and take it back within one step
+    // (another's store inside the one that made the step), and the view the frame lets go may go
+    // with it, before the checks after the step could see why it showed.
+    void NoteRefusalsShownInside();
     void CommandStoppedAt(const std::string& what, bool viewOpen, bool pageShown);
     // A user's OK, or the IconView's Close, that left its view open, though nothing it could
     // show was left: a refusal out of reach met before stops no later command.
@@ -222,6 +229,8 @@ private:
     Answer answering_ = Answer::Yes;
     // A user's step armed inside the frame's next close of the view, once it asks.
     std::optional<ViewsStep> insideTheClose_;
+    // A step armed inside the DTM's next question to the user, before it is answered.
+    std::optional<ViewsStep> insideTheQuestion_;
     bool nested_ = false;  // a step runs inside the DTM's callback
     unsigned views_ = 0;
     bool german_ = false;
