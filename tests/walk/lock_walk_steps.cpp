@@ -38,7 +38,9 @@ LockStep DrawLockStep(WalkRandom& random, LockStepMix mix, const LockWalkSituati
         {LockStepKind::OtherToolGivesBack, givesBack},
         {LockStepKind::OtherToolTakesAndGivesBack, now ? 1u : insideLock ? 4u : 2u},
         {LockStepKind::UnlockEvent, now ? 1u : insideLock ? 8u : 2u},
-        {LockStepKind::Release, now ? 1u : 2u},
+        // Inside the DTM's UnlockDataSet a release finds the give-back on its way, which the
+        // frame then fails more often: the release owes a give-back of its own.
+        {LockStepKind::Release, now ? 1u : step.place == StepPlace::InsideUnlock ? 6u : 2u},
     };
     step.kind = random.Weighted(kinds);
     step.pick = random.Below(12);

@@ -54,7 +54,7 @@ TEST_P(LockWalk, KeepsTheLockTrue)
     world.EndLife();
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, LockWalk, ::testing::ValuesIn(WalkSeeds({5, 10})), SeedName);
+INSTANTIATE_TEST_SUITE_P(Seeds, LockWalk, ::testing::ValuesIn(WalkSeeds({1, 12})), SeedName);
 
 }  // namespace
 }  // namespace k7140::test

@@ -76,8 +76,12 @@ LockWalkWorld::LockWalkWorld(StepLog& log, WalkRandom& random, const LockWalkFra
     };
     // A request inside which the frame says the data set is free is refused or failed more
     // often: only then does the DTM, told meanwhile, have to ask again once the call returns.
+    // So is a give-back inside which the DTM is released: only its failure leaves the release
+    // a give-back of its own to make.
     model_->failCall = [this](frame::LockCall call) {
-        return random_.OneIn(call == frame::LockCall::Lock && FreedInsideRequest() ? 3 : 6);
+        if (call == frame::LockCall::Lock)
+            return random_.OneIn(FreedInsideRequest() ? 3 : 6);
+        return random_.OneIn(ReleasedInsideGiveBack() ? 2 : 6);
     };
     if (frame_.refusesFree)
         model_->refuseFree = [this] { return random_.OneIn(FreedInsideRequest() ? 2 : 3); };
@@ -85,6 +89,8 @@ LockWalkWorld::LockWalkWorld(StepLog& log, WalkRandom& random, const LockWalkFra
         log_.Note(std::string(frame::LockCallName(call)) + " answered " + Answer(hr, result));
         if (call == frame::LockCall::Lock)
             freedInsideRequest_ = false;
+        else
+            releasedInsideGiveBack_ = false;
         // A document's grant reaches a DTM that has left the states that take a document.
         if (call == frame::LockCall::Lock && SUCCEEDED(hr) && result == VARIANT_TRUE && self_ != nullptr) {
             const LONG state = self_->State().state;
@@ -174,6 +180,13 @@ LockWalkSituation LockWalkWorld::Situation() const
     return situation;
 }
 
+bool LockWalkWorld::ReleasedInsideGiveBack() const
+{
+    return releasedInsideGiveBack_ || std::any_of(armed_.begin(), armed_.end(), [](const LockStep& step) {
+               return step.place == StepPlace::InsideUnlock && step.kind == LockStepKind::Release;
+           });
+}
+
 bool LockWalkWorld::FreedInsideRequest() const
 {
     // Deciding as the call comes in, the frame has not run the step yet; after its loop it has.
@@ -196,6 +209,7 @@ void LockWalkWorld::RunArmed(StepPlace place)
               ": " + Describe(step.kind) + (step.kind == LockStepKind::Release && step.answerNo ? ", answered No" : ""));
     const bool frees = place == StepPlace::InsideLock && FreesTheDataSet(step.kind);
     freedInsideRequest_ = freedInsideRequest_ || frees;
+    releasedInsideGiveBack_ = releasedInsideGiveBack_ || (place == StepPlace::InsideUnlock && step.kind == LockStepKind::Release);
     Act(step);
     if (place != StepPlace::InsideQuestion)
         CheckInsideCall(place == StepPlace::InsideLock ? frame::LockCall::Lock : frame::LockCall::Unlock);
