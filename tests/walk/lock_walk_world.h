@@ -88,8 +88,9 @@ private:
     // A step armed inside the DTM's next LockDataSet, or taken inside the one on its way, has
     // the frame say that the data set is free.
     bool FreedInsideRequest() const;
-    // A release armed inside the DTM's next UnlockDataSet, or made inside the one on its way.
-    bool ReleasedInsideGiveBack() const;
+    // A release or a view's open armed inside the DTM's next UnlockDataSet, or made inside the
+    // one on its way.
+    bool MetInsideGiveBack() const;
     std::vector<std::string> ViewsTakingInput();
     std::vector<std::string> ControlsTakingInputOf(const frame::HostedUserInterface& view);
     std::vector<std::string> ViewsTakingNoInput();
@@ -119,7 +120,7 @@ private:
     std::vector<bool> releasedInside_;
     unsigned otherToolSteps_ = 0;  // the steps the other tool still keeps its lock
     bool freedInsideRequest_ = false;  // a step inside the LockDataSet on its way freed the data set
-    bool releasedInsideGiveBack_ = false;  // a release was made inside the UnlockDataSet on its way
+    bool metInsideGiveBack_ = false;  // a release was made or a view opened inside the UnlockDataSet on its way
 };
 
 }  // namespace k7140::test
