@@ -272,20 +272,24 @@ TEST_F(DataSetLockToTheEnd, AReleaseGivesBackTheLockAFailedGiveBackLeftWithIt)
 // view closed for the release is still registered while the release goes on. The lock the view
 // held goes back with the release all the same (the view told first that it may no longer
 // edit), and so does a grant that comes after the release, at once, while the frame has not let
-// the view go yet.
+// the view go yet. A give-back the frame fails leaves the lock with the frame: the released DTM
+// does not give it back again when the frame lets the view go.
 TEST_F(DataSetLockToTheEnd, AReleaseLeavesNoLockWithTheFrameForViewsItClosed)
 {
     const struct {
         const char* name;
         bool releaseInsideTheRequest;
+        bool giveBackFails;
     } cases[] = {
-        {"the view holds the lock", false},
-        {"the view's request is granted after the release", true},
+        {"the view holds the lock", false, false},
+        {"the view's request is granted after the release", true, false},
+        {"the release's give-back fails", false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Start(frame::LockDecision::AfterLoop, false);
         RegisterStandInView();
+        model_->failCall = [&](frame::LockCall call) { return c.giveBackFails && call == frame::LockCall::Unlock; };
         VARIANT_BOOL released = VARIANT_FALSE;
         model_->duringCall = [&](frame::LockCall call) {
             if (c.releaseInsideTheRequest && call == frame::LockCall::Lock && released == VARIANT_FALSE) {
@@ -301,8 +305,8 @@ TEST_F(DataSetLockToTheEnd, AReleaseLeavesNoLockWithTheFrameForViewsItClosed)
         }
         EXPECT_EQ(dtm_->State(), kStateReleased);
         EXPECT_EQ(self_->OpenFunctionCount(), 1) << "the frame has let the view go already";
-        EXPECT_EQ(Holder(), frame::LockHolder::Nobody);
-        EXPECT_FALSE(DataSetLockHeld(M()));
+        EXPECT_EQ(Holder(), c.giveBackFails ? frame::LockHolder::Dtm : frame::LockHolder::Nobody);
+        EXPECT_EQ(DataSetLockHeld(M()), c.giveBackFails);
         EXPECT_EQ(Calls("LockDataSet"), 1u);
         EXPECT_EQ(Calls("UnlockDataSet"), 1u);
         ComPtr<IDtmActiveXControl> control;
@@ -415,6 +419,10 @@ TEST_F(DataSetLockToTheEnd, AReleaseMadeInsideTheQuestionLeavesTheOuterReleaseNo
     EXPECT_TRUE(PumpUntil([&] { return Calls("OnPreparedToRelease") > 0; }));
     EXPECT_EQ(Calls("OnPreparedToRelease"), 1u);
     EXPECT_EQ(Calls("OnEndTransaction"), 1u);
+    // The frame lets go of the view the release closed: the released DTM leaves the lock with the
+    // frame that failed its give-back.
+    ReleasePage(standIn_);
+    EXPECT_EQ(Calls("UnlockDataSet"), unlocksOfTheInnerRelease) << "a released DTM gave its lock back again";
     ExpectNoFaultAtTheFrame();
 }
 
