@@ -81,6 +81,9 @@ LockWalkWorld::LockWalkWorld(StepLog& log, WalkRandom& random, const LockWalkFra
       model_(std::make_shared<frame::FrameLockModel>(frame.heldRequest, frame.decision))
 {
     model_->duringCall = [this](frame::LockCall call) {
+        // No view takes input while the lock is given back, those the DTM closed included.
+        if (call == frame::LockCall::Unlock)
+            CheckInsideCall(call);
         RunArmed(call == frame::LockCall::Lock ? StepPlace::InsideLock : StepPlace::InsideUnlock);
     };
     // A request inside which the frame says the data set is free is refused or failed more

@@ -80,7 +80,8 @@ private:
     // The frame's loop: every pending message dispatched, the views closed let go.
     void Dispatch();
     void CheckFaults();
-    // Inside the DTM's LockDataSet or UnlockDataSet, after a step armed there.
+    // Inside the DTM's LockDataSet or UnlockDataSet after a step armed there, and inside every
+    // UnlockDataSet before it.
     void CheckInsideCall(frame::LockCall call);
     // Inside the frame's OnEndTransaction of a PrepareToRelease of the walk's.
     void CheckAtTheReleasesAuditEnd();
@@ -91,7 +92,8 @@ private:
     // A release or a view's open armed inside the DTM's next UnlockDataSet, or made inside the
     // one on its way.
     bool MetInsideGiveBack() const;
-    std::vector<std::string> ViewsTakingInput();
+    // The open views' controls taking input, and those of views closed and not yet let go.
+    std::vector<std::string> ViewsTakingInput(bool closingToo);
     std::vector<std::string> ControlsTakingInputOf(const frame::HostedUserInterface& view);
     std::vector<std::string> ViewsTakingNoInput();
     std::u16string TagValue() const;
