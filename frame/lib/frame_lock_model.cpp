@@ -196,8 +196,10 @@ void FrameLockModel::ReleaseAbandoned(const std::u16string& systemTag)
     DataSetLock& lock = locks_[systemTag];
     if (lock.releases > 0)
         --lock.releases;
-    // The DTM goes on: a lock its give-back left with it goes back when its holders let go.
-    lock.lastFailureAtRelease = false;
+    // The DTM goes on, unless a release it was made inside goes on: a lock its give-back left
+    // with it goes back when its holders let go.
+    if (lock.releases == 0)
+        lock.lastFailureAtRelease = false;
 }
 
 std::vector<std::string> FrameLockModel::TakeFaults() { return std::exchange(faults_, {}); }
