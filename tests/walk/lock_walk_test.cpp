@@ -55,7 +55,8 @@ TEST_P(LockWalk, KeepsTheLockTrue)
     world.EndLife();
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, LockWalk, ::testing::ValuesIn(WalkSeeds({1, 12})), SeedName);
+// CI seeds: together they fail with any one of the lock's mends undone that a seed of 0-199 meets.
+INSTANTIATE_TEST_SUITE_P(Seeds, LockWalk, ::testing::ValuesIn(WalkSeeds({1, 4, 5, 8, 12, 97})), SeedName);
 
 }  // namespace
 }  // namespace k7140::test
