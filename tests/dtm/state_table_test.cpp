@@ -104,8 +104,8 @@ std::set<LONG> ExpectedStates(const MethodRow& row, LONG state)
     const std::string name = row.name;
     if (name == "Environment")
         return {state == 4 ? 6 : 7};
-    if (name == "PrepareToReleaseCommunication")  // a connect not answered yet is given up
-        return state == 12 ? std::set<LONG>{9} : state == 10 ? std::set<LONG>{9} : std::set<LONG>{state};
+    if (name == "PrepareToReleaseCommunication")  // offline: a connect given up, a disconnect failed
+        return state == 12 || state == 10 ? std::set<LONG>{9} : std::set<LONG>{state};
     return {};
 }
 
