@@ -2,8 +2,8 @@
 # Builds everything with clang++ 14 under AddressSanitizer and UndefinedBehaviorSanitizer and
 # runs all tests, among them every benchmark program once at its smoke sizes (label bench: a
 # crash, a sanitizer's report or a benchmark's error fails it, its times decide nothing); while
-# they run, builds the code again with g++ under ThreadSanitizer, with the tests of threads, apartments,
-# the communication and the DTM's life, and runs those again. Both compilers build with warnings
+# they run, builds the code again with g++ under ThreadSanitizer, with the tests of threads,
+# apartments, the communication and the DTM's life, and runs those again. Both compilers build with warnings
 # as errors (clang every test, g++ the tests it runs), so a change that breaks either fails the run.
 # g++ builds here only without optimisation: an optimised g++ build (RelWithDebInfo, Release) is
 # checked for no folder, neither src/ and frame/ nor any test folder nor bench/, since compiling
@@ -79,9 +79,9 @@ fi
 # The test folders run again under ThreadSanitizer; the benchmarks and the other test folders,
 # which the clang build has built, are left out here to keep the run short. This build takes no
 # precompiled headers, so that each source is seen to include what it uses.
-# It is built while the clang build's tests run: those tests wait on the simulated device, the
-# frame's loop and workers for a good part of their time, and the build takes the cores they leave
-# idle. It runs at the tests' priority: a lower one would starve it on a busy machine, where the
+# It is built while the clang build's tests run, to take the cores they leave idle while they wait
+# on the simulated device, the frame's loop and workers (little on two cores, where the tests run
+# half as many processes again as cores; more where many cores wait on the last long tests). It runs at the tests' priority: a lower one would starve it on a busy machine, where the
 # rest of the build after the tests would then crawl. Its output is shown when it is done.
 tsan_folders=(platform dtm comm integration)
 tsan_build=build/tsan-gcc

@@ -37,6 +37,10 @@ protected:
             EXPECT_TRUE(NotInFlight());
         }
         d_.reset();
+        // A report's thread lets go of the module just after it signals its end: the next test
+        // counts the module's objects from a start that no longer holds them.
+        EXPECT_TRUE(PumpUntil([this] { return ModuleLockCount().load() == objectsBefore_; }))
+            << "the module still holds objects of the DTM or its reports";
         CoUninitialize();
     }
     HRESULT Post(const char16_t* title, SHORT percent, bool show)
@@ -164,7 +168,6 @@ TEST_F(ProgressReports, AShownReportMadeWhileAHidingOneWaitsItsTurnIsDropped)
             SetEvent(queued.Get());
     });
     std::thread caller([&] {
-        callerThread = GetCurrentThreadId();
         CoInitialize(nullptr);
         {
             ComPtr<IFdtContainer> container;
@@ -173,6 +176,9 @@ TEST_F(ProgressReports, AShownReportMadeWhileAHidingOneWaitsItsTurnIsDropped)
                       S_OK);
             SetEvent(ready.Get());
             WaitForSingleObject(go.Get(), INFINITE);
+            // Only this call counts as queued: the unmarshalling above calls the frame's thread
+            // too, and it is served before the report starts.
+            callerThread = GetCurrentThreadId();
             ScopedBstr path;
             if (container != nullptr)
                 container->GetXmlSchemaPath(path.Receive());
@@ -188,11 +194,12 @@ TEST_F(ProgressReports, AShownReportMadeWhileAHidingOneWaitsItsTurnIsDropped)
         EXPECT_EQ(Post(u"Download", 0, true), S_OK);
     };
     ASSERT_EQ(WaitPumpingMessages(ready.Get(), 20000), WAIT_OBJECT_0);
-    ASSERT_EQ(Post(u"Upload", 100, true), S_OK);
-    // The call waits in the frame thread's queue before the shown report reaches the frame,
-    // which needs the frame's thread: the hiding report's wait serves the call first.
+    // The call waits in the frame thread's queue before the shown report starts, and so before
+    // that report's call to the frame: the hiding report's wait serves the call first. (Started
+    // the other way round, the report's thread could reach the queue first on a busy machine.)
     SetEvent(go.Get());
     ASSERT_EQ(WaitForSingleObject(queued.Get(), 20000), WAIT_OBJECT_0);
+    ASSERT_EQ(Post(u"Upload", 100, true), S_OK);
     ASSERT_EQ(Post(u"", 0, false), S_OK);
     ASSERT_TRUE(PumpUntil([&] { return posted; }));
     caller.join();

@@ -6,6 +6,7 @@
 
 #include "dtm/state_test_dtm.h"
 #include "platform/com/com_init.h"
+#include "support/pump_until.h"
 
 namespace k7140::test {
 namespace {
@@ -60,7 +61,8 @@ const std::vector<MethodRow>& Rows()
         {"PrepareToRelease", {2, 6, 8},
          [](DtmUnderTest& d, VARIANT_BOOL* r) { return d.dtm->PrepareToRelease(r); },
          {S_OK, VARIANT_TRUE, {3}}, {S_FALSE, VARIANT_FALSE, {kUnchanged}}},
-        // From 12 the worker moves to 11; its disconnect (not built yet) fails and goes back to 12.
+        // From 12 the call hands the worker a disconnect (state 11); without a connection to the
+        // device the worker's disconnect request fails, which leaves the DTM offline (9).
         {"PrepareToReleaseCommunication", {9, 10, 11, 12},
          [](DtmUnderTest& d, VARIANT_BOOL* r) { return d.dtm->PrepareToReleaseCommunication(r); },
          {S_OK, VARIANT_TRUE, {}}, {S_FALSE, VARIANT_FALSE, {kUnchanged}}},
@@ -102,8 +104,8 @@ std::set<LONG> ExpectedStates(const MethodRow& row, LONG state)
     const std::string name = row.name;
     if (name == "Environment")
         return {state == 4 ? 6 : 7};
-    if (name == "PrepareToReleaseCommunication")  // a connect not answered yet is given up
-        return state == 12 ? std::set<LONG>{11, 12} : state == 10 ? std::set<LONG>{9} : std::set<LONG>{state};
+    if (name == "PrepareToReleaseCommunication")  // offline: a connect given up, a disconnect failed
+        return state == 12 || state == 10 ? std::set<LONG>{9} : std::set<LONG>{state};
     return {};
 }
 
@@ -128,6 +130,10 @@ TEST_F(StateTable, EveryMethodInEveryState)
 
             VARIANT_BOOL result = 7;  // anything but the two answers
             const HRESULT hr = row.call(d, &result);
+            // A disconnect handed to the worker ends on the worker's thread: the state is judged
+            // once that change of state has ended, whenever the worker gets to it.
+            ASSERT_TRUE(PumpUntil([&] { return state == 11 || d.State() != 11; }))
+                << "the worker's disconnect did not end";
             const bool allowed = In(row.allowed, state);
             const Outcome& expected = allowed ? row.inAllowed : row.elsewhere;
             EXPECT_EQ(hr, expected.hr);

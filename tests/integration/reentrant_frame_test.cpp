@@ -584,8 +584,9 @@ constexpr CiPoint kNoViewToClose[] = {
 // function notice, come while the view starts, before its pages can be edited; the first view
 // request of the TableView and the Parametrization is their close request, after their stores.
 // A view takes no input until the DTM holds the lock for it: each view's own LockDataSet comes
-// before the grant, and so may the Parametrization's first function notice, and the first report
-// and the first request of its online upload, as the worker's thread and the frame's meet.
+// before the grant, and so may the Parametrization's first function notice, and the first report,
+// the first request and the first save request of its online upload, as the worker's thread and
+// the frame's meet (on a busy machine the save request comes before the view has asked).
 constexpr CiPoint kNothingToEdit[] = {
     {Scenario::TableViewApplyAndClose, Callback::FunctionEvent, Injection::EditStoredRow},
     {Scenario::TableViewApplyAndClose, Callback::Send, Injection::EditStoredRow},
@@ -597,6 +598,7 @@ constexpr CiPoint kNothingToEdit[] = {
     {Scenario::ParametrizationApplyAndClose, Callback::Lock, Injection::EditStoredRow},
     {Scenario::ParametrizationApplyAndClose, Callback::Progress, Injection::EditStoredRow},
     {Scenario::ParametrizationApplyAndClose, Callback::Communication, Injection::EditStoredRow},
+    {Scenario::ParametrizationApplyAndClose, Callback::SaveRequest, Injection::EditStoredRow},
     {Scenario::IconViewApplyAndClose, Callback::FunctionEvent, Injection::EditStoredRow},
     {Scenario::IconViewApplyAndClose, Callback::Send, Injection::EditStoredRow},
     {Scenario::IconViewApplyAndClose, Callback::Lock, Injection::EditStoredRow},
