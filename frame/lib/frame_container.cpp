@@ -88,6 +88,11 @@ void FrameContainer::Record(const char* interfaceName, const char* method, std::
                             CallSubject subject)
 {
     log_->Record(NewCall(interfaceName, method, std::move(arguments), subject));
+    AfterRecord(method);
+}
+
+void FrameContainer::AfterRecord(const char* method)
+{
     Reenter(method);
     if (settings_.atCall) {
         // Held for the call: the step may replace the frame's settings.
@@ -149,7 +154,7 @@ void FrameContainer::RecordDocument(const char* interfaceName, const char* metho
 {
     RecordChecked(
         NewCall(interfaceName, method, {ArgumentText(systemTag), ArgumentText(document)}, {systemTag, document}));
-    Reenter(method);
+    AfterRecord(method);
 }
 
 DocumentCheck FrameContainer::CheckReturnedDocument(const char* interfaceName, const char* method, BSTR document)

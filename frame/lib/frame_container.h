@@ -147,6 +147,8 @@ private:
                 CallSubject subject = {});
     // Records a call whose last argument is the document, with the outcome of its check.
     void RecordDocument(const char* interfaceName, const char* method, BSTR systemTag, BSTR document);
+    // What the frame does once a call is recorded: its re-entrancy, then the test's step.
+    void AfterRecord(const char* method);
     DocumentCheck RecordChecked(RecordedCall call);
     // The frame's message loop, in the mode the settings give, at a callback of the DTM.
     void Reenter(const char* method);

@@ -34,6 +34,8 @@ void FrameLockModel::Arrive(LockCall call, const std::u16string& systemTag)
             faults_.push_back(std::string("UnlockDataSet of a lock held by ") + LockHolderName(lock.holder));
         if (lock.givingBack > 0)
             faults_.push_back("UnlockDataSet while the DTM's UnlockDataSet is on its way");
+        if (lock.holder == LockHolder::Dtm && lock.lastGiveBackFailed && lock.lastFailureAtRelease)
+            faults_.push_back("UnlockDataSet again from a DTM whose release's give-back the frame failed");
         ++lock.givingBack;
         // The documents stored under the lock are done with it.
         for (DocumentSpan& document : lock.documents)
@@ -194,6 +196,10 @@ void FrameLockModel::ReleaseAbandoned(const std::u16string& systemTag)
     DataSetLock& lock = locks_[systemTag];
     if (lock.releases > 0)
         --lock.releases;
+    // The DTM goes on, unless a release it was made inside goes on: a lock its give-back left
+    // with it goes back when its holders let go.
+    if (lock.releases == 0)
+        lock.lastFailureAtRelease = false;
 }
 
 std::vector<std::string> FrameLockModel::TakeFaults() { return std::exchange(faults_, {}); }

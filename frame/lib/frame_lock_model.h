@@ -71,12 +71,14 @@ public:
     // give-back (or the call's end, a view keeping it), with no other holder in between.
     void DocumentBegins(const std::u16string& systemTag);
     bool DocumentEnds(const std::u16string& systemTag);
-    // The frame's PrepareToRelease begins; ReleaseAbandoned when it left the DTM unreleased.
+    // The frame's PrepareToRelease begins; ReleaseAbandoned when it left the DTM unreleased
+    // (a give-back that failed in it no longer counts as made at a release).
     void ReleaseBegins(const std::u16string& systemTag);
     void ReleaseAbandoned(const std::u16string& systemTag);
 
     // What a DTM that keeps the lock right never does: ask while it holds or asks, give back a
-    // lock it does not hold, give back while a give-back is on its way. Taken by the caller.
+    // lock it does not hold, give back while a give-back is on its way, give back again once
+    // its release's give-back failed. Taken by the caller.
     std::vector<std::string> TakeFaults();
 
     // The frame's loop inside the DTM's call, before the frame answers it.

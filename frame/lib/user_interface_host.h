@@ -64,6 +64,7 @@ public:
     void CloseAll();
     // User interfaces closed but not yet released.
     std::size_t Closing() const { return closing_.size(); }
+    const std::vector<HostedUserInterface>& ClosingViews() const { return closing_; }
     // The frame window, made on the first use (on the thread that opens user interfaces).
     FrameWindow& Window();
 

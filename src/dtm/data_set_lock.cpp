@@ -45,6 +45,8 @@ HRESULT DtmPart::BringDataSetLockToHolders(RefusedGiveBack refused)
             const ComPtr<IFdtContainer> container = m.container;
             const HRESULT hr = container->LockDataSet(tag.Get(), &granted);
             m.dataSetLock = SUCCEEDED(hr) && granted != VARIANT_FALSE ? DataSetLock::Held : DataSetLock::Free;
+            if (m.dataSetLock == DataSetLock::Held && m.state == kDtmStateReleased)
+                m.releasedOwesGiveBack = true;
             // The frame said meanwhile that the data set is free: its answer may be older than
             // that, so a refusal or a failure is not the last word.
             const bool freedMeanwhile = std::exchange(m.unlockHeardWhileAsking, false);
@@ -62,7 +64,7 @@ HRESULT DtmPart::BringDataSetLockToHolders(RefusedGiveBack refused)
             return FAILED(hr) ? hr : S_OK;
         }
         case DataSetLock::Held: {
-            if (wanted)
+            if (wanted || (m.state == kDtmStateReleased && !m.releasedOwesGiveBack))
                 return S_OK;
             if (m.container == nullptr)
                 return E_UNEXPECTED;
@@ -71,6 +73,7 @@ HRESULT DtmPart::BringDataSetLockToHolders(RefusedGiveBack refused)
             if (DataSetLockCount() != 0)
                 TellUserInterfacesNotEditable(Identity());
             m.dataSetLock = DataSetLock::GivingBack;
+            m.releasedOwesGiveBack = false;
             VARIANT_BOOL unlocked = VARIANT_FALSE;
             const ComPtr<IFdtContainer> container = m.container;
             const HRESULT hr = container->UnlockDataSet(tag.Get(), &unlocked);
@@ -78,8 +81,10 @@ HRESULT DtmPart::BringDataSetLockToHolders(RefusedGiveBack refused)
                 // The lock stays with the DTM until the next holder lets go or the DTM is
                 // released; a release that found this give-back on its way makes its own now.
                 m.dataSetLock = DataSetLock::Held;
-                if (std::exchange(m.giveBackOwed, false))
+                if (std::exchange(m.giveBackOwed, false)) {
+                    m.releasedOwesGiveBack = true;
                     continue;
+                }
                 // A view that asked while the give-back was on its way edits under the lock.
                 if (DataSetLockCount() != 0 && ViewsMayEdit(m))
                     TellUserInterfacesEditable(Identity());

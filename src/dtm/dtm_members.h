@@ -125,6 +125,10 @@ struct DtmMembers {
     // PrepareToRelease found the lock being given back: should that give-back fail, the
     // release's own is made once it has returned.
     bool giveBackOwed = false;
+    // A released DTM gave its lock back at the release, and one the frame failed stays with the
+    // frame: it gives back only a grant that reached it after the release, or the give-back
+    // that release owed, marked here until it is made.
+    bool releasedOwesGiveBack = false;
     // Parameter documents being stored under the lock (SetParameters): the lock stays while
     // one is, whoever asked for it.
     unsigned documentLocks = 0;

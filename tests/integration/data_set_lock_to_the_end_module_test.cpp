@@ -23,6 +23,7 @@
 #include "lib/frame_lock_model.h"
 #include "lib/frame_project.h"
 #include "lib/frame_session.h"
+#include "lib/reentrant_frame.h"
 #include "lib/user_interface_host.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
@@ -271,20 +272,24 @@ TEST_F(DataSetLockToTheEnd, AReleaseGivesBackTheLockAFailedGiveBackLeftWithIt)
 // view closed for the release is still registered while the release goes on. The lock the view
 // held goes back with the release all the same (the view told first that it may no longer
 // edit), and so does a grant that comes after the release, at once, while the frame has not let
-// the view go yet.
+// the view go yet. A give-back the frame fails leaves the lock with the frame: the released DTM
+// does not give it back again when the frame lets the view go.
 TEST_F(DataSetLockToTheEnd, AReleaseLeavesNoLockWithTheFrameForViewsItClosed)
 {
     const struct {
         const char* name;
         bool releaseInsideTheRequest;
+        bool giveBackFails;
     } cases[] = {
-        {"the view holds the lock", false},
-        {"the view's request is granted after the release", true},
+        {"the view holds the lock", false, false},
+        {"the view's request is granted after the release", true, false},
+        {"the release's give-back fails", false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Start(frame::LockDecision::AfterLoop, false);
         RegisterStandInView();
+        model_->failCall = [&](frame::LockCall call) { return c.giveBackFails && call == frame::LockCall::Unlock; };
         VARIANT_BOOL released = VARIANT_FALSE;
         model_->duringCall = [&](frame::LockCall call) {
             if (c.releaseInsideTheRequest && call == frame::LockCall::Lock && released == VARIANT_FALSE) {
@@ -300,8 +305,8 @@ TEST_F(DataSetLockToTheEnd, AReleaseLeavesNoLockWithTheFrameForViewsItClosed)
         }
         EXPECT_EQ(dtm_->State(), kStateReleased);
         EXPECT_EQ(self_->OpenFunctionCount(), 1) << "the frame has let the view go already";
-        EXPECT_EQ(Holder(), frame::LockHolder::Nobody);
-        EXPECT_FALSE(DataSetLockHeld(M()));
+        EXPECT_EQ(Holder(), c.giveBackFails ? frame::LockHolder::Dtm : frame::LockHolder::Nobody);
+        EXPECT_EQ(DataSetLockHeld(M()), c.giveBackFails);
         EXPECT_EQ(Calls("LockDataSet"), 1u);
         EXPECT_EQ(Calls("UnlockDataSet"), 1u);
         ComPtr<IDtmActiveXControl> control;
@@ -375,6 +380,50 @@ TEST_F(DataSetLockToTheEnd, AGiveBackOrAGrantOnItsWayAtTheReleaseEndsWithTheLock
         if (HasFailure())
             return;
     }
+}
+
+// The frame releases the DTM inside the question of a PrepareToRelease and fails the give-back
+// of that inner release: the lock stays with the frame, which failed it. The outer release goes
+// on once its question has returned and finds the DTM released: it leaves it as it is, with no
+// give-back of its own, and the DTM is prepared once. (The frame answers the close requests
+// TRUE and lets the view go after the release.)
+TEST_F(DataSetLockToTheEnd, AReleaseMadeInsideTheQuestionLeavesTheOuterReleaseNothingToGiveBack)
+{
+    Start(frame::LockDecision::AfterLoop, false);
+    RegisterStandInView();
+    ASSERT_EQ(AskForTheLock(), S_OK);
+    ASSERT_TRUE(DataSetLockHeld(M()));
+    model_->failCall = [](frame::LockCall call) { return call == frame::LockCall::Unlock; };
+    VARIANT_BOOL releasedInside = VARIANT_FALSE;
+    unsigned questions = 0;
+    std::size_t unlocksOfTheInnerRelease = 0;
+    // The frame's loop at its dialog: the inner release at the first question.
+    auto plain = std::make_shared<frame::ReentrantFrame>(frame::FrameMode::Plain);
+    plain->atCallback = [&](frame::Callback kind, unsigned) {
+        if (kind == frame::Callback::Dialog && ++questions == 1) {
+            EXPECT_EQ(Release(&releasedInside), S_OK);
+            unlocksOfTheInnerRelease = Calls("UnlockDataSet");
+        }
+    };
+    dtm_->Settings().reentrancy = plain;
+    VARIANT_BOOL released = VARIANT_TRUE;
+    EXPECT_EQ(Release(&released), S_FALSE);
+    dtm_->Settings().reentrancy.reset();
+    EXPECT_EQ(questions, 2u);
+    EXPECT_EQ(releasedInside, VARIANT_TRUE);
+    EXPECT_EQ(unlocksOfTheInnerRelease, 1u);
+    EXPECT_EQ(Calls("UnlockDataSet"), unlocksOfTheInnerRelease) << "the outer release gave back a released DTM's lock";
+    EXPECT_EQ(released, VARIANT_FALSE);
+    EXPECT_EQ(dtm_->State(), kStateReleased);
+    EXPECT_EQ(Holder(), frame::LockHolder::Dtm);
+    EXPECT_TRUE(PumpUntil([&] { return Calls("OnPreparedToRelease") > 0; }));
+    EXPECT_EQ(Calls("OnPreparedToRelease"), 1u);
+    EXPECT_EQ(Calls("OnEndTransaction"), 1u);
+    // The frame lets go of the view the release closed: the released DTM leaves the lock with the
+    // frame that failed its give-back.
+    ReleasePage(standIn_);
+    EXPECT_EQ(Calls("UnlockDataSet"), unlocksOfTheInnerRelease) << "a released DTM gave its lock back again";
+    ExpectNoFaultAtTheFrame();
 }
 
 // A view takes no input while the DTM asks for the lock or gives it back: an IconView opened

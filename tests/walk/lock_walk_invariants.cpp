@@ -47,13 +47,18 @@ std::vector<std::string> LockWalkWorld::ControlsTakingInputOf(const frame::Hoste
     return taking;
 }
 
-std::vector<std::string> LockWalkWorld::ViewsTakingInput()
+std::vector<std::string> LockWalkWorld::ViewsTakingInput(bool closingToo)
 {
     std::vector<std::string> taking;
-    const auto& open = frame::HostOf(*dtm_).Open();
-    for (std::size_t i = 0; i < open.size(); ++i)
-        for (const std::string& control : ControlsTakingInputOf(open[i]))
-            taking.push_back("view " + std::to_string(i + 1) + " (" + WideToUtf8(open[i].progId) + "): " + control);
+    const frame::UserInterfaceHost& host = frame::HostOf(*dtm_);
+    const auto look = [&](const std::vector<frame::HostedUserInterface>& views, const char* which) {
+        for (std::size_t i = 0; i < views.size(); ++i)
+            for (const std::string& control : ControlsTakingInputOf(views[i]))
+                taking.push_back(which + std::to_string(i + 1) + " (" + WideToUtf8(views[i].progId) + "): " + control);
+    };
+    look(host.Open(), "view ");
+    if (closingToo)
+        look(host.ClosingViews(), "closed view ");
     return taking;
 }
 
@@ -93,7 +98,8 @@ void LockWalkWorld::CheckInsideCall(frame::LockCall call)
     CheckFaults();
     if (dtm_ == nullptr)
         return;
-    const std::vector<std::string> taking = ViewsTakingInput();
+    // Views closed and not yet let go count too: one the release closed is still the DTM's.
+    const std::vector<std::string> taking = ViewsTakingInput(true);
     if (!taking.empty())
         log_.Broken(std::string("a view takes input while the DTM's ") + frame::LockCallName(call) +
                     " is on its way: " + First(taking));
@@ -129,7 +135,7 @@ void LockWalkWorld::CheckInvariants()
                     ", though no other holder has said it locked the data set and the frame did not refuse or fail "
                     "the DTM's last request since the last unlock event");
     if (holder != frame::LockHolder::Dtm) {
-        const std::vector<std::string> taking = ViewsTakingInput();
+        const std::vector<std::string> taking = ViewsTakingInput(false);
         if (!taking.empty())
             log_.Broken("a view takes input while the frame holds the lock for " + std::string(frame::LockHolderName(holder)) +
                         ": " + First(taking));

@@ -16,8 +16,9 @@
 // SetParameters answered TRUE held the lock from its grant (to a DTM that takes documents) to
 // its give-back; one answered FALSE changed nothing. A PrepareToRelease that finds the DTM
 // released by one made inside it answers FALSE. Inside the DTM's LockDataSet and UnlockDataSet,
-// after a step armed there, no view takes input. At each DTM's end no lock is left with it,
-// unless the give-back its release made failed.
+// after a step armed there, and inside every UnlockDataSet, no view takes input (views closed and
+// not yet let go included). At each DTM's end no lock is left with it, unless the give-back its
+// release made failed, and a DTM whose release's give-back failed never gives the lock back again.
 // Seeds: walk.h (K7140_WALK_SEEDS=N runs seeds 0 to N-1, K7140_WALK_SEED=S seed S alone; a
 // failing seed prints its steps and how to replay it).
 #include "walk/lock_walk_world.h"
@@ -54,7 +55,8 @@ TEST_P(LockWalk, KeepsTheLockTrue)
     world.EndLife();
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, LockWalk, ::testing::ValuesIn(WalkSeeds({1, 12})), SeedName);
+// CI seeds: together they fail with any one of the lock's mends undone that a seed of 0-199 meets.
+INSTANTIATE_TEST_SUITE_P(Seeds, LockWalk, ::testing::ValuesIn(WalkSeeds({1, 4, 5, 8, 12, 97})), SeedName);
 
 }  // namespace
 }  // namespace k7140::test

@@ -50,6 +50,15 @@ bool FreesTheDataSet(LockStepKind kind)
     return kind == LockStepKind::UnlockEvent || kind == LockStepKind::OtherToolTakesAndGivesBack;
 }
 
+// The steps whose meeting with a give-back the frame fails the walk looks for: a release made
+// inside it owes a give-back of its own, and a view opened inside it edits under the lock that
+// stays with the DTM.
+bool MeetsAFailedGiveBack(LockStepKind kind)
+{
+    return kind == LockStepKind::Release || kind == LockStepKind::OpenIconView ||
+           kind == LockStepKind::OpenParametrization || kind == LockStepKind::OpenTableView;
+}
+
 std::u16string Number(unsigned number)
 {
     const std::string text = std::to_string(number);
@@ -72,16 +81,20 @@ LockWalkWorld::LockWalkWorld(StepLog& log, WalkRandom& random, const LockWalkFra
       model_(std::make_shared<frame::FrameLockModel>(frame.heldRequest, frame.decision))
 {
     model_->duringCall = [this](frame::LockCall call) {
+        // No view takes input while the lock is given back, those the DTM closed included.
+        if (call == frame::LockCall::Unlock)
+            CheckInsideCall(call);
         RunArmed(call == frame::LockCall::Lock ? StepPlace::InsideLock : StepPlace::InsideUnlock);
     };
     // A request inside which the frame says the data set is free is refused or failed more
     // often: only then does the DTM, told meanwhile, have to ask again once the call returns.
-    // So is a give-back inside which the DTM is released: only its failure leaves the release
-    // a give-back of its own to make.
+    // So is a give-back inside which the DTM is released or a view opened: only its failure
+    // leaves the release a give-back of its own to make, or the view editing under the lock
+    // that stays.
     model_->failCall = [this](frame::LockCall call) {
         if (call == frame::LockCall::Lock)
             return random_.OneIn(FreedInsideRequest() ? 3 : 6);
-        return random_.OneIn(ReleasedInsideGiveBack() ? 2 : 6);
+        return random_.OneIn(MetInsideGiveBack() ? 2 : 6);
     };
     if (frame_.refusesFree)
         model_->refuseFree = [this] { return random_.OneIn(FreedInsideRequest() ? 2 : 3); };
@@ -90,7 +103,7 @@ LockWalkWorld::LockWalkWorld(StepLog& log, WalkRandom& random, const LockWalkFra
         if (call == frame::LockCall::Lock)
             freedInsideRequest_ = false;
         else
-            releasedInsideGiveBack_ = false;
+            metInsideGiveBack_ = false;
         // A document's grant reaches a DTM that has left the states that take a document.
         if (call == frame::LockCall::Lock && SUCCEEDED(hr) && result == VARIANT_TRUE && self_ != nullptr) {
             const LONG state = self_->State().state;
@@ -180,10 +193,10 @@ LockWalkSituation LockWalkWorld::Situation() const
     return situation;
 }
 
-bool LockWalkWorld::ReleasedInsideGiveBack() const
+bool LockWalkWorld::MetInsideGiveBack() const
 {
-    return releasedInsideGiveBack_ || std::any_of(armed_.begin(), armed_.end(), [](const LockStep& step) {
-               return step.place == StepPlace::InsideUnlock && step.kind == LockStepKind::Release;
+    return metInsideGiveBack_ || std::any_of(armed_.begin(), armed_.end(), [](const LockStep& step) {
+               return step.place == StepPlace::InsideUnlock && MeetsAFailedGiveBack(step.kind);
            });
 }
 
@@ -209,7 +222,7 @@ void LockWalkWorld::RunArmed(StepPlace place)
               ": " + Describe(step.kind) + (step.kind == LockStepKind::Release && step.answerNo ? ", answered No" : ""));
     const bool frees = place == StepPlace::InsideLock && FreesTheDataSet(step.kind);
     freedInsideRequest_ = freedInsideRequest_ || frees;
-    releasedInsideGiveBack_ = releasedInsideGiveBack_ || (place == StepPlace::InsideUnlock && step.kind == LockStepKind::Release);
+    metInsideGiveBack_ = metInsideGiveBack_ || (place == StepPlace::InsideUnlock && MeetsAFailedGiveBack(step.kind));
     Act(step);
     if (place != StepPlace::InsideQuestion)
         CheckInsideCall(place == StepPlace::InsideLock ? frame::LockCall::Lock : frame::LockCall::Unlock);

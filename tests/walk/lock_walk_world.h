@@ -80,7 +80,8 @@ private:
     // The frame's loop: every pending message dispatched, the views closed let go.
     void Dispatch();
     void CheckFaults();
-    // Inside the DTM's LockDataSet or UnlockDataSet, after a step armed there.
+    // Inside the DTM's LockDataSet or UnlockDataSet after a step armed there, and inside every
+    // UnlockDataSet before it.
     void CheckInsideCall(frame::LockCall call);
     // Inside the frame's OnEndTransaction of a PrepareToRelease of the walk's.
     void CheckAtTheReleasesAuditEnd();
@@ -88,9 +89,11 @@ private:
     // A step armed inside the DTM's next LockDataSet, or taken inside the one on its way, has
     // the frame say that the data set is free.
     bool FreedInsideRequest() const;
-    // A release armed inside the DTM's next UnlockDataSet, or made inside the one on its way.
-    bool ReleasedInsideGiveBack() const;
-    std::vector<std::string> ViewsTakingInput();
+    // A release or a view's open armed inside the DTM's next UnlockDataSet, or made inside the
+    // one on its way.
+    bool MetInsideGiveBack() const;
+    // The open views' controls taking input, and those of views closed and not yet let go.
+    std::vector<std::string> ViewsTakingInput(bool closingToo);
     std::vector<std::string> ControlsTakingInputOf(const frame::HostedUserInterface& view);
     std::vector<std::string> ViewsTakingNoInput();
     std::u16string TagValue() const;
@@ -119,7 +122,7 @@ private:
     std::vector<bool> releasedInside_;
     unsigned otherToolSteps_ = 0;  // the steps the other tool still keeps its lock
     bool freedInsideRequest_ = false;  // a step inside the LockDataSet on its way freed the data set
-    bool releasedInsideGiveBack_ = false;  // a release was made inside the UnlockDataSet on its way
+    bool metInsideGiveBack_ = false;  // a release was made or a view opened inside the UnlockDataSet on its way
 };
 
 }  // namespace k7140::test
