@@ -21,6 +21,8 @@
 // release made failed, and a DTM whose release's give-back failed never gives the lock back again.
 // Seeds: walk.h (K7140_WALK_SEEDS=N runs seeds 0 to N-1, K7140_WALK_SEED=S seed S alone; a
 // failing seed prints its steps and how to replay it).
+#include <initializer_list>
+
 #include "walk/lock_walk_world.h"
 
 namespace k7140::test {
@@ -54,6 +56,46 @@ TEST_P(LockWalk, KeepsTheLockTrue)
     }
     world.EndLife();
 }
+
+// Fixed walks, each a few steps against a frame whose answers they list, where no seed of 0-499
+// goes.
+class FixedLockWalk : public ::testing::TestWithParam<std::uint32_t> {
+protected:
+    void Walk(const LockWalkFrame& frame, std::initializer_list<LockStep> steps)
+    {
+        StepLog log(GetParam());
+        WalkRandom random(GetParam());
+        LockWalkWorld world(log, random, frame);
+        ASSERT_TRUE(world.StartLife());
+        for (const LockStep& step : steps) {
+            world.Take(step);
+            world.CheckInvariants();
+            if (::testing::Test::HasFailure())
+                break;
+            if (world.Released()) {
+                world.EndLife();
+                ASSERT_TRUE(world.StartLife());
+            }
+        }
+        world.EndLife();
+    }
+};
+
+// The frame refuses the TableView's request for the free data set; inside the release's
+// question it says the data set is free, and grants the DTM's request that follows. The release
+// gives back the lock it holds after its question, where it decided by the lock as it was
+// before the question and ended with the frame holding the lock for a released DTM.
+TEST_P(FixedLockWalk, AReleaseGivesBackALockGrantedDuringItsQuestion)
+{
+    LockWalkFrame frame;
+    frame.refusedFree = {true, false};
+    frame.failsCalls = false;
+    Walk(frame, {{LockStepKind::OpenTableView},
+                 {LockStepKind::UnlockEvent, StepPlace::InsideQuestion},
+                 {LockStepKind::Release}});
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixed, FixedLockWalk, ::testing::Values(0u), SeedName);
 
 // CI seeds: together they fail with any one of the lock's mends undone that a seed of 0-199 meets.
 INSTANTIATE_TEST_SUITE_P(Seeds, LockWalk, ::testing::ValuesIn(WalkSeeds({1, 4, 5, 8, 12, 97})), SeedName);

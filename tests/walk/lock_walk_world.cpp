@@ -73,7 +73,9 @@ std::string Describe(const LockWalkFrame& frame)
            (frame.heldRequest == frame::HeldLockRequest::Grant ? "grants" : "refuses") +
            " its holder's own request, decides " +
            (frame.decision == frame::LockDecision::AtArrival ? "as a call comes in" : "after its loop") +
-           (frame.refusesFree ? " and now and then refuses a free data set" : "");
+           (frame.refusesFree ? " and now and then refuses a free data set" : "") +
+           (frame.refusedFree.empty() ? "" : " and answers the requests for a free data set as listed") +
+           (frame.failsCalls ? "" : ", failing no call");
 }
 
 LockWalkWorld::LockWalkWorld(StepLog& log, WalkRandom& random, const LockWalkFrame& frame)
@@ -92,11 +94,18 @@ LockWalkWorld::LockWalkWorld(StepLog& log, WalkRandom& random, const LockWalkFra
     // leaves the release a give-back of its own to make, or the view editing under the lock
     // that stays.
     model_->failCall = [this](frame::LockCall call) {
+        if (!frame_.failsCalls)
+            return false;
         if (call == frame::LockCall::Lock)
             return random_.OneIn(FreedInsideRequest() ? 3 : 6);
         return random_.OneIn(MetInsideGiveBack() ? 2 : 6);
     };
-    if (frame_.refusesFree)
+    if (!frame_.refusedFree.empty())
+        model_->refuseFree = [this] {
+            const std::size_t at = freeRequests_++;
+            return at < frame_.refusedFree.size() && frame_.refusedFree[at];
+        };
+    else if (frame_.refusesFree)
         model_->refuseFree = [this] { return random_.OneIn(FreedInsideRequest() ? 2 : 3); };
     model_->answered = [this](frame::LockCall call, HRESULT hr, VARIANT_BOOL result) {
         log_.Note(std::string(frame::LockCallName(call)) + " answered " + Answer(hr, result));

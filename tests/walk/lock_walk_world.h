@@ -35,6 +35,10 @@ struct LockWalkFrame {
     frame::HeldLockRequest heldRequest = frame::HeldLockRequest::Refuse;
     frame::LockDecision decision = frame::LockDecision::AfterLoop;
     bool refusesFree = false;  // now and then refuses a free data set, with no OnLockDataSet
+    // A fixed walk's frame: its answers to the DTM's requests for a free data set, in order
+    // (true: refused), granted once they are used up; and whether it fails some of the calls.
+    std::vector<bool> refusedFree;
+    bool failsCalls = true;
 };
 std::string Describe(const LockWalkFrame& frame);
 
@@ -123,6 +127,7 @@ private:
     unsigned otherToolSteps_ = 0;  // the steps the other tool still keeps its lock
     bool freedInsideRequest_ = false;  // a step inside the LockDataSet on its way freed the data set
     bool metInsideGiveBack_ = false;  // a release was made or a view opened inside the UnlockDataSet on its way
+    std::size_t freeRequests_ = 0;    // the requests for a free data set the frame has answered
 };
 
 }  // namespace k7140::test
