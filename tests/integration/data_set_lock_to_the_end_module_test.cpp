@@ -593,8 +593,9 @@ TEST_F(DataSetLockToTheEnd, AViewOpenedDuringAReleaseThatIsGivenUpGetsTheLock)
         Start();
         ASSERT_EQ(session_.MakeChannel({}, dtm_->Dtm()), S_OK);
         model_->failCall = [&](frame::LockCall call) { return giveBackFails && call == frame::LockCall::Unlock; };
-        if (giveBackFails)
+        if (giveBackFails) {
             ASSERT_EQ(OpenIconView().hr, S_OK);
+        }
         bool opened = false;
         dtm_->Settings().atCall = [&](std::string_view method) {
             if (method != "OnEndTransaction" || std::exchange(opened, true))
