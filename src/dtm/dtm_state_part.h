@@ -134,6 +134,8 @@ protected:
 private:
     HRESULT StartWorker(IUnknown* container);
     HRESULT AskToCloseUserInterfaces();
+    // PrepareToRelease once its question has closed the views, while they hold no lock.
+    HRESULT ReleaseWithTheViewsClosed(VARIANT_BOOL* result);
     // Service commands 1 to 3: the cyclic reads of one registered user interface.
     HRESULT RegisterCyclicReads(ULONG command, const VARIANT& data);
     // Service command 4: the data set locked at the frame for a user interface.

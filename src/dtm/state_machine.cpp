@@ -60,6 +60,13 @@ private:
     DtmMembers& m_;
 };
 
+// The states a DTM may be released from, no release of it decided yet.
+bool Releasable(const DtmMembers& m)
+{
+    return !m.releasing &&
+           (m.state == kStatePreparedToDelete || m.state == kStateEnvironmentSet || m.state == kStateConfigured);
+}
+
 // A toolkit message from the translation file, or its built-in English text.
 ScopedBstr ToolkitText(IUnknown* dtm, LONG id)
 {
@@ -274,10 +281,7 @@ HRESULT DtmStatePart::PrepareToRelease(VARIANT_BOOL* result)
         return E_INVALIDARG;
     *result = VARIANT_FALSE;
     DtmMembers& m = Members();
-    const auto releasable = [&m] {
-        return !m.releasing &&
-               (m.state == kStatePreparedToDelete || m.state == kStateEnvironmentSet || m.state == kStateConfigured);
-    };
+    const auto releasable = [&m] { return Releasable(m); };
     if (!releasable())
         return S_FALSE;
     // Made while the audit trail's start is on its way (inside Environment's): the transaction
@@ -295,11 +299,34 @@ HRESULT DtmStatePart::PrepareToRelease(VARIANT_BOOL* result)
     // The views are closed and hold the lock no more: a lock still held goes back now, once,
     // and a failure leaves it with the frame that failed it; a give-back on its way, should it
     // fail, is followed by this one. A release that does not go ahead leaves the views theirs.
-    const ReleaseUnderway underway(m);
+    HRESULT hr = S_FALSE;
+    {
+        const ReleaseUnderway underway(m);
+        hr = ReleaseWithTheViewsClosed(result);
+    }
+    // Given up, the release leaves the views the DTM's again: those opened while it went on were
+    // told that they may not edit, and want the lock now. A call on its way tells them itself.
+    if (m.state != kDtmStateReleased && m.releasesUnderway == 0 && DataSetLockCount() != 0) {
+        if (m.dataSetLock == DataSetLock::Free)
+            BringDataSetLockToHolders();
+        else if (ViewsMayEdit(m))
+            TellUserInterfacesEditable(Identity());
+    }
+    return hr;
+}
+
+HRESULT DtmStatePart::ReleaseWithTheViewsClosed(VARIANT_BOOL* result)
+{
+    DtmMembers& m = Members();
+    const auto releasable = [&m] { return Releasable(m); };
     if (m.dataSetLock == DataSetLock::Held)
         BringDataSetLockToHolders();
     else if (m.dataSetLock == DataSetLock::GivingBack)
         m.giveBackOwed = true;
+    // A parameter document being stored keeps the lock through the release: the release owes
+    // the give-back that the document's end makes.
+    if (DataSetLockHeld(m) && m.documentLocks > 0)
+        m.releasedOwesGiveBack = true;
     if (!releasable())
         return S_FALSE;
     // The transaction ends before the frame is told that the DTM is prepared, on every way.

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "dtm/data_set_lock.h"
 #include "dtm/quortex_6620_revision_2.h"
@@ -526,6 +527,97 @@ TEST_F(DataSetLockToTheEnd, AGrantAfterAnotherHolderLockedTheDataSetIsNoLockForT
             EXPECT_EQ(Holder(), frame::LockHolder::Dtm);
         }
         ASSERT_TRUE(told);
+        ExpectNoFaultAtTheFrame();
+        dtm_.reset();
+        if (HasFailure())
+            return;
+    }
+}
+
+// The frame releases the DTM while a parameter document is being stored under the lock (inside
+// the audit trail event the store sends): the document holds the lock through the release, with
+// or without a view that held it before. The lock goes back once the document is done, also
+// though the DTM is released by then; a failure of that give-back leaves the lock with the frame
+// that failed it, and nothing more is given back.
+TEST_F(DataSetLockToTheEnd, AReleaseDuringADocumentsStoreLeavesNoLockWithTheFrame)
+{
+    const struct {
+        const char* name;
+        bool underAView;
+        bool giveBackFails;
+    } cases[] = {
+        {"the document's own lock", false, false},
+        {"a view's lock, the view closed by the release", true, false},
+        {"the document's own lock, its give-back failed", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        model_->failCall = [&](frame::LockCall call) { return c.giveBackFails && call == frame::LockCall::Unlock; };
+        if (c.underAView) {
+            ASSERT_EQ(OpenIconView().hr, S_OK);
+            ASSERT_TRUE(DataSetLockHeld(M()));
+        }
+        VARIANT_BOOL released = VARIANT_FALSE;
+        bool releasedInside = false;
+        dtm_->Settings().atCall = [&](std::string_view method) {
+            if (method == "OnAuditTrailEvent" && M().documentLocks > 0 && !std::exchange(releasedInside, true)) {
+                EXPECT_EQ(Release(&released), S_OK);
+            }
+        };
+        VARIANT_BOOL stored = VARIANT_FALSE;
+        EXPECT_EQ(dtm_->SetParameters(DocumentWithTag(u"TT L6"), &stored), c.giveBackFails ? E_FAIL : S_OK);
+        dtm_->Settings().atCall = nullptr;
+        ASSERT_TRUE(releasedInside);
+        EXPECT_EQ(released, VARIANT_TRUE);
+        EXPECT_EQ(dtm_->State(), kStateReleased);
+        EXPECT_EQ(Calls("UnlockDataSet"), 1u);
+        EXPECT_EQ(Holder(), c.giveBackFails ? frame::LockHolder::Dtm : frame::LockHolder::Nobody)
+            << "the released DTM left the lock with the frame";
+        ExpectNoFaultAtTheFrame();
+        dtm_.reset();
+        if (HasFailure())
+            return;
+    }
+}
+
+// A view opens while a release goes on (inside the end of its audit transaction): the release
+// has closed the views, and the new one is told that it may not edit. Then the frame sets the
+// DTM's communication, and the release is given up. The view is the DTM's again and wants the
+// lock: the DTM asks for it, and the view edits under it; a lock that a failed give-back of the
+// release left with the DTM is the view's at once.
+TEST_F(DataSetLockToTheEnd, AViewOpenedDuringAReleaseThatIsGivenUpGetsTheLock)
+{
+    for (const bool giveBackFails : {false, true}) {
+        SCOPED_TRACE(giveBackFails ? "a view held the lock, the release's give-back failed" : "the data set was free");
+        Start();
+        ASSERT_EQ(session_.MakeChannel({}, dtm_->Dtm()), S_OK);
+        model_->failCall = [&](frame::LockCall call) { return giveBackFails && call == frame::LockCall::Unlock; };
+        if (giveBackFails) {
+            ASSERT_EQ(OpenIconView().hr, S_OK);
+        }
+        bool opened = false;
+        dtm_->Settings().atCall = [&](std::string_view method) {
+            if (method != "OnEndTransaction" || std::exchange(opened, true))
+                return;
+            EXPECT_EQ(OpenIconView().hr, S_OK);
+            EXPECT_TRUE(InputOfOpenViews().empty()) << "a view edits while the release goes on";
+            VARIANT_BOOL set = VARIANT_FALSE;
+            EXPECT_EQ(dtm_->As<IDtm>()->SetCommunication(static_cast<IFdtCommunication*>(session_.Channel()), &set), S_OK);
+            EXPECT_EQ(set, VARIANT_TRUE);
+        };
+        VARIANT_BOOL released = VARIANT_TRUE;
+        EXPECT_EQ(Release(&released), S_FALSE);
+        dtm_->Settings().atCall = nullptr;
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(released, VARIANT_FALSE);
+        EXPECT_NE(dtm_->State(), kStateReleased);
+        ASSERT_EQ(Host().Open().size(), 1u);
+        EXPECT_EQ(Calls("LockDataSet"), 1u);
+        EXPECT_EQ(Holder(), frame::LockHolder::Dtm);
+        EXPECT_TRUE(DataSetLockHeld(M()));
+        EXPECT_FALSE(InputOfOpenViews().empty()) << "the view stays read-only over a lock it may have";
+        model_->failCall = nullptr;
         ExpectNoFaultAtTheFrame();
         dtm_.reset();
         if (HasFailure())
