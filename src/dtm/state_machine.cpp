@@ -50,8 +50,11 @@ public:
     ~ReleaseUnderway()
     {
         --m_.releasesUnderway;
-        if (m_.state != kDtmStateReleased && m_.releasesUnderway == 0)
+        // Given up, the release owes nothing: a DTM not released gives back as its holders need.
+        if (m_.state != kDtmStateReleased && m_.releasesUnderway == 0) {
             m_.giveBackOwed = false;
+            m_.releasedOwesGiveBack = false;
+        }
     }
     ReleaseUnderway(const ReleaseUnderway&) = delete;
     ReleaseUnderway& operator=(const ReleaseUnderway&) = delete;
