@@ -188,6 +188,68 @@ TEST_P(FixedViewsWalk, ARefusalOfAChoiceAListTookBackWithinOneStepIsJudgedAsItSh
 
 INSTANTIATE_TEST_SUITE_P(Fixed, FixedViewsWalk, ::testing::Values(0u), SeedName);
 
+// Fixed walks of the second walk's world: the second AI block in MAN, its output's status on
+// the page of the outputs.
+class FixedEntriesWalk : public EntriesWalk {
+protected:
+    void Walk(std::initializer_list<ViewsStep> steps)
+    {
+        for (const ViewsStep& step : steps) {
+            Take(step);
+            CheckChoices();
+            if (::testing::Test::HasFailure())
+                return;
+        }
+        End();
+    }
+};
+
+// The frame closes the view inside the user's Apply, at the write of the channel's page, with
+// the outputs' page still to store: the close waits until the Apply has stored both, where it
+// let the view go at once and the second output's status went with it.
+TEST_P(FixedEntriesWalk, TheFramesCloseDuringAnApplyWaitsForIt)
+{
+    using enum ViewsStepKind;
+    using enum ViewsStepPlace;
+    Walk({{OpenView},
+          {ChooseChannel, Now, Answer::Yes, 0},
+          {ChooseSecondOutputStatus, Now, Answer::Yes, 8},
+          {FrameCloses, InsideSaveRequest, Answer::Yes},
+          {Apply}});
+}
+
+// The user chooses another channel while the frame's close writes the channel's page: the
+// close's store goes once more over the page edited during its write, where that choice went
+// with the view.
+TEST_P(FixedEntriesWalk, TheFramesCloseStoresAChoiceMadeDuringItsStore)
+{
+    using enum ViewsStepKind;
+    using enum ViewsStepPlace;
+    Walk({{OpenView},
+          {ChooseChannel, Now, Answer::Yes, 0},
+          {ChooseSecondOutputStatus, Now, Answer::Yes, 8},
+          {SwitchPage, Now, Answer::Yes, 10},  // the channel's page
+          {FrameCloses, Now, Answer::Yes, 1, ChooseChannel}});
+}
+
+// The channel's page fails in the frame's close ("Sensor 2 Value" refused: the measurement type
+// leaves sensor 2 unused); the user chooses a channel the list offers there while the outputs'
+// page is written: the close's store goes once more over the failed page edited since, where it
+// passed it by and the choice went with the view.
+TEST_P(FixedEntriesWalk, TheFramesCloseStoresAChoiceMadeSinceOnAPageThatFailedInIt)
+{
+    using enum ViewsStepKind;
+    using enum ViewsStepPlace;
+    Walk({{OpenView},
+          {ChooseChannel, Now, Answer::Yes, 1},
+          {ChooseSecondOutputStatus, Now, Answer::Yes, 8},
+          {TableViewStore, Now, Answer::Yes, 2},
+          {SwitchPage, Now, Answer::Yes, 10},  // the channel's page
+          {FrameCloses, Now, Answer::Yes, 0, ChooseChannel}});
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixed, FixedEntriesWalk, ::testing::Values(0u), SeedName);
+
 // CI's seed of the first walk: in 722 the frame's close comes inside the user's Apply, whose
 // write of MAN makes the channel read-only: the close finds nothing left to ask about, and the
 // channel's choice went out of reach with the view. On the way a refill refuses a waiting choice

@@ -58,6 +58,15 @@ void ViewsWalk::SetUp()
     // Each question is answered as the close that asks it means to, its answer taken as it
     // comes: a step armed inside the question's call may close again and mean another.
     Log()->onCall = [this](const frame::RecordedCall& call) {
+        // The user's step armed for the frame's close, once it has asked: at the first write
+        // of the store that lets the view go (the frame hears of it by the DTM's save request
+        // or audit event), so that it runs inside that store.
+        if (insideTheStore_ && (call.method == "SaveRequest" || call.method == "OnAuditTrailEvent")) {
+            const bool wasInTheStore = std::exchange(inTheClosesStore_, true);
+            RunInside(*std::exchange(insideTheStore_, std::nullopt));
+            inTheClosesStore_ = wasInTheStore;
+            return;
+        }
         if (call.method != "UserDialog")
             return;
         // The answer the question is asked for; a step armed inside the question runs before it
@@ -72,11 +81,8 @@ void ViewsWalk::SetUp()
         Frame().dialogScript.push_back(ButtonOf(answer));
         if (!insideTheClose_)
             return;
-        // The user's step armed for the frame's close: at the DTM's next send to its worker,
-        // inside the store that lets the view go when the answer is Yes.
-        const ViewsStep inside = *std::exchange(insideTheClose_, std::nullopt);
+        insideTheStore_ = std::exchange(insideTheClose_, std::nullopt);
         armedAt_ = log_->Steps();
-        During(frame::Callback::Send, 1, [this, inside] { RunInside(inside); });
     };
     for (const auto& [id, value] : {std::pair{kTargetMode, kOutOfService}, std::pair{kMeasurementType, kAverage}}) {
         VARIANT_BOOL done = VARIANT_FALSE;
@@ -160,7 +166,10 @@ void ViewsWalk::FinishStep(std::size_t asked)
     LearnFromClose();
 }
 
-bool ViewsWalk::StepArmed() const { return !DuringDone() && log_->Steps() < armedAt_ + kStepsArmed; }
+bool ViewsWalk::StepArmed() const
+{
+    return (!DuringDone() || insideTheStore_) && log_->Steps() < armedAt_ + kStepsArmed;
+}
 
 void ViewsWalk::End()
 {
@@ -268,6 +277,10 @@ HWND ViewsWalk::ViewWindow()
     for (const frame::HostedUserInterface& open : Host().Open())
         if (open.invokeId == invokeId_)
             return frame::WindowOf(open.control.Get());
+    // Let go by the frame, the view is still on the screen while its close stores: the user
+    // may still choose in it.
+    if (inTheClosesStore_ && closingWindow_ != nullptr && IsWindow(closingWindow_))
+        return closingWindow_;
     return nullptr;
 }
 
@@ -456,6 +469,7 @@ void ViewsWalk::CloseFromTheFrame(Answer answer, std::optional<ViewsStep> inside
     answering_ = answer;
     step_.frameClosedView = true;
     insideTheClose_ = inside;
+    closingWindow_ = ViewWindow();
     VARIANT_BOOL closed = VARIANT_FALSE;
     const HRESULT hr = Host().Close(ScopedBstr(invokeId_).Get(), &closed);
     log_->Note("the frame's Close answered " + frame::HresultText(hr));
@@ -475,6 +489,10 @@ void ViewsWalk::LearnFromClose()
     if (insideTheClose_) {
         log_->Note("the close asked nothing: the step armed inside it was not made");
         insideTheClose_.reset();
+    }
+    if (insideTheStore_) {
+        log_->Note("the close stored nothing: the step armed inside it was not made");
+        insideTheStore_.reset();
     }
     const std::optional<Answer> last = LastAnswer();
     if (last == Answer::No || last == Answer::Cancel) {
