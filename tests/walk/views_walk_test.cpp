@@ -132,6 +132,29 @@ TEST_P(FixedViewsWalk, FramesCloseAfterACloseAnsweredCancelAsks)
           {FrameCloses, ViewsStepPlace::Now, Answer::Yes}});
 }
 
+// Escape or Enter on a Cancel the user cannot use does nothing, and leaves no close in progress:
+// the frame's later close asks about the channel chosen since, and its Yes stores it, where the
+// key's close, which never went ahead, was taken as still going on. Each way on a view of its
+// own, the DTM holding "Primary Value" as it opens.
+class FixedKeyOnAnUnusableCancel : public FixedViewsWalk {
+protected:
+    void WalkTheWay(unsigned way)
+    {
+        using enum ViewsStepKind;
+        Walk({{OpenView},
+              {ChooseChannel, ViewsStepPlace::Now, Answer::Yes, 0},
+              {KeyOnAnUnusableCancel, ViewsStepPlace::Now, Answer::Yes, way},
+              {ChooseChannel, ViewsStepPlace::Now, Answer::Yes, 1},
+              {FrameCloses, ViewsStepPlace::Now, Answer::Yes}});
+    }
+};
+
+TEST_P(FixedKeyOnAnUnusableCancel, EscapeOnACancelTheFrameHid) { WalkTheWay(0); }
+TEST_P(FixedKeyOnAnUnusableCancel, EnterOnADefaultCancelTheFrameDisabled) { WalkTheWay(1); }
+TEST_P(FixedKeyOnAnUnusableCancel, EscapeInAViewTooSmallForItsButtons) { WalkTheWay(2); }
+
+INSTANTIATE_TEST_SUITE_P(Fixed, FixedKeyOnAnUnusableCancel, ::testing::Values(0u), SeedName);
+
 // Sensor 2's bias typed on the IconView's "Sensor2" page, then the TableView stores the
 // measurement type that leaves sensor 2 unused: the IconView's Close stops on the entry, shown
 // refused, where the store skipped the row out of reach and closed as though it had stored it.

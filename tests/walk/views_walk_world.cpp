@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "interfaces/IHostButtons.h"
 #include "lib/ui_driver.h"
 #include "lib/window_render.h"
 #include "platform/automation/code_page.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/window.h"
 #include "resources/view_resources.h"
 
@@ -269,6 +271,9 @@ void ViewsWalk::Act(const ViewsStep& step)
     case ViewsStepKind::FrameClosesGrid:
         FrameClosesGrid(step.pick);
         return;
+    case ViewsStepKind::KeyOnAnUnusableCancel:
+        KeyOnAnUnusableCancel(step.pick);
+        return;
     }
 }
 
@@ -445,6 +450,54 @@ void ViewsWalk::Press(int button, Answer answer)
         answering_ = answer;
     frame::UiDriver(window).Click(pressed);
     DispatchPending();
+}
+
+void ViewsWalk::KeyOnAnUnusableCancel(unsigned pick)
+{
+    HWND window = ViewWindow();
+    ComPtr<IHostButtons> buttons;
+    for (const frame::HostedUserInterface& open : Host().Open())
+        if (open.invokeId == invokeId_)
+            open.control.As(&buttons);
+    if (window == nullptr || buttons == nullptr) {
+        log_->Note("no view is open");
+        return;
+    }
+    HWND cancel = GetDlgItem(window, kViewCancelId);
+    HWND tree = GetDlgItem(window, kPageTreeId);
+    switch (pick % 3) {
+    case 0:
+        buttons->ShowButton(1, FALSE);
+        SetFocus(tree);
+        User().Press(VK_ESCAPE);
+        DispatchPending();
+        buttons->ShowButton(1, TRUE);
+        break;
+    case 1:
+        // The user has tabbed to Cancel, which took the default style; the frame then disables it.
+        SetFocus(cancel);
+        SendMessageW(GetDlgItem(window, kViewOkId), BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+        SendMessageW(cancel, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+        buttons->EnableButton(1, FALSE);
+        SetFocus(tree);
+        User().Press(VK_RETURN);
+        DispatchPending();
+        buttons->EnableButton(1, TRUE);
+        break;
+    default: {
+        RECT place{};
+        GetWindowRect(window, &place);
+        SetWindowPos(window, nullptr, 0, 0, 120, 60, SWP_NOMOVE | SWP_NOZORDER);
+        DispatchPending();
+        SetFocus(tree);
+        User().Press(VK_ESCAPE);
+        DispatchPending();
+        SetWindowPos(window, nullptr, 0, 0, place.right - place.left, place.bottom - place.top, SWP_NOMOVE | SWP_NOZORDER);
+        DispatchPending();
+        break;
+    }
+    }
+    log_->Note(ViewShown() ? "the view stays open" : "the view closed");
 }
 
 bool ViewsWalk::CanPress(HWND button)

@@ -141,6 +141,7 @@ private:
     void Choose(const WalkRow& row, unsigned pick);
     void SwitchPage(unsigned pick);
     void Press(int button, Answer answer);
+    void KeyOnAnUnusableCancel(unsigned pick);
     // Whether the user can press the button (seen, not under another window, and enabled); noted
     // when not.
     bool CanPress(HWND button);
