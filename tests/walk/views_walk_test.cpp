@@ -273,14 +273,18 @@ TEST_P(FixedEntriesWalk, TheFramesCloseStoresAChoiceMadeSinceOnAPageThatFailedIn
 
 INSTANTIATE_TEST_SUITE_P(Fixed, FixedEntriesWalk, ::testing::Values(0u), SeedName);
 
-// CI's seed of the first walk: in 722 the frame's close comes inside the user's Apply, whose
+// CI's seeds of the first walk. In 722 the frame's close comes inside the user's Apply, whose
 // write of MAN makes the channel read-only: the close finds nothing left to ask about, and the
 // channel's choice went out of reach with the view. On the way a refill refuses a waiting choice
-// its new list still offers unless it keeps it.
-INSTANTIATE_TEST_SUITE_P(Seeds, ViewsWalk, ::testing::ValuesIn(WalkSeeds({722})), SeedName);
-// CI's seed of the second walk: in 7 the frame lets the IconView go over a page that holds a
-// refused entry beside a valid one, which its store stores.
-INSTANTIATE_TEST_SUITE_P(Seeds, EntriesWalk, ::testing::ValuesIn(WalkSeeds({7})), SeedName);
+// its new list still offers unless it keeps it. In 75 an OK that stays open and a Close answered
+// Cancel each leave no close in progress: the frame's close after them asks.
+INSTANTIATE_TEST_SUITE_P(Seeds, ViewsWalk, ::testing::ValuesIn(WalkSeeds({722, 75})), SeedName);
+// CI's seeds of the second walk. In 7 the frame lets the IconView go over a page that holds a
+// refused entry beside a valid one, which its store stores. In 27 a refused entry keeps the
+// IconView's Close from closing over it, a text the row cannot read among them. In 119 an entry
+// another store took out of reach stops the command that comes to it, and a choice the command's
+// own write made read-only is shown refused.
+INSTANTIATE_TEST_SUITE_P(Seeds, EntriesWalk, ::testing::ValuesIn(WalkSeeds({7, 27, 119})), SeedName);
 
 }  // namespace
 }  // namespace k7140::test
