@@ -128,6 +128,11 @@ std::string Describe(const ViewsStep& step)
     case ViewsStepKind::TypeSensor2Bias:
         text = "type sensor 2's bias into the IconView";
         break;
+    case ViewsStepKind::KeyOnAnUnusableCancel:
+        text = step.pick % 3 == 0   ? "Escape, Cancel hidden by the frame"
+               : step.pick % 3 == 1 ? "Enter on the default Cancel, disabled by the frame"
+                                    : "Escape, the view too small for its buttons";
+        break;
     }
     if (step.insideTheClose) {
         const std::string inside = Describe(ViewsStep{*step.insideTheClose});

@@ -37,6 +37,9 @@ enum class ViewsStepKind {
     ChooseOutputStatus,        // the first AI block's output status on the page of the outputs (MAN only)
     ChooseSecondOutputStatus,  // the second AI block's, on the same page (its block kept in MAN)
     TypeSensor2Bias,           // sensor 2's bias on the IconView's "Sensor2" page (opened first)
+    // Fixed walks only: Escape or Enter while the view's Cancel cannot be used (hidden or
+    // disabled by the frame's buttons, or laid out of a view too small), by pick.
+    KeyOnAnUnusableCancel,
 };
 
 // Where a step is made: at once, or inside the DTM's next send to its worker or save request,

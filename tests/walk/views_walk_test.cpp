@@ -132,6 +132,29 @@ TEST_P(FixedViewsWalk, FramesCloseAfterACloseAnsweredCancelAsks)
           {FrameCloses, ViewsStepPlace::Now, Answer::Yes}});
 }
 
+// Escape or Enter on a Cancel the user cannot use does nothing, and leaves no close in progress:
+// the frame's later close asks about the channel chosen since, and its Yes stores it, where the
+// key's close, which never went ahead, was taken as still going on. Each way on a view of its
+// own, the DTM holding "Primary Value" as it opens.
+class FixedKeyOnAnUnusableCancel : public FixedViewsWalk {
+protected:
+    void WalkTheWay(unsigned way)
+    {
+        using enum ViewsStepKind;
+        Walk({{OpenView},
+              {ChooseChannel, ViewsStepPlace::Now, Answer::Yes, 0},
+              {KeyOnAnUnusableCancel, ViewsStepPlace::Now, Answer::Yes, way},
+              {ChooseChannel, ViewsStepPlace::Now, Answer::Yes, 1},
+              {FrameCloses, ViewsStepPlace::Now, Answer::Yes}});
+    }
+};
+
+TEST_P(FixedKeyOnAnUnusableCancel, EscapeOnACancelTheFrameHid) { WalkTheWay(0); }
+TEST_P(FixedKeyOnAnUnusableCancel, EnterOnADefaultCancelTheFrameDisabled) { WalkTheWay(1); }
+TEST_P(FixedKeyOnAnUnusableCancel, EscapeInAViewTooSmallForItsButtons) { WalkTheWay(2); }
+
+INSTANTIATE_TEST_SUITE_P(Fixed, FixedKeyOnAnUnusableCancel, ::testing::Values(0u), SeedName);
+
 // Sensor 2's bias typed on the IconView's "Sensor2" page, then the TableView stores the
 // measurement type that leaves sensor 2 unused: the IconView's Close stops on the entry, shown
 // refused, where the store skipped the row out of reach and closed as though it had stored it.
@@ -188,14 +211,80 @@ TEST_P(FixedViewsWalk, ARefusalOfAChoiceAListTookBackWithinOneStepIsJudgedAsItSh
 
 INSTANTIATE_TEST_SUITE_P(Fixed, FixedViewsWalk, ::testing::Values(0u), SeedName);
 
-// CI's seed of the first walk: in 722 the frame's close comes inside the user's Apply, whose
+// Fixed walks of the second walk's world: the second AI block in MAN, its output's status on
+// the page of the outputs.
+class FixedEntriesWalk : public EntriesWalk {
+protected:
+    void Walk(std::initializer_list<ViewsStep> steps)
+    {
+        for (const ViewsStep& step : steps) {
+            Take(step);
+            CheckChoices();
+            if (::testing::Test::HasFailure())
+                return;
+        }
+        End();
+    }
+};
+
+// The frame closes the view inside the user's Apply, at the write of the channel's page, with
+// the outputs' page still to store: the close waits until the Apply has stored both, where it
+// let the view go at once and the second output's status went with it.
+TEST_P(FixedEntriesWalk, TheFramesCloseDuringAnApplyWaitsForIt)
+{
+    using enum ViewsStepKind;
+    using enum ViewsStepPlace;
+    Walk({{OpenView},
+          {ChooseChannel, Now, Answer::Yes, 0},
+          {ChooseSecondOutputStatus, Now, Answer::Yes, 8},
+          {FrameCloses, InsideSaveRequest, Answer::Yes},
+          {Apply}});
+}
+
+// The user chooses another channel while the frame's close writes the channel's page: the
+// close's store goes once more over the page edited during its write, where that choice went
+// with the view.
+TEST_P(FixedEntriesWalk, TheFramesCloseStoresAChoiceMadeDuringItsStore)
+{
+    using enum ViewsStepKind;
+    using enum ViewsStepPlace;
+    Walk({{OpenView},
+          {ChooseChannel, Now, Answer::Yes, 0},
+          {ChooseSecondOutputStatus, Now, Answer::Yes, 8},
+          {SwitchPage, Now, Answer::Yes, 10},  // the channel's page
+          {FrameCloses, Now, Answer::Yes, 1, ChooseChannel}});
+}
+
+// The channel's page fails in the frame's close ("Sensor 2 Value" refused: the measurement type
+// leaves sensor 2 unused); the user chooses a channel the list offers there while the outputs'
+// page is written: the close's store goes once more over the failed page edited since, where it
+// passed it by and the choice went with the view.
+TEST_P(FixedEntriesWalk, TheFramesCloseStoresAChoiceMadeSinceOnAPageThatFailedInIt)
+{
+    using enum ViewsStepKind;
+    using enum ViewsStepPlace;
+    Walk({{OpenView},
+          {ChooseChannel, Now, Answer::Yes, 1},
+          {ChooseSecondOutputStatus, Now, Answer::Yes, 8},
+          {TableViewStore, Now, Answer::Yes, 2},
+          {SwitchPage, Now, Answer::Yes, 10},  // the channel's page
+          {FrameCloses, Now, Answer::Yes, 0, ChooseChannel}});
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixed, FixedEntriesWalk, ::testing::Values(0u), SeedName);
+
+// CI's seeds of the first walk. In 722 the frame's close comes inside the user's Apply, whose
 // write of MAN makes the channel read-only: the close finds nothing left to ask about, and the
 // channel's choice went out of reach with the view. On the way a refill refuses a waiting choice
-// its new list still offers unless it keeps it.
-INSTANTIATE_TEST_SUITE_P(Seeds, ViewsWalk, ::testing::ValuesIn(WalkSeeds({722})), SeedName);
-// CI's seed of the second walk: in 7 the frame lets the IconView go over a page that holds a
-// refused entry beside a valid one, which its store stores.
-INSTANTIATE_TEST_SUITE_P(Seeds, EntriesWalk, ::testing::ValuesIn(WalkSeeds({7})), SeedName);
+// its new list still offers unless it keeps it. In 75 an OK that stays open and a Close answered
+// Cancel each leave no close in progress: the frame's close after them asks.
+INSTANTIATE_TEST_SUITE_P(Seeds, ViewsWalk, ::testing::ValuesIn(WalkSeeds({722, 75})), SeedName);
+// CI's seeds of the second walk. In 7 the frame lets the IconView go over a page that holds a
+// refused entry beside a valid one, which its store stores. In 27 a refused entry keeps the
+// IconView's Close from closing over it, a text the row cannot read among them. In 119 an entry
+// another store took out of reach stops the command that comes to it, and a choice the command's
+// own write made read-only is shown refused.
+INSTANTIATE_TEST_SUITE_P(Seeds, EntriesWalk, ::testing::ValuesIn(WalkSeeds({7, 27, 119})), SeedName);
 
 }  // namespace
 }  // namespace k7140::test

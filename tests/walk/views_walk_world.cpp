@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "interfaces/IHostButtons.h"
 #include "lib/ui_driver.h"
 #include "lib/window_render.h"
 #include "platform/automation/code_page.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/window.h"
 #include "resources/view_resources.h"
 
@@ -58,6 +60,15 @@ void ViewsWalk::SetUp()
     // Each question is answered as the close that asks it means to, its answer taken as it
     // comes: a step armed inside the question's call may close again and mean another.
     Log()->onCall = [this](const frame::RecordedCall& call) {
+        // The user's step armed for the frame's close, once it has asked: at the first write
+        // of the store that lets the view go (the frame hears of it by the DTM's save request
+        // or audit event), so that it runs inside that store.
+        if (insideTheStore_ && (call.method == "SaveRequest" || call.method == "OnAuditTrailEvent")) {
+            const bool wasInTheStore = std::exchange(inTheClosesStore_, true);
+            RunInside(*std::exchange(insideTheStore_, std::nullopt));
+            inTheClosesStore_ = wasInTheStore;
+            return;
+        }
         if (call.method != "UserDialog")
             return;
         // The answer the question is asked for; a step armed inside the question runs before it
@@ -72,11 +83,8 @@ void ViewsWalk::SetUp()
         Frame().dialogScript.push_back(ButtonOf(answer));
         if (!insideTheClose_)
             return;
-        // The user's step armed for the frame's close: at the DTM's next send to its worker,
-        // inside the store that lets the view go when the answer is Yes.
-        const ViewsStep inside = *std::exchange(insideTheClose_, std::nullopt);
+        insideTheStore_ = std::exchange(insideTheClose_, std::nullopt);
         armedAt_ = log_->Steps();
-        During(frame::Callback::Send, 1, [this, inside] { RunInside(inside); });
     };
     for (const auto& [id, value] : {std::pair{kTargetMode, kOutOfService}, std::pair{kMeasurementType, kAverage}}) {
         VARIANT_BOOL done = VARIANT_FALSE;
@@ -160,7 +168,10 @@ void ViewsWalk::FinishStep(std::size_t asked)
     LearnFromClose();
 }
 
-bool ViewsWalk::StepArmed() const { return !DuringDone() && log_->Steps() < armedAt_ + kStepsArmed; }
+bool ViewsWalk::StepArmed() const
+{
+    return (!DuringDone() || insideTheStore_) && log_->Steps() < armedAt_ + kStepsArmed;
+}
 
 void ViewsWalk::End()
 {
@@ -260,6 +271,9 @@ void ViewsWalk::Act(const ViewsStep& step)
     case ViewsStepKind::FrameClosesGrid:
         FrameClosesGrid(step.pick);
         return;
+    case ViewsStepKind::KeyOnAnUnusableCancel:
+        KeyOnAnUnusableCancel(step.pick);
+        return;
     }
 }
 
@@ -268,6 +282,10 @@ HWND ViewsWalk::ViewWindow()
     for (const frame::HostedUserInterface& open : Host().Open())
         if (open.invokeId == invokeId_)
             return frame::WindowOf(open.control.Get());
+    // Let go by the frame, the view is still on the screen while its close stores: the user
+    // may still choose in it.
+    if (inTheClosesStore_ && closingWindow_ != nullptr && IsWindow(closingWindow_))
+        return closingWindow_;
     return nullptr;
 }
 
@@ -434,6 +452,54 @@ void ViewsWalk::Press(int button, Answer answer)
     DispatchPending();
 }
 
+void ViewsWalk::KeyOnAnUnusableCancel(unsigned pick)
+{
+    HWND window = ViewWindow();
+    ComPtr<IHostButtons> buttons;
+    for (const frame::HostedUserInterface& open : Host().Open())
+        if (open.invokeId == invokeId_)
+            open.control.As(&buttons);
+    if (window == nullptr || buttons == nullptr) {
+        log_->Note("no view is open");
+        return;
+    }
+    HWND cancel = GetDlgItem(window, kViewCancelId);
+    HWND tree = GetDlgItem(window, kPageTreeId);
+    switch (pick % 3) {
+    case 0:
+        buttons->ShowButton(1, FALSE);
+        SetFocus(tree);
+        User().Press(VK_ESCAPE);
+        DispatchPending();
+        buttons->ShowButton(1, TRUE);
+        break;
+    case 1:
+        // The user has tabbed to Cancel, which took the default style; the frame then disables it.
+        SetFocus(cancel);
+        SendMessageW(GetDlgItem(window, kViewOkId), BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+        SendMessageW(cancel, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+        buttons->EnableButton(1, FALSE);
+        SetFocus(tree);
+        User().Press(VK_RETURN);
+        DispatchPending();
+        buttons->EnableButton(1, TRUE);
+        break;
+    default: {
+        RECT place{};
+        GetWindowRect(window, &place);
+        SetWindowPos(window, nullptr, 0, 0, 120, 60, SWP_NOMOVE | SWP_NOZORDER);
+        DispatchPending();
+        SetFocus(tree);
+        User().Press(VK_ESCAPE);
+        DispatchPending();
+        SetWindowPos(window, nullptr, 0, 0, place.right - place.left, place.bottom - place.top, SWP_NOMOVE | SWP_NOZORDER);
+        DispatchPending();
+        break;
+    }
+    }
+    log_->Note(ViewShown() ? "the view stays open" : "the view closed");
+}
+
 bool ViewsWalk::CanPress(HWND button)
 {
     // A click reaches only a button the user can see and press: one under another window (a
@@ -456,6 +522,7 @@ void ViewsWalk::CloseFromTheFrame(Answer answer, std::optional<ViewsStep> inside
     answering_ = answer;
     step_.frameClosedView = true;
     insideTheClose_ = inside;
+    closingWindow_ = ViewWindow();
     VARIANT_BOOL closed = VARIANT_FALSE;
     const HRESULT hr = Host().Close(ScopedBstr(invokeId_).Get(), &closed);
     log_->Note("the frame's Close answered " + frame::HresultText(hr));
@@ -475,6 +542,10 @@ void ViewsWalk::LearnFromClose()
     if (insideTheClose_) {
         log_->Note("the close asked nothing: the step armed inside it was not made");
         insideTheClose_.reset();
+    }
+    if (insideTheStore_) {
+        log_->Note("the close stored nothing: the step armed inside it was not made");
+        insideTheStore_.reset();
     }
     const std::optional<Answer> last = LastAnswer();
     if (last == Answer::No || last == Answer::Cancel) {

@@ -141,6 +141,7 @@ private:
     void Choose(const WalkRow& row, unsigned pick);
     void SwitchPage(unsigned pick);
     void Press(int button, Answer answer);
+    void KeyOnAnUnusableCancel(unsigned pick);
     // Whether the user can press the button (seen, not under another window, and enabled); noted
     // when not.
     bool CanPress(HWND button);
@@ -227,11 +228,15 @@ private:
     // comes, from what the close that asks means to answer.
     std::vector<Answer> answers_;
     Answer answering_ = Answer::Yes;
-    // A user's step armed inside the frame's next close of the view, once it asks.
+    // A user's step armed inside the frame's next close of the view, once it asks, and then
+    // inside the store of that close.
     std::optional<ViewsStep> insideTheClose_;
+    std::optional<ViewsStep> insideTheStore_;
     // A step armed inside the DTM's next question to the user, before it is answered.
     std::optional<ViewsStep> insideTheQuestion_;
     bool nested_ = false;  // a step runs inside the DTM's callback
+    HWND closingWindow_ = nullptr;   // the view's window, taken as the frame closes it
+    bool inTheClosesStore_ = false;  // the user's step armed for the close runs inside its store
     unsigned views_ = 0;
     bool german_ = false;
     std::size_t armedAt_ = 0;
