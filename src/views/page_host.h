@@ -192,6 +192,9 @@ protected:
     LONG extraWidth_ = 20;
     LONG extraHeight_ = 100;
     bool closeInProgress_ = false;
+    // The close went ahead by storing every page (OK, a Yes): a page dirty after it was edited
+    // since, while the close's calls to the DTM ran the frame's loop.
+    bool closeStoredPages_ = false;
     bool noCloseRequest_ = false;
     bool applyAllowed_ = true;
     bool activationPending_ = true;

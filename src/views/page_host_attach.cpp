@@ -111,6 +111,11 @@ HRESULT PageHost::DetachDtm(VARIANT_BOOL* detached)
 void PageHost::DetachPages()
 {
     noCloseRequest_ = true;
+    // The view's detach calls the DTM before it comes here, and the user may edit a page
+    // meanwhile: after a close that stored every page, that edit is asked about as the
+    // frame's own close asks.
+    if (closeInProgress_ && closeStoredPages_ && FirstDirtyPage() >= 0)
+        closeInProgress_ = false;
     if (!closeInProgress_) {
         OnClose();
         // The frame's close goes ahead whatever became of Close: after a Cancel to its

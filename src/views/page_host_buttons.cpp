@@ -187,6 +187,7 @@ void PageHost::RunOk()
                 ShowStoppedPage(applied.Shown());
             return;  // the view stays open, its pages attached
         }
+        closeStoredPages_ = true;
     }
     ReleasePages();
     if (!noCloseRequest_)

@@ -369,6 +369,49 @@ TEST_F(WaitingChoices, TheFramesCloseDuringTheUsersQuestionIsCarriedOutAfterTheA
     }
 }
 
+// An OK that stored every page closes the view, and the view's detach then calls the DTM (the
+// online upload stopped, the function enabled again) before it comes to the pages: the frame's
+// loop runs there, and the user chooses again on the channel's page. The pages hold a change no
+// store has seen, and the detach asks about it as the frame's close does: Yes stores it. So
+// after the user's own OK, and after Cancel's Yes while the frame's close came during its
+// question.
+TEST_F(WaitingChoices, AChoiceMadeAfterAStoringCloseWentAheadIsAskedAbout)
+{
+    for (const bool byCancel : {false, true}) {
+        SCOPED_TRACE(byCancel ? "Cancel's Yes, the frame's close during its question" : "OK");
+        ASSERT_TRUE(Write(kChannel, 281));
+        HWND channel = OpenParametrizationAt(kChannelPage, kChannelCombo);
+        ASSERT_NE(channel, nullptr);
+        ASSERT_TRUE(ChooseIn(channel, u"Internal Temperature"));
+        const std::u16string invokeId = Host().Open().back().invokeId;
+        const std::size_t asked = Questions();
+        bool chosen = false;
+        const auto choose = [&] { chosen = User().Choose(channel, u"Sensor 1 Value"); };
+        bool closedInside = false;
+        Log()->onCall = [&](const frame::RecordedCall& call) {
+            if (!byCancel && call.method == "CloseActiveXControlRequest") {
+                During(frame::Callback::Send, 1, choose);  // the close of the OK that stored
+                return;
+            }
+            if (!byCancel || call.method != "UserDialog" || std::exchange(closedInside, true))
+                return;
+            VARIANT_BOOL closed = VARIANT_FALSE;
+            EXPECT_EQ(Host().Close(ScopedBstr(invokeId).Get(), &closed), S_OK);
+            DispatchPending();
+            During(frame::Callback::Send, 1, choose);  // after the Yes has stored
+        };
+        Frame().dialogScript = {u"buttonYes", u"buttonYes"};
+        Click(ViewControl(byCancel ? kViewCancelId : kViewOkId));
+        EXPECT_TRUE(PumpUntil([&] { return !ViewOpen() && Host().Closing() == 0; })) << "the view stayed";
+        Log()->onCall = nullptr;
+        Frame().dialogScript.clear();
+        ASSERT_TRUE(DuringDone());
+        ASSERT_TRUE(chosen);
+        EXPECT_EQ(Questions(), asked + (byCancel ? 2 : 1)) << "the choice made after the close went ahead was not asked about";
+        EXPECT_EQ(ValueText(kChannel), u"283");
+    }
+}
+
 // The IconView stores its pages at Close: the measurement type typed as 220 on "General" and
 // sensor 2's bias on "Sensor2". Storing the first makes sensor 2's rows unavailable, so the
 // bias cannot be stored: the view stays open on its page, the line showing the DTM's bias
