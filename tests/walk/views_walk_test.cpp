@@ -13,8 +13,6 @@
 // closes the views, answered Yes, and the DTM holds what they still showed.
 // Seeds: walk.h (K7140_WALK_SEEDS=N runs seeds 0 to N-1, K7140_WALK_SEED=S seed S alone; a
 // failing seed prints its steps and how to replay it).
-#include <initializer_list>
-
 #include "walk/views_walk_world.h"
 
 namespace k7140::test {
@@ -59,19 +57,7 @@ TEST_P(EntriesWalk, LosesNoEntryInSilence)
 
 // Fixed walks, each a few steps that end where a close once dropped a choice in silence. The
 // parameter only names the walk in the log.
-class FixedViewsWalk : public ViewsWalk {
-protected:
-    void Walk(std::initializer_list<ViewsStep> steps)
-    {
-        for (const ViewsStep& step : steps) {
-            Take(step);
-            CheckChoices();
-            if (::testing::Test::HasFailure())
-                return;
-        }
-        End();
-    }
-};
+class FixedViewsWalk : public ViewsWalk {};
 
 // OK keeps the view open over another channel chosen while it writes the first; the frame's
 // close then asks and stores it, where it took OK's close as still going on.
@@ -213,19 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Fixed, FixedViewsWalk, ::testing::Values(0u), SeedName)
 
 // Fixed walks of the second walk's world: the second AI block in MAN, its output's status on
 // the page of the outputs.
-class FixedEntriesWalk : public EntriesWalk {
-protected:
-    void Walk(std::initializer_list<ViewsStep> steps)
-    {
-        for (const ViewsStep& step : steps) {
-            Take(step);
-            CheckChoices();
-            if (::testing::Test::HasFailure())
-                return;
-        }
-        End();
-    }
-};
+class FixedEntriesWalk : public EntriesWalk {};
 
 // The frame closes the view inside the user's Apply, at the write of the channel's page, with
 // the outputs' page still to store: the close waits until the Apply has stored both, where it

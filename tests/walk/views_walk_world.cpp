@@ -204,6 +204,17 @@ void ViewsWalk::End()
     CheckChoices();
 }
 
+void ViewsWalk::Walk(std::initializer_list<ViewsStep> steps)
+{
+    for (const ViewsStep& step : steps) {
+        Take(step);
+        CheckChoices();
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    End();
+}
+
 void ViewsWalk::Act(const ViewsStep& step)
 {
     switch (step.kind) {

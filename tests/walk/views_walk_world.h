@@ -18,6 +18,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -110,6 +111,9 @@ protected:
     // The end of the walk: the frame closes the grid views and the view, its question answered
     // Yes; each close is learnt from as a step's is.
     void End();
+    // A fixed walk: the steps as listed, each checked, then the end; it stops at the first
+    // broken rule.
+    void Walk(std::initializer_list<ViewsStep> steps);
     // A step armed a few steps ago whose callback has not come yet; a later step may take its
     // place.
     bool StepArmed() const;
