@@ -9,7 +9,10 @@
 # a failing test is named in the group's output ("[  FAILED  ] Suite.Test"). To run one test
 # alone: the program with --gtest_filter=Suite.Test.
 #
-# Variables: TEST_EXECUTABLE, TEST_WORKING_DIR, CTEST_FILE, GROUP_SIZE, LABEL, REGISTRY,
+# A walk's fixed walks (suites "Fixed/..."), each a short scripted walk named in notes by its test,
+# may take a group size of their own (FIXED_GROUP_SIZE), where the walk's seeds run alone.
+#
+# Variables: TEST_EXECUTABLE, TEST_WORKING_DIR, CTEST_FILE, GROUP_SIZE, FIXED_GROUP_SIZE (optional), LABEL, REGISTRY,
 # DISCOVERY_TIMEOUT, TIMEOUT_PER_TEST (seconds a group may take per test it holds, up to three:
 # it only ends a hang, as the default of the test run does for a single test).
 cmake_minimum_required(VERSION 3.25)
@@ -88,12 +91,16 @@ foreach(line IN LISTS lines)
     flush_group()
     name_parts()
     string(REGEX REPLACE "\\.( *#.*)?$" "" suite "${line}")
+    set(size ${GROUP_SIZE})
+    if(DEFINED FIXED_GROUP_SIZE AND suite MATCHES "^Fixed/")
+      set(size ${FIXED_GROUP_SIZE})
+    endif()
   else()
     string(STRIP "${line}" test)
     string(REGEX REPLACE " +#.*" "" test "${test}")
     list(APPEND group "${suite}.${test}")
     math(EXPR group_count "${group_count} + 1")
-    if(group_count EQUAL GROUP_SIZE)
+    if(group_count EQUAL size)
       flush_group()
     endif()
   endif()
