@@ -372,7 +372,12 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
 
 UINT_PTR SetTimer(HWND window, UINT_PTR timerId, UINT elapse, TIMERPROC proc)
 {
-    const UINT period = std::clamp(elapse, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM);
+    // Windows rounds a shorter time up to USER_TIMER_MINIMUM (10 ms); here a timer runs from
+    // 1 ms. A timer's message still comes only when the queue holds nothing posted, so no order
+    // of events changes: the stand-in frame hands each DP-V1 answer over through a 0-ms timer,
+    // and ten milliseconds an answer were most of what a test through the frame spent waiting.
+    constexpr UINT kShortestTimerMs = 1;
+    const UINT period = std::clamp(elapse, kShortestTimerMs, USER_TIMER_MAXIMUM);
     UINT_PTR id = 0;
     {
         std::lock_guard guard(Lock());
