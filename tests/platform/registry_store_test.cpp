@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 
@@ -391,6 +392,94 @@ TEST_F(RegistryTest, ANestedTransactionGivesBackOnlyItsOwnChanges)
     EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, u"Software\\Held"));
     EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, u"Software\\Committed"));
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, u"Software\\Dropped"));
+}
+
+// The keys under a path in their order, each with the values of the names given, opened one
+// by one through their names, so that a key the lookup index lost shows as missing.
+std::string Dump(const std::u16string& path, std::initializer_list<const char16_t*> valueNames)
+{
+    std::string text;
+    Key key;
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, key.Receive()) != ERROR_SUCCESS)
+        return "(missing " + std::string(path.begin(), path.end()) + ")";
+    for (const char16_t* name : valueNames) {
+        LONG found = ERROR_SUCCESS;
+        const std::u16string value = GetText(key.Get(), name, &found);
+        if (found == ERROR_SUCCESS)
+            text += std::string(name, name + std::char_traits<char16_t>::length(name)) + "=" +
+                    std::string(value.begin(), value.end()) + ";";
+    }
+    for (DWORD i = 0;; ++i) {
+        char16_t name[256] = {};
+        DWORD length = 256;
+        if (RegEnumKeyEx(key.Get(), i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        const std::u16string sub = path + u"\\" + name;
+        text += "[" + std::string(name, name + length) + ":" + Dump(sub, valueNames) + "]";
+    }
+    return text;
+}
+
+// A nested transaction that ends without Commit gives back the registry exactly as it began:
+// the keys in their order and found by name, the values with their data, whatever it deleted,
+// changed and made again, also under a transaction of its own that committed.
+TEST_F(RegistryTest, ANestedTransactionGivesBackKeysInTheirOrderAndValues)
+{
+    const std::u16string undo = u"Software\\Undo";
+    const auto at = [&](const std::u16string& sub) { return undo + u"\\" + sub; };
+    {
+        Key root;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyEx(HKEY_CURRENT_USER, undo.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                                root.Receive(), nullptr));
+        ASSERT_EQ(ERROR_SUCCESS, SetText(root.Get(), u"a", u"1"));
+        ASSERT_EQ(ERROR_SUCCESS, SetText(root.Get(), u"b", u"2"));
+        for (int i = 0; i < 12; ++i) {  // more than a key finds by walking its subkeys
+            const std::u16string name = u"K" + std::u16string(1, static_cast<char16_t>(u'a' + i));
+            Key sub;
+            ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyEx(root.Get(), name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                                    sub.Receive(), nullptr));
+            ASSERT_EQ(ERROR_SUCCESS, SetText(sub.Get(), u"v", name));
+            ASSERT_EQ(ERROR_SUCCESS, SetTextAt(at(name + u"\\Deeper").c_str()));
+        }
+    }
+    const auto dump = [&] { return Dump(undo, {u"a", u"b", u"v", u"outer", u"new"}); };
+    std::string before;
+    {
+        RegistryTransaction outermost;
+        Key root;
+        ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyEx(HKEY_CURRENT_USER, undo.c_str(), 0, KEY_ALL_ACCESS, root.Receive()));
+        ASSERT_EQ(ERROR_SUCCESS, SetText(root.Get(), u"outer", u"x"));
+        before = dump();
+        {
+            RegistryTransaction nested;
+            ASSERT_EQ(ERROR_SUCCESS, RegDeleteKey(HKEY_CURRENT_USER, at(u"Kc\\Deeper").c_str()));
+            ASSERT_EQ(ERROR_SUCCESS, RegDeleteKey(HKEY_CURRENT_USER, at(u"Kc").c_str()));
+            ASSERT_EQ(ERROR_SUCCESS, RegDeleteTree(HKEY_CURRENT_USER, at(u"Kf").c_str()));
+            {
+                RegistryTransaction inner;
+                Key b;
+                ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyEx(HKEY_CURRENT_USER, at(u"Kb").c_str(), 0, KEY_ALL_ACCESS, b.Receive()));
+                ASSERT_EQ(ERROR_SUCCESS, SetText(b.Get(), u"v", u"changed"));
+                ASSERT_EQ(ERROR_SUCCESS, SetText(b.Get(), u"new", u"added"));
+                EXPECT_EQ(ERROR_SUCCESS, inner.Commit());
+            }
+            {
+                Key d;
+                ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyEx(HKEY_CURRENT_USER, at(u"Kd").c_str(), 0, KEY_ALL_ACCESS, d.Receive()));
+                ASSERT_EQ(ERROR_SUCCESS, RegDeleteValue(d.Get(), u"v"));
+            }
+            ASSERT_EQ(ERROR_SUCCESS, SetTextAt(at(u"Kz\\New\\Deep").c_str()));
+            // The key's own subkeys and values all go, and one comes again by an old name.
+            ASSERT_EQ(ERROR_SUCCESS, RegDeleteTree(root.Get(), nullptr));
+            ASSERT_EQ(ERROR_SUCCESS, SetTextAt(at(u"Ka").c_str()));
+            ASSERT_EQ(ERROR_SUCCESS, SetText(root.Get(), u"b", u"other"));
+            EXPECT_NE(before, dump());
+        }
+        EXPECT_EQ(before, dump());
+        EXPECT_EQ(ERROR_SUCCESS, outermost.Commit());
+    }
+    EXPECT_EQ(before, dump());  // as the file holds it
+    EXPECT_NE(std::string::npos, before.find("[Kc:v=Kc;[Deeper:]]"));
 }
 
 // Another process's file can look like the one read before (same inode, size and time);

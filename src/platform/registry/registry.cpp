@@ -263,6 +263,7 @@ LONG RegDeleteTree(HKEY key, LPCWSTR subKey)
             // The key itself stays; its subkeys and values go.
             changed = !target->Keys().empty() || !target->values.empty();
             target->RemoveAllKeys();
+            registry_detail::BeforeValuesChange(*target);
             target->values.clear();
             return ERROR_SUCCESS;
         }
@@ -396,6 +397,8 @@ LONG RegSetValueEx(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* d
         }
         std::vector<BYTE> bytes(data, data + cbData);
         RegValue* value = node->FindValue(ValueName(valueName));
+        if (value == nullptr || value->type != type || value->data != bytes)
+            registry_detail::BeforeValuesChange(*node);
         if (value == nullptr) {
             node->values.push_back(RegValue{std::u16string(ValueName(valueName)), type, std::move(bytes)});
             changed = true;
@@ -419,6 +422,7 @@ LONG RegDeleteValue(HKEY key, LPCWSTR valueName)
             return IsPredefinedPath(path) ? ERROR_FILE_NOT_FOUND : MissingKey(path);
         for (auto it = node->values.begin(); it != node->values.end(); ++it) {
             if (registry_detail::SameName(it->name, ValueName(valueName))) {
+                registry_detail::BeforeValuesChange(*node);
                 node->values.erase(it);
                 changed = true;
                 return ERROR_SUCCESS;

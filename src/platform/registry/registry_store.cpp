@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -231,6 +232,69 @@ FileLook LookOf(const struct stat& st)
     return FileLook{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
 }
 
+// What a change inside nested transactions did, to be taken back in reverse order when one
+// of them ends without Commit. A taken-back step finds the keys it names where the steps
+// after it left them, since those were taken back first; a key taken out stays here, so no
+// step names a key that is gone.
+struct UndoStep {
+    enum class Kind { KeyAdded, KeyRemoved, AllKeysRemoved, ValuesChanged };
+    UndoStep(Kind stepKind, RegNode* changedNode) : kind(stepKind), node(changedNode) {}
+
+    Kind kind;
+    RegNode* node;                                    // the key whose subkeys or values changed
+    const RegNode* added = nullptr;                   // KeyAdded: the subkey it made
+    std::unique_ptr<RegNode> removed;                 // KeyRemoved: the subkey taken out
+    std::size_t position = 0;                         // KeyRemoved: its place among the others
+    std::vector<std::unique_ptr<RegNode>> allRemoved;  // AllKeysRemoved
+    std::vector<RegValue> values;                     // ValuesChanged: the values before
+};
+
+// The steps of the open nested transactions, oldest first; written only while a write runs
+// inside one of them with the file locked (`recording`).
+struct Journal {
+    std::vector<UndoStep> steps;
+    bool recording = false;
+};
+
+Journal& TheJournal()
+{
+    static Journal journal;
+    return journal;
+}
+
+void Record(UndoStep step)
+{
+    Journal& journal = TheJournal();
+    if (journal.recording)
+        journal.steps.push_back(std::move(step));
+}
+
+// Takes back the steps from `from` on, newest first.
+void TakeBack(std::size_t from)
+{
+    Journal& journal = TheJournal();
+    while (journal.steps.size() > from) {
+        UndoStep step = std::move(journal.steps.back());
+        journal.steps.pop_back();
+        switch (step.kind) {
+        case UndoStep::Kind::KeyAdded: {
+            std::size_t position = 0;
+            step.node->TakeKey(step.added, &position);
+            break;
+        }
+        case UndoStep::Kind::KeyRemoved:
+            step.node->PutKey(std::move(step.removed), step.position);
+            break;
+        case UndoStep::Kind::AllKeysRemoved:
+            step.node->PutAllKeys(std::move(step.allRemoved));
+            break;
+        case UndoStep::Kind::ValuesChanged:
+            step.node->values = std::move(step.values);
+            break;
+        }
+    }
+}
+
 // The cache of the tree and what the file looked like when it was loaded or saved.
 struct Cache {
     std::recursive_mutex mutex;
@@ -253,38 +317,17 @@ struct Cache {
     // A change was refused because the outermost transaction could not lock the file: its
     // Commit must not answer that the file took the changes.
     bool transactionRefused = false;
-    // For each nested transaction, innermost last: the tree as it began, to give back when it
-    // ends without Commit. It is copied at the first change made inside it, and one copy serves
-    // every transaction that began since the last change (they all began with that tree); a
-    // transaction that saw no change gives nothing back. A registration opens a nested
-    // transaction for each class and each script, and a copy of the whole tree for each of
-    // them cost every registration more than all else it does.
+    // For each nested transaction, innermost last: where its steps begin in the journal. A
+    // registration opens a nested transaction for each class and each script; a copy of the
+    // whole tree for each of them, to give back, cost every registration more than all else
+    // it does, where the steps of a change are a few values or keys.
     struct NestedTransaction {
-        bool keepsTree = false;  // the file is locked, so the tree holds the transaction's changes
+        bool keepsSteps = false;  // the file is locked, so the tree holds the transaction's changes
         bool dirtyAtStart = false;
-        std::shared_ptr<RegNode> tree;
+        std::size_t firstStep = 0;
     };
     std::vector<NestedTransaction> nested;
-    // The last such copy and the count of changes to the tree it was made at, within the
-    // outermost transaction: a registration done again changes nothing, and each of its
-    // classes' transactions takes the same copy.
-    std::uint64_t changes = 0;
-    std::shared_ptr<RegNode> lastKept;
-    std::uint64_t lastKeptAt = 0;
 };
-
-// Before a change inside nested transactions: gives the tree as it is to each of them that
-// has none yet.
-void KeepTreeForNested(Cache& cache)
-{
-    for (auto it = cache.nested.rbegin(); it != cache.nested.rend() && it->keepsTree && !it->tree; ++it) {
-        if (!cache.lastKept || cache.lastKeptAt != cache.changes) {
-            cache.lastKept = std::make_shared<RegNode>(cache.root.Copy());
-            cache.lastKeptAt = cache.changes;
-        }
-        it->tree = cache.lastKept;
-    }
-}
 
 Cache& TheCache()
 {
@@ -491,12 +534,13 @@ RegNode* RegNode::AddKey(std::u16string_view keyName, bool* created)
     key->name = keyName;
     RegNode* added = key.get();
     keys_.push_back(std::move(key));
-    if (!index_.empty()) {
+    if (!index_.empty())
         index_.emplace(FoldedName(keyName), added);
-    } else if (keys_.size() > kKeysWithoutIndex) {
-        for (const auto& each : keys_)
-            index_.emplace(FoldedName(each->name), each.get());
-    }
+    else if (keys_.size() > kKeysWithoutIndex)
+        IndexKeys();
+    UndoStep step(UndoStep::Kind::KeyAdded, this);
+    step.added = added;
+    Record(std::move(step));
     return added;
 }
 
@@ -505,21 +549,71 @@ bool RegNode::RemoveKey(std::u16string_view keyName)
     const RegNode* target = FindKey(keyName);
     if (target == nullptr)
         return false;
-    if (!index_.empty())
-        index_.erase(FoldedName(keyName));
-    for (auto it = keys_.begin(); it != keys_.end(); ++it) {
-        if (it->get() == target) {
-            keys_.erase(it);
-            break;
-        }
-    }
+    UndoStep step(UndoStep::Kind::KeyRemoved, this);
+    step.removed = TakeKey(target, &step.position);
+    Record(std::move(step));
     return true;
 }
 
 void RegNode::RemoveAllKeys()
 {
+    UndoStep step(UndoStep::Kind::AllKeysRemoved, this);
+    step.allRemoved = TakeAllKeys();
+    Record(std::move(step));
+}
+
+std::unique_ptr<RegNode> RegNode::TakeKey(const RegNode* key, std::size_t* position)
+{
+    for (auto it = keys_.begin(); it != keys_.end(); ++it) {
+        if (it->get() == key) {
+            if (!index_.empty())
+                index_.erase(FoldedName(key->name));
+            *position = static_cast<std::size_t>(it - keys_.begin());
+            std::unique_ptr<RegNode> taken = std::move(*it);
+            keys_.erase(it);
+            return taken;
+        }
+    }
+    return nullptr;
+}
+
+void RegNode::PutKey(std::unique_ptr<RegNode> key, std::size_t position)
+{
+    RegNode* put = key.get();
+    keys_.insert(keys_.begin() + static_cast<std::ptrdiff_t>(std::min(position, keys_.size())), std::move(key));
+    if (!index_.empty())
+        index_.emplace(FoldedName(put->name), put);
+    else if (keys_.size() > kKeysWithoutIndex)
+        IndexKeys();
+}
+
+std::vector<std::unique_ptr<RegNode>> RegNode::TakeAllKeys()
+{
     index_.clear();
-    keys_.clear();
+    return std::move(keys_);
+}
+
+void RegNode::PutAllKeys(std::vector<std::unique_ptr<RegNode>> keys)
+{
+    keys_ = std::move(keys);
+    index_.clear();
+    if (keys_.size() > kKeysWithoutIndex)
+        IndexKeys();
+}
+
+void RegNode::IndexKeys()
+{
+    for (const auto& each : keys_)
+        index_.emplace(FoldedName(each->name), each.get());
+}
+
+void BeforeValuesChange(RegNode& node)
+{
+    if (!TheJournal().recording)
+        return;
+    UndoStep step(UndoStep::Kind::ValuesChanged, &node);
+    step.values = node.values;
+    Record(std::move(step));
 }
 
 RegNode RegNode::Copy() const
@@ -700,12 +794,12 @@ LONG WriteRegistry(const std::function<LONG(RegNode& root, bool& changed)>& oper
             }
             return result;
         }
-        KeepTreeForNested(cache);
+        Journal& journal = TheJournal();
+        journal.recording = !cache.nested.empty() && cache.nested.back().keepsSteps;
         bool changed = false;
         const LONG result = operation(cache.root, changed);
+        journal.recording = false;
         cache.transactionDirty = cache.transactionDirty || (result == ERROR_SUCCESS && changed);
-        if (changed || result != ERROR_SUCCESS)
-            ++cache.changes;  // a failed operation may have changed part of what it meant to
         return result;
     }
     const std::string path = RegistryFilePath();
@@ -748,7 +842,7 @@ RegistryTransaction::RegistryTransaction()
     Cache& cache = TheCache();
     cache.mutex.lock();
     if (cache.transactionDepth++ > 0) {
-        cache.nested.push_back({cache.transactionLock != nullptr, cache.transactionDirty, nullptr});
+        cache.nested.push_back({cache.transactionLock != nullptr, cache.transactionDirty, TheJournal().steps.size()});
         return;
     }
     const std::string path = RegistryFilePath();
@@ -795,21 +889,14 @@ RegistryTransaction::~RegistryTransaction()
     using namespace registry_detail;
     Cache& cache = TheCache();
     if (--cache.transactionDepth > 0) {
-        Cache::NestedTransaction ended = std::move(cache.nested.back());
+        const Cache::NestedTransaction ended = cache.nested.back();
         cache.nested.pop_back();
-        if (!committed_ && ended.keepsTree) {
-            // A tree nothing else shares is taken rather than copied; the last copy made is
-            // no longer the tree once this one is given back.
-            if (cache.lastKept == ended.tree)
-                cache.lastKept.reset();
-            if (ended.tree && ended.tree.use_count() == 1) {
-                cache.root = std::move(*ended.tree);
-                ++cache.changes;
-            } else if (ended.tree) {
-                cache.root = ended.tree->Copy();
-                ++cache.changes;
-            }
+        if (!committed_ && ended.keepsSteps) {
+            TakeBack(ended.firstStep);
             cache.transactionDirty = ended.dirtyAtStart;
+        } else if (cache.nested.empty()) {
+            // Only the outermost transaction is left, and it gives back by reading the file.
+            TheJournal().steps.clear();
         }
     } else {
         // What was never written is dropped: the tree is read again from the file.
@@ -818,7 +905,7 @@ RegistryTransaction::~RegistryTransaction()
             cache.loaded = false;
         }
         cache.transactionLock.reset();
-        cache.lastKept.reset();
+        TheJournal().steps.clear();
     }
     cache.mutex.unlock();
 }

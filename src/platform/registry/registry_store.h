@@ -48,6 +48,13 @@ struct RegNode {
     // A copy of the subtree, made without recursion.
     RegNode Copy() const;
 
+    // For taking back what a nested transaction changed (registry_store.cpp): a subkey taken
+    // out with its place among the others, and put back there.
+    std::unique_ptr<RegNode> TakeKey(const RegNode* key, std::size_t* position);
+    void PutKey(std::unique_ptr<RegNode> key, std::size_t position);
+    std::vector<std::unique_ptr<RegNode>> TakeAllKeys();
+    void PutAllKeys(std::vector<std::unique_ptr<RegNode>> keys);
+
 private:
     // A few subkeys are found by walking them; beyond that, through the index.
     static constexpr std::size_t kKeysWithoutIndex = 8;
@@ -56,7 +63,13 @@ private:
     // The subkeys by their case-folded names, so that a lookup in a key with many does not
     // walk them all; empty while the key has few.
     std::unordered_map<std::u16string, RegNode*> index_;
+
+    void IndexKeys();
 };
+
+// Called by a write before it changes a key's values, so that a nested transaction can take
+// the change back.
+void BeforeValuesChange(RegNode& node);
 
 // Case-insensitive comparison of key and value names (ASCII and Latin-1 letters).
 bool SameName(std::u16string_view a, std::u16string_view b);
