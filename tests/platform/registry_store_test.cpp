@@ -7,10 +7,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <initializer_list>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/registry/registry.h"
 #include "platform/registry/registry_store.h"
@@ -480,6 +486,185 @@ TEST_F(RegistryTest, ANestedTransactionGivesBackKeysInTheirOrderAndValues)
     }
     EXPECT_EQ(before, dump());  // as the file holds it
     EXPECT_NE(std::string::npos, before.find("[Kc:v=Kc;[Deeper:]]"));
+}
+
+// The keys of a file's tree under a path, as Dump shows those of the registry.
+std::string DumpFile(const registry_detail::RegNode& node, std::initializer_list<const char16_t*> valueNames)
+{
+    std::string text;
+    for (const char16_t* name : valueNames) {
+        for (const registry_detail::RegValue& value : node.values) {
+            if (!registry_detail::SameName(value.name, name))
+                continue;
+            std::u16string data(reinterpret_cast<const char16_t*>(value.data.data()), value.data.size() / 2);
+            data.resize(std::char_traits<char16_t>::length(data.c_str()));
+            text += std::string(name, name + std::char_traits<char16_t>::length(name)) + "=" +
+                    std::string(data.begin(), data.end()) + ";";
+        }
+    }
+    for (const auto& key : node.Keys())
+        text += "[" + std::string(key->name.begin(), key->name.end()) + ":" + DumpFile(*key, valueNames) + "]";
+    return text;
+}
+
+// Random changes in transactions nested up to four deep, each committed or not: whenever one
+// ends without Commit the registry is as it began (keys in their order, found by name, with
+// their values), and what the outermost commits is what the file holds. Keys are made, deleted
+// and made again among a dozen names (past the count a key finds by walking), trees cleared
+// through a handle and deleted by name, values set again and again, and handles opened inside
+// a transaction written through after it gave their keys back (ERROR_KEY_DELETED).
+TEST_F(RegistryTest, NestedTransactionsGiveBackWhateverTheyChanged)
+{
+    const std::u16string base = u"Software\\W";
+    const auto dump = [&] { return Dump(base, {u"", u"x", u"y"}); };
+    const char16_t* const valueNames[] = {u"", u"x", u"y"};
+    std::vector<std::uint32_t> seeds;
+    if (const char* one = std::getenv("K7140_WALK_SEED"); one != nullptr && *one != '\0') {
+        seeds.push_back(static_cast<std::uint32_t>(std::strtoul(one, nullptr, 10)));
+    } else {
+        for (std::uint32_t seed = 1; seed <= 16; ++seed)
+            seeds.push_back(seed);
+    }
+    for (const std::uint32_t seed : seeds) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + " (K7140_WALK_SEED=" + std::to_string(seed) + " replays it alone)");
+        RegDeleteTree(HKEY_CURRENT_USER, base.c_str());  // each seed begins with an empty key
+        ASSERT_EQ(ERROR_SUCCESS, SetTextAt(base.c_str()));
+        std::uint32_t state = seed * 2654435761u;
+        const auto next = [&](std::uint32_t below) {
+            state = state * 1664525u + 1013904223u;
+            return (state >> 8) % below;
+        };
+        const auto randomPath = [&](std::uint32_t levels) {
+            std::u16string path = base + u"\\" + std::u16string(1, static_cast<char16_t>(u'a' + next(12)));
+            for (std::uint32_t depth = next(levels), i = 0; i < depth; ++i)
+                path += u"\\" + std::u16string(1, static_cast<char16_t>(u'a' + next(3)));
+            return path;
+        };
+        std::vector<std::unique_ptr<RegistryTransaction>> open;  // outermost first
+        std::vector<std::string> began;                          // the registry as each began
+        std::vector<std::unique_ptr<Key>> handles;  // a key is not moved
+        const std::string atStart = dump();
+        open.push_back(std::make_unique<RegistryTransaction>());
+        began.push_back(atStart);
+        for (int step = 0; step < 250; ++step) {
+            SCOPED_TRACE("step " + std::to_string(step));
+            const std::uint32_t what = next(16);
+            if (what == 0 && open.size() < 5) {
+                open.push_back(std::make_unique<RegistryTransaction>());
+                began.push_back(dump());
+            } else if (what == 1 && open.size() > 1) {
+                const bool commit = next(2) == 0;
+                if (commit) {
+                    EXPECT_EQ(ERROR_SUCCESS, open.back()->Commit());
+                }
+                const std::string expected = commit ? dump() : began.back();
+                open.pop_back();
+                began.pop_back();
+                ASSERT_EQ(expected, dump());
+            } else if (what < 5) {
+                auto key = std::make_unique<Key>();
+                ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyEx(HKEY_CURRENT_USER, randomPath(3).c_str(), 0, nullptr, 0,
+                                                        KEY_ALL_ACCESS, nullptr, key->Receive(), nullptr));
+                if (handles.size() < 6)
+                    handles.push_back(std::move(key));
+            } else if (what == 5) {
+                const LONG result = RegDeleteKey(HKEY_CURRENT_USER, randomPath(3).c_str());
+                EXPECT_TRUE(result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND || result == ERROR_ACCESS_DENIED)
+                    << result;
+            } else if (what < 8) {
+                // A key of the dozen, more often than one below them: their count goes past
+                // eight and back.
+                const LONG result = RegDeleteTree(HKEY_CURRENT_USER, randomPath(what == 6 ? 1 : 3).c_str());
+                EXPECT_TRUE(result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND) << result;
+            } else if (what == 8 && !handles.empty()) {
+                const LONG result = RegDeleteTree(handles[next(static_cast<std::uint32_t>(handles.size()))]->Get(), nullptr);
+                EXPECT_TRUE(result == ERROR_SUCCESS || result == ERROR_KEY_DELETED) << result;
+            } else if (what < 13 && !handles.empty()) {
+                const std::u16string text = u"v" + std::u16string(1, static_cast<char16_t>(u'0' + next(4)));
+                const LONG result =
+                    SetText(handles[next(static_cast<std::uint32_t>(handles.size()))]->Get(), valueNames[next(3)], text);
+                EXPECT_TRUE(result == ERROR_SUCCESS || result == ERROR_KEY_DELETED) << result;
+            } else if (what < 15 && !handles.empty()) {
+                const LONG result =
+                    RegDeleteValue(handles[next(static_cast<std::uint32_t>(handles.size()))]->Get(), valueNames[next(3)]);
+                EXPECT_TRUE(result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND || result == ERROR_KEY_DELETED)
+                    << result;
+            } else if (!handles.empty()) {
+                handles.erase(handles.begin() + next(static_cast<std::uint32_t>(handles.size())));
+            }
+        }
+        while (open.size() > 1) {
+            const std::string expected = began.back();
+            open.pop_back();
+            began.pop_back();
+            ASSERT_EQ(expected, dump());
+        }
+        const bool commit = next(2) == 0;
+        const std::string committed = dump();
+        if (commit) {
+            EXPECT_EQ(ERROR_SUCCESS, open.back()->Commit());
+        }
+        open.clear();
+        ASSERT_EQ(commit ? committed : atStart, dump());
+        registry_detail::RegNode root;
+        ASSERT_TRUE(registry_detail::ParseTree(FileText(file_.Path()), root));
+        const registry_detail::RegNode* inFile = registry_detail::FindPath(root, {u"HKEY_CURRENT_USER", u"Software", u"W"});
+        ASSERT_NE(nullptr, inFile);
+        EXPECT_EQ(dump(), DumpFile(*inFile, {u"", u"x", u"y"}));
+    }
+}
+
+// Another thread's reads and writes wait for a transaction to end: they never see what a
+// nested transaction took back, and theirs are not lost with what the outermost drops.
+TEST_F(RegistryTest, AnotherThreadWaitsForTheTransactionAndSeesOnlyWhatItKept)
+{
+    ASSERT_EQ(ERROR_SUCCESS, SetTextAt(u"Software\\Kept"));
+    for (const bool commit : {true, false}) {
+        SCOPED_TRACE(commit ? "committed" : "dropped");
+        std::atomic<bool> started{false};
+        bool sawDropped = true;
+        bool sawKept = false;
+        bool sawCommitted = !commit;
+        LONG wrote = ERROR_CANTWRITE;
+        std::thread other;
+        {
+            RegistryTransaction outermost;
+            EXPECT_EQ(ERROR_SUCCESS, SetTextAt(u"Software\\Committed"));
+            {
+                RegistryTransaction nested;
+                EXPECT_EQ(ERROR_SUCCESS, SetTextAt(u"Software\\Dropped"));
+                EXPECT_EQ(ERROR_SUCCESS, RegDeleteKey(HKEY_CURRENT_USER, u"Software\\Kept"));
+                other = std::thread([&] {
+                    started = true;
+                    sawDropped = KeyExists(HKEY_CURRENT_USER, u"Software\\Dropped");
+                    sawKept = KeyExists(HKEY_CURRENT_USER, u"Software\\Kept");
+                    sawCommitted = KeyExists(HKEY_CURRENT_USER, u"Software\\Committed");
+                    wrote = SetTextAt(u"Software\\Other");
+                });
+                while (!started)
+                    std::this_thread::yield();
+            }
+            if (commit) {
+                EXPECT_EQ(ERROR_SUCCESS, outermost.Commit());
+            }
+        }
+        other.join();
+        EXPECT_FALSE(sawDropped);
+        EXPECT_TRUE(sawKept);
+        EXPECT_EQ(commit, sawCommitted);
+        EXPECT_EQ(ERROR_SUCCESS, wrote);
+        registry_detail::RegNode root;
+        ASSERT_TRUE(registry_detail::ParseTree(FileText(file_.Path()), root));
+        const auto inFile = [&](const char16_t* name) {
+            return registry_detail::FindPath(root, {u"HKEY_CURRENT_USER", u"Software", name}) != nullptr;
+        };
+        EXPECT_TRUE(inFile(u"Kept"));
+        EXPECT_TRUE(inFile(u"Other"));
+        EXPECT_FALSE(inFile(u"Dropped"));
+        EXPECT_EQ(commit, inFile(u"Committed"));
+        RegDeleteTree(HKEY_CURRENT_USER, u"Software\\Committed");
+        RegDeleteTree(HKEY_CURRENT_USER, u"Software\\Other");
+    }
 }
 
 // Another process's file can look like the one read before (same inode, size and time);
