@@ -564,13 +564,14 @@ void RegNode::RemoveAllKeys()
 
 std::unique_ptr<RegNode> RegNode::TakeKey(const RegNode* key, std::size_t* position)
 {
-    for (auto it = keys_.begin(); it != keys_.end(); ++it) {
-        if (it->get() == key) {
+    // From the last: a key taken back after it was added is the last one.
+    for (std::size_t i = keys_.size(); i-- > 0;) {
+        if (keys_[i].get() == key) {
             if (!index_.empty())
                 index_.erase(FoldedName(key->name));
-            *position = static_cast<std::size_t>(it - keys_.begin());
-            std::unique_ptr<RegNode> taken = std::move(*it);
-            keys_.erase(it);
+            *position = i;
+            std::unique_ptr<RegNode> taken = std::move(keys_[i]);
+            keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(i));
             return taken;
         }
     }
@@ -794,11 +795,15 @@ LONG WriteRegistry(const std::function<LONG(RegNode& root, bool& changed)>& oper
             }
             return result;
         }
-        Journal& journal = TheJournal();
-        journal.recording = !cache.nested.empty() && cache.nested.back().keepsSteps;
+        // Recording ends with the operation, also when it throws.
+        struct Recording {
+            explicit Recording(bool on) { TheJournal().recording = on; }
+            ~Recording() { TheJournal().recording = false; }
+            Recording(const Recording&) = delete;
+            Recording& operator=(const Recording&) = delete;
+        } recording(!cache.nested.empty() && cache.nested.back().keepsSteps);
         bool changed = false;
         const LONG result = operation(cache.root, changed);
-        journal.recording = false;
         cache.transactionDirty = cache.transactionDirty || (result == ERROR_SUCCESS && changed);
         return result;
     }
