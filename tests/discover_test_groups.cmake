@@ -12,6 +12,9 @@
 # A walk's fixed walks (suites "Fixed/..."), each a short scripted walk named in notes by its test,
 # may take a group size of their own (FIXED_GROUP_SIZE), where the walk's seeds run alone.
 #
+# Each group runs with K7140_GROUP_TEST_COUNT, the number of tests it names: the test main fails a
+# group where a test it names did not run (tests/support/test_run_guard.h).
+#
 # Variables: TEST_EXECUTABLE, TEST_WORKING_DIR, CTEST_FILE, GROUP_SIZE, FIXED_GROUP_SIZE (optional), LABEL, REGISTRY,
 # DISCOVERY_TIMEOUT, TIMEOUT_PER_TEST (seconds a group may take per test it holds, up to three:
 # it only ends a hang, as the default of the test run does for a single test).
@@ -57,7 +60,7 @@ macro(flush_group)
       set(counted 3)
     endif()
     math(EXPR timeout "${TIMEOUT_PER_TEST} * ${counted}")
-    set(properties "WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==] LABELS ${LABEL} TIMEOUT ${timeout} ENVIRONMENT [==[K7140_REGISTRY=${REGISTRY}]==]")
+    set(properties "WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==] LABELS ${LABEL} TIMEOUT ${timeout} ENVIRONMENT [==[K7140_REGISTRY=${REGISTRY};K7140_GROUP_TEST_COUNT=${group_count}]==]")
     # A group of one is skipped when its test is; a larger group passes when each of its tests
     # passes or is skipped, and fails when any fails.
     if(group_count EQUAL 1)
