@@ -12,10 +12,17 @@
 # A walk's fixed walks (suites "Fixed/..."), each a short scripted walk named in notes by its test,
 # may take a group size of their own (FIXED_GROUP_SIZE), where the walk's seeds run alone.
 #
+# Each group runs with K7140_GROUP_TEST_COUNT, the number of tests it names: the test main fails a
+# group where a test it names did not run (tests/support/test_run_guard.h).
+#
 # Variables: TEST_EXECUTABLE, TEST_WORKING_DIR, CTEST_FILE, GROUP_SIZE, FIXED_GROUP_SIZE (optional), LABEL, REGISTRY,
 # DISCOVERY_TIMEOUT, TIMEOUT_PER_TEST (seconds a group may take per test it holds, up to three:
 # it only ends a hang, as the default of the test run does for a single test).
 cmake_minimum_required(VERSION 3.25)
+
+# Groups left from an earlier build would run in place of the program's tests: a discovery that
+# fails leaves none.
+file(REMOVE "${CTEST_FILE}")
 
 execute_process(
   COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
@@ -34,8 +41,6 @@ set(group_count 0)
 set(part 0)
 set(parts_of_suite "")
 
-# Test names hold only letters, digits, '_' and '/' (parameterised tests); anything after '#' on
-# a listed line is a parameter's description.
 macro(flush_group)
   if(group_count GREATER 0)
     math(EXPR part "${part} + 1")
@@ -55,7 +60,7 @@ macro(flush_group)
       set(counted 3)
     endif()
     math(EXPR timeout "${TIMEOUT_PER_TEST} * ${counted}")
-    set(properties "WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==] LABELS ${LABEL} TIMEOUT ${timeout} ENVIRONMENT [==[K7140_REGISTRY=${REGISTRY}]==]")
+    set(properties "WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==] LABELS ${LABEL} TIMEOUT ${timeout} ENVIRONMENT [==[K7140_REGISTRY=${REGISTRY};K7140_GROUP_TEST_COUNT=${group_count}]==]")
     # A group of one is skipped when its test is; a larger group passes when each of its tests
     # passes or is skipped, and fails when any fails.
     if(group_count EQUAL 1)
@@ -81,8 +86,19 @@ macro(name_parts)
   set(part 0)
 endmacro()
 
+# A test is listed on a line of its own that starts with two spaces, its suite on the line before
+# its suite's first test. Counted in the text as the program printed it, so that a test the
+# grouping below loses fails the discovery.
+string(REGEX MATCHALL "\n  " test_lines "\n${listing}")
+list(LENGTH test_lines tests_listed)
+# A parameterised test's line, or its suite's, ends in its parameter's description ("  # GetParam()
+# = ...", printed on one line), which may hold anything: a '[' or ']' in it would keep CMake from
+# splitting the list the lines become at the ';' between them, and a '\' at its end would join two
+# lines. Names hold neither, so the descriptions go before the text becomes a list.
+string(REGEX REPLACE "  #[^\n]*" "" listing "${listing}")
 string(REPLACE ";" "\\;" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
+set(tests_grouped 0)
 foreach(line IN LISTS lines)
   if(line STREQUAL "" OR line MATCHES "^Running main")
     continue()
@@ -90,16 +106,16 @@ foreach(line IN LISTS lines)
   if(NOT line MATCHES "^  ")
     flush_group()
     name_parts()
-    string(REGEX REPLACE "\\.( *#.*)?$" "" suite "${line}")
+    string(REGEX REPLACE "\\.$" "" suite "${line}")
     set(size ${GROUP_SIZE})
     if(DEFINED FIXED_GROUP_SIZE AND suite MATCHES "^Fixed/")
       set(size ${FIXED_GROUP_SIZE})
     endif()
   else()
     string(STRIP "${line}" test)
-    string(REGEX REPLACE " +#.*" "" test "${test}")
     list(APPEND group "${suite}.${test}")
     math(EXPR group_count "${group_count} + 1")
+    math(EXPR tests_grouped "${tests_grouped} + 1")
     if(group_count EQUAL size)
       flush_group()
     endif()
@@ -107,5 +123,12 @@ foreach(line IN LISTS lines)
 endforeach()
 flush_group()
 name_parts()
+
+if(NOT tests_grouped EQUAL tests_listed)
+  message(FATAL_ERROR "${TEST_EXECUTABLE} lists ${tests_listed} tests, and ${tests_grouped} of them were put in "
+                      "groups: a test's name or its suite's holds what a CMake list does not carry (a '[', a ']' or "
+                      "a '\\' at its end), or the listing is not GoogleTest's. The listing without its parameters' "
+                      "descriptions:\n${listing}")
+endif()
 
 file(WRITE "${CTEST_FILE}" "${script}")

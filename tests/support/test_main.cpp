@@ -1,5 +1,6 @@
 // The main of every test program. Each program runs with a registry file of its own, so
-// test programs that ctest runs side by side never see each other's keys.
+// test programs that ctest runs side by side never see each other's keys. A program whose tests
+// did not all run fails (support/test_run_guard.h).
 #include <gmock/gmock.h>
 
 #include <cstdio>
@@ -7,6 +8,8 @@
 #include <string>
 
 #include <unistd.h>
+
+#include "support/test_run_guard.h"
 
 int main(int argc, char** argv)
 {
@@ -17,7 +20,8 @@ int main(int argc, char** argv)
     const std::string path = base + "." + std::to_string(::getpid());
     ::setenv("K7140_REGISTRY", path.c_str(), 1);
 
-    const int result = RUN_ALL_TESTS();
+    k7140::test::FailAnExitBeforeTheTestsEnd();
+    const int result = k7140::test::FailWhereANamedTestDidNotRun(RUN_ALL_TESTS());
 
     std::remove(path.c_str());
     std::remove((path + ".lock").c_str());
