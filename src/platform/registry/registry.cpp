@@ -1,6 +1,7 @@
 #include "platform/registry/registry.h"
 
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_set>
@@ -137,12 +138,35 @@ RegNode* MakeKey(RegNode& root, const KeyPath& path, bool& created, bool& change
 
 HKEY NewHandle(KeyPath path, REGSAM access)
 {
-    auto* open = new OpenKey{std::move(path), access};
+    auto open = std::make_unique<OpenKey>(OpenKey{std::move(path), access});
     HandleTable& table = Handles();
     std::lock_guard<std::mutex> guard(table.mutex);
-    table.keys.insert(open);
-    return reinterpret_cast<HKEY>(open);
+    table.keys.insert(open.get());
+    return reinterpret_cast<HKEY>(open.release());
 }
+
+// A handle made before the key it opens, so that a key once made is always handed out: it is
+// closed again unless Release hands it over.
+class PendingHandle {
+public:
+    PendingHandle(const KeyPath& path, REGSAM access) : key_(NewHandle(path, access)) {}
+    ~PendingHandle()
+    {
+        if (key_ != nullptr)
+            RegCloseKey(key_);
+    }
+    PendingHandle(const PendingHandle&) = delete;
+    PendingHandle& operator=(const PendingHandle&) = delete;
+    HKEY Release()
+    {
+        HKEY key = key_;
+        key_ = nullptr;
+        return key;
+    }
+
+private:
+    HKEY key_;
+};
 
 std::u16string_view ValueName(LPCWSTR name)
 {
@@ -191,6 +215,7 @@ LONG RegCreateKeyEx(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM desir
     const KeyPath parent = path;
     if (!AppendSubKey(path, subKey) || !WithinLimits(path))
         return ERROR_INVALID_PARAMETER;
+    PendingHandle handle(path, desired);
     bool created = false;
     const LONG made = WriteRegistry([&](RegNode& root, bool& changed) -> LONG {
         if (!IsPredefinedPath(parent) && FindKey(root, parent) == nullptr)
@@ -202,7 +227,7 @@ LONG RegCreateKeyEx(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM desir
         return made;
     if (disposition != nullptr)
         *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-    *result = NewHandle(std::move(path), desired);
+    *result = handle.Release();
     return ERROR_SUCCESS;
 }
 

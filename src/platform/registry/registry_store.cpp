@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <new>
 #include <random>
 
 #include "platform/com/hresult.h"
@@ -262,6 +263,8 @@ Journal& TheJournal()
     return journal;
 }
 
+// A step that cannot be recorded throws out of the write, which then gives the transaction
+// up (WriteRegistry): its journal goes, and no step is taken back that names a key freed with it.
 void Record(UndoStep step)
 {
     Journal& journal = TheJournal();
@@ -333,6 +336,21 @@ Cache& TheCache()
 {
     static Cache cache;
     return cache;
+}
+
+// A change inside a transaction threw part way, or taking one back did: the tree holds part
+// of it. The transaction goes on as one whose file could not be locked: the tree is read
+// again from the file, the journal goes (so no step names a key of the dropped tree), later
+// changes are refused, and the outermost's Commit answers that the file took nothing.
+void GiveUpTransaction(Cache& cache) noexcept
+{
+    TheJournal().steps.clear();
+    for (Cache::NestedTransaction& nested : cache.nested)
+        nested.keepsSteps = false;
+    cache.transactionLock.reset();
+    cache.transactionDirty = false;
+    cache.transactionRefused = true;
+    cache.loaded = false;
 }
 
 // The generation on the second line of a registry file ("G", tab, 16 hex digits); 0 when
@@ -467,20 +485,55 @@ bool WriteAll(int fd, std::string_view text)
     return true;
 }
 
+// The new file a save writes beside the registry's: closed and removed on every way out,
+// a throw included, unless it took the registry's place.
+class NewFile {
+public:
+    explicit NewFile(const std::string& path)
+        : path_(path), fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644))
+    {
+    }
+    ~NewFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        if (opened_ && !replaced_)
+            std::remove(path_.c_str());
+    }
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    int Descriptor() const { return fd_; }
+    bool Close()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+    bool Replace(const std::string& target)
+    {
+        replaced_ = std::rename(path_.c_str(), target.c_str()) == 0;
+        return replaced_;
+    }
+
+private:
+    std::string path_;
+    int fd_;
+    bool opened_ = fd_ >= 0;
+    bool replaced_ = false;
+};
+
 bool Save(Cache& cache)
 {
     static std::atomic<unsigned> counter{0};
-    const std::string temporary =
-        cache.path + ".new." + std::to_string(::getpid()) + "." + std::to_string(counter.fetch_add(1));
     const std::uint64_t generation = NewGeneration();
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    NewFile file(cache.path + ".new." + std::to_string(::getpid()) + "." + std::to_string(counter.fetch_add(1)));
+    const int fd = file.Descriptor();
     if (fd < 0)
         return false;
     const bool written = WriteTree(cache.root, generation, [fd](std::string_view piece) { return WriteAll(fd, piece); });
-    if (::close(fd) != 0 || !written || std::rename(temporary.c_str(), cache.path.c_str()) != 0) {
-        std::remove(temporary.c_str());
+    if (!file.Close() || !written || !file.Replace(cache.path))
         return false;
-    }
     cache.generation = generation;
     cache.look = {};
     return true;
@@ -500,11 +553,21 @@ bool SameName(std::u16string_view a, std::u16string_view b)
 
 RegNode::~RegNode()
 {
-    // Each freed key hands its subkeys to this list first, so no destructor goes deeper.
+    // Each freed key hands its subkeys to this list first, so no destructor goes deeper. Where
+    // the list cannot grow, the key frees its subkeys itself, a level deeper: a tree is at most
+    // as deep as Windows allows.
     std::vector<std::unique_ptr<RegNode>> pending = std::move(keys_);
     while (!pending.empty()) {
         std::unique_ptr<RegNode> key = std::move(pending.back());
         pending.pop_back();
+        const std::size_t needed = pending.size() + key->keys_.size();
+        if (needed > pending.capacity()) {
+            try {
+                pending.reserve(std::max(needed, pending.capacity() * 2));
+            } catch (const std::bad_alloc&) {
+                continue;
+            }
+        }
         for (auto& sub : key->keys_)
             pending.push_back(std::move(sub));
         key->keys_.clear();
@@ -530,14 +593,17 @@ RegNode* RegNode::AddKey(std::u16string_view keyName, bool* created)
         *created = found == nullptr;
     if (found != nullptr)
         return found;
+    // All that can fail comes before the key is listed: a failure leaves this key as it was, its
+    // subkeys each listed and found by name.
     auto key = std::make_unique<RegNode>();
     key->name = keyName;
     RegNode* added = key.get();
-    keys_.push_back(std::move(key));
+    MakeRoomForKey();
     if (!index_.empty())
         index_.emplace(FoldedName(keyName), added);
-    else if (keys_.size() > kKeysWithoutIndex)
-        IndexKeys();
+    else if (keys_.size() + 1 > kKeysWithoutIndex)
+        index_ = IndexOf(keys_, added);
+    keys_.push_back(std::move(key));
     UndoStep step(UndoStep::Kind::KeyAdded, this);
     step.added = added;
     Record(std::move(step));
@@ -567,6 +633,7 @@ std::unique_ptr<RegNode> RegNode::TakeKey(const RegNode* key, std::size_t* posit
     // From the last: a key taken back after it was added is the last one.
     for (std::size_t i = keys_.size(); i-- > 0;) {
         if (keys_[i].get() == key) {
+            // The folded name is made before anything changes.
             if (!index_.empty())
                 index_.erase(FoldedName(key->name));
             *position = i;
@@ -581,11 +648,12 @@ std::unique_ptr<RegNode> RegNode::TakeKey(const RegNode* key, std::size_t* posit
 void RegNode::PutKey(std::unique_ptr<RegNode> key, std::size_t position)
 {
     RegNode* put = key.get();
-    keys_.insert(keys_.begin() + static_cast<std::ptrdiff_t>(std::min(position, keys_.size())), std::move(key));
+    MakeRoomForKey();
     if (!index_.empty())
         index_.emplace(FoldedName(put->name), put);
-    else if (keys_.size() > kKeysWithoutIndex)
-        IndexKeys();
+    else if (keys_.size() + 1 > kKeysWithoutIndex)
+        index_ = IndexOf(keys_, put);
+    keys_.insert(keys_.begin() + static_cast<std::ptrdiff_t>(std::min(position, keys_.size())), std::move(key));
 }
 
 std::vector<std::unique_ptr<RegNode>> RegNode::TakeAllKeys()
@@ -596,16 +664,26 @@ std::vector<std::unique_ptr<RegNode>> RegNode::TakeAllKeys()
 
 void RegNode::PutAllKeys(std::vector<std::unique_ptr<RegNode>> keys)
 {
+    Index index = keys.size() > kKeysWithoutIndex ? IndexOf(keys, nullptr) : Index{};
     keys_ = std::move(keys);
-    index_.clear();
-    if (keys_.size() > kKeysWithoutIndex)
-        IndexKeys();
+    index_ = std::move(index);
 }
 
-void RegNode::IndexKeys()
+void RegNode::MakeRoomForKey()
 {
-    for (const auto& each : keys_)
-        index_.emplace(FoldedName(each->name), each.get());
+    if (keys_.size() == keys_.capacity())
+        keys_.reserve(keys_.empty() ? 1 : keys_.size() * 2);
+}
+
+RegNode::Index RegNode::IndexOf(const std::vector<std::unique_ptr<RegNode>>& keys, RegNode* extra)
+{
+    Index index;
+    index.reserve(keys.size() + 1);
+    for (const auto& each : keys)
+        index.emplace(FoldedName(each->name), each.get());
+    if (extra != nullptr)
+        index.emplace(FoldedName(extra->name), extra);
+    return index;
 }
 
 void BeforeValuesChange(RegNode& node)
@@ -803,7 +881,13 @@ LONG WriteRegistry(const std::function<LONG(RegNode& root, bool& changed)>& oper
             Recording& operator=(const Recording&) = delete;
         } recording(!cache.nested.empty() && cache.nested.back().keepsSteps);
         bool changed = false;
-        const LONG result = operation(cache.root, changed);
+        LONG result = ERROR_SUCCESS;
+        try {
+            result = operation(cache.root, changed);
+        } catch (...) {
+            GiveUpTransaction(cache);
+            throw;
+        }
         cache.transactionDirty = cache.transactionDirty || (result == ERROR_SUCCESS && changed);
         return result;
     }
@@ -816,12 +900,18 @@ LONG WriteRegistry(const std::function<LONG(RegNode& root, bool& changed)>& oper
     if (!Refresh(cache))
         return ERROR_CANTREAD;
     bool changed = false;
-    const LONG result = operation(cache.root, changed);
-    if (result == ERROR_SUCCESS && changed && !Save(cache)) {
-        cache.loaded = false;  // the tree holds a change the file does not: read it again
-        return ERROR_CANTWRITE;
+    try {
+        const LONG result = operation(cache.root, changed);
+        if (result == ERROR_SUCCESS && changed && !Save(cache)) {
+            cache.loaded = false;  // the tree holds a change the file does not: read it again
+            return ERROR_CANTWRITE;
+        }
+        return result;
+    } catch (...) {
+        // The tree may hold part of the change, and the file none of it.
+        cache.loaded = false;
+        throw;
     }
-    return result;
 }
 
 }  // namespace registry_detail
@@ -845,9 +935,13 @@ RegistryTransaction::RegistryTransaction()
 {
     using namespace registry_detail;
     Cache& cache = TheCache();
-    cache.mutex.lock();
-    if (cache.transactionDepth++ > 0) {
+    // Held until the destructor; a throw before the transaction has begun gives it back, with
+    // nothing changed.
+    std::unique_lock<std::recursive_mutex> held(cache.mutex);
+    if (cache.transactionDepth > 0) {
         cache.nested.push_back({cache.transactionLock != nullptr, cache.transactionDirty, TheJournal().steps.size()});
+        ++cache.transactionDepth;
+        held.release();
         return;
     }
     const std::string path = RegistryFilePath();
@@ -858,6 +952,8 @@ RegistryTransaction::RegistryTransaction()
         cache.transactionLock = std::move(lock);
     cache.transactionDirty = false;
     cache.transactionRefused = false;
+    cache.transactionDepth = 1;
+    held.release();
 }
 
 namespace registry_detail {
@@ -869,8 +965,10 @@ bool SaveTransaction(Cache& cache)
 {
     if (!cache.transactionDirty || !cache.transactionLock)
         return true;
+    // A save that throws leaves the transaction's changes unsaved: its end drops them.
+    const bool saved = Save(cache);
     cache.transactionDirty = false;
-    if (Save(cache))
+    if (saved)
         return true;
     cache.loaded = false;
     return false;
@@ -897,8 +995,12 @@ RegistryTransaction::~RegistryTransaction()
         const Cache::NestedTransaction ended = cache.nested.back();
         cache.nested.pop_back();
         if (!committed_ && ended.keepsSteps) {
-            TakeBack(ended.firstStep);
-            cache.transactionDirty = ended.dirtyAtStart;
+            try {
+                TakeBack(ended.firstStep);
+                cache.transactionDirty = ended.dirtyAtStart;
+            } catch (...) {
+                GiveUpTransaction(cache);
+            }
         } else if (cache.nested.empty()) {
             // Only the outermost transaction is left, and it gives back by reading the file.
             TheJournal().steps.clear();

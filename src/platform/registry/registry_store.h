@@ -59,12 +59,17 @@ private:
     // A few subkeys are found by walking them; beyond that, through the index.
     static constexpr std::size_t kKeysWithoutIndex = 8;
 
+    using Index = std::unordered_map<std::u16string, RegNode*>;
+
     std::vector<std::unique_ptr<RegNode>> keys_;
     // The subkeys by their case-folded names, so that a lookup in a key with many does not
     // walk them all; empty while the key has few.
-    std::unordered_map<std::u16string, RegNode*> index_;
+    Index index_;
 
-    void IndexKeys();
+    // Room for one more subkey, so that listing it cannot fail.
+    void MakeRoomForKey();
+    // An index of keys, and of extra when it is given, built aside.
+    static Index IndexOf(const std::vector<std::unique_ptr<RegNode>>& keys, RegNode* extra);
 };
 
 // Called by a write before it changes a key's values, so that a nested transaction can take
