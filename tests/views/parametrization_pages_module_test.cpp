@@ -235,6 +235,62 @@ protected:
     }
 };
 
+// The controls of the page shown that the user could change something in: an edit field that
+// is not read-only, a combo box with more than one item; each by its id.
+std::string ChangeableControls(HWND pageArea)
+{
+    std::string found;
+    for (HWND page = ::GetWindow(pageArea, GW_CHILD); page != nullptr; page = ::GetWindow(page, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(page))
+            continue;
+        EnumChildWindows(
+            page,
+            [](HWND control, LPARAM text) -> BOOL {
+                char kind[32] = {};
+                GetClassNameA(control, kind, sizeof kind);
+                const std::string_view name(kind);
+                const bool usable = IsWindowVisible(control) && IsWindowEnabled(control);
+                const bool changeable =
+                    (name == "Edit" && (GetWindowLongW(control, GWL_STYLE) & ES_READONLY) == 0) ||
+                    (name == "ComboBox" && SendMessageW(control, CB_GETCOUNT, 0, 0) > 1);
+                if (usable && changeable)
+                    *reinterpret_cast<std::string*>(text) += " " + std::to_string(GetDlgCtrlID(control));
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&found));
+    }
+    return found;
+}
+
+class ParametrizationPageList : public ParametrizationAtWork, public ::testing::Test {
+protected:
+    static void TearDownTestSuite() { WithViewsOfOneDtm::TearDownTestSuite(); }
+};
+
+// The list is the view's: each page at its place in the tree (sensor 2 in use, so that its
+// pages are there), and a page left out offers the user nothing to change.
+TEST_F(ParametrizationPageList, EveryPageIsWhereTheListHasIt)
+{
+    ViewsOfOneDtm& world = World();
+    ASSERT_TRUE(world.Started());
+    ASSERT_TRUE(world.Put(kMeasurementType, kAverage));
+    ASSERT_TRUE(world.OpenFunction(ViewsOfOneDtm::kOnlineParameterize));
+    HWND tree = world.ViewControl(kPageTreeId);
+    std::size_t leaves = 0;
+    for (const frame::TreeEntry& entry : frame::TreeOf(tree))
+        leaves += entry.leaf ? 1 : 0;
+    EXPECT_EQ(leaves, Pages().size());
+    for (const ParametrizationPage& page : Pages()) {
+        ASSERT_TRUE(frame::SelectPath(tree, page.path)) << page.name << ": no tree item " << WideToUtf8(page.path);
+        world.DispatchPending();
+        EXPECT_EQ(TreeItemValue(tree, SelectedTreeItem(tree)), page.index)
+            << page.name << " is not where the list has it";
+        if (page.leftOut != nullptr)
+            EXPECT_EQ(ChangeableControls(world.ViewControl(kParametrizationPageAreaId)), "")
+                << page.name << " is left out (" << page.leftOut << "), but these controls take edits";
+    }
+}
+
 class ParametrizationPages : public ParametrizationAtWork, public ::testing::TestWithParam<ParametrizationPage> {
 protected:
     static void TearDownTestSuite() { WithViewsOfOneDtm::TearDownTestSuite(); }

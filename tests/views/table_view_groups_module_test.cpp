@@ -100,6 +100,31 @@ protected:
     }
 };
 
+class TableViewGroupList : public WithViewsOfOneDtm, public ::testing::Test {
+protected:
+    static void TearDownTestSuite() { WithViewsOfOneDtm::TearDownTestSuite(); }
+};
+
+// The list is the view's: each group at its place in the tree, and a group left out shows no
+// line the user can edit.
+TEST_F(TableViewGroupList, EveryGroupIsWhereTheListHasIt)
+{
+    ViewsOfOneDtm& world = World();
+    ASSERT_TRUE(world.Started());
+    ASSERT_TRUE(world.OpenTableView());
+    HWND tree = world.ViewControl(kGroupTreeId);
+    for (const TableGroupRow& group : Groups()) {
+        ASSERT_TRUE(frame::SelectPath(tree, group.path)) << "group " << group.index << ": no tree item";
+        world.DispatchPending();
+        EXPECT_EQ(TreeItemValue(tree, SelectedTreeItem(tree)), group.index)
+            << "group " << group.index << " is not where the list has it";
+        const std::string lines = frame::HostedControlLines(world.ViewControl(kTableGridId));
+        if (group.leftOut != nullptr)
+            EXPECT_EQ(lines.find("editable"), std::string::npos)
+                << "group " << group.index << " is left out (" << group.leftOut << "), but shows\n" << lines;
+    }
+}
+
 // The entry typed into the group's row and committed, another group shown, then the view
 // ended: OK and Apply store the entry in the DTM and the device, Cancel and the frame's close
 // drop it.
