@@ -149,7 +149,7 @@ HKEY NewHandle(KeyPath path, REGSAM access)
 // closed again unless Release hands it over.
 class PendingHandle {
 public:
-    PendingHandle(const KeyPath& path, REGSAM access) : key_(NewHandle(path, access)) {}
+    PendingHandle(KeyPath path, REGSAM access) : key_(NewHandle(std::move(path), access)) {}
     ~PendingHandle()
     {
         if (key_ != nullptr)
@@ -157,6 +157,8 @@ public:
     }
     PendingHandle(const PendingHandle&) = delete;
     PendingHandle& operator=(const PendingHandle&) = delete;
+    // The path the handle holds, for the write that makes its key.
+    const KeyPath& Path() const { return reinterpret_cast<const OpenKey*>(key_)->path; }
     HKEY Release()
     {
         HKEY key = key_;
@@ -215,12 +217,12 @@ LONG RegCreateKeyEx(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM desir
     const KeyPath parent = path;
     if (!AppendSubKey(path, subKey) || !WithinLimits(path))
         return ERROR_INVALID_PARAMETER;
-    PendingHandle handle(path, desired);
+    PendingHandle handle(std::move(path), desired);
     bool created = false;
     const LONG made = WriteRegistry([&](RegNode& root, bool& changed) -> LONG {
         if (!IsPredefinedPath(parent) && FindKey(root, parent) == nullptr)
             return ERROR_KEY_DELETED;
-        MakeKey(root, path, created, changed);
+        MakeKey(root, handle.Path(), created, changed);
         return ERROR_SUCCESS;
     });
     if (made != ERROR_SUCCESS)
