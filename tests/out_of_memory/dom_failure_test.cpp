@@ -84,6 +84,7 @@ struct Scene {
     ComPtr<IXMLDOMElement> root;
     ComPtr<IXMLDOMNode> first, comment, second, last;
     ComPtr<IXMLDOMNamedNodeMap> attributes, secondAttributes;
+    ComPtr<IXMLDOMNodeList> children;  // the root's children, none handed out yet
     ComPtr<IXMLDOMNode> item;           // an element made for the change, with an attribute
     ComPtr<IXMLDOMAttribute> a;         // an attribute a="9" made for the change
     ComPtr<IXMLDOMAttribute> xmlns;     // a declaration xmlns="urn:d" made as an attribute
@@ -105,6 +106,7 @@ struct Scene {
         last = Child(root.Get(), 3);
         root->get_attributes(attributes.GetAddressOf());
         second->get_attributes(secondAttributes.GetAddressOf());
+        root->get_childNodes(children.GetAddressOf());
         ComPtr<IXMLDOMElement> element;
         doc->createElement(ScopedBstr(u"item").Get(), element.GetAddressOf());
         element->setAttribute(ScopedBstr(u"n").Get(), ScopedVariant(u"5").Get());
@@ -247,6 +249,7 @@ const Change kChanges[] = {
          return s.doc->loadXML(ScopedBstr(u"<!DOCTYPE new><new/>").Get(), &loaded);
      }},
     {"get_xml of the document", [](Scene& s) { return s.doc->get_xml(s.text.Receive()); }},
+    {"nextNode of a node list", [](Scene& s) { return s.children->nextNode(s.made.GetAddressOf()); }},
 };
 
 // libxml2 is set up (by a first document) before its hooks are wrapped.

@@ -43,7 +43,11 @@ public:
         *node = nullptr;
         if (next_ >= nodes_.size())
             return S_FALSE;
-        return WrapNode(owner_, nodes_[next_++], node);
+        // The list moves on only past a node it handed out.
+        const HRESULT hr = WrapNode(owner_, nodes_[next_], node);
+        if (SUCCEEDED(hr))
+            ++next_;
+        return hr;
     }
     HRESULT reset() override
     {
