@@ -103,10 +103,12 @@ TEST(ApartmentCallFailure, ACallThatLeavesWithAnExceptionIsNeverRun)
                 }
                 fa::StopFailing();
                 reached = fa::Failed();
-                if (threw)
+                if (threw) {
                     ASSERT_EQ(target.Waiting(), 0u) << delivery.name << " phase " << phase << " failing at " << n;
-                if (ranAtAnswer)
+                }
+                if (ranAtAnswer) {
                     EXPECT_EQ(runs.load(), 1);
+                }
                 // A call made after it, with memory enough, is answered after whatever came before.
                 EXPECT_EQ(com_apartment::CallIn(target.Get(), [] { return S_OK; }), S_OK);
                 EXPECT_EQ(runs.load(), threw ? 0 : 1) << delivery.name << " phase " << phase << " failing at " << n;

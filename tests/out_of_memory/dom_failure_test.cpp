@@ -352,8 +352,9 @@ TEST_F(DomFailure, ASelectionAfterTheXPathContextRanOutOfMemoryFindsItsNodes)
                 &result, &threw));
             found.Reset();
             EXPECT_EQ(scene.doc->selectSingleNode(query.Get(), found.GetAddressOf()), S_OK) << "failing at " << n;
-            if (found)
+            if (found) {
                 EXPECT_EQ(NameAndNamespaceOf(found.Get()), u"p:second {urn:p}");
+            }
         }).join();
     }
 }

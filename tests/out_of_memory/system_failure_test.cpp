@@ -175,8 +175,9 @@ TEST(WaitFailure, AWaitOnSeveralObjectsIsEnteredInAllOfThemOrInNone)
                 const SetWhenAsleep setter(waiter, events);
                 reached = RunFailingAt(n, [&] { answer = row.wait(events); });
             }
-            if (!reached)
+            if (!reached) {
                 EXPECT_EQ(answer, WAIT_OBJECT_0) << row.name;
+            }
             for (HANDLE event : events)
                 EXPECT_EQ(SleepingWaitsOn(event), 0u) << row.name << " failing at " << n;
             // The events go on as events: set, they let a wait through.
