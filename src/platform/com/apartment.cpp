@@ -1,6 +1,7 @@
 #include "platform/com/apartment.h"
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 #include "platform/com/apartment_internal.h"
@@ -39,13 +40,38 @@ std::shared_ptr<Call> TakeIncoming(Apartment& apartment)
 // The callers of the calls this thread serves, innermost last.
 thread_local std::vector<DWORD> t_servedCallers;
 
+// A call is answered whatever its work does: its caller waits for the answer, and memory that
+// runs out here is the caller's E_OUTOFMEMORY, as no exception crosses to another apartment
+// (nor out of a wait that serves calls while its own call is out).
 void Serve(const std::shared_ptr<Call>& call)
 {
-    t_servedCallers.push_back(call->callerThread);
-    const HRESULT result = call->work();
+    HRESULT result = E_OUTOFMEMORY;
+    try {
+        t_servedCallers.push_back(call->callerThread);
+    } catch (const std::bad_alloc&) {
+        Complete(call, result);
+        return;
+    }
+    try {
+        result = call->work();
+    } catch (const std::bad_alloc&) {
+        result = E_OUTOFMEMORY;
+    }
     t_servedCallers.pop_back();
     Complete(call, result);
 }
+
+// Takes call back from target's incoming calls; false when target took it already (it runs,
+// or ran, as if posted).
+bool Withdraw(Apartment& target, const std::shared_ptr<Call>& call)
+{
+    std::lock_guard guard(platform_kernel::Lock());
+    return std::erase(target.incoming, call) != 0;
+}
+
+// Tells target's thread that a call waits: false when it cannot be told (the call may stay
+// for it none the less); an exception when memory ran out, with the call still enqueued.
+bool Notify(const Apartment& target) { return PostThreadMessage(target.ThreadId(), kCallWaiting, 0, 0) != FALSE; }
 
 // Puts work into target's incoming calls; null when target has closed.
 std::shared_ptr<Call> Enqueue(Apartment& target, std::function<HRESULT()> work, DWORD callerThread = 0)
@@ -127,12 +153,19 @@ HRESULT CallIn(const std::shared_ptr<Apartment>& target, std::function<HRESULT()
     auto call = Enqueue(*target, std::move(work), GetCurrentThreadId());
     if (call == nullptr)
         return RPC_E_DISCONNECTED;
-    if (!PostThreadMessage(target->ThreadId(), kCallWaiting, 0, 0)) {
+    bool notified = false;
+    try {
+        notified = Notify(*target);
+    } catch (const std::bad_alloc&) {
+        // As below: the call leaves with the exception only where nobody took it.
+        if (Withdraw(*target, call))
+            throw;
+    }
+    if (!notified) {
         // Withdrawn only while nobody took it: a call the target took already (served from
         // its own wait, or failed by its close) is waited for, since its work refers to this
         // frame.
-        std::lock_guard guard(platform_kernel::Lock());
-        if (std::erase(target->incoming, call) != 0)
+        if (Withdraw(*target, call))
             return RPC_E_DISCONNECTED;
     } else {
         AtCallInFlight(target);
@@ -155,8 +188,16 @@ void PostIn(const std::shared_ptr<Apartment>& target, std::function<HRESULT()> w
         work();
         return;
     }
-    if (Enqueue(*target, std::move(work)) != nullptr)
-        PostThreadMessage(target->ThreadId(), kCallWaiting, 0, 0);
+    const auto call = Enqueue(*target, std::move(work));
+    if (call == nullptr)
+        return;
+    try {
+        Notify(*target);
+    } catch (const std::bad_alloc&) {
+        // Work that leaves with the exception is not run later; work taken already runs.
+        if (Withdraw(*target, call))
+            throw;
+    }
 }
 
 }  // namespace com_apartment

@@ -43,7 +43,11 @@ public:
         *node = nullptr;
         if (next_ >= nodes_.size())
             return S_FALSE;
-        return WrapNode(owner_, nodes_[next_++], node);
+        // The list moves on only past a node it handed out.
+        const HRESULT hr = WrapNode(owner_, nodes_[next_], node);
+        if (SUCCEEDED(hr))
+            ++next_;
+        return hr;
     }
     HRESULT reset() override
     {
@@ -93,8 +97,11 @@ public:
         const std::string qname = node_ops::QualifiedName(attr);
         if (attr->ns == nullptr && namespaces::IsDeclarationName(qname)) {
             // A namespace declaration: the element declares it; the attribute stays apart.
+            // An attribute's content is never null but where libxml2 had no memory to copy it.
             XmlCharHolder value(xmlNodeGetContent(attr));
-            const HRESULT hr = namespaces::DeclareByAttribute(owner_, element_, qname, value ? AsChars(value.get()) : "");
+            if (!value)
+                return E_OUTOFMEMORY;
+            const HRESULT hr = namespaces::DeclareByAttribute(owner_, element_, qname, AsChars(value.get()));
             if (FAILED(hr) || replaced == nullptr)
                 return hr;
             return item->QueryInterface(IID_PPV_ARGS(replaced));
@@ -102,6 +109,7 @@ public:
         // An attribute of the same name, or one that loads in the same namespace with the same
         // local name (which the text could not hold twice), is replaced; it stays valid as a
         // detached node.
+        owner_->RoomForOrphans(1);
         if (xmlNode* old = FindSame(reinterpret_cast<xmlAttr*>(attr), qname)) {
             Unlink(old);
             owner_->AddOrphan(old);
@@ -130,9 +138,17 @@ public:
         xmlNode* attr = Find(Utf16ToUtf8(BstrView(name)));
         if (attr == nullptr)
             return S_FALSE;
+        // The node object handed back is made first: one that cannot be made changes nothing.
+        ComPtr<IXMLDOMNode> handedBack;
+        if (removed != nullptr) {
+            const HRESULT wrapped = WrapNode(owner_, attr, handedBack.GetAddressOf());
+            if (FAILED(wrapped))
+                return wrapped;
+        }
+        owner_->RoomForOrphans(1);
         Unlink(attr);
         owner_->AddOrphan(attr);
-        return removed != nullptr ? WrapNode(owner_, attr, removed) : S_OK;
+        return removed != nullptr ? handedBack.CopyTo(removed) : S_OK;
     }
     HRESULT get_item(LONG index, IXMLDOMNode** item) override
     {

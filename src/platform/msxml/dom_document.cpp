@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <set>
 #include <sstream>
 
 #include <libxml/parser.h>
@@ -67,17 +66,20 @@ bool StartsWithDeclaration(const std::string& text)
 
 void FreeDetached(std::vector<xmlNode*>* orphans)
 {
-    std::set<xmlNode*> roots;
-    for (xmlNode* node : *orphans)
-        if (node->parent == nullptr)
-            roots.insert(node);
-    orphans->clear();
+    // In place, allocating nothing: this runs in the document's destructor. The roots are all
+    // picked before any is freed, as freeing one frees the recorded nodes below it.
+    std::vector<xmlNode*>& roots = *orphans;
+    roots.erase(std::remove_if(roots.begin(), roots.end(), [](xmlNode* node) { return node->parent != nullptr; }),
+                roots.end());
+    std::sort(roots.begin(), roots.end());  // a node detached twice is recorded twice
+    roots.erase(std::unique(roots.begin(), roots.end()), roots.end());
     for (xmlNode* node : roots) {
         if (node->type == XML_ATTRIBUTE_NODE)
             xmlFreeProp(reinterpret_cast<xmlAttr*>(node));
         else
             xmlFreeNode(node);
     }
+    roots.clear();
 }
 
 bool IsWhiteSpaceOnly(const xmlChar* text)
@@ -130,27 +132,36 @@ xmlDoc* MarkUtf8(xmlDoc* doc)
         doc->encoding = xmlStrdup(AsXmlChars("UTF-8"));
     return doc;
 }
+
+// An empty tree; null when libxml2 has no memory for it.
+XmlDocHolder NewEmptyTree() { return XmlDocHolder(MarkUtf8(xmlNewDoc(AsXmlChars("1.0")))); }
 }  // namespace
 
 DomDocument::DomDocument()
 {
     EnsureLibxml();
-    doc_.reset(MarkUtf8(xmlNewDoc(AsXmlChars("1.0"))));
+    doc_ = NewEmptyTree();
 }
 
 DomDocument::~DomDocument()
 {
     // Detached nodes may use the names of any tree: they go first.
     FreeDetached(&orphans_);
-    FreeNamespaces(&spareNamespaces_);
-    FreeNamespaces(&retiredNamespaces_);
+    FreeSpareNamespaces();
+    FreeRetiredNamespaces();
 }
 
-void DomDocument::FreeNamespaces(std::vector<xmlNs*>* declarations)
+void DomDocument::FreeSpareNamespaces()
 {
-    for (xmlNs* declared : *declarations)
-        xmlFreeNs(declared);
-    declarations->clear();
+    for (std::size_t i = 0; i < spareCount_; ++i)
+        xmlFreeNs(spareNamespaces_[i]);
+    spareCount_ = 0;
+}
+
+void DomDocument::FreeRetiredNamespaces()
+{
+    xmlFreeNsList(retiredNamespaces_);
+    retiredNamespaces_ = nullptr;
 }
 
 xmlNs* DomDocument::Declare(xmlNode* element, const xmlChar* href, const xmlChar* prefix)
@@ -159,36 +170,51 @@ xmlNs* DomDocument::Declare(xmlNode* element, const xmlChar* href, const xmlChar
     for (; *end != nullptr; end = &(*end)->next)
         if (namespaces::SamePrefix((*end)->prefix, prefix))
             return nullptr;
-    for (xmlNs*& spare : spareNamespaces_) {
-        if (!namespaces::SameHref(spare->href, href) || !namespaces::SamePrefix(spare->prefix, prefix))
+    for (std::size_t i = 0; i < spareCount_; ++i) {
+        xmlNs* declared = spareNamespaces_[i];
+        if (!namespaces::SameHref(declared->href, href) || !namespaces::SamePrefix(declared->prefix, prefix))
             continue;
-        xmlNs* declared = spare;
-        spare = spareNamespaces_.back();
-        spareNamespaces_.pop_back();
+        spareNamespaces_[i] = spareNamespaces_[--spareCount_];
         declared->next = nullptr;
         *end = declared;
         return declared;
     }
-    return xmlNewNs(element, href, prefix);
+    return node_ops::WholeNamespace(element, xmlNewNs(element, href, prefix), href, prefix);
 }
 
 void DomDocument::KeepSpareNamespace(xmlNs* declared)
 {
-    // A few are enough for the namespaces a tree is built in.
-    constexpr std::size_t kKept = 16;
-    declared->next = nullptr;
-    if (spareNamespaces_.size() < kKept)
-        spareNamespaces_.push_back(declared);
-    else
-        retiredNamespaces_.push_back(declared);
+    if (spareCount_ < spareNamespaces_.size()) {
+        declared->next = nullptr;
+        spareNamespaces_[spareCount_++] = declared;
+    } else {
+        declared->next = retiredNamespaces_;
+        retiredNamespaces_ = declared;
+    }
 }
 
 xmlNs* DomDocument::DetachedNamespace(const xmlChar* href, const xmlChar* prefix)
 {
-    xmlNs* declared = xmlNewNs(nullptr, href, prefix);
-    if (declared != nullptr)
-        retiredNamespaces_.push_back(declared);
+    xmlNs* declared = node_ops::WholeNamespace(nullptr, xmlNewNs(nullptr, href, prefix), href, prefix);
+    if (declared != nullptr) {
+        declared->next = retiredNamespaces_;
+        retiredNamespaces_ = declared;
+    }
     return declared;
+}
+
+xmlNs* DomDocument::XmlNamespace(xmlNode* node)
+{
+    xmlNs* found = xmlSearchNs(doc_.get(), node, AsXmlChars("xml"));
+    if (found == nullptr)
+        return nullptr;
+    // libxml2 keeps the declaration it made for the tree even where its copy of the name or the
+    // prefix ran out of memory: the next search completes it.
+    if (found->href == nullptr)
+        found->href = xmlStrdup(AsXmlChars(AsChars(XML_XML_NAMESPACE)));
+    if (found->prefix == nullptr)
+        found->prefix = xmlStrdup(AsXmlChars("xml"));
+    return found->href != nullptr && found->prefix != nullptr ? found : nullptr;
 }
 
 std::span<const InterfaceMapEntry> DomDocument::InterfaceMap()
@@ -203,14 +229,13 @@ std::span<const InterfaceMapEntry> DomDocument::InterfaceMap()
     return map;
 }
 
-void DomDocument::ReplaceTree(xmlDoc* doc)
+void DomDocument::ReplaceTree(XmlDocHolder next)
 {
-    XmlDocHolder next(MarkUtf8(doc != nullptr ? doc : xmlNewDoc(AsXmlChars("1.0"))));
     if (wrappers_ == 0) {
         // No node object can reach the old tree or a detached node any more, nor so the
         // declarations they used.
         FreeDetached(&orphans_);
-        FreeNamespaces(&retiredNamespaces_);
+        FreeRetiredNamespaces();
         retired_.clear();
         doc_.reset();
     } else {
@@ -220,21 +245,32 @@ void DomDocument::ReplaceTree(xmlDoc* doc)
     hasDeclaration_ = false;  // a tree that was not parsed, or one that failed, has none
 }
 
-void DomDocument::SetValidationError(const ValidationError& error, const std::string& text)
+HRESULT DomDocument::LoadFailed(ParseErrorInfo error)
 {
-    error_ = {};
-    error_.code = error.code;
-    error_.reason = Utf8ToUtf16(error.reason + "\r\n");
+    XmlDocHolder empty = NewEmptyTree();
+    if (!empty)
+        return E_OUTOFMEMORY;
+    ReplaceTree(std::move(empty));
+    error_ = std::move(error);
+    return S_FALSE;
+}
+
+void DomDocument::SetValidationError(const ValidationError& error, const std::string& text, ParseErrorInfo* out)
+{
+    *out = {};
+    out->code = error.code;
+    out->reason = Utf8ToUtf16(error.reason + "\r\n");
     if (error.node != nullptr) {
-        error_.line = static_cast<LONG>(xmlGetLineNo(error.node));
-        error_.linepos = 1;
-        error_.srcText = Utf8ToUtf16(LineOf(text, error_.line));
+        out->line = static_cast<LONG>(xmlGetLineNo(error.node));
+        out->linepos = 1;
+        out->srcText = Utf8ToUtf16(LineOf(text, out->line));
     }
 }
 
+// What a load changes (the tree, parseError) it changes once it cannot fail any more: a load
+// that throws or runs out of memory leaves the document as it was.
 HRESULT DomDocument::Parse(const std::string& text, bool forceUtf8, const std::u16string& url, VARIANT_BOOL* loaded)
 {
-    error_ = {};
     *loaded = VARIANT_FALSE;
     // With no document type declaration there are only the predefined entities and character
     // references: replacing them gives attribute values and namespace names as plain text.
@@ -243,21 +279,23 @@ HRESULT DomDocument::Parse(const std::string& text, bool forceUtf8, const std::u
         options |= XML_PARSE_IGNORE_ENC;
     XmlReadError first;
     XmlDocHolder doc = ReadXmlText(text, forceUtf8 ? "UTF-8" : nullptr, options, &first);
+    if (first.outOfMemory)
+        return E_OUTOFMEMORY;  // nothing is known of the text
     if (doc && !preserveWhiteSpace_)
         DropWhiteSpaceText(doc.get());
     if (!doc || xmlDocGetRootElement(doc.get()) == nullptr) {
-        error_.code = first.documentType ? XML_E_DTD_PROHIBITED
-                      : first.set        ? MapErrorCode(first.code)
-                                         : XML_E_MISSINGROOT;
+        ParseErrorInfo error;
+        error.code = first.documentType ? XML_E_DTD_PROHIBITED
+                     : first.set        ? MapErrorCode(first.code)
+                                        : XML_E_MISSINGROOT;
         std::string message = first.set ? first.message : "XML document must have a top level element.";
         while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
-        error_.reason = Utf8ToUtf16(message + "\r\n");
-        error_.line = first.line;
-        error_.linepos = first.column;
-        error_.srcText = Utf8ToUtf16(LineOf(text, error_.line));
-        error_.url = url;
-        ReplaceTree(nullptr);
-        return S_FALSE;
+        error.reason = Utf8ToUtf16(message + "\r\n");
+        error.line = first.line;
+        error.linepos = first.column;
+        error.srcText = Utf8ToUtf16(LineOf(text, error.line));
+        error.url = url;
+        return LoadFailed(std::move(error));
     }
     if (validateOnParse_ && schemas_) {
         ComPtr<ISchemaSetSource> source;
@@ -265,14 +303,15 @@ HRESULT DomDocument::Parse(const std::string& text, bool forceUtf8, const std::u
             const std::shared_ptr<const SchemaSet> set = source->Snapshot();
             ValidationError invalid;
             if (!ValidateDocument(doc.get(), *set, &invalid)) {
-                SetValidationError(invalid, text);
-                error_.url = url;
-                ReplaceTree(nullptr);
-                return S_FALSE;
+                ParseErrorInfo error;
+                SetValidationError(invalid, text, &error);
+                error.url = url;
+                return LoadFailed(std::move(error));
             }
         }
     }
-    ReplaceTree(doc.release());
+    ReplaceTree(std::move(doc));
+    error_ = {};
     hasDeclaration_ = StartsWithDeclaration(text);
     *loaded = VARIANT_TRUE;
     return S_OK;
@@ -296,12 +335,11 @@ HRESULT DomDocument::load(VARIANT source, VARIANT_BOOL* loaded)
     std::replace(path.begin(), path.end(), '\\', '/');
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        error_ = {};
-        error_.code = XML_E_SCHEMA_NOT_FOUND;
-        error_.reason = u"The system cannot locate the resource specified.\r\n";
-        error_.url = BstrView(source.bstrVal);
-        ReplaceTree(nullptr);
-        return S_FALSE;
+        ParseErrorInfo error;
+        error.code = XML_E_SCHEMA_NOT_FOUND;
+        error.reason = u"The system cannot locate the resource specified.\r\n";
+        error.url = BstrView(source.bstrVal);
+        return LoadFailed(std::move(error));
     }
     std::ostringstream bytes;
     bytes << in.rdbuf();
@@ -317,16 +355,17 @@ HRESULT DomDocument::load(VARIANT source, VARIANT_BOOL* loaded)
     return Parse(text, false, std::u16string(BstrView(source.bstrVal)), loaded);
 }
 
-void DomDocument::SerializeDocument(TextReceiver* out) const
+bool DomDocument::SerializeDocument(TextReceiver* out) const
 {
     if (hasDeclaration_ && !out->Receive("<?xml version=\"1.0\"?>\r\n"))
-        return;
+        return false;
     for (xmlNode* child = doc_->children; child != nullptr; child = child->next) {
         if (child->type == XML_DTD_NODE)
             continue;
-        if (AppendNodeText(child, out) && !out->Receive("\r\n"))
-            return;
+        if (!AppendNodeText(child, out) || !out->Receive("\r\n"))
+            return false;
     }
+    return true;
 }
 
 std::string DomDocument::SerializeDocument() const
@@ -357,6 +396,7 @@ HRESULT DomDocument::putref_documentElement(IXMLDOMElement* element)
     if (xmlNode* old = xmlDocGetRootElement(doc_.get())) {
         if (old == node)
             return S_OK;
+        RoomForOrphans(1);
         xmlUnlinkNode(old);
         AddOrphan(old);
     }
@@ -407,8 +447,11 @@ void DomDocument::RememberQualifiedName(BSTR name, const std::string& utf8)
 {
     KnownName& slot = knownNames_[nextKnownName_];
     nextKnownName_ = (nextKnownName_ + 1) % knownNames_.size();
-    slot.source = BstrView(name);
+    // The slot names no text until it holds the whole pair: a copy that throws leaves it
+    // empty, never one name with another's text.
+    slot.source.clear();
     slot.utf8 = utf8;
+    slot.source = BstrView(name);
 }
 
 HRESULT DomDocument::createElement(BSTR tagName, IXMLDOMElement** element)
@@ -422,7 +465,8 @@ HRESULT DomDocument::createElement(BSTR tagName, IXMLDOMElement** element)
         return checked;
     if (Split(name).prefix == "xmlns")
         return E_FAIL;  // the prefix of namespace declarations names no element
-    xmlNode* node = xmlNewDocNode(doc_.get(), nullptr, AsXmlChars(name.c_str()), nullptr);
+    RoomForOrphans(1);
+    xmlNode* node = node_ops::WholeNode(xmlNewDocNode(doc_.get(), nullptr, AsXmlChars(name.c_str()), nullptr));
     if (node == nullptr)
         return E_OUTOFMEMORY;
     AddOrphan(node);
@@ -437,7 +481,8 @@ HRESULT DomDocument::createTextNode(BSTR data, IXMLDOMNode** text)
     std::string utf8;
     if (!Utf16ToXmlUtf8(BstrView(data), &utf8))
         return E_INVALIDARG;
-    xmlNode* node = xmlNewDocText(doc_.get(), AsXmlChars(utf8.c_str()));
+    RoomForOrphans(1);
+    xmlNode* node = node_ops::WholeNode(xmlNewDocText(doc_.get(), AsXmlChars(utf8.c_str())), utf8);
     if (node == nullptr)
         return E_OUTOFMEMORY;
     AddOrphan(node);
@@ -453,7 +498,9 @@ HRESULT DomDocument::createAttribute(BSTR name, IXMLDOMAttribute** attribute)
     const HRESULT checked = ConvertName(name, &qname);
     if (FAILED(checked))
         return checked;
-    xmlAttr* attr = xmlNewDocProp(doc_.get(), AsXmlChars(qname.c_str()), nullptr);
+    RoomForOrphans(1);
+    auto* attr = reinterpret_cast<xmlAttr*>(
+        node_ops::WholeNode(reinterpret_cast<xmlNode*>(xmlNewDocProp(doc_.get(), AsXmlChars(qname.c_str()), nullptr))));
     if (attr == nullptr)
         return E_OUTOFMEMORY;
     AddOrphan(reinterpret_cast<xmlNode*>(attr));
@@ -477,12 +524,19 @@ HRESULT DomDocument::createNode(VARIANT type, BSTR name, BSTR namespaceURI, IXML
     const std::string& qname = converted.name;
     const std::string& ns = converted.namespaceUri;
     if (BstrView(namespaceURI) != converted.namespaceSource) {  // elements of one namespace follow each other
+        // Emptied together: the pair stands for no namespace until both hold the new one.
         converted.namespaceSource.clear();
-        if (!Utf16ToXmlUtf8(BstrView(namespaceURI), &converted.namespaceUri)) {
+        converted.namespaceUri.clear();
+        try {
+            if (!Utf16ToXmlUtf8(BstrView(namespaceURI), &converted.namespaceUri)) {
+                converted.namespaceUri.clear();
+                return E_INVALIDARG;
+            }
+            converted.namespaceSource = BstrView(namespaceURI);
+        } catch (...) {
             converted.namespaceUri.clear();
-            return E_INVALIDARG;
+            throw;
         }
-        converted.namespaceSource = BstrView(namespaceURI);
     }
     const bool named = nodeType == NODE_ELEMENT || nodeType == NODE_ATTRIBUTE;
     if (named) {
@@ -514,22 +568,26 @@ HRESULT DomDocument::createNode(VARIANT type, BSTR name, BSTR namespaceURI, IXML
             (nodeType == NODE_ATTRIBUTE && parts.prefix.empty()))
             return E_FAIL;
     }
+    RoomForOrphans(1);
     xmlNode* node = nullptr;
     switch (nodeType) {
     case NODE_ELEMENT: {
         if (ns.empty()) {
-            node = xmlNewDocNode(doc_.get(), nullptr, AsXmlChars(qname.c_str()), nullptr);
-            break;
-        }
-        node = xmlNewDocNode(doc_.get(), nullptr, AsXmlChars(parts.local), nullptr);
-        if (node == nullptr)
-            break;
-        if (parts.prefix == "xml") {
-            xmlSetNs(node, xmlSearchNs(doc_.get(), node, AsXmlChars("xml")));
+            node = node_ops::WholeNode(xmlNewDocNode(doc_.get(), nullptr, AsXmlChars(qname.c_str()), nullptr));
             break;
         }
         const std::string prefix(parts.prefix);
-        xmlSetNs(node, Declare(node, AsXmlChars(ns.c_str()), prefix.empty() ? nullptr : AsXmlChars(prefix.c_str())));
+        node = node_ops::WholeNode(xmlNewDocNode(doc_.get(), nullptr, AsXmlChars(parts.local), nullptr));
+        if (node == nullptr)
+            break;
+        xmlNs* declared = parts.prefix == "xml"
+                              ? XmlNamespace(node)
+                              : Declare(node, AsXmlChars(ns.c_str()), prefix.empty() ? nullptr : AsXmlChars(prefix.c_str()));
+        if (declared == nullptr) {  // an element in no namespace is not what was asked for
+            xmlFreeNode(node);
+            return E_OUTOFMEMORY;
+        }
+        xmlSetNs(node, declared);
         break;
     }
     case NODE_ATTRIBUTE: {
@@ -540,13 +598,14 @@ HRESULT DomDocument::createNode(VARIANT type, BSTR name, BSTR namespaceURI, IXML
                 return hr;
             return attribute->QueryInterface(IID_PPV_ARGS(out));
         }
-        xmlAttr* attr = xmlNewDocProp(doc_.get(), AsXmlChars(parts.local), nullptr);
+        auto* attr = reinterpret_cast<xmlAttr*>(
+            node_ops::WholeNode(reinterpret_cast<xmlNode*>(xmlNewDocProp(doc_.get(), AsXmlChars(parts.local), nullptr))));
         if (attr == nullptr)
             return E_OUTOFMEMORY;
         node = reinterpret_cast<xmlNode*>(attr);
         AddOrphan(node);
         const std::string prefix(parts.prefix);
-        attr->ns = prefix == "xml" ? xmlSearchNs(doc_.get(), node, AsXmlChars("xml"))
+        attr->ns = prefix == "xml" ? XmlNamespace(node)
                                    : DetachedNamespace(AsXmlChars(ns.c_str()), AsXmlChars(prefix.c_str()));
         if (attr->ns == nullptr)
             return E_OUTOFMEMORY;
@@ -556,7 +615,9 @@ HRESULT DomDocument::createNode(VARIANT type, BSTR name, BSTR namespaceURI, IXML
     case NODE_CDATA_SECTION: node = xmlNewCDataBlock(doc_.get(), AsXmlChars(""), 0); break;
     case NODE_COMMENT: node = xmlNewDocComment(doc_.get(), AsXmlChars("")); break;
     case NODE_DOCUMENT_FRAGMENT: node = xmlNewDocFragment(doc_.get()); break;
-    case NODE_PROCESSING_INSTRUCTION: node = xmlNewDocPI(doc_.get(), AsXmlChars(qname.c_str()), nullptr); break;
+    case NODE_PROCESSING_INSTRUCTION:
+        node = node_ops::WholeNode(xmlNewDocPI(doc_.get(), AsXmlChars(qname.c_str()), nullptr));
+        break;
     default: return E_INVALIDARG;
     }
     if (node == nullptr)
@@ -651,10 +712,7 @@ HRESULT DomDocument::validate(IXMLDOMParseError** error)
     } else {
         ValidationError invalid;
         if (!ValidateDocument(doc_.get(), *source->Snapshot(), &invalid)) {
-            const ParseErrorInfo saved = error_;
-            SetValidationError(invalid, SerializeDocument());
-            info = error_;
-            error_ = saved;
+            SetValidationError(invalid, SerializeDocument(), &info);
             result = S_FALSE;
         }
     }

@@ -2,6 +2,7 @@
 // are light wrappers that keep their document alive. Internal to the msxml folder.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
@@ -87,6 +88,12 @@ bool IsQualifiedName(const std::string& text);
 HRESULT SetAttributeText(DomDocument* owner, xmlNode* attribute, const std::string& utf8);
 // Links child under parent before `before` (at the end when before is null).
 void LinkChild(xmlNode* parent, xmlNode* child, xmlNode* before);
+// libxml2 answers a new node or declaration even where its own copy of a name or text ran out
+// of memory. Such a one is unlinked, freed and answered as null, as one that could not be made:
+// node was made with text (its content, or an attribute's value); declared on element (null
+// for none) with href and prefix.
+xmlNode* WholeNode(xmlNode* node, std::string_view text = {});
+xmlNs* WholeNamespace(xmlNode* element, xmlNs* declared, const xmlChar* href, const xmlChar* prefix);
 }  // namespace node_ops
 
 // The namespaces of the tree (dom_namespaces.cpp). Wherever a node stands (under an element,
@@ -245,16 +252,29 @@ public:
     // get_xml writes again although it is no node of the tree.
     bool HasLoadedDeclaration() const { return hasDeclaration_; }
     // A node that is not (or no longer) in the tree; freed with the document if still detached.
+    // A change makes room first (RoomForOrphans), so that recording what it detached or made
+    // cannot fail once the tree has changed.
     void AddOrphan(xmlNode* node) { orphans_.push_back(node); }
+    void RoomForOrphans(std::size_t count)
+    {
+        if (orphans_.capacity() - orphans_.size() < count)
+            orphans_.reserve(std::max(orphans_.size() + count, 2 * orphans_.capacity()));
+    }
     // Declares href with prefix (the default namespace when null) on element; null when
     // element declares that prefix already. A declaration that an inserted element dropped
     // as redundant is used again: a tree built element by element does not make one for each.
     xmlNs* Declare(xmlNode* element, const xmlChar* href, const xmlChar* prefix);
     // Takes a declaration that left its element. A node it was taken from (an attribute
-    // removed meanwhile) may still name it, so it is freed only with the tree.
+    // removed meanwhile) may still name it, so it is freed only with the tree. Allocates
+    // nothing: it runs while a change puts the namespaces of a tree right.
     void KeepSpareNamespace(xmlNs* declared);
     // A declaration on no element, for an attribute created in a namespace; freed with the tree.
     xmlNs* DetachedNamespace(const xmlChar* href, const xmlChar* prefix);
+    // The tree's declaration of the xml prefix, which libxml2 makes on the first search; null
+    // where memory ran out.
+    xmlNs* XmlNamespace(xmlNode* node);
+    // Null where libxml2 could not make the document (it has no tree).
+    HRESULT FinalConstruct() { return doc_ ? S_OK : E_OUTOFMEMORY; }
     // Where creating a node or setting an attribute converts its texts: a tree is built with
     // one call per node, and the storage serves the next call (a document is changed on one
     // thread at a time).
@@ -301,24 +321,34 @@ public:
     HRESULT setProperty(BSTR name, VARIANT value) override;
     HRESULT getProperty(BSTR name, VARIANT* value) override;
 
-    // Text of the whole document for get_xml, handed to *out piece by piece.
-    void SerializeDocument(TextReceiver* out) const;
+    // Text of the whole document for get_xml, handed to *out piece by piece; false when a
+    // piece could not be written.
+    bool SerializeDocument(TextReceiver* out) const;
     std::string SerializeDocument() const;
 
 private:
     // Parses text (UTF-8 when forceUtf8, else as declared) and validates it.
     HRESULT Parse(const std::string& text, bool forceUtf8, const std::u16string& url, VARIANT_BOOL* loaded);
-    void ReplaceTree(xmlDoc* doc);
-    static void FreeNamespaces(std::vector<xmlNs*>* declarations);
-    void SetValidationError(const ValidationError& error, const std::string& text);
+    // A load that failed: an empty tree and the error; E_OUTOFMEMORY, changing nothing, when
+    // there is no memory for the empty tree.
+    HRESULT LoadFailed(ParseErrorInfo error);
+    // Makes next (not null) the document's tree; throws, changing nothing, when the old tree
+    // cannot be kept for the node objects that reach it.
+    void ReplaceTree(XmlDocHolder next);
+    void FreeSpareNamespaces();
+    void FreeRetiredNamespaces();
+    static void SetValidationError(const ValidationError& error, const std::string& text, ParseErrorInfo* out);
 
     // Declared before retired_ so that the retired trees go first; detached nodes go
     // before both (see the destructor).
     XmlDocHolder doc_;
     std::vector<XmlDocHolder> retired_;
     std::vector<xmlNode*> orphans_;
-    std::vector<xmlNs*> spareNamespaces_;
-    std::vector<xmlNs*> retiredNamespaces_;  // on no element and not used again: freed with the tree
+    // A few declarations are enough for the namespaces a tree is built in.
+    std::array<xmlNs*, 16> spareNamespaces_{};
+    std::size_t spareCount_ = 0;
+    // On no element and not used again, chained through their next: freed with the tree.
+    xmlNs* retiredNamespaces_ = nullptr;
     ConvertedTexts converted_;
     struct KnownName {
         std::u16string source;

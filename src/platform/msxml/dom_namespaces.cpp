@@ -3,6 +3,7 @@
 // element in no namespace has no default namespace in scope. A node keeps its name and
 // namespace wherever it is placed, and what the DOM writes loads again in the namespaces
 // it reports.
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -120,13 +121,18 @@ void PutAttributeRight(DomDocument* owner, xmlNode* element, xmlAttr* attribute)
                 attribute->ns = other;
                 return;
             }
-    const std::string base = ns->prefix != nullptr ? AsChars(ns->prefix) : "ns";
+    // The candidates are written in place: this runs after a node was placed, where nothing
+    // may throw. A prefix too long to stand in the buffer gives its place to "ns".
+    char candidate[64];
+    const char* base = ns->prefix != nullptr && std::strlen(AsChars(ns->prefix)) < sizeof candidate - 4
+                           ? AsChars(ns->prefix)
+                           : "ns";
     for (int number = 1; number < 1000; ++number) {
-        const std::string prefix = base + std::to_string(number);
-        const xmlChar* candidate = AsXmlChars(prefix.c_str());
-        if (InScope(element, candidate) != nullptr || UsedOn(element, candidate, attribute))
+        std::snprintf(candidate, sizeof candidate, "%s%d", base, number);
+        const xmlChar* prefix = AsXmlChars(candidate);
+        if (InScope(element, prefix) != nullptr || UsedOn(element, prefix, attribute))
             continue;
-        if (xmlNs* made = owner->Declare(element, ns->href, candidate))
+        if (xmlNs* made = owner->Declare(element, ns->href, prefix))
             attribute->ns = made;
         return;
     }
@@ -229,19 +235,27 @@ HRESULT DeclareByAttribute(DomDocument* owner, xmlNode* element, std::string_vie
     for (xmlAttr* a = element->properties; a != nullptr; a = a->next)
         if (a->ns != nullptr && prefix != nullptr && SamePrefix(a->ns->prefix, prefix) && value != AsChars(a->ns->href))
             return E_FAIL;
+    xmlNs** replaced = nullptr;
     for (xmlNs** link = &element->nsDef; *link != nullptr; link = &(*link)->next) {
-        xmlNs* existing = *link;
-        if (!SamePrefix(existing->prefix, prefix))
+        if (!SamePrefix((*link)->prefix, prefix))
             continue;
-        if (value == AsChars(existing->href))
+        if (value == AsChars((*link)->href))
             return S_OK;
-        // Another name for the prefix: descendants that used the old one declare it again.
-        *link = existing->next;
-        owner->KeepSpareNamespace(existing);
+        replaced = link;
         break;
     }
-    if (owner->Declare(element, AsXmlChars(value.c_str()), prefix) == nullptr)
+    // Another name for the prefix: descendants that used the old one declare it again. The old
+    // declaration leaves only once the new one is made, and is back in its place otherwise.
+    xmlNs* existing = replaced != nullptr ? *replaced : nullptr;
+    if (existing != nullptr)
+        *replaced = existing->next;
+    if (owner->Declare(element, AsXmlChars(value.c_str()), prefix) == nullptr) {
+        if (existing != nullptr)
+            *replaced = existing;
         return E_OUTOFMEMORY;
+    }
+    if (existing != nullptr)
+        owner->KeepSpareNamespace(existing);
     PutSubtreeRight(owner, element);
     return S_OK;
 }

@@ -113,13 +113,15 @@ public:
             return namespaces::DeclareByAttribute(DomOwner(), DomNode(), qname, text);
         if (xmlAttr* existing = FindAttribute(DomNode(), qname))
             return node_ops::SetAttributeText(DomOwner(), reinterpret_cast<xmlNode*>(existing), text);
-        return xmlNewProp(DomNode(), AsXmlChars(qname.c_str()), AsXmlChars(text.c_str())) != nullptr ? S_OK : E_OUTOFMEMORY;
+        xmlAttr* made = xmlNewProp(DomNode(), AsXmlChars(qname.c_str()), AsXmlChars(text.c_str()));
+        return node_ops::WholeNode(reinterpret_cast<xmlNode*>(made), text) != nullptr ? S_OK : E_OUTOFMEMORY;
     }
     HRESULT removeAttribute(BSTR name) override
     {
         xmlAttr* attr = FindAttribute(DomNode(), Utf16ToUtf8(BstrView(name)));
         if (attr == nullptr)
             return S_FALSE;
+        DomOwner()->RoomForOrphans(1);
         xmlUnlinkNode(reinterpret_cast<xmlNode*>(attr));
         DomOwner()->AddOrphan(reinterpret_cast<xmlNode*>(attr));
         return S_OK;

@@ -49,7 +49,17 @@ void CollectText(xmlNode* node, std::string* out)
     }
 }
 
-// Detaches every child of node; the detached nodes stay valid until the document goes.
+// Makes room to record every child of node as detached, before anything is changed.
+void RoomToDetachChildren(DomDocument* owner, xmlNode* node)
+{
+    std::size_t count = 0;
+    for (xmlNode* child = node->children; child != nullptr; child = child->next)
+        ++count;
+    owner->RoomForOrphans(count);
+}
+
+// Detaches every child of node, room for them made first (RoomToDetachChildren); the detached
+// nodes stay valid until the document goes.
 void DetachChildren(DomDocument* owner, xmlNode* node)
 {
     while (xmlNode* child = node->children) {
@@ -189,6 +199,28 @@ bool IsAncestorOrSelf(xmlNode* candidate, xmlNode* node)
     return false;
 }
 
+// Replaces the text a text, CDATA section, comment or processing instruction holds. The new
+// text is copied first: a copy that fails leaves the old one.
+HRESULT ReplaceContent(xmlNode* node, const std::string& utf8)
+{
+    switch (node->type) {
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE:
+    case XML_COMMENT_NODE:
+    case XML_PI_NODE: break;
+    default: return E_FAIL;  // no other node the DOM hands out holds text of its own
+    }
+    xmlChar* copy = nullptr;
+    if (!utf8.empty()) {
+        copy = xmlStrdup(AsXmlChars(utf8.c_str()));
+        if (copy == nullptr)
+            return E_OUTOFMEMORY;
+    }
+    xmlNodeSetContent(node, nullptr);
+    node->content = copy;
+    return S_OK;
+}
+
 // The data type validation recorded for an element or attribute (null when none).
 const XdrDataType* DataTypeOf(xmlNode* node)
 {
@@ -247,12 +279,52 @@ bool IsQualifiedName(const std::string& text)
 
 HRESULT SetAttributeText(DomDocument* owner, xmlNode* attribute, const std::string& utf8)
 {
-    xmlNode* text = xmlNewDocText(attribute->doc, AsXmlChars(utf8.c_str()));
+    RoomToDetachChildren(owner, attribute);
+    xmlNode* text = WholeNode(xmlNewDocText(attribute->doc, AsXmlChars(utf8.c_str())), utf8);
     if (text == nullptr)
         return E_OUTOFMEMORY;
     DetachChildren(owner, attribute);
     LinkChild(attribute, text, nullptr);
     return S_OK;
+}
+
+xmlNode* WholeNode(xmlNode* node, std::string_view text)
+{
+    if (node == nullptr)
+        return nullptr;
+    bool whole = true;
+    switch (node->type) {
+    case XML_ELEMENT_NODE:
+    case XML_PI_NODE: whole = node->name != nullptr; break;
+    case XML_ATTRIBUTE_NODE:
+        whole = node->name != nullptr &&
+                (text.empty() || (node->children != nullptr && node->children->content != nullptr));
+        break;
+    default: whole = text.empty() || node->content != nullptr; break;
+    }
+    if (whole)
+        return node;
+    xmlUnlinkNode(node);
+    if (node->type == XML_ATTRIBUTE_NODE)
+        xmlFreeProp(reinterpret_cast<xmlAttr*>(node));
+    else
+        xmlFreeNode(node);
+    return nullptr;
+}
+
+xmlNs* WholeNamespace(xmlNode* element, xmlNs* declared, const xmlChar* href, const xmlChar* prefix)
+{
+    if (declared == nullptr || ((href == nullptr || declared->href != nullptr) &&
+                                (prefix == nullptr || declared->prefix != nullptr)))
+        return declared;
+    if (element != nullptr)
+        for (xmlNs** link = &element->nsDef; *link != nullptr; link = &(*link)->next)
+            if (*link == declared) {
+                *link = declared->next;
+                break;
+            }
+    xmlFreeNs(declared);
+    return nullptr;
 }
 
 void LinkChild(xmlNode* parent, xmlNode* child, xmlNode* before)
@@ -308,13 +380,9 @@ HRESULT PutNodeValue(DomDocument* owner, xmlNode* node, const VARIANT& value)
     std::string utf8;
     if (!Utf16ToXmlUtf8(BstrView(text.Get().bstrVal), &utf8) || !IsWritableText(node, utf8))
         return E_INVALIDARG;
-    if (node->type == XML_ATTRIBUTE_NODE) {
+    if (node->type == XML_ATTRIBUTE_NODE)
         return SetAttributeText(owner, node, utf8);
-    } else {
-        xmlNodeSetContent(node, nullptr);
-        xmlNodeAddContent(node, AsXmlChars(utf8.c_str()));
-    }
-    return S_OK;
+    return ReplaceContent(node, utf8);
 }
 
 HRESULT NodeType(xmlNode* node, DOMNodeType* type)
@@ -404,15 +472,32 @@ HRESULT InsertFromOtherDocument(DomDocument* owner, xmlNode* node, DomDocument* 
     if ((node->type == XML_DOCUMENT_NODE && !FitsTheDocument(node, child)) ||
         !KeepsTheDeclarationFirst(owner, node, child, before))
         return E_FAIL;
+    // What can fail comes first: room to record the parts as detached, the copies, and the
+    // node object handed back. Nothing is changed until all of them are there.
+    childOwner->RoomForOrphans(parts.size());
     std::vector<xmlNode*> copies;
+    copies.reserve(parts.size());  // a copy made is listed at once, or it would leak
+    auto freeCopies = [&] {
+        for (xmlNode* made : copies)
+            xmlFreeNode(made);
+    };
     for (xmlNode* part : parts) {
         xmlNode* copy = xmlDocCopyNode(part, node->doc, 1);
         if (copy == nullptr) {
-            for (xmlNode* made : copies)
-                xmlFreeNode(made);
+            freeCopies();
             return E_OUTOFMEMORY;
         }
         copies.push_back(copy);
+    }
+    ComPtr<IXMLDOMNode> handedBack;
+    if (out != nullptr) {
+        const HRESULT wrapped = child->type == XML_DOCUMENT_FRAG_NODE || copies.empty()
+                                    ? WrapNode(childOwner, child, handedBack.GetAddressOf())
+                                    : WrapNode(owner, copies.front(), handedBack.GetAddressOf());
+        if (FAILED(wrapped)) {
+            freeCopies();
+            return wrapped;
+        }
     }
     for (xmlNode* part : parts) {
         const bool underElement = part->parent != nullptr && part->parent->type == XML_ELEMENT_NODE;
@@ -425,12 +510,7 @@ HRESULT InsertFromOtherDocument(DomDocument* owner, xmlNode* node, DomDocument* 
         LinkChild(node, copy, before);
         namespaces::Placed(owner, copy);
     }
-    if (out == nullptr)
-        return S_OK;
-    if (child->type == XML_DOCUMENT_FRAG_NODE || copies.empty()) {
-        return WrapNode(childOwner, child, out);
-    }
-    return WrapNode(owner, copies.front(), out);
+    return out != nullptr ? handedBack.CopyTo(out) : S_OK;
 }
 
 }  // namespace
@@ -487,6 +567,7 @@ HRESULT RemoveChild(DomDocument* owner, xmlNode* node, IXMLDOMNode* oldChild, IX
         return E_INVALIDARG;
     if (child->parent != node || child->type == XML_ATTRIBUTE_NODE)
         return E_INVALIDARG;
+    owner->RoomForOrphans(1);
     xmlUnlinkNode(child);
     owner->AddOrphan(child);
     if (node->type == XML_ELEMENT_NODE)
@@ -521,6 +602,7 @@ HRESULT CloneNode(DomDocument* owner, xmlNode* node, VARIANT_BOOL deep, IXMLDOMN
     *clone = nullptr;
     if (node->type == XML_DOCUMENT_NODE)
         return E_NOTIMPL;
+    owner->RoomForOrphans(1);
     xmlNode* copy = xmlDocCopyNode(node, owner->Doc(), deep ? 1 : 2);
     if (copy == nullptr)
         return E_OUTOFMEMORY;
@@ -555,14 +637,20 @@ HRESULT PutText(DomDocument* owner, xmlNode* node, BSTR text)
     if (!Utf16ToXmlUtf8(BstrView(text), &utf8) || !IsWritableText(node, utf8))
         return E_INVALIDARG;
     if (node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE || node->type == XML_DOCUMENT_FRAG_NODE) {
+        // The new text is made before the children go: one that cannot be made changes nothing.
+        RoomToDetachChildren(owner, node);
+        xmlNode* made = nullptr;
+        if (!utf8.empty() || node->type == XML_ATTRIBUTE_NODE) {
+            made = WholeNode(xmlNewDocText(node->doc, AsXmlChars(utf8.c_str())), utf8);
+            if (made == nullptr)
+                return E_OUTOFMEMORY;
+        }
         DetachChildren(owner, node);
-        if (!utf8.empty() || node->type == XML_ATTRIBUTE_NODE)
-            LinkChild(node, xmlNewDocText(node->doc, AsXmlChars(utf8.c_str())), nullptr);
+        if (made != nullptr)
+            LinkChild(node, made, nullptr);
         return S_OK;
     }
-    xmlNodeSetContent(node, nullptr);
-    xmlNodeAddContent(node, AsXmlChars(utf8.c_str()));
-    return S_OK;
+    return ReplaceContent(node, utf8);
 }
 
 HRESULT TypedValue(DomDocument* owner, xmlNode* node, VARIANT* value)
@@ -621,7 +709,7 @@ HRESULT Xml(DomDocument* owner, xmlNode* node, BSTR* xml)
     Decoded decoded(document ? lastDocumentLength : 0, node->type == XML_ATTRIBUTE_NODE);
     bool saved = true;
     if (document) {
-        owner->SerializeDocument(&decoded);
+        saved = owner->SerializeDocument(&decoded);
     } else if (node->type == XML_DOCUMENT_FRAG_NODE) {
         for (xmlNode* child = node->children; child != nullptr && saved; child = child->next)
             saved = AppendNodeText(child, &decoded);

@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <mutex>
+#include <new>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -12,22 +13,47 @@
 
 namespace msxml {
 namespace {
+// How often libxml2 told this thread that its memory ran out. It tells it where it happens,
+// whatever it reports afterwards (a parse may go on to report a broken encoding); an error
+// whose message it could not write is told with no message.
+thread_local unsigned long t_outOfMemoryReports = 0;
+
+void NoteOutOfMemory(const xmlError* error)
+{
+    if (error != nullptr && (error->code == XML_ERR_NO_MEMORY || error->message == nullptr))
+        ++t_outOfMemoryReports;
+}
+
 // libxml2 reports through these unless a caller asks for its errors; the DOM takes
 // errors from the parser context instead, so nothing is printed.
 void SilentGeneric(void*, const char*, ...) {}
-void SilentStructured(void*, xmlErrorPtr) {}
+void SilentStructured(void*, xmlErrorPtr error) { NoteOutOfMemory(error); }
+
+// The parser's callbacks run inside libxml2's C code, which no exception may cross: one that
+// cannot keep what it was told stops the parse, which then ran out of memory.
+void KeepMessage(xmlParserCtxt* ctxt, XmlReadError* first, const char* message)
+{
+    try {
+        first->message = message;
+    } catch (const std::bad_alloc&) {
+        first->outOfMemory = true;
+        xmlStopParser(ctxt);
+    }
+}
 
 // Keeps the first error of a parse: later ones are consequences of it.
 void KeepFirstError(void* context, xmlErrorPtr error)
 {
-    auto* first = static_cast<XmlReadError*>(static_cast<xmlParserCtxt*>(context)->_private);
+    NoteOutOfMemory(error);
+    auto* ctxt = static_cast<xmlParserCtxt*>(context);
+    auto* first = static_cast<XmlReadError*>(ctxt->_private);
     if (first == nullptr || first->set || error == nullptr || error->level < XML_ERR_ERROR)
         return;
     first->set = true;
     first->code = error->code;
     first->line = error->line;
     first->column = error->int2;
-    first->message = error->message != nullptr ? error->message : "";
+    KeepMessage(ctxt, first, error->message != nullptr ? error->message : "");
 }
 
 // Called once the parser has read "<!DOCTYPE name" and its external id, before any
@@ -41,7 +67,7 @@ void RefuseDocumentType(void* context, const xmlChar*, const xmlChar*, const xml
         first->documentType = true;
         first->line = ctxt->input != nullptr ? ctxt->input->line : 0;
         first->column = ctxt->input != nullptr ? ctxt->input->col : 0;
-        first->message = "DTD is prohibited.";
+        KeepMessage(ctxt, first, "DTD is prohibited.");
     }
     xmlStopParser(ctxt);
 }
@@ -69,16 +95,21 @@ XmlDocHolder ReadXmlText(std::string_view text, const char* encoding, int option
     *error = {};
     if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         return nullptr;  // beyond what libxml2 reads in one piece
+    const unsigned long reportsBefore = t_outOfMemoryReports;
     const XmlParserCtxtHolder ctxt(xmlNewParserCtxt());
-    if (!ctxt)
+    if (!ctxt) {
+        error->outOfMemory = true;
         return nullptr;
+    }
     ctxt->_private = error;
     ctxt->sax->serror = KeepFirstError;
     ctxt->sax->internalSubset = RefuseDocumentType;
     XmlDocHolder doc(
         xmlCtxtReadMemory(ctxt.get(), text.data(), static_cast<int>(text.size()), nullptr, encoding, options));
     ctxt->_private = nullptr;
-    if (!ctxt->wellFormed || error->documentType)
+    if (t_outOfMemoryReports != reportsBefore)
+        error->outOfMemory = true;
+    if (error->outOfMemory || !ctxt->wellFormed || error->documentType)
         doc.reset();
     return doc;
 }
@@ -136,8 +167,9 @@ bool HasNameToEscape(xmlNode* top)
 
 // libxml2 writes a namespace declaration's name as it is, where an attribute's value is
 // escaped: in a copy made for writing, each such name holds its escaped text (which has no
-// double quote, so libxml2 writes it between double quotes unchanged).
-void EscapeNamespaceNames(xmlNode* top)
+// double quote, so libxml2 writes it between double quotes unchanged). False when a name
+// could not be replaced, which would be written as it is.
+bool EscapeNamespaceNames(xmlNode* top)
 {
     for (xmlNode* node = top; node != nullptr; node = NextInSubtree(top, node)) {
         if (node->type != XML_ELEMENT_NODE)
@@ -145,12 +177,14 @@ void EscapeNamespaceNames(xmlNode* top)
         for (xmlNs* declared = node->nsDef; declared != nullptr; declared = declared->next) {
             if (!NeedsEscaping(declared))
                 continue;
-            if (xmlChar* escaped = xmlStrdup(AsXmlChars(EscapedNamespaceName(AsChars(declared->href)).c_str()))) {
-                xmlFree(const_cast<xmlChar*>(declared->href));
-                declared->href = escaped;
-            }
+            xmlChar* escaped = xmlStrdup(AsXmlChars(EscapedNamespaceName(AsChars(declared->href)).c_str()));
+            if (escaped == nullptr)
+                return false;
+            xmlFree(const_cast<xmlChar*>(declared->href));
+            declared->href = escaped;
         }
     }
+    return true;
 }
 
 // A copy of a node made for writing it, in a document of its own: the node's tree is only
@@ -164,8 +198,10 @@ public:
         // Characters outside ASCII are written as they are only where the tree names its encoding.
         doc_->encoding = xmlStrdup(AsXmlChars("UTF-8"));
         copy_ = xmlDocCopyNode(node, doc_.get(), 1);
-        if (copy_ != nullptr)
-            EscapeNamespaceNames(copy_);
+        if (copy_ != nullptr && !EscapeNamespaceNames(copy_)) {
+            xmlFreeNode(copy_);
+            copy_ = nullptr;
+        }
     }
     ~WritingCopy()
     {

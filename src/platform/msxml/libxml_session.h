@@ -42,12 +42,14 @@ struct XmlReadError {
     int line = 0;
     int column = 0;
     std::string message;
+    bool outOfMemory = false;  // memory ran out: the parse says nothing of the text
 };
 
 // Parses text (in encoding, or as it declares when encoding is null) with the given
 // options. A document type declaration stops the parse where it stands and fails it:
 // no declaration is read, so no entity can be expanded and no text grows beyond the
-// document. Null, with *error filled, when the text is not well-formed.
+// document. Null, with *error filled, when the text is not well-formed, or with
+// error->outOfMemory when memory ran out (in libxml2, or keeping the error).
 XmlDocHolder ReadXmlText(std::string_view text, const char* encoding, int options, XmlReadError* error);
 
 // Takes the UTF-8 text of a write piece by piece, as the writer hands it out; false ends

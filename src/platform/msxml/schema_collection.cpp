@@ -34,10 +34,13 @@ public:
         if (schema == nullptr)
             return FAILED(error.code) ? error.code : E_FAIL;
         std::lock_guard guard(lock_);
+        // The namespace is listed only with its schema in the set: the set is made first, and
+        // becomes the collection's once nothing can fail.
         auto next = std::make_shared<SchemaSet>(*set_);
-        if (next->find(ns) == next->end())
-            order_.push_back(ns);
+        const bool added = next->find(ns) == next->end();
         (*next)[ns] = std::move(schema);
+        if (added)
+            order_.push_back(ns);
         set_ = std::move(next);
         return S_OK;
     }
@@ -80,11 +83,13 @@ public:
         const std::shared_ptr<const SchemaSet> theirs = source->Snapshot();
         std::lock_guard guard(lock_);
         auto next = std::make_shared<SchemaSet>(*set_);
+        std::vector<std::string> order = order_;
         for (const auto& [ns, schema] : *theirs) {
             if (next->find(ns) == next->end())
-                order_.push_back(ns);
+                order.push_back(ns);
             (*next)[ns] = schema;
         }
+        order_.swap(order);
         set_ = std::move(next);
         return S_OK;
     }

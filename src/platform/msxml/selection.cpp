@@ -190,20 +190,26 @@ HRESULT SelectXmlNodes(xmlNode* context, BSTR query, bool firstOnly, std::vector
 {
     EnsureLibxml();
     out->clear();
+    // One evaluation context per thread, pointed at each query's node: making one registers
+    // every XPath function anew, which cost more than most queries themselves. Where memory ran
+    // out, libxml2 answers none, or one that lacks functions it could not register: one that
+    // could not be made, or failed a query, is made anew for the thread's next query.
+    thread_local XPathContextHolder xpath;
+    if (!xpath)
+        xpath.reset(xmlXPathNewContext(nullptr));
+    if (!xpath)
+        return E_OUTOFMEMORY;
     thread_local QueryCache cache;
     xmlXPathCompExpr* compiled = cache.Get(BstrView(query));
     if (compiled == nullptr)
         return E_FAIL;
-    // One evaluation context per thread, pointed at each query's node: making one registers
-    // every XPath function anew, which cost more than most queries themselves.
-    thread_local const XPathContextHolder xpath(xmlXPathNewContext(nullptr));
-    if (!xpath)
-        return E_OUTOFMEMORY;
     xpath->doc = context->doc;
     xpath->node = context;
     const XPathObjectHolder result(xmlXPathCompiledEval(compiled, xpath.get()));
-    if (!result || result->type != XPATH_NODESET)
+    if (!result || result->type != XPATH_NODESET) {
+        xpath.reset();
         return E_FAIL;  // a broken query, or one that does not yield nodes
+    }
     if (result->nodesetval == nullptr)
         return S_OK;
     for (int k = 0; k < result->nodesetval->nodeNr; ++k) {

@@ -242,6 +242,11 @@ std::shared_ptr<const XdrSchema> ParseSchemaFile(const std::string& path, XdrLoa
     }
     XmlReadError notRead;
     XmlDocHolder doc = ReadXmlText(text, nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOWARNING, &notRead);
+    if (notRead.outOfMemory) {
+        error->code = E_OUTOFMEMORY;
+        error->reason = "Not enough memory to read the schema file '" + path + "'.";
+        return nullptr;
+    }
     if (!doc || xmlDocGetRootElement(doc.get()) == nullptr) {
         error->code = XML_E_NOTWF_GENERIC;
         error->reason = "The schema file '" + path + "' is not well-formed XML.";

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <type_traits>
 
 #include <libxml/xmlmemory.h>
@@ -71,7 +72,9 @@ void Add(std::atomic<std::size_t>& count, std::size_t n)
 }
 
 // The threads that keep blocks, for the process's figure. Reached from a thread's end, which may
-// come after static destruction (a thread detached at exit), so it is never destroyed.
+// come after static destruction (a thread detached at exit), so it is never destroyed. Reached
+// from libxml2's free hook, which no exception may leave, so it is made in static storage
+// rather than allocated.
 struct ListedThreads {
     std::mutex lock;
     ThreadBlocks* first = nullptr;
@@ -79,7 +82,8 @@ struct ListedThreads {
 };
 ListedThreads& Listed()
 {
-    static auto* const listed = new ListedThreads;
+    alignas(ListedThreads) static unsigned char storage[sizeof(ListedThreads)];
+    static ListedThreads* const listed = new (storage) ListedThreads;
     return *listed;
 }
 

@@ -96,7 +96,14 @@ HANDLE CreateFile(LPCWSTR fileName, DWORD desiredAccess, DWORD, LPSECURITY_ATTRI
         SetLastError(static_cast<DWORD>(ERROR_ACCESS_DENIED));
         return INVALID_HANDLE_VALUE;
     }
-    HANDLE handle = InsertHandle(std::make_shared<FileObject>(descriptor));
+    std::shared_ptr<FileObject> file;
+    try {
+        file = std::make_shared<FileObject>(descriptor);
+    } catch (...) {
+        ::close(descriptor);  // no object owns it yet
+        throw;
+    }
+    HANDLE handle = InsertHandle(std::move(file));
     if (handle == nullptr) {
         SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
         return INVALID_HANDLE_VALUE;

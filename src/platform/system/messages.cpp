@@ -53,11 +53,15 @@ std::map<UINT, ThreadMessageHandler>& Handlers()
 MessageQueue& CurrentQueueLocked()
 {
     const DWORD id = GetCurrentThreadId();
-    MessageQueue& queue = Queues()[id];
-    if (queue.owner == nullptr) {
-        queue.owner = CurrentWaiter();
-        RemoveQueueWhenThreadEnds(id);
-    }
+    auto& queues = Queues();
+    if (const auto it = queues.find(id); it != queues.end())
+        return it->second;
+    // The waiter first (a thread's first one is made here): a queue is listed only with the
+    // owner that what is posted to it wakes.
+    std::shared_ptr<Waiter> owner = CurrentWaiter();
+    MessageQueue& queue = queues[id];
+    queue.owner = std::move(owner);
+    RemoveQueueWhenThreadEnds(id);
     return queue;
 }
 

@@ -88,8 +88,16 @@ void Enter(ObjectWait& wait)
 {
     if (wait.entered)
         return;
-    for (const auto& object : wait.objects)
-        object->sleepingWaits.push_back(&wait);
+    // Entered in every object or in none: the wait lives on its caller's stack, and an object
+    // left naming it after a throw would name a frame that is gone.
+    try {
+        for (const auto& object : wait.objects)
+            object->sleepingWaits.push_back(&wait);
+    } catch (...) {
+        for (const auto& object : wait.objects)
+            std::erase(object->sleepingWaits, &wait);
+        throw;
+    }
     wait.entered = true;
 }
 

@@ -97,11 +97,15 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE start,
         return nullptr;
     }
     const DWORD id = g_nextThreadId.fetch_add(1);
-    {
+    try {
         // The thread may end before Start stores it; the lock orders Start before the
         // destructor can run on any thread that might join it.
         std::lock_guard guard(Lock());
         object->Start(std::thread(ThreadMain, object, id, start, parameter));
+    } catch (...) {
+        // No thread runs: its handle goes, which nobody was given.
+        CloseHandle(handle);
+        throw;
     }
     if (threadId != nullptr)
         *threadId = id;

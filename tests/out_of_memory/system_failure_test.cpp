@@ -1,0 +1,266 @@
+// The kernel's bookkeeping when memory runs out part way through a call: message queues,
+// waits on several objects, and the handle table. Each operation is swept over every
+// allocation it makes; after each failure the state is as before (or the thing the call made
+// is whole) and ordinary use goes on.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "out_of_memory/failing_allocation.h"
+#include "platform/automation/code_page.h"
+#include "platform/com/hresult.h"
+#include "platform/system/files.h"
+#include "platform/system/kernel.h"
+#include "platform/system/system.h"
+#include "support/pump_until.h"
+
+namespace {
+
+namespace fa = failing_allocation;
+
+// Runs call with its nth allocation failing; true when that allocation was reached (the call
+// threw), false once the call ran through without reaching it.
+bool RunFailingAt(std::size_t n, const std::function<void()>& call)
+{
+    fa::FailNth(n);
+    try {
+        call();
+    } catch (const std::bad_alloc&) {
+    }
+    fa::StopFailing();
+    return fa::Failed();
+}
+
+// --- A thread's first message call makes its queue ---------------------------------------
+
+struct FirstMessageCall {
+    const char* name;
+    void (*call)();
+};
+
+void Peek()
+{
+    MSG msg{};
+    PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
+}
+void NoTick(HWND, UINT, UINT_PTR, DWORD) {}
+void SetAndKillTimer()
+{
+    const UINT_PTR id = SetTimer(nullptr, 0, 60000, NoTick);
+    fa::NoFailures quiet;
+    KillTimer(nullptr, id);
+}
+void MsgWaitForNothing() { MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT); }
+
+const FirstMessageCall kFirstMessageCalls[] = {
+    {"PeekMessage", Peek},
+    {"SetTimer", SetAndKillTimer},
+    {"MsgWaitForMultipleObjects", MsgWaitForNothing},
+};
+
+// What is posted to a thread either is refused for want of a queue, or is there to take.
+void ExpectPostingWorks(const char* name, std::size_t n)
+{
+    const DWORD self = GetCurrentThreadId();
+    if (PostThreadMessage(self, WM_APP + 1, 7, 0) == FALSE) {
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_THREAD_ID)) << name << " failing at " << n;
+        Peek();  // the thread's queue, made now
+        ASSERT_EQ(PostThreadMessage(self, WM_APP + 1, 7, 0), TRUE) << name << " failing at " << n;
+    }
+    MSG msg{};
+    ASSERT_EQ(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE), TRUE) << name << " failing at " << n;
+    EXPECT_EQ(msg.message, WM_APP + 1);
+    EXPECT_EQ(msg.wParam, 7u);
+}
+
+TEST(MessageQueueFailure, AThreadsFirstMessageCallLeavesNoQueueWithoutAnOwner)
+{
+    for (const FirstMessageCall& row : kFirstMessageCalls) {
+        bool reached = true;
+        for (std::size_t n = 1; reached; ++n) {
+            // Each run on a thread of its own: the queue and the thread's waiter come with the
+            // first call.
+            std::thread([&] {
+                reached = RunFailingAt(n, row.call);
+                ExpectPostingWorks(row.name, n);
+            }).join();
+        }
+    }
+}
+
+// --- A wait on several objects enters each object's list of sleeping waits ---------------
+
+// Sets the events once the thread of `waiter` sleeps, so that a wait with no time limit ends.
+class SetWhenAsleep {
+public:
+    SetWhenAsleep(std::shared_ptr<platform_kernel::Waiter> waiter, std::vector<HANDLE> events)
+        : thread_([this, waiter = std::move(waiter), events = std::move(events)] {
+              k7140::test::PumpUntil([&] {
+                  std::lock_guard guard(platform_kernel::Lock());
+                  return waiter->Sleeping() || stop_.load();
+              });
+              if (!stop_.load())
+                  for (HANDLE event : events)
+                      SetEvent(event);
+          })
+    {
+    }
+    ~SetWhenAsleep()
+    {
+        stop_.store(true);
+        thread_.join();
+    }
+    SetWhenAsleep(const SetWhenAsleep&) = delete;
+    SetWhenAsleep& operator=(const SetWhenAsleep&) = delete;
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+struct SeveralObjectWait {
+    const char* name;
+    DWORD (*wait)(const std::vector<HANDLE>& events);
+};
+
+const SeveralObjectWait kSeveralObjectWaits[] = {
+    {"any of three",
+     [](const std::vector<HANDLE>& events) {
+         return WaitForMultipleObjects(static_cast<DWORD>(events.size()), events.data(), FALSE, INFINITE);
+     }},
+    {"all of three",
+     [](const std::vector<HANDLE>& events) {
+         return WaitForMultipleObjects(static_cast<DWORD>(events.size()), events.data(), TRUE, INFINITE);
+     }},
+    {"any of three and input",
+     [](const std::vector<HANDLE>& events) {
+         return MsgWaitForMultipleObjects(static_cast<DWORD>(events.size()), events.data(), FALSE, INFINITE,
+                                          QS_ALLINPUT);
+     }},
+};
+
+std::size_t SleepingWaitsOn(HANDLE event)
+{
+    const auto object = platform_kernel::FindHandle(event);
+    std::lock_guard guard(platform_kernel::Lock());
+    return object->sleepingWaits.size();
+}
+
+TEST(WaitFailure, AWaitOnSeveralObjectsIsEnteredInAllOfThemOrInNone)
+{
+    const auto waiter = platform_kernel::CurrentWaiter();
+    {
+        MSG msg{};
+        PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);  // the queue of the waits with input, made once
+    }
+    for (const SeveralObjectWait& row : kSeveralObjectWaits) {
+        bool reached = true;
+        for (std::size_t n = 1; reached; ++n) {
+            // Events of their own, whose lists of sleeping waits have no room yet.
+            std::vector<HANDLE> events;
+            for (int k = 0; k < 3; ++k)
+                events.push_back(CreateEvent(nullptr, TRUE, FALSE, nullptr));
+            DWORD answer = WAIT_FAILED;
+            {
+                const SetWhenAsleep setter(waiter, events);
+                reached = RunFailingAt(n, [&] { answer = row.wait(events); });
+            }
+            if (!reached) {
+                EXPECT_EQ(answer, WAIT_OBJECT_0) << row.name;
+            }
+            for (HANDLE event : events)
+                EXPECT_EQ(SleepingWaitsOn(event), 0u) << row.name << " failing at " << n;
+            // The events go on as events: set, they let a wait through.
+            for (HANDLE event : events)
+                SetEvent(event);
+            EXPECT_EQ(WaitForMultipleObjects(3, events.data(), TRUE, 0), WAIT_OBJECT_0) << row.name;
+            for (HANDLE event : events)
+                CloseHandle(event);
+        }
+    }
+}
+
+// --- What makes a handle gives it to its caller or leaves none in the table ---------------
+
+// Whether any handle was handed out between two handles made one after the other around it
+// (ids step by 4 and are never reused) and still names an object.
+bool LiveHandleBetween(HANDLE before, HANDLE after)
+{
+    for (ULONG id = HandleToULong(before) + 4; id < HandleToULong(after); id += 4)
+        if (platform_kernel::FindHandle(ULongToHandle(id)) != nullptr)
+            return true;
+    return false;
+}
+
+DWORD EndsWithFive(LPVOID) { return 5; }
+
+TEST(HandleTableFailure, ACreateThreadThatThrowsLeavesNoHandleBehind)
+{
+    bool reached = true;
+    for (std::size_t n = 1; reached; ++n) {
+        const ScopedHandle before(CreateEvent(nullptr, TRUE, FALSE, nullptr));
+        HANDLE thread = nullptr;
+        reached = RunFailingAt(n, [&] { thread = CreateThread(nullptr, 0, EndsWithFive, nullptr, 0, nullptr); });
+        const ScopedHandle after(CreateEvent(nullptr, TRUE, FALSE, nullptr));
+        if (reached) {
+            EXPECT_EQ(thread, nullptr);
+            EXPECT_FALSE(LiveHandleBetween(before.Get(), after.Get())) << "failing at " << n;
+        }
+        if (thread != nullptr) {
+            EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+            DWORD code = 0;
+            EXPECT_EQ(GetExitCodeThread(thread, &code), TRUE);
+            EXPECT_EQ(code, 5u);
+            CloseHandle(thread);
+        }
+    }
+}
+
+std::size_t OpenDescriptors()
+{
+    fa::NoFailures quiet;
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        ++count;
+    }
+    return count;
+}
+
+TEST(HandleTableFailure, ACreateFileThatThrowsLeavesNoDescriptorOpen)
+{
+    const auto path = std::filesystem::path(::testing::TempDir()) /
+                      ("k7140-out-of-memory-file-" + std::to_string(::getpid()) + ".txt");
+    std::ofstream(path) << "bytes";
+    const std::u16string name = Utf8ToWide(path.string());
+    bool reached = true;
+    for (std::size_t n = 1; reached; ++n) {
+        const std::size_t open = OpenDescriptors();
+        HANDLE file = INVALID_HANDLE_VALUE;
+        reached = RunFailingAt(n, [&] {
+            file = CreateFile(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+        });
+        if (file != INVALID_HANDLE_VALUE) {
+            char bytes[8] = {};
+            DWORD read = 0;
+            EXPECT_EQ(ReadFile(file, bytes, sizeof bytes, &read, nullptr), TRUE);
+            EXPECT_EQ(std::string(bytes, read), "bytes");
+            CloseHandle(file);
+        }
+        EXPECT_EQ(OpenDescriptors(), open) << "failing at " << n;
+    }
+    std::filesystem::remove(path);
+}
+
+}  // namespace
