@@ -13,6 +13,10 @@ namespace msxml {
 
 // Initializes the parser once; every entry point that reaches libxml2 calls it first.
 void EnsureLibxml();
+// How often libxml2 told the calling thread that its memory ran out (set up by EnsureLibxml).
+// Where libxml2 answers something made with parts left out rather than nothing, a count that
+// moved over the call tells the caller not to use it.
+unsigned long OutOfMemoryReports();
 
 // Frees a libxml2 object with the function libxml2 gives for it.
 template <auto Free>
