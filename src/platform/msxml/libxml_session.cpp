@@ -102,7 +102,24 @@ void EnsureLibxml()
     }
 }
 
-unsigned long OutOfMemoryReports() { return t_outOfMemoryReports; }
+unsigned long OutOfMemoryReports()
+{
+    EnsureLibxml();  // the thread's handler, which counts
+    return t_outOfMemoryReports;
+}
+
+xmlNode* CopyWhole(xmlNode* node, xmlDoc* doc, int extended)
+{
+    const unsigned long reportsBefore = OutOfMemoryReports();
+    xmlNode* copy = xmlDocCopyNode(node, doc, extended);
+    if (copy == nullptr || OutOfMemoryReports() == reportsBefore)
+        return copy;
+    if (copy->type == XML_ATTRIBUTE_NODE)
+        xmlFreeProp(reinterpret_cast<xmlAttr*>(copy));
+    else
+        xmlFreeNode(copy);
+    return nullptr;
+}
 
 XmlDocHolder ReadXmlText(std::string_view text, const char* encoding, int options, XmlReadError* error)
 {
@@ -212,7 +229,9 @@ public:
             return;
         // Characters outside ASCII are written as they are only where the tree names its encoding.
         doc_->encoding = xmlStrdup(AsXmlChars("UTF-8"));
-        copy_ = xmlDocCopyNode(node, doc_.get(), 1);
+        if (doc_->encoding == nullptr)
+            return;  // it would write them as references
+        copy_ = CopyWhole(node, doc_.get(), 1);
         if (copy_ != nullptr && !EscapeNamespaceNames(copy_)) {
             xmlFreeNode(copy_);
             copy_ = nullptr;
@@ -248,13 +267,17 @@ int PassWritten(void* context, const char* text, int length)
 
 // The tree's text is UTF-8 already: written in that encoding, it goes to the receiver through
 // no encoder (which would copy every piece once more), characters outside ASCII as they are.
+// False where a piece could not be handed on, or memory ran out in libxml2, which then may
+// leave a part out of the text and tell only the thread's error handler.
 bool Write(xmlNode* node, TextReceiver* out)
 {
+    const unsigned long reportsBefore = OutOfMemoryReports();
     xmlOutputBuffer* buffer = xmlOutputBufferCreateIO(PassWritten, nullptr, out, nullptr);
     if (buffer == nullptr)
         return false;
     xmlNodeDumpOutput(buffer, node->doc, node, 0, 0, "UTF-8");
-    return xmlOutputBufferClose(buffer) >= 0;
+    const bool closed = xmlOutputBufferClose(buffer) >= 0;
+    return closed && OutOfMemoryReports() == reportsBefore;
 }
 
 bool WriteCopy(xmlNode* node, TextReceiver* out)
