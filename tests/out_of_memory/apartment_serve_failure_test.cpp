@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <new>
 #include <thread>
 
 #include "out_of_memory/failing_allocation.h"
@@ -99,6 +100,29 @@ TEST(ApartmentServeFailure, AThreadsFirstServedCallNeedsNoMemory)
         EXPECT_EQ(runs.load(), 1);
         EXPECT_FALSE(target.AllocationFailed());
     }
+}
+
+// A call back into this apartment, served while this thread waits for its own call, whose
+// work runs out of memory: its caller is answered E_OUTOFMEMORY, and this thread's wait goes on
+// to the answer of its own call (an exception out of the wait would leave that call running
+// on work that refers to this frame).
+TEST(ApartmentServeFailure, ACallServedInAWaitThatRunsOutOfMemoryIsAnswered)
+{
+    CoInitialize(nullptr);
+    {
+        const std::shared_ptr<Apartment> here = com_apartment::Current();
+        FailingTarget target;
+        std::atomic<bool> finished{false};
+        const HRESULT hr = com_apartment::CallIn(target.Get(), [&]() -> HRESULT {
+            const HRESULT back = com_apartment::CallIn(here, []() -> HRESULT { throw std::bad_alloc(); });
+            finished.store(true);
+            return back;
+        });
+        EXPECT_EQ(hr, E_OUTOFMEMORY);
+        EXPECT_TRUE(finished.load());
+        EXPECT_EQ(com_apartment::ServedCallerThread(), 0u);
+    }
+    CoUninitialize();
 }
 
 }  // namespace
