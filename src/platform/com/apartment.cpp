@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <new>
-#include <vector>
 
 #include "platform/com/apartment_internal.h"
 #include "platform/com/call_wait_hook.h"
@@ -37,8 +36,28 @@ std::shared_ptr<Call> TakeIncoming(Apartment& apartment)
     return call;
 }
 
-// The callers of the calls this thread serves, innermost last.
-thread_local std::vector<DWORD> t_servedCallers;
+// A call this thread serves, listed for its time in a chain from the innermost call out. The
+// entries live in the frames of Serve, so that listing a call allocates nothing: a thread's
+// first served call, or one served deeper than any before, is served whatever memory is left
+// (work handed over without waiting could not be told it was dropped).
+class ServedCall {
+public:
+    explicit ServedCall(DWORD callerThread) : callerThread_(callerThread), outer_(innermost) { innermost = this; }
+    ~ServedCall() { innermost = outer_; }
+    ServedCall(const ServedCall&) = delete;
+    ServedCall& operator=(const ServedCall&) = delete;
+
+    // The innermost call this thread serves; null when it serves none.
+    static thread_local const ServedCall* innermost;
+
+    DWORD CallerThread() const { return callerThread_; }
+    const ServedCall* Outer() const { return outer_; }
+
+private:
+    DWORD callerThread_;
+    const ServedCall* outer_;
+};
+thread_local const ServedCall* ServedCall::innermost = nullptr;
 
 // A call is answered whatever its work does: its caller waits for the answer, and memory that
 // runs out here is the caller's E_OUTOFMEMORY, as no exception crosses to another apartment
@@ -46,18 +65,14 @@ thread_local std::vector<DWORD> t_servedCallers;
 void Serve(const std::shared_ptr<Call>& call)
 {
     HRESULT result = E_OUTOFMEMORY;
-    try {
-        t_servedCallers.push_back(call->callerThread);
-    } catch (const std::bad_alloc&) {
-        Complete(call, result);
-        return;
+    {
+        const ServedCall served(call->callerThread);
+        try {
+            result = call->work();
+        } catch (const std::bad_alloc&) {
+            result = E_OUTOFMEMORY;
+        }
     }
-    try {
-        result = call->work();
-    } catch (const std::bad_alloc&) {
-        result = E_OUTOFMEMORY;
-    }
-    t_servedCallers.pop_back();
     Complete(call, result);
 }
 
@@ -173,11 +188,20 @@ HRESULT CallIn(const std::shared_ptr<Apartment>& target, std::function<HRESULT()
     return WaitForCallAnswer(self, call);
 }
 
-DWORD ServedCallerThread() { return t_servedCallers.empty() ? 0 : t_servedCallers.back(); }
+DWORD ServedCallerThread()
+{
+    const ServedCall* innermost = ServedCall::innermost;
+    return innermost != nullptr ? innermost->CallerThread() : 0;
+}
 
 bool ServesCallOf(DWORD callerThread)
 {
-    return callerThread != 0 && std::find(t_servedCallers.begin(), t_servedCallers.end(), callerThread) != t_servedCallers.end();
+    if (callerThread == 0)
+        return false;
+    for (const ServedCall* served = ServedCall::innermost; served != nullptr; served = served->Outer())
+        if (served->CallerThread() == callerThread)
+            return true;
+    return false;
 }
 
 void PostIn(const std::shared_ptr<Apartment>& target, std::function<HRESULT()> work)

@@ -1,4 +1,5 @@
 #include <mutex>
+#include <new>
 #include <unordered_map>
 
 #include "platform/com/marshal_internal.h"
@@ -175,10 +176,17 @@ private:
         com_apartment::ReleaseExport(stub_);
     }
 
+    // AddRef and Release cannot fail, and Release runs in destructors: a count that cannot be
+    // handed on for want of memory is dropped. The stub's own reference keeps the object while
+    // it is connected, its remote count never goes below zero, and its disconnect lets go of
+    // what that count holds, so the object's count still comes out even.
     void ForwardCount(bool up)
     {
-        PostIn(stub_->Owner(),
-               [stub = stub_, up]() { return up ? stub->AddRemoteRef() : stub->ReleaseRemoteRef(); });
+        try {
+            PostIn(stub_->Owner(),
+                   [stub = stub_, up]() { return up ? stub->AddRemoteRef() : stub->ReleaseRemoteRef(); });
+        } catch (const std::bad_alloc&) {
+        }
     }
 
     std::atomic<ULONG> refs_{0};
@@ -238,7 +246,12 @@ void ReleaseExport(const std::shared_ptr<Stub>& stub)
         stub->Disconnect();
         return S_OK;
     };
-    PostIn(stub->Owner(), release);
+    // Runs in destructors (a proxy's, a stream's): where memory ran out, the object stays
+    // exported until it is marshalled and given back again, or its apartment closes.
+    try {
+        PostIn(stub->Owner(), release);
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 HRESULT Import(const std::shared_ptr<Stub>& stub, REFIID iid, void** out)

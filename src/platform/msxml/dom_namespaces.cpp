@@ -5,6 +5,8 @@
 // it reports.
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "platform/msxml/dom_internal.h"
@@ -121,14 +123,22 @@ void PutAttributeRight(DomDocument* owner, xmlNode* element, xmlAttr* attribute)
                 attribute->ns = other;
                 return;
             }
-    // The candidates are written in place: this runs after a node was placed, where nothing
-    // may throw. A prefix too long to stand in the buffer gives its place to "ns".
-    char candidate[64];
-    const char* base = ns->prefix != nullptr && std::strlen(AsChars(ns->prefix)) < sizeof candidate - 4
-                           ? AsChars(ns->prefix)
-                           : "ns";
+    // The candidates are the prefix (or "ns") and a number of up to three digits. This runs
+    // after a node was placed, where nothing may throw: they are written in place, or for a
+    // longer prefix in room asked for without an exception; where there is none, "ns" it is.
+    char inPlace[64];
+    const char* base = ns->prefix != nullptr ? AsChars(ns->prefix) : "ns";
+    const std::size_t room = std::strlen(base) + 4;
+    std::unique_ptr<char[]> longer;
+    if (room > sizeof inPlace) {
+        longer.reset(new (std::nothrow) char[room]);
+        if (longer == nullptr)
+            base = "ns";
+    }
+    char* candidate = longer != nullptr ? longer.get() : inPlace;
+    const std::size_t size = longer != nullptr ? room : sizeof inPlace;
     for (int number = 1; number < 1000; ++number) {
-        std::snprintf(candidate, sizeof candidate, "%s%d", base, number);
+        std::snprintf(candidate, size, "%s%d", base, number);
         const xmlChar* prefix = AsXmlChars(candidate);
         if (InScope(element, prefix) != nullptr || UsedOn(element, prefix, attribute))
             continue;

@@ -482,7 +482,7 @@ HRESULT InsertFromOtherDocument(DomDocument* owner, xmlNode* node, DomDocument* 
             xmlFreeNode(made);
     };
     for (xmlNode* part : parts) {
-        xmlNode* copy = xmlDocCopyNode(part, node->doc, 1);
+        xmlNode* copy = CopyWhole(part, node->doc, 1);
         if (copy == nullptr) {
             freeCopies();
             return E_OUTOFMEMORY;
@@ -603,7 +603,7 @@ HRESULT CloneNode(DomDocument* owner, xmlNode* node, VARIANT_BOOL deep, IXMLDOMN
     if (node->type == XML_DOCUMENT_NODE)
         return E_NOTIMPL;
     owner->RoomForOrphans(1);
-    xmlNode* copy = xmlDocCopyNode(node, owner->Doc(), deep ? 1 : 2);
+    xmlNode* copy = CopyWhole(node, owner->Doc(), deep ? 1 : 2);
     if (copy == nullptr)
         return E_OUTOFMEMORY;
     owner->AddOrphan(copy);

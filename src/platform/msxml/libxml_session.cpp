@@ -1,5 +1,6 @@
 #include "platform/msxml/libxml_session.h"
 
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <new>
@@ -18,9 +19,19 @@ namespace {
 // whose message it could not write is told with no message.
 thread_local unsigned long t_outOfMemoryReports = 0;
 
+// libxml2 refuses a text node that grows beyond its limit (10 MB without XML_PARSE_HUGE) with
+// the code of memory that ran out, and leaves the parse well-formed with the text left out. It
+// is a document beyond what the parser takes, as a name or a value beyond its limit is.
+bool IsTextBeyondLimit(const xmlError* error)
+{
+    return error->code == XML_ERR_NO_MEMORY && error->message != nullptr &&
+           std::strstr(error->message, "huge text node") != nullptr;
+}
+
 void NoteOutOfMemory(const xmlError* error)
 {
-    if (error != nullptr && (error->code == XML_ERR_NO_MEMORY || error->message == nullptr))
+    if (error != nullptr && (error->code == XML_ERR_NO_MEMORY || error->message == nullptr) &&
+        !IsTextBeyondLimit(error))
         ++t_outOfMemoryReports;
 }
 
@@ -46,6 +57,8 @@ void KeepFirstError(void* context, xmlErrorPtr error)
 {
     NoteOutOfMemory(error);
     auto* ctxt = static_cast<xmlParserCtxt*>(context);
+    if (error != nullptr && IsTextBeyondLimit(error))
+        ctxt->wellFormed = 0;  // the text was dropped: the parse gives no tree
     auto* first = static_cast<XmlReadError*>(ctxt->_private);
     if (first == nullptr || first->set || error == nullptr || error->level < XML_ERR_ERROR)
         return;
@@ -89,13 +102,32 @@ void EnsureLibxml()
     }
 }
 
+unsigned long OutOfMemoryReports()
+{
+    EnsureLibxml();  // the thread's handler, which counts
+    return t_outOfMemoryReports;
+}
+
+xmlNode* CopyWhole(xmlNode* node, xmlDoc* doc, int extended)
+{
+    const unsigned long reportsBefore = OutOfMemoryReports();
+    xmlNode* copy = xmlDocCopyNode(node, doc, extended);
+    if (copy == nullptr || OutOfMemoryReports() == reportsBefore)
+        return copy;
+    if (copy->type == XML_ATTRIBUTE_NODE)
+        xmlFreeProp(reinterpret_cast<xmlAttr*>(copy));
+    else
+        xmlFreeNode(copy);
+    return nullptr;
+}
+
 XmlDocHolder ReadXmlText(std::string_view text, const char* encoding, int options, XmlReadError* error)
 {
     EnsureLibxml();
     *error = {};
     if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         return nullptr;  // beyond what libxml2 reads in one piece
-    const unsigned long reportsBefore = t_outOfMemoryReports;
+    const unsigned long reportsBefore = OutOfMemoryReports();
     const XmlParserCtxtHolder ctxt(xmlNewParserCtxt());
     if (!ctxt) {
         error->outOfMemory = true;
@@ -107,7 +139,7 @@ XmlDocHolder ReadXmlText(std::string_view text, const char* encoding, int option
     XmlDocHolder doc(
         xmlCtxtReadMemory(ctxt.get(), text.data(), static_cast<int>(text.size()), nullptr, encoding, options));
     ctxt->_private = nullptr;
-    if (t_outOfMemoryReports != reportsBefore)
+    if (OutOfMemoryReports() != reportsBefore)
         error->outOfMemory = true;
     if (error->outOfMemory || !ctxt->wellFormed || error->documentType)
         doc.reset();
@@ -197,7 +229,9 @@ public:
             return;
         // Characters outside ASCII are written as they are only where the tree names its encoding.
         doc_->encoding = xmlStrdup(AsXmlChars("UTF-8"));
-        copy_ = xmlDocCopyNode(node, doc_.get(), 1);
+        if (doc_->encoding == nullptr)
+            return;  // it would write them as references
+        copy_ = CopyWhole(node, doc_.get(), 1);
         if (copy_ != nullptr && !EscapeNamespaceNames(copy_)) {
             xmlFreeNode(copy_);
             copy_ = nullptr;
@@ -233,13 +267,17 @@ int PassWritten(void* context, const char* text, int length)
 
 // The tree's text is UTF-8 already: written in that encoding, it goes to the receiver through
 // no encoder (which would copy every piece once more), characters outside ASCII as they are.
+// False where a piece could not be handed on, or memory ran out in libxml2, which then may
+// leave a part out of the text and tell only the thread's error handler.
 bool Write(xmlNode* node, TextReceiver* out)
 {
+    const unsigned long reportsBefore = OutOfMemoryReports();
     xmlOutputBuffer* buffer = xmlOutputBufferCreateIO(PassWritten, nullptr, out, nullptr);
     if (buffer == nullptr)
         return false;
     xmlNodeDumpOutput(buffer, node->doc, node, 0, 0, "UTF-8");
-    return xmlOutputBufferClose(buffer) >= 0;
+    const bool closed = xmlOutputBufferClose(buffer) >= 0;
+    return closed && OutOfMemoryReports() == reportsBefore;
 }
 
 bool WriteCopy(xmlNode* node, TextReceiver* out)

@@ -163,15 +163,24 @@ namespace {
 // Compiled queries of this thread, by query text; libxml2 compiles once per query.
 class QueryCache {
 public:
-    xmlXPathCompExpr* Get(std::u16string_view query)
+    // Null with *failure E_FAIL for a broken query, E_OUTOFMEMORY where compiling it ran out
+    // of memory: libxml2 then may answer an expression with parts left out, which would select
+    // other nodes for as long as it was kept.
+    xmlXPathCompExpr* Get(std::u16string_view query, HRESULT* failure)
     {
+        *failure = E_FAIL;
         auto it = entries_.find(std::u16string(query));
         if (it != entries_.end())
             return it->second.get();
         std::string rewritten;
         if (!RewriteQuery(Utf16ToUtf8(query), &rewritten))
             return nullptr;
+        const unsigned long reportsBefore = OutOfMemoryReports();
         XPathCompExprHolder compiled(xmlXPathCompile(AsXmlChars(rewritten.c_str())));
+        if (OutOfMemoryReports() != reportsBefore) {
+            *failure = E_OUTOFMEMORY;
+            return nullptr;
+        }
         if (!compiled)
             return nullptr;
         if (entries_.size() >= kLimit)
@@ -200,9 +209,10 @@ HRESULT SelectXmlNodes(xmlNode* context, BSTR query, bool firstOnly, std::vector
     if (!xpath)
         return E_OUTOFMEMORY;
     thread_local QueryCache cache;
-    xmlXPathCompExpr* compiled = cache.Get(BstrView(query));
+    HRESULT failure = E_FAIL;
+    xmlXPathCompExpr* compiled = cache.Get(BstrView(query), &failure);
     if (compiled == nullptr)
-        return E_FAIL;
+        return failure;
     xpath->doc = context->doc;
     xpath->node = context;
     const XPathObjectHolder result(xmlXPathCompiledEval(compiled, xpath.get()));
