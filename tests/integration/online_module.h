@@ -257,7 +257,9 @@ protected:
                         success = call.value;
                 return success.has_value();
             },
-            60000);
+            // Only a hang ends the wait: a whole transfer under the sanitizers, on a machine
+            // running several times as many processes as it has cores, took over a minute.
+            240000);
         return success;
     }
 
