@@ -249,6 +249,7 @@ void ViewsWalk::CloseIconView()
         step_.gridStored = iconId_;
         step_.userIconClose = true;
     }
+    const UserInput input(*this);
     frame::UiDriver(view).Click(GetDlgItem(view, kIconViewCloseId));
     DispatchPending();
 }
@@ -266,6 +267,7 @@ void ViewsWalk::PressInTableView(unsigned pick)
     tableDropping_ = button == kViewCancelId;  // what OK or Apply closes over is no Cancel's
     if (!nested_ && button != kViewCancelId)
         step_.gridStored = tableId_;
+    const UserInput input(*this);
     frame::UiDriver(view).Click(GetDlgItem(view, button));
     DispatchPending();
 }

@@ -1,11 +1,13 @@
 #include "walk/views_walk_world.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "interfaces/IHostButtons.h"
 #include "lib/ui_driver.h"
 #include "lib/window_render.h"
 #include "platform/automation/code_page.h"
+#include "platform/com/com_init.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/window.h"
@@ -86,6 +88,11 @@ void ViewsWalk::SetUp()
         insideTheStore_ = std::exchange(insideTheClose_, std::nullopt);
         armedAt_ = log_->Steps();
     };
+    // After the frame's loop at a save request (and its count of the points of its own work).
+    Frame().atCall = [this](std::string_view method) {
+        if (method == "SaveRequest")
+            RunArmedAtTheUsersSaveRequest();
+    };
     for (const auto& [id, value] : {std::pair{kTargetMode, kOutOfService}, std::pair{kMeasurementType, kAverage}}) {
         VARIANT_BOOL done = VARIANT_FALSE;
         ASSERT_EQ(access_->ApplyParameterValue(ScopedVariant(id).Get(), ScopedVariant(value).Get(), &done), S_OK);
@@ -96,6 +103,7 @@ void ViewsWalk::SetUp()
 void ViewsWalk::TearDown()
 {
     Log()->onCall = nullptr;
+    Frame().atCall = nullptr;
     ViewsUnderADispatchingFrame::TearDown();
 }
 
@@ -140,7 +148,7 @@ void ViewsWalk::Take(const ViewsStep& step)
         insideTheQuestion_ = step;
     } else {
         armedAt_ = log_->Steps();
-        During(CallbackOf(step.place), 1, [this, step] { RunInside(step); });
+        Arm(step);
     }
     Settle();
     FinishStep(asked);
@@ -168,9 +176,38 @@ void ViewsWalk::FinishStep(std::size_t asked)
     LearnFromClose();
 }
 
+void ViewsWalk::Arm(const ViewsStep& step)
+{
+    armed_ = step;
+    const unsigned generation = ++armedGeneration_;
+    During(CallbackOf(step.place), 1, [this, generation] { RunArmed(generation); });
+}
+
+void ViewsWalk::RunArmed(unsigned generation)
+{
+    // Run already at a save request the frame counted as no point of its own (below).
+    if (generation != armedGeneration_ || !armed_)
+        return;
+    RunInside(*std::exchange(armed_, std::nullopt));
+}
+
+void ViewsWalk::RunArmedAtTheUsersSaveRequest()
+{
+    // The frame counts the callbacks of its own thread's work as points, not those made while
+    // it serves another thread's call: a cyclic read the worker queued before the user's click
+    // is served first, and its loop carries the click out inside it. The save request of that
+    // command is still the one the step waits for, whichever call the loop ran it in.
+    DWORD caller = 0;
+    if (!armed_ || armed_->place != ViewsStepPlace::InsideSaveRequest || userInput_ == 0 ||
+        std::this_thread::get_id() != Log()->FrameThread() || CoGetCallerTID(&caller) != S_OK)
+        return;
+    ++armedGeneration_;
+    RunInside(*std::exchange(armed_, std::nullopt));
+}
+
 bool ViewsWalk::StepArmed() const
 {
-    return (!DuringDone() || insideTheStore_) && log_->Steps() < armedAt_ + kStepsArmed;
+    return (armed_ || insideTheStore_) && log_->Steps() < armedAt_ + kStepsArmed;
 }
 
 void ViewsWalk::End()
@@ -459,6 +496,7 @@ void ViewsWalk::Press(int button, Answer answer)
     }
     if (button == kViewCancelId)
         answering_ = answer;
+    const UserInput input(*this);
     frame::UiDriver(window).Click(pressed);
     DispatchPending();
 }
@@ -476,6 +514,7 @@ void ViewsWalk::KeyOnAnUnusableCancel(unsigned pick)
     }
     HWND cancel = GetDlgItem(window, kViewCancelId);
     HWND tree = GetDlgItem(window, kPageTreeId);
+    const UserInput input(*this);
     switch (pick % 3) {
     case 0:
         buttons->ShowButton(1, FALSE);
