@@ -64,8 +64,11 @@ void ViewsWalk::SetUp()
     Log()->onCall = [this](const frame::RecordedCall& call) {
         // The user's step armed for the frame's close, once it has asked: at the first write
         // of the store that lets the view go (the frame hears of it by the DTM's save request
-        // or audit event), so that it runs inside that store.
-        if (insideTheStore_ && (call.method == "SaveRequest" || call.method == "OnAuditTrailEvent")) {
+        // or audit event of a parameter), so that it runs inside that store. A store that
+        // writes nothing has no such place: the function event of the view's unregistering
+        // comes after the store, as the view goes.
+        if (insideTheStore_ && (call.method == "SaveRequest" || (call.method == "OnAuditTrailEvent" &&
+                                                                 call.text.find(u"AuditTrailVariableEvent") != std::u16string::npos))) {
             const bool wasInTheStore = std::exchange(inTheClosesStore_, true);
             RunInside(*std::exchange(insideTheStore_, std::nullopt));
             inTheClosesStore_ = wasInTheStore;
@@ -378,15 +381,28 @@ HWND ViewsWalk::RowCombo(const WalkRow& row)
         HWND combo = frame::UiDriver(window).Find(row.combo);
         return combo != nullptr && IsWindowVisible(combo) ? combo : nullptr;
     }
-    if (!PumpUntil([&] { return frame::SelectPath(GetDlgItem(window, kPageTreeId), row.page); }))
+    HWND tree = GetDlgItem(window, kPageTreeId);
+    if (!PumpUntil([&] { return frame::SelectPath(tree, row.page); }))
         return nullptr;
     DispatchPending();
+    // The page shows its rows once they are read. A store made meanwhile (a step armed for the
+    // page's reads) may build the view's tree anew, which shows another page: then the row's
+    // control stays hidden, and the user does not reach it.
     HWND combo = nullptr;
     PumpUntil([&] {
         combo = frame::UiDriver(window).Find(row.combo);
-        return combo != nullptr && IsWindowVisible(combo);
+        return (combo != nullptr && IsWindowVisible(combo)) || SelectedPage(tree) != row.page;
     });
-    return combo;
+    return combo != nullptr && IsWindowVisible(combo) ? combo : nullptr;
+}
+
+std::u16string ViewsWalk::SelectedPage(HWND tree)
+{
+    const LRESULT selected = SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0);
+    for (const frame::TreeEntry& entry : frame::TreeOf(tree))
+        if (reinterpret_cast<LRESULT>(entry.item) == selected)
+            return entry.path;
+    return u"";
 }
 
 std::u16string ComboText(HWND combo, LRESULT index)

@@ -226,8 +226,9 @@ private:
     void CheckStayedOpenForAReason();
 
     HWND ViewWindow();
-    // The row's page shown, and its combo box.
+    // The row's page shown, and its combo box; null when it is not shown.
     HWND RowCombo(const WalkRow& row);
+    static std::u16string SelectedPage(HWND tree);
     // The value of a row's item the walk chooses; none for another item.
     static std::optional<LONG> ItemValue(const WalkRow& row, HWND combo, LRESULT index);
     static std::optional<LONG> ShownValue(const UserChoice& choice);
