@@ -74,6 +74,11 @@ void ViewsWalk::SetUp()
             inTheClosesStore_ = wasInTheStore;
             return;
         }
+        // The view's upload stores what it reads from the device in the data set, also over what
+        // a grid view stored there meanwhile (the frame's close of the IconView inside the
+        // view's opening): that store is the user's word, noted as the DTM asks to save it.
+        if (uploading_ && call.method == "SaveRequest" && call.thread == Log()->FrameThread())
+            NoteStoredEntries();
         if (call.method != "UserDialog")
             return;
         // The answer the question is asked for; a step armed inside the question runs before it
@@ -273,6 +278,15 @@ void ViewsWalk::Act(const ViewsStep& step)
     case ViewsStepKind::ChooseSecondOutputStatus:
         Choose(kSecondOutputStatusRow, step.pick);
         return;
+    case ViewsStepKind::ChooseOnPage:
+        ChooseOnPage(step.pick);
+        return;
+    case ViewsStepKind::TypeInTableGroup:
+        TypeInOtherGroup(true, step.pick);
+        return;
+    case ViewsStepKind::TypeInIconPage:
+        TypeInOtherGroup(false, step.pick);
+        return;
     case ViewsStepKind::SwitchPage:
         SwitchPage(step.pick);
         return;
@@ -354,9 +368,11 @@ void ViewsWalk::OpenView()
         return;
     }
     const std::size_t progress = Log()->CallsOf("OnProgress").size();
+    const bool wasUploading = std::exchange(uploading_, true);
     const frame::OpeningReport opened =
         Host().Open(configured_->Dtm(), frame::UserInterfaceHost::FunctionCall(kOnlineParameterize));
     if (opened.hr != S_OK || Host().Open().empty()) {
+        uploading_ = wasUploading;
         log_->Note("not opened: " + frame::HresultText(opened.hr));
         return;
     }
@@ -367,9 +383,10 @@ void ViewsWalk::OpenView()
         const auto reports = Log()->CallsOf("OnProgress");
         return reports.size() > progress && reports.back().text.empty();
     })) << "the view's upload never ended";
+    uploading_ = wasUploading;
 }
 
-HWND ViewsWalk::RowCombo(const WalkRow& row)
+HWND ViewsWalk::RowControl(const WalkRow& row)
 {
     HWND window = ViewWindow();
     if (window == nullptr)
@@ -378,8 +395,12 @@ HWND ViewsWalk::RowCombo(const WalkRow& row)
         // Inside the DTM's call a page shown now waits for reads that come when the call has
         // returned, so the user only chooses in a row already shown: waiting made the step
         // depend on the worker's timing, and cost the whole deadline when the page never came.
-        HWND combo = frame::UiDriver(window).Find(row.combo);
-        return combo != nullptr && IsWindowVisible(combo) ? combo : nullptr;
+        HWND control = frame::UiDriver(window).Find(row.control);
+        return control != nullptr && IsWindowVisible(control) ? control : nullptr;
+    }
+    if (PageGone(row)) {
+        log_->Note("its page is not in the view: the measurement type leaves sensor 2 unused");
+        return nullptr;
     }
     HWND tree = GetDlgItem(window, kPageTreeId);
     if (!PumpUntil([&] { return frame::SelectPath(tree, row.page); }))
@@ -388,12 +409,12 @@ HWND ViewsWalk::RowCombo(const WalkRow& row)
     // The page shows its rows once they are read. A store made meanwhile (a step armed for the
     // page's reads) may build the view's tree anew, which shows another page: then the row's
     // control stays hidden, and the user does not reach it.
-    HWND combo = nullptr;
+    HWND control = nullptr;
     PumpUntil([&] {
-        combo = frame::UiDriver(window).Find(row.combo);
-        return (combo != nullptr && IsWindowVisible(combo)) || SelectedPage(tree) != row.page;
+        control = frame::UiDriver(window).Find(row.control);
+        return (control != nullptr && IsWindowVisible(control)) || SelectedPage(tree) != row.page;
     });
-    return combo != nullptr && IsWindowVisible(combo) ? combo : nullptr;
+    return control != nullptr && IsWindowVisible(control) ? control : nullptr;
 }
 
 std::u16string ViewsWalk::SelectedPage(HWND tree)
@@ -415,6 +436,19 @@ std::u16string ComboText(HWND combo, LRESULT index)
 }
 
 std::u16string ShownIn(HWND combo) { return ComboText(combo, SendMessageW(combo, CB_GETCURSEL, 0, 0)); }
+
+std::u16string WithoutTrailingSpaces(std::u16string text)
+{
+    text.erase(text.find_last_not_of(u' ') + 1);
+    return text;
+}
+
+std::u16string FieldText(HWND field)
+{
+    char16_t text[128] = {};
+    GetWindowTextW(field, reinterpret_cast<LPWSTR>(text), 128);
+    return WithoutTrailingSpaces(text);
+}
 
 std::optional<LONG> ValueOfItem(std::u16string_view text)
 {
@@ -439,14 +473,27 @@ std::optional<LONG> ViewsWalk::ItemValue(const WalkRow& row, HWND combo, LRESULT
     return value;
 }
 
-std::optional<LONG> ViewsWalk::ShownValue(const UserChoice& choice)
+bool ViewsWalk::ShowsTheChoice(const UserChoice& choice)
 {
-    return ItemValue(*choice.row, choice.combo, SendMessageW(choice.combo, CB_GETCURSEL, 0, 0));
+    if (!choice.row->texts.empty())
+        return ShownText(choice) == choice.text;
+    return ItemValue(*choice.row, choice.control, SendMessageW(choice.control, CB_GETCURSEL, 0, 0)) == choice.value;
 }
+
+std::u16string ViewsWalk::ShownText(const UserChoice& choice)
+{
+    return choice.row->texts.empty() ? ShownIn(choice.control) : FieldText(choice.control);
+}
+
+bool ViewsWalk::Stored(const UserChoice& choice) { return WithoutTrailingSpaces(ValueText(choice.row->id)) == choice.held; }
 
 void ViewsWalk::Choose(const WalkRow& row, unsigned pick)
 {
-    HWND combo = RowCombo(row);
+    if (!row.texts.empty()) {
+        TypeInField(row, pick);
+        return;
+    }
+    HWND combo = RowControl(row);
     if (combo == nullptr || !IsWindowEnabled(combo)) {
         log_->Note(combo == nullptr ? "the row is not shown" : "the row is read-only");
         return;
@@ -472,8 +519,36 @@ void ViewsWalk::Choose(const WalkRow& row, unsigned pick)
         log_->Note("\"" + Narrow(item) + "\" not chosen: the box shows \"" + Narrow(ShownIn(combo)) + "\"");
         return;
     }
-    choices_[row.combo] = UserChoice{&row, item, values[at], combo, log_->Steps(), views_, std::nullopt};
+    const std::string held = std::to_string(values[at]);
+    choices_[row.control] = UserChoice{&row,    item,          values[at], std::u16string(held.begin(), held.end()),
+                                       combo,   log_->Steps(), views_,     std::nullopt};
     log_->Note("chose \"" + Narrow(item) + "\" for " + std::to_string(row.id) + " over \"" + Narrow(shown) + "\"");
+}
+
+void ViewsWalk::TypeInField(const WalkRow& row, unsigned pick)
+{
+    HWND field = RowControl(row);
+    if (field == nullptr || !IsWindowEnabled(field) || (GetWindowLongW(field, GWL_STYLE) & ES_READONLY) != 0) {
+        log_->Note(field == nullptr ? "the row is not shown" : "the row is read-only");
+        return;
+    }
+    const std::u16string shown = FieldText(field);
+    std::vector<std::u16string> texts;
+    for (const char16_t* text : row.texts)
+        if (text != shown)
+            texts.emplace_back(text);
+    const std::u16string text = texts[pick % texts.size()];
+    // The user selects what the field shows and types over it.
+    SetFocus(field);
+    SendMessageW(field, EM_SETSEL, 0, -1);
+    User().Type(text);
+    DispatchPending();
+    if (FieldText(field) != text) {
+        log_->Note("\"" + Narrow(text) + "\" not typed: the field shows \"" + Narrow(FieldText(field)) + "\"");
+        return;
+    }
+    choices_[row.control] = UserChoice{&row, text, 0, text, field, log_->Steps(), views_, std::nullopt};
+    log_->Note("typed \"" + Narrow(text) + "\" for " + std::to_string(row.id) + " over \"" + Narrow(shown) + "\"");
 }
 
 void ViewsWalk::SwitchPage(unsigned pick)
@@ -736,8 +811,7 @@ void ViewsWalk::SwitchLanguage()
 void ViewsWalk::NoteStoredChoices()
 {
     for (auto it = choices_.begin(); it != choices_.end();) {
-        const std::string value = std::to_string(it->second.value);
-        if (ValueText(it->second.row->id) != std::u16string(value.begin(), value.end())) {
+        if (!Stored(it->second)) {
             ++it;
             continue;
         }
