@@ -124,7 +124,8 @@ HWND ViewsWalk::GridRowOf(bool table, const char* name, const char* label, std::
         // A label may stand on two pages (the two AI blocks'): the page must be the row's.
         HWND tabs = GetDlgItem(view, kIconViewTabControlId);
         HWND shown = ShownIconGrid(view);
-        if (shown != nullptr && frame::TabTitle(tabs, static_cast<int>(SendMessageW(tabs, TCM_GETCURSEL, 0, 0))) == tab &&
+        const int selected = static_cast<int>(SendMessageW(tabs, TCM_GETCURSEL, 0, 0));
+        if (shown != nullptr && frame::TabTitle(tabs, selected) == tab &&
             !frame::GridLine(shown, name, label).empty())
             return shown;
         if (nested_)

@@ -24,7 +24,8 @@ Reach ViewsWalk::ReachOf(const UserChoice& choice)
 {
     const bool shown = (GetWindowLongW(choice.control, GWL_STYLE) & WS_VISIBLE) != 0;  // a dialog page hides an unavailable row
     // A text field out of reach stays enabled, read-only.
-    const bool readOnlyField = (GetWindowLongW(choice.control, GWL_STYLE) & ES_READONLY) != 0 && !choice.row->texts.empty();
+    const bool readOnlyField =
+        !choice.row->texts.empty() && (GetWindowLongW(choice.control, GWL_STYLE) & ES_READONLY) != 0;
     if (shown && IsWindowEnabled(choice.control) && !readOnlyField)
         return Reach::InReach;
     return DtmLetsEdit(choice.row->id) ? Reach::Moment : Reach::OutOfReach;

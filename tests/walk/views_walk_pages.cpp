@@ -2,7 +2,7 @@
 // switch and quality of the first AI block, the method of sensor 2's calibration (a page the
 // measurement type 220 takes out of the view) and the last page's tag of the second AI block, a
 // text field; in the TableView rows of groups the other walks do not type in, and in the
-// IconView a row of its last page.
+// IconView rows of its first page and its last.
 #include <string_view>
 #include <vector>
 
@@ -41,8 +41,10 @@ struct OtherGridRow {
 };
 const OtherGridRow kOtherGridRows[] = {
     {"func1_LIMIT_HYSTERESIS", "Limit Hysteresis", 893, u"", {{u"2.5", u"2.5"}, {u"7", u"7"}, {u"x", nullptr}}},
-    {"func2_PV_FTIME", "Filter Time Const", 1002, u"Analog Input 2", {{u"3.5", u"3.5"}, {u"8", u"8"}, {u"600", nullptr}}},
-    {"phys_INSTALL_DATE", "Installation Date", 372, u"Device", {{u"2024-05-01", u"2024-05-01"}, {u"1999-12-31", u"1999-12-31"}}},
+    {"func2_PV_FTIME", "Filter Time Const", 1002, u"Analog Input 2",
+     {{u"3.5", u"3.5"}, {u"8", u"8"}, {u"600", nullptr}}},
+    {"phys_INSTALL_DATE", "Installation Date", 372, u"Device",
+     {{u"2024-05-01", u"2024-05-01"}, {u"1999-12-31", u"1999-12-31"}}},
 };
 
 }  // namespace

@@ -140,7 +140,7 @@ std::string Describe(const ViewsStep& step)
         text = "type into another group of the TableView";
         break;
     case ViewsStepKind::TypeInIconPage:
-        text = "type into the IconView's last page";
+        text = "type into the IconView's first or last page";
         break;
     case ViewsStepKind::KeyOnAnUnusableCancel:
         text = step.pick % 3 == 0   ? "Escape, Cancel hidden by the frame"

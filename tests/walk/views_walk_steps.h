@@ -41,7 +41,7 @@ enum class ViewsStepKind {
     // The third walk's own:
     ChooseOnPage,      // a row of more pages of the Parametrization view, by pick (its page shown first)
     TypeInTableGroup,  // a row of another group of the TableView, by pick (opened first)
-    TypeInIconPage,    // a row of the IconView's last page, "Analog Input 2" (opened first)
+    TypeInIconPage,    // a row of the IconView's first or last page, by pick (opened first)
     // Fixed walks only: Escape or Enter while the view's Cancel cannot be used (hidden or
     // disabled by the frame's buttons, or laid out of a view too small), by pick.
     KeyOnAnUnusableCancel,

@@ -67,8 +67,9 @@ void ViewsWalk::SetUp()
         // or audit event of a parameter), so that it runs inside that store. A store that
         // writes nothing has no such place: the function event of the view's unregistering
         // comes after the store, as the view goes.
-        if (insideTheStore_ && (call.method == "SaveRequest" || (call.method == "OnAuditTrailEvent" &&
-                                                                 call.text.find(u"AuditTrailVariableEvent") != std::u16string::npos))) {
+        const bool parameterEvent = call.method == "OnAuditTrailEvent" &&
+                                    call.text.find(u"AuditTrailVariableEvent") != std::u16string::npos;
+        if (insideTheStore_ && (call.method == "SaveRequest" || parameterEvent)) {
             const bool wasInTheStore = std::exchange(inTheClosesStore_, true);
             RunInside(*std::exchange(insideTheStore_, std::nullopt));
             inTheClosesStore_ = wasInTheStore;
@@ -485,7 +486,10 @@ std::u16string ViewsWalk::ShownText(const UserChoice& choice)
     return choice.row->texts.empty() ? ShownIn(choice.control) : FieldText(choice.control);
 }
 
-bool ViewsWalk::Stored(const UserChoice& choice) { return WithoutTrailingSpaces(ValueText(choice.row->id)) == choice.held; }
+bool ViewsWalk::Stored(const UserChoice& choice)
+{
+    return WithoutTrailingSpaces(ValueText(choice.row->id)) == choice.held;
+}
 
 void ViewsWalk::Choose(const WalkRow& row, unsigned pick)
 {
