@@ -57,7 +57,10 @@ HWND ShownIconGrid(HWND view)
 
 }  // namespace
 
-GridViewsOpen ViewsWalk::GridViews() { return GridViewsOpen{true, Shows(iconId_), Shows(tableId_), lastStayedOpen_}; }
+GridViewsOpen ViewsWalk::GridViews()
+{
+    return GridViewsOpen{true, Shows(iconId_), Shows(tableId_), lastStayedOpen_, pages_};
+}
 
 bool ViewsWalk::Shows(const std::u16string& invokeId)
 {
@@ -110,14 +113,20 @@ HWND ViewsWalk::IconViewTab(int group, std::u16string_view title)
     return nullptr;
 }
 
-HWND ViewsWalk::GridRow(bool table)
+HWND ViewsWalk::GridRow(bool table) { return GridRowOf(table, kShownRow.name, kShownRow.label, u"Analog Input 1"); }
+
+HWND ViewsWalk::GridRowOf(bool table, const char* name, const char* label, std::u16string_view tab)
 {
     if (!table) {
         HWND view = IconViewWindow();
         if (view == nullptr)
             return nullptr;
+        // A label may stand on two pages (the two AI blocks'): the page must be the row's.
+        HWND tabs = GetDlgItem(view, kIconViewTabControlId);
         HWND shown = ShownIconGrid(view);
-        if (shown != nullptr && !frame::GridLine(shown, kShownRow.name, kShownRow.label).empty())
+        const int selected = static_cast<int>(SendMessageW(tabs, TCM_GETCURSEL, 0, 0));
+        if (shown != nullptr && frame::TabTitle(tabs, selected) == tab &&
+            !frame::GridLine(shown, name, label).empty())
             return shown;
         if (nested_)
             return nullptr;
@@ -128,13 +137,12 @@ HWND ViewsWalk::GridRow(bool table)
                 return nullptr;
             HWND tabs = GetDlgItem(view, kIconViewTabControlId);
             const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
-            for (int tab = 0; tab < count; ++tab)
-                if (frame::TabTitle(tabs, tab) == u"Analog Input 1") {
-                    frame::FocusTab(tabs, tab);
+            for (int at = 0; at < count; ++at)
+                if (frame::TabTitle(tabs, at) == tab) {
+                    frame::FocusTab(tabs, at);
                     DispatchPending();
                     HWND grid = ShownIconGrid(view);
-                    return grid != nullptr && !frame::GridLine(grid, kShownRow.name, kShownRow.label).empty() ? grid
-                                                                                                             : nullptr;
+                    return grid != nullptr && !frame::GridLine(grid, name, label).empty() ? grid : nullptr;
                 }
         }
         return nullptr;
@@ -155,14 +163,14 @@ HWND ViewsWalk::GridRow(bool table)
     }
     HWND view = WindowOfView(tableId_);
     HWND grid = GetDlgItem(view, kTableGridId);
-    if (!frame::GridLine(grid, kShownRow.name, kShownRow.label).empty())
+    if (!frame::GridLine(grid, name, label).empty())
         return grid;
     if (nested_)
         return nullptr;
     for (const frame::TreeEntry& entry : frame::TreeOf(GetDlgItem(view, kGroupTreeId))) {
         SendMessageW(GetDlgItem(view, kGroupTreeId), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(entry.item));
         DispatchPending();
-        if (!frame::GridLine(grid, kShownRow.name, kShownRow.label).empty())
+        if (!frame::GridLine(grid, name, label).empty())
             return grid;
     }
     return nullptr;
@@ -249,6 +257,7 @@ void ViewsWalk::CloseIconView()
         step_.gridStored = iconId_;
         step_.userIconClose = true;
     }
+    const UserInput input(*this);
     frame::UiDriver(view).Click(GetDlgItem(view, kIconViewCloseId));
     DispatchPending();
 }
@@ -266,6 +275,7 @@ void ViewsWalk::PressInTableView(unsigned pick)
     tableDropping_ = button == kViewCancelId;  // what OK or Apply closes over is no Cancel's
     if (!nested_ && button != kViewCancelId)
         step_.gridStored = tableId_;
+    const UserInput input(*this);
     frame::UiDriver(view).Click(GetDlgItem(view, button));
     DispatchPending();
 }
@@ -301,7 +311,7 @@ void ViewsWalk::GridViewClosed(const std::u16string& invokeId, const std::string
 void ViewsWalk::NoteStoredEntries()
 {
     for (auto it = entries_.begin(); it != entries_.end();) {
-        if (!it->second.stores || ValueText(it->second.id) != *it->second.stores) {
+        if (!it->second.stores || WithoutTrailingSpaces(ValueText(it->second.id)) != *it->second.stores) {
             ++it;
             continue;
         }

@@ -22,8 +22,11 @@ bool Contains(const std::string& line, const char* text) { return line.find(text
 
 Reach ViewsWalk::ReachOf(const UserChoice& choice)
 {
-    const bool shown = (GetWindowLongW(choice.combo, GWL_STYLE) & WS_VISIBLE) != 0;  // a dialog page hides an unavailable row
-    if (shown && IsWindowEnabled(choice.combo))
+    const bool shown = (GetWindowLongW(choice.control, GWL_STYLE) & WS_VISIBLE) != 0;  // a dialog page hides an unavailable row
+    // A text field out of reach stays enabled, read-only.
+    const bool readOnlyField =
+        !choice.row->texts.empty() && (GetWindowLongW(choice.control, GWL_STYLE) & ES_READONLY) != 0;
+    if (shown && IsWindowEnabled(choice.control) && !readOnlyField)
         return Reach::InReach;
     return DtmLetsEdit(choice.row->id) ? Reach::Moment : Reach::OutOfReach;
 }
@@ -37,7 +40,7 @@ Reach ViewsWalk::ReachOf(const GridEntry& entry, const std::string& line)
     return Reach::InReach;
 }
 
-bool ViewsWalk::PageShown(const UserChoice& choice) { return IsWindowVisible(GetParent(choice.combo)) != FALSE; }
+bool ViewsWalk::PageShown(const UserChoice& choice) { return IsWindowVisible(GetParent(choice.control)) != FALSE; }
 
 bool ViewsWalk::PageShown(const GridEntry& entry)
 {
@@ -80,13 +83,12 @@ void ViewsWalk::CheckChoices()
         const ULONG id = choice.row->id;
         const std::string what = "the choice \"" + Narrow(choice.text) + "\" for " + std::to_string(id) + " (step " +
                                  std::to_string(choice.step) + ")";
-        const std::string value = std::to_string(choice.value);
-        if (ValueText(id) == std::u16string(value.begin(), value.end())) {
+        if (Stored(choice)) {
             log_->Note(what + " is stored");
             it = choices_.erase(it);
             continue;
         }
-        if (!ViewShown() || views_ != choice.view || !IsWindow(choice.combo)) {
+        if (!ViewShown() || views_ != choice.view || !IsWindow(choice.control)) {
             if (!choice.refused) {
                 log_->Broken("the view closed over " + what + ", neither stored nor refused: the DTM holds " +
                              Narrow(ValueText(id)));
@@ -111,7 +113,7 @@ void ViewsWalk::CheckChoices()
             ++it;
             continue;
         }
-        const COLORREF painted = frame::PaintedTextColour(choice.combo);
+        const COLORREF painted = frame::PaintedTextColour(choice.control);
         if (choice.refused) {
             const bool inReach = reach == Reach::InReach;
             if (inReach != choice.refused->inReach) {
@@ -122,7 +124,7 @@ void ViewsWalk::CheckChoices()
             if (inReach && painted != kInvalidText) {
                 log_->Broken(what + ", shown refused at step " + std::to_string(choice.refused->step) +
                              " with its row in reach, is no longer shown refused: the row shows \"" +
-                             Narrow(ShownIn(choice.combo)) + "\"" + (painted == kModifiedText ? " modified" : "") +
+                             Narrow(ShownText(choice)) + "\"" + (painted == kModifiedText ? " modified" : "") +
                              ", the DTM holds " + Narrow(ValueText(id)));
                 it = choices_.erase(it);
                 continue;
@@ -147,12 +149,12 @@ void ViewsWalk::CheckChoices()
             it = choices_.erase(it);
             continue;
         }
-        if (ShownValue(choice) == choice.value && painted == kModifiedText) {
+        if (ShowsTheChoice(choice) && painted == kModifiedText) {
             ++it;
             continue;
         }
         log_->Broken(what + " is neither stored, nor shown modified, nor shown refused: the row shows \"" +
-                     Narrow(ShownIn(choice.combo)) + "\"" + (painted == kModifiedText ? " modified" : "") +
+                     Narrow(ShownText(choice)) + "\"" + (painted == kModifiedText ? " modified" : "") +
                      ", the DTM holds " + Narrow(ValueText(id)));
         it = choices_.erase(it);
     }
@@ -162,10 +164,11 @@ void ViewsWalk::CheckChoices()
 void ViewsWalk::NoteRefusalShown(UserChoice& choice, const std::string& what)
 {
     // Refused where its row is in reach: only a list that no longer offers the choice may.
-    bool offered = false;
-    const LRESULT count = SendMessageW(choice.combo, CB_GETCOUNT, 0, 0);
+    // (A text field offers whatever the user types.)
+    bool offered = !choice.row->texts.empty();
+    const LRESULT count = offered ? 0 : SendMessageW(choice.control, CB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count && !offered; ++i)
-        offered = ItemValue(*choice.row, choice.combo, i) == choice.value;
+        offered = ItemValue(*choice.row, choice.control, i) == choice.value;
     if (RefusalWarranted(what, false, !offered, false))
         log_->Note(what + " is shown refused: its list no longer offers it");
     choice.refused = Refusal{log_->Steps(), true};
@@ -179,12 +182,11 @@ void ViewsWalk::NoteRefusalsShownInside()
     // the frame lets go in that step: it is judged by the list it shows with. (The frame's host
     // forgets a view it closes before the close's calls: its window shows the row until it goes.)
     for (auto& [combo, choice] : choices_) {
-        if (choice.refused || views_ != choice.view || !IsWindow(choice.combo))
+        if (choice.refused || views_ != choice.view || !IsWindow(choice.control))
             continue;
-        const std::string value = std::to_string(choice.value);
-        if (ValueText(choice.row->id) == std::u16string(value.begin(), value.end()))
+        if (Stored(choice))
             continue;
-        if (ReachOf(choice) == Reach::Moment || frame::PaintedTextColour(choice.combo) != kInvalidText)
+        if (ReachOf(choice) == Reach::Moment || frame::PaintedTextColour(choice.control) != kInvalidText)
             continue;
         NoteRefusalShown(choice, "the choice \"" + Narrow(choice.text) + "\" for " + std::to_string(choice.row->id) +
                                      " (step " + std::to_string(choice.step) + ")");
@@ -197,7 +199,8 @@ void ViewsWalk::CheckEntries()
         GridEntry& entry = it->second;
         const std::string what = "the entry \"" + Narrow(entry.text) + "\" for " + std::to_string(entry.id) + " in the " +
                                  (entry.table ? "TableView" : "IconView") + " (step " + std::to_string(entry.step) + ")";
-        const std::u16string held = ValueText(entry.id);
+        // (A text of a fixed length is held padded with spaces.)
+        const std::u16string held = WithoutTrailingSpaces(ValueText(entry.id));
         if (entry.stores && held == *entry.stores) {
             log_->Note(what + " is stored");
             it = entries_.erase(it);
@@ -326,7 +329,7 @@ void ViewsWalk::NoteSettledChoices()
         const UserChoice& choice = it->second;
         // The frame's host forgets a view it closes before the close's calls: its window
         // still shows the row until the view goes.
-        const bool shown = views_ == choice.view && IsWindow(choice.combo);
+        const bool shown = views_ == choice.view && IsWindow(choice.control);
         if (shown && !choice.refused && ReachOf(choice) == Reach::OutOfReach) {
             log_->Note("the choice \"" + Narrow(choice.text) + "\" for " + std::to_string(choice.row->id) +
                        ": its row is read-only");

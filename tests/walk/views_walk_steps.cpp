@@ -38,7 +38,11 @@ ViewsStep DrawViewsStep(WalkRandom& random, bool viewOpen, bool stepArmed, GridV
         {ViewsStepKind::FrameClosesGrid, walked && (grids.icon || grids.table) ? 1u : 0u},
         {ViewsStepKind::ChooseOutputStatus, walked ? 3 * inView : 0u},
         {ViewsStepKind::ChooseSecondOutputStatus, walked ? 2 * inView : 0u},
-        {ViewsStepKind::TypeSensor2Bias, walked && (grids.icon || step.place == ViewsStepPlace::Now) ? 3u : 0u}});
+        {ViewsStepKind::TypeSensor2Bias, walked && (grids.icon || step.place == ViewsStepPlace::Now) ? 3u : 0u},
+        // The third walk's own, after all others: a table that leaves them out draws as before.
+        {ViewsStepKind::ChooseOnPage, grids.pages ? 6 * inView : 0u},
+        {ViewsStepKind::TypeInTableGroup, grids.pages && (grids.table || step.place == ViewsStepPlace::Now) ? 3u : 0u},
+        {ViewsStepKind::TypeInIconPage, grids.pages && (grids.icon || step.place == ViewsStepPlace::Now) ? 2u : 0u}});
     step.answer = random.Weighted(std::vector<std::pair<Answer, unsigned>>{
         {Answer::Yes, 3}, {Answer::No, 1}, {Answer::Cancel, step.kind == ViewsStepKind::FrameCloses ? 0u : 1u}});
     step.pick = random.Below(12);
@@ -47,7 +51,8 @@ ViewsStep DrawViewsStep(WalkRandom& random, bool viewOpen, bool stepArmed, GridV
             {ViewsStepKind::ChooseChannel, 2},
             {ViewsStepKind::ChooseMode, 1},
             {ViewsStepKind::ChooseOutputStatus, 2},
-            {ViewsStepKind::ChooseSecondOutputStatus, 1}});
+            {ViewsStepKind::ChooseSecondOutputStatus, 1},
+            {ViewsStepKind::ChooseOnPage, grids.pages ? 3u : 0u}});
     return step;
 }
 
@@ -127,6 +132,15 @@ std::string Describe(const ViewsStep& step)
         break;
     case ViewsStepKind::TypeSensor2Bias:
         text = "type sensor 2's bias into the IconView";
+        break;
+    case ViewsStepKind::ChooseOnPage:
+        text = "choose or type on another page";
+        break;
+    case ViewsStepKind::TypeInTableGroup:
+        text = "type into another group of the TableView";
+        break;
+    case ViewsStepKind::TypeInIconPage:
+        text = "type into the IconView's first or last page";
         break;
     case ViewsStepKind::KeyOnAnUnusableCancel:
         text = step.pick % 3 == 0   ? "Escape, Cancel hidden by the frame"

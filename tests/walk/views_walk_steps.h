@@ -5,7 +5,8 @@
 // TableView, a parameter document brought by SetParameters, the language switched, the view
 // closed), each made at once or inside the DTM's next callback of a kind, while the dispatching
 // frame's loop runs. The second walk also chooses on a page of two rows and types sensor 2's
-// bias, and arms the user's next choice inside the frame's close.
+// bias, and arms the user's next choice inside the frame's close; the third also chooses and
+// types on more pages of the Parametrization view, the TableView and the IconView.
 #pragma once
 
 #include <optional>
@@ -37,6 +38,10 @@ enum class ViewsStepKind {
     ChooseOutputStatus,        // the first AI block's output status on the page of the outputs (MAN only)
     ChooseSecondOutputStatus,  // the second AI block's, on the same page (its block kept in MAN)
     TypeSensor2Bias,           // sensor 2's bias on the IconView's "Sensor2" page (opened first)
+    // The third walk's own:
+    ChooseOnPage,      // a row of more pages of the Parametrization view, by pick (its page shown first)
+    TypeInTableGroup,  // a row of another group of the TableView, by pick (opened first)
+    TypeInIconPage,    // a row of the IconView's first or last page, by pick (opened first)
     // Fixed walks only: Escape or Enter while the view's Cancel cannot be used (hidden or
     // disabled by the frame's buttons, or laid out of a view too small), by pick.
     KeyOnAnUnusableCancel,
@@ -68,14 +73,15 @@ struct ViewsStep {
 };
 
 // What the draws go by: whether the walk takes steps in the IconView and the TableView too and
-// the second walk's other steps (a walk without them draws as it always has, so that its seeds
-// keep their steps), which grid views are open, and whether the user's last step was an OK or
-// Apply that left the view open.
+// the second walk's other steps, and whether it also takes the third walk's (a walk without
+// them draws as it always has, so that its seeds keep their steps), which grid views are open,
+// and whether the user's last step was an OK or Apply that left the view open.
 struct GridViewsOpen {
     bool walked = false;
     bool icon = false;
     bool table = false;
     bool afterStayedOpen = false;
+    bool pages = false;
 };
 
 // The next step: the view opened when none is, at most one step armed at a time.

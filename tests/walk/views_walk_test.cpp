@@ -7,7 +7,10 @@
 // two blocks' outputs on one page (editable only in MAN), switches the IconView's groups and
 // presses their buttons, and the frame closes them,
 // more often right after an OK or Apply that stayed open, with the user's next choice armed
-// inside its close; each step made at once or inside the DTM's next callback of a kind, the
+// inside its close; in the third walk the user also chooses and types on more pages of the
+// Parametrization view (its first and its last among them), in more groups of the TableView and
+// on the IconView's first and last pages; each step made at once or inside the DTM's next
+// callback of a kind, the
 // dispatching frame's loop running there. After every step no choice or entry of the user's is
 // lost in silence and every refusal holds its rules (views_walk_world.h); at the end the frame
 // closes the views, answered Yes, and the DTM holds what they still showed.
@@ -46,6 +49,29 @@ protected:
 };
 
 TEST_P(EntriesWalk, LosesNoEntryInSilence)
+{
+    Take(ViewsStep{ViewsStepKind::OpenView});
+    while (log_->Steps() < kStepsPerWalk && !::testing::Test::HasFailure()) {
+        Take(DrawViewsStep(*random_, ViewShown(), StepArmed(), GridViews()));
+        CheckChoices();
+    }
+    End();
+}
+
+// The third walk: the second walk's world and steps, and rows of more pages, among them the
+// Parametrization view's first page and its last, a page of sensor 2 that the measurement type
+// 220 takes away, groups of the TableView the other walks do not type in, and the IconView's
+// first page and its last (views_walk_pages.cpp).
+class PagesWalk : public EntriesWalk {
+protected:
+    void SetUp() override
+    {
+        pages_ = true;
+        EntriesWalk::SetUp();
+    }
+};
+
+TEST_P(PagesWalk, LosesNoEditOnAnyPage)
 {
     Take(ViewsStep{ViewsStepKind::OpenView});
     while (log_->Steps() < kStepsPerWalk && !::testing::Test::HasFailure()) {
@@ -251,14 +277,24 @@ INSTANTIATE_TEST_SUITE_P(Fixed, FixedEntriesWalk, ::testing::Values(0u), SeedNam
 // write of MAN makes the channel read-only: the close finds nothing left to ask about, and the
 // channel's choice went out of reach with the view. On the way a refill refuses a waiting choice
 // its new list still offers unless it keeps it. In 75 an OK that stays open and a Close answered
-// Cancel each leave no close in progress: the frame's close after them asks.
-INSTANTIATE_TEST_SUITE_P(Seeds, ViewsWalk, ::testing::ValuesIn(WalkSeeds({722, 75})), SeedName);
+// Cancel each leave no close in progress: the frame's close after them asks. In 37 the channel
+// "Sensor 2 Value" is refused as the TableView's 220 takes it from the list, a Close answered Yes
+// stops on it, and it stays shown refused when the page is switched, which checks the row again.
+INSTANTIATE_TEST_SUITE_P(Seeds, ViewsWalk, ::testing::ValuesIn(WalkSeeds({722, 75, 37})), SeedName);
 // CI's seeds of the second walk. In 7 the frame lets the IconView go over a page that holds a
 // refused entry beside a valid one, which its store stores. In 27 a refused entry keeps the
 // IconView's Close from closing over it, a text the row cannot read among them. In 119 an entry
 // another store took out of reach stops the command that comes to it, and a choice the command's
 // own write made read-only is shown refused.
 INSTANTIATE_TEST_SUITE_P(Seeds, EntriesWalk, ::testing::ValuesIn(WalkSeeds({7, 27, 119})), SeedName);
+// CI's seeds of the third walk. In 779 the first page's simulation switch is chosen, and later
+// the last page's tag typed, each on the only page the view holds changed when the frame's close
+// asks and stores it; the TableView takes a refused text for the first block's limit hysteresis
+// and an installation date, given up with it by the frame's close. In 994 the first page's
+// quality of the simulation is chosen and the last page's tag typed, and the TableView's OK stores
+// the limit hysteresis, the installation date and the second block's filter time, typed in three
+// groups one after another, two of them not shown.
+INSTANTIATE_TEST_SUITE_P(Seeds, PagesWalk, ::testing::ValuesIn(WalkSeeds({779, 994})), SeedName);
 
 }  // namespace
 }  // namespace k7140::test

@@ -1,11 +1,13 @@
 #include "walk/views_walk_world.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "interfaces/IHostButtons.h"
 #include "lib/ui_driver.h"
 #include "lib/window_render.h"
 #include "platform/automation/code_page.h"
+#include "platform/com/com_init.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/window.h"
@@ -62,13 +64,22 @@ void ViewsWalk::SetUp()
     Log()->onCall = [this](const frame::RecordedCall& call) {
         // The user's step armed for the frame's close, once it has asked: at the first write
         // of the store that lets the view go (the frame hears of it by the DTM's save request
-        // or audit event), so that it runs inside that store.
-        if (insideTheStore_ && (call.method == "SaveRequest" || call.method == "OnAuditTrailEvent")) {
+        // or audit event of a parameter), so that it runs inside that store. A store that
+        // writes nothing has no such place: the function event of the view's unregistering
+        // comes after the store, as the view goes.
+        const bool parameterEvent = call.method == "OnAuditTrailEvent" &&
+                                    call.text.find(u"AuditTrailVariableEvent") != std::u16string::npos;
+        if (insideTheStore_ && (call.method == "SaveRequest" || parameterEvent)) {
             const bool wasInTheStore = std::exchange(inTheClosesStore_, true);
             RunInside(*std::exchange(insideTheStore_, std::nullopt));
             inTheClosesStore_ = wasInTheStore;
             return;
         }
+        // The view's upload stores what it reads from the device in the data set, also over what
+        // a grid view stored there meanwhile (the frame's close of the IconView inside the
+        // view's opening): that store is the user's word, noted as the DTM asks to save it.
+        if (uploading_ && call.method == "SaveRequest" && call.thread == Log()->FrameThread())
+            NoteStoredEntries();
         if (call.method != "UserDialog")
             return;
         // The answer the question is asked for; a step armed inside the question runs before it
@@ -86,6 +97,11 @@ void ViewsWalk::SetUp()
         insideTheStore_ = std::exchange(insideTheClose_, std::nullopt);
         armedAt_ = log_->Steps();
     };
+    // After the frame's loop at a save request (and its count of the points of its own work).
+    Frame().atCall = [this](std::string_view method) {
+        if (method == "SaveRequest")
+            RunArmedAtTheUsersSaveRequest();
+    };
     for (const auto& [id, value] : {std::pair{kTargetMode, kOutOfService}, std::pair{kMeasurementType, kAverage}}) {
         VARIANT_BOOL done = VARIANT_FALSE;
         ASSERT_EQ(access_->ApplyParameterValue(ScopedVariant(id).Get(), ScopedVariant(value).Get(), &done), S_OK);
@@ -96,6 +112,7 @@ void ViewsWalk::SetUp()
 void ViewsWalk::TearDown()
 {
     Log()->onCall = nullptr;
+    Frame().atCall = nullptr;
     ViewsUnderADispatchingFrame::TearDown();
 }
 
@@ -140,7 +157,7 @@ void ViewsWalk::Take(const ViewsStep& step)
         insideTheQuestion_ = step;
     } else {
         armedAt_ = log_->Steps();
-        During(CallbackOf(step.place), 1, [this, step] { RunInside(step); });
+        Arm(step);
     }
     Settle();
     FinishStep(asked);
@@ -168,9 +185,38 @@ void ViewsWalk::FinishStep(std::size_t asked)
     LearnFromClose();
 }
 
+void ViewsWalk::Arm(const ViewsStep& step)
+{
+    armed_ = step;
+    const unsigned generation = ++armedGeneration_;
+    During(CallbackOf(step.place), 1, [this, generation] { RunArmed(generation); });
+}
+
+void ViewsWalk::RunArmed(unsigned generation)
+{
+    // Run already at a save request the frame counted as no point of its own (below).
+    if (generation != armedGeneration_ || !armed_)
+        return;
+    RunInside(*std::exchange(armed_, std::nullopt));
+}
+
+void ViewsWalk::RunArmedAtTheUsersSaveRequest()
+{
+    // The frame counts the callbacks of its own thread's work as points, not those made while
+    // it serves another thread's call: a cyclic read the worker queued before the user's click
+    // is served first, and its loop carries the click out inside it. The save request of that
+    // command is still the one the step waits for, whichever call the loop ran it in.
+    DWORD caller = 0;
+    if (!armed_ || armed_->place != ViewsStepPlace::InsideSaveRequest || userInput_ == 0 ||
+        std::this_thread::get_id() != Log()->FrameThread() || CoGetCallerTID(&caller) != S_OK)
+        return;
+    ++armedGeneration_;
+    RunInside(*std::exchange(armed_, std::nullopt));
+}
+
 bool ViewsWalk::StepArmed() const
 {
-    return (!DuringDone() || insideTheStore_) && log_->Steps() < armedAt_ + kStepsArmed;
+    return (armed_ || insideTheStore_) && log_->Steps() < armedAt_ + kStepsArmed;
 }
 
 void ViewsWalk::End()
@@ -232,6 +278,15 @@ void ViewsWalk::Act(const ViewsStep& step)
         return;
     case ViewsStepKind::ChooseSecondOutputStatus:
         Choose(kSecondOutputStatusRow, step.pick);
+        return;
+    case ViewsStepKind::ChooseOnPage:
+        ChooseOnPage(step.pick);
+        return;
+    case ViewsStepKind::TypeInTableGroup:
+        TypeInOtherGroup(true, step.pick);
+        return;
+    case ViewsStepKind::TypeInIconPage:
+        TypeInOtherGroup(false, step.pick);
         return;
     case ViewsStepKind::SwitchPage:
         SwitchPage(step.pick);
@@ -314,9 +369,11 @@ void ViewsWalk::OpenView()
         return;
     }
     const std::size_t progress = Log()->CallsOf("OnProgress").size();
+    const bool wasUploading = std::exchange(uploading_, true);
     const frame::OpeningReport opened =
         Host().Open(configured_->Dtm(), frame::UserInterfaceHost::FunctionCall(kOnlineParameterize));
     if (opened.hr != S_OK || Host().Open().empty()) {
+        uploading_ = wasUploading;
         log_->Note("not opened: " + frame::HresultText(opened.hr));
         return;
     }
@@ -327,9 +384,10 @@ void ViewsWalk::OpenView()
         const auto reports = Log()->CallsOf("OnProgress");
         return reports.size() > progress && reports.back().text.empty();
     })) << "the view's upload never ended";
+    uploading_ = wasUploading;
 }
 
-HWND ViewsWalk::RowCombo(const WalkRow& row)
+HWND ViewsWalk::RowControl(const WalkRow& row)
 {
     HWND window = ViewWindow();
     if (window == nullptr)
@@ -338,18 +396,35 @@ HWND ViewsWalk::RowCombo(const WalkRow& row)
         // Inside the DTM's call a page shown now waits for reads that come when the call has
         // returned, so the user only chooses in a row already shown: waiting made the step
         // depend on the worker's timing, and cost the whole deadline when the page never came.
-        HWND combo = frame::UiDriver(window).Find(row.combo);
-        return combo != nullptr && IsWindowVisible(combo) ? combo : nullptr;
+        HWND control = frame::UiDriver(window).Find(row.control);
+        return control != nullptr && IsWindowVisible(control) ? control : nullptr;
     }
-    if (!PumpUntil([&] { return frame::SelectPath(GetDlgItem(window, kPageTreeId), row.page); }))
+    if (PageGone(row)) {
+        log_->Note("its page is not in the view: the measurement type leaves sensor 2 unused");
+        return nullptr;
+    }
+    HWND tree = GetDlgItem(window, kPageTreeId);
+    if (!PumpUntil([&] { return frame::SelectPath(tree, row.page); }))
         return nullptr;
     DispatchPending();
-    HWND combo = nullptr;
+    // The page shows its rows once they are read. A store made meanwhile (a step armed for the
+    // page's reads) may build the view's tree anew, which shows another page: then the row's
+    // control stays hidden, and the user does not reach it.
+    HWND control = nullptr;
     PumpUntil([&] {
-        combo = frame::UiDriver(window).Find(row.combo);
-        return combo != nullptr && IsWindowVisible(combo);
+        control = frame::UiDriver(window).Find(row.control);
+        return (control != nullptr && IsWindowVisible(control)) || SelectedPage(tree) != row.page;
     });
-    return combo;
+    return control != nullptr && IsWindowVisible(control) ? control : nullptr;
+}
+
+std::u16string ViewsWalk::SelectedPage(HWND tree)
+{
+    const LRESULT selected = SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0);
+    for (const frame::TreeEntry& entry : frame::TreeOf(tree))
+        if (reinterpret_cast<LRESULT>(entry.item) == selected)
+            return entry.path;
+    return u"";
 }
 
 std::u16string ComboText(HWND combo, LRESULT index)
@@ -362,6 +437,19 @@ std::u16string ComboText(HWND combo, LRESULT index)
 }
 
 std::u16string ShownIn(HWND combo) { return ComboText(combo, SendMessageW(combo, CB_GETCURSEL, 0, 0)); }
+
+std::u16string WithoutTrailingSpaces(std::u16string text)
+{
+    text.erase(text.find_last_not_of(u' ') + 1);
+    return text;
+}
+
+std::u16string FieldText(HWND field)
+{
+    char16_t text[128] = {};
+    GetWindowTextW(field, reinterpret_cast<LPWSTR>(text), 128);
+    return WithoutTrailingSpaces(text);
+}
 
 std::optional<LONG> ValueOfItem(std::u16string_view text)
 {
@@ -386,14 +474,30 @@ std::optional<LONG> ViewsWalk::ItemValue(const WalkRow& row, HWND combo, LRESULT
     return value;
 }
 
-std::optional<LONG> ViewsWalk::ShownValue(const UserChoice& choice)
+bool ViewsWalk::ShowsTheChoice(const UserChoice& choice)
 {
-    return ItemValue(*choice.row, choice.combo, SendMessageW(choice.combo, CB_GETCURSEL, 0, 0));
+    if (!choice.row->texts.empty())
+        return ShownText(choice) == choice.text;
+    return ItemValue(*choice.row, choice.control, SendMessageW(choice.control, CB_GETCURSEL, 0, 0)) == choice.value;
+}
+
+std::u16string ViewsWalk::ShownText(const UserChoice& choice)
+{
+    return choice.row->texts.empty() ? ShownIn(choice.control) : FieldText(choice.control);
+}
+
+bool ViewsWalk::Stored(const UserChoice& choice)
+{
+    return WithoutTrailingSpaces(ValueText(choice.row->id)) == choice.held;
 }
 
 void ViewsWalk::Choose(const WalkRow& row, unsigned pick)
 {
-    HWND combo = RowCombo(row);
+    if (!row.texts.empty()) {
+        TypeInField(row, pick);
+        return;
+    }
+    HWND combo = RowControl(row);
     if (combo == nullptr || !IsWindowEnabled(combo)) {
         log_->Note(combo == nullptr ? "the row is not shown" : "the row is read-only");
         return;
@@ -419,8 +523,36 @@ void ViewsWalk::Choose(const WalkRow& row, unsigned pick)
         log_->Note("\"" + Narrow(item) + "\" not chosen: the box shows \"" + Narrow(ShownIn(combo)) + "\"");
         return;
     }
-    choices_[row.combo] = UserChoice{&row, item, values[at], combo, log_->Steps(), views_, std::nullopt};
+    const std::string held = std::to_string(values[at]);
+    choices_[row.control] = UserChoice{&row,    item,          values[at], std::u16string(held.begin(), held.end()),
+                                       combo,   log_->Steps(), views_,     std::nullopt};
     log_->Note("chose \"" + Narrow(item) + "\" for " + std::to_string(row.id) + " over \"" + Narrow(shown) + "\"");
+}
+
+void ViewsWalk::TypeInField(const WalkRow& row, unsigned pick)
+{
+    HWND field = RowControl(row);
+    if (field == nullptr || !IsWindowEnabled(field) || (GetWindowLongW(field, GWL_STYLE) & ES_READONLY) != 0) {
+        log_->Note(field == nullptr ? "the row is not shown" : "the row is read-only");
+        return;
+    }
+    const std::u16string shown = FieldText(field);
+    std::vector<std::u16string> texts;
+    for (const char16_t* text : row.texts)
+        if (text != shown)
+            texts.emplace_back(text);
+    const std::u16string text = texts[pick % texts.size()];
+    // The user selects what the field shows and types over it.
+    SetFocus(field);
+    SendMessageW(field, EM_SETSEL, 0, -1);
+    User().Type(text);
+    DispatchPending();
+    if (FieldText(field) != text) {
+        log_->Note("\"" + Narrow(text) + "\" not typed: the field shows \"" + Narrow(FieldText(field)) + "\"");
+        return;
+    }
+    choices_[row.control] = UserChoice{&row, text, 0, text, field, log_->Steps(), views_, std::nullopt};
+    log_->Note("typed \"" + Narrow(text) + "\" for " + std::to_string(row.id) + " over \"" + Narrow(shown) + "\"");
 }
 
 void ViewsWalk::SwitchPage(unsigned pick)
@@ -459,6 +591,7 @@ void ViewsWalk::Press(int button, Answer answer)
     }
     if (button == kViewCancelId)
         answering_ = answer;
+    const UserInput input(*this);
     frame::UiDriver(window).Click(pressed);
     DispatchPending();
 }
@@ -476,6 +609,7 @@ void ViewsWalk::KeyOnAnUnusableCancel(unsigned pick)
     }
     HWND cancel = GetDlgItem(window, kViewCancelId);
     HWND tree = GetDlgItem(window, kPageTreeId);
+    const UserInput input(*this);
     switch (pick % 3) {
     case 0:
         buttons->ShowButton(1, FALSE);
@@ -681,8 +815,7 @@ void ViewsWalk::SwitchLanguage()
 void ViewsWalk::NoteStoredChoices()
 {
     for (auto it = choices_.begin(); it != choices_.end();) {
-        const std::string value = std::to_string(it->second.value);
-        if (ValueText(it->second.row->id) != std::u16string(value.begin(), value.end())) {
+        if (!Stored(it->second)) {
             ++it;
             continue;
         }

@@ -14,7 +14,14 @@
 // that the page can hold a refused choice and a valid one. In the IconView and the TableView the
 // block's filter time and characterization type, and in the second walk sensor 2's bias on the
 // IconView's "Sensor2" page, which the measurement type 220 takes out of reach (the TableView shows
-// no row of sensor 2).
+// no row of sensor 2). The third walk chooses and types on more pages: in the Parametrization
+// view the first page's simulation switch and quality of the first AI block (940, 939), the
+// method of sensor 2's calibration (532, on a page the measurement type 220 takes away), and the
+// last page's tag of the second AI block (959, a text field); in the TableView the first block's
+// limit hysteresis (893, its output limits' group), the second block's filter time (1002, the
+// second block's group) and the device's installation date (372, a text of 16), which the
+// IconView shows on its last page ("Analog Input 2") and its first ("Device"). The online view's
+// upload reads the installation date from the device, over what the IconView stored offline.
 #pragma once
 
 #include <functional>
@@ -31,13 +38,15 @@
 
 namespace k7140::test {
 
-// A row of the Parametrization view the user chooses in. Its items are taken by their texts,
-// in English or German, or, for a row whose list is long, among a few values the list holds.
+// A row of the Parametrization view the user chooses or types in. Its items are taken by their
+// texts, in English or German, or, for a row whose list is long, among a few values the list
+// holds; a text field's texts are typed.
 struct WalkRow {
     ULONG id;
     const char16_t* page;
-    int combo;
+    int control;               // a combo box, or a text field when texts are given
     std::vector<LONG> values;  // empty: the items the walk knows by text
+    std::vector<const char16_t*> texts = {};
 };
 
 // Where a followed row stands: in reach (editable and available), out of reach (read-only or
@@ -51,12 +60,13 @@ struct Refusal {
     bool inReach = false;
 };
 
-// The user's last choice in a row of the Parametrization view.
+// The user's last choice in a row of the Parametrization view, or text typed in a field.
 struct UserChoice {
     const WalkRow* row = nullptr;
     std::u16string text;
-    LONG value = 0;
-    HWND combo = nullptr;
+    LONG value = 0;       // a choice's
+    std::u16string held;  // what the DTM holds once it is stored
+    HWND control = nullptr;
     std::size_t step = 0;  // the step that made it
     unsigned view = 0;     // the view it was made in, counted from 1
     std::optional<Refusal> refused;
@@ -97,6 +107,9 @@ struct StepRecord {
 // The item of a combo box, and the one it shows; empty when none.
 std::u16string ComboText(HWND combo, LRESULT index);
 std::u16string ShownIn(HWND combo);
+// What a text field shows, and a text, without the spaces a fixed-length text is padded with.
+std::u16string FieldText(HWND field);
+std::u16string WithoutTrailingSpaces(std::u16string text);
 // The value of a choice's text, in English or German; none for an item the walk does not choose.
 std::optional<LONG> ValueOfItem(std::u16string_view text);
 
@@ -133,6 +146,8 @@ protected:
 
     std::optional<StepLog> log_;
     std::optional<WalkRandom> random_;
+    // The third walk: its steps on more pages are drawn.
+    bool pages_ = false;
 
 private:
     // A step's log line and record begun; what follows it learnt once it settled.
@@ -140,9 +155,30 @@ private:
     void FinishStep(std::size_t asked);
     // A user's step armed before, made inside the DTM's call.
     void RunInside(const ViewsStep& step);
+    // The step armed for the DTM's next send to its worker or save request: at the frame's next
+    // point of that kind, or at a save request of the user's own command that the frame's loop
+    // carried out inside another thread's call it served (no point of the frame's own).
+    void Arm(const ViewsStep& step);
+    void RunArmed(unsigned generation);
+    void RunArmedAtTheUsersSaveRequest();
+    // While the user's click or keys are carried out.
+    struct UserInput {
+        explicit UserInput(ViewsWalk& walk) : walk_(walk) { ++walk_.userInput_; }
+        ~UserInput() { --walk_.userInput_; }
+        UserInput(const UserInput&) = delete;
+        UserInput& operator=(const UserInput&) = delete;
+        ViewsWalk& walk_;
+    };
     void Act(const ViewsStep& step);
     void OpenView();
     void Choose(const WalkRow& row, unsigned pick);
+    void TypeInField(const WalkRow& row, unsigned pick);
+    // The third walk's: a row of more pages of the Parametrization view, and of another group
+    // of the TableView or page of the IconView, by pick.
+    void ChooseOnPage(unsigned pick);
+    void TypeInOtherGroup(bool table, unsigned pick);
+    // The row's page is one the DTM's state leaves out of the view.
+    bool PageGone(const WalkRow& row);
     void SwitchPage(unsigned pick);
     void Press(int button, Answer answer);
     void KeyOnAnUnusableCancel(unsigned pick);
@@ -169,6 +205,8 @@ private:
     // The grid that shows the row in the open view, after the view was opened at once when
     // none is; null when the row is not shown.
     HWND GridRow(bool table);
+    // The same for a row of the IconView's page of the title, or of any group of the TableView.
+    HWND GridRowOf(bool table, const char* name, const char* label, std::u16string_view tab);
     // The IconView's grid of the tab of the title in the group, shown; null when there is none.
     HWND IconViewTab(int group, std::u16string_view title);
     void NoteStoredEntries();
@@ -212,13 +250,18 @@ private:
     void CheckStayedOpenForAReason();
 
     HWND ViewWindow();
-    // The row's page shown, and its combo box.
-    HWND RowCombo(const WalkRow& row);
+    // The row's page shown, and its combo box or text field; null when it is not shown.
+    HWND RowControl(const WalkRow& row);
+    static std::u16string SelectedPage(HWND tree);
     // The value of a row's item the walk chooses; none for another item.
     static std::optional<LONG> ItemValue(const WalkRow& row, HWND combo, LRESULT index);
-    static std::optional<LONG> ShownValue(const UserChoice& choice);
+    // Whether the row shows the choice (or the text typed), what it shows, and whether the DTM
+    // holds the choice.
+    static bool ShowsTheChoice(const UserChoice& choice);
+    static std::u16string ShownText(const UserChoice& choice);
+    bool Stored(const UserChoice& choice);
 
-    // The choices by the combo box's id (one view at a time); the entries by view and parameter.
+    // The choices by the control's id (one view at a time); the entries by view and parameter.
     std::map<int, UserChoice> choices_;
     std::map<std::pair<std::u16string, ULONG>, GridEntry> entries_;
     std::u16string iconId_;
@@ -236,9 +279,15 @@ private:
     // inside the store of that close.
     std::optional<ViewsStep> insideTheClose_;
     std::optional<ViewsStep> insideTheStore_;
+    // A step armed for the DTM's next send or save request, until it runs or another takes its
+    // place (a newer generation).
+    std::optional<ViewsStep> armed_;
+    unsigned armedGeneration_ = 0;
+    int userInput_ = 0;
     // A step armed inside the DTM's next question to the user, before it is answered.
     std::optional<ViewsStep> insideTheQuestion_;
-    bool nested_ = false;  // a step runs inside the DTM's callback
+    bool nested_ = false;     // a step runs inside the DTM's callback
+    bool uploading_ = false;  // the view the walk opens reads the device
     HWND closingWindow_ = nullptr;   // the view's window, taken as the frame closes it
     bool inTheClosesStore_ = false;  // the user's step armed for the close runs inside its store
     unsigned views_ = 0;
