@@ -91,6 +91,8 @@ void ReentrantFrame::Enter(Callback kind)
     if (leaveServedCallsOut_ && (answers_ > 0 || CoGetCallerTID(&caller) == S_OK)) {
         if (mode_ != FrameMode::Plain)
             DispatchPendingMessages();
+        if (atLeftOut)
+            atLeftOut(kind);
         return;
     }
     const unsigned ordinal = ++counts_[static_cast<unsigned>(kind)];

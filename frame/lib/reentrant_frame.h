@@ -91,6 +91,10 @@ public:
     // of an answer a channel delivers when the bus gives it (a cyclic read's among them): it
     // comes into whatever wait of the frame's thread is running then.
     void LeaveServedCallsOut() { leaveServedCallsOut_ = true; }
+    // Runs at each callback and send left out as a point, on the frame's thread, after the
+    // dispatching: a test's step at a callback of its own command that the loop carried out
+    // inside another thread's call it served.
+    std::function<void(Callback kind)> atLeftOut;
     // Around a channel's delivery of an answer it had scheduled, on the thread it delivers on.
     void BeginAnswer();
     void EndAnswer();

@@ -65,6 +65,7 @@ protected:
     }
     void Click(HWND button)
     {
+        const UserInput input(*this);
         User().Click(button);
         DispatchPending();
     }
@@ -691,10 +692,14 @@ TEST_F(WaitingChoices, TheFramesCloseOfTheIconViewStoresWhatIsTypedMeanwhileOnAP
             else
                 frame::TypeIntoGrid(grid, "func1_PV_FTIME", "Filter Time Const", c.typedDuring);
         });
-        if (c.userCloses)
+        if (c.userCloses) {
             Click(ViewControl(kIconViewCloseId));
-        else
+        } else {
+            // The frame's close, posted to its loop, is carried out as the user's click is.
+            const UserInput input(*this);
             frameCloses();
+            DispatchPending();
+        }
         EXPECT_TRUE(PumpUntil([&] { return !ViewOpen(); })) << "the frame's close left the view open";
         ASSERT_TRUE(DuringDone());
         EXPECT_EQ(ValueText(kFilterTime), c.typedDuring != nullptr ? c.typedDuring : c.typedBefore);

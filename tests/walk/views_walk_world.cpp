@@ -1,13 +1,11 @@
 #include "walk/views_walk_world.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "interfaces/IHostButtons.h"
 #include "lib/ui_driver.h"
 #include "lib/window_render.h"
 #include "platform/automation/code_page.h"
-#include "platform/com/com_init.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/window.h"
@@ -97,11 +95,6 @@ void ViewsWalk::SetUp()
         insideTheStore_ = std::exchange(insideTheClose_, std::nullopt);
         armedAt_ = log_->Steps();
     };
-    // After the frame's loop at a save request (and its count of the points of its own work).
-    Frame().atCall = [this](std::string_view method) {
-        if (method == "SaveRequest")
-            RunArmedAtTheUsersSaveRequest();
-    };
     for (const auto& [id, value] : {std::pair{kTargetMode, kOutOfService}, std::pair{kMeasurementType, kAverage}}) {
         VARIANT_BOOL done = VARIANT_FALSE;
         ASSERT_EQ(access_->ApplyParameterValue(ScopedVariant(id).Get(), ScopedVariant(value).Get(), &done), S_OK);
@@ -112,7 +105,6 @@ void ViewsWalk::SetUp()
 void ViewsWalk::TearDown()
 {
     Log()->onCall = nullptr;
-    Frame().atCall = nullptr;
     ViewsUnderADispatchingFrame::TearDown();
 }
 
@@ -188,30 +180,7 @@ void ViewsWalk::FinishStep(std::size_t asked)
 void ViewsWalk::Arm(const ViewsStep& step)
 {
     armed_ = step;
-    const unsigned generation = ++armedGeneration_;
-    During(CallbackOf(step.place), 1, [this, generation] { RunArmed(generation); });
-}
-
-void ViewsWalk::RunArmed(unsigned generation)
-{
-    // Run already at a save request the frame counted as no point of its own (below).
-    if (generation != armedGeneration_ || !armed_)
-        return;
-    RunInside(*std::exchange(armed_, std::nullopt));
-}
-
-void ViewsWalk::RunArmedAtTheUsersSaveRequest()
-{
-    // The frame counts the callbacks of its own thread's work as points, not those made while
-    // it serves another thread's call: a cyclic read the worker queued before the user's click
-    // is served first, and its loop carries the click out inside it. The save request of that
-    // command is still the one the step waits for, whichever call the loop ran it in.
-    DWORD caller = 0;
-    if (!armed_ || armed_->place != ViewsStepPlace::InsideSaveRequest || userInput_ == 0 ||
-        std::this_thread::get_id() != Log()->FrameThread() || CoGetCallerTID(&caller) != S_OK)
-        return;
-    ++armedGeneration_;
-    RunInside(*std::exchange(armed_, std::nullopt));
+    During(CallbackOf(step.place), 1, [this] { RunInside(*std::exchange(armed_, std::nullopt)); });
 }
 
 bool ViewsWalk::StepArmed() const

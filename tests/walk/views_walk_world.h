@@ -157,18 +157,8 @@ private:
     void RunInside(const ViewsStep& step);
     // The step armed for the DTM's next send to its worker or save request: at the frame's next
     // point of that kind, or at a save request of the user's own command that the frame's loop
-    // carried out inside another thread's call it served (no point of the frame's own).
+    // carried out inside another thread's call it served (the harness's UserInput).
     void Arm(const ViewsStep& step);
-    void RunArmed(unsigned generation);
-    void RunArmedAtTheUsersSaveRequest();
-    // While the user's click or keys are carried out.
-    struct UserInput {
-        explicit UserInput(ViewsWalk& walk) : walk_(walk) { ++walk_.userInput_; }
-        ~UserInput() { --walk_.userInput_; }
-        UserInput(const UserInput&) = delete;
-        UserInput& operator=(const UserInput&) = delete;
-        ViewsWalk& walk_;
-    };
     void Act(const ViewsStep& step);
     void OpenView();
     void Choose(const WalkRow& row, unsigned pick);
@@ -280,10 +270,8 @@ private:
     std::optional<ViewsStep> insideTheClose_;
     std::optional<ViewsStep> insideTheStore_;
     // A step armed for the DTM's next send or save request, until it runs or another takes its
-    // place (a newer generation).
+    // place.
     std::optional<ViewsStep> armed_;
-    unsigned armedGeneration_ = 0;
-    int userInput_ = 0;
     // A step armed inside the DTM's next question to the user, before it is answered.
     std::optional<ViewsStep> insideTheQuestion_;
     bool nested_ = false;     // a step runs inside the DTM's callback
