@@ -3,7 +3,8 @@
 // device. On the first and the last page, every answer to the question, at the user's Close and
 // at the frame's close. The pages are listed by their place in the view's page list; a page left
 // out says why, so that a page which stops taking edits fails here rather than leaving the
-// table unseen.
+// table unseen. On the first page the user also changes another row and puts it back before
+// the close: the page still holds the entry.
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +36,9 @@ struct ParametrizationPage {
     std::vector<std::pair<ULONG, LONG>> state = {};
     Stored stored = Stored::Device;
     const char* leftOut = nullptr;
+    // Another row's combo box on the page, changed after the entry and put back: the page still
+    // holds the entry.
+    int putBack = 0;
 };
 
 constexpr ULONG kFirstBlockMode = 850;
@@ -59,9 +63,10 @@ const std::vector<ParametrizationPage>& Pages()
 {
     static const std::vector<ParametrizationPage> pages = {
         {0, "Page_simulation_input_1", u"Device\\Simulation\\Simulation AI1 (Measured Value)", 936, 4007, Entry::Type,
-         {u"12.5", u"7.5"}},
-        {1, "Page_simulation_output_1", u"Device\\Simulation\\Simulation AI1 (Output)", kFirstBlockMode, 4019,
-         Entry::Choose, {u"128", u"8"}},
+         {u"12.5", u"7.5"}, {}, Stored::Device, nullptr, 4011},
+        // The first block's output, as the second block's below (its target mode is page 8's).
+        {1, "Page_simulation_output_1", u"Device\\Simulation\\Simulation AI1 (Output)", 868, 4027, Entry::Type,
+         {u"42.5", u"17.5"}, {{kFirstBlockMode, kManual}}, Stored::DtmOnly},
         {2, "Page_simulation_input_2", u"Device\\Simulation\\Simulation AI2 (Measured Value)", 1058, 4039,
          Entry::Choose, {u"1", u"0"}},
         {3, "Page_simulation_output_2", u"Device\\Simulation\\Simulation AI2 (Output)", 986, 4063, Entry::Type,
@@ -180,8 +185,16 @@ protected:
                (GetWindowLongW(control, GWL_STYLE) & ES_READONLY) == 0;
     }
     // The user's entry on the page: the first of the page's values the DTM does not hold,
-    // chosen or typed; empty (with a failure) when none could be entered.
+    // chosen or typed, then the page's other row changed and put back; empty (with a failure)
+    // when none could be entered.
     static std::u16string Enter(const ParametrizationPage& page)
+    {
+        const std::u16string value = EnterValue(page);
+        if (!value.empty() && page.putBack != 0)
+            ChangeAndPutBack(page);
+        return value;
+    }
+    static std::u16string EnterValue(const ParametrizationPage& page)
     {
         ViewsOfOneDtm& world = World();
         HWND control = Control(page);
@@ -201,6 +214,25 @@ protected:
         }
         ADD_FAILURE() << page.name << ": none of its values could be entered in row " << page.id;
         return {};
+    }
+    static void ChangeAndPutBack(const ParametrizationPage& page)
+    {
+        ViewsOfOneDtm& world = World();
+        HWND combo = world.User().Find(page.putBack);
+        const LRESULT shown = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+        const std::u16string before = ItemText(combo, shown);
+        const std::u16string other = ItemText(combo, shown == 0 ? 1 : 0);
+        EXPECT_TRUE(Usable(combo) && !before.empty() && !other.empty() && world.ChooseIn(combo, other) &&
+                    world.ChooseIn(combo, before))
+            << page.name << ": control " << page.putBack << " was not changed and put back";
+    }
+    static std::u16string ItemText(HWND combo, LRESULT index)
+    {
+        char16_t text[128] = {};
+        if (index < 0 ||
+            SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text)) < 0)
+            return {};
+        return text;
     }
     // The text of a combo box's item of the value; empty when it lists none.
     static std::u16string ItemOf(HWND combo, std::u16string_view value)
