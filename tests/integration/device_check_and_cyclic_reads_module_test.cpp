@@ -158,7 +158,7 @@ TEST_F(DeviceCheckThroughTheModule, APagesCyclicReadComesWhileOnlineAndNotOnceOf
     ASSERT_TRUE(Checked());
     ASSERT_EQ(OpenReadingPage(dtm_.Get(), u"0C5A6B7D-1E2F-4A3B-9C4D-5E6F7A8B9C0D", {{kReadPrimaryValue, 2000}}, &page_),
               S_OK);
-    ASSERT_TRUE(PumpUntil([&] { return ReadsOf(kReadPrimaryValue).size() == 4; }, 30000));
+    ASSERT_TRUE(PumpUntil([&] { return ReadsOf(kReadPrimaryValue).size() == 4; }));
     // The page was told to show the primary value (417) again after each read.
     ComPtr<IDtmActiveXControl> control;
     ASSERT_EQ(page_.As(&control), S_OK);
