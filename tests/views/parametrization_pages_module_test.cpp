@@ -160,8 +160,9 @@ protected:
         std::vector<std::pair<ULONG, LONG>> state = page.state;
         state.emplace_back(kWriteLocking, kUnlocked);
         for (const auto& [id, value] : state)
-            if (world.ValueText(id) != Text(value))
+            if (world.ValueText(id) != Text(value)) {
                 EXPECT_TRUE(world.Put(id, value)) << page.name << ": " << id << " = " << value << " not given";
+            }
         if (!world.ViewOpen() && !world.OpenFunction(ViewsOfOneDtm::kOnlineParameterize)) {
             ADD_FAILURE() << page.name << ": the view did not open";
             return false;
@@ -251,19 +252,22 @@ protected:
     static void ExpectStored(const ParametrizationPage& page, const std::u16string& value, const std::string& what)
     {
         ViewsOfOneDtm& world = World();
-        if (page.stored != Stored::Command)
+        if (page.stored != Stored::Command) {
             EXPECT_EQ(WideToUtf8(world.Held(page.id)), WideToUtf8(value)) << what << ": not stored in the DTM";
-        if (page.stored != Stored::DtmOnly)
+        }
+        if (page.stored != Stored::DtmOnly) {
             EXPECT_TRUE(world.DeviceHolds(page.id, value))
                 << what << ": the device does not hold " << WideToUtf8(value);
+        }
     }
     // What is left after a close that dropped the value.
     static void ExpectDropped(const ParametrizationPage& page, const std::u16string& before, const std::string& what)
     {
         ViewsOfOneDtm& world = World();
         EXPECT_EQ(WideToUtf8(world.Held(page.id)), WideToUtf8(before)) << what << ": the DTM's value changed";
-        if (page.stored != Stored::DtmOnly)
+        if (page.stored != Stored::DtmOnly) {
             EXPECT_TRUE(world.DeviceHolds(page.id, before)) << what << ": the device's value changed";
+        }
     }
 };
 
@@ -317,9 +321,10 @@ TEST_F(ParametrizationPageList, EveryPageIsWhereTheListHasIt)
         world.DispatchPending();
         EXPECT_EQ(TreeItemValue(tree, SelectedTreeItem(tree)), page.index)
             << page.name << " is not where the list has it";
-        if (page.leftOut != nullptr)
+        if (page.leftOut != nullptr) {
             EXPECT_EQ(ChangeableControls(world.ViewControl(kParametrizationPageAreaId)), "")
                 << page.name << " is left out (" << page.leftOut << "), but these controls take edits";
+        }
     }
 }
 

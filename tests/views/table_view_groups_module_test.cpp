@@ -119,9 +119,10 @@ TEST_F(TableViewGroupList, EveryGroupIsWhereTheListHasIt)
         EXPECT_EQ(TreeItemValue(tree, SelectedTreeItem(tree)), group.index)
             << "group " << group.index << " is not where the list has it";
         const std::string lines = frame::HostedControlLines(world.ViewControl(kTableGridId));
-        if (group.leftOut != nullptr)
+        if (group.leftOut != nullptr) {
             EXPECT_EQ(lines.find("editable"), std::string::npos)
                 << "group " << group.index << " is left out (" << group.leftOut << "), but shows\n" << lines;
+        }
     }
 }
 
