@@ -293,8 +293,10 @@ INSTANTIATE_TEST_SUITE_P(Seeds, EntriesWalk, ::testing::ValuesIn(WalkSeeds({7, 2
 // and an installation date, given up with it by the frame's close. In 994 the first page's
 // quality of the simulation is chosen and the last page's tag typed, and the TableView's OK stores
 // the limit hysteresis, the installation date and the second block's filter time, typed in three
-// groups one after another, two of them not shown.
-INSTANTIATE_TEST_SUITE_P(Seeds, PagesWalk, ::testing::ValuesIn(WalkSeeds({779, 994})), SeedName);
+// groups one after another, two of them not shown. In 1 the IconView's last page holds the
+// second block's filter time, stored as the view shows another group for the next entry, and
+// its first page the installation date, stored by the frame's close of the IconView.
+INSTANTIATE_TEST_SUITE_P(Seeds, PagesWalk, ::testing::ValuesIn(WalkSeeds({779, 994, 1})), SeedName);
 
 }  // namespace
 }  // namespace k7140::test

@@ -15,6 +15,10 @@ namespace k7140::test {
 namespace {
 
 constexpr LONG kOnlineParameterize = 149;
+// The wait for work that always ends (the view's upload, a view's close) ends otherwise only at
+// a hang: under the sanitizers, on two cores shared with many processes, an upload took over the
+// 20 s a wait gives by default, and the walk failed on the wait.
+constexpr DWORD kUntilAHang = 240000;
 constexpr ULONG kMeasurementType = 429;
 constexpr ULONG kTargetMode = 850;
 constexpr LONG kOutOfService = 128;
@@ -352,7 +356,7 @@ void ViewsWalk::OpenView()
     EXPECT_TRUE(PumpUntil([&] {
         const auto reports = Log()->CallsOf("OnProgress");
         return reports.size() > progress && reports.back().text.empty();
-    })) << "the view's upload never ended";
+    }, kUntilAHang)) << "the view's upload never ended";
     uploading_ = wasUploading;
 }
 
@@ -813,7 +817,7 @@ void ViewsWalk::Settle()
     if (nested_)
         return;
     DispatchPending();
-    EXPECT_TRUE(PumpUntil([&] { return Host().Closing() == 0; })) << "a view never closed";
+    EXPECT_TRUE(PumpUntil([&] { return Host().Closing() == 0; }, kUntilAHang)) << "a view never closed";
 }
 
 }  // namespace k7140::test
