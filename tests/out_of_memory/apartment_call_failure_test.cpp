@@ -6,13 +6,12 @@
 #include <atomic>
 #include <memory>
 #include <new>
-#include <thread>
 
 #include "out_of_memory/failing_allocation.h"
 #include "platform/com/apartment_internal.h"
-#include "platform/com/com_init.h"
 #include "platform/system/kernel.h"
 #include "platform/system/system.h"
+#include "support/apartment_thread.h"
 #include "support/pump_until.h"
 
 namespace {
@@ -20,44 +19,14 @@ namespace {
 namespace fa = failing_allocation;
 using com_apartment::Apartment;
 
-// A thread in an apartment of its own that dispatches its messages, and so serves the calls
-// that come in, until it is told to quit.
-class ApartmentThread {
-public:
-    ApartmentThread()
-        : thread_([this] {
-              CoInitialize(nullptr);
-              apartment_ = com_apartment::Current();
-              threadId_.store(GetCurrentThreadId());
-              MSG msg{};
-              while (GetMessage(&msg, nullptr, 0, 0) > 0)
-                  DispatchMessage(&msg);
-              CoUninitialize();
-          })
-    {
-        k7140::test::PumpUntil([this] { return threadId_.load() != 0; });
-    }
-    ~ApartmentThread()
-    {
-        PostThreadMessage(threadId_.load(), WM_QUIT, 0, 0);
-        thread_.join();
-    }
-    ApartmentThread(const ApartmentThread&) = delete;
-    ApartmentThread& operator=(const ApartmentThread&) = delete;
+using k7140::test::ApartmentThread;
 
-    const std::shared_ptr<Apartment>& Get() const { return apartment_; }
-    DWORD ThreadId() const { return threadId_.load(); }
-    std::size_t Waiting() const
-    {
-        std::lock_guard guard(platform_kernel::Lock());
-        return apartment_->incoming.size();
-    }
-
-private:
-    std::shared_ptr<Apartment> apartment_;  // written before threadId_
-    std::atomic<DWORD> threadId_{0};
-    std::thread thread_;
-};
+// How many calls the apartment has been told of and not yet taken.
+std::size_t Waiting(const std::shared_ptr<Apartment>& apartment)
+{
+    std::lock_guard guard(platform_kernel::Lock());
+    return apartment->incoming.size();
+}
 
 struct Delivery {
     const char* name;
@@ -104,7 +73,7 @@ TEST(ApartmentCallFailure, ACallThatLeavesWithAnExceptionIsNeverRun)
                 fa::StopFailing();
                 reached = fa::Failed();
                 if (threw) {
-                    ASSERT_EQ(target.Waiting(), 0u) << delivery.name << " phase " << phase << " failing at " << n;
+                    ASSERT_EQ(Waiting(target.Get()), 0u) << delivery.name << " phase " << phase << " failing at " << n;
                 }
                 if (ranAtAnswer) {
                     EXPECT_EQ(runs.load(), 1);

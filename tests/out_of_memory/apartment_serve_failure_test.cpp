@@ -6,13 +6,12 @@
 #include <atomic>
 #include <memory>
 #include <new>
-#include <thread>
 
 #include "out_of_memory/failing_allocation.h"
 #include "platform/com/apartment_internal.h"
 #include "platform/com/com_init.h"
-#include "platform/system/kernel.h"
 #include "platform/system/system.h"
+#include "support/apartment_thread.h"
 #include "support/pump_until.h"
 
 namespace {
@@ -25,44 +24,28 @@ using com_apartment::Apartment;
 class FailingTarget {
 public:
     FailingTarget()
-        : thread_([this] {
-              CoInitialize(nullptr);
-              apartment_ = com_apartment::Current();
-              threadId_.store(GetCurrentThreadId());
-              MSG msg{};
-              while (GetMessage(&msg, nullptr, 0, 0) > 0) {
-                  const bool armed = armed_.exchange(false);
-                  if (armed)
-                      fa::FailNth(1);
-                  DispatchMessage(&msg);
-                  if (armed) {
-                      fa::StopFailing();
-                      failed_.store(fa::Failed());
-                  }
-              }
-              CoUninitialize();
-          })
+        : thread_([] {},
+                  [this](const MSG& msg) {
+                      const bool armed = armed_.exchange(false);
+                      if (armed)
+                          fa::FailNth(1);
+                      DispatchMessage(&msg);
+                      if (armed) {
+                          fa::StopFailing();
+                          failed_.store(fa::Failed());
+                      }
+                  })
     {
-        k7140::test::PumpUntil([this] { return threadId_.load() != 0; });
     }
-    ~FailingTarget()
-    {
-        PostThreadMessage(threadId_.load(), WM_QUIT, 0, 0);
-        thread_.join();
-    }
-    FailingTarget(const FailingTarget&) = delete;
-    FailingTarget& operator=(const FailingTarget&) = delete;
 
-    const std::shared_ptr<Apartment>& Get() const { return apartment_; }
+    const std::shared_ptr<Apartment>& Get() const { return thread_.Get(); }
     void ArmForNextMessage() { armed_.store(true); }
     bool AllocationFailed() const { return failed_.load(); }
 
 private:
-    std::shared_ptr<Apartment> apartment_;  // written before threadId_
-    std::atomic<DWORD> threadId_{0};
     std::atomic<bool> armed_{false};
     std::atomic<bool> failed_{false};
-    std::thread thread_;
+    k7140::test::ApartmentThread thread_;  // made after the flags its messages read
 };
 
 TEST(ApartmentServeFailure, AThreadsFirstServedCallNeedsNoMemory)

@@ -105,15 +105,9 @@ const Copying kCopyings[] = {
      [](Scene& s) { return s.escaped->get_xml(s.text.Receive()); }},
 };
 
-bool SetUpLibxml()
-{
-    ComPtr<IXMLDOMDocument2> doc;
-    return SUCCEEDED(MsxmlCreateInstance(CLSID_DOMDocument, IID_PPV_ARGS(doc.GetAddressOf())));
-}
-
 TEST(DomCopyFailure, ACopyWithPartsLeftOutIsNeverAnsweredAsDone)
 {
-    ASSERT_TRUE(SetUpLibxml());
+    ASSERT_TRUE(xf::SetUpLibxml());
     const xf::XmlAllocationHooks hooks;
     for (const Copying& copying : kCopyings) {
         Scene untouched, done;

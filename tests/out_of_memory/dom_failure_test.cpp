@@ -252,16 +252,9 @@ const Change kChanges[] = {
     {"nextNode of a node list", [](Scene& s) { return s.children->nextNode(s.made.GetAddressOf()); }},
 };
 
-// libxml2 is set up (by a first document) before its hooks are wrapped.
-bool SetUpLibxml()
-{
-    ComPtr<IXMLDOMDocument2> doc;
-    return SUCCEEDED(MsxmlCreateInstance(CLSID_DOMDocument, IID_PPV_ARGS(doc.GetAddressOf())));
-}
-
 class DomFailure : public ::testing::Test {
 protected:
-    const bool libxmlSetUp_ = SetUpLibxml();
+    const bool libxmlSetUp_ = xf::SetUpLibxml();
     const xf::XmlAllocationHooks hooks_;
 };
 

@@ -6,14 +6,13 @@
 
 #include <atomic>
 #include <new>
-#include <thread>
 
 #include "out_of_memory/failing_allocation.h"
 #include "platform/com/apartment_internal.h"
 #include "platform/com/com_init.h"
 #include "platform/com/marshal.h"
 #include "platform/system/system.h"
-#include "support/pump_until.h"
+#include "support/apartment_thread.h"
 
 namespace {
 
@@ -56,29 +55,12 @@ class OwnerThread {
 public:
     OwnerThread()
         : thread_([this] {
-              CoInitialize(nullptr);
-              {
-                  IUnknown* object = new Plain;
-                  CoMarshalInterThreadInterfaceInStream(IID_IUnknown, object, &stream_);
-                  object->Release();
-              }
-              apartment_ = com_apartment::Current();
-              threadId_.store(GetCurrentThreadId());
-              MSG msg{};
-              while (GetMessage(&msg, nullptr, 0, 0) > 0)
-                  DispatchMessage(&msg);
-              CoUninitialize();
+              IUnknown* object = new Plain;
+              CoMarshalInterThreadInterfaceInStream(IID_IUnknown, object, &stream_);
+              object->Release();
           })
     {
-        k7140::test::PumpUntil([this] { return threadId_.load() != 0; });
     }
-    ~OwnerThread()
-    {
-        PostThreadMessage(threadId_.load(), WM_QUIT, 0, 0);
-        thread_.join();
-    }
-    OwnerThread(const OwnerThread&) = delete;
-    OwnerThread& operator=(const OwnerThread&) = delete;
 
     IUnknown* Take()
     {
@@ -88,13 +70,11 @@ public:
     }
     // Once the owner's thread has served everything handed to it before: calls are served in
     // the order they came.
-    void Settle() { EXPECT_EQ(com_apartment::CallIn(apartment_, [] { return S_OK; }), S_OK); }
+    void Settle() { EXPECT_EQ(com_apartment::CallIn(thread_.Get(), [] { return S_OK; }), S_OK); }
 
 private:
-    LPSTREAM stream_ = nullptr;  // written before threadId_
-    std::shared_ptr<com_apartment::Apartment> apartment_;  // written before threadId_
-    std::atomic<DWORD> threadId_{0};
-    std::thread thread_;
+    LPSTREAM stream_ = nullptr;  // written by the thread's set-up, which ends before thread_ is made
+    k7140::test::ApartmentThread thread_;
 };
 
 // Runs count with the nth allocation failing; true when that allocation was reached. An

@@ -12,10 +12,10 @@
 #include <cstdio>
 #include <fstream>
 #include <new>
-#include <sstream>
 #include <string>
 
 #include "out_of_memory/failing_allocation.h"
+#include "out_of_memory/registry_seen_and_stored.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/registry_store.h"
 #include "platform/registry/registry_text.h"
@@ -27,6 +27,8 @@ namespace {
 using failing_allocation::FailNth;
 using failing_allocation::NoFailures;
 using registry_detail::RegNode;
+using registry_seen_and_stored::FileText;
+using registry_seen_and_stored::Registry;
 
 const char16_t* const kBase = u"Software\\K7140Journal";
 
@@ -34,21 +36,6 @@ std::u16string Below(const char16_t* subKey)
 {
     return std::u16string(kBase) + u"\\" + subKey;
 }
-
-std::string FileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The registry as the process sees it and as the file holds it.
-struct Registry {
-    std::string seen;
-    std::string stored;
-    bool operator==(const Registry&) const = default;
-};
 
 Registry Now(const std::string& path)
 {

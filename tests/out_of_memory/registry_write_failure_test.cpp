@@ -14,7 +14,6 @@
 #include <new>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +22,7 @@
 #include <unistd.h>
 
 #include "out_of_memory/failing_allocation.h"
+#include "out_of_memory/registry_seen_and_stored.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/registry_store.h"
 #include "platform/registry/scoped_hkey.h"
@@ -33,6 +33,8 @@ namespace {
 using failing_allocation::FailNth;
 using failing_allocation::NoFailures;
 using registry_detail::RegNode;
+using registry_seen_and_stored::FileText;
+using registry_seen_and_stored::Registry;
 
 const char16_t* const kBase = u"Software\\K7140Test";
 
@@ -56,22 +58,8 @@ void WriteStartingKeys()
     }
 }
 
-std::string FileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// HKEY_CURRENT_USER as the process sees it and as the file holds it, as the file's text; the
-// keys elsewhere are left out, so that a write there does not change what is compared.
-struct Registry {
-    std::string seen;
-    std::string stored;
-    bool operator==(const Registry&) const = default;
-};
-
+// HKEY_CURRENT_USER as its file's text; the keys elsewhere are left out, so that a write there
+// does not change what is compared.
 std::string UserKeysText(RegNode& root)
 {
     RegNode* user = registry_detail::FindPath(root, {u"HKEY_CURRENT_USER"});
@@ -91,11 +79,6 @@ Registry Now(const std::string& path)
     EXPECT_TRUE(registry_detail::ParseTree(FileText(path), stored));
     now.stored = UserKeysText(stored);
     return now;
-}
-
-std::ostream& operator<<(std::ostream& out, const Registry& registry)
-{
-    return out << "\n  seen by the process:\n" << registry.seen << "  in the file:\n" << registry.stored;
 }
 
 // One write each, on the keys above: the probe that found the faults.

@@ -2,6 +2,8 @@
 
 #include <libxml/xmlmemory.h>
 
+#include "platform/msxml/msxml.h"
+
 namespace xml_allocation_failure {
 namespace {
 
@@ -44,6 +46,12 @@ void StopFailing() { untilFailure = 0; }
 bool Failed() { return failed; }
 
 std::size_t Allocations() { return allocations; }
+
+bool SetUpLibxml()
+{
+    ComPtr<IXMLDOMDocument2> doc;
+    return SUCCEEDED(MsxmlCreateInstance(CLSID_DOMDocument, IID_PPV_ARGS(doc.GetAddressOf())));
+}
 
 XmlAllocationHooks::XmlAllocationHooks()
 {

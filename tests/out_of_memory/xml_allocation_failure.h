@@ -16,6 +16,10 @@ bool Failed();
 // How many libxml2 allocations this thread has asked for while the hooks were in place.
 std::size_t Allocations();
 
+// Sets up libxml2 by making a first DOM document, so that an XmlAllocationHooks made after it
+// wraps libxml2's own hooks; false when the document could not be made.
+bool SetUpLibxml();
+
 // libxml2 allocates through the countdown for the life of the object. Made once libxml2 is set
 // up (after the first DOM document), so that its own hooks are the ones wrapped.
 class XmlAllocationHooks {

@@ -52,15 +52,9 @@ const char16_t* const kQueries[] = {
     u"r/*[position() = last()]//a[not(@m)]",
 };
 
-bool SetUpLibxml()
-{
-    ComPtr<IXMLDOMDocument2> doc;
-    return SUCCEEDED(MsxmlCreateInstance(CLSID_DOMDocument, IID_PPV_ARGS(doc.GetAddressOf())));
-}
-
 TEST(XPathQueryFailure, AQueryWhoseCompilingRanOutOfMemoryIsNotKeptBroken)
 {
-    ASSERT_TRUE(SetUpLibxml());
+    ASSERT_TRUE(xf::SetUpLibxml());
     const xf::XmlAllocationHooks hooks;
     for (const char16_t* text : kQueries) {
         const ScopedBstr query(text);
