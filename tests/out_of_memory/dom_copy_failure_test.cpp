@@ -52,15 +52,6 @@ std::u16string XmlOf(IXMLDOMNode* node)
     return SUCCEEDED(node->get_xml(text.Receive())) ? std::u16string(text.View()) : u"(no xml)";
 }
 
-ComPtr<IXMLDOMDocument2> Loaded(std::u16string_view text)
-{
-    ComPtr<IXMLDOMDocument2> doc;
-    MsxmlCreateInstance(CLSID_DOMDocument, IID_PPV_ARGS(doc.GetAddressOf()));
-    VARIANT_BOOL loaded = VARIANT_FALSE;
-    doc->loadXML(ScopedBstr(text).Get(), &loaded);
-    return doc;
-}
-
 ComPtr<IXMLDOMNode> Select(IXMLDOMNode* node, std::u16string_view query)
 {
     ComPtr<IXMLDOMNode> found;
@@ -71,8 +62,8 @@ ComPtr<IXMLDOMNode> Select(IXMLDOMNode* node, std::u16string_view query)
 // Two documents; the node of the other that the calls copy has names in a namespace,
 // attributes, text, a comment and a child.
 struct Scene {
-    ComPtr<IXMLDOMDocument2> doc = Loaded(u"<root><kept/></root>");
-    ComPtr<IXMLDOMDocument2> other = Loaded(
+    ComPtr<IXMLDOMDocument2> doc = xf::Loaded(u"<root><kept/></root>");
+    ComPtr<IXMLDOMDocument2> other = xf::Loaded(
         u"<o xmlns:q=\"urn:q\"><q:item q:v=\"7\" w=\"x\">text<!--c--><q:sub>s</q:sub></q:item>"
         u"<e xmlns:a=\"a&amp;b\"><a:f/></e></o>");
     ComPtr<IXMLDOMNode> root = Select(doc.Get(), u"root");

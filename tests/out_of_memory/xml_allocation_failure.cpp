@@ -2,6 +2,7 @@
 
 #include <libxml/xmlmemory.h>
 
+#include "platform/automation/scoped_bstr.h"
 #include "platform/msxml/msxml.h"
 
 namespace xml_allocation_failure {
@@ -51,6 +52,15 @@ bool SetUpLibxml()
 {
     ComPtr<IXMLDOMDocument2> doc;
     return SUCCEEDED(MsxmlCreateInstance(CLSID_DOMDocument, IID_PPV_ARGS(doc.GetAddressOf())));
+}
+
+ComPtr<IXMLDOMDocument2> Loaded(std::u16string_view text)
+{
+    ComPtr<IXMLDOMDocument2> doc;
+    MsxmlCreateInstance(CLSID_DOMDocument, IID_PPV_ARGS(doc.GetAddressOf()));
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    doc->loadXML(ScopedBstr(text).Get(), &loaded);
+    return doc;
 }
 
 XmlAllocationHooks::XmlAllocationHooks()

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
+
+#include "platform/msxml/msxml.h"
 
 namespace xml_allocation_failure {
 
@@ -19,6 +22,8 @@ std::size_t Allocations();
 // Sets up libxml2 by making a first DOM document, so that an XmlAllocationHooks made after it
 // wraps libxml2's own hooks; false when the document could not be made.
 bool SetUpLibxml();
+// A DOM document loaded from the text (empty where the load failed).
+ComPtr<IXMLDOMDocument2> Loaded(std::u16string_view text);
 
 // libxml2 allocates through the countdown for the life of the object. Made once libxml2 is set
 // up (after the first DOM document), so that its own hooks are the ones wrapped.

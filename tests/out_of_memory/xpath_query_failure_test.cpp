@@ -17,15 +17,6 @@ namespace {
 
 namespace xf = xml_allocation_failure;
 
-ComPtr<IXMLDOMDocument2> Loaded(std::u16string_view text)
-{
-    ComPtr<IXMLDOMDocument2> doc;
-    MsxmlCreateInstance(CLSID_DOMDocument, IID_PPV_ARGS(doc.GetAddressOf()));
-    VARIANT_BOOL loaded = VARIANT_FALSE;
-    doc->loadXML(ScopedBstr(text).Get(), &loaded);
-    return doc;
-}
-
 // The names of the nodes a query selects, or "(failed)".
 std::u16string Selected(IXMLDOMNode* node, const ScopedBstr& query)
 {
@@ -61,7 +52,7 @@ TEST(XPathQueryFailure, AQueryWhoseCompilingRanOutOfMemoryIsNotKeptBroken)
         std::u16string expected;
         std::size_t compileAllocations = 0;
         std::thread([&] {
-            const ComPtr<IXMLDOMDocument2> doc = Loaded(kDocument);
+            const ComPtr<IXMLDOMDocument2> doc = xf::Loaded(kDocument);
             expected = Selected(doc.Get(), query);
             std::string rewritten;
             ASSERT_TRUE(msxml::RewriteQuery(std::string(query.View().begin(), query.View().end()), &rewritten));
@@ -75,7 +66,7 @@ TEST(XPathQueryFailure, AQueryWhoseCompilingRanOutOfMemoryIsNotKeptBroken)
         for (std::size_t n = 1; n <= compileAllocations; ++n) {
             // A thread of its own for each run: the compiled queries are the thread's.
             std::thread([&] {
-                const ComPtr<IXMLDOMDocument2> doc = Loaded(kDocument);
+                const ComPtr<IXMLDOMDocument2> doc = xf::Loaded(kDocument);
                 const ScopedBstr other(u"*");
                 Selected(doc.Get(), other);  // the thread's context, made before the failure
                 xf::FailNth(n);
