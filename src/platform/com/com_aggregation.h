@@ -40,13 +40,17 @@ public:
             return E_INVALIDARG;
         if (iid != IID_IUnknown)
             return CLASS_E_NOAGGREGATION;
-        auto* object = new (std::nothrow) ComAggObject(outer);
-        if (object == nullptr)
-            return E_OUTOFMEMORY;
+        ComAggObject* object = nullptr;
+        HRESULT hr = ComBoundary([&]() -> HRESULT {
+            object = new ComAggObject(outer);
+            return S_OK;
+        });
+        if (FAILED(hr))
+            return hr;
         object->refs_ = 1;  // keeps the object alive through FinalConstruct
-        const HRESULT hr = object->contained_.FinalConstruct();
+        hr = ComBoundary([&] { return object->contained_.FinalConstruct(); });
         if (FAILED(hr)) {
-            object->contained_.FinalRelease();
+            CallbackBoundary([&] { object->contained_.FinalRelease(); });
             delete object;
             return hr;
         }
@@ -71,7 +75,7 @@ public:
         const ULONG left = refs_.fetch_sub(1) - 1;
         if (left == 0) {
             refs_.store(1);  // a stray AddRef/Release in FinalRelease must not delete twice
-            contained_.FinalRelease();
+            CallbackBoundary([&] { contained_.FinalRelease(); });
             delete this;
         }
         return left;

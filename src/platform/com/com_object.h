@@ -24,6 +24,7 @@
 #include <span>
 #include <utility>
 
+#include "platform/com/com_boundary.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/unknown.h"
 
@@ -112,13 +113,18 @@ public:
         if (out == nullptr)
             return E_POINTER;
         *out = nullptr;
-        auto* object = new (std::nothrow) ComObject(std::forward<Args>(args)...);
-        if (object == nullptr)
-            return E_OUTOFMEMORY;
+        ComObject* object = nullptr;
+        HRESULT hr = ComBoundary([&]() -> HRESULT {
+            object = new ComObject(std::forward<Args>(args)...);
+            return S_OK;
+        });
+        if (FAILED(hr))
+            return hr;
         object->refs_.fetch_add(1);  // keeps the object alive through FinalConstruct
-        const HRESULT hr = object->FinalConstruct();
+        hr = ComBoundary([&] { return object->FinalConstruct(); });
         if (FAILED(hr)) {
-            object->FinalRelease();  // undoes what the failed final construction did
+            // Undoes what the failed (or thrown) final construction did.
+            CallbackBoundary([&] { object->FinalRelease(); });
             object->refs_.fetch_sub(1);
             delete object;
             return hr;
@@ -137,7 +143,8 @@ public:
         const ULONG left = this->refs_.fetch_sub(1) - 1;
         if (left == 0) {
             this->refs_.store(1);  // a stray AddRef/Release in FinalRelease must not delete twice
-            this->FinalRelease();
+            // The object goes whatever its final release ran into.
+            CallbackBoundary([&] { this->FinalRelease(); });
             delete this;
         }
         return left;
