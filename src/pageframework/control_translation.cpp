@@ -7,6 +7,7 @@
 
 #include "interfaces/IParameterAttributes.h"
 #include "interfaces/ITranslationSource.h"
+#include "platform/com/com_boundary.h"
 #include "platform/ui/ax_host.h"
 #include "pageframework/control_kinds.h"
 #include "platform/automation/code_page.h"
@@ -88,17 +89,19 @@ std::u16string ClassTranslationPath(REFCLSID clsid, HRESULT* result)
 
 HRESULT PageFramework::QueryTranslationSource(void** out)
 {
-    if (out == nullptr)
-        return E_INVALIDARG;
-    *out = nullptr;
-    if (!dtm_)
-        return E_NOINTERFACE;
-    const HRESULT hr = dtm_->QueryInterface(IID_ITranslationSource, out);
-    if (FAILED(hr) || *out == nullptr) {
+    return ComBoundary([&]() -> HRESULT {
+        if (out == nullptr)
+            return E_INVALIDARG;
         *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    return S_OK;
+        if (!dtm_)
+            return E_NOINTERFACE;
+        const HRESULT hr = dtm_->QueryInterface(IID_ITranslationSource, out);
+        if (FAILED(hr) || *out == nullptr) {
+            *out = nullptr;
+            return E_NOINTERFACE;
+        }
+        return S_OK;
+    }, out);
 }
 
 HRESULT PageFramework::TranslateControl(int controlId, BSTR key)

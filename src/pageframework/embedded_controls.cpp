@@ -6,6 +6,7 @@
 #include "pageframework/control_events_link.h"
 
 #include "platform/automation/code_page.h"
+#include "platform/com/com_boundary.h"
 #include "platform/com/com_object.h"
 #include "platform/ui/ax_host.h"
 #include "platform/ui/window.h"
@@ -26,13 +27,15 @@ IUnknown* HostedControl(HWND item)
 
 HRESULT ControlEventsLink::OnControlEvent(LONG controlId, LONG event, VARIANT data)
 {
-    PageFramework* target = target_;
-    if (target == nullptr)
-        return E_UNEXPECTED;
-    // The owner handles the event with calls into the DTM and the controls, during which its
-    // page or view may be let go: it is kept until the event is handled.
-    const ComPtr<IUnknown> keep(target->FrameworkUnknown());
-    return target->OnControlEvent(controlId, event, data);
+    return ComBoundary([&]() -> HRESULT {
+        PageFramework* target = target_;
+        if (target == nullptr)
+            return E_UNEXPECTED;
+        // The owner handles the event with calls into the DTM and the controls, during which its
+        // page or view may be let go: it is kept until the event is handled.
+        const ComPtr<IUnknown> keep(target->FrameworkUnknown());
+        return target->OnControlEvent(controlId, event, data);
+    });
 }
 
 IUnknown* PageFramework::ControlOwner()

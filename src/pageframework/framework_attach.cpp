@@ -2,6 +2,7 @@
 // pointer, the embedded controls are bound and every row is refreshed.
 #include "pageframework/page_framework.h"
 
+#include "platform/com/com_boundary.h"
 #include "platform/ui/window.h"
 
 namespace k7140 {
@@ -13,7 +14,10 @@ LONG UnrefreshedFlags(LONG flags) { return (flags | kRowInvalid | kRowEditable |
 
 }  // namespace
 
-HRESULT PageFramework::AttachDtm(IUnknown* dtm, VARIANT_BOOL* attached) { return Attach(dtm, attached, false); }
+HRESULT PageFramework::AttachDtm(IUnknown* dtm, VARIANT_BOOL* attached)
+{
+    return ComBoundary([&]() -> HRESULT { return Attach(dtm, attached, false); }, attached);
+}
 
 HRESULT PageFramework::ViewAttachDtm(IUnknown* dtm, VARIANT_BOOL* attached) { return Attach(dtm, attached, true); }
 
@@ -74,13 +78,15 @@ HRESULT PageFramework::RefreshAllRows(bool clearUnavailableOnSuccess)
 
 HRESULT PageFramework::DetachDtm(VARIANT_BOOL* detached)
 {
-    Translate(0);  // removes the tooltips
-    if (detached == nullptr)
-        return E_POINTER;
-    *detached = VARIANT_FALSE;
-    dtm_.Reset();  // the embedded controls keep what they were given
-    *detached = VARIANT_TRUE;
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        Translate(0);  // removes the tooltips
+        if (detached == nullptr)
+            return E_POINTER;
+        *detached = VARIANT_FALSE;
+        dtm_.Reset();  // the embedded controls keep what they were given
+        *detached = VARIANT_TRUE;
+        return S_OK;
+    }, detached);
 }
 
 HRESULT PageFramework::ViewInitControls()

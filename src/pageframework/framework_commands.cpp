@@ -3,6 +3,7 @@
 #include "pageframework/page_framework.h"
 
 #include "platform/automation/scoped_safearray.h"
+#include "platform/com/com_boundary.h"
 #include "xml/variant_id.h"
 
 namespace k7140 {
@@ -40,18 +41,20 @@ LONG EventRow(const ParameterMapCopy& map, LONG controlId, LONG parameterId)
 
 HRESULT PageFramework::ExecuteCommand(VARIANT command, VARIANT* result)
 {
-    ULONG number = 0;
-    const HRESULT hr = VariantToULong(command, &number);
-    if (FAILED(hr))
-        return hr;
-    switch (number) {
-    case kCommandCyclicReads:
-        return CyclicReadList(result);
-    case kCommandParameterIds:
-        return ParameterIdList(result);
-    default:
-        return S_FALSE;  // command 1 too: a page has no function-call text to give
-    }
+    return ComBoundary([&]() -> HRESULT {
+        ULONG number = 0;
+        const HRESULT hr = VariantToULong(command, &number);
+        if (FAILED(hr))
+            return hr;
+        switch (number) {
+        case kCommandCyclicReads:
+            return CyclicReadList(result);
+        case kCommandParameterIds:
+            return ParameterIdList(result);
+        default:
+            return S_FALSE;  // command 1 too: a page has no function-call text to give
+        }
+    }, result);
 }
 
 HRESULT PageFramework::CyclicReadList(VARIANT* result) const
@@ -105,23 +108,28 @@ HRESULT PageFramework::ParameterIdList(VARIANT* result) const
     return S_OK;
 }
 
-HRESULT PageFramework::ReservedCommand(VARIANT, VARIANT) { return S_FALSE; }
+HRESULT PageFramework::ReservedCommand(VARIANT, VARIANT)
+{
+    return ComBoundaryAnswering(S_FALSE, [&]() -> HRESULT { return S_FALSE; });
+}
 
 HRESULT PageFramework::SetFrame(IUnknown* frame)
 {
-    frame_.Reset();
-    if (frame == nullptr || FAILED(frame->QueryInterface(IID_PPV_ARGS(frame_.GetAddressOf()))) || !frame_) {
+    return ComBoundary([&]() -> HRESULT {
         frame_.Reset();
-        return S_FALSE;
-    }
-    ScopedBstr folder;
-    HRESULT hr = frame_->GetXmlSchemaPath(folder.Receive());
-    if (FAILED(hr))
-        return hr;
-    hr = InitializeSchemaCache(folder.Get());
-    if (FAILED(hr))
-        return hr;
-    return S_FALSE;  // the answer of a connected page as well
+        if (frame == nullptr || FAILED(frame->QueryInterface(IID_PPV_ARGS(frame_.GetAddressOf()))) || !frame_) {
+            frame_.Reset();
+            return S_FALSE;
+        }
+        ScopedBstr folder;
+        HRESULT hr = frame_->GetXmlSchemaPath(folder.Receive());
+        if (FAILED(hr))
+            return hr;
+        hr = InitializeSchemaCache(folder.Get());
+        if (FAILED(hr))
+            return hr;
+        return S_FALSE;  // the answer of a connected page as well
+    });
 }
 
 HRESULT PageFramework::InitializeSchemaCache(BSTR folder)
@@ -131,18 +139,20 @@ HRESULT PageFramework::InitializeSchemaCache(BSTR folder)
 
 HRESULT PageFramework::OnControlEvent(LONG controlId, LONG event, VARIANT data)
 {
-    if (event == kControlEventSelected)
-        return data.vt == VT_UI4 ? S_OK : E_UNEXPECTED;
-    if (event != kControlEventEdited && event != kControlEventCommitted)
+    return ComBoundary([&]() -> HRESULT {
+        if (event == kControlEventSelected)
+            return data.vt == VT_UI4 ? S_OK : E_UNEXPECTED;
+        if (event != kControlEventEdited && event != kControlEventCommitted)
+            return S_OK;
+        LONG id = 0;
+        ScopedVariant value;
+        const HRESULT hr = TakeControlEdit(controlId, event, data, &id, value.Receive());
+        if (FAILED(hr))
+            return hr;
+        if (event == kControlEventCommitted)
+            ShowParameterValueById(id, value.Get());  // every other control of the id shows it too
         return S_OK;
-    LONG id = 0;
-    ScopedVariant value;
-    const HRESULT hr = TakeControlEdit(controlId, event, data, &id, value.Receive());
-    if (FAILED(hr))
-        return hr;
-    if (event == kControlEventCommitted)
-        ShowParameterValueById(id, value.Get());  // every other control of the id shows it too
-    return S_OK;
+    });
 }
 
 HRESULT PageFramework::TakeControlEdit(LONG controlId, LONG event, const VARIANT& data, LONG* id, VARIANT* value)

@@ -3,6 +3,7 @@
 #include "pageframework/page_framework.h"
 
 #include "platform/automation/code_page.h"
+#include "platform/com/com_boundary.h"
 #include "xml/variant_id.h"
 
 namespace k7140 {
@@ -51,36 +52,47 @@ HRESULT NotifiedParameterId(const VARIANT& data, LONG* id)
 
 HRESULT PageFramework::SetDtmState(LONG state)
 {
-    dtmState_ = state;
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        dtmState_ = state;
+        return S_OK;
+    });
 }
 
 HRESULT PageFramework::HostMessage(VARIANT code, BSTR text, VARIANT data)
 {
-    ULONG number = 0;
-    const HRESULT hr = VariantToULong(code, &number);
-    if (FAILED(hr))
-        return hr;
-    return OnHostMessage(number, text, data);
+    return ComBoundary([&]() -> HRESULT {
+        ULONG number = 0;
+        const HRESULT hr = VariantToULong(code, &number);
+        if (FAILED(hr))
+            return hr;
+        return OnHostMessage(number, text, data);
+    });
 }
 
 HRESULT PageFramework::OnHostMessage(ULONG, BSTR text, VARIANT)
 {
-    // The text is passed on as it is, never as a format.
-    DiagnosticText(WideToAnsi(std::u16string_view(text == nullptr ? u"" : text, SysStringLen(text))));
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        // The text is passed on as it is, never as a format.
+        DiagnosticText(WideToAnsi(std::u16string_view(text == nullptr ? u"" : text, SysStringLen(text))));
+        return S_OK;
+    });
 }
 
 HRESULT PageFramework::HostNotify(VARIANT code, VARIANT data)
 {
-    ULONG number = 0;
-    const HRESULT hr = VariantToULong(code, &number);
-    if (FAILED(hr))
-        return hr;
-    return OnHostNotification(number, data);
+    return ComBoundary([&]() -> HRESULT {
+        ULONG number = 0;
+        const HRESULT hr = VariantToULong(code, &number);
+        if (FAILED(hr))
+            return hr;
+        return OnHostNotification(number, data);
+    });
 }
 
-HRESULT PageFramework::OnHostNotification(ULONG code, VARIANT data) { return DispatchNotification(code, data); }
+HRESULT PageFramework::OnHostNotification(ULONG code, VARIANT data)
+{
+    return ComBoundary([&]() -> HRESULT { return DispatchNotification(code, data); });
+}
 
 HRESULT PageFramework::DispatchNotification(ULONG code, VARIANT data)
 {

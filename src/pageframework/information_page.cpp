@@ -2,15 +2,18 @@
 
 #include "interfaces/IParameterAttributes.h"
 #include "pageframework/fit_to_parent.h"
+#include "platform/com/com_boundary.h"
 #include "platform/ui/window.h"
 
 namespace k7140 {
 
 HRESULT InformationPage::OnHostNotification(ULONG code, VARIANT data)
 {
-    if (code == kNotifyAttributesChanged)
-        return AttributesChanged(data);
-    return DispatchNotification(code, data);
+    return ComBoundary([&]() -> HRESULT {
+        if (code == kNotifyAttributesChanged)
+            return AttributesChanged(data);
+        return DispatchNotification(code, data);
+    });
 }
 
 HRESULT InformationPage::StoreParameterById(LONG parameterId) { return StoreShownValue(parameterId, true); }
@@ -62,18 +65,22 @@ bool InformationPage::PreTranslatePageKey(MSG* msg, int* leave)
 
 HRESULT InformationPage::SetFirstShowPending()
 {
-    firstShowPending_ = true;
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        firstShowPending_ = true;
+        return S_OK;
+    });
 }
 
 HRESULT InformationPage::FitToParent()
 {
-    HWND page = Window();
-    const SIZE area = FitPageToParent(page);
-    const int width = area.cx;
-    const int height = area.cy;
-    MoveWindow(GetDlgItem(page, kInformationGridId), 0, 0, width - 2, height - 2, FALSE);
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        HWND page = Window();
+        const SIZE area = FitPageToParent(page);
+        const int width = area.cx;
+        const int height = area.cy;
+        MoveWindow(GetDlgItem(page, kInformationGridId), 0, 0, width - 2, height - 2, FALSE);
+        return S_OK;
+    });
 }
 
 }  // namespace k7140

@@ -5,6 +5,7 @@
 #include "pageframework/control_kinds.h"
 #include "platform/automation/code_page.h"
 #include "platform/automation/format.h"
+#include "platform/com/com_boundary.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/window.h"
 #include "xml/variant_equal.h"
@@ -52,7 +53,10 @@ void PageFramework::MakeInstanceGuid()
         constructed_ = hr;
 }
 
-HRESULT PageFramework::OnFrameworkMessage(BSTR) { return E_NOTIMPL; }
+HRESULT PageFramework::OnFrameworkMessage(BSTR)
+{
+    return ComBoundaryAnswering(E_NOTIMPL, [&]() -> HRESULT { return E_NOTIMPL; });
+}
 
 void PageFramework::Diagnostic(const char* format, ...)
 {

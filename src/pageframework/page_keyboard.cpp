@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "pageframework/control_kinds.h"
+#include "platform/com/com_boundary.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/keyboard.h"
@@ -63,12 +64,14 @@ void SetButtonType(HWND button, DWORD type)
 
 HRESULT ParameterPage::TranslateAccelerator(MSG* msg)
 {
-    int leave = 0;
-    if (PreTranslatePageKey(msg, &leave))
-        return S_OK;
-    if (leave != 0 || PageSite() == nullptr)
-        return S_FALSE;
-    return PageSite()->TranslateAccelerator(msg) == S_OK ? S_OK : S_FALSE;
+    return ComBoundary([&]() -> HRESULT {
+        int leave = 0;
+        if (PreTranslatePageKey(msg, &leave))
+            return S_OK;
+        if (leave != 0 || PageSite() == nullptr)
+            return S_FALSE;
+        return PageSite()->TranslateAccelerator(msg) == S_OK ? S_OK : S_FALSE;
+    });
 }
 
 bool ParameterPage::PreTranslatePageKey(MSG* msg, int* leave) { return PreTranslateKeys(msg, leave, KeyRules::Dialog); }

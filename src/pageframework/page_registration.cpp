@@ -4,6 +4,7 @@
 
 #include "interfaces/IUserInterfaceRegistry.h"
 #include "interfaces/IUserInterfaceServices.h"
+#include "platform/com/com_boundary.h"
 #include "xml/xml_node_helpers.h"
 
 namespace k7140 {
@@ -15,29 +16,32 @@ constexpr OLECHAR kOperationPhasePath[] = u"*/FDTFunctionCall/@ops:operationPhas
 
 HRESULT ParameterPage::InitPage(BSTR functionCall, IUnknown* dtm, VARIANT_BOOL* ok)
 {
-    if (ok == nullptr)
-        return E_POINTER;
-    *ok = VARIANT_FALSE;
-    ComPtr<IUnknown> identity;
-    if (dtm == nullptr || FAILED(dtm->QueryInterface(IID_PPV_ARGS(identity.GetAddressOf()))) || !identity)
-        return S_FALSE;
-    dtmUnknown_ = identity;  // a second InitPage lets the first DTM go
-    functionCall_.Reset(SysAllocStringLen(functionCall == nullptr ? u"" : functionCall, SysStringLen(functionCall)));
-    // The DTM's registration sends to its worker, and the page's host may be let go meanwhile
-    // and close the page: a page closed then is not attached (it would hold the DTM after its
-    // host let it go), and its start has failed.
-    const unsigned closes = closes_;
-    if (FAILED(Register(dtm)) || closes_ != closes)
-        return S_FALSE;
-    if (!registeredThroughServices_ && SysStringLen(functionCall_.Get()) > 0) {
-        if (CheckFunctionCall() != S_OK)
+    return ComBoundaryAnswering(S_FALSE, [&]() -> HRESULT {
+        if (ok == nullptr)
+            return E_POINTER;
+        *ok = VARIANT_FALSE;
+        ComPtr<IUnknown> identity;
+        if (dtm == nullptr || FAILED(dtm->QueryInterface(IID_PPV_ARGS(identity.GetAddressOf()))) || !identity)
             return S_FALSE;
-    }
-    VARIANT_BOOL attached = VARIANT_FALSE;
-    if (FAILED(AttachDtm(dtm, &attached)) || attached == VARIANT_FALSE || closes_ != closes)
-        return S_FALSE;
-    *ok = VARIANT_TRUE;
-    return S_OK;
+        dtmUnknown_ = identity;  // a second InitPage lets the first DTM go
+        functionCall_.Reset(
+            SysAllocStringLen(functionCall == nullptr ? u"" : functionCall, SysStringLen(functionCall)));
+        // The DTM's registration sends to its worker, and the page's host may be let go meanwhile
+        // and close the page: a page closed then is not attached (it would hold the DTM after its
+        // host let it go), and its start has failed.
+        const unsigned closes = closes_;
+        if (FAILED(Register(dtm)) || closes_ != closes)
+            return S_FALSE;
+        if (!registeredThroughServices_ && SysStringLen(functionCall_.Get()) > 0) {
+            if (CheckFunctionCall() != S_OK)
+                return S_FALSE;
+        }
+        VARIANT_BOOL attached = VARIANT_FALSE;
+        if (FAILED(AttachDtm(dtm, &attached)) || attached == VARIANT_FALSE || closes_ != closes)
+            return S_FALSE;
+        *ok = VARIANT_TRUE;
+        return S_OK;
+    }, ok);
 }
 
 HRESULT RegisterWithDtm(IUnknown* dtm, BSTR id, IUnknown* userInterface, LONG flags, bool* throughServices)
@@ -87,28 +91,30 @@ HRESULT ParameterPage::CheckFunctionCall()
 
 HRESULT ParameterPage::ClosePage(VARIANT_BOOL* ok)
 {
-    if (ok == nullptr)
-        return E_POINTER;
-    *ok = VARIANT_FALSE;
-    ++closes_;
-    VARIANT_BOOL detached = VARIANT_FALSE;
-    if (FAILED(DetachDtm(&detached)) || detached == VARIANT_FALSE)
-        return S_FALSE;
-    if (dtmUnknown_) {
-        ComPtr<IUserInterfaceRegistry> registry;
-        ComPtr<IUserInterfaceServices> services;
-        if (SUCCEEDED(dtmUnknown_.As(&registry)) && registry) {
-            if (FAILED(registry->UnregisterUserInterface(InstanceGuid())))
-                return S_FALSE;
-        } else if (registeredThroughServices_ && SUCCEEDED(dtmUnknown_.As(&services)) && services) {
-            // A page registered by request unregisters the same way: its id without an object.
-            if (FAILED(services->RegisterUserInterfaceRequest(InstanceGuid(), nullptr)))
-                return S_FALSE;
-            registeredThroughServices_ = false;
+    return ComBoundaryAnswering(S_FALSE, [&]() -> HRESULT {
+        if (ok == nullptr)
+            return E_POINTER;
+        *ok = VARIANT_FALSE;
+        ++closes_;
+        VARIANT_BOOL detached = VARIANT_FALSE;
+        if (FAILED(DetachDtm(&detached)) || detached == VARIANT_FALSE)
+            return S_FALSE;
+        if (dtmUnknown_) {
+            ComPtr<IUserInterfaceRegistry> registry;
+            ComPtr<IUserInterfaceServices> services;
+            if (SUCCEEDED(dtmUnknown_.As(&registry)) && registry) {
+                if (FAILED(registry->UnregisterUserInterface(InstanceGuid())))
+                    return S_FALSE;
+            } else if (registeredThroughServices_ && SUCCEEDED(dtmUnknown_.As(&services)) && services) {
+                // A page registered by request unregisters the same way: its id without an object.
+                if (FAILED(services->RegisterUserInterfaceRequest(InstanceGuid(), nullptr)))
+                    return S_FALSE;
+                registeredThroughServices_ = false;
+            }
         }
-    }
-    *ok = VARIANT_TRUE;
-    return S_OK;
+        *ok = VARIANT_TRUE;
+        return S_OK;
+    }, ok);
 }
 
 }  // namespace k7140

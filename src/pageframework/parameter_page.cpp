@@ -4,6 +4,7 @@
 #include "interfaces/IServiceCommand.h"
 #include "interfaces/ITranslationSource.h"
 #include "platform/automation/code_page.h"
+#include "platform/com/com_boundary.h"
 #include "platform/ui/ax_host.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/window.h"
@@ -30,11 +31,13 @@ ParameterPage::~ParameterPage() = default;
 
 HRESULT ParameterPage::GetPageInfo(PROPPAGEINFO* info)
 {
-    const HRESULT hr = PropertyPageBase::GetPageInfo(info);
-    if (FAILED(hr))
-        return hr;
-    TranslatePageInfo(info);  // the English texts stay where there is no translation
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        const HRESULT hr = PropertyPageBase::GetPageInfo(info);
+        if (FAILED(hr))
+            return hr;
+        TranslatePageInfo(info);  // the English texts stay where there is no translation
+        return S_OK;
+    }, info);
 }
 
 HRESULT ParameterPage::SetDirty(BOOL dirty)
@@ -45,13 +48,18 @@ HRESULT ParameterPage::SetDirty(BOOL dirty)
 
 HRESULT ParameterPage::Apply()
 {
-    const HRESULT hr = ValidateAll();
-    if (FAILED(hr))
-        return hr;
-    return ApplyRows(RowsApplied::All);
+    return ComBoundary([&]() -> HRESULT {
+        const HRESULT hr = ValidateAll();
+        if (FAILED(hr))
+            return hr;
+        return ApplyRows(RowsApplied::All);
+    });
 }
 
-HRESULT ParameterPage::StoreWhatCanBeStored() { return ApplyRows(RowsApplied::PastRefused); }
+HRESULT ParameterPage::StoreWhatCanBeStored()
+{
+    return ComBoundary([&]() -> HRESULT { return ApplyRows(RowsApplied::PastRefused); });
+}
 
 HRESULT ParameterPage::ApplyRows(RowsApplied rows)
 {
@@ -72,14 +80,22 @@ HRESULT ParameterPage::ApplyRows(RowsApplied rows)
 
 HRESULT ParameterPage::NoteWaitingChoices()
 {
-    NoteWaitingRows();
-    notedEdits_ = EditCount();
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        NoteWaitingRows();
+        notedEdits_ = EditCount();
+        return S_OK;
+    });
 }
 
-HRESULT ParameterPage::EditedSinceNoted() { return EditPendingSince(notedEdits_) ? S_OK : S_FALSE; }
+HRESULT ParameterPage::EditedSinceNoted()
+{
+    return ComBoundary([&]() -> HRESULT { return EditPendingSince(notedEdits_) ? S_OK : S_FALSE; });
+}
 
-HRESULT ParameterPage::RefuseLockedChoices() { return RefuseLockedRows() >= 0 ? S_OK : S_FALSE; }
+HRESULT ParameterPage::RefuseLockedChoices()
+{
+    return ComBoundary([&]() -> HRESULT { return RefuseLockedRows() >= 0 ? S_OK : S_FALSE; });
+}
 
 LRESULT ParameterPage::OnShowWindow(UINT, WPARAM show, LPARAM, BOOL&)
 {
@@ -100,35 +116,40 @@ LRESULT ParameterPage::OnShowWindow(UINT, WPARAM show, LPARAM, BOOL&)
     return FAILED(hr) ? hr : S_OK;
 }
 
-HRESULT ParameterPage::Translate(LONG languageId) { return TranslateControls(languageId, data_.controlNames); }
+HRESULT ParameterPage::Translate(LONG languageId)
+{
+    return ComBoundary([&]() -> HRESULT { return TranslateControls(languageId, data_.controlNames); });
+}
 
 bool ParameterPage::ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
 {
-    if (message == WM_SETCURSOR) {
-        savedFocus_ = GetFocus();
-        result = 0;
-        return true;
-    }
-    if (message == WM_COMMAND) {
-        if (OnButtonFocusChange(wParam, lParam)) {
+    return CallbackBoundary(false, [&]() -> bool {
+        if (message == WM_SETCURSOR) {
+            savedFocus_ = GetFocus();
             result = 0;
             return true;
         }
-        // The text is remembered, and the notification still reaches the framework's map
-        // (a list box's LBN_SETFOCUS shares its code with CBN_KILLFOCUS).
-        const bool remembered = RememberControlText(wParam, lParam);
+        if (message == WM_COMMAND) {
+            if (OnButtonFocusChange(wParam, lParam)) {
+                result = 0;
+                return true;
+            }
+            // The text is remembered, and the notification still reaches the framework's map
+            // (a list box's LBN_SETFOCUS shares its code with CBN_KILLFOCUS).
+            const bool remembered = RememberControlText(wParam, lParam);
+            if (ProcessFrameworkMessage(window, message, wParam, lParam, result))
+                return true;
+            result = 0;
+            return remembered;
+        }
         if (ProcessFrameworkMessage(window, message, wParam, lParam, result))
             return true;
-        result = 0;
-        return remembered;
-    }
-    if (ProcessFrameworkMessage(window, message, wParam, lParam, result))
-        return true;
-    if (message == WM_STYLECHANGING) {
-        result = OnStyleChanging(wParam, lParam);
-        return true;
-    }
-    return false;
+        if (message == WM_STYLECHANGING) {
+            result = OnStyleChanging(wParam, lParam);
+            return true;
+        }
+        return false;
+    });
 }
 
 }  // namespace k7140

@@ -1,6 +1,7 @@
 #include "pages/live_display_pages.h"
 
 #include "pages/notification_pair.h"
+#include "platform/com/com_boundary.h"
 
 namespace k7140 {
 
@@ -89,33 +90,37 @@ HRESULT Page_display_scondary::SetRowStateById(LONG parameterId, LONG flags)
 
 HRESULT Page_display_out::OnHostNotification(ULONG code, VARIANT data)
 {
-    if (code != kNotifyRefreshParameter)
-        return PageClass::OnHostNotification(code, data);
-    ScopedVariant first, second;
-    HRESULT hr = GetNotificationPair(data, first.Receive(), second.Receive());
-    if (FAILED(hr))
-        return hr;
-    const LONG id = NotifiedId(first.Get());
-    for (const OutputBlock& block : kOutputBlocks) {
-        if (id == block.targetMode || id == block.output || id == block.status) {
-            if (FAILED(hr = FollowTargetMode(block.targetMode, block.readRecord, block.valueRow)))
-                return hr;
+    return ComBoundary([&]() -> HRESULT {
+        if (code != kNotifyRefreshParameter)
+            return PageClass::OnHostNotification(code, data);
+        ScopedVariant first, second;
+        HRESULT hr = GetNotificationPair(data, first.Receive(), second.Receive());
+        if (FAILED(hr))
+            return hr;
+        const LONG id = NotifiedId(first.Get());
+        for (const OutputBlock& block : kOutputBlocks) {
+            if (id == block.targetMode || id == block.output || id == block.status) {
+                if (FAILED(hr = FollowTargetMode(block.targetMode, block.readRecord, block.valueRow)))
+                    return hr;
+            }
         }
-    }
-    if (FirstRowOf(id) >= 0 && FAILED(hr = RefreshParameterById(id)))
-        return hr;
-    return S_OK;
+        if (FirstRowOf(id) >= 0 && FAILED(hr = RefreshParameterById(id)))
+            return hr;
+        return S_OK;
+    });
 }
 
 HRESULT Page_display_out::AttachDtm(IUnknown* dtm, VARIANT_BOOL* attached)
 {
-    const HRESULT hr = PageClass::AttachDtm(dtm, attached);
-    if (FAILED(hr))
-        return hr;
-    // The attach stands when the mode cannot be read; the next notification follows it.
-    for (const OutputBlock& block : kOutputBlocks)
-        FollowTargetMode(block.targetMode, block.readRecord, block.valueRow);
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        const HRESULT hr = PageClass::AttachDtm(dtm, attached);
+        if (FAILED(hr))
+            return hr;
+        // The attach stands when the mode cannot be read; the next notification follows it.
+        for (const OutputBlock& block : kOutputBlocks)
+            FollowTargetMode(block.targetMode, block.readRecord, block.valueRow);
+        return S_OK;
+    }, attached);
 }
 
 // In MAN the output is not re-read (the user sets it) and its edit is editable, or its

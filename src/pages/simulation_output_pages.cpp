@@ -1,6 +1,7 @@
 #include "pages/simulation_output_pages.h"
 
 #include "pages/notification_pair.h"
+#include "platform/com/com_boundary.h"
 
 namespace k7140 {
 
@@ -19,27 +20,31 @@ const bool kJoined[] = {
 template <class Page>
 HRESULT SimulationOutputPage<Page>::OnHostNotification(ULONG code, VARIANT data)
 {
-    HRESULT hr = PageClass<Page, DialogPage>::OnHostNotification(code, data);
-    if (FAILED(hr) || code != kNotifyStateFlags)
-        return hr;
-    ScopedVariant first, second;
-    if (FAILED(hr = GetNotificationPair(data, first.Receive(), second.Receive())))
-        return hr;
-    const LONG id = NotifiedId(first.Get());
-    if (id != Page::kOutput.value && id != Page::kOutput.status)
-        return S_OK;
-    return FollowOutputState(id);
+    return ComBoundary([&]() -> HRESULT {
+        HRESULT hr = PageClass<Page, DialogPage>::OnHostNotification(code, data);
+        if (FAILED(hr) || code != kNotifyStateFlags)
+            return hr;
+        ScopedVariant first, second;
+        if (FAILED(hr = GetNotificationPair(data, first.Receive(), second.Receive())))
+            return hr;
+        const LONG id = NotifiedId(first.Get());
+        if (id != Page::kOutput.value && id != Page::kOutput.status)
+            return S_OK;
+        return FollowOutputState(id);
+    });
 }
 
 template <class Page>
 HRESULT SimulationOutputPage<Page>::AttachDtm(IUnknown* dtm, VARIANT_BOOL* attached)
 {
-    const HRESULT hr = PageClass<Page, DialogPage>::AttachDtm(dtm, attached);
-    if (FAILED(hr))
-        return hr;
-    // The attach stands when the state cannot be read; the next 9995 follows it.
-    FollowOutputState(Page::kOutput.value);
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        const HRESULT hr = PageClass<Page, DialogPage>::AttachDtm(dtm, attached);
+        if (FAILED(hr))
+            return hr;
+        // The attach stands when the state cannot be read; the next 9995 follows it.
+        FollowOutputState(Page::kOutput.value);
+        return S_OK;
+    }, attached);
 }
 
 // A writable output is not re-read (the user sets it); otherwise the 2000 ms read runs.

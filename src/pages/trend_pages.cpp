@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pageframework/fit_to_parent.h"
+#include "platform/com/com_boundary.h"
 
 namespace k7140 {
 
@@ -21,20 +22,24 @@ const bool kJoined[] = {
 
 HRESULT Page_process_yt::SetFirstShowPending()
 {
-    firstShowPending_ = true;
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        firstShowPending_ = true;
+        return S_OK;
+    });
 }
 
 HRESULT Page_process_yt::FitToParent()
 {
-    HWND page = Window();
-    const SIZE area = FitPageToParent(page);
-    const int width = area.cx;
-    const int height = area.cy;
-    // An area of 18 pixels or less leaves the chart without width or height, never less.
-    MoveWindow(GetDlgItem(page, kChart), kChartMargin, kChartMargin, std::max(0, width - kChartShrink),
-               std::max(0, height - kChartShrink), TRUE);
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        HWND page = Window();
+        const SIZE area = FitPageToParent(page);
+        const int width = area.cx;
+        const int height = area.cy;
+        // An area of 18 pixels or less leaves the chart without width or height, never less.
+        MoveWindow(GetDlgItem(page, kChart), kChartMargin, kChartMargin, std::max(0, width - kChartShrink),
+                   std::max(0, height - kChartShrink), TRUE);
+        return S_OK;
+    });
 }
 
 }  // namespace k7140

@@ -5,6 +5,7 @@
 #include "interfaces/IHostedPage.h"
 #include "interfaces/IParameterAccess.h"
 #include "module/object_map.h"
+#include "platform/com/com_boundary.h"
 #include "platform/ui/ax_host.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/window.h"
@@ -79,68 +80,76 @@ void IconView::FinalRelease()
 
 HRESULT IconView::ShowHiddenPage(LONG page)
 {
-    if (page < 0 || page >= PageCount())
-        return E_INVALIDARG;
-    ShowPage(page);
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        if (page < 0 || page >= PageCount())
+            return E_INVALIDARG;
+        ShowPage(page);
+        return S_OK;
+    });
 }
 
 HRESULT IconView::SetDtmState(LONG state)
 {
-    PageHost::SetDtmState(state);
-    statusBar_.ShowState(state, DataSetLocked());
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        PageHost::SetDtmState(state);
+        statusBar_.ShowState(state, DataSetLocked());
+        return S_OK;
+    });
 }
 
 HRESULT IconView::AttachDtm(IUnknown* dtm, VARIANT_BOOL* attached)
 {
-    if (attached == nullptr)
-        return E_INVALIDARG;
-    // The function switched, the optional pages followed and the first group shown call the
-    // DTM, and the frame may let the view go meanwhile: the attach stops there, so that the
-    // detach's function and pages stay as it left them.
-    const HRESULT hr = PageHost::AttachDtm(dtm, attached);
-    if (FAILED(hr) || ReleasedWhileStarting(attached))
-        return hr;
-    HoldDtmFunctionOff(kOfflineParameterizeFunction);
-    if (ReleasedWhileStarting(attached))
-        return S_OK;
-    if (!DtmInterface<IParameterAccess2>())
-        return E_POINTER;
-    FillGroupList();
-    statusBar_.Create(Window(), FrameworkModule());
-    statusBar_.ShowLock(DtmStateValue(), DataSetLocked());
-    LayoutIconView();
-    statusBar_.ShowState(DtmStateValue(), DataSetLocked());
-    LayoutIconView();
-    for (LONG type : kAttachOrderOfOptionalPages) {
-        ScopedVariant data(static_cast<ULONG>(type));
-        OnHostNotification(kNotifyOptionalPage, data.Get());
+    return ComBoundary([&]() -> HRESULT {
+        if (attached == nullptr)
+            return E_INVALIDARG;
+        // The function switched, the optional pages followed and the first group shown call the
+        // DTM, and the frame may let the view go meanwhile: the attach stops there, so that the
+        // detach's function and pages stay as it left them.
+        const HRESULT hr = PageHost::AttachDtm(dtm, attached);
+        if (FAILED(hr) || ReleasedWhileStarting(attached))
+            return hr;
+        HoldDtmFunctionOff(kOfflineParameterizeFunction);
         if (ReleasedWhileStarting(attached))
             return S_OK;
-    }
-    // The selection shows the first group and makes it the current one; a group the user
-    // selects while it shows (its pages' hide and show send to the DTM's worker) is the one
-    // the view goes on with.
-    SelectGroupItem(0);
-    ReleasedWhileStarting(attached);
-    return S_OK;
+        if (!DtmInterface<IParameterAccess2>())
+            return E_POINTER;
+        FillGroupList();
+        statusBar_.Create(Window(), FrameworkModule());
+        statusBar_.ShowLock(DtmStateValue(), DataSetLocked());
+        LayoutIconView();
+        statusBar_.ShowState(DtmStateValue(), DataSetLocked());
+        LayoutIconView();
+        for (LONG type : kAttachOrderOfOptionalPages) {
+            ScopedVariant data(static_cast<ULONG>(type));
+            OnHostNotification(kNotifyOptionalPage, data.Get());
+            if (ReleasedWhileStarting(attached))
+                return S_OK;
+        }
+        // The selection shows the first group and makes it the current one; a group the user
+        // selects while it shows (its pages' hide and show send to the DTM's worker) is the one
+        // the view goes on with.
+        SelectGroupItem(0);
+        ReleasedWhileStarting(attached);
+        return S_OK;
+    }, attached);
 }
 
 HRESULT IconView::DetachDtm(VARIANT_BOOL* detached)
 {
-    if (detached == nullptr)
-        return E_INVALIDARG;
-    const ComPtr<IUnknown> keep = KeepAlive();
-    // "Offline Parameterize" stays off while another of its views is open.
-    if (ReleaseDtmFunction())
-        EnableDtmFunction(kOfflineParameterizeFunction, TRUE);
-    statusBar_.Destroy();
-    // What the user entered is kept: the view cannot stay open, so a page stores every row
-    // but those the validator refuses.
-    LONG failed = -1;
-    StoreEditedPages(&failed, PageRun::LettingGo);
-    return PageHost::DetachDtm(detached);
+    return ComBoundary([&]() -> HRESULT {
+        if (detached == nullptr)
+            return E_INVALIDARG;
+        const ComPtr<IUnknown> keep = KeepAlive();
+        // "Offline Parameterize" stays off while another of its views is open.
+        if (ReleaseDtmFunction())
+            EnableDtmFunction(kOfflineParameterizeFunction, TRUE);
+        statusBar_.Destroy();
+        // What the user entered is kept: the view cannot stay open, so a page stores every row
+        // but those the validator refuses.
+        LONG failed = -1;
+        StoreEditedPages(&failed, PageRun::LettingGo);
+        return PageHost::DetachDtm(detached);
+    }, detached);
 }
 
 IconView::Store IconView::StoreEditedPages(LONG* page, PageRun run)
@@ -231,14 +240,16 @@ void IconView::ShowFailingPageNow(LONG index)
 
 HRESULT IconView::OnHostNotification(ULONG code, VARIANT data)
 {
-    const HRESULT hr = PageHost::OnHostNotification(code, data);
-    if (FAILED(hr))
-        return hr;
-    if (code == kNotifyEditable)
-        statusBar_.ShowLock(DtmStateValue(), data.vt == VT_BOOL && data.boolVal == 0);
-    else if (code == kNotifyOptionalPage)
-        return OptionalPageChanged(data);
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        const HRESULT hr = PageHost::OnHostNotification(code, data);
+        if (FAILED(hr))
+            return hr;
+        if (code == kNotifyEditable)
+            statusBar_.ShowLock(DtmStateValue(), data.vt == VT_BOOL && data.boolVal == 0);
+        else if (code == kNotifyOptionalPage)
+            return OptionalPageChanged(data);
+        return S_OK;
+    });
 }
 
 HRESULT IconView::OptionalPageChanged(const VARIANT& data)

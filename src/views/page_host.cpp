@@ -5,6 +5,7 @@
 #include "interfaces/IHostedPage.h"
 #include "platform/automation/code_page.h"
 #include "platform/com/class_creation.h"
+#include "platform/com/com_boundary.h"
 #include "platform/ui/commctrl.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/keyboard.h"
@@ -87,19 +88,21 @@ bool PageHost::ObjectsGiven(LONG index) const
 
 HRESULT PageHost::GetPages(CAUUID* pages)
 {
-    if (pages == nullptr)
-        return E_POINTER;
-    pages->cElems = 0;
-    pages->pElems = nullptr;
-    if (pageClasses_.empty())
+    return ComBoundary([&]() -> HRESULT {
+        if (pages == nullptr)
+            return E_POINTER;
+        pages->cElems = 0;
+        pages->pElems = nullptr;
+        if (pageClasses_.empty())
+            return S_OK;
+        auto* elements = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID) * pageClasses_.size()));
+        if (elements == nullptr)
+            return E_OUTOFMEMORY;
+        std::copy(pageClasses_.begin(), pageClasses_.end(), elements);
+        pages->cElems = static_cast<ULONG>(pageClasses_.size());
+        pages->pElems = elements;
         return S_OK;
-    auto* elements = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID) * pageClasses_.size()));
-    if (elements == nullptr)
-        return E_OUTOFMEMORY;
-    std::copy(pageClasses_.begin(), pageClasses_.end(), elements);
-    pages->cElems = static_cast<ULONG>(pageClasses_.size());
-    pages->pElems = elements;
-    return S_OK;
+    }, pages);
 }
 
 void PageHost::RebuildSetIndexes()
@@ -346,31 +349,34 @@ void PageHost::RefreshTabTitles()
 
 HRESULT PageHost::GetExtent(DWORD aspect, SIZEL* size)
 {
-    if (aspect != DVASPECT_CONTENT)
-        return E_FAIL;
-    if (size == nullptr)
-        return E_POINTER;
-    if (!resizeToPages_)
-        return CompositeControlBase::GetExtent(aspect, size);
-    SIZE largest{0, 0};
-    for (const CLSID& clsid : pageClasses_) {
-        ComPtr<IPropertyPage> page;
-        PROPPAGEINFO info = EmptyInfo();
-        if (SUCCEEDED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(page.GetAddressOf()))) &&
-            page && SUCCEEDED(page->GetPageInfo(&info))) {
-            largest.cx = std::max(largest.cx, info.size.cx);
-            largest.cy = std::max(largest.cy, info.size.cy);
+    return ComBoundary([&]() -> HRESULT {
+        if (aspect != DVASPECT_CONTENT)
+            return E_FAIL;
+        if (size == nullptr)
+            return E_POINTER;
+        if (!resizeToPages_)
+            return CompositeControlBase::GetExtent(aspect, size);
+        SIZE largest{0, 0};
+        for (const CLSID& clsid : pageClasses_) {
+            ComPtr<IPropertyPage> page;
+            PROPPAGEINFO info = EmptyInfo();
+            if (SUCCEEDED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(page.GetAddressOf()))) &&
+                page && SUCCEEDED(page->GetPageInfo(&info))) {
+                largest.cx = std::max(largest.cx, info.size.cx);
+                largest.cy = std::max(largest.cy, info.size.cy);
+            }
+            FreeInfoTexts(info);
         }
-        FreeInfoTexts(info);
-    }
-    HDC dc = GetDC(nullptr);
-    const int perInchX = GetDeviceCaps(dc, LOGPIXELSX);
-    const int perInchY = GetDeviceCaps(dc, LOGPIXELSY);
-    ReleaseDC(nullptr, dc);
-    SIZEL extent{PixelsToHimetric(largest.cx + extraWidth_, perInchX), PixelsToHimetric(largest.cy + extraHeight_, perInchY)};
-    SetExtent(DVASPECT_CONTENT, &extent);
-    *size = extent;
-    return S_OK;
+        HDC dc = GetDC(nullptr);
+        const int perInchX = GetDeviceCaps(dc, LOGPIXELSX);
+        const int perInchY = GetDeviceCaps(dc, LOGPIXELSY);
+        ReleaseDC(nullptr, dc);
+        SIZEL extent{PixelsToHimetric(largest.cx + extraWidth_, perInchX),
+                     PixelsToHimetric(largest.cy + extraHeight_, perInchY)};
+        SetExtent(DVASPECT_CONTENT, &extent);
+        *size = extent;
+        return S_OK;
+    }, size);
 }
 
 }  // namespace k7140

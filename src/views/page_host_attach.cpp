@@ -5,6 +5,7 @@
 #include "interfaces/IXmlHandler.h"
 #include "platform/automation/code_page.h"
 #include "platform/com/class_creation.h"
+#include "platform/com/com_boundary.h"
 #include "platform/ui/connection_point.h"
 #include "platform/ui/locale.h"
 #include "platform/ui/window.h"
@@ -27,18 +28,20 @@ ComPtr<IConnectionPoint> HookConnectionPoint(IKeyboardHook* hook)
 
 HRESULT PageHost::AttachDtm(IUnknown* dtm, VARIANT_BOOL* attached)
 {
-    if (attached == nullptr)
-        return E_INVALIDARG;
-    *attached = VARIANT_FALSE;
-    if (dtm == nullptr)
-        return E_POINTER;
-    SetViewAttached(true);
-    const HRESULT hr = ViewAttachDtm(dtm, attached);
-    if (FAILED(hr))
-        return hr;
-    if (*attached != VARIANT_FALSE)
-        AttachPages(attached);
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        if (attached == nullptr)
+            return E_INVALIDARG;
+        *attached = VARIANT_FALSE;
+        if (dtm == nullptr)
+            return E_POINTER;
+        SetViewAttached(true);
+        const HRESULT hr = ViewAttachDtm(dtm, attached);
+        if (FAILED(hr))
+            return hr;
+        if (*attached != VARIANT_FALSE)
+            AttachPages(attached);
+        return S_OK;
+    }, attached);
 }
 
 void PageHost::AttachPages(VARIANT_BOOL* attached)
@@ -102,10 +105,12 @@ void PageHost::AttachPages(VARIANT_BOOL* attached)
 
 HRESULT PageHost::DetachDtm(VARIANT_BOOL* detached)
 {
-    if (detached == nullptr)
-        return E_INVALIDARG;
-    DetachPages();
-    return PageFramework::DetachDtm(detached);
+    return ComBoundary([&]() -> HRESULT {
+        if (detached == nullptr)
+            return E_INVALIDARG;
+        DetachPages();
+        return PageFramework::DetachDtm(detached);
+    }, detached);
 }
 
 void PageHost::DetachPages()
@@ -167,97 +172,122 @@ void PageHost::ReleasePages()
 
 HRESULT PageHost::OnHostNotification(ULONG code, VARIANT data)
 {
-    if (code == kNotifyLanguage)
-        RefreshTabTitles();
-    return PageFramework::OnHostNotification(code, data);
+    return ComBoundary([&]() -> HRESULT {
+        if (code == kNotifyLanguage)
+            RefreshTabTitles();
+        return PageFramework::OnHostNotification(code, data);
+    });
 }
 
 HRESULT PageHost::OnStatusChange(DWORD flags)
 {
-    if (applyAllowed_ && (flags & PROPPAGESTATUS_DIRTY) != 0)
-        EnableWindow(ButtonWindow(ViewButtons().apply), TRUE);
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        if (applyAllowed_ && (flags & PROPPAGESTATUS_DIRTY) != 0)
+            EnableWindow(ButtonWindow(ViewButtons().apply), TRUE);
+        return S_OK;
+    });
 }
 
 HRESULT PageHost::GetLocaleID(LCID* locale)
 {
-    if (locale == nullptr)
-        return E_POINTER;
-    *locale = GetUserDefaultLCID();
-    return *locale != 0 ? S_OK : E_FAIL;
+    return ComBoundary([&]() -> HRESULT {
+        if (locale == nullptr)
+            return E_POINTER;
+        *locale = GetUserDefaultLCID();
+        return *locale != 0 ? S_OK : E_FAIL;
+    }, locale);
 }
 
 HRESULT PageHost::GetPageContainer(IUnknown** container)
 {
-    if (container != nullptr)
-        *container = nullptr;
-    return E_NOTIMPL;
+    return ComBoundaryAnswering(E_NOTIMPL, [&]() -> HRESULT {
+        if (container != nullptr)
+            *container = nullptr;
+        return E_NOTIMPL;
+    }, container);
 }
 
 HRESULT PageHost::SetHostObject(IUnknown* hostObject)
 {
-    hostObject_.Reset();
-    if (hostObject != nullptr)
-        hostObject->QueryInterface(IID_PPV_ARGS(hostObject_.GetAddressOf()));
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        hostObject_.Reset();
+        if (hostObject != nullptr)
+            hostObject->QueryInterface(IID_PPV_ARGS(hostObject_.GetAddressOf()));
+        return S_OK;
+    });
 }
 
 HRESULT PageHost::SetApplyAllowed(LONG allowed)
 {
-    applyAllowed_ = allowed != 0;
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        applyAllowed_ = allowed != 0;
+        return S_OK;
+    });
 }
 
 HRESULT PageHost::SetCaption(BSTR caption)
 {
-    caption_.Reset(SysAllocStringLen(caption, SysStringLen(caption)));
-    if (Window() != nullptr)
-        SetWindowTextA(Window(), WideToAnsi(caption_.View()).c_str());
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        caption_.Reset(SysAllocStringLen(caption, SysStringLen(caption)));
+        if (Window() != nullptr)
+            SetWindowTextA(Window(), WideToAnsi(caption_.View()).c_str());
+        return S_OK;
+    });
 }
 
 HRESULT PageHost::SetHelp(LONG context, BSTR file)
 {
-    helpFile_.Reset(SysAllocStringLen(file, SysStringLen(file)));
-    helpContext_ = context;
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        helpFile_.Reset(SysAllocStringLen(file, SysStringLen(file)));
+        helpContext_ = context;
+        return S_OK;
+    });
 }
 
 HRESULT PageHost::GetButtonWindow(LONG index, HWND* window)
 {
-    if (window == nullptr || index < kOkButton || index > kHelpButton)
-        return E_INVALIDARG;
-    const Buttons& buttons = ViewButtons();
-    const int ids[] = {buttons.ok, buttons.close, buttons.apply, buttons.help};
-    *window = ButtonWindow(ids[index]);
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        if (window == nullptr || index < kOkButton || index > kHelpButton)
+            return E_INVALIDARG;
+        const Buttons& buttons = ViewButtons();
+        const int ids[] = {buttons.ok, buttons.close, buttons.apply, buttons.help};
+        *window = ButtonWindow(ids[index]);
+        return S_OK;
+    });
 }
 
 HRESULT PageHost::EnableButton(LONG index, BOOL enable)
 {
-    HWND button = nullptr;
-    const HRESULT hr = GetButtonWindow(index, &button);
-    if (SUCCEEDED(hr))
-        EnableWindow(button, enable);
-    return hr;
+    return ComBoundary([&]() -> HRESULT {
+        HWND button = nullptr;
+        const HRESULT hr = GetButtonWindow(index, &button);
+        if (SUCCEEDED(hr))
+            EnableWindow(button, enable);
+        return hr;
+    });
 }
 
 HRESULT PageHost::ShowButton(LONG index, BOOL show)
 {
-    HWND button = nullptr;
-    const HRESULT hr = GetButtonWindow(index, &button);
-    if (SUCCEEDED(hr))
-        ShowWindow(button, show ? SW_SHOW : SW_HIDE);
-    return hr;
+    return ComBoundary([&]() -> HRESULT {
+        HWND button = nullptr;
+        const HRESULT hr = GetButtonWindow(index, &button);
+        if (SUCCEEDED(hr))
+            ShowWindow(button, show ? SW_SHOW : SW_HIDE);
+        return hr;
+    });
 }
 
 HRESULT PageHost::SetButtonText(LONG index, BSTR text)
 {
-    HWND button = nullptr;
-    const HRESULT hr = GetButtonWindow(index, &button);
-    if (SUCCEEDED(hr))
-        SetWindowTextA(button, WideToAnsi(std::u16string_view(text == nullptr ? u"" : text, SysStringLen(text))).c_str());
-    return hr;
+    return ComBoundary([&]() -> HRESULT {
+        HWND button = nullptr;
+        const HRESULT hr = GetButtonWindow(index, &button);
+        if (SUCCEEDED(hr))
+            SetWindowTextA(button,
+                           WideToAnsi(std::u16string_view(text == nullptr ? u"" : text, SysStringLen(text))).c_str());
+        return hr;
+    });
 }
 
 }  // namespace k7140

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pageframework/control_kinds.h"
+#include "platform/com/com_boundary.h"
 #include "platform/ui/commctrl.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/keyboard.h"
@@ -70,23 +71,25 @@ HRESULT PageHost::OfferToCurrentPage(MSG* msg)
 
 HRESULT PageHost::TranslateAccelerator(MSG* msg)
 {
-    if (msg == nullptr)
-        return S_FALSE;
-    const bool keyboard = InRange(msg->message, WM_KEYFIRST, WM_KEYLAST);
-    const bool mouse = InRange(msg->message, WM_MOUSEMOVE, WM_MOUSEWHEEL);
-    if ((!keyboard && !mouse) || !FocusInView())
-        return S_FALSE;
-    const ComPtr<IUnknown> keep = KeepAlive();
-    if (msg->message != WM_KEYDOWN)
-        return DialogNavigation(msg);
-    switch (msg->wParam) {
-    case VK_TAB:
-        return OnTabKey(Held(VK_CONTROL), Held(VK_SHIFT));
-    case VK_RETURN:
-        return EnterOnDefaultButton(false) ? S_OK : S_FALSE;
-    default:
-        return DialogNavigation(msg);
-    }
+    return ComBoundary([&]() -> HRESULT {
+        if (msg == nullptr)
+            return S_FALSE;
+        const bool keyboard = InRange(msg->message, WM_KEYFIRST, WM_KEYLAST);
+        const bool mouse = InRange(msg->message, WM_MOUSEMOVE, WM_MOUSEWHEEL);
+        if ((!keyboard && !mouse) || !FocusInView())
+            return S_FALSE;
+        const ComPtr<IUnknown> keep = KeepAlive();
+        if (msg->message != WM_KEYDOWN)
+            return DialogNavigation(msg);
+        switch (msg->wParam) {
+        case VK_TAB:
+            return OnTabKey(Held(VK_CONTROL), Held(VK_SHIFT));
+        case VK_RETURN:
+            return EnterOnDefaultButton(false) ? S_OK : S_FALSE;
+        default:
+            return DialogNavigation(msg);
+        }
+    });
 }
 
 HRESULT PageHost::OnTabKey(bool control, bool shift)
@@ -134,24 +137,26 @@ bool PageHost::EnterOnDefaultButton(bool)
 
 HRESULT PageHost::OnKeyMessage(MSG* msg)
 {
-    if (msg == nullptr)
-        return S_FALSE;
-    if (msg->message == WM_TIMER)
-        return OfferToCurrentPage(msg);
-    const bool counted = msg->message == WM_KEYDOWN || InRange(msg->message, WM_CHAR, WM_KEYLAST);
-    if (!counted || !FocusInView())
-        return S_FALSE;
-    const ComPtr<IUnknown> keep = KeepAlive();
-    if (Held(VK_MENU) && (Page(current_) == nullptr || OfferToCurrentPage(msg) == S_OK))
-        return S_OK;
-    if (msg->message == WM_CHAR) {
-        if (Page(current_) == nullptr || OfferToCurrentPage(msg) == S_OK)
+    return ComBoundary([&]() -> HRESULT {
+        if (msg == nullptr)
+            return S_FALSE;
+        if (msg->message == WM_TIMER)
+            return OfferToCurrentPage(msg);
+        const bool counted = msg->message == WM_KEYDOWN || InRange(msg->message, WM_CHAR, WM_KEYLAST);
+        if (!counted || !FocusInView())
+            return S_FALSE;
+        const ComPtr<IUnknown> keep = KeepAlive();
+        if (Held(VK_MENU) && (Page(current_) == nullptr || OfferToCurrentPage(msg) == S_OK))
             return S_OK;
-        return DialogNavigation(msg);
-    }
-    if (msg->message != WM_KEYDOWN)
-        return DialogNavigation(msg);
-    return HookKeyDown(msg);
+        if (msg->message == WM_CHAR) {
+            if (Page(current_) == nullptr || OfferToCurrentPage(msg) == S_OK)
+                return S_OK;
+            return DialogNavigation(msg);
+        }
+        if (msg->message != WM_KEYDOWN)
+            return DialogNavigation(msg);
+        return HookKeyDown(msg);
+    });
 }
 
 HRESULT PageHost::HookKeyDown(MSG* msg)

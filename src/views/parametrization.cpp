@@ -4,6 +4,7 @@
 #include "interfaces/IQuortex_6620_Revision_2.h"
 #include "interfaces/IServiceCommand.h"
 #include "module/object_map.h"
+#include "platform/com/com_boundary.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/window.h"
@@ -86,11 +87,13 @@ bool Parametrization::IsPageApplicable(LONG index) const
 
 HRESULT Parametrization::SetDtmState(LONG state)
 {
-    PageHost::SetDtmState(state);
-    statusBar_.ShowState(state, DataSetLocked());
-    online_ = state == kDtmStateOnline;
-    EnableOkAndApply();
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        PageHost::SetDtmState(state);
+        statusBar_.ShowState(state, DataSetLocked());
+        online_ = state == kDtmStateOnline;
+        EnableOkAndApply();
+        return S_OK;
+    });
 }
 
 void Parametrization::EnableOkAndApply()
@@ -103,101 +106,109 @@ void Parametrization::EnableOkAndApply()
 
 HRESULT Parametrization::OnStatusChange(DWORD flags)
 {
-    if (ApplyAllowed() && (flags & PROPPAGESTATUS_DIRTY) != 0) {
-        changeReported_ = true;
-        if (online_ && editable_)
-            EnableWindow(DialogItem(kViewApplyId), TRUE);
-    }
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        if (ApplyAllowed() && (flags & PROPPAGESTATUS_DIRTY) != 0) {
+            changeReported_ = true;
+            if (online_ && editable_)
+                EnableWindow(DialogItem(kViewApplyId), TRUE);
+        }
+        return S_OK;
+    });
 }
 
 HRESULT Parametrization::AttachDtm(IUnknown* dtm, VARIANT_BOOL* attached)
 {
-    // The page host's attach; a page that could not be made stops nothing here. A page shown,
-    // the function switched, 1104 stored and the sensor-2 pages followed call the DTM, and the
-    // frame may let the view go meanwhile: the attach stops there, so that the detach's
-    // function, 1104 and upload stay as it left them.
-    const HRESULT hr = PageHost::AttachDtm(dtm, attached);
-    if (FAILED(hr) || ReleasedWhileStarting(attached))
-        return hr;
-    if (Tree() != nullptr && remembered_ != nullptr)
-        SelectTreeItem(remembered_);
-    if (ReleasedWhileStarting(attached))
+    return ComBoundary([&]() -> HRESULT {
+        // The page host's attach; a page that could not be made stops nothing here. A page shown,
+        // the function switched, 1104 stored and the sensor-2 pages followed call the DTM, and the
+        // frame may let the view go meanwhile: the attach stops there, so that the detach's
+        // function, 1104 and upload stay as it left them.
+        const HRESULT hr = PageHost::AttachDtm(dtm, attached);
+        if (FAILED(hr) || ReleasedWhileStarting(attached))
+            return hr;
+        if (Tree() != nullptr && remembered_ != nullptr)
+            SelectTreeItem(remembered_);
+        if (ReleasedWhileStarting(attached))
+            return S_OK;
+        HoldDtmFunctionOff(kOnlineParameterizeFunction);
+        if (ReleasedWhileStarting(attached))
+            return S_OK;
+        statusBar_.Create(Window(), FrameworkModule());
+        statusBar_.ShowState(DtmStateValue(), DataSetLocked());
+        LayoutView();
+        SelectTreeItem(FirstTopLevelItem());
+        if (ReleasedWhileStarting(attached))
+            return S_OK;
+        EnableWindow(DialogItem(kViewOkId), online_ && editable_ ? TRUE : FALSE);
+        // The page host's attach ends with Apply off; a change a page reported while it ran keeps
+        // it on as the flags say.
+        EnableWindow(DialogItem(kViewApplyId), online_ && editable_ && changeReported_ ? TRUE : FALSE);
+        ScopedVariant open(true);
+        SetDtmValue(kOnlineParamIsOpen, open.Get());
+        if (ReleasedWhileStarting(attached))
+            return S_OK;
+        ScopedVariant sensor2(static_cast<ULONG>(kFirstSensor2Page));
+        OnHostNotification(kNotifyOptionalPageIndex, sensor2.Get());
+        if (ReleasedWhileStarting(attached))
+            return S_OK;
+        if (ComPtr<IServiceCommand> service = DtmObjectInterface<IServiceCommand>()) {
+            ScopedVariant command(kServiceOnlineUpload);
+            ScopedVariant none;
+            service->ExecuteCommand(command.Get(), none.Get());
+        }
+        *attached = VARIANT_TRUE;
         return S_OK;
-    HoldDtmFunctionOff(kOnlineParameterizeFunction);
-    if (ReleasedWhileStarting(attached))
-        return S_OK;
-    statusBar_.Create(Window(), FrameworkModule());
-    statusBar_.ShowState(DtmStateValue(), DataSetLocked());
-    LayoutView();
-    SelectTreeItem(FirstTopLevelItem());
-    if (ReleasedWhileStarting(attached))
-        return S_OK;
-    EnableWindow(DialogItem(kViewOkId), online_ && editable_ ? TRUE : FALSE);
-    // The page host's attach ends with Apply off; a change a page reported while it ran keeps
-    // it on as the flags say.
-    EnableWindow(DialogItem(kViewApplyId), online_ && editable_ && changeReported_ ? TRUE : FALSE);
-    ScopedVariant open(true);
-    SetDtmValue(kOnlineParamIsOpen, open.Get());
-    if (ReleasedWhileStarting(attached))
-        return S_OK;
-    ScopedVariant sensor2(static_cast<ULONG>(kFirstSensor2Page));
-    OnHostNotification(kNotifyOptionalPageIndex, sensor2.Get());
-    if (ReleasedWhileStarting(attached))
-        return S_OK;
-    if (ComPtr<IServiceCommand> service = DtmObjectInterface<IServiceCommand>()) {
-        ScopedVariant command(kServiceOnlineUpload);
-        ScopedVariant none;
-        service->ExecuteCommand(command.Get(), none.Get());
-    }
-    *attached = VARIANT_TRUE;
-    return S_OK;
+    }, attached);
 }
 
 HRESULT Parametrization::DetachDtm(VARIANT_BOOL* detached)
 {
-    if (detached == nullptr)
-        return E_INVALIDARG;
-    const ComPtr<IUnknown> keep = KeepAlive();
-    // The upload, the function and 1104 serve every open view of "Online Parameterize": the
-    // last one to go ends them. Each call to the DTM may dispatch, and a view that starts
-    // meanwhile keeps what it needs.
-    const bool last = ReleaseDtmFunction();
-    if (last) {
-        if (ComPtr<IQuortex_6620_Revision_2> dtm = DtmObjectInterface<IQuortex_6620_Revision_2>())
-            dtm->StopOnlineParamUpload();
-        // Entering state 12 enables the function; offline it stays off.
-        if (DtmStateValue() == kDtmStateOnline)
-            EnableDtmFunction(kOnlineParameterizeFunction, TRUE);
-    }
-    statusBar_.Destroy();
-    if (last && !DtmFunctionHeldByOthers(kOnlineParameterizeFunction)) {
-        ScopedVariant closed(false);
-        SetDtmValue(kOnlineParamIsOpen, closed.Get());
-    }
-    return PageHost::DetachDtm(detached);
+    return ComBoundary([&]() -> HRESULT {
+        if (detached == nullptr)
+            return E_INVALIDARG;
+        const ComPtr<IUnknown> keep = KeepAlive();
+        // The upload, the function and 1104 serve every open view of "Online Parameterize": the
+        // last one to go ends them. Each call to the DTM may dispatch, and a view that starts
+        // meanwhile keeps what it needs.
+        const bool last = ReleaseDtmFunction();
+        if (last) {
+            if (ComPtr<IQuortex_6620_Revision_2> dtm = DtmObjectInterface<IQuortex_6620_Revision_2>())
+                dtm->StopOnlineParamUpload();
+            // Entering state 12 enables the function; offline it stays off.
+            if (DtmStateValue() == kDtmStateOnline)
+                EnableDtmFunction(kOnlineParameterizeFunction, TRUE);
+        }
+        statusBar_.Destroy();
+        if (last && !DtmFunctionHeldByOthers(kOnlineParameterizeFunction)) {
+            ScopedVariant closed(false);
+            SetDtmValue(kOnlineParamIsOpen, closed.Get());
+        }
+        return PageHost::DetachDtm(detached);
+    }, detached);
 }
 
 HRESULT Parametrization::OnHostNotification(ULONG code, VARIANT data)
 {
-    if (code == kNotifyEditable) {
-        editable_ = data.vt == VT_BOOL ? data.boolVal != 0 : editable_;
-        EnableOkAndApply();
-        statusBar_.ShowLock(DtmStateValue(), !editable_);
-        return S_OK;  // not the framework's
-    }
-    if (code == kNotifyLanguage) {
-        ClearTree();
-        BuildPageTree();
-        if (Window() != nullptr)
-            RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
-    }
-    const HRESULT hr = PageFramework::OnHostNotification(code, data);
-    if (FAILED(hr))
+    return ComBoundary([&]() -> HRESULT {
+        if (code == kNotifyEditable) {
+            editable_ = data.vt == VT_BOOL ? data.boolVal != 0 : editable_;
+            EnableOkAndApply();
+            statusBar_.ShowLock(DtmStateValue(), !editable_);
+            return S_OK;  // not the framework's
+        }
+        if (code == kNotifyLanguage) {
+            ClearTree();
+            BuildPageTree();
+            if (Window() != nullptr)
+                RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+        }
+        const HRESULT hr = PageFramework::OnHostNotification(code, data);
+        if (FAILED(hr))
+            return hr;
+        if (code == kNotifyOptionalPageIndex)
+            return OptionalPagesChanged(data);
         return hr;
-    if (code == kNotifyOptionalPageIndex)
-        return OptionalPagesChanged(data);
-    return hr;
+    });
 }
 
 HRESULT Parametrization::OptionalPagesChanged(const VARIANT& data)

@@ -5,6 +5,7 @@
 #include "interfaces/IParameterAttributes.h"
 #include "module/object_map.h"
 #include "platform/automation/code_page.h"
+#include "platform/com/com_boundary.h"
 #include "platform/ui/ax_host.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
@@ -59,39 +60,43 @@ HRESULT TableView::CacheEntryOf(LONG row, LONG parameterId, CacheEntry** entry)
 
 HRESULT TableView::AttachDtm(IUnknown* dtm, VARIANT_BOOL* attached)
 {
-    if (attached == nullptr)
-        return E_POINTER;  // before anything is done
-    *attached = VARIANT_FALSE;
-    if (dtm == nullptr)
-        return E_POINTER;
-    SetViewAttached(true);
-    HRESULT hr = PageFramework::AttachDtm(dtm, attached);
-    EnableApplyButton(FALSE);
-    if (FAILED(hr))
-        return hr;
-    if (Tree() == nullptr)
-        return E_FAIL;
-    ComPtr<IUnknown> control;
-    ComPtr<IParameterControl> grid;
-    if (FAILED(AtlAxGetControl(GridHost(), control.GetAddressOf())) || FAILED(control.As(&grid)) || !grid)
-        return E_POINTER;
-    VARIANT_BOOL ok = VARIANT_FALSE;
-    hr = grid->SetDtm(Dtm(), &ok);
-    if (FAILED(hr) || ok == VARIANT_FALSE)
-        return hr;
-    hr = grid->SetOwner(kGridId, ControlOwner(), &ok);
-    if (FAILED(hr) || ok == VARIANT_FALSE)
-        return hr;
-    treeBuilt_ = true;
-    BuildTree();
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        if (attached == nullptr)
+            return E_POINTER;  // before anything is done
+        *attached = VARIANT_FALSE;
+        if (dtm == nullptr)
+            return E_POINTER;
+        SetViewAttached(true);
+        HRESULT hr = PageFramework::AttachDtm(dtm, attached);
+        EnableApplyButton(FALSE);
+        if (FAILED(hr))
+            return hr;
+        if (Tree() == nullptr)
+            return E_FAIL;
+        ComPtr<IUnknown> control;
+        ComPtr<IParameterControl> grid;
+        if (FAILED(AtlAxGetControl(GridHost(), control.GetAddressOf())) || FAILED(control.As(&grid)) || !grid)
+            return E_POINTER;
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        hr = grid->SetDtm(Dtm(), &ok);
+        if (FAILED(hr) || ok == VARIANT_FALSE)
+            return hr;
+        hr = grid->SetOwner(kGridId, ControlOwner(), &ok);
+        if (FAILED(hr) || ok == VARIANT_FALSE)
+            return hr;
+        treeBuilt_ = true;
+        BuildTree();
+        return S_OK;
+    }, attached);
 }
 
 HRESULT TableView::OnHostNotification(ULONG code, VARIANT data)
 {
-    if (code == kNotifyLanguage)
-        BuildTree();
-    return PageFramework::OnHostNotification(code, data);
+    return ComBoundary([&]() -> HRESULT {
+        if (code == kNotifyLanguage)
+            BuildTree();
+        return PageFramework::OnHostNotification(code, data);
+    });
 }
 
 HRESULT TableView::SetDirty(BOOL dirty)
@@ -176,16 +181,18 @@ void TableView::ShowGroupListing(LONG parameterId)
 
 HRESULT TableView::OnControlEvent(LONG controlId, LONG event, VARIANT data)
 {
-    if (event == kControlEventSelected)
-        return data.vt == VT_UI4 ? ShowRangeText(static_cast<LONG>(data.ulVal)) : E_UNEXPECTED;
-    if (event != kControlEventEdited && event != kControlEventCommitted)
-        return S_OK;
-    LONG id = 0;
-    ScopedVariant value;
-    const HRESULT hr = TakeControlEdit(controlId, event, data, &id, value.Receive());
-    if (FAILED(hr) || event != kControlEventCommitted)
-        return hr;
-    return ShowParameterValueById(id, value.Get());
+    return ComBoundary([&]() -> HRESULT {
+        if (event == kControlEventSelected)
+            return data.vt == VT_UI4 ? ShowRangeText(static_cast<LONG>(data.ulVal)) : E_UNEXPECTED;
+        if (event != kControlEventEdited && event != kControlEventCommitted)
+            return S_OK;
+        LONG id = 0;
+        ScopedVariant value;
+        const HRESULT hr = TakeControlEdit(controlId, event, data, &id, value.Receive());
+        if (FAILED(hr) || event != kControlEventCommitted)
+            return hr;
+        return ShowParameterValueById(id, value.Get());
+    });
 }
 
 HRESULT TableView::FillGrid(LONG group)

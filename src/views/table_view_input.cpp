@@ -1,6 +1,7 @@
 // The TableView's group tree, buttons and keys.
 #include "interfaces/ITranslationSource.h"
 #include "platform/automation/format.h"
+#include "platform/com/com_boundary.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/keyboard.h"
@@ -155,38 +156,40 @@ void TableView::OnApply()
 
 HRESULT TableView::TranslateAccelerator(MSG* msg)
 {
-    if (msg == nullptr)
-        return S_FALSE;
-    if (!InRange(msg->message, WM_KEYFIRST, WM_KEYLAST) && !InRange(msg->message, WM_MOUSEMOVE, WM_MOUSEWHEEL))
-        return S_FALSE;
-    HWND view = Window();
-    HWND focus = GetFocus();
-    if (view == nullptr || focus == nullptr || (focus != view && !IsChild(view, focus)))
-        return S_FALSE;
-    const ComPtr<IUnknown> keep = KeepAlive();
-    HWND child = focus;
-    while (child != view && GetParent(child) != view)
-        child = GetParent(child);
-    if (child != view && SendMessageW(child, WM_FORWARDMSG, 0, reinterpret_cast<LPARAM>(msg)) == 1)
-        return S_OK;
-    bool navigation = true;
-    if (msg->message == WM_KEYDOWN) {
-        if (msg->wParam == VK_ESCAPE) {
-            if (!Busy())
-                PostCloseRequest();
+    return ComBoundary([&]() -> HRESULT {
+        if (msg == nullptr)
+            return S_FALSE;
+        if (!InRange(msg->message, WM_KEYFIRST, WM_KEYLAST) && !InRange(msg->message, WM_MOUSEMOVE, WM_MOUSEWHEEL))
+            return S_FALSE;
+        HWND view = Window();
+        HWND focus = GetFocus();
+        if (view == nullptr || focus == nullptr || (focus != view && !IsChild(view, focus)))
+            return S_FALSE;
+        const ComPtr<IUnknown> keep = KeepAlive();
+        HWND child = focus;
+        while (child != view && GetParent(child) != view)
+            child = GetParent(child);
+        if (child != view && SendMessageW(child, WM_FORWARDMSG, 0, reinterpret_cast<LPARAM>(msg)) == 1)
             return S_OK;
+        bool navigation = true;
+        if (msg->message == WM_KEYDOWN) {
+            if (msg->wParam == VK_ESCAPE) {
+                if (!Busy())
+                    PostCloseRequest();
+                return S_OK;
+            }
+            navigation = msg->wParam != VK_CANCEL && msg->wParam != VK_EXECUTE;
         }
-        navigation = msg->wParam != VK_CANCEL && msg->wParam != VK_EXECUTE;
-    }
-    if (navigation && msg->message == WM_CHAR &&
-        SendMessageW(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg)) == 0)
-        navigation = false;
-    if (navigation && IsDialogMessageW(view, msg))
-        return S_OK;
-    ComPtr<IOleControlSite> site;
-    if (ClientSite() == nullptr || FAILED(ClientSite()->QueryInterface(IID_PPV_ARGS(site.GetAddressOf()))))
-        return S_FALSE;
-    return site->TranslateAccelerator(msg, HeldModifiers()) == S_OK ? S_OK : S_FALSE;
+        if (navigation && msg->message == WM_CHAR &&
+            SendMessageW(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg)) == 0)
+            navigation = false;
+        if (navigation && IsDialogMessageW(view, msg))
+            return S_OK;
+        ComPtr<IOleControlSite> site;
+        if (ClientSite() == nullptr || FAILED(ClientSite()->QueryInterface(IID_PPV_ARGS(site.GetAddressOf()))))
+            return S_FALSE;
+        return site->TranslateAccelerator(msg, HeldModifiers()) == S_OK ? S_OK : S_FALSE;
+    });
 }
 
 }  // namespace k7140

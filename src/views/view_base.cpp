@@ -6,6 +6,7 @@
 #include "interfaces/IQuortex_6620_Revision_2.h"
 #include "interfaces/IUserInterfaceServices.h"
 #include "pageframework/control_kinds.h"
+#include "platform/com/com_boundary.h"
 #include "platform/ui/ax_host.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/gdi.h"
@@ -36,28 +37,30 @@ void ViewBase::FinalRelease() { CompositeControlBase::FinalRelease(); }
 
 bool ViewBase::ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
 {
-    if (message == kCloseRequest) {
-        OnCloseRequest();
-        result = 1;
-        return true;
-    }
-    if (ProcessViewMessage(window, message, wParam, lParam, result))
-        return true;
-    switch (message) {
-    case WM_MOUSEACTIVATE:
-        result = OnMouseActivate(window);
-        return true;
-    case WM_HELP:
-        result = TRUE;  // help shows nothing
-        return true;
-    case WM_CTLCOLORDLG:
-        return false;  // the view's background brush
-    case WM_CTLCOLORSTATIC:
-        // The framework colours its rows' statics; every other static takes the background.
-        return ProcessFrameworkMessage(window, message, wParam, lParam, result) && result != 0;
-    default:
-        return ProcessFrameworkMessage(window, message, wParam, lParam, result);
-    }
+    return CallbackBoundary(false, [&]() -> bool {
+        if (message == kCloseRequest) {
+            OnCloseRequest();
+            result = 1;
+            return true;
+        }
+        if (ProcessViewMessage(window, message, wParam, lParam, result))
+            return true;
+        switch (message) {
+        case WM_MOUSEACTIVATE:
+            result = OnMouseActivate(window);
+            return true;
+        case WM_HELP:
+            result = TRUE;  // help shows nothing
+            return true;
+        case WM_CTLCOLORDLG:
+            return false;  // the view's background brush
+        case WM_CTLCOLORSTATIC:
+            // The framework colours its rows' statics; every other static takes the background.
+            return ProcessFrameworkMessage(window, message, wParam, lParam, result) && result != 0;
+        default:
+            return ProcessFrameworkMessage(window, message, wParam, lParam, result);
+        }
+    });
 }
 
 bool ViewBase::ProcessViewMessage(HWND, UINT, WPARAM, LPARAM, LRESULT&) { return false; }
@@ -80,14 +83,16 @@ LRESULT ViewBase::OnMouseActivate(HWND window)
 
 HRESULT ViewBase::OnAmbientPropertyChange(DISPID id)
 {
-    if (id != DISPID_AMBIENT_BACKCOLOR)
+    return ComBoundary([&]() -> HRESULT {
+        if (id != DISPID_AMBIENT_BACKCOLOR)
+            return S_OK;
+        COLORREF color = GetSysColor(COLOR_BTNFACE);
+        OleTranslateColor(0x80000000u | COLOR_BTNFACE, nullptr, &color);
+        SetBackgroundColor(color);
+        SetHostedBackground(color);
+        FireViewChange();
         return S_OK;
-    COLORREF color = GetSysColor(COLOR_BTNFACE);
-    OleTranslateColor(0x80000000u | COLOR_BTNFACE, nullptr, &color);
-    SetBackgroundColor(color);
-    SetHostedBackground(color);
-    FireViewChange();
-    return S_OK;
+    });
 }
 
 void ViewBase::SetHostedBackground(COLORREF color)
@@ -98,16 +103,21 @@ void ViewBase::SetHostedBackground(COLORREF color)
     EnumChildWindows(
         window,
         [](HWND child, LPARAM lParam) -> BOOL {
-            ComPtr<IUnknown> host;
-            ComPtr<IAxWinAmbientDispatch> ambient;
-            if (SUCCEEDED(AtlAxGetHost(child, host.GetAddressOf())) && SUCCEEDED(host.As(&ambient)))
-                ambient->put_BackColor(static_cast<DWORD>(lParam));
-            return TRUE;
+            return CallbackBoundary(TRUE, [&]() -> BOOL {
+                ComPtr<IUnknown> host;
+                ComPtr<IAxWinAmbientDispatch> ambient;
+                if (SUCCEEDED(AtlAxGetHost(child, host.GetAddressOf())) && SUCCEEDED(host.As(&ambient)))
+                    ambient->put_BackColor(static_cast<DWORD>(lParam));
+                return TRUE;
+            });
         },
         static_cast<LPARAM>(color));
 }
 
-HRESULT ViewBase::Translate(LONG languageId) { return TranslateControls(languageId, controlNames_); }
+HRESULT ViewBase::Translate(LONG languageId)
+{
+    return ComBoundary([&]() -> HRESULT { return TranslateControls(languageId, controlNames_); });
+}
 
 HRESULT ViewBase::SetDirty(BOOL dirty)
 {
@@ -263,11 +273,13 @@ void ViewBase::EndBusy()
 
 HRESULT ViewBase::Close(DWORD saveOption)
 {
-    if (Busy()) {
-        closePending_ = true;
-        return S_OK;
-    }
-    return CompositeControlBase::Close(saveOption);
+    return ComBoundary([&]() -> HRESULT {
+        if (Busy()) {
+            closePending_ = true;
+            return S_OK;
+        }
+        return CompositeControlBase::Close(saveOption);
+    });
 }
 
 }  // namespace k7140

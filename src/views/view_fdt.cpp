@@ -8,6 +8,7 @@
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_safearray.h"
 #include "platform/com/class_creation.h"
+#include "platform/com/com_boundary.h"
 #include "xml/application_id.h"
 #include "xml/operation_phase.h"
 #include "xml/variant_id.h"
@@ -42,23 +43,25 @@ void AppendIds(const VARIANT& answer, std::vector<ULONG>& ids)
 
 HRESULT ViewBase::Init(BSTR invokeId, BSTR functionCall, IDtm* dtm, VARIANT_BOOL* result)
 {
-    if (result == nullptr)
-        return E_POINTER;
-    *result = VARIANT_FALSE;
-    if (dtm == nullptr || functionCall == nullptr || invokeId == nullptr || !invokeId_.empty())
-        return S_FALSE;  // a view is started once
-    const ComPtr<IUnknown> keep = KeepAlive();
-    bool attachRan = false;
-    const HRESULT started = Start(invokeId, functionCall, dtm, &attachRan);
-    if (released_)
-        return S_FALSE;  // let go meanwhile: its release has undone what the start did
-    if (started != S_OK) {
-        // Nothing of a failed start stays with the DTM: no registration, count or lock.
-        UndoStart(attachRan);
-        return S_FALSE;
-    }
-    *result = VARIANT_TRUE;
-    return S_OK;
+    return ComBoundaryAnswering(S_FALSE, [&]() -> HRESULT {
+        if (result == nullptr)
+            return E_POINTER;
+        *result = VARIANT_FALSE;
+        if (dtm == nullptr || functionCall == nullptr || invokeId == nullptr || !invokeId_.empty())
+            return S_FALSE;  // a view is started once
+        const ComPtr<IUnknown> keep = KeepAlive();
+        bool attachRan = false;
+        const HRESULT started = Start(invokeId, functionCall, dtm, &attachRan);
+        if (released_)
+            return S_FALSE;  // let go meanwhile: its release has undone what the start did
+        if (started != S_OK) {
+            // Nothing of a failed start stays with the DTM: no registration, count or lock.
+            UndoStart(attachRan);
+            return S_FALSE;
+        }
+        *result = VARIANT_TRUE;
+        return S_OK;
+    }, result);
 }
 
 HRESULT ViewBase::Start(BSTR invokeId, BSTR functionCall, IDtm* dtm, bool* attachRan)
@@ -145,29 +148,31 @@ void ViewBase::UndoStart(bool attachRan)
 
 HRESULT ViewBase::PrepareToRelease(VARIANT_BOOL* result)
 {
-    if (result == nullptr)
-        return E_POINTER;
-    *result = VARIANT_FALSE;
-    if (!dtmObject_)
-        return E_FAIL;  // Init never got a DTM: there is nothing to call
-    if (released_) {
-        // Let go before (or being let go now): nothing changes, the answer is the first one's.
-        *result = releaseAnswer_ == S_OK ? VARIANT_TRUE : VARIANT_FALSE;
-        return releaseAnswer_;
-    }
-    released_ = true;
-    if (Busy()) {
-        // The view is applying its pages; it detaches and unregisters itself when that ends.
-        releasePending_ = true;
+    return ComBoundary([&]() -> HRESULT {
+        if (result == nullptr)
+            return E_POINTER;
+        *result = VARIANT_FALSE;
+        if (!dtmObject_)
+            return E_FAIL;  // Init never got a DTM: there is nothing to call
+        if (released_) {
+            // Let go before (or being let go now): nothing changes, the answer is the first one's.
+            *result = releaseAnswer_ == S_OK ? VARIANT_TRUE : VARIANT_FALSE;
+            return releaseAnswer_;
+        }
+        released_ = true;
+        if (Busy()) {
+            // The view is applying its pages; it detaches and unregisters itself when that ends.
+            releasePending_ = true;
+            *result = VARIANT_TRUE;
+            return S_OK;
+        }
+        const HRESULT hr = ReleaseFromDtm();
+        releaseAnswer_ = hr;
+        if (hr != S_OK)
+            return hr;
         *result = VARIANT_TRUE;
         return S_OK;
-    }
-    const HRESULT hr = ReleaseFromDtm();
-    releaseAnswer_ = hr;
-    if (hr != S_OK)
-        return hr;
-    *result = VARIANT_TRUE;
-    return S_OK;
+    }, result);
 }
 
 bool ViewBase::ReleasedWhileStarting(VARIANT_BOOL* attached)
@@ -211,41 +216,43 @@ HRESULT ViewBase::Unregister()
 
 HRESULT ViewBase::ExecuteCommand(VARIANT command, VARIANT* result)
 {
-    ULONG number = 0;
-    const HRESULT converted = VariantToULong(command, &number);
-    if (FAILED(converted))
-        return converted;
-    if (number != kCommandFunctionCall && number != kCommandParameterIds)
-        return PageFramework::ExecuteCommand(command, result);
-    if (result == nullptr)
-        return E_POINTER;
-    if (number == kCommandFunctionCall) {
-        BSTR copy = SysAllocStringLen(functionCall_.Get(), SysStringLen(functionCall_.Get()));
-        if (copy == nullptr && functionCall_.Get() != nullptr)
-            return E_OUTOFMEMORY;
+    return ComBoundary([&]() -> HRESULT {
+        ULONG number = 0;
+        const HRESULT converted = VariantToULong(command, &number);
+        if (FAILED(converted))
+            return converted;
+        if (number != kCommandFunctionCall && number != kCommandParameterIds)
+            return PageFramework::ExecuteCommand(command, result);
+        if (result == nullptr)
+            return E_POINTER;
+        if (number == kCommandFunctionCall) {
+            BSTR copy = SysAllocStringLen(functionCall_.Get(), SysStringLen(functionCall_.Get()));
+            if (copy == nullptr && functionCall_.Get() != nullptr)
+                return E_OUTOFMEMORY;
+            VariantClear(result);
+            result->vt = VT_BSTR;
+            result->bstrVal = copy;
+            return S_OK;
+        }
+        std::vector<ULONG> ids;
+        for (const ParameterMapRow& row : map_.Rows())
+            ids.push_back(static_cast<ULONG>(row.parameterId));
+        const HRESULT hr = AppendPageParameterIds(ids);
+        if (FAILED(hr))
+            return hr;
+        ScopedSafeArray array(SafeArrayCreateVector(VT_UI4, 0, static_cast<ULONG>(ids.size())));
+        if (!array)
+            return E_FAIL;
+        for (LONG index = 0; index < static_cast<LONG>(ids.size()); ++index) {
+            const HRESULT put = SafeArrayPutElement(array.Get(), &index, &ids[static_cast<std::size_t>(index)]);
+            if (FAILED(put))
+                return put;
+        }
         VariantClear(result);
-        result->vt = VT_BSTR;
-        result->bstrVal = copy;
+        result->vt = VT_ARRAY | VT_UI4;
+        result->parray = array.Release();
         return S_OK;
-    }
-    std::vector<ULONG> ids;
-    for (const ParameterMapRow& row : map_.Rows())
-        ids.push_back(static_cast<ULONG>(row.parameterId));
-    const HRESULT hr = AppendPageParameterIds(ids);
-    if (FAILED(hr))
-        return hr;
-    ScopedSafeArray array(SafeArrayCreateVector(VT_UI4, 0, static_cast<ULONG>(ids.size())));
-    if (!array)
-        return E_FAIL;
-    for (LONG index = 0; index < static_cast<LONG>(ids.size()); ++index) {
-        const HRESULT put = SafeArrayPutElement(array.Get(), &index, &ids[static_cast<std::size_t>(index)]);
-        if (FAILED(put))
-            return put;
-    }
-    VariantClear(result);
-    result->vt = VT_ARRAY | VT_UI4;
-    result->parray = array.Release();
-    return S_OK;
+    }, result);
 }
 
 HRESULT ViewBase::AppendPageParameterIds(std::vector<ULONG>& ids)
