@@ -4,6 +4,7 @@
 #include "interfaces/IParameterAccess.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
+#include "platform/com/com_boundary.h"
 #include "platform/msxml/msxml.h"
 #include "xml/format_bstr.h"
 #include "xml/hex_text.h"
@@ -39,58 +40,62 @@ ScopedBstr ConfigurationText(const VARIANT& value)
 
 HRESULT CommunicationPart::GetBusInformation(BSTR* element, VARIANT_BOOL* ok)
 {
-    if (ok == nullptr)
-        return E_POINTER;
-    *ok = VARIANT_FALSE;
-    if (element == nullptr)
-        return E_POINTER;
-    *element = nullptr;
-    auto access = Query<IParameterAccess>();
-    if (!access)
-        return E_FAIL;
-    ScopedVariant address;
-    HRESULT hr = access->GetParameterValue(ScopedVariant(kStationAddressId), address.Receive());
-    if (FAILED(hr))
-        return hr;
-    ScopedVariant configuration;
-    hr = access->GetParameterValue(ScopedVariant(kBusConfigurationId), configuration.Receive());
-    if (FAILED(hr))
-        return hr;
-    const ScopedBstr configurationText = ConfigurationText(configuration);
-    hr = FormatBstr(element,
-                    u"<BusInformation> <MasterSlaveBus fdt:readAccess=\"1\" fdt:writeAccess=\"1\" busAddress=\"%u\" "
-                    u"busMasterConfigurationPart=\"%s\" /> </BusInformation>",
-                    static_cast<unsigned>(StationAddress(address)), configurationText.Get());
-    if (FAILED(hr))
-        return hr;
-    *ok = VARIANT_TRUE;
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        if (ok == nullptr)
+            return E_POINTER;
+        *ok = VARIANT_FALSE;
+        if (element == nullptr)
+            return E_POINTER;
+        *element = nullptr;
+        auto access = Query<IParameterAccess>();
+        if (!access)
+            return E_FAIL;
+        ScopedVariant address;
+        HRESULT hr = access->GetParameterValue(ScopedVariant(kStationAddressId), address.Receive());
+        if (FAILED(hr))
+            return hr;
+        ScopedVariant configuration;
+        hr = access->GetParameterValue(ScopedVariant(kBusConfigurationId), configuration.Receive());
+        if (FAILED(hr))
+            return hr;
+        const ScopedBstr configurationText = ConfigurationText(configuration);
+        hr = FormatBstr(element,
+                        u"<BusInformation> <MasterSlaveBus fdt:readAccess=\"1\" fdt:writeAccess=\"1\" busAddress=\"%u\" "
+                        u"busMasterConfigurationPart=\"%s\" /> </BusInformation>",
+                        static_cast<unsigned>(StationAddress(address)), configurationText.Get());
+        if (FAILED(hr))
+            return hr;
+        *ok = VARIANT_TRUE;
+        return S_OK;
+    }, element, ok);
 }
 
 HRESULT CommunicationPart::SetBusInformation(IUnknown* document, VARIANT_BOOL* done)
 {
-    if (done == nullptr)
-        return E_POINTER;
-    *done = VARIANT_FALSE;
-    ComPtr<IXMLDOMDocument2> dom;
-    if (document == nullptr || FAILED(document->QueryInterface(IID_PPV_ARGS(dom.GetAddressOf()))) || !dom)
-        return E_POINTER;
-    auto access = Query<IParameterAccess>();
-    if (!access)
-        return E_FAIL;
-    ScopedBstr path(u"FDT/DtmDevice/BusInformation/MasterSlaveBus/@busAddress");
-    if (HasXmlNode(dom.Get(), path.Get()) != 1)
-        return E_FAIL;
-    ScopedVariant address;
-    // An empty address is none: refused as one that does not convert, never station 0.
-    HRESULT hr = GetXmlNodeDocumentValue(dom.Get(), path.Get(), address.Receive(), VT_UI1);
-    if (FAILED(hr))
-        return hr;
-    hr = access->SetParameterValue(ScopedVariant(kStationAddressId), address);
-    if (FAILED(hr))
-        return hr;
-    *done = VARIANT_TRUE;
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        if (done == nullptr)
+            return E_POINTER;
+        *done = VARIANT_FALSE;
+        ComPtr<IXMLDOMDocument2> dom;
+        if (document == nullptr || FAILED(document->QueryInterface(IID_PPV_ARGS(dom.GetAddressOf()))) || !dom)
+            return E_POINTER;
+        auto access = Query<IParameterAccess>();
+        if (!access)
+            return E_FAIL;
+        ScopedBstr path(u"FDT/DtmDevice/BusInformation/MasterSlaveBus/@busAddress");
+        if (HasXmlNode(dom.Get(), path.Get()) != 1)
+            return E_FAIL;
+        ScopedVariant address;
+        // An empty address is none: refused as one that does not convert, never station 0.
+        HRESULT hr = GetXmlNodeDocumentValue(dom.Get(), path.Get(), address.Receive(), VT_UI1);
+        if (FAILED(hr))
+            return hr;
+        hr = access->SetParameterValue(ScopedVariant(kStationAddressId), address);
+        if (FAILED(hr))
+            return hr;
+        *done = VARIANT_TRUE;
+        return S_OK;
+    }, done);
 }
 
 }  // namespace k7140

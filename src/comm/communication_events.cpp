@@ -5,6 +5,7 @@
 #include "comm/request_info.h"
 #include "dtm/communication_part.h"
 #include "platform/automation/scoped_variant.h"
+#include "platform/com/com_boundary.h"
 
 namespace k7140 {
 namespace {
@@ -30,55 +31,61 @@ private:
 
 HRESULT CommunicationPart::OnConnectResponse(BSTR invokeId, BSTR response)
 {
-    std::optional<PendingRequest> request = comm_.pending.Take(invokeId);
-    if (!request)
-        return E_FAIL;
-    if (SameInvokeId(comm_.awaitedConnect.Get(), invokeId))
-        StopConnectDeadline();
-    const HRESULT hr = AnswerConnect(request->requestInfo.Get(), response, request->givenUp, request->frame.Get());
-    return FAILED(hr) ? hr : S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        std::optional<PendingRequest> request = comm_.pending.Take(invokeId);
+        if (!request)
+            return E_FAIL;
+        if (SameInvokeId(comm_.awaitedConnect.Get(), invokeId))
+            StopConnectDeadline();
+        const HRESULT hr = AnswerConnect(request->requestInfo.Get(), response, request->givenUp, request->frame.Get());
+        return FAILED(hr) ? hr : S_OK;
+    });
 }
 
 HRESULT CommunicationPart::OnDisconnectResponse(BSTR invokeId, BSTR response)
 {
-    std::optional<PendingRequest> request = comm_.pending.Take(invokeId);
-    if (!request)
-        return E_FAIL;
-    const HRESULT hr = HandleDisconnectResponse(request->requestInfo.Get(), response);
-    if (std::shared_ptr<RequestWait> wait = comm_.disconnectWait)
-        SetEvent(wait->event.Get());
-    return FAILED(hr) ? hr : S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        std::optional<PendingRequest> request = comm_.pending.Take(invokeId);
+        if (!request)
+            return E_FAIL;
+        const HRESULT hr = HandleDisconnectResponse(request->requestInfo.Get(), response);
+        if (std::shared_ptr<RequestWait> wait = comm_.disconnectWait)
+            SetEvent(wait->event.Get());
+        return FAILED(hr) ? hr : S_OK;
+    });
 }
 
 HRESULT CommunicationPart::OnTransactionResponse(BSTR invokeId, BSTR response)
 {
-    std::optional<PendingRequest> request = comm_.pending.Take(invokeId);
-    if (!request)
-        return E_FAIL;
-    const std::shared_ptr<RequestWait> wait = request->wait;
-    // An online value's answer is for its waiter alone; once that has given up, nobody is left
-    // to learn it, and it must not enter the data set.
-    if (request->online && wait == nullptr)
-        return S_OK;
-    AnswerInProgress answer{wait.get(), 0, false, request->online};
-    HRESULT hr = S_OK;
-    if (request->requestInfo.type() == VT_ERROR) {
-        hr = request->requestInfo.Get().scode;
-    } else {
-        ULONG recordId = 0;
-        ScopedVariant value;
-        ScopedVariant kind;
-        if (SUCCEEDED(UnpackRequestInfo(request->requestInfo.Get(), &recordId, value.Receive(), kind.Receive())))
-            answer.recordId = recordId;
-        AnswerScope scope(comm_, &answer);
-        hr = AnswerTransaction(request->requestInfo.Get(), response);
-    }
-    if (wait != nullptr) {
-        wait->result = hr;
-        wait->recordSucceeded = SUCCEEDED(hr) && answer.recordSucceeded;
-        SetEvent(wait->event.Get());
-    }
-    return FAILED(hr) ? hr : S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        std::optional<PendingRequest> request = comm_.pending.Take(invokeId);
+        if (!request)
+            return E_FAIL;
+        const std::shared_ptr<RequestWait> wait = request->wait;
+        // An online value's answer is for its waiter alone; once that has given up, nobody is left
+        // to learn it, and it must not enter the data set.
+        if (request->online && wait == nullptr)
+            return S_OK;
+        AnswerInProgress answer{wait.get(), 0, false, request->online};
+        HRESULT hr = S_OK;
+        if (request->requestInfo.type() == VT_ERROR) {
+            hr = request->requestInfo.Get().scode;
+        } else {
+            ULONG recordId = 0;
+            ScopedVariant value;
+            ScopedVariant kind;
+            if (SUCCEEDED(UnpackRequestInfo(request->requestInfo.Get(), &recordId, value.Receive(), kind.Receive())))
+                answer.recordId = recordId;
+            AnswerScope scope(comm_, &answer);
+            hr = AnswerTransaction(request->requestInfo.Get(), response);
+        }
+        if (wait != nullptr) {
+            wait->result = hr;
+            wait->recordSucceeded = SUCCEEDED(hr) && answer.recordSucceeded;
+            SetEvent(wait->event.Get());
+        }
+        return FAILED(hr) ? hr : S_OK;
+    });
 }
 
 HRESULT CommunicationPart::AnswerTransaction(const VARIANT& requestInfo, BSTR response)

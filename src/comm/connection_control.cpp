@@ -10,6 +10,7 @@
 #include "dtm/dtm_state_part.h"
 #include "interfaces/IStateControl.h"
 #include "platform/automation/scoped_variant.h"
+#include "platform/com/com_boundary.h"
 #include "platform/system/wait_pumping.h"
 
 namespace k7140 {
@@ -50,17 +51,19 @@ void CommunicationPart::SetDtmState(LONG state)
 
 HRESULT CommunicationPart::SetCommunication(IUnknown* communication)
 {
-    comm_.frame.Reset();
-    if (communication == nullptr)
+    return ComBoundary([&]() -> HRESULT {
+        comm_.frame.Reset();
+        if (communication == nullptr)
+            return S_OK;
+        ComPtr<IFdtCommunication> frame;
+        const HRESULT hr = communication->QueryInterface(IID_IFdtCommunication, reinterpret_cast<void**>(frame.GetAddressOf()));
+        if (FAILED(hr))
+            return hr;
+        if (frame == nullptr)
+            return E_FAIL;
+        comm_.frame = frame;
         return S_OK;
-    ComPtr<IFdtCommunication> frame;
-    const HRESULT hr = communication->QueryInterface(IID_IFdtCommunication, reinterpret_cast<void**>(frame.GetAddressOf()));
-    if (FAILED(hr))
-        return hr;
-    if (frame == nullptr)
-        return E_FAIL;
-    comm_.frame = frame;
-    return S_OK;
+    });
 }
 
 HRESULT CommunicationPart::ReadStationAddress(IParameterAccess2* access, BYTE* api, BYTE* busAddress)
@@ -71,38 +74,42 @@ HRESULT CommunicationPart::ReadStationAddress(IParameterAccess2* access, BYTE* a
 
 HRESULT CommunicationPart::ConnectDevice(VARIANT_BOOL* started)
 {
-    if (CurrentState() != kStateGoingOnline)
-        return E_FAIL;
-    return StartConnect(started);
+    return ComBoundary([&]() -> HRESULT {
+        if (CurrentState() != kStateGoingOnline)
+            return E_FAIL;
+        return StartConnect(started);
+    }, started);
 }
 
 HRESULT CommunicationPart::StartConnect(VARIANT_BOOL* started)
 {
-    if (started == nullptr)
-        return E_POINTER;
-    *started = VARIANT_FALSE;
-    auto access = Query<IParameterAccess2>();
-    if (access == nullptr)
-        return E_FAIL;
-    BYTE api = 0;
-    BYTE busAddress = 0;
-    HRESULT hr = ReadStationAddress(access.Get(), &api, &busAddress);
-    if (FAILED(hr))
-        return hr;
-    if (HasConnection())
-        return S_FALSE;
-    // The connection is open only once the frame's answer has arrived; this does not wait,
-    // but the answer is given up at the DTM's connect time-out.
-    ScopedBstr invokeId;
-    hr = SendConnectDocument(api, busAddress, started, &invokeId);
-    if (FAILED(hr))
-        return hr;
-    if (*started != VARIANT_TRUE)
-        return S_FALSE;
-    // The frame may have answered, or the connect been given up, inside the request.
-    if (comm_.pending.AwaitsConnect(invokeId.Get()))
-        StartConnectDeadline(invokeId.Get());
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        if (started == nullptr)
+            return E_POINTER;
+        *started = VARIANT_FALSE;
+        auto access = Query<IParameterAccess2>();
+        if (access == nullptr)
+            return E_FAIL;
+        BYTE api = 0;
+        BYTE busAddress = 0;
+        HRESULT hr = ReadStationAddress(access.Get(), &api, &busAddress);
+        if (FAILED(hr))
+            return hr;
+        if (HasConnection())
+            return S_FALSE;
+        // The connection is open only once the frame's answer has arrived; this does not wait,
+        // but the answer is given up at the DTM's connect time-out.
+        ScopedBstr invokeId;
+        hr = SendConnectDocument(api, busAddress, started, &invokeId);
+        if (FAILED(hr))
+            return hr;
+        if (*started != VARIANT_TRUE)
+            return S_FALSE;
+        // The frame may have answered, or the connect been given up, inside the request.
+        if (comm_.pending.AwaitsConnect(invokeId.Get()))
+            StartConnectDeadline(invokeId.Get());
+        return S_OK;
+    }, started);
 }
 
 HRESULT CommunicationPart::SendConnectDocument(BYTE api, BYTE busAddress, VARIANT_BOOL* started, ScopedBstr* invokeId)
@@ -142,75 +149,83 @@ HRESULT CommunicationPart::StartDisconnectRequest(VARIANT_BOOL* started, ScopedB
 
 HRESULT CommunicationPart::StartDisconnect(VARIANT_BOOL* started)
 {
-    const HRESULT hr = StartDisconnectRequest(started, nullptr);
-    if (FAILED(hr))
-        return hr;
-    return *started == VARIANT_TRUE ? S_OK : S_FALSE;
+    return ComBoundary([&]() -> HRESULT {
+        const HRESULT hr = StartDisconnectRequest(started, nullptr);
+        if (FAILED(hr))
+            return hr;
+        return *started == VARIANT_TRUE ? S_OK : S_FALSE;
+    }, started);
 }
 
 HRESULT CommunicationPart::DisconnectDevice(VARIANT_BOOL* done)
 {
-    if (done == nullptr)
-        return E_POINTER;
-    *done = VARIANT_FALSE;
-    if (CurrentState() != kStateGoingOffline)
-        return E_FAIL;
-    auto wait = std::make_shared<RequestWait>();
-    comm_.disconnectWait = wait;
-    VARIANT_BOOL started = VARIANT_FALSE;
-    ScopedBstr invokeId;
-    const HRESULT hr = StartDisconnectRequest(&started, &invokeId);
-    if (FAILED(hr) || started != VARIANT_TRUE) {
+    return ComBoundary([&]() -> HRESULT {
+        if (done == nullptr)
+            return E_POINTER;
+        *done = VARIANT_FALSE;
+        if (CurrentState() != kStateGoingOffline)
+            return E_FAIL;
+        auto wait = std::make_shared<RequestWait>();
+        comm_.disconnectWait = wait;
+        VARIANT_BOOL started = VARIANT_FALSE;
+        ScopedBstr invokeId;
+        const HRESULT hr = StartDisconnectRequest(&started, &invokeId);
+        if (FAILED(hr) || started != VARIANT_TRUE) {
+            if (comm_.disconnectWait == wait)
+                comm_.disconnectWait.reset();
+            // Back online while the connection is there; without one the DTM is offline already.
+            SetDtmState(HasConnection() ? kStateOnline : kStateCommunicationSet);
+            return FAILED(hr) ? hr : E_FAIL;
+        }
+        const bool answered = WaitPumpingMessages(wait->event.Get(), comm_.disconnectTimeoutMs) == WAIT_OBJECT_0;
         if (comm_.disconnectWait == wait)
             comm_.disconnectWait.reset();
-        // Back online while the connection is there; without one the DTM is offline already.
-        SetDtmState(HasConnection() ? kStateOnline : kStateCommunicationSet);
-        return FAILED(hr) ? hr : E_FAIL;
-    }
-    const bool answered = WaitPumpingMessages(wait->event.Get(), comm_.disconnectTimeoutMs) == WAIT_OBJECT_0;
-    if (comm_.disconnectWait == wait)
-        comm_.disconnectWait.reset();
-    if (!answered) {
-        // No answer by the deadline: the request is withdrawn and the connection given back,
-        // so that the device's few connections are not held by one nobody uses.
-        comm_.pending.RemovePendingRequest(invokeId.Get());
-        if (HasConnection()) {
-            if (ComPtr<IFdtCommunication> frame = comm_.frame)
-                frame->Abort(comm_.reference.Get());
-            CloseConnection();
+        if (!answered) {
+            // No answer by the deadline: the request is withdrawn and the connection given back,
+            // so that the device's few connections are not held by one nobody uses.
+            comm_.pending.RemovePendingRequest(invokeId.Get());
+            if (HasConnection()) {
+                if (ComPtr<IFdtCommunication> frame = comm_.frame)
+                    frame->Abort(comm_.reference.Get());
+                CloseConnection();
+            }
+            if (CurrentState() == kStateGoingOffline)
+                SetDtmState(kStateCommunicationSet);
         }
-        if (CurrentState() == kStateGoingOffline)
-            SetDtmState(kStateCommunicationSet);
-    }
-    // A failed answer has put the DTM back online.
-    if (CurrentState() != kStateCommunicationSet)
-        return answered ? E_FAIL : S_OK;
-    *done = VARIANT_TRUE;
-    return S_OK;
+        // A failed answer has put the DTM back online.
+        if (CurrentState() != kStateCommunicationSet)
+            return answered ? E_FAIL : S_OK;
+        *done = VARIANT_TRUE;
+        return S_OK;
+    }, done);
 }
 
 HRESULT CommunicationPart::Connect(BYTE api, BYTE busAddress, VARIANT_BOOL* started)
 {
-    if (started == nullptr)
-        return E_POINTER;
-    *started = VARIANT_FALSE;
-    if (HasConnection())
-        return S_OK;
-    return SendConnectDocument(api, busAddress, started, nullptr);
+    return ComBoundary([&]() -> HRESULT {
+        if (started == nullptr)
+            return E_POINTER;
+        *started = VARIANT_FALSE;
+        if (HasConnection())
+            return S_OK;
+        return SendConnectDocument(api, busAddress, started, nullptr);
+    }, started);
 }
 
 HRESULT CommunicationPart::Disconnect(BYTE api, BYTE busAddress, VARIANT_BOOL* started)
 {
-    if (started == nullptr)
-        return E_POINTER;
-    *started = VARIANT_FALSE;
-    if (!HasConnection() || comm_.frame == nullptr)
-        return E_UNEXPECTED;
-    ScopedBstr document;
-    const HRESULT hr = FormatDisconnectRequest(api, busAddress, comm_.reference.Get(), document.Receive());
-    if (FAILED(hr))
-        return hr;
-    return SendDisconnectRequest(ScopedVariant(), document.Get(), started, nullptr);
+    return ComBoundary([&]() -> HRESULT {
+        if (started == nullptr)
+            return E_POINTER;
+        *started = VARIANT_FALSE;
+        if (!HasConnection() || comm_.frame == nullptr)
+            return E_UNEXPECTED;
+        ScopedBstr document;
+        const HRESULT hr = FormatDisconnectRequest(api, busAddress, comm_.reference.Get(), document.Receive());
+        if (FAILED(hr))
+            return hr;
+        return SendDisconnectRequest(ScopedVariant(), document.Get(), started, nullptr);
+    }, started);
 }
 
 // ---- the connect's deadline
@@ -254,18 +269,20 @@ void CommunicationPart::StopConnectDeadline()
 
 void CommunicationPart::ConnectDeadlinePassed(HWND, UINT, UINT_PTR timer, DWORD)
 {
-    KillTimer(nullptr, timer);
-    CommunicationPart* part = nullptr;
-    {
-        std::lock_guard guard(DeadlineLock());
-        const auto found = DeadlineOwners().find(timer);
-        if (found == DeadlineOwners().end())
-            return;
-        part = found->second;
-    }
-    // The object lives while it is used: its timer goes with it.
-    ComPtr<IUnknown> keep(part->Identity());
-    part->GiveUpConnect();
+    CallbackBoundary([&] {
+        KillTimer(nullptr, timer);
+        CommunicationPart* part = nullptr;
+        {
+            std::lock_guard guard(DeadlineLock());
+            const auto found = DeadlineOwners().find(timer);
+            if (found == DeadlineOwners().end())
+                return;
+            part = found->second;
+        }
+        // The object lives while it is used: its timer goes with it.
+        ComPtr<IUnknown> keep(part->Identity());
+        part->GiveUpConnect();
+    });
 }
 
 void CommunicationPart::GiveUpConnect()
@@ -314,54 +331,85 @@ void CommunicationPart::EndPendingRequests(const char16_t* text)
 
 HRESULT CommunicationPart::HandleAbort(BSTR reference)
 {
-    const bool givenAbsent = SysStringLen(reference) == 0;
-    const bool keptAbsent = !HasConnection();
-    const bool same = givenAbsent == keptAbsent && (givenAbsent || comm_.reference.View() ==
-                                                                       std::u16string_view(reference, SysStringLen(reference)));
-    if (!same)
-        return E_FAIL;
-    CloseConnection();
-    SetDtmState(kStateCommunicationSet);
-    // A disconnect waiting for its answer waits no more: the connection is gone.
-    if (std::shared_ptr<RequestWait> wait = comm_.disconnectWait)
-        SetEvent(wait->event.Get());
-    return OnCommunicationAborted();
+    return ComBoundary([&]() -> HRESULT {
+        const bool givenAbsent = SysStringLen(reference) == 0;
+        const bool keptAbsent = !HasConnection();
+        const bool same = givenAbsent == keptAbsent && (givenAbsent || comm_.reference.View() ==
+                                                                           std::u16string_view(reference, SysStringLen(reference)));
+        if (!same)
+            return E_FAIL;
+        CloseConnection();
+        SetDtmState(kStateCommunicationSet);
+        // A disconnect waiting for its answer waits no more: the connection is gone.
+        if (std::shared_ptr<RequestWait> wait = comm_.disconnectWait)
+            SetEvent(wait->event.Get());
+        return OnCommunicationAborted();
+    });
 }
 
 HRESULT CommunicationPart::OnAbort(BSTR communicationReference)
 {
-    // Going offline the connection is still the DTM's: a drop then takes it offline too.
-    const LONG state = CurrentState();
-    if (state != kStateOnline && state != kStateGoingOffline)
-        return E_FAIL;
-    HandleAbort(communicationReference);
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        // Going offline the connection is still the DTM's: a drop then takes it offline too.
+        const LONG state = CurrentState();
+        if (state != kStateOnline && state != kStateGoingOffline)
+            return E_FAIL;
+        HandleAbort(communicationReference);
+        return S_OK;
+    });
 }
 
-HRESULT CommunicationPart::OnConnectFinished(VARIANT, VARIANT_BOOL, BYTE, BYTE, BSTR) { return S_FALSE; }
+HRESULT CommunicationPart::OnConnectFinished(VARIANT, VARIANT_BOOL, BYTE, BYTE, BSTR)
+{
+    return ComBoundary([&]() -> HRESULT {
+        return S_FALSE;
+    });
+}
 
-HRESULT CommunicationPart::OnDisconnectFinished(VARIANT, VARIANT_BOOL, BYTE, BYTE, BSTR) { return S_FALSE; }
+HRESULT CommunicationPart::OnDisconnectFinished(VARIANT, VARIANT_BOOL, BYTE, BYTE, BSTR)
+{
+    return ComBoundary([&]() -> HRESULT {
+        return S_FALSE;
+    });
+}
 
-HRESULT CommunicationPart::OnCommunicationAborted() { return S_OK; }
+HRESULT CommunicationPart::OnCommunicationAborted()
+{
+    return ComBoundary([&]() -> HRESULT {
+        return S_OK;
+    });
+}
 
 HRESULT CommunicationPart::SplitVariantNumber(VARIANT value, USHORT* high, BYTE* low)
 {
-    if (high == nullptr || low == nullptr)
-        return E_POINTER;
-    ScopedVariant number;
-    const HRESULT hr = VariantChangeType(number.Receive(), &value, 0, VT_I4);
-    if (FAILED(hr))
-        return hr;
-    const auto bits = static_cast<ULONG>(number.Get().lVal);
-    *high = static_cast<USHORT>(bits >> 16);
-    *low = static_cast<BYTE>(bits);
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        if (high == nullptr || low == nullptr)
+            return E_POINTER;
+        ScopedVariant number;
+        const HRESULT hr = VariantChangeType(number.Receive(), &value, 0, VT_I4);
+        if (FAILED(hr))
+            return hr;
+        const auto bits = static_cast<ULONG>(number.Get().lVal);
+        *high = static_cast<USHORT>(bits >> 16);
+        *low = static_cast<BYTE>(bits);
+        return S_OK;
+    }, high, low);
 }
 
 // The object's own final construction and release run through its class factory; these
 // slots only keep the interface's order.
-HRESULT CommunicationPart::FinalConstructDtm() { return E_NOTIMPL; }
+HRESULT CommunicationPart::FinalConstructDtm()
+{
+    return ComBoundary([&]() -> HRESULT {
+        return E_NOTIMPL;
+    });
+}
 
-HRESULT CommunicationPart::FinalReleaseDtm() { return E_NOTIMPL; }
+HRESULT CommunicationPart::FinalReleaseDtm()
+{
+    return ComBoundary([&]() -> HRESULT {
+        return E_NOTIMPL;
+    });
+}
 
 }  // namespace k7140

@@ -7,6 +7,7 @@
 #include "dtm/communication_part.h"
 #include "dtm/dtm_state_part.h"
 #include "platform/automation/scoped_variant.h"
+#include "platform/com/com_boundary.h"
 #include "xml/xml_node_helpers.h"
 
 namespace k7140 {
@@ -101,7 +102,9 @@ void ReadConnectionAnswer(FdtXmlHandlerImpl* handler, BSTR response, std::u16str
 
 HRESULT CommunicationPart::HandleConnectResponse(VARIANT requestInfo, BSTR response)
 {
-    return AnswerConnect(requestInfo, response, false, comm_.frame.Get());
+    return ComBoundary([&]() -> HRESULT {
+        return AnswerConnect(requestInfo, response, false, comm_.frame.Get());
+    });
 }
 
 HRESULT CommunicationPart::AnswerConnect(const VARIANT& requestInfo, BSTR response, bool givenUp,
@@ -134,23 +137,25 @@ HRESULT CommunicationPart::AnswerConnect(const VARIANT& requestInfo, BSTR respon
 
 HRESULT CommunicationPart::HandleDisconnectResponse(VARIANT requestInfo, BSTR response)
 {
-    ConnectionOutcome outcome;
-    ReadConnectionAnswer(Members().xmlHandler.get(), response, u"DisconnectResponse", u" (DisconnectRequest)",
-                         &comm_.reference, &outcome);
-    if (outcome.succeeded) {
-        // The frame has closed the connection, whatever the DTM's state: the DTM holds it no
-        // longer, and one that is (going) online is offline now.
-        CloseConnection();
-        const LONG state = CurrentState();
-        if (state == kStateGoingOffline || state == kStateOnline)
-            SetDtmState(kStateCommunicationSet);
-    } else if (CurrentState() == kStateGoingOffline) {
-        SetDtmState(kStateOnline);
-    }
-    ScopedBstr text(outcome.text);
-    OnDisconnectFinished(requestInfo, outcome.succeeded ? VARIANT_TRUE : VARIANT_FALSE, outcome.api,
-                         outcome.busAddress, text.Get());
-    return outcome.result;
+    return ComBoundary([&]() -> HRESULT {
+        ConnectionOutcome outcome;
+        ReadConnectionAnswer(Members().xmlHandler.get(), response, u"DisconnectResponse", u" (DisconnectRequest)",
+                             &comm_.reference, &outcome);
+        if (outcome.succeeded) {
+            // The frame has closed the connection, whatever the DTM's state: the DTM holds it no
+            // longer, and one that is (going) online is offline now.
+            CloseConnection();
+            const LONG state = CurrentState();
+            if (state == kStateGoingOffline || state == kStateOnline)
+                SetDtmState(kStateCommunicationSet);
+        } else if (CurrentState() == kStateGoingOffline) {
+            SetDtmState(kStateOnline);
+        }
+        ScopedBstr text(outcome.text);
+        OnDisconnectFinished(requestInfo, outcome.succeeded ? VARIANT_TRUE : VARIANT_FALSE, outcome.api,
+                             outcome.busAddress, text.Get());
+        return outcome.result;
+    });
 }
 
 }  // namespace k7140

@@ -12,6 +12,7 @@
 #include "platform/automation/code_page.h"
 #include "platform/automation/scoped_safearray.h"
 #include "platform/automation/scoped_variant.h"
+#include "platform/com/com_boundary.h"
 #include "xml/hex_text.h"
 
 namespace k7140 {
@@ -197,7 +198,9 @@ HRESULT DecodeDeviceValueBytes(BSTR hexText, VARTYPE type, VARIANT* value)
 
 HRESULT CommunicationPart::DecodeValueBytes(BSTR hexText, VARTYPE type, VARIANT* value)
 {
-    return DecodeDeviceValueBytes(hexText, type, value);
+    return ComBoundary([&]() -> HRESULT {
+        return DecodeDeviceValueBytes(hexText, type, value);
+    }, value);
 }
 
 }  // namespace k7140

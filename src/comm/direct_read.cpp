@@ -5,12 +5,15 @@
 #include "dtm/communication_part.h"
 #include "platform/automation/scoped_safearray.h"
 #include "platform/automation/scoped_variant.h"
+#include "platform/com/com_boundary.h"
 
 namespace k7140 {
 
 HRESULT CommunicationPart::ReadDirect(BYTE slot, BYTE index, BYTE* length, BYTE* buffer)
 {
-    return ReadDirectFor(TransferPurpose::Store, slot, index, length, buffer);
+    return ComBoundary([&]() -> HRESULT {
+        return ReadDirectFor(TransferPurpose::Store, slot, index, length, buffer);
+    }, length);
 }
 
 // A direct read is a read of the device like any other: the transfer it serves must be
@@ -54,13 +57,17 @@ HRESULT CommunicationPart::ReadDirectFor(TransferPurpose purpose, BYTE slot, BYT
 
 HRESULT CommunicationPart::ReadBlockDirectory()
 {
-    return comm_.directory.Read(
-        [this](BYTE slot, BYTE index, BYTE* length, BYTE* buffer) { return ReadDirect(slot, index, length, buffer); });
+    return ComBoundary([&]() -> HRESULT {
+        return comm_.directory.Read(
+            [this](BYTE slot, BYTE index, BYTE* length, BYTE* buffer) { return ReadDirect(slot, index, length, buffer); });
+    });
 }
 
 HRESULT CommunicationPart::BlockToSlotIndex(BYTE blockClass, LONG instance, BYTE relativeIndex, BYTE* slot, BYTE* index)
 {
-    return BlockToSlotIndexFor(TransferPurpose::Store, blockClass, instance, relativeIndex, slot, index);
+    return ComBoundary([&]() -> HRESULT {
+        return BlockToSlotIndexFor(TransferPurpose::Store, blockClass, instance, relativeIndex, slot, index);
+    }, slot, index);
 }
 
 HRESULT CommunicationPart::BlockToSlotIndexFor(TransferPurpose purpose, BYTE blockClass, LONG instance,

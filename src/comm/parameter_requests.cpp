@@ -7,6 +7,7 @@
 #include "dtm/communication_part.h"
 #include "dtm/dtm_state_part.h"
 #include "platform/automation/scoped_variant.h"
+#include "platform/com/com_boundary.h"
 #include "xml/hex_text.h"
 #include "xml/variant_id.h"
 
@@ -221,18 +222,32 @@ HRESULT CommunicationPart::Write(ULONG id, const VARIANT& value, bool wait, VARI
                 : SendTransactionRequest(info, document.Get(), sent);
 }
 
-HRESULT CommunicationPart::ReadRequest(ULONG id, VARIANT_BOOL* sent) { return Read(id, false, sent, nullptr); }
+HRESULT CommunicationPart::ReadRequest(ULONG id, VARIANT_BOOL* sent)
+{
+    return ComBoundary([&]() -> HRESULT {
+        return Read(id, false, sent, nullptr);
+    }, sent);
+}
 
-HRESULT CommunicationPart::ReadRequestAndWait(ULONG id, VARIANT_BOOL* sent) { return Read(id, true, sent, nullptr); }
+HRESULT CommunicationPart::ReadRequestAndWait(ULONG id, VARIANT_BOOL* sent)
+{
+    return ComBoundary([&]() -> HRESULT {
+        return Read(id, true, sent, nullptr);
+    }, sent);
+}
 
 HRESULT CommunicationPart::WriteRequest(ULONG id, VARIANT value, VARIANT_BOOL* sent)
 {
-    return Write(id, value, false, sent, nullptr);
+    return ComBoundary([&]() -> HRESULT {
+        return Write(id, value, false, sent, nullptr);
+    }, sent);
 }
 
 HRESULT CommunicationPart::WriteRequestAndWait(ULONG id, VARIANT value, VARIANT_BOOL* sent)
 {
-    return Write(id, value, true, sent, nullptr);
+    return ComBoundary([&]() -> HRESULT {
+        return Write(id, value, true, sent, nullptr);
+    }, sent);
 }
 
 HRESULT CommunicationPart::ReadAndWait(ULONG id, DeviceTransfer* transfer)
@@ -251,24 +266,37 @@ HRESULT CommunicationPart::WriteAndWait(ULONG id, const VARIANT& value, DeviceTr
 
 HRESULT CommunicationPart::ReadParameterAsync(VARIANT id, VARIANT_BOOL* started)
 {
-    return WithParameterId(id, [&](ULONG number) { return ReadRequest(number, started); });
+    return ComBoundary([&]() -> HRESULT {
+        return WithParameterId(id, [&](ULONG number) { return ReadRequest(number, started); });
+    }, started);
 }
 
 HRESULT CommunicationPart::WriteParameterAsync(VARIANT id, VARIANT value, VARIANT_BOOL* started)
 {
-    return WithParameterId(id, [&](ULONG number) { return WriteRequest(number, value, started); });
+    return ComBoundary([&]() -> HRESULT {
+        return WithParameterId(id, [&](ULONG number) { return WriteRequest(number, value, started); });
+    }, started);
 }
 
 HRESULT CommunicationPart::ReadParameterSync(VARIANT id, VARIANT_BOOL* done)
 {
-    return WithParameterId(id, [&](ULONG number) { return ReadRequestAndWait(number, done); });
+    return ComBoundary([&]() -> HRESULT {
+        return WithParameterId(id, [&](ULONG number) { return ReadRequestAndWait(number, done); });
+    }, done);
 }
 
 HRESULT CommunicationPart::WriteParameterSync(VARIANT id, VARIANT value, VARIANT_BOOL* done)
 {
-    return WithParameterId(id, [&](ULONG number) { return WriteRequestAndWait(number, value, done); });
+    return ComBoundary([&]() -> HRESULT {
+        return WithParameterId(id, [&](ULONG number) { return WriteRequestAndWait(number, value, done); });
+    }, done);
 }
 
-HRESULT CommunicationPart::FormatValueBytes(VARIANT value, BSTR* hex) { return k7140::FormatValueBytes(value, hex); }
+HRESULT CommunicationPart::FormatValueBytes(VARIANT value, BSTR* hex)
+{
+    return ComBoundary([&]() -> HRESULT {
+        return k7140::FormatValueBytes(value, hex);
+    }, hex);
+}
 
 }  // namespace k7140

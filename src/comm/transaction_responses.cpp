@@ -15,6 +15,7 @@
 #include "interfaces/IParameterAttributes.h"
 #include "platform/automation/scoped_safearray.h"
 #include "platform/automation/scoped_variant.h"
+#include "platform/com/com_boundary.h"
 #include "xml/format_bstr.h"
 #include "xml/hex_text.h"
 #include "xml/variant_id.h"
@@ -122,29 +123,31 @@ HRESULT CommunicationPart::ReportRequestFailure(const VARIANT& requestInfo, cons
 
 HRESULT CommunicationPart::HandleTransactionResponse(VARIANT requestInfo, IXMLDOMDocument2* response)
 {
-    if (requestInfo.vt == VT_BSTR)
-        return IsDirectReadRequest(requestInfo) ? HandleDirectRead(response) : E_INVALIDARG;
-    ULONG recordId = 0;
-    ScopedVariant value;
-    ScopedVariant kind;
-    HRESULT hr = UnpackRequestInfo(requestInfo, &recordId, value.Receive(), kind.Receive());
-    if (FAILED(hr))
-        return hr;
-    ScopedVariant kindByte;
-    hr = VariantChangeType(kindByte.Receive(), kind.ptr(), 0, VT_UI1);
-    if (FAILED(hr))
-        return hr;
-    switch (kindByte.Get().bVal) {
-    case kRequestKindRead:
-        hr = HandleReadResponse(recordId, response);
-        break;
-    case kRequestKindWrite:
-        hr = HandleWriteResponse(recordId, value.Get(), response);
-        break;
-    default:
-        return E_UNEXPECTED;
-    }
-    return FAILED(hr) ? hr : S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        if (requestInfo.vt == VT_BSTR)
+            return IsDirectReadRequest(requestInfo) ? HandleDirectRead(response) : E_INVALIDARG;
+        ULONG recordId = 0;
+        ScopedVariant value;
+        ScopedVariant kind;
+        HRESULT hr = UnpackRequestInfo(requestInfo, &recordId, value.Receive(), kind.Receive());
+        if (FAILED(hr))
+            return hr;
+        ScopedVariant kindByte;
+        hr = VariantChangeType(kindByte.Receive(), kind.ptr(), 0, VT_UI1);
+        if (FAILED(hr))
+            return hr;
+        switch (kindByte.Get().bVal) {
+        case kRequestKindRead:
+            hr = HandleReadResponse(recordId, response);
+            break;
+        case kRequestKindWrite:
+            hr = HandleWriteResponse(recordId, value.Get(), response);
+            break;
+        default:
+            return E_UNEXPECTED;
+        }
+        return FAILED(hr) ? hr : S_OK;
+    });
 }
 
 HRESULT CommunicationPart::HandleDirectRead(IXMLDOMDocument2* response)
@@ -374,39 +377,43 @@ HRESULT CommunicationPart::StoreWrittenRecord(IParameterAccess2* access, ULONG r
 
 HRESULT CommunicationPart::HandleReadResponse(ULONG recordId, IXMLDOMDocument2* response)
 {
-    auto access = Query<IParameterAccess2>();
-    if (access == nullptr)
-        return E_UNEXPECTED;
-    ScopedVariant known;
-    ScopedVariant data;
-    HRESULT hr = CheckTransactionAnswer(access.Get(), recordId, response, RecordDirection::Read, known.Receive(),
-                                        data.Receive());
-    if (hr != S_OK)
-        return FAILED(hr) ? hr : S_OK;  // reported: an error of the answer is no failure of the handler
-    bool recordReported = false;
-    hr = StoreReadRecord(access.Get(), recordId, data.Get(), &recordReported);
-    // Every transaction ends in a report for its record.
-    if (FAILED(hr) && !recordReported)
-        ReportRecordFailure(access.Get(), recordId, data.Get(), u"invalid response data");
-    return hr;
+    return ComBoundary([&]() -> HRESULT {
+        auto access = Query<IParameterAccess2>();
+        if (access == nullptr)
+            return E_UNEXPECTED;
+        ScopedVariant known;
+        ScopedVariant data;
+        HRESULT hr = CheckTransactionAnswer(access.Get(), recordId, response, RecordDirection::Read, known.Receive(),
+                                            data.Receive());
+        if (hr != S_OK)
+            return FAILED(hr) ? hr : S_OK;  // reported: an error of the answer is no failure of the handler
+        bool recordReported = false;
+        hr = StoreReadRecord(access.Get(), recordId, data.Get(), &recordReported);
+        // Every transaction ends in a report for its record.
+        if (FAILED(hr) && !recordReported)
+            ReportRecordFailure(access.Get(), recordId, data.Get(), u"invalid response data");
+        return hr;
+    });
 }
 
 HRESULT CommunicationPart::HandleWriteResponse(ULONG recordId, VARIANT writtenBytes, IXMLDOMDocument2* response)
 {
-    auto access = Query<IParameterAccess2>();
-    if (access == nullptr)
-        return E_UNEXPECTED;
-    ScopedVariant known(writtenBytes);
-    ScopedVariant unused;
-    HRESULT hr = CheckTransactionAnswer(access.Get(), recordId, response, RecordDirection::Write, known.AsInput(),
-                                        unused.Receive());
-    if (hr != S_OK)
-        return FAILED(hr) ? hr : S_OK;
-    bool recordReported = false;
-    hr = StoreWrittenRecord(access.Get(), recordId, writtenBytes, &recordReported);
-    if (FAILED(hr) && !recordReported)
-        ReportRecordFailure(access.Get(), recordId, writtenBytes, u"invalid response data");
-    return hr;
+    return ComBoundary([&]() -> HRESULT {
+        auto access = Query<IParameterAccess2>();
+        if (access == nullptr)
+            return E_UNEXPECTED;
+        ScopedVariant known(writtenBytes);
+        ScopedVariant unused;
+        HRESULT hr = CheckTransactionAnswer(access.Get(), recordId, response, RecordDirection::Write, known.AsInput(),
+                                            unused.Receive());
+        if (hr != S_OK)
+            return FAILED(hr) ? hr : S_OK;
+        bool recordReported = false;
+        hr = StoreWrittenRecord(access.Get(), recordId, writtenBytes, &recordReported);
+        if (FAILED(hr) && !recordReported)
+            ReportRecordFailure(access.Get(), recordId, writtenBytes, u"invalid response data");
+        return hr;
+    });
 }
 
 }  // namespace k7140

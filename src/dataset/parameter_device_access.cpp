@@ -8,6 +8,7 @@
 #include "interfaces/IDeviceCommunication.h"
 #include "interfaces/ISyncDeviceCommunication.h"
 #include "platform/automation/scoped_variant.h"
+#include "platform/com/com_boundary.h"
 #include "platform/com/com_ptr.h"
 
 namespace k7140 {
@@ -24,34 +25,42 @@ bool IsDeviceParameter(const DataSetRecord& record, DWORD accessFlag)
 
 HRESULT ParameterAccessImpl::ReadDeviceParameter(VARIANT id, VARIANT_BOOL* started)
 {
-    if (started == nullptr)
-        return E_INVALIDARG;
-    K7140_PARAMETER_ID(id, number);
-    return ReadDeviceParameter(number, started);
+    return ComBoundary([&]() -> HRESULT {
+        if (started == nullptr)
+            return E_INVALIDARG;
+        K7140_PARAMETER_ID(id, number);
+        return ReadDeviceParameter(number, started);
+    }, started);
 }
 
 HRESULT ParameterAccessImpl::WriteDeviceParameter(VARIANT id, VARIANT value, VARIANT_BOOL* done)
 {
-    if (done == nullptr)
-        return E_INVALIDARG;
-    K7140_PARAMETER_ID(id, number);
-    return WriteDeviceParameter(number, value, done);
+    return ComBoundary([&]() -> HRESULT {
+        if (done == nullptr)
+            return E_INVALIDARG;
+        K7140_PARAMETER_ID(id, number);
+        return WriteDeviceParameter(number, value, done);
+    }, done);
 }
 
 HRESULT ParameterAccessImpl::ReadDeviceParameterAndWait(VARIANT id, VARIANT_BOOL* done)
 {
-    if (done == nullptr)
-        return E_INVALIDARG;
-    K7140_PARAMETER_ID(id, number);
-    return ReadDeviceParameterAndWait(number, done);
+    return ComBoundary([&]() -> HRESULT {
+        if (done == nullptr)
+            return E_INVALIDARG;
+        K7140_PARAMETER_ID(id, number);
+        return ReadDeviceParameterAndWait(number, done);
+    }, done);
 }
 
 HRESULT ParameterAccessImpl::ApplyParameterValue(VARIANT id, VARIANT value, VARIANT_BOOL* done)
 {
-    if (done == nullptr)
-        return E_INVALIDARG;
-    K7140_PARAMETER_ID(id, number);
-    return ApplyParameterValue(number, value, done);
+    return ComBoundary([&]() -> HRESULT {
+        if (done == nullptr)
+            return E_INVALIDARG;
+        K7140_PARAMETER_ID(id, number);
+        return ApplyParameterValue(number, value, done);
+    }, done);
 }
 
 // ============================================================== native forms
@@ -90,13 +99,17 @@ HRESULT ParameterAccessImpl::ReadFromDevice(ULONG id, VARIANT_BOOL* flag, Device
 
 HRESULT ParameterAccessImpl::ReadDeviceParameter(ULONG id, VARIANT_BOOL* started)
 {
-    return ReadFromDevice(id, started, nullptr);
+    return ComBoundary([&]() -> HRESULT {
+        return ReadFromDevice(id, started, nullptr);
+    }, started);
 }
 
 HRESULT ParameterAccessImpl::ReadDeviceParameterAndWait(ULONG id, VARIANT_BOOL* done)
 {
-    DeviceTransfer transfer;
-    return ReadFromDevice(id, done, &transfer);
+    return ComBoundary([&]() -> HRESULT {
+        DeviceTransfer transfer;
+        return ReadFromDevice(id, done, &transfer);
+    }, done);
 }
 
 HRESULT ParameterAccessImpl::ReadDeviceAndWait(ULONG id, DeviceTransfer* transfer)
@@ -200,14 +213,18 @@ HRESULT ParameterAccessImpl::WriteToDeviceOrStore(ULONG id, const VARIANT& value
 
 HRESULT ParameterAccessImpl::WriteDeviceParameter(ULONG id, VARIANT value, VARIANT_BOOL* done)
 {
-    return WriteToDeviceOrStore(id, value, done, nullptr);
+    return ComBoundary([&]() -> HRESULT {
+        return WriteToDeviceOrStore(id, value, done, nullptr);
+    }, done);
 }
 
 HRESULT ParameterAccessImpl::ApplyParameterValue(ULONG id, VARIANT value, VARIANT_BOOL* done)
 {
-    // Online the write is synchronous and hooked: before-write hook, write, after-write hook.
-    DeviceTransfer transfer;
-    return WriteToDeviceOrStore(id, value, done, &transfer);
+    return ComBoundary([&]() -> HRESULT {
+        // Online the write is synchronous and hooked: before-write hook, write, after-write hook.
+        DeviceTransfer transfer;
+        return WriteToDeviceOrStore(id, value, done, &transfer);
+    }, done);
 }
 
 HRESULT ParameterAccessImpl::ApplyValue(ULONG id, const VARIANT& value, DeviceTransfer* transfer, VARIANT_BOOL* done)
@@ -217,36 +234,38 @@ HRESULT ParameterAccessImpl::ApplyValue(ULONG id, const VARIANT& value, DeviceTr
 
 HRESULT ParameterAccessImpl::ApplyUpdateExpression(ULONG, BSTR expression)
 {
-    const std::u16string_view text(expression == nullptr ? u"" : expression, SysStringLen(expression));
-    const std::size_t open = text.find(u"update(");
-    if (open == std::u16string_view::npos || text.size() < 8)
-        return E_INVALIDARG;
-    std::u16string_view list = text.substr(open + 7);
-    HRESULT result = S_OK;
-    while (true) {
-        std::size_t end = list.find(u',');
-        if (end == std::u16string_view::npos)
-            end = list.find(u')');
-        const std::u16string_view item = list.substr(0, end);
-        // The item's number as a wide atol reads it: leading blanks, a sign, digits.
-        std::size_t i = 0;
-        while (i < item.size() && (item[i] == u' ' || item[i] == u'\t'))
-            ++i;
-        bool negative = false;
-        if (i < item.size() && (item[i] == u'-' || item[i] == u'+'))
-            negative = item[i++] == u'-';
-        ULONG number = 0;
-        for (; i < item.size() && item[i] >= u'0' && item[i] <= u'9'; ++i)
-            number = number * 10 + static_cast<ULONG>(item[i] - u'0');
-        VARIANT_BOOL done = VARIANT_FALSE;
-        const HRESULT hr = ReadDeviceParameterAndWait(negative ? 0u - number : number, &done);
-        if (FAILED(hr))
-            result = hr;
-        if (end == std::u16string_view::npos || end + 1 >= list.size())
-            break;
-        list = list.substr(end + 1);
-    }
-    return result;
+    return ComBoundary([&]() -> HRESULT {
+        const std::u16string_view text(expression == nullptr ? u"" : expression, SysStringLen(expression));
+        const std::size_t open = text.find(u"update(");
+        if (open == std::u16string_view::npos || text.size() < 8)
+            return E_INVALIDARG;
+        std::u16string_view list = text.substr(open + 7);
+        HRESULT result = S_OK;
+        while (true) {
+            std::size_t end = list.find(u',');
+            if (end == std::u16string_view::npos)
+                end = list.find(u')');
+            const std::u16string_view item = list.substr(0, end);
+            // The item's number as a wide atol reads it: leading blanks, a sign, digits.
+            std::size_t i = 0;
+            while (i < item.size() && (item[i] == u' ' || item[i] == u'\t'))
+                ++i;
+            bool negative = false;
+            if (i < item.size() && (item[i] == u'-' || item[i] == u'+'))
+                negative = item[i++] == u'-';
+            ULONG number = 0;
+            for (; i < item.size() && item[i] >= u'0' && item[i] <= u'9'; ++i)
+                number = number * 10 + static_cast<ULONG>(item[i] - u'0');
+            VARIANT_BOOL done = VARIANT_FALSE;
+            const HRESULT hr = ReadDeviceParameterAndWait(negative ? 0u - number : number, &done);
+            if (FAILED(hr))
+                result = hr;
+            if (end == std::u16string_view::npos || end + 1 >= list.size())
+                break;
+            list = list.substr(end + 1);
+        }
+        return result;
+    });
 }
 
 }  // namespace k7140

@@ -6,6 +6,7 @@
 #include "dataset/parameter_id_argument.h"
 #include "dataset/state_flags.h"
 #include "platform/automation/scoped_variant.h"
+#include "platform/com/com_boundary.h"
 
 namespace k7140 {
 namespace {
@@ -53,7 +54,9 @@ HRESULT ParameterAccessImpl::ReadOnlineRecord(ULONG id, DeviceTransfer* transfer
 
 HRESULT ParameterAccessImpl::ReadOnlineValue(VARIANT id, VARIANT* value)
 {
-    return ReadOnlineValueFor(TransferPurpose::Online, id, value);
+    return ComBoundary([&]() -> HRESULT {
+        return ReadOnlineValueFor(TransferPurpose::Online, id, value);
+    }, value);
 }
 
 HRESULT ParameterAccessImpl::ReadOnlineValueFor(TransferPurpose purpose, const VARIANT& id, VARIANT* value)
@@ -71,8 +74,10 @@ HRESULT ParameterAccessImpl::ReadOnlineValueFor(TransferPurpose purpose, const V
 
 HRESULT ParameterAccessImpl::WriteOnlineValue(VARIANT id, VARIANT value)
 {
-    DeviceTransfer transfer(TransferPurpose::Online);
-    return OnlineTransfer(id, &value, &transfer);
+    return ComBoundary([&]() -> HRESULT {
+        DeviceTransfer transfer(TransferPurpose::Online);
+        return OnlineTransfer(id, &value, &transfer);
+    });
 }
 
 }  // namespace k7140

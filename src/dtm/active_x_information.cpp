@@ -5,6 +5,7 @@
 #include "dtm/user_interface_part.h"
 #include "platform/automation/code_page.h"
 #include "platform/com/class_creation.h"
+#include "platform/com/com_boundary.h"
 
 namespace k7140 {
 namespace {
@@ -15,43 +16,47 @@ bool UserInterfacesMayOpen(LONG state) { return state >= 6 && state <= 12; }
 
 HRESULT UserInterfacePart::GetActiveXProgId(BSTR functionCall, BSTR* progId)
 {
-    if (progId == nullptr)
-        return E_POINTER;
-    *progId = nullptr;
-    if (!UserInterfacesMayOpen(dtmState_) || Members().xmlHandler == nullptr ||
-        Members().xmlHandler->SchemaCache() == nullptr)
-        return S_FALSE;
-    LONG functionId = 0;
-    if (FAILED(ReadFunctionId(functionCall, u"FDT/FDTFunctionCall/@func:functionId", VT_I4, &functionId)))
-        return S_FALSE;
-    FunctionEntry* entry = nullptr;
-    if (FAILED(FindFunctionEntry(functionTable_, functionId, &entry)) || entry->progId == nullptr ||
-        entry->progId[0] == '\0')
-        return S_FALSE;
-    const std::u16string text = AnsiToWide(entry->progId);
-    *progId = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-    return *progId != nullptr ? S_OK : E_OUTOFMEMORY;
+    return ComBoundary([&]() -> HRESULT {
+        if (progId == nullptr)
+            return E_POINTER;
+        *progId = nullptr;
+        if (!UserInterfacesMayOpen(dtmState_) || Members().xmlHandler == nullptr ||
+            Members().xmlHandler->SchemaCache() == nullptr)
+            return S_FALSE;
+        LONG functionId = 0;
+        if (FAILED(ReadFunctionId(functionCall, u"FDT/FDTFunctionCall/@func:functionId", VT_I4, &functionId)))
+            return S_FALSE;
+        FunctionEntry* entry = nullptr;
+        if (FAILED(FindFunctionEntry(functionTable_, functionId, &entry)) || entry->progId == nullptr ||
+            entry->progId[0] == '\0')
+            return S_FALSE;
+        const std::u16string text = AnsiToWide(entry->progId);
+        *progId = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+        return *progId != nullptr ? S_OK : E_OUTOFMEMORY;
+    }, progId);
 }
 
 HRESULT UserInterfacePart::GetActiveXGuid(BSTR functionCall, BSTR* classIdText)
 {
-    if (classIdText == nullptr)
-        return E_POINTER;
-    *classIdText = nullptr;
-    if (!UserInterfacesMayOpen(dtmState_))
-        return S_FALSE;
-    ScopedBstr progId;
-    if (GetActiveXProgId(functionCall, progId.Receive()) != S_OK)
-        return S_FALSE;
-    CLSID clsid{};
-    if (FAILED(CLSIDFromProgID(progId.Get(), &clsid)))
-        return S_FALSE;
-    OLECHAR braced[39] = {};
-    if (StringFromGUID2(clsid, braced, 39) != 39)
-        return S_FALSE;
-    // Without the braces; StringFromGUID2 writes upper case.
-    *classIdText = SysAllocStringLen(braced + 1, 36);
-    return *classIdText != nullptr ? S_OK : S_FALSE;
+    return ComBoundary([&]() -> HRESULT {
+        if (classIdText == nullptr)
+            return E_POINTER;
+        *classIdText = nullptr;
+        if (!UserInterfacesMayOpen(dtmState_))
+            return S_FALSE;
+        ScopedBstr progId;
+        if (GetActiveXProgId(functionCall, progId.Receive()) != S_OK)
+            return S_FALSE;
+        CLSID clsid{};
+        if (FAILED(CLSIDFromProgID(progId.Get(), &clsid)))
+            return S_FALSE;
+        OLECHAR braced[39] = {};
+        if (StringFromGUID2(clsid, braced, 39) != 39)
+            return S_FALSE;
+        // Without the braces; StringFromGUID2 writes upper case.
+        *classIdText = SysAllocStringLen(braced + 1, 36);
+        return *classIdText != nullptr ? S_OK : S_FALSE;
+    }, classIdText);
 }
 
 }  // namespace k7140

@@ -9,6 +9,7 @@
 #include "interfaces/IStateControl.h"
 #include "platform/automation/format.h"
 #include "platform/automation/scoped_bstr.h"
+#include "platform/com/com_boundary.h"
 #include "xml/variant_id.h"
 #include "xml/xml_node_helpers.h"
 
@@ -103,75 +104,83 @@ HRESULT AuditTrailPart::Send(IDtmAuditTrailEvents* frame, const std::u16string& 
 
 HRESULT AuditTrailPart::SetAuditTrailActive(VARIANT_BOOL active, VARIANT_BOOL* accepted)
 {
-    if (accepted == nullptr)
-        return E_UNEXPECTED;
-    *accepted = VARIANT_FALSE;
-    const bool wish = active != VARIANT_FALSE;
-    DtmMembers& m = Members();
-    // The frame's loop runs in the start or end on its way, and only its answer sets the trail:
-    // the same wish made meanwhile is that call's own and is accepted without another; the
-    // reverse one is not accepted, and may be made again once that call has returned.
-    if (m.auditTrailCall != AuditTrailCall::None) {
-        const bool starting = m.auditTrailCall == AuditTrailCall::Starting;
-        *accepted = wish == starting ? VARIANT_TRUE : VARIANT_FALSE;
-        return S_OK;
-    }
-    if (wish == m.auditTrailActive) {
-        *accepted = VARIANT_TRUE;
-        return S_OK;
-    }
-    auto frame = FrameAuditTrail();
-    if (frame == nullptr)
-        return S_OK;
-    auto state = Query<IStateControl>();
-    ScopedBstr tag;
-    HRESULT hr = state != nullptr ? state->GetSystemTag(tag.Receive()) : E_NOINTERFACE;
-    if (FAILED(hr))
+    return ComBoundary([&]() -> HRESULT {
+        if (accepted == nullptr)
+            return E_UNEXPECTED;
+        *accepted = VARIANT_FALSE;
+        const bool wish = active != VARIANT_FALSE;
+        DtmMembers& m = Members();
+        // The frame's loop runs in the start or end on its way, and only its answer sets the trail:
+        // the same wish made meanwhile is that call's own and is accepted without another; the
+        // reverse one is not accepted, and may be made again once that call has returned.
+        if (m.auditTrailCall != AuditTrailCall::None) {
+            const bool starting = m.auditTrailCall == AuditTrailCall::Starting;
+            *accepted = wish == starting ? VARIANT_TRUE : VARIANT_FALSE;
+            return S_OK;
+        }
+        if (wish == m.auditTrailActive) {
+            *accepted = VARIANT_TRUE;
+            return S_OK;
+        }
+        auto frame = FrameAuditTrail();
+        if (frame == nullptr)
+            return S_OK;
+        auto state = Query<IStateControl>();
+        ScopedBstr tag;
+        HRESULT hr = state != nullptr ? state->GetSystemTag(tag.Receive()) : E_NOINTERFACE;
+        if (FAILED(hr))
+            return hr;
+        m.auditTrailCall = wish ? AuditTrailCall::Starting : AuditTrailCall::Ending;
+        hr = wish ? frame->OnStartTransaction(tag.Get(), accepted) : frame->OnEndTransaction(tag.Get(), accepted);
+        m.auditTrailCall = AuditTrailCall::None;
+        if (SUCCEEDED(hr) && *accepted == VARIANT_TRUE)
+            m.auditTrailActive = wish;
         return hr;
-    m.auditTrailCall = wish ? AuditTrailCall::Starting : AuditTrailCall::Ending;
-    hr = wish ? frame->OnStartTransaction(tag.Get(), accepted) : frame->OnEndTransaction(tag.Get(), accepted);
-    m.auditTrailCall = AuditTrailCall::None;
-    if (SUCCEEDED(hr) && *accepted == VARIANT_TRUE)
-        m.auditTrailActive = wish;
-    return hr;
+    }, accepted);
 }
 
 HRESULT AuditTrailPart::SendAuditTrailEvent(BSTR document)
 {
-    if (!Members().auditTrailActive)
-        return S_OK;
-    auto frame = FrameAuditTrail();
-    if (frame == nullptr)
-        return E_FAIL;
-    return Send(frame.Get(), std::u16string(View(document)));
+    return ComBoundary([&]() -> HRESULT {
+        if (!Members().auditTrailActive)
+            return S_OK;
+        auto frame = FrameAuditTrail();
+        if (frame == nullptr)
+            return E_FAIL;
+        return Send(frame.Get(), std::u16string(View(document)));
+    });
 }
 
 HRESULT AuditTrailPart::SendFunctionEvent(BSTR descriptor, BSTR display)
 {
-    if (!Members().auditTrailActive)
-        return S_OK;
-    const std::u16string attribute = DescriptorAttribute(descriptor);
-    auto frame = FrameAuditTrail();
-    if (frame == nullptr)
-        return E_FAIL;
-    return Send(frame.Get(), FormatWide(kFunctionEventTemplate, attribute.c_str(), Escaped(display).c_str()));
+    return ComBoundary([&]() -> HRESULT {
+        if (!Members().auditTrailActive)
+            return S_OK;
+        const std::u16string attribute = DescriptorAttribute(descriptor);
+        auto frame = FrameAuditTrail();
+        if (frame == nullptr)
+            return E_FAIL;
+        return Send(frame.Get(), FormatWide(kFunctionEventTemplate, attribute.c_str(), Escaped(display).c_str()));
+    });
 }
 
 HRESULT AuditTrailPart::SendParameterEvent(BSTR descriptor, BSTR name, BSTR changedFrom, BSTR changedTo)
 {
-    if (name == nullptr || changedFrom == nullptr || changedTo == nullptr)
-        return E_INVALIDARG;
-    if (!Members().auditTrailActive)
-        return S_OK;
-    const std::u16string attribute = DescriptorAttribute(descriptor);
-    auto frame = FrameAuditTrail();
-    if (frame == nullptr)
-        return E_FAIL;
-    const std::u16string document =
-        Filled(kParameterEventTemplate, {attribute, Escaped(name), Escaped(changedFrom), Escaped(changedTo)});
-    // Checked against the audit-trail schema for the DTM's own diagnostics; sent in any case.
-    CheckParameterEvent(document, SysStringLen(descriptor) > 0);
-    return Send(frame.Get(), document);
+    return ComBoundary([&]() -> HRESULT {
+        if (name == nullptr || changedFrom == nullptr || changedTo == nullptr)
+            return E_INVALIDARG;
+        if (!Members().auditTrailActive)
+            return S_OK;
+        const std::u16string attribute = DescriptorAttribute(descriptor);
+        auto frame = FrameAuditTrail();
+        if (frame == nullptr)
+            return E_FAIL;
+        const std::u16string document =
+            Filled(kParameterEventTemplate, {attribute, Escaped(name), Escaped(changedFrom), Escaped(changedTo)});
+        // Checked against the audit-trail schema for the DTM's own diagnostics; sent in any case.
+        CheckParameterEvent(document, SysStringLen(descriptor) > 0);
+        return Send(frame.Get(), document);
+    });
 }
 
 void AuditTrailPart::CheckParameterEvent(const std::u16string& document, bool withDescriptor)
@@ -195,31 +204,33 @@ void AuditTrailPart::CheckParameterEvent(const std::u16string& document, bool wi
 HRESULT AuditTrailPart::SendDeviceStatusEvent(BSTR descriptor, VARIANT statusFlag, VARIANT enumeratorIndex,
                                               BSTR enumeratorName, BSTR enumeratorDescriptor)
 {
-    if (!Members().auditTrailActive)
-        return S_OK;
-    const std::u16string attribute = DescriptorAttribute(descriptor);
-    ULONG flag = 0;
-    HRESULT hr = VariantToULong(statusFlag, &flag);
-    if (FAILED(hr))
-        return hr;
-    if (flag >= std::size(kStatusFlags))
-        return E_FAIL;
-    std::u16string status = u" ";
-    if (SysStringLen(enumeratorName) > 0) {
-        ULONG index = 0;
-        if (FAILED(hr = VariantToULong(enumeratorIndex, &index)))
+    return ComBoundary([&]() -> HRESULT {
+        if (!Members().auditTrailActive)
+            return S_OK;
+        const std::u16string attribute = DescriptorAttribute(descriptor);
+        ULONG flag = 0;
+        HRESULT hr = VariantToULong(statusFlag, &flag);
+        if (FAILED(hr))
             return hr;
-        const std::u16string entryDescriptor =
-            SysStringLen(enumeratorDescriptor) > 0
-                ? FormatWide(u" descriptor=\"%s\" ", Escaped(enumeratorDescriptor).c_str())
-                : std::u16string(u" ");
-        status = FormatWide(kStatusInformationTemplate, static_cast<int>(index), Escaped(enumeratorName).c_str(),
-                            entryDescriptor.c_str());
-    }
-    auto frame = FrameAuditTrail();
-    if (frame == nullptr)
-        return E_FAIL;
-    return Send(frame.Get(), FormatWide(kDeviceStatusEventTemplate, attribute.c_str(), kStatusFlags[flag], status.c_str()));
+        if (flag >= std::size(kStatusFlags))
+            return E_FAIL;
+        std::u16string status = u" ";
+        if (SysStringLen(enumeratorName) > 0) {
+            ULONG index = 0;
+            if (FAILED(hr = VariantToULong(enumeratorIndex, &index)))
+                return hr;
+            const std::u16string entryDescriptor =
+                SysStringLen(enumeratorDescriptor) > 0
+                    ? FormatWide(u" descriptor=\"%s\" ", Escaped(enumeratorDescriptor).c_str())
+                    : std::u16string(u" ");
+            status = FormatWide(kStatusInformationTemplate, static_cast<int>(index), Escaped(enumeratorName).c_str(),
+                                entryDescriptor.c_str());
+        }
+        auto frame = FrameAuditTrail();
+        if (frame == nullptr)
+            return E_FAIL;
+        return Send(frame.Get(), FormatWide(kDeviceStatusEventTemplate, attribute.c_str(), kStatusFlags[flag], status.c_str()));
+    });
 }
 
 }  // namespace k7140

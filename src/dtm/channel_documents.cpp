@@ -6,6 +6,7 @@
 #include "dtm/channel_part.h"
 #include "interfaces/IParameterDocument.h"
 #include "platform/automation/scoped_variant.h"
+#include "platform/com/com_boundary.h"
 #include "xml/xml_node_helpers.h"
 
 namespace k7140 {
@@ -81,131 +82,139 @@ void ResolveListedNames(const ChannelList& channels, std::vector<CollectionNode>
 
 HRESULT ChannelPart::SetChannelFlag(VARIANT_BOOL value)
 {
-    channelsModified_ = value != VARIANT_FALSE ? 1 : 0;
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        channelsModified_ = value != VARIANT_FALSE ? 1 : 0;
+        return S_OK;
+    });
 }
 
 HRESULT ChannelPart::GetChannelCollection(BSTR* document)
 {
-    if (document == nullptr)
-        return E_POINTER;
-    if (channelsModified_ == 0)
-        return S_OK;
-    std::u16string text(kCollectionStart);
-    for (const std::u16string& name : ChannelNames()) {
-        const LONG index = FindChannel(name);
-        if (index < 0)
-            continue;
-        const std::u16string clsid = ChannelClsidText(channels_[static_cast<std::size_t>(index)].clsid);
-        // A channel without a PARAMETERS document, or whose document fails, stands with an empty one.
-        ScopedBstr parameters;
-        ComPtr<IParameterDocument> channelParameters;
-        if (const ComPtr<IUnknown> object = ChannelObject(name);
-            object && SUCCEEDED(object->QueryInterface(IID_IParameterDocument,
-                                                       reinterpret_cast<void**>(channelParameters.GetAddressOf()))) &&
-            channelParameters && FAILED(channelParameters->GetParameterDocument(parameters.Receive())))
-            parameters.Reset();
-        AppendCollectionChannel(text, name, clsid, parameters.View());
-    }
-    text += kCollectionEnd;
-    *document = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-    return *document != nullptr ? S_OK : E_OUTOFMEMORY;
+    return ComBoundary([&]() -> HRESULT {
+        if (document == nullptr)
+            return E_POINTER;
+        if (channelsModified_ == 0)
+            return S_OK;
+        std::u16string text(kCollectionStart);
+        for (const std::u16string& name : ChannelNames()) {
+            const LONG index = FindChannel(name);
+            if (index < 0)
+                continue;
+            const std::u16string clsid = ChannelClsidText(channels_[static_cast<std::size_t>(index)].clsid);
+            // A channel without a PARAMETERS document, or whose document fails, stands with an empty one.
+            ScopedBstr parameters;
+            ComPtr<IParameterDocument> channelParameters;
+            if (const ComPtr<IUnknown> object = ChannelObject(name);
+                object && SUCCEEDED(object->QueryInterface(IID_IParameterDocument,
+                                                           reinterpret_cast<void**>(channelParameters.GetAddressOf()))) &&
+                channelParameters && FAILED(channelParameters->GetParameterDocument(parameters.Receive())))
+                parameters.Reset();
+            AppendCollectionChannel(text, name, clsid, parameters.View());
+        }
+        text += kCollectionEnd;
+        *document = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+        return *document != nullptr ? S_OK : E_OUTOFMEMORY;
+    }, document);
 }
 
 HRESULT ChannelPart::SetChannelCollection(BSTR document)
 {
-    DtmMembers& m = Members();
-    if (m.xmlHandler == nullptr)
-        return E_POINTER;
-    ComPtr<IXMLDOMDocument2> loaded;
-    VARIANT_BOOL ok = VARIANT_FALSE;
-    HRESULT hr = m.xmlHandler->LoadXMLDocument(document, loaded.GetAddressOf(), &ok);
-    if (FAILED(hr))
-        return hr;
-    if (ok != VARIANT_TRUE)
-        return E_FAIL;
-    std::vector<ComPtr<IXMLDOMNode>> nodes;
-    const ScopedBstr channelsQuery(u"ChannelCollection/Channel");
-    hr = CollectXmlNodes(loaded.Get(), channelsQuery.Get(), &nodes);
-    if (FAILED(hr))
-        return hr;
+    return ComBoundary([&]() -> HRESULT {
+        DtmMembers& m = Members();
+        if (m.xmlHandler == nullptr)
+            return E_POINTER;
+        ComPtr<IXMLDOMDocument2> loaded;
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        HRESULT hr = m.xmlHandler->LoadXMLDocument(document, loaded.GetAddressOf(), &ok);
+        if (FAILED(hr))
+            return hr;
+        if (ok != VARIANT_TRUE)
+            return E_FAIL;
+        std::vector<ComPtr<IXMLDOMNode>> nodes;
+        const ScopedBstr channelsQuery(u"ChannelCollection/Channel");
+        hr = CollectXmlNodes(loaded.Get(), channelsQuery.Get(), &nodes);
+        if (FAILED(hr))
+            return hr;
 
-    std::vector<CollectionNode> read;
-    for (const ComPtr<IXMLDOMNode>& node : nodes) {
-        CollectionNode& entry = read.emplace_back(CollectionNode{node.Get(), {}, {}, false});
-        entry.complete = AttributeOf(node.Get(), u"name", &entry.name) && AttributeOf(node.Get(), u"clsid", &entry.clsidText);
-    }
-    ResolveListedNames(channels_, read);
+        std::vector<CollectionNode> read;
+        for (const ComPtr<IXMLDOMNode>& node : nodes) {
+            CollectionNode& entry = read.emplace_back(CollectionNode{node.Get(), {}, {}, false});
+            entry.complete = AttributeOf(node.Get(), u"name", &entry.name) && AttributeOf(node.Get(), u"clsid", &entry.clsidText);
+        }
+        ResolveListedNames(channels_, read);
 
-    // Removal pass: a listed channel that the document does not name with the same class goes,
-    // unless child DTMs hang under it. Names and class ids are compared here, never in a query.
-    std::set<std::pair<std::u16string, CLSID>> named;
-    for (const CollectionNode& node : read) {
-        CLSID clsid{};
-        if (node.complete && SUCCEEDED(ParseChannelClsid(node.clsidText, &clsid)))
-            named.emplace(node.name, clsid);
-    }
-    std::vector<std::u16string> missing;
-    for (const ChannelEntry& entry : channels_)
-        if (named.count({entry.name, entry.clsid}) == 0)
-            missing.push_back(entry.name);
-    for (const std::u16string& name : missing) {
-        const ScopedBstr key(std::u16string_view{name});
-        LONG flags = 0;
-        VARIANT_BOOL removed = VARIANT_FALSE;
-        if (SUCCEEDED(GetChannelState(key.Get(), &flags)) &&
-            (flags & (kChannelListed | kChannelHasChildDtms)) == kChannelListed)
-            RemoveChannelEntry(name, &removed);
-    }
+        // Removal pass: a listed channel that the document does not name with the same class goes,
+        // unless child DTMs hang under it. Names and class ids are compared here, never in a query.
+        std::set<std::pair<std::u16string, CLSID>> named;
+        for (const CollectionNode& node : read) {
+            CLSID clsid{};
+            if (node.complete && SUCCEEDED(ParseChannelClsid(node.clsidText, &clsid)))
+                named.emplace(node.name, clsid);
+        }
+        std::vector<std::u16string> missing;
+        for (const ChannelEntry& entry : channels_)
+            if (named.count({entry.name, entry.clsid}) == 0)
+                missing.push_back(entry.name);
+        for (const std::u16string& name : missing) {
+            const ScopedBstr key(std::u16string_view{name});
+            LONG flags = 0;
+            VARIANT_BOOL removed = VARIANT_FALSE;
+            if (SUCCEEDED(GetChannelState(key.Get(), &flags)) &&
+                (flags & (kChannelListed | kChannelHasChildDtms)) == kChannelListed)
+                RemoveChannelEntry(name, &removed);
+        }
 
-    // Addition pass: each named channel is listed (an error affects only its own node) and
-    // takes the PARAMETERS element it carries.
-    const ScopedBstr parametersQuery(u"PARAMETERS");
-    for (const CollectionNode& entry : read) {
-        if (!entry.complete)
-            continue;
-        IXMLDOMNode* node = entry.node;
-        const std::u16string& name = entry.name;
-        const ScopedBstr key(std::u16string_view{name});
-        const ScopedBstr clsid(std::u16string_view{entry.clsidText});
-        VARIANT_BOOL added = VARIANT_FALSE;
-        if (FAILED(AddChannel(key.Get(), clsid.Get(), false, &added)))
-            continue;
-        ComPtr<IUnknown> object;
-        if (FAILED(GetChannelObjectAt(FindChannel(name), object.GetAddressOf())) || object == nullptr)
-            continue;
-        ComPtr<IXMLDOMNode> parameters;
-        if (FAILED(node->selectSingleNode(parametersQuery.Get(), parameters.GetAddressOf())) || parameters == nullptr)
-            continue;
-        ComPtr<IParameterDocument> channelParameters;
-        if (FAILED(object->QueryInterface(IID_IParameterDocument, reinterpret_cast<void**>(channelParameters.GetAddressOf()))) ||
-            channelParameters == nullptr)
-            continue;
-        ScopedBstr xml;
-        if (FAILED(parameters->get_xml(xml.Receive())))
-            continue;
-        const ScopedBstr text(std::u16string(kParametersProlog) + std::u16string(xml.View()));
-        channelParameters->SetParameterDocument(text.Get());
-    }
-    return S_OK;
+        // Addition pass: each named channel is listed (an error affects only its own node) and
+        // takes the PARAMETERS element it carries.
+        const ScopedBstr parametersQuery(u"PARAMETERS");
+        for (const CollectionNode& entry : read) {
+            if (!entry.complete)
+                continue;
+            IXMLDOMNode* node = entry.node;
+            const std::u16string& name = entry.name;
+            const ScopedBstr key(std::u16string_view{name});
+            const ScopedBstr clsid(std::u16string_view{entry.clsidText});
+            VARIANT_BOOL added = VARIANT_FALSE;
+            if (FAILED(AddChannel(key.Get(), clsid.Get(), false, &added)))
+                continue;
+            ComPtr<IUnknown> object;
+            if (FAILED(GetChannelObjectAt(FindChannel(name), object.GetAddressOf())) || object == nullptr)
+                continue;
+            ComPtr<IXMLDOMNode> parameters;
+            if (FAILED(node->selectSingleNode(parametersQuery.Get(), parameters.GetAddressOf())) || parameters == nullptr)
+                continue;
+            ComPtr<IParameterDocument> channelParameters;
+            if (FAILED(object->QueryInterface(IID_IParameterDocument, reinterpret_cast<void**>(channelParameters.GetAddressOf()))) ||
+                channelParameters == nullptr)
+                continue;
+            ScopedBstr xml;
+            if (FAILED(parameters->get_xml(xml.Receive())))
+                continue;
+            const ScopedBstr text(std::u16string(kParametersProlog) + std::u16string(xml.View()));
+            channelParameters->SetParameterDocument(text.Get());
+        }
+        return S_OK;
+    });
 }
 
 HRESULT ChannelPart::GetChannelReferences(BSTR* document)
 {
-    if (document == nullptr)
-        return E_POINTER;
-    *document = nullptr;
-    if (channels_.empty())
-        return S_OK;
-    std::u16string text = u"<fdt:ChannelReferences> ";
-    for (const ChannelEntry& entry : channels_) {
-        text += u"<fdt:ChannelReference idref = \"";
-        text += EscapedXmlText(entry.name);
-        text += u"\" />";
-    }
-    text += u" </fdt:ChannelReferences>";
-    *document = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-    return *document != nullptr ? S_OK : E_OUTOFMEMORY;
+    return ComBoundary([&]() -> HRESULT {
+        if (document == nullptr)
+            return E_POINTER;
+        *document = nullptr;
+        if (channels_.empty())
+            return S_OK;
+        std::u16string text = u"<fdt:ChannelReferences> ";
+        for (const ChannelEntry& entry : channels_) {
+            text += u"<fdt:ChannelReference idref = \"";
+            text += EscapedXmlText(entry.name);
+            text += u"\" />";
+        }
+        text += u" </fdt:ChannelReferences>";
+        *document = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+        return *document != nullptr ? S_OK : E_OUTOFMEMORY;
+    }, document);
 }
 
 }  // namespace k7140

@@ -13,6 +13,7 @@
 #include "platform/automation/enum_variant.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/com/class_creation.h"
+#include "platform/com/com_boundary.h"
 #include "xml/variant_id.h"
 
 namespace k7140 {
@@ -121,85 +122,97 @@ HRESULT ChannelPart::GetChannelObjectAt(LONG index, IUnknown** object)
 
 HRESULT ChannelPart::GetChannelObject(VARIANT* key, IUnknown** object)
 {
-    if (object == nullptr)
-        return E_POINTER;
-    *object = nullptr;
-    if (store_ == nullptr)
-        return E_UNEXPECTED;
-    ComPtr<IUnknown> item;
-    const HRESULT hr = store_->GetItem(key, item.GetAddressOf());
-    if (FAILED(hr))
-        return hr;
-    if (item == nullptr)
-        return E_FAIL;
-    return item->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(object));
+    return ComBoundary([&]() -> HRESULT {
+        if (object == nullptr)
+            return E_POINTER;
+        *object = nullptr;
+        if (store_ == nullptr)
+            return E_UNEXPECTED;
+        ComPtr<IUnknown> item;
+        const HRESULT hr = store_->GetItem(key, item.GetAddressOf());
+        if (FAILED(hr))
+            return hr;
+        if (item == nullptr)
+            return E_FAIL;
+        return item->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(object));
+    }, object);
 }
 
 HRESULT ChannelPart::GetChannels(IFdtChannelCollection** collection)
 {
-    if (collection == nullptr)
-        return E_POINTER;
-    LONG state = 0;
-    const HRESULT hr = DtmState(&state);
-    if (FAILED(hr))
-        return hr;
-    if (!MayInitializeAtOnce(state))
-        return S_FALSE;
-    if (store_ == nullptr)
-        return E_UNEXPECTED;
-    *collection = nullptr;
-    return store_->QueryInterface(IID_IFdtChannelCollection, reinterpret_cast<void**>(collection));
+    return ComBoundary([&]() -> HRESULT {
+        if (collection == nullptr)
+            return E_POINTER;
+        LONG state = 0;
+        const HRESULT hr = DtmState(&state);
+        if (FAILED(hr))
+            return hr;
+        if (!MayInitializeAtOnce(state))
+            return S_FALSE;
+        if (store_ == nullptr)
+            return E_UNEXPECTED;
+        *collection = nullptr;
+        return store_->QueryInterface(IID_IFdtChannelCollection, reinterpret_cast<void**>(collection));
+    }, collection);
 }
 
 HRESULT ChannelPart::GetChannelCount(LONG* count)
 {
-    if (count == nullptr)
-        return E_POINTER;
-    *count = static_cast<LONG>(channels_.size());
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        if (count == nullptr)
+            return E_POINTER;
+        *count = static_cast<LONG>(channels_.size());
+        return S_OK;
+    }, count);
 }
 
 HRESULT ChannelPart::GetChannelCount(VARIANT* count)
 {
-    if (count == nullptr)
-        return E_POINTER;
-    VariantClear(count);
-    count->vt = VT_UI4;
-    count->ulVal = static_cast<ULONG>(channels_.size());
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        if (count == nullptr)
+            return E_POINTER;
+        VariantClear(count);
+        count->vt = VT_UI4;
+        count->ulVal = static_cast<ULONG>(channels_.size());
+        return S_OK;
+    }, count);
 }
 
 // ------------------------------------------------------------------ states and child DTMs
 
 HRESULT ChannelPart::GetChannelState(BSTR name, LONG* flags)
 {
-    if (flags == nullptr)
-        return E_POINTER;
-    *flags = 0;
-    if (FindChannel(TextOf(name)) < 0)
+    return ComBoundary([&]() -> HRESULT {
+        if (flags == nullptr)
+            return E_POINTER;
+        *flags = 0;
+        if (FindChannel(TextOf(name)) < 0)
+            return S_OK;
+        *flags = kChannelListed;
+        LONG children = 0;
+        const HRESULT hr = CountChildNodes(name, &children);
+        if (FAILED(hr))
+            return hr;
+        if (children != 0)
+            *flags |= kChannelHasChildDtms;
         return S_OK;
-    *flags = kChannelListed;
-    LONG children = 0;
-    const HRESULT hr = CountChildNodes(name, &children);
-    if (FAILED(hr))
-        return hr;
-    if (children != 0)
-        *flags |= kChannelHasChildDtms;
-    return S_OK;
+    }, flags);
 }
 
 HRESULT ChannelPart::GetChannelState(BSTR name, VARIANT* flags)
 {
-    if (flags == nullptr)
-        return E_POINTER;
-    LONG word = 0;
-    const HRESULT hr = GetChannelState(name, &word);
-    if (FAILED(hr))
-        return hr;
-    VariantClear(flags);
-    flags->vt = VT_UI4;
-    flags->ulVal = static_cast<ULONG>(word);
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        if (flags == nullptr)
+            return E_POINTER;
+        LONG word = 0;
+        const HRESULT hr = GetChannelState(name, &word);
+        if (FAILED(hr))
+            return hr;
+        VariantClear(flags);
+        flags->vt = VT_UI4;
+        flags->ulVal = static_cast<ULONG>(word);
+        return S_OK;
+    }, flags);
 }
 
 HRESULT ChannelPart::CountChildNodes(BSTR name, LONG* count)
@@ -322,10 +335,12 @@ HRESULT ChannelPart::AddChannel(BSTR name, BSTR clsidText, bool notify, VARIANT_
 
 HRESULT ChannelPart::AddChannel(BSTR name, BSTR clsid, VARIANT_BOOL* added)
 {
-    if (added == nullptr)
-        return E_POINTER;
-    const HRESULT hr = AddChannel(name, clsid, true, added);
-    return FAILED(hr) ? hr : S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        if (added == nullptr)
+            return E_POINTER;
+        const HRESULT hr = AddChannel(name, clsid, true, added);
+        return FAILED(hr) ? hr : S_OK;
+    }, added);
 }
 
 HRESULT ChannelPart::RemoveChannelEntry(std::u16string_view name, VARIANT_BOOL* removed)
@@ -374,10 +389,12 @@ HRESULT ChannelPart::RemoveChannel(BSTR name, bool notify, VARIANT_BOOL* removed
 
 HRESULT ChannelPart::RemoveChannel(BSTR name, VARIANT_BOOL* removed)
 {
-    if (removed == nullptr)
-        return E_POINTER;
-    const HRESULT hr = RemoveChannel(name, true, removed);
-    return FAILED(hr) ? hr : S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        if (removed == nullptr)
+            return E_POINTER;
+        const HRESULT hr = RemoveChannel(name, true, removed);
+        return FAILED(hr) ? hr : S_OK;
+    }, removed);
 }
 
 // ------------------------------------------------------------------ the objects
@@ -416,113 +433,123 @@ HRESULT ChannelPart::InitChannelObject(IUnknown* object, BSTR name, VARIANT_BOOL
 
 HRESULT ChannelPart::InitializeChannelObjects(VARIANT_BOOL* done)
 {
-    if (done == nullptr)
-        return E_POINTER;
-    *done = VARIANT_FALSE;
-    std::vector<ChannelEntry> snapshot;
-    for (const ChannelEntry& entry : channels_)
-        snapshot.push_back(entry.Copy());
-    for (const ChannelEntry& entry : snapshot) {
-        const ComPtr<IUnknown> object = ChannelObject(entry.name);
-        const ScopedBstr name(std::u16string_view{entry.name});
-        VARIANT_BOOL initialized = VARIANT_FALSE;
-        if (FAILED(InitChannelObject(object.Get(), name.Get(), &initialized)) || initialized != VARIANT_TRUE)
-            continue;
-        if (entry.parameterDocument.Length() == 0 && entry.parameterValue == 0)
-            continue;
-        ComPtr<IChannelSetup> setup;
-        if (SUCCEEDED(object->QueryInterface(IID_IChannelSetup, reinterpret_cast<void**>(setup.GetAddressOf()))) && setup)
-            setup->SetChannelParameters(entry.parameterDocument.Get(), ScopedVariant(entry.parameterValue));
-    }
-    LONG state = 0;
-    if (SUCCEEDED(DtmState(&state)) && state == kStateLoaded)
-        NotifyChannels(kChannelNotifyLoaded, ScopedVariant());
-    *done = VARIANT_TRUE;
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        if (done == nullptr)
+            return E_POINTER;
+        *done = VARIANT_FALSE;
+        std::vector<ChannelEntry> snapshot;
+        for (const ChannelEntry& entry : channels_)
+            snapshot.push_back(entry.Copy());
+        for (const ChannelEntry& entry : snapshot) {
+            const ComPtr<IUnknown> object = ChannelObject(entry.name);
+            const ScopedBstr name(std::u16string_view{entry.name});
+            VARIANT_BOOL initialized = VARIANT_FALSE;
+            if (FAILED(InitChannelObject(object.Get(), name.Get(), &initialized)) || initialized != VARIANT_TRUE)
+                continue;
+            if (entry.parameterDocument.Length() == 0 && entry.parameterValue == 0)
+                continue;
+            ComPtr<IChannelSetup> setup;
+            if (SUCCEEDED(object->QueryInterface(IID_IChannelSetup, reinterpret_cast<void**>(setup.GetAddressOf()))) && setup)
+                setup->SetChannelParameters(entry.parameterDocument.Get(), ScopedVariant(entry.parameterValue));
+        }
+        LONG state = 0;
+        if (SUCCEEDED(DtmState(&state)) && state == kStateLoaded)
+            NotifyChannels(kChannelNotifyLoaded, ScopedVariant());
+        *done = VARIANT_TRUE;
+        return S_OK;
+    }, done);
 }
 
 HRESULT ChannelPart::NotifyChannels(ULONG code, VARIANT data)
 {
-    for (const std::u16string& name : ChannelNames()) {
-        const ComPtr<IUnknown> object = ChannelObject(name);
-        ComPtr<IChannelObject> channel;
-        if (object && SUCCEEDED(object->QueryInterface(IID_IChannelObject, reinterpret_cast<void**>(channel.GetAddressOf()))) &&
-            channel)
-            channel->Notify(ScopedVariant(code), data);
-    }
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        for (const std::u16string& name : ChannelNames()) {
+            const ComPtr<IUnknown> object = ChannelObject(name);
+            ComPtr<IChannelObject> channel;
+            if (object && SUCCEEDED(object->QueryInterface(IID_IChannelObject, reinterpret_cast<void**>(channel.GetAddressOf()))) &&
+                channel)
+                channel->Notify(ScopedVariant(code), data);
+        }
+        return S_OK;
+    });
 }
 
 HRESULT ChannelPart::NotifyChannels(VARIANT code, VARIANT data)
 {
-    ULONG number = 0;
-    const HRESULT hr = VariantToULong(code, &number);
-    if (FAILED(hr))
-        return hr;
-    return NotifyChannels(number, data);
+    return ComBoundary([&]() -> HRESULT {
+        ULONG number = 0;
+        const HRESULT hr = VariantToULong(code, &number);
+        if (FAILED(hr))
+            return hr;
+        return NotifyChannels(number, data);
+    });
 }
 
 HRESULT ChannelPart::NotifyChannelsOnline()
 {
-    ComPtr<IFdtChannelCollection> collection;
-    HRESULT hr = GetChannels(collection.GetAddressOf());
-    if (FAILED(hr))
-        return hr;
-    if (collection == nullptr)
-        return E_UNEXPECTED;
-    ComPtr<IUnknown> enumerator;
-    hr = collection->get__NewEnum(enumerator.GetAddressOf());
-    if (FAILED(hr))
-        return hr;
-    ComPtr<IEnumVARIANT> items;
-    if (enumerator == nullptr ||
-        FAILED(enumerator->QueryInterface(IID_IEnumVARIANT, reinterpret_cast<void**>(items.GetAddressOf()))) ||
-        items == nullptr)
-        return E_FAIL;
-    hr = items->Reset();
-    if (FAILED(hr))
-        return hr;
-    // A DTM without channels has nobody to tell and goes online; with channels, at least one
-    // of them must take the notification.
-    bool any = false;
-    bool taken = false;
-    for (;;) {
-        ScopedVariant item;
-        ULONG fetched = 0;
-        hr = items->Next(1, item.Receive(), &fetched);
-        if (FAILED(hr)) {
-            if (!any)
-                return E_FAIL;
-            break;
+    return ComBoundary([&]() -> HRESULT {
+        ComPtr<IFdtChannelCollection> collection;
+        HRESULT hr = GetChannels(collection.GetAddressOf());
+        if (FAILED(hr))
+            return hr;
+        if (collection == nullptr)
+            return E_UNEXPECTED;
+        ComPtr<IUnknown> enumerator;
+        hr = collection->get__NewEnum(enumerator.GetAddressOf());
+        if (FAILED(hr))
+            return hr;
+        ComPtr<IEnumVARIANT> items;
+        if (enumerator == nullptr ||
+            FAILED(enumerator->QueryInterface(IID_IEnumVARIANT, reinterpret_cast<void**>(items.GetAddressOf()))) ||
+            items == nullptr)
+            return E_FAIL;
+        hr = items->Reset();
+        if (FAILED(hr))
+            return hr;
+        // A DTM without channels has nobody to tell and goes online; with channels, at least one
+        // of them must take the notification.
+        bool any = false;
+        bool taken = false;
+        for (;;) {
+            ScopedVariant item;
+            ULONG fetched = 0;
+            hr = items->Next(1, item.Receive(), &fetched);
+            if (FAILED(hr)) {
+                if (!any)
+                    return E_FAIL;
+                break;
+            }
+            if (fetched == 0 || item.type() != VT_DISPATCH || item.Get().pdispVal == nullptr)
+                break;
+            any = true;
+            ComPtr<IChannelObject> channel;
+            if (FAILED(item.Get().pdispVal->QueryInterface(IID_IChannelObject, reinterpret_cast<void**>(channel.GetAddressOf()))) ||
+                channel == nullptr)
+                break;
+            if (SUCCEEDED(channel->CheckReady())) {
+                channel->Execute(ScopedVariant(kChannelExecuteOnline), ScopedVariant());
+                taken = true;
+            }
         }
-        if (fetched == 0 || item.type() != VT_DISPATCH || item.Get().pdispVal == nullptr)
-            break;
-        any = true;
-        ComPtr<IChannelObject> channel;
-        if (FAILED(item.Get().pdispVal->QueryInterface(IID_IChannelObject, reinterpret_cast<void**>(channel.GetAddressOf()))) ||
-            channel == nullptr)
-            break;
-        if (SUCCEEDED(channel->CheckReady())) {
-            channel->Execute(ScopedVariant(kChannelExecuteOnline), ScopedVariant());
-            taken = true;
-        }
-    }
-    return !any || taken ? S_OK : E_FAIL;
+        return !any || taken ? S_OK : E_FAIL;
+    });
 }
 
 HRESULT ChannelPart::ReleaseChannels(VARIANT_BOOL* released)
 {
-    if (released == nullptr)
-        return E_POINTER;
-    *released = VARIANT_FALSE;
-    const HRESULT hr = CheckChannelRelease(released);
-    if (FAILED(hr))
-        return hr;
-    if (*released == VARIANT_TRUE) {
-        channels_.Clear();
-        store_ = nullptr;
-    }
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        if (released == nullptr)
+            return E_POINTER;
+        *released = VARIANT_FALSE;
+        const HRESULT hr = CheckChannelRelease(released);
+        if (FAILED(hr))
+            return hr;
+        if (*released == VARIANT_TRUE) {
+            channels_.Clear();
+            store_ = nullptr;
+        }
+        return S_OK;
+    }, released);
 }
 
 void ChannelPart::PutPreviousChannelsBack()

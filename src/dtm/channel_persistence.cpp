@@ -16,6 +16,7 @@
 #include "interfaces/channel_classes.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/com/class_creation.h"
+#include "platform/com/com_boundary.h"
 #include "platform/persist/persist.h"
 
 namespace k7140 {
@@ -129,19 +130,21 @@ HRESULT WriteEntry(IStream* stream, const ChannelEntry& entry)
 
 HRESULT ChannelPart::InitNewChannels(VARIANT_BOOL* done)
 {
-    if (done == nullptr)
-        return E_POINTER;
-    *done = VARIANT_FALSE;
-    ComPtr<IChannelStore> store;
-    const HRESULT hr = NewChannelStore(&store);
-    if (FAILED(hr))
-        return hr;
-    // A new data set starts with no channel.
-    store_ = std::move(store);
-    channels_.Clear();
-    DropPreviousChannels();
-    *done = VARIANT_TRUE;
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        if (done == nullptr)
+            return E_POINTER;
+        *done = VARIANT_FALSE;
+        ComPtr<IChannelStore> store;
+        const HRESULT hr = NewChannelStore(&store);
+        if (FAILED(hr))
+            return hr;
+        // A new data set starts with no channel.
+        store_ = std::move(store);
+        channels_.Clear();
+        DropPreviousChannels();
+        *done = VARIANT_TRUE;
+        return S_OK;
+    }, done);
 }
 
 HRESULT ChannelPart::AddLoadedChannel(IChannelStore* store, ChannelEntry entry, ChannelList* list)
@@ -157,65 +160,69 @@ HRESULT ChannelPart::AddLoadedChannel(IChannelStore* store, ChannelEntry entry, 
 
 HRESULT ChannelPart::LoadChannels(IUnknown* stream, VARIANT_BOOL* done)
 {
-    if (done == nullptr)
-        return E_POINTER;
-    *done = VARIANT_FALSE;
-    const ComPtr<IStream> input = AsStream(stream);
-    if (input == nullptr)
-        return E_FAIL;
-    std::vector<ChannelEntry> read;
-    HRESULT hr = ReadChannelList(input.Get(), &read);
-    if (FAILED(hr))
-        return hr;
-
-    ComPtr<IChannelStore> store;
-    hr = NewChannelStore(&store);
-    if (FAILED(hr))
-        return hr;
-    ChannelList loaded;
-    for (ChannelEntry& entry : read) {
-        hr = AddLoadedChannel(store.Get(), std::move(entry), &loaded);
+    return ComBoundary([&]() -> HRESULT {
+        if (done == nullptr)
+            return E_POINTER;
+        *done = VARIANT_FALSE;
+        const ComPtr<IStream> input = AsStream(stream);
+        if (input == nullptr)
+            return E_FAIL;
+        std::vector<ChannelEntry> read;
+        HRESULT hr = ReadChannelList(input.Get(), &read);
         if (FAILED(hr))
             return hr;
-    }
-    // The channel states follow the whole list, in list order.
-    for (const ChannelEntry& entry : loaded) {
-        ComPtr<IUnknown> object;
-        ScopedVariant key(std::u16string_view{entry.name});
-        store->GetItem(key.AsInput(), object.GetAddressOf());
-        if (const auto persist = PersistenceOf(object.Get()); persist && FAILED(hr = persist->Load(input.Get())))
-            return hr;
-    }
 
-    previous_.held = true;
-    previous_.channels = std::move(channels_);
-    previous_.store = std::move(store_);
-    channels_ = std::move(loaded);
-    store_ = std::move(store);
-    *done = VARIANT_TRUE;
-    return S_OK;
+        ComPtr<IChannelStore> store;
+        hr = NewChannelStore(&store);
+        if (FAILED(hr))
+            return hr;
+        ChannelList loaded;
+        for (ChannelEntry& entry : read) {
+            hr = AddLoadedChannel(store.Get(), std::move(entry), &loaded);
+            if (FAILED(hr))
+                return hr;
+        }
+        // The channel states follow the whole list, in list order.
+        for (const ChannelEntry& entry : loaded) {
+            ComPtr<IUnknown> object;
+            ScopedVariant key(std::u16string_view{entry.name});
+            store->GetItem(key.AsInput(), object.GetAddressOf());
+            if (const auto persist = PersistenceOf(object.Get()); persist && FAILED(hr = persist->Load(input.Get())))
+                return hr;
+        }
+
+        previous_.held = true;
+        previous_.channels = std::move(channels_);
+        previous_.store = std::move(store_);
+        channels_ = std::move(loaded);
+        store_ = std::move(store);
+        *done = VARIANT_TRUE;
+        return S_OK;
+    }, done);
 }
 
 HRESULT ChannelPart::SaveChannels(IUnknown* stream, VARIANT_BOOL* done)
 {
-    if (done == nullptr)
-        return E_POINTER;
-    *done = VARIANT_FALSE;
-    const ComPtr<IStream> output = AsStream(stream);
-    if (output == nullptr)
-        return E_FAIL;
-    const ScopedVariant count(static_cast<LONG>(channels_.size()));
-    HRESULT hr = WriteVariantToStream(output.Get(), count.ptr());
-    for (std::size_t i = 0; i < channels_.size() && SUCCEEDED(hr); ++i)
-        hr = WriteEntry(output.Get(), channels_[i]);
-    if (FAILED(hr))
-        return hr;
-    for (const std::u16string& name : ChannelNames()) {
-        if (const auto persist = PersistenceOf(ChannelObject(name).Get()); persist && FAILED(hr = persist->Save(output.Get(), TRUE)))
+    return ComBoundary([&]() -> HRESULT {
+        if (done == nullptr)
+            return E_POINTER;
+        *done = VARIANT_FALSE;
+        const ComPtr<IStream> output = AsStream(stream);
+        if (output == nullptr)
+            return E_FAIL;
+        const ScopedVariant count(static_cast<LONG>(channels_.size()));
+        HRESULT hr = WriteVariantToStream(output.Get(), count.ptr());
+        for (std::size_t i = 0; i < channels_.size() && SUCCEEDED(hr); ++i)
+            hr = WriteEntry(output.Get(), channels_[i]);
+        if (FAILED(hr))
             return hr;
-    }
-    *done = VARIANT_TRUE;
-    return S_OK;
+        for (const std::u16string& name : ChannelNames()) {
+            if (const auto persist = PersistenceOf(ChannelObject(name).Get()); persist && FAILED(hr = persist->Save(output.Get(), TRUE)))
+                return hr;
+        }
+        *done = VARIANT_TRUE;
+        return S_OK;
+    }, done);
 }
 
 }  // namespace k7140

@@ -7,6 +7,7 @@
 #include "interfaces/IUserInterfaceServices.h"
 #include "interfaces/channel_classes.h"
 #include "platform/automation/scoped_variant.h"
+#include "platform/com/com_boundary.h"
 #include "platform/system/sync.h"
 #include "platform/system/wait_pumping.h"
 
@@ -136,11 +137,13 @@ HRESULT ChannelPart::CheckChannelRelease(VARIANT_BOOL* ok)
 
 HRESULT ChannelPart::CanReleaseChannels(VARIANT_BOOL* ok)
 {
-    if (ok == nullptr)
-        return E_POINTER;
-    *ok = VARIANT_FALSE;
-    const HRESULT hr = CheckChannelRelease(ok);
-    return FAILED(hr) ? hr : S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        if (ok == nullptr)
+            return E_POINTER;
+        *ok = VARIANT_FALSE;
+        const HRESULT hr = CheckChannelRelease(ok);
+        return FAILED(hr) ? hr : S_OK;
+    }, ok);
 }
 
 }  // namespace k7140

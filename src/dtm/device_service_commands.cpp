@@ -9,6 +9,7 @@
 #include "dtm/worker_events.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
+#include "platform/com/com_boundary.h"
 #include "platform/com/guid.h"
 #include "resources/string_table.h"
 #include "xml/user_message.h"
@@ -41,72 +42,76 @@ std::u16string InsertDeviceText(std::u16string_view format, std::u16string_view 
 
 HRESULT Quortex_6620_Revision_2::ExecuteCommand(VARIANT commandArgument, VARIANT data)
 {
-    ULONG command = 0;
-    const HRESULT hr = VariantToULong(commandArgument, &command);
-    if (FAILED(hr))
-        return hr;
-    switch (command) {
-    case kCommandGoOffline:
-        // Without a worker nothing is sent; the worker's answer is not looked at.
-        Members().worker.SendWorkerEvent(kEventDisconnect, data);
-        return S_OK;
-    case kCommandOnlineUpload:
-        return AskForOnlineUpload(data);
-    case kCommandIdentifyDevice:
-        // The check's reads carry its ticket, which goes to the worker with the event only; a
-        // check begun later takes the reads of this one off the device.
-        Members().deviceCheckPending = true;
-        Members().worker.SendWorkerEvent(kEventIdentifyDevice, ScopedVariant(NewDeviceCheckTicket()));
-        return S_OK;
-    default:
-        return DtmBase::ExecuteCommand(commandArgument, data);
-    }
+    return ComBoundary([&]() -> HRESULT {
+        ULONG command = 0;
+        const HRESULT hr = VariantToULong(commandArgument, &command);
+        if (FAILED(hr))
+            return hr;
+        switch (command) {
+        case kCommandGoOffline:
+            // Without a worker nothing is sent; the worker's answer is not looked at.
+            Members().worker.SendWorkerEvent(kEventDisconnect, data);
+            return S_OK;
+        case kCommandOnlineUpload:
+            return AskForOnlineUpload(data);
+        case kCommandIdentifyDevice:
+            // The check's reads carry its ticket, which goes to the worker with the event only; a
+            // check begun later takes the reads of this one off the device.
+            Members().deviceCheckPending = true;
+            Members().worker.SendWorkerEvent(kEventIdentifyDevice, ScopedVariant(NewDeviceCheckTicket()));
+            return S_OK;
+        default:
+            return DtmBase::ExecuteCommand(commandArgument, data);
+        }
+    });
 }
 
 HRESULT Quortex_6620_Revision_2::GiveDeviceCheckVerdict(VARIANT ticket, VARIANT verdict, VARIANT deviceText)
 {
-    DtmMembers& m = Members();
-    // Taken from the check that holds the current ticket only, in one step with what follows
-    // from it: any other check (one a newer connection made stale, or anybody's guess) ends
-    // quietly, neither taking the DTM offline nor telling the user, and ends no other check.
-    ULONG carried = 0;
-    if (FAILED(VariantToULong(ticket, &carried)) || carried == kNoDeviceCheck || carried != m.deviceCheckTicket)
-        return S_FALSE;
-    ULONG found = 0;
-    const HRESULT hr = VariantToULong(verdict, &found);
-    if (FAILED(hr))
-        return hr;
-    switch (found) {
-    case kDeviceAccepted:
-        m.wrongDeviceFound = false;
-        m.deviceCheckPending = false;
-        m.deviceCheckTicket = kNoDeviceCheck;
-        return S_OK;
-    case kDeviceForeign:
-        // Set even when nobody can be warned: the transfers refuse the foreign device.
-        m.wrongDeviceFound = true;
-        m.deviceCheckPending = false;
-        m.deviceCheckTicket = kNoDeviceCheck;
-        break;
-    case kDeviceNotIdentified:
-        // A DTM no longer online (the connect failed, the connection dropped) has nothing left
-        // to end. Online, the device stays unaccepted and the user is told why the DTM goes
-        // offline.
-        if (m.state != kStateOnline)
+    return ComBoundary([&]() -> HRESULT {
+        DtmMembers& m = Members();
+        // Taken from the check that holds the current ticket only, in one step with what follows
+        // from it: any other check (one a newer connection made stale, or anybody's guess) ends
+        // quietly, neither taking the DTM offline nor telling the user, and ends no other check.
+        ULONG carried = 0;
+        if (FAILED(VariantToULong(ticket, &carried)) || carried == kNoDeviceCheck || carried != m.deviceCheckTicket)
             return S_FALSE;
-        m.deviceCheckTicket = kNoDeviceCheck;
-        break;
-    default:
-        return E_INVALIDARG;
-    }
-    // Offline first; the worker refuses while it holds a transfer, and goes offline once it
-    // has reported it. Without a worker nothing is sent.
-    m.worker.SendWorkerEvent(kEventDisconnect, ScopedVariant());
-    if (found == kDeviceForeign)
-        ShowUnsupportedDeviceWarning(deviceText);
-    else
-        ShowUnidentifiedDeviceMessage();
-    return S_OK;
+        ULONG found = 0;
+        const HRESULT hr = VariantToULong(verdict, &found);
+        if (FAILED(hr))
+            return hr;
+        switch (found) {
+        case kDeviceAccepted:
+            m.wrongDeviceFound = false;
+            m.deviceCheckPending = false;
+            m.deviceCheckTicket = kNoDeviceCheck;
+            return S_OK;
+        case kDeviceForeign:
+            // Set even when nobody can be warned: the transfers refuse the foreign device.
+            m.wrongDeviceFound = true;
+            m.deviceCheckPending = false;
+            m.deviceCheckTicket = kNoDeviceCheck;
+            break;
+        case kDeviceNotIdentified:
+            // A DTM no longer online (the connect failed, the connection dropped) has nothing left
+            // to end. Online, the device stays unaccepted and the user is told why the DTM goes
+            // offline.
+            if (m.state != kStateOnline)
+                return S_FALSE;
+            m.deviceCheckTicket = kNoDeviceCheck;
+            break;
+        default:
+            return E_INVALIDARG;
+        }
+        // Offline first; the worker refuses while it holds a transfer, and goes offline once it
+        // has reported it. Without a worker nothing is sent.
+        m.worker.SendWorkerEvent(kEventDisconnect, ScopedVariant());
+        if (found == kDeviceForeign)
+            ShowUnsupportedDeviceWarning(deviceText);
+        else
+            ShowUnidentifiedDeviceMessage();
+        return S_OK;
+    });
 }
 
 HRESULT Quortex_6620_Revision_2::AskForOnlineUpload(const VARIANT& data)

@@ -12,6 +12,7 @@
 #include "platform/automation/safearray.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/com/class_creation.h"
+#include "platform/com/com_boundary.h"
 #include "platform/system/sync.h"
 #include "xml/module_folders.h"
 #include "xml/user_message.h"
@@ -166,17 +167,19 @@ HRESULT UserInterfacePart::BuildDocumentationDocument(LONG functionId, BSTR* doc
 
 HRESULT UserInterfacePart::GetDocumentation(BSTR functionCall, BSTR* document)
 {
-    if (document == nullptr)
-        return E_POINTER;
-    *document = nullptr;
-    const DtmMembers& m = Members();
-    if (dtmState_ < 8 || dtmState_ > 12 || m.userLevel <= 1 || m.xmlHandler == nullptr ||
-        m.xmlHandler->SchemaCache() == nullptr)
-        return S_FALSE;
-    LONG functionId = 0;
-    if (FAILED(ReadFunctionId(functionCall, u"FDT/FDTFunctionCall/@func:functionId", VT_I4, &functionId)))
-        return S_FALSE;
-    return SUCCEEDED(BuildDocumentationDocument(functionId, document)) ? S_OK : S_FALSE;
+    return ComBoundary([&]() -> HRESULT {
+        if (document == nullptr)
+            return E_POINTER;
+        *document = nullptr;
+        const DtmMembers& m = Members();
+        if (dtmState_ < 8 || dtmState_ > 12 || m.userLevel <= 1 || m.xmlHandler == nullptr ||
+            m.xmlHandler->SchemaCache() == nullptr)
+            return S_FALSE;
+        LONG functionId = 0;
+        if (FAILED(ReadFunctionId(functionCall, u"FDT/FDTFunctionCall/@func:functionId", VT_I4, &functionId)))
+            return S_FALSE;
+        return SUCCEEDED(BuildDocumentationDocument(functionId, document)) ? S_OK : S_FALSE;
+    }, document);
 }
 
 }  // namespace k7140

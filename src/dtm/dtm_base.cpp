@@ -2,6 +2,7 @@
 
 #include "dtm/worker_events.h"
 #include "platform/automation/scoped_variant.h"
+#include "platform/com/com_boundary.h"
 
 namespace k7140 {
 
@@ -44,15 +45,40 @@ void DtmBase::TransferFinished(ULONG id)
 
 HRESULT DtmBase::GetUserLevel(LONG* level)
 {
-    if (level == nullptr)
-        return E_INVALIDARG;
-    *level = members_.userLevel;
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        if (level == nullptr)
+            return E_INVALIDARG;
+        *level = members_.userLevel;
+        return S_OK;
+    }, level);
 }
 
 HRESULT DtmBase::StoreTransferResult(VARIANT_BOOL ok, ULONG id, VARIANT value, BSTR errorText)
 {
-    return StoreTransferResultInDataSet(ok, id, value, errorText);
+    return ComBoundary([&]() -> HRESULT {
+        return StoreTransferResultInDataSet(ok, id, value, errorText);
+    });
+}
+
+HRESULT DtmBase::UploadDataSet(BSTR, VARIANT_BOOL* ok)
+{
+    return ComBoundary([&]() -> HRESULT {
+        return TransferDataSet(TransferDirection::Upload, ok);
+    }, ok);
+}
+
+HRESULT DtmBase::DownloadDataSet(BSTR, VARIANT_BOOL* ok)
+{
+    return ComBoundary([&]() -> HRESULT {
+        return TransferDataSet(TransferDirection::Download, ok);
+    }, ok);
+}
+
+HRESULT DtmBase::SetBulkUpdate(VARIANT_BOOL bulk)
+{
+    return ComBoundary([&]() -> HRESULT {
+        return PersistencePart::SetBulkUpdate(bulk != VARIANT_FALSE);
+    });
 }
 
 HRESULT DtmBase::MarkToBeDownloaded(ULONG id)
@@ -65,20 +91,26 @@ HRESULT DtmBase::MarkToBeDownloaded(ULONG id)
 
 HRESULT DtmBase::InterfaceSupportsErrorInfo(REFIID riid)
 {
-    return riid == IID_IQuortex_6620_Revision_2 ? S_OK : S_FALSE;
+    return ComBoundary([&]() -> HRESULT {
+        return riid == IID_IQuortex_6620_Revision_2 ? S_OK : S_FALSE;
+    });
 }
 
 HRESULT DtmBase::GetLockState(LONG* pbLocked)
 {
-    if (pbLocked == nullptr)
-        return E_INVALIDARG;
-    *pbLocked = members_.lockedByFrame ? 1 : 0;
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        if (pbLocked == nullptr)
+            return E_INVALIDARG;
+        *pbLocked = members_.lockedByFrame ? 1 : 0;
+        return S_OK;
+    }, pbLocked);
 }
 
 HRESULT DtmBase::OnlineParamUpload()
 {
-    return E_NOTIMPL;  // the device class has the online upload list
+    return ComBoundary([&]() -> HRESULT {
+        return E_NOTIMPL;  // the device class has the online upload list
+    });
 }
 
 // Honoured by a running online upload, and by one asked of the worker that has not begun (the
@@ -87,10 +119,12 @@ HRESULT DtmBase::OnlineParamUpload()
 // read.
 HRESULT DtmBase::StopOnlineParamUpload()
 {
-    // The running upload and every one asked so far: a stop ends them all.
-    members_.onlineUploadStopRequested = members_.onlineUploadRunning;
-    members_.onlineUploadsStopped = members_.onlineUploadsAsked;
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        // The running upload and every one asked so far: a stop ends them all.
+        members_.onlineUploadStopRequested = members_.onlineUploadRunning;
+        members_.onlineUploadsStopped = members_.onlineUploadsAsked;
+        return S_OK;
+    });
 }
 
 }  // namespace k7140

@@ -68,14 +68,10 @@ public:
     HRESULT StopOnlineParamUpload() override;
 
     // IParameterAccess2: the transfers of the communication part.
-    HRESULT UploadDataSet(BSTR request, VARIANT_BOOL* ok) override
-    {
-        return TransferDataSet(TransferDirection::Upload, ok);
-    }
-    HRESULT DownloadDataSet(BSTR request, VARIANT_BOOL* ok) override
-    {
-        return TransferDataSet(TransferDirection::Download, ok);
-    }
+    HRESULT UploadDataSet(BSTR request, VARIANT_BOOL* ok) override;
+    HRESULT DownloadDataSet(BSTR request, VARIANT_BOOL* ok) override;
+    // IDataSetUpdate: the counted bulk update of the change report.
+    HRESULT SetBulkUpdate(VARIANT_BOOL bulk) override;
 
     // IModuleConfiguration
     HRESULT GetModuleConfiguration(BSTR* configuration) override;
@@ -121,7 +117,6 @@ protected:
     bool OnlineUploadRunning() override { return members_.uploadRunning; }
     // The data set's modified mark and change report live in the persistence part.
     HRESULT NotifyParameterChanged(LONG flag) override { return ReportParameterChange(flag); }
-    HRESULT SetBulkUpdate(VARIANT_BOOL bulk) override { return PersistencePart::SetBulkUpdate(bulk != VARIANT_FALSE); }
     bool IsDataSetModified() override { return DataSetModified(); }
     // What the communication part needs of the data set.
     HRESULT MarkToBeDownloaded(ULONG id) override;

@@ -10,6 +10,7 @@
 #include "interfaces/IServiceCommand.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
+#include "platform/com/com_boundary.h"
 #include "platform/com/marshal.h"
 #include "platform/system/system.h"
 
@@ -37,43 +38,45 @@ DtmThread::~DtmThread()
 
 // ---- IWorkerThread::Execute: on the worker thread, as the DTM's call arrives ----
 
-HRESULT DtmThread::Execute(VARIANT codeArgument, VARIANT data, VARIANT*)
+HRESULT DtmThread::Execute(VARIANT codeArgument, VARIANT data, VARIANT* result)
 {
-    ULONG code = 0;
-    const HRESULT hr = VariantToULong(codeArgument, &code);
-    if (FAILED(hr))
-        return hr;
-    switch (code) {
-    case kEventOnlineParamUpload:
-    case kEventIdentifyDevice:
-        return PostEvent(code, data);
-    case kEventSetDtm:
-    case kEventSetContainer:
-        return SetInterface(code, data);
-    case kEventUpload:
-    case kEventDownload:
-        return AcceptTransfer(code, data);
-    case kEventCancel:
-        return Cancel(data);
-    case kEventAddCyclicRead:
-    case kEventRemoveCyclicRead:
-    case kEventLowerCyclicRead:
-        return CyclicReadChange(code, data);
-    case kEventCyclicReadDone: {
-        ULONG id = 0;
-        const HRESULT converted = VariantToULong(data, &id);
-        return FAILED(converted) ? converted : ResetSubscriptionBusy(id);
-    }
-    case kEventConnect:
-    case kEventDisconnect:
-        return StartStateChange(code, data);
-    default:
-        if (code >= kEventFunctionChanged && code <= kEventUserInterfaceClosed) {
-            PostEvent(code, data);
-            return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        ULONG code = 0;
+        const HRESULT hr = VariantToULong(codeArgument, &code);
+        if (FAILED(hr))
+            return hr;
+        switch (code) {
+        case kEventOnlineParamUpload:
+        case kEventIdentifyDevice:
+            return PostEvent(code, data);
+        case kEventSetDtm:
+        case kEventSetContainer:
+            return SetInterface(code, data);
+        case kEventUpload:
+        case kEventDownload:
+            return AcceptTransfer(code, data);
+        case kEventCancel:
+            return Cancel(data);
+        case kEventAddCyclicRead:
+        case kEventRemoveCyclicRead:
+        case kEventLowerCyclicRead:
+            return CyclicReadChange(code, data);
+        case kEventCyclicReadDone: {
+            ULONG id = 0;
+            const HRESULT converted = VariantToULong(data, &id);
+            return FAILED(converted) ? converted : ResetSubscriptionBusy(id);
         }
-        return S_FALSE;
-    }
+        case kEventConnect:
+        case kEventDisconnect:
+            return StartStateChange(code, data);
+        default:
+            if (code >= kEventFunctionChanged && code <= kEventUserInterfaceClosed) {
+                PostEvent(code, data);
+                return S_OK;
+            }
+            return S_FALSE;
+        }
+    }, result);
 }
 
 HRESULT DtmThread::SetInterface(ULONG code, const VARIANT& data)
@@ -214,53 +217,60 @@ HRESULT DtmThread::PostEvent(ULONG code, const VARIANT& data)
 
 HRESULT DtmThread::Run()
 {
-    workerThreadId_ = GetCurrentThreadId();
-    MSG msg;
-    while (GetMessage(&msg, nullptr, 0, 0) > 0) {
-        if (msg.message == kWorkerEventMessage && msg.hwnd == nullptr) {
-            auto* block = reinterpret_cast<WorkerEventBlock*>(msg.lParam);
-            ScopedVariant code(block->code);
-            DispatchWorkerEvent(code, block->data);
-            FreeBlock(block);
-        } else {
-            DispatchMessage(&msg);
+    return ComBoundary([&]() -> HRESULT {
+        workerThreadId_ = GetCurrentThreadId();
+        MSG msg;
+        while (GetMessage(&msg, nullptr, 0, 0) > 0) {
+            if (msg.message == kWorkerEventMessage && msg.hwnd == nullptr) {
+                auto* block = reinterpret_cast<WorkerEventBlock*>(msg.lParam);
+                // An event whose job threw ends there, as a failed one does; the loop goes on.
+                CallbackBoundary([&] {
+                    ScopedVariant code(block->code);
+                    DispatchWorkerEvent(code, block->data);
+                });
+                FreeBlock(block);
+            } else {
+                DispatchMessage(&msg);
+            }
         }
-    }
-    // Blocks queued behind WM_QUIT are freed without being carried out.
-    stopped_ = true;
-    while (PeekMessage(&msg, nullptr, kWorkerEventMessage, kWorkerEventMessage, PM_REMOVE))
-        if (msg.message == kWorkerEventMessage)
-            FreeBlock(reinterpret_cast<WorkerEventBlock*>(msg.lParam));
-    StopTimer();
-    return S_OK;
+        // Blocks queued behind WM_QUIT are freed without being carried out.
+        stopped_ = true;
+        while (PeekMessage(&msg, nullptr, kWorkerEventMessage, kWorkerEventMessage, PM_REMOVE))
+            if (msg.message == kWorkerEventMessage)
+                FreeBlock(reinterpret_cast<WorkerEventBlock*>(msg.lParam));
+        StopTimer();
+        return S_OK;
+    });
 }
 
 // ---- the timer ----
 
 HRESULT DtmThread::SetTimer(VARIANT periodArgument)
 {
-    ULONG period = 0;
-    const HRESULT hr = VariantToULong(periodArgument, &period);
-    if (FAILED(hr))
-        return hr;
-    if (period == timerPeriod_)
-        return S_OK;
-    WorkerTimerTable& table = TheWorkerTimerTable();
-    CriticalSectionLock lock(table.lock);
-    if (timerPeriod_ != 0) {
-        std::erase_if(table.timers, [this](const auto& entry) { return entry.first == timerId_; });
-        KillTimer(nullptr, timerId_);
-        timerId_ = 0;
-    }
-    timerPeriod_ = period;
-    if (period != 0) {
-        timerId_ = ::SetTimer(nullptr, 0, period, &DtmThread::WorkerTimerProc);
-        if (timerId_ != 0) {
-            lastTick_ = GetTickCount();
-            table.timers[timerId_] = this;
+    return ComBoundary([&]() -> HRESULT {
+        ULONG period = 0;
+        const HRESULT hr = VariantToULong(periodArgument, &period);
+        if (FAILED(hr))
+            return hr;
+        if (period == timerPeriod_)
+            return S_OK;
+        WorkerTimerTable& table = TheWorkerTimerTable();
+        CriticalSectionLock lock(table.lock);
+        if (timerPeriod_ != 0) {
+            std::erase_if(table.timers, [this](const auto& entry) { return entry.first == timerId_; });
+            KillTimer(nullptr, timerId_);
+            timerId_ = 0;
         }
-    }
-    return S_OK;
+        timerPeriod_ = period;
+        if (period != 0) {
+            timerId_ = ::SetTimer(nullptr, 0, period, &DtmThread::WorkerTimerProc);
+            if (timerId_ != 0) {
+                lastTick_ = GetTickCount();
+                table.timers[timerId_] = this;
+            }
+        }
+        return S_OK;
+    });
 }
 
 void DtmThread::StopTimer()
@@ -276,16 +286,18 @@ void DtmThread::StopTimer()
 
 void DtmThread::WorkerTimerProc(HWND, UINT, UINT_PTR timerId, DWORD)
 {
-    WorkerTimerTable& table = TheWorkerTimerTable();
-    CriticalSectionLock lock(table.lock);
-    const auto it = table.timers.find(timerId);
-    if (it == table.timers.end())
-        return;
-    DtmThread* worker = it->second;
-    const DWORD now = GetTickCount();
-    const DWORD elapsed = now - worker->lastTick_;  // unsigned: right across the counter's wrap
-    worker->lastTick_ = now;
-    worker->RunCyclicReads(elapsed);
+    CallbackBoundary([&] {
+        WorkerTimerTable& table = TheWorkerTimerTable();
+        CriticalSectionLock lock(table.lock);
+        const auto it = table.timers.find(timerId);
+        if (it == table.timers.end())
+            return;
+        DtmThread* worker = it->second;
+        const DWORD now = GetTickCount();
+        const DWORD elapsed = now - worker->lastTick_;  // unsigned: right across the counter's wrap
+        worker->lastTick_ = now;
+        worker->RunCyclicReads(elapsed);
+    });
 }
 
 // ---- DispatchWorkerEvent: on the worker thread, one queued event at a time ----

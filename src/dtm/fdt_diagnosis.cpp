@@ -3,6 +3,7 @@
 #include "dtm/fdt_services_part.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
+#include "platform/com/com_boundary.h"
 #include "xml/variant_equal.h"
 
 namespace k7140 {
@@ -97,107 +98,115 @@ ComPtr<IFdtTopology> FdtServicesPart::FrameTopology()
 
 HRESULT FdtServicesPart::Verify(VARIANT_BOOL* result)
 {
-    if (result == nullptr)
-        return E_INVALIDARG;
-    *result = VARIANT_FALSE;
-    if (!Diagnosable(Members()))
-        return S_FALSE;
-    return VerifyParameters(result);
+    return ComBoundary([&]() -> HRESULT {
+        if (result == nullptr)
+            return E_INVALIDARG;
+        *result = VARIANT_FALSE;
+        if (!Diagnosable(Members()))
+            return S_FALSE;
+        return VerifyParameters(result);
+    }, result);
 }
 
 HRESULT FdtServicesPart::InitCompare(BSTR systemTag, VARIANT_BOOL* result)
 {
-    if (result == nullptr)
-        return E_INVALIDARG;
-    *result = VARIANT_FALSE;
-    DtmMembers& m = Members();
-    if (!MayCompare(m))
-        return S_FALSE;
-    // One partner at a time, also while one is being given back.
-    if (m.comparePartnerState != ComparePartner::None)
-        return S_OK;
-    auto topology = FrameTopology();
-    if (topology == nullptr)
-        return E_POINTER;
-    ComPtr<IUnknown> partner;
-    HRESULT hr = topology->GetDtmForSystemTag(systemTag, partner.GetAddressOf());
-    if (FAILED(hr))
-        return hr;
-    if (partner == nullptr)
-        return S_OK;
-    // The frame's loop ran in that call: a partner taken meanwhile, or a DTM that may no longer
-    // compare, gives this one back at once, as the frame handed it out.
-    if (!MayCompare(m) || m.comparePartnerState != ComparePartner::None) {
-        VARIANT_BOOL released = VARIANT_FALSE;
-        hr = topology->ReleaseDtmForSystemTag(systemTag, &released);
+    return ComBoundary([&]() -> HRESULT {
+        if (result == nullptr)
+            return E_INVALIDARG;
+        *result = VARIANT_FALSE;
+        DtmMembers& m = Members();
+        if (!MayCompare(m))
+            return S_FALSE;
+        // One partner at a time, also while one is being given back.
+        if (m.comparePartnerState != ComparePartner::None)
+            return S_OK;
+        auto topology = FrameTopology();
+        if (topology == nullptr)
+            return E_POINTER;
+        ComPtr<IUnknown> partner;
+        HRESULT hr = topology->GetDtmForSystemTag(systemTag, partner.GetAddressOf());
         if (FAILED(hr))
             return hr;
-        return MayCompare(m) ? S_OK : S_FALSE;
-    }
-    m.comparePartnerTag = systemTag == nullptr ? std::u16string() : std::u16string(systemTag, SysStringLen(systemTag));
-    m.comparePartner.Reset();
-    if (FAILED(partner.As(&m.comparePartner)) || m.comparePartner == nullptr) {
-        // A partner that cannot be compared goes back at once; whether the frame took it
-        // back changes nothing here.
-        VARIANT_BOOL released = VARIANT_FALSE;
-        return topology->ReleaseDtmForSystemTag(systemTag, &released);
-    }
-    m.comparePartnerState = ComparePartner::Held;
-    *result = VARIANT_TRUE;
-    return S_OK;
+        if (partner == nullptr)
+            return S_OK;
+        // The frame's loop ran in that call: a partner taken meanwhile, or a DTM that may no longer
+        // compare, gives this one back at once, as the frame handed it out.
+        if (!MayCompare(m) || m.comparePartnerState != ComparePartner::None) {
+            VARIANT_BOOL released = VARIANT_FALSE;
+            hr = topology->ReleaseDtmForSystemTag(systemTag, &released);
+            if (FAILED(hr))
+                return hr;
+            return MayCompare(m) ? S_OK : S_FALSE;
+        }
+        m.comparePartnerTag = systemTag == nullptr ? std::u16string() : std::u16string(systemTag, SysStringLen(systemTag));
+        m.comparePartner.Reset();
+        if (FAILED(partner.As(&m.comparePartner)) || m.comparePartner == nullptr) {
+            // A partner that cannot be compared goes back at once; whether the frame took it
+            // back changes nothing here.
+            VARIANT_BOOL released = VARIANT_FALSE;
+            return topology->ReleaseDtmForSystemTag(systemTag, &released);
+        }
+        m.comparePartnerState = ComparePartner::Held;
+        *result = VARIANT_TRUE;
+        return S_OK;
+    }, result);
 }
 
 HRESULT FdtServicesPart::Compare(VARIANT_BOOL* result)
 {
-    if (result == nullptr)
-        return E_INVALIDARG;
-    *result = VARIANT_FALSE;
-    DtmMembers& m = Members();
-    if (!MayCompare(m))
-        return S_FALSE;
-    if (m.comparePartnerState != ComparePartner::Held)
+    return ComBoundary([&]() -> HRESULT {
+        if (result == nullptr)
+            return E_INVALIDARG;
+        *result = VARIANT_FALSE;
+        DtmMembers& m = Members();
+        if (!MayCompare(m))
+            return S_FALSE;
+        if (m.comparePartnerState != ComparePartner::Held)
+            return S_OK;
+        if (m.comparePartner == nullptr)
+            return E_POINTER;
+        auto own = Query<IParameterAttributes>();
+        if (own == nullptr)
+            return E_POINTER;
+        const Comparing running(m.comparesRunning);
+        const ComPtr<IParameterAttributes> partner = m.comparePartner;  // held across the calls out
+        const HRESULT hr = CompareDataSets(partner.Get(), own.Get());
+        if (FAILED(hr))
+            return hr;
+        *result = hr == S_OK ? VARIANT_TRUE : VARIANT_FALSE;
         return S_OK;
-    if (m.comparePartner == nullptr)
-        return E_POINTER;
-    auto own = Query<IParameterAttributes>();
-    if (own == nullptr)
-        return E_POINTER;
-    const Comparing running(m.comparesRunning);
-    const ComPtr<IParameterAttributes> partner = m.comparePartner;  // held across the calls out
-    const HRESULT hr = CompareDataSets(partner.Get(), own.Get());
-    if (FAILED(hr))
-        return hr;
-    *result = hr == S_OK ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
+    }, result);
 }
 
 HRESULT FdtServicesPart::ReleaseCompare(VARIANT_BOOL* result)
 {
-    if (result == nullptr)
-        return E_INVALIDARG;
-    *result = VARIANT_FALSE;
-    DtmMembers& m = Members();
-    if (!MayCompare(m))
-        return S_FALSE;
-    if (m.comparePartnerState != ComparePartner::Held || m.comparesRunning > 0)
-        return S_OK;
-    auto topology = FrameTopology();
-    if (topology == nullptr)
-        return E_POINTER;
-    const ScopedBstr tag(m.comparePartnerTag.value_or(std::u16string()));
-    // Given back in a state of its own: the frame's loop runs in the call, and a ReleaseCompare,
-    // InitCompare or Compare made there finds no partner to give back, room for another, or
-    // one to compare with. Only this call's answer moves the partner on.
-    m.comparePartnerState = ComparePartner::GivingBack;
-    const HRESULT hr = topology->ReleaseDtmForSystemTag(tag.Get(), result);
-    if (SUCCEEDED(hr) && *result == VARIANT_TRUE) {
-        m.comparePartner.Reset();
-        m.comparePartnerState = ComparePartner::None;
-        return S_OK;
-    }
-    // Kept by the frame, or the call failed: the DTM holds it still.
-    m.comparePartnerState = ComparePartner::Held;
-    return FAILED(hr) ? hr : S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        if (result == nullptr)
+            return E_INVALIDARG;
+        *result = VARIANT_FALSE;
+        DtmMembers& m = Members();
+        if (!MayCompare(m))
+            return S_FALSE;
+        if (m.comparePartnerState != ComparePartner::Held || m.comparesRunning > 0)
+            return S_OK;
+        auto topology = FrameTopology();
+        if (topology == nullptr)
+            return E_POINTER;
+        const ScopedBstr tag(m.comparePartnerTag.value_or(std::u16string()));
+        // Given back in a state of its own: the frame's loop runs in the call, and a ReleaseCompare,
+        // InitCompare or Compare made there finds no partner to give back, room for another, or
+        // one to compare with. Only this call's answer moves the partner on.
+        m.comparePartnerState = ComparePartner::GivingBack;
+        const HRESULT hr = topology->ReleaseDtmForSystemTag(tag.Get(), result);
+        if (SUCCEEDED(hr) && *result == VARIANT_TRUE) {
+            m.comparePartner.Reset();
+            m.comparePartnerState = ComparePartner::None;
+            return S_OK;
+        }
+        // Kept by the frame, or the call failed: the DTM holds it still.
+        m.comparePartnerState = ComparePartner::Held;
+        return FAILED(hr) ? hr : S_OK;
+    }, result);
 }
 
 HRESULT FdtServicesPart::VerifyParameters(VARIANT_BOOL*)

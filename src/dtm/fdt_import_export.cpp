@@ -9,6 +9,7 @@
 #include "interfaces/IDataSetUpdate.h"
 #include "platform/automation/code_page.h"
 #include "platform/automation/scoped_bstr.h"
+#include "platform/com/com_boundary.h"
 #include "platform/persist/stream.h"
 
 namespace k7140 {
@@ -83,60 +84,64 @@ HRESULT ReadUpTo(IStream* stream, ULONG count, std::string* bytes)
 
 HRESULT FdtServicesPart::Export(IStream* stream, VARIANT_BOOL* result)
 {
-    if (result == nullptr)
-        return E_POINTER;
-    *result = VARIANT_FALSE;
-    if (!MayTransferValues(Members()) || stream == nullptr)
-        return S_FALSE;
-    ScopedBstr document;
-    if (FAILED(WriteExportDocument(document.Receive())))
-        return S_FALSE;
-    const std::string text = AnsiWithCharacterReferences(std::u16string(kDeclaration) + std::u16string(document.View()));
-    const ULONG count = static_cast<ULONG>(text.size());
-    const unsigned char countBytes[4] = {static_cast<unsigned char>(count), static_cast<unsigned char>(count >> 8),
-                                         static_cast<unsigned char>(count >> 16),
-                                         static_cast<unsigned char>(count >> 24)};
-    if (FAILED(WriteAll(stream, countBytes, sizeof countBytes)) || FAILED(WriteAll(stream, text.data(), count)))
-        return S_FALSE;
-    *result = VARIANT_TRUE;
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        if (result == nullptr)
+            return E_POINTER;
+        *result = VARIANT_FALSE;
+        if (!MayTransferValues(Members()) || stream == nullptr)
+            return S_FALSE;
+        ScopedBstr document;
+        if (FAILED(WriteExportDocument(document.Receive())))
+            return S_FALSE;
+        const std::string text = AnsiWithCharacterReferences(std::u16string(kDeclaration) + std::u16string(document.View()));
+        const ULONG count = static_cast<ULONG>(text.size());
+        const unsigned char countBytes[4] = {static_cast<unsigned char>(count), static_cast<unsigned char>(count >> 8),
+                                             static_cast<unsigned char>(count >> 16),
+                                             static_cast<unsigned char>(count >> 24)};
+        if (FAILED(WriteAll(stream, countBytes, sizeof countBytes)) || FAILED(WriteAll(stream, text.data(), count)))
+            return S_FALSE;
+        *result = VARIANT_TRUE;
+        return S_OK;
+    }, result);
 }
 
 HRESULT FdtServicesPart::Import(IStream* stream, VARIANT_BOOL* result)
 {
-    if (result == nullptr)
-        return E_POINTER;
-    *result = VARIANT_FALSE;
-    if (!MayTransferValues(Members()) || stream == nullptr)
-        return S_FALSE;
-    unsigned char countBytes[4] = {};
-    ULONG read = 0;
-    if (FAILED(stream->Read(countBytes, sizeof countBytes, &read)) || read != sizeof countBytes)
-        return S_FALSE;
-    const ULONG count = countBytes[0] | (countBytes[1] << 8) | (countBytes[2] << 16) |
-                        (static_cast<ULONG>(countBytes[3]) << 24);
-    std::string bytes;
-    if (FAILED(ReadUpTo(stream, count, &bytes)))
-        return S_FALSE;
-    bytes.resize(std::strlen(bytes.c_str()));  // the text ends at a first NUL
-    // One bulk update around the import: what follows from the values is held back with
-    // them, and the frame gets one modified mark and one save request when it ends; an
-    // import that changed no value asks for no save.
-    auto update = Query<IDataSetUpdate>();
-    if (update != nullptr)
-        update->SetBulkUpdate(VARIANT_TRUE);
-    const HRESULT stored = ReadImportDocument(ScopedBstr(AnsiToWide(bytes)));
-    const bool imported = SUCCEEDED(stored);
-    if (stored == S_OK) {
-        if (auto modified = Query<IDataSetModified>())
-            modified->SetModified(1);
-    }
-    if (update != nullptr)
-        update->SetBulkUpdate(VARIANT_FALSE);
-    if (!imported)
-        return S_FALSE;
-    *result = VARIANT_TRUE;
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        if (result == nullptr)
+            return E_POINTER;
+        *result = VARIANT_FALSE;
+        if (!MayTransferValues(Members()) || stream == nullptr)
+            return S_FALSE;
+        unsigned char countBytes[4] = {};
+        ULONG read = 0;
+        if (FAILED(stream->Read(countBytes, sizeof countBytes, &read)) || read != sizeof countBytes)
+            return S_FALSE;
+        const ULONG count = countBytes[0] | (countBytes[1] << 8) | (countBytes[2] << 16) |
+                            (static_cast<ULONG>(countBytes[3]) << 24);
+        std::string bytes;
+        if (FAILED(ReadUpTo(stream, count, &bytes)))
+            return S_FALSE;
+        bytes.resize(std::strlen(bytes.c_str()));  // the text ends at a first NUL
+        // One bulk update around the import: what follows from the values is held back with
+        // them, and the frame gets one modified mark and one save request when it ends; an
+        // import that changed no value asks for no save.
+        auto update = Query<IDataSetUpdate>();
+        if (update != nullptr)
+            update->SetBulkUpdate(VARIANT_TRUE);
+        const HRESULT stored = ReadImportDocument(ScopedBstr(AnsiToWide(bytes)));
+        const bool imported = SUCCEEDED(stored);
+        if (stored == S_OK) {
+            if (auto modified = Query<IDataSetModified>())
+                modified->SetModified(1);
+        }
+        if (update != nullptr)
+            update->SetBulkUpdate(VARIANT_FALSE);
+        if (!imported)
+            return S_FALSE;
+        *result = VARIANT_TRUE;
+        return S_OK;
+    }, result);
 }
 
 HRESULT FdtServicesPart::WriteExportDocument(BSTR*)

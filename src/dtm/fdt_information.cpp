@@ -4,6 +4,7 @@
 #include "platform/automation/code_page.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
+#include "platform/com/com_boundary.h"
 #include "resources/html_resources.h"
 #include "xml/format_bstr.h"
 #include "xml/module_folders.h"
@@ -105,19 +106,21 @@ HRESULT AddSupportedLanguages(ITranslationSource* source, FdtXmlHandlerImpl* han
 
 HRESULT FdtServicesPart::GetInformation(BSTR* dtmInformation)
 {
-    const LONG state = Members().state;
-    if (state < 6 || state > 12)
-        return S_FALSE;
-    if (dtmInformation == nullptr)
-        return E_INVALIDARG;
-    *dtmInformation = nullptr;
-    std::u16string document;
-    const HRESULT hr = BuildInformationDocument(&document);
-    if (FAILED(hr))
-        return hr;
-    AddSupportedLanguages(Query<ITranslationSource>().Get(), Members().xmlHandler.get(), &document);
-    *dtmInformation = SysAllocStringLen(document.data(), static_cast<UINT>(document.size()));
-    return *dtmInformation != nullptr ? S_OK : E_OUTOFMEMORY;
+    return ComBoundary([&]() -> HRESULT {
+        const LONG state = Members().state;
+        if (state < 6 || state > 12)
+            return S_FALSE;
+        if (dtmInformation == nullptr)
+            return E_INVALIDARG;
+        *dtmInformation = nullptr;
+        std::u16string document;
+        const HRESULT hr = BuildInformationDocument(&document);
+        if (FAILED(hr))
+            return hr;
+        AddSupportedLanguages(Query<ITranslationSource>().Get(), Members().xmlHandler.get(), &document);
+        *dtmInformation = SysAllocStringLen(document.data(), static_cast<UINT>(document.size()));
+        return *dtmInformation != nullptr ? S_OK : E_OUTOFMEMORY;
+    }, dtmInformation);
 }
 
 }  // namespace k7140

@@ -11,6 +11,7 @@
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_safearray.h"
 #include "platform/automation/scoped_variant.h"
+#include "platform/com/com_boundary.h"
 #include "xml/hex_text.h"
 #include "xml/variant_equal.h"
 
@@ -78,18 +79,20 @@ bool FdtServicesPart::ReadyForOnlineDiagnosis(bool* online)
 
 HRESULT FdtServicesPart::Compare(BSTR* result)
 {
-    if (result == nullptr)
-        return E_INVALIDARG;
-    bool online = false;
-    if (!ReadyForOnlineDiagnosis(&online))
-        return S_FALSE;
-    std::u16string element = kDtmSpecificError;
-    if (online) {
-        const HRESULT hr = CompareWithDevice(&element);
-        if (FAILED(hr))
-            return hr;
-    }
-    return ReturnText(CompareDocument(element), result);
+    return ComBoundary([&]() -> HRESULT {
+        if (result == nullptr)
+            return E_INVALIDARG;
+        bool online = false;
+        if (!ReadyForOnlineDiagnosis(&online))
+            return S_FALSE;
+        std::u16string element = kDtmSpecificError;
+        if (online) {
+            const HRESULT hr = CompareWithDevice(&element);
+            if (FAILED(hr))
+                return hr;
+        }
+        return ReturnText(CompareDocument(element), result);
+    }, result);
 }
 
 HRESULT FdtServicesPart::CompareWithDevice(std::u16string* element)
@@ -157,17 +160,19 @@ HRESULT FdtServicesPart::CompareWithDevice(std::u16string* element)
 
 HRESULT FdtServicesPart::GetDeviceStatus(BSTR* result)
 {
-    if (result == nullptr)
-        return E_POINTER;
-    bool online = false;
-    if (!ReadyForOnlineDiagnosis(&online))
-        return S_FALSE;
-    LONG status = kStatusError;
-    if (online && FAILED(ReadDeviceStatusValues(&status)))
-        status = kStatusError;
-    if (status < 0 || status >= static_cast<LONG>(std::size(kStatusTexts)))
-        return E_FAIL;
-    return ReturnText(StatusDocument(kStatusTexts[status]), result);
+    return ComBoundary([&]() -> HRESULT {
+        if (result == nullptr)
+            return E_POINTER;
+        bool online = false;
+        if (!ReadyForOnlineDiagnosis(&online))
+            return S_FALSE;
+        LONG status = kStatusError;
+        if (online && FAILED(ReadDeviceStatusValues(&status)))
+            status = kStatusError;
+        if (status < 0 || status >= static_cast<LONG>(std::size(kStatusTexts)))
+            return E_FAIL;
+        return ReturnText(StatusDocument(kStatusTexts[status]), result);
+    }, result);
 }
 
 HRESULT FdtServicesPart::ReadDeviceStatusValues(LONG* status)

@@ -6,6 +6,7 @@
 #include "interfaces/IServiceCommand.h"
 #include "interfaces/IStateControl.h"
 #include "platform/automation/scoped_variant.h"
+#include "platform/com/com_boundary.h"
 #include "platform/system/system.h"
 #include "platform/system/wait_pumping.h"
 
@@ -76,42 +77,48 @@ HRESULT FdtServicesPart::RequestTransfer(ULONG event, BSTR invokeId, BSTR parame
 
 HRESULT FdtServicesPart::CancelAction(BSTR invokeId, VARIANT_BOOL* result)
 {
-    if (result == nullptr)
-        return E_POINTER;
-    *result = VARIANT_FALSE;
-    DtmMembers& m = Members();
-    if (m.userLevel <= 1)
-        return S_FALSE;
-    LONG state = 0;
-    auto control = Query<IStateControl>();
-    if (control == nullptr || FAILED(control->GetState(&state)))
-        return S_FALSE;
-    if (state != 9 && state != 10 && state != 12)
-        return S_FALSE;  // nothing to cancel, and going offline cannot be stopped
-    if (!m.worker.HasWorker())
-        return E_FAIL;
-    // The worker carries the cancel out at once: the pending transfer of this invokeId.
-    VARIANT id;
-    VariantInit(&id);
-    id.vt = VT_BSTR;
-    id.bstrVal = invokeId == nullptr ? nullptr : SysAllocStringLen(invokeId, SysStringLen(invokeId));
-    ScopedVariant held;
-    held.Reset(id);
-    const HRESULT hr = m.worker.SendWorkerEvent(kEventCancel, held);
-    if (FAILED(hr))
-        return hr;
-    *result = VARIANT_TRUE;
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        if (result == nullptr)
+            return E_POINTER;
+        *result = VARIANT_FALSE;
+        DtmMembers& m = Members();
+        if (m.userLevel <= 1)
+            return S_FALSE;
+        LONG state = 0;
+        auto control = Query<IStateControl>();
+        if (control == nullptr || FAILED(control->GetState(&state)))
+            return S_FALSE;
+        if (state != 9 && state != 10 && state != 12)
+            return S_FALSE;  // nothing to cancel, and going offline cannot be stopped
+        if (!m.worker.HasWorker())
+            return E_FAIL;
+        // The worker carries the cancel out at once: the pending transfer of this invokeId.
+        VARIANT id;
+        VariantInit(&id);
+        id.vt = VT_BSTR;
+        id.bstrVal = invokeId == nullptr ? nullptr : SysAllocStringLen(invokeId, SysStringLen(invokeId));
+        ScopedVariant held;
+        held.Reset(id);
+        const HRESULT hr = m.worker.SendWorkerEvent(kEventCancel, held);
+        if (FAILED(hr))
+            return hr;
+        *result = VARIANT_TRUE;
+        return S_OK;
+    }, result);
 }
 
 HRESULT FdtServicesPart::DownloadRequest(BSTR invokeId, BSTR parameterPath, VARIANT_BOOL* result)
 {
-    return RequestTransfer(kEventDownload, invokeId, parameterPath, result);
+    return ComBoundary([&]() -> HRESULT {
+        return RequestTransfer(kEventDownload, invokeId, parameterPath, result);
+    }, result);
 }
 
 HRESULT FdtServicesPart::UploadRequest(BSTR invokeId, BSTR parameterPath, VARIANT_BOOL* result)
 {
-    return RequestTransfer(kEventUpload, invokeId, parameterPath, result);
+    return ComBoundary([&]() -> HRESULT {
+        return RequestTransfer(kEventUpload, invokeId, parameterPath, result);
+    }, result);
 }
 
 }  // namespace k7140

@@ -16,6 +16,7 @@
 #include "platform/automation/code_page.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
+#include "platform/com/com_boundary.h"
 #include "xml/xml_node_helpers.h"
 
 namespace k7140 {
@@ -72,112 +73,116 @@ bool IsWritableForDocument(LONG kind, DWORD stateFlags)
 
 HRESULT FdtServicesPart::GetParameters(BSTR, BSTR* document)
 {
-    if (document == nullptr)
-        return E_INVALIDARG;
-    *document = nullptr;
-    DtmMembers& m = Members();
-    if (!IsConfigured(m.state))
-        return S_FALSE;
+    return ComBoundary([&]() -> HRESULT {
+        if (document == nullptr)
+            return E_INVALIDARG;
+        *document = nullptr;
+        DtmMembers& m = Members();
+        if (!IsConfigured(m.state))
+            return S_FALSE;
 
-    ScopedBstr references, topology;
-    HRESULT hr = ChannelTopology(Query<IModuleConfiguration>().Get(), &references, &topology);
-    if (FAILED(hr))
-        return hr;
-    ScopedBstr bus;
-    if (auto information = Query<IBusInformation>()) {
-        VARIANT_BOOL ok = VARIANT_FALSE;
-        hr = information->GetBusInformation(bus.Receive(), &ok);
+        ScopedBstr references, topology;
+        HRESULT hr = ChannelTopology(Query<IModuleConfiguration>().Get(), &references, &topology);
         if (FAILED(hr))
             return hr;
-    }
-    const std::u16string busAndTopology = std::u16string(bus.View()) + std::u16string(topology.View());
-    ScopedBstr tag;
-    hr = EscapedTag(Query<IParameterAccess>().Get(), &tag);
-    if (FAILED(hr))
-        return hr;
-    LONG modified = 0;
-    if (auto marks = Query<IDataSetModified>())
-        marks->GetModified(&modified);
+        ScopedBstr bus;
+        if (auto information = Query<IBusInformation>()) {
+            VARIANT_BOOL ok = VARIANT_FALSE;
+            hr = information->GetBusInformation(bus.Receive(), &ok);
+            if (FAILED(hr))
+                return hr;
+        }
+        const std::u16string busAndTopology = std::u16string(bus.View()) + std::u16string(topology.View());
+        ScopedBstr tag;
+        hr = EscapedTag(Query<IParameterAccess>().Get(), &tag);
+        if (FAILED(hr))
+            return hr;
+        LONG modified = 0;
+        if (auto marks = Query<IDataSetModified>())
+            marks->GetModified(&modified);
 
-    const std::u16string deviceType = m.headerText.value_or(std::u16string());
-    const FdtParameterDocumentParts parts{modified != 0, m.dataSetState, deviceType, tag.View(), references.View(),
-                                          busAndTopology};
-    ScopedBstr text;
-    hr = FormatFdtParameterDocument(parts, text.Receive());
-    if (FAILED(hr))
-        return hr;
+        const std::u16string deviceType = m.headerText.value_or(std::u16string());
+        const FdtParameterDocumentParts parts{modified != 0, m.dataSetState, deviceType, tag.View(), references.View(),
+                                              busAndTopology};
+        ScopedBstr text;
+        hr = FormatFdtParameterDocument(parts, text.Receive());
+        if (FAILED(hr))
+            return hr;
 
-    if (!m.xmlHandler || m.xmlHandler->SchemaCache() == nullptr)
-        return E_POINTER;
-    ComPtr<IXMLDOMDocument2> dom;
-    VARIANT_BOOL loaded = VARIANT_FALSE;
-    hr = m.xmlHandler->LoadXMLDocument(text.Get(), dom.GetAddressOf(), &loaded);
-    if (FAILED(hr))
-        return hr;
-    // A text the handler does not accept (it has reported why) goes out as it is.
-    if (loaded != VARIANT_TRUE) {
-        *document = text.Release();
-        return S_OK;
-    }
-    LONG added = 0;
-    hr = AddExportedVariables(dom.Get(), DocumentRecords(), DocumentVariableNames(), &added);
-    if (FAILED(hr))
-        return hr;
-    if (added == 0) {
-        *document = text.Release();
-        return S_OK;
-    }
-    return dom->get_xml(document);
+        if (!m.xmlHandler || m.xmlHandler->SchemaCache() == nullptr)
+            return E_POINTER;
+        ComPtr<IXMLDOMDocument2> dom;
+        VARIANT_BOOL loaded = VARIANT_FALSE;
+        hr = m.xmlHandler->LoadXMLDocument(text.Get(), dom.GetAddressOf(), &loaded);
+        if (FAILED(hr))
+            return hr;
+        // A text the handler does not accept (it has reported why) goes out as it is.
+        if (loaded != VARIANT_TRUE) {
+            *document = text.Release();
+            return S_OK;
+        }
+        LONG added = 0;
+        hr = AddExportedVariables(dom.Get(), DocumentRecords(), DocumentVariableNames(), &added);
+        if (FAILED(hr))
+            return hr;
+        if (added == 0) {
+            *document = text.Release();
+            return S_OK;
+        }
+        return dom->get_xml(document);
+    }, document);
 }
 
 HRESULT FdtServicesPart::SetParameters(BSTR, BSTR document, VARIANT_BOOL* result)
 {
-    if (result == nullptr)
-        return E_INVALIDARG;
-    *result = VARIANT_FALSE;
-    DtmMembers& m = Members();
-    if (!IsConfigured(m.state) || m.userLevel <= kUserLevelObserver)
-        return S_FALSE;
-    if (!m.xmlHandler || m.xmlHandler->SchemaCache() == nullptr)
-        return S_FALSE;
-    ComPtr<IXMLDOMDocument2> dom;
-    VARIANT_BOOL loaded = VARIANT_FALSE;
-    HRESULT hr = m.xmlHandler->LoadXMLDocument(document, dom.GetAddressOf(), &loaded);
-    if (FAILED(hr) || loaded != VARIANT_TRUE)
-        return S_FALSE;
+    return ComBoundary([&]() -> HRESULT {
+        if (result == nullptr)
+            return E_INVALIDARG;
+        *result = VARIANT_FALSE;
+        DtmMembers& m = Members();
+        if (!IsConfigured(m.state) || m.userLevel <= kUserLevelObserver)
+            return S_FALSE;
+        if (!m.xmlHandler || m.xmlHandler->SchemaCache() == nullptr)
+            return S_FALSE;
+        ComPtr<IXMLDOMDocument2> dom;
+        VARIANT_BOOL loaded = VARIANT_FALSE;
+        HRESULT hr = m.xmlHandler->LoadXMLDocument(document, dom.GetAddressOf(), &loaded);
+        if (FAILED(hr) || loaded != VARIANT_TRUE)
+            return S_FALSE;
 
-    bool locked = false;
-    hr = TakeDocumentLock(&locked);
-    if (FAILED(hr))
-        return hr;
-    // The frame's loop ran while the lock was asked for: a DTM that has left the states that
-    // take a document (released meanwhile), or has heard meanwhile that another holder locked
-    // the data set, stores nothing, and gives the lock back.
-    if (locked && (!IsConfigured(m.state) || m.lockedByFrame)) {
-        locked = false;
-        if (FAILED(hr = GiveBackDocumentLock()))
-            return hr;
-    }
-    bool completed = false;
-    if (locked) {
-        SetDocumentBulkUpdate(true);
-        hr = StoreParameterDocument(dom.Get(), result, &completed);
-        const HRESULT unlocked = GiveBackDocumentLock();
-        SetDocumentBulkUpdate(false);
+        bool locked = false;
+        hr = TakeDocumentLock(&locked);
         if (FAILED(hr))
             return hr;
-        if (FAILED(unlocked))
-            return unlocked;
-        if (!completed)
-            return hr;
-    }
-    if (*result == VARIANT_FALSE) {
-        // The translation is the file's text: it is reported as it is, never as a format.
-        ScopedBstr message;
-        GetToolkitMessage(Identity(), kMessageSetParametersFailed, message.Receive());
-        ReportMessage(m, "%s", WideToAnsi(message.View()).c_str());
-    }
-    return S_OK;
+        // The frame's loop ran while the lock was asked for: a DTM that has left the states that
+        // take a document (released meanwhile), or has heard meanwhile that another holder locked
+        // the data set, stores nothing, and gives the lock back.
+        if (locked && (!IsConfigured(m.state) || m.lockedByFrame)) {
+            locked = false;
+            if (FAILED(hr = GiveBackDocumentLock()))
+                return hr;
+        }
+        bool completed = false;
+        if (locked) {
+            SetDocumentBulkUpdate(true);
+            hr = StoreParameterDocument(dom.Get(), result, &completed);
+            const HRESULT unlocked = GiveBackDocumentLock();
+            SetDocumentBulkUpdate(false);
+            if (FAILED(hr))
+                return hr;
+            if (FAILED(unlocked))
+                return unlocked;
+            if (!completed)
+                return hr;
+        }
+        if (*result == VARIANT_FALSE) {
+            // The translation is the file's text: it is reported as it is, never as a format.
+            ScopedBstr message;
+            GetToolkitMessage(Identity(), kMessageSetParametersFailed, message.Receive());
+            ReportMessage(m, "%s", WideToAnsi(message.View()).c_str());
+        }
+        return S_OK;
+    }, result);
 }
 
 HRESULT FdtServicesPart::TakeDocumentLock(bool* taken)

@@ -10,6 +10,7 @@
 #include "platform/automation/code_page.h"
 #include "platform/automation/format.h"
 #include "platform/automation/scoped_variant.h"
+#include "platform/com/com_boundary.h"
 
 namespace k7140 {
 namespace {
@@ -22,25 +23,27 @@ UserInterfacePart::UserInterfacePart() : functionTable_(CopyFunctionTable()) {}
 
 HRESULT UserInterfacePart::GetFunctionText(LPCSTR key, LONG functionId, LPCSTR field, BSTR* text)
 {
-    if (text == nullptr)
-        return E_POINTER;
-    *text = nullptr;
-    if (field == nullptr)
-        return E_INVALIDARG;
-    if (auto translation = Query<ITranslationSource>()) {
-        const ScopedBstr path(FormatWide(u"localization/DTM/FunctionList/Function[@id=\"%d\"]/%s",
-                                         static_cast<int>(functionId), Wide(field).c_str()));
-        ScopedBstr translated;
-        VARIANT_BOOL found = VARIANT_FALSE;
-        if (SUCCEEDED(translation->GetLocaleText(path.Get(), translated.Receive(), &found)) && found == VARIANT_TRUE) {
-            *text = translated.Release();
-            return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        if (text == nullptr)
+            return E_POINTER;
+        *text = nullptr;
+        if (field == nullptr)
+            return E_INVALIDARG;
+        if (auto translation = Query<ITranslationSource>()) {
+            const ScopedBstr path(FormatWide(u"localization/DTM/FunctionList/Function[@id=\"%d\"]/%s",
+                                             static_cast<int>(functionId), Wide(field).c_str()));
+            ScopedBstr translated;
+            VARIANT_BOOL found = VARIANT_FALSE;
+            if (SUCCEEDED(translation->GetLocaleText(path.Get(), translated.Receive(), &found)) && found == VARIANT_TRUE) {
+                *text = translated.Release();
+                return S_OK;
+            }
         }
-    }
-    auto state = Query<IStateControl>();
-    if (state == nullptr)
-        return E_FAIL;
-    return state->LoadResourceText(key, text);
+        auto state = Query<IStateControl>();
+        if (state == nullptr)
+            return E_FAIL;
+        return state->LoadResourceText(key, text);
+    }, text);
 }
 
 HRESULT UserInterfacePart::FunctionEntryElement(const FunctionEntry& entry, BSTR* element)
@@ -61,58 +64,64 @@ HRESULT UserInterfacePart::FunctionEntryElement(const FunctionEntry& entry, BSTR
 
 HRESULT UserInterfacePart::GetFunctionEntries(BSTR* elements)
 {
-    if (elements == nullptr)
-        return E_POINTER;
-    *elements = nullptr;
-    const DtmMembers& m = Members();
-    std::u16string list;
-    for (std::size_t i = 0; i < functionTable_.size() && functionTable_[i].kind != kFunctionTableEnd; ++i) {
-        // A copy: looking up the texts calls out of the part.
-        const FunctionEntry entry = functionTable_[i];
-        if (!IsFunctionListed(entry, static_cast<ULONG>(m.userLevel), static_cast<ULONG>(m.operationPhase)))
-            continue;
-        ScopedBstr element;
-        if (FAILED(FunctionEntryElement(entry, element.Receive())))
-            continue;  // a failing element is left out, the others are still listed
-        list += element.View();
-    }
-    if (list.empty())
-        return S_OK;
-    *elements = SysAllocStringLen(list.data(), static_cast<UINT>(list.size()));
-    return *elements != nullptr ? S_OK : E_OUTOFMEMORY;
+    return ComBoundary([&]() -> HRESULT {
+        if (elements == nullptr)
+            return E_POINTER;
+        *elements = nullptr;
+        const DtmMembers& m = Members();
+        std::u16string list;
+        for (std::size_t i = 0; i < functionTable_.size() && functionTable_[i].kind != kFunctionTableEnd; ++i) {
+            // A copy: looking up the texts calls out of the part.
+            const FunctionEntry entry = functionTable_[i];
+            if (!IsFunctionListed(entry, static_cast<ULONG>(m.userLevel), static_cast<ULONG>(m.operationPhase)))
+                continue;
+            ScopedBstr element;
+            if (FAILED(FunctionEntryElement(entry, element.Receive())))
+                continue;  // a failing element is left out, the others are still listed
+            list += element.View();
+        }
+        if (list.empty())
+            return S_OK;
+        *elements = SysAllocStringLen(list.data(), static_cast<UINT>(list.size()));
+        return *elements != nullptr ? S_OK : E_OUTOFMEMORY;
+    }, elements);
 }
 
 HRESULT UserInterfacePart::EnableFunction(LONG functionId, BOOL enable)
 {
-    DtmMembers& m = Members();
-    if (m.container == nullptr)
-        return S_OK;  // nobody to tell before the environment is set
-    FunctionEntry* entry = nullptr;
-    if (FAILED(FindFunctionEntry(functionTable_, functionId, &entry)))
-        return E_FAIL;
-    if (enable != FALSE)
-        entry->statusFlags |= kFunctionEnabled;
-    else
-        entry->statusFlags &= static_cast<BYTE>(~kFunctionEnabled);
-    return m.worker.SendWorkerEvent(kEventFunctionChanged, ScopedVariant());
+    return ComBoundary([&]() -> HRESULT {
+        DtmMembers& m = Members();
+        if (m.container == nullptr)
+            return S_OK;  // nobody to tell before the environment is set
+        FunctionEntry* entry = nullptr;
+        if (FAILED(FindFunctionEntry(functionTable_, functionId, &entry)))
+            return E_FAIL;
+        if (enable != FALSE)
+            entry->statusFlags |= kFunctionEnabled;
+        else
+            entry->statusFlags &= static_cast<BYTE>(~kFunctionEnabled);
+        return m.worker.SendWorkerEvent(kEventFunctionChanged, ScopedVariant());
+    });
 }
 
 HRESULT UserInterfacePart::CountFunctionViews(LONG functionId, LONG change, ULONG* views)
 {
-    if (views == nullptr)
-        return E_POINTER;
-    if (change < -1 || change > 1)
-        return E_INVALIDARG;
-    *views = 0;
-    FunctionEntry* entry = nullptr;
-    if (FAILED(FindFunctionEntry(functionTable_, functionId, &entry)))
-        return E_FAIL;
-    ULONG& count = functionViews_[functionId];
-    if (change < 0 && count == 0)
-        return S_FALSE;  // no view holds it: nothing to count down
-    count = change < 0 ? count - 1 : count + static_cast<ULONG>(change);
-    *views = count;
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        if (views == nullptr)
+            return E_POINTER;
+        if (change < -1 || change > 1)
+            return E_INVALIDARG;
+        *views = 0;
+        FunctionEntry* entry = nullptr;
+        if (FAILED(FindFunctionEntry(functionTable_, functionId, &entry)))
+            return E_FAIL;
+        ULONG& count = functionViews_[functionId];
+        if (change < 0 && count == 0)
+            return S_FALSE;  // no view holds it: nothing to count down
+        count = change < 0 ? count - 1 : count + static_cast<ULONG>(change);
+        *views = count;
+        return S_OK;
+    }, views);
 }
 
 HRESULT UserInterfacePart::RunFunctionHandler(LONG functionId, HRESULT* handlerResult)

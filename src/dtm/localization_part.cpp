@@ -5,6 +5,7 @@
 #include "dtm/diagnostic_reporter.h"
 #include "interfaces/IStateControl.h"
 #include "platform/automation/code_page.h"
+#include "platform/com/com_boundary.h"
 #include "xml/dtm_translation.h"
 #include "xml/module_folders.h"
 #include "xml/translation_file.h"
@@ -32,32 +33,44 @@ XmlReportSink LocalizationPart::Reporter()
 
 HRESULT LocalizationPart::GetLocaleText(BSTR path, BSTR* text, VARIANT_BOOL* found)
 {
-    return translation_.GetLocaleText(path, text, found);
+    return ComBoundary([&]() -> HRESULT {
+        return translation_.GetLocaleText(path, text, found);
+    }, text, found);
 }
 
 HRESULT LocalizationPart::GetLanguageCount(LONG* count)
 {
-    return translation_.GetLanguageCount(count);
+    return ComBoundary([&]() -> HRESULT {
+        return translation_.GetLanguageCount(count);
+    }, count);
 }
 
 HRESULT LocalizationPart::GetLanguageLcid(LONG index, ULONG* lcid)
 {
-    return translation_.GetLanguageLcid(index, lcid);
+    return ComBoundary([&]() -> HRESULT {
+        return translation_.GetLanguageLcid(index, lcid);
+    }, lcid);
 }
 
 HRESULT LocalizationPart::SetLanguage(LONG lcid, VARIANT_BOOL* set)
 {
-    return translation_.SetLanguage(lcid, set);
+    return ComBoundary([&]() -> HRESULT {
+        return translation_.SetLanguage(lcid, set);
+    }, set);
 }
 
 HRESULT LocalizationPart::LoadTranslationDocument(BSTR xml, VARIANT_BOOL* loaded)
 {
-    return translation_.LoadTranslationDocument(xml, loaded, Reporter());
+    return ComBoundary([&]() -> HRESULT {
+        return translation_.LoadTranslationDocument(xml, loaded, Reporter());
+    }, loaded);
 }
 
 HRESULT LocalizationPart::HasTranslation(BSTR path, VARIANT_BOOL* found)
 {
-    return translation_.HasTranslation(path, found);
+    return ComBoundary([&]() -> HRESULT {
+        return translation_.HasTranslation(path, found);
+    }, found);
 }
 
 HRESULT LocalizationPart::LoadTranslationFile(VARIANT_BOOL* loaded, FileIdentity* file)
@@ -67,7 +80,9 @@ HRESULT LocalizationPart::LoadTranslationFile(VARIANT_BOOL* loaded, FileIdentity
 
 HRESULT LocalizationPart::ReloadTranslation(VARIANT_BOOL* ok)
 {
-    return ReloadTranslationFile(ok, nullptr);
+    return ComBoundary([&]() -> HRESULT {
+        return ReloadTranslationFile(ok, nullptr);
+    }, ok);
 }
 
 void LocalizationPart::UseLoadedTranslation(IXMLDOMDocument2* document)
@@ -95,63 +110,71 @@ HRESULT LocalizationPart::ReloadTranslationFile(VARIANT_BOOL* ok, FileIdentity* 
 
 HRESULT LocalizationPart::IsTranslationAvailable(VARIANT_BOOL* available)
 {
-    if (available == nullptr)
-        return E_POINTER;
-    *available = VARIANT_TRUE;
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        if (available == nullptr)
+            return E_POINTER;
+        *available = VARIANT_TRUE;
+        return S_OK;
+    }, available);
 }
 
 HRESULT LocalizationPart::SelectLanguage(LONG lcid, VARIANT_BOOL* ok)
 {
-    if (ok == nullptr)
-        return E_POINTER;
-    *ok = VARIANT_FALSE;
-    LONG count = 0;
-    HRESULT hr = GetLanguageCount(&count);
-    if (FAILED(hr))
-        return hr;
-    if (count == 0)
-        return S_FALSE;
-    bool listed = false;
-    for (LONG index = 0; index < count && !listed; ++index) {
-        ULONG listedLcid = 0;
-        if (FAILED(hr = GetLanguageLcid(index, &listedLcid)))
+    return ComBoundary([&]() -> HRESULT {
+        if (ok == nullptr)
+            return E_POINTER;
+        *ok = VARIANT_FALSE;
+        LONG count = 0;
+        HRESULT hr = GetLanguageCount(&count);
+        if (FAILED(hr))
             return hr;
-        listed = listedLcid == static_cast<ULONG>(lcid);
-    }
-    if (!listed)
-        return S_FALSE;
-    LONG current = 0;
-    const auto state = Query<IStateControl>();
-    if (state == nullptr || FAILED(state->GetLanguage(&current)) || current != lcid) {
-        VARIANT_BOOL set = VARIANT_FALSE;
-        hr = SetLanguage(lcid, &set);
-        if (FAILED(hr) || set != VARIANT_TRUE)
-            return hr;
-    }
-    *ok = VARIANT_TRUE;
-    return S_OK;
+        if (count == 0)
+            return S_FALSE;
+        bool listed = false;
+        for (LONG index = 0; index < count && !listed; ++index) {
+            ULONG listedLcid = 0;
+            if (FAILED(hr = GetLanguageLcid(index, &listedLcid)))
+                return hr;
+            listed = listedLcid == static_cast<ULONG>(lcid);
+        }
+        if (!listed)
+            return S_FALSE;
+        LONG current = 0;
+        const auto state = Query<IStateControl>();
+        if (state == nullptr || FAILED(state->GetLanguage(&current)) || current != lcid) {
+            VARIANT_BOOL set = VARIANT_FALSE;
+            hr = SetLanguage(lcid, &set);
+            if (FAILED(hr) || set != VARIANT_TRUE)
+                return hr;
+        }
+        *ok = VARIANT_TRUE;
+        return S_OK;
+    }, ok);
 }
 
 HRESULT LocalizationPart::Translate(LONG)
 {
-    // The texts are those of the current language, whatever language the caller names.
-    return TranslateDtmTexts(translation_, Identity());
+    return ComBoundary([&]() -> HRESULT {
+        // The texts are those of the current language, whatever language the caller names.
+        return TranslateDtmTexts(translation_, Identity());
+    });
 }
 
 HRESULT LocalizationPart::GetAboutFilePath(BSTR* path)
 {
-    if (path == nullptr)
-        return E_POINTER;
-    std::u16string name = kAboutFileDefault;
-    ScopedBstr translated;
-    VARIANT_BOOL found = VARIANT_FALSE;
-    if (SUCCEEDED(GetLocaleText(ScopedBstr(kAboutFilePath).Get(), translated.Receive(), &found)) &&
-        found == VARIANT_TRUE && IsPlainFileName(translated.View()))
-        name = translated.View();
-    const std::u16string full = GetTranslationFolder() + name;
-    *path = SysAllocStringLen(full.data(), static_cast<UINT>(full.size()));
-    return *path != nullptr ? S_OK : E_OUTOFMEMORY;
+    return ComBoundary([&]() -> HRESULT {
+        if (path == nullptr)
+            return E_POINTER;
+        std::u16string name = kAboutFileDefault;
+        ScopedBstr translated;
+        VARIANT_BOOL found = VARIANT_FALSE;
+        if (SUCCEEDED(GetLocaleText(ScopedBstr(kAboutFilePath).Get(), translated.Receive(), &found)) &&
+            found == VARIANT_TRUE && IsPlainFileName(translated.View()))
+            name = translated.View();
+        const std::u16string full = GetTranslationFolder() + name;
+        *path = SysAllocStringLen(full.data(), static_cast<UINT>(full.size()));
+        return *path != nullptr ? S_OK : E_OUTOFMEMORY;
+    }, path);
 }
 
 }  // namespace k7140

@@ -13,6 +13,7 @@
 #include "interfaces/IParameterAccess.h"
 #include "interfaces/channel_classes.h"
 #include "platform/automation/scoped_variant.h"
+#include "platform/com/com_boundary.h"
 #include "xml/format_bstr.h"
 #include "xml/xml_node_helpers.h"
 
@@ -369,16 +370,18 @@ HRESULT DtmBase::ModuleConfigurationValue(VARIANT* value)
 
 HRESULT DtmBase::GetModuleConfiguration(BSTR* configuration)
 {
-    if (configuration == nullptr)
-        return E_INVALIDARG;
-    ScopedVariant value;
-    const HRESULT hr = ModuleConfigurationValue(value.Receive());
-    if (FAILED(hr))
-        return hr;
-    if (value.type() != VT_BSTR)
-        return E_FAIL;
-    *configuration = SysAllocStringLen(value.Get().bstrVal, SysStringLen(value.Get().bstrVal));
-    return *configuration != nullptr || value.Get().bstrVal == nullptr ? S_OK : E_OUTOFMEMORY;
+    return ComBoundary([&]() -> HRESULT {
+        if (configuration == nullptr)
+            return E_INVALIDARG;
+        ScopedVariant value;
+        const HRESULT hr = ModuleConfigurationValue(value.Receive());
+        if (FAILED(hr))
+            return hr;
+        if (value.type() != VT_BSTR)
+            return E_FAIL;
+        *configuration = SysAllocStringLen(value.Get().bstrVal, SysStringLen(value.Get().bstrVal));
+        return *configuration != nullptr || value.Get().bstrVal == nullptr ? S_OK : E_OUTOFMEMORY;
+    }, configuration);
 }
 
 HRESULT DtmBase::RemoveReferencedChannels(bool* removedAny)
@@ -420,127 +423,131 @@ HRESULT DtmBase::RemoveReferencedChannels(bool* removedAny)
 
 HRESULT DtmBase::SetModuleConfiguration(BSTR configuration)
 {
-    if (configuration == nullptr)
-        return E_INVALIDARG;
-    DtmMembers& m = Members();
-    if (m.xmlHandler == nullptr)
-        return E_POINTER;
-    ComPtr<IXMLDOMDocument2> document;
-    VARIANT_BOOL loaded = VARIANT_FALSE;
-    HRESULT hr = m.xmlHandler->LoadXMLDocument(configuration, document.GetAddressOf(), &loaded);
-    if (FAILED(hr))
-        return hr;
-    if (loaded != VARIANT_TRUE) {
-        m.xmlHandler->ParseError(document.Get());
-        return E_INVALIDARG;
-    }
-    // The configuration is read whole first: a broken one changes nothing.
-    std::vector<std::vector<DpChannel>> modules;
-    hr = ReadModuleConfiguration(m, document.Get(), &modules);
-    if (FAILED(hr))
-        return hr;
-    IChannelLookup* lookup = this;
-
-    // One bulk update: the frame is asked once to save the stored text and the new channels.
-    const ScopedBulkUpdate bulk(static_cast<IChannelLookup*>(this));
-    IParameterAccess* access = this;
-    hr = access->SetParameterValue(ScopedVariant(kModuleConfigId),
-                                   ScopedVariant(std::u16string_view(configuration, SysStringLen(configuration))));
-    if (SUCCEEDED(hr)) {
-        bool removedAny = false;
-        RemoveReferencedChannels(&removedAny);
-        LONG number = 0;
-        LONG positions[2] = {0, 0};
-        for (std::size_t mi = 0; mi < modules.size(); ++mi) {
-            for (std::size_t ci = 0; ci < modules[mi].size(); ++ci, ++number) {
-                const DpChannel& channel = modules[mi][ci];
-                const LONG moduleIndex = static_cast<LONG>(mi);
-                const std::u16string id = ProcessChannelName(u"ChannelId_M", moduleIndex, static_cast<LONG>(ci));
-                const std::u16string tag =
-                    channel.tag.empty() ? ProcessChannelName(u"ChannelTag_M", moduleIndex, static_cast<LONG>(ci)) : channel.tag;
-                LONG& position = positions[channel.signalType == u"input" ? 0 : 1];
-                const ProcessChannelFields fields{tag, id, number, channel.dataType, channel.signalType, position,
-                                                  channel.bitLength};
-                position += channel.bitLength;
-                ScopedBstr text;
-                if (FAILED(FormatProcessChannelDocument(fields, text.Receive())))
-                    continue;
-                const ScopedBstr name(id);
-                AddConfiguredChannel(lookup, moduleIndex, name.Get(), CLSID_ProcessChannel, text.Get(), 0);
-            }
+    return ComBoundary([&]() -> HRESULT {
+        if (configuration == nullptr)
+            return E_INVALIDARG;
+        DtmMembers& m = Members();
+        if (m.xmlHandler == nullptr)
+            return E_POINTER;
+        ComPtr<IXMLDOMDocument2> document;
+        VARIANT_BOOL loaded = VARIANT_FALSE;
+        HRESULT hr = m.xmlHandler->LoadXMLDocument(configuration, document.GetAddressOf(), &loaded);
+        if (FAILED(hr))
+            return hr;
+        if (loaded != VARIANT_TRUE) {
+            m.xmlHandler->ParseError(document.Get());
+            return E_INVALIDARG;
         }
-        // Channels that went are a change of the collection even when none came instead.
-        if (removedAny)
-            SetChannelFlag(VARIANT_TRUE);
-    }
-    return FAILED(hr) ? hr : S_OK;
+        // The configuration is read whole first: a broken one changes nothing.
+        std::vector<std::vector<DpChannel>> modules;
+        hr = ReadModuleConfiguration(m, document.Get(), &modules);
+        if (FAILED(hr))
+            return hr;
+        IChannelLookup* lookup = this;
+
+        // One bulk update: the frame is asked once to save the stored text and the new channels.
+        const ScopedBulkUpdate bulk(static_cast<IChannelLookup*>(this));
+        IParameterAccess* access = this;
+        hr = access->SetParameterValue(ScopedVariant(kModuleConfigId),
+                                       ScopedVariant(std::u16string_view(configuration, SysStringLen(configuration))));
+        if (SUCCEEDED(hr)) {
+            bool removedAny = false;
+            RemoveReferencedChannels(&removedAny);
+            LONG number = 0;
+            LONG positions[2] = {0, 0};
+            for (std::size_t mi = 0; mi < modules.size(); ++mi) {
+                for (std::size_t ci = 0; ci < modules[mi].size(); ++ci, ++number) {
+                    const DpChannel& channel = modules[mi][ci];
+                    const LONG moduleIndex = static_cast<LONG>(mi);
+                    const std::u16string id = ProcessChannelName(u"ChannelId_M", moduleIndex, static_cast<LONG>(ci));
+                    const std::u16string tag =
+                        channel.tag.empty() ? ProcessChannelName(u"ChannelTag_M", moduleIndex, static_cast<LONG>(ci)) : channel.tag;
+                    LONG& position = positions[channel.signalType == u"input" ? 0 : 1];
+                    const ProcessChannelFields fields{tag, id, number, channel.dataType, channel.signalType, position,
+                                                      channel.bitLength};
+                    position += channel.bitLength;
+                    ScopedBstr text;
+                    if (FAILED(FormatProcessChannelDocument(fields, text.Receive())))
+                        continue;
+                    const ScopedBstr name(id);
+                    AddConfiguredChannel(lookup, moduleIndex, name.Get(), CLSID_ProcessChannel, text.Get(), 0);
+                }
+            }
+            // Channels that went are a change of the collection even when none came instead.
+            if (removedAny)
+                SetChannelFlag(VARIANT_TRUE);
+        }
+        return FAILED(hr) ? hr : S_OK;
+    });
 }
 
 HRESULT DtmBase::GetChannelTopology(BSTR* references, BSTR* topology)
 {
-    if (references == nullptr || topology == nullptr)
-        return E_POINTER;
-    *references = nullptr;
-    *topology = nullptr;
-    DtmMembers& m = Members();
-    ScopedVariant configuration;
-    HRESULT hr = ModuleConfigurationValue(configuration.Receive());
-    if (FAILED(hr))
-        return hr;
-    // Held for the calls below, which reach channel objects that may call this again.
-    const std::shared_ptr<const BuiltChannelTopology> built = channelTopology_;
-    const ULONG schemaGeneration = m.xmlHandler != nullptr ? m.xmlHandler->SchemaGeneration() : 0;
-    const bool sameConfiguration = built != nullptr && SameConfiguration(*built, schemaGeneration, configuration.Get());
-    bool failed = false;
-    std::vector<ModuleFacts> modules;
-    if (!sameConfiguration)
-        modules = ConfiguredModules(m, configuration.Get(), &failed);
+    return ComBoundary([&]() -> HRESULT {
+        if (references == nullptr || topology == nullptr)
+            return E_POINTER;
+        *references = nullptr;
+        *topology = nullptr;
+        DtmMembers& m = Members();
+        ScopedVariant configuration;
+        HRESULT hr = ModuleConfigurationValue(configuration.Receive());
+        if (FAILED(hr))
+            return hr;
+        // Held for the calls below, which reach channel objects that may call this again.
+        const std::shared_ptr<const BuiltChannelTopology> built = channelTopology_;
+        const ULONG schemaGeneration = m.xmlHandler != nullptr ? m.xmlHandler->SchemaGeneration() : 0;
+        const bool sameConfiguration = built != nullptr && SameConfiguration(*built, schemaGeneration, configuration.Get());
+        bool failed = false;
+        std::vector<ModuleFacts> modules;
+        if (!sameConfiguration)
+            modules = ConfiguredModules(m, configuration.Get(), &failed);
 
-    ComPtr<IFdtChannelCollection> collection;
-    hr = GetChannels(collection.GetAddressOf());
-    if (FAILED(hr))
-        return hr;
-    if (collection == nullptr)
-        return E_FAIL;
-    LONG count = 0;
-    hr = collection->get_Count(&count);
-    if (FAILED(hr))
-        return hr;
-    if (count <= 0)
-        return S_OK;
+        ComPtr<IFdtChannelCollection> collection;
+        hr = GetChannels(collection.GetAddressOf());
+        if (FAILED(hr))
+            return hr;
+        if (collection == nullptr)
+            return E_FAIL;
+        LONG count = 0;
+        hr = collection->get_Count(&count);
+        if (FAILED(hr))
+            return hr;
+        if (count <= 0)
+            return S_OK;
 
-    ScopedBstr channelReferences;
-    hr = static_cast<IChannelControl*>(this)->GetChannelReferences(channelReferences.Receive());
-    if (FAILED(hr))
-        return hr;
-    if (sameConfiguration && SameChannels(*built, channelReferences.Get(), collection.Get())) {
-        if (FAILED(hr = HandOut(built->references, references)) || FAILED(hr = HandOut(built->topology, topology))) {
+        ScopedBstr channelReferences;
+        hr = static_cast<IChannelControl*>(this)->GetChannelReferences(channelReferences.Receive());
+        if (FAILED(hr))
+            return hr;
+        if (sameConfiguration && SameChannels(*built, channelReferences.Get(), collection.Get())) {
+            if (FAILED(hr = HandOut(built->references, references)) || FAILED(hr = HandOut(built->topology, topology))) {
+                SysFreeString(*references);
+                *references = nullptr;
+            }
+            return hr;
+        }
+        auto fresh = std::make_shared<BuiltChannelTopology>();
+        fresh->modules = sameConfiguration ? built->modules : std::move(modules);
+        bool referencesFailed = false;
+        hr = BuildChannelTopology(m, channelReferences.Get(), collection.Get(), fresh.get(), &referencesFailed);
+        if (FAILED(hr))
+            return hr;
+        fresh->schemaGeneration = schemaGeneration;
+        fresh->configurationIsText = configuration.type() == VT_BSTR;
+        if (fresh->configurationIsText)
+            fresh->configuration = TextOf(configuration.Get().bstrVal);
+        // Kept only when both documents loaded against the schemas it names, so that every call
+        // reports one that does not.
+        const bool keep = !failed && !referencesFailed && m.xmlHandler != nullptr &&
+                          m.xmlHandler->SchemaGeneration() == schemaGeneration;
+        const std::shared_ptr<const BuiltChannelTopology> made = std::move(fresh);
+        channelTopology_ = keep ? made : nullptr;
+        if (FAILED(hr = HandOut(made->references, references)) || FAILED(hr = HandOut(made->topology, topology))) {
             SysFreeString(*references);
             *references = nullptr;
         }
         return hr;
-    }
-    auto fresh = std::make_shared<BuiltChannelTopology>();
-    fresh->modules = sameConfiguration ? built->modules : std::move(modules);
-    bool referencesFailed = false;
-    hr = BuildChannelTopology(m, channelReferences.Get(), collection.Get(), fresh.get(), &referencesFailed);
-    if (FAILED(hr))
-        return hr;
-    fresh->schemaGeneration = schemaGeneration;
-    fresh->configurationIsText = configuration.type() == VT_BSTR;
-    if (fresh->configurationIsText)
-        fresh->configuration = TextOf(configuration.Get().bstrVal);
-    // Kept only when both documents loaded against the schemas it names, so that every call
-    // reports one that does not.
-    const bool keep = !failed && !referencesFailed && m.xmlHandler != nullptr &&
-                      m.xmlHandler->SchemaGeneration() == schemaGeneration;
-    const std::shared_ptr<const BuiltChannelTopology> made = std::move(fresh);
-    channelTopology_ = keep ? made : nullptr;
-    if (FAILED(hr = HandOut(made->references, references)) || FAILED(hr = HandOut(made->topology, topology))) {
-        SysFreeString(*references);
-        *references = nullptr;
-    }
-    return hr;
+    }, references, topology);
 }
 
 }  // namespace k7140

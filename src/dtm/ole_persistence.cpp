@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "dataset/stream_io.h"
+#include "platform/com/com_boundary.h"
 #include "platform/com/com_ptr.h"
 #include "platform/automation/safearray.h"
 #include "platform/automation/scoped_safearray.h"
@@ -55,27 +56,41 @@ bool OlePersistence::StateIs(std::initializer_list<LONG> states)
 
 HRESULT OlePersistence::GetClassID(CLSID* classId)
 {
-    if (classId == nullptr)
-        return E_POINTER;
-    *classId = kDtmClassId;
-    return S_OK;
+    return ComBoundaryAnswering(S_FALSE, [&]() -> HRESULT {
+        if (classId == nullptr)
+            return E_POINTER;
+        *classId = kDtmClassId;
+        return S_OK;
+    }, classId);
 }
 
-HRESULT OlePersistence::IsDirty() { return requiresSave_ ? S_OK : S_FALSE; }
+HRESULT OlePersistence::IsDirty()
+{
+    return ComBoundaryAnswering(S_FALSE, [&]() -> HRESULT {
+        return requiresSave_ ? S_OK : S_FALSE;
+    });
+}
 
-HRESULT OlePersistence::GetSizeMax(ULARGE_INTEGER*) { return E_NOTIMPL; }
+HRESULT OlePersistence::GetSizeMax(ULARGE_INTEGER* size)
+{
+    return ComBoundaryAnswering(S_FALSE, [&]() -> HRESULT {
+        return E_NOTIMPL;
+    }, size);
+}
 
 HRESULT OlePersistence::InitNew()
 {
-    if (!StateIs({1, 3}))
-        return S_FALSE;
-    VARIANT_BOOL ok = VARIANT_FALSE;
-    if (InitNewDataSet(&ok) != S_OK || ok != VARIANT_TRUE)
-        return S_FALSE;
-    if (FAILED(Host().SetState(4)))
-        return S_FALSE;
-    Host().SetHeaderText(std::u16string());
-    return S_OK;
+    return ComBoundaryAnswering(S_FALSE, [&]() -> HRESULT {
+        if (!StateIs({1, 3}))
+            return S_FALSE;
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        if (InitNewDataSet(&ok) != S_OK || ok != VARIANT_TRUE)
+            return S_FALSE;
+        if (FAILED(Host().SetState(4)))
+            return S_FALSE;
+        Host().SetHeaderText(std::u16string());
+        return S_OK;
+    });
 }
 
 HRESULT OlePersistence::InitNewDataSet(VARIANT_BOOL* ok)
@@ -153,9 +168,11 @@ HRESULT OlePersistence::LoadSection(IStream* stream, bool withVersionWord)
 
 HRESULT OlePersistence::Load(IStream* stream)
 {
-    if (stream == nullptr || !StateIs({1, 3}))
-        return S_FALSE;
-    return EnterLoaded(LoadSection(stream, true));
+    return ComBoundaryAnswering(S_FALSE, [&]() -> HRESULT {
+        if (stream == nullptr || !StateIs({1, 3}))
+            return S_FALSE;
+        return EnterLoaded(LoadSection(stream, true));
+    });
 }
 
 HRESULT OlePersistence::EnterLoaded(HRESULT loaded)
@@ -168,17 +185,19 @@ HRESULT OlePersistence::EnterLoaded(HRESULT loaded)
 
 HRESULT OlePersistence::Save(IStream* stream, BOOL)
 {
-    if (stream == nullptr || !StateIs({8, 9, 12}))
-        return S_FALSE;
-    VARIANT_BOOL ok = VARIANT_FALSE;
-    const HRESULT hr = SaveToStream(stream, &ok);
-    if (Outcome(hr, ok) != S_OK)
-        return S_FALSE;
-    if (FAILED(WriteU32(stream, kPersistVersionWord)))
-        return S_FALSE;
-    // The frame learns of the save only once the whole stream is written.
-    Host().SendParameterChanged(0);
-    return S_OK;
+    return ComBoundaryAnswering(S_FALSE, [&]() -> HRESULT {
+        if (stream == nullptr || !StateIs({8, 9, 12}))
+            return S_FALSE;
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        const HRESULT hr = SaveToStream(stream, &ok);
+        if (Outcome(hr, ok) != S_OK)
+            return S_FALSE;
+        if (FAILED(WriteU32(stream, kPersistVersionWord)))
+            return S_FALSE;
+        // The frame learns of the save only once the whole stream is written.
+        Host().SendParameterChanged(0);
+        return S_OK;
+    });
 }
 
 HRESULT OlePersistence::LoadFromBag(IPropertyBag* bag, IErrorLog* errorLog)
@@ -224,16 +243,20 @@ HRESULT OlePersistence::SaveToBag(IPropertyBag* bag)
 
 HRESULT OlePersistence::Load(IPropertyBag* bag, IErrorLog* errorLog)
 {
-    if (bag == nullptr || !StateIs({1, 3}))
-        return S_FALSE;
-    return EnterLoaded(LoadFromBag(bag, errorLog));
+    return ComBoundaryAnswering(S_FALSE, [&]() -> HRESULT {
+        if (bag == nullptr || !StateIs({1, 3}))
+            return S_FALSE;
+        return EnterLoaded(LoadFromBag(bag, errorLog));
+    });
 }
 
 HRESULT OlePersistence::Save(IPropertyBag* bag, BOOL, BOOL)
 {
-    if (bag == nullptr || !StateIs({8, 9, 12}))
-        return S_FALSE;
-    return Answer(SaveToBag(bag));
+    return ComBoundaryAnswering(S_FALSE, [&]() -> HRESULT {
+        if (bag == nullptr || !StateIs({8, 9, 12}))
+            return S_FALSE;
+        return Answer(SaveToBag(bag));
+    });
 }
 
 HRESULT OlePersistence::BytesToVariantArray(IStream* stream, VARIANT* out)

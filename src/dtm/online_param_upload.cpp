@@ -4,6 +4,7 @@
 #include "dataset/data_set_update.h"
 #include "dtm/quortex_6620_revision_2.h"
 #include "platform/automation/scoped_bstr.h"
+#include "platform/com/com_boundary.h"
 
 namespace k7140 {
 namespace {
@@ -34,55 +35,57 @@ private:
 
 HRESULT Quortex_6620_Revision_2::OnlineParamUpload()
 {
-    DtmMembers& m = Members();
-    // Begun: a stop asked for since it was asked ends it before its first read, and a stop ends
-    // with the upload it was for, whichever way that ends.
-    if (m.onlineUploadsAsked > 0) {
-        --m.onlineUploadsAsked;
-        if (m.onlineUploadsStopped > 0) {
-            --m.onlineUploadsStopped;
-            m.onlineUploadStopRequested = true;
-        }
-    }
-    const struct StopRequestEnds {
-        DtmMembers& m;
-        ~StopRequestEnds() { m.onlineUploadStopRequested = false; }
-    } stopRequestEnds{m};
-    ScopedBstr tag;
-    HRESULT hr = static_cast<IStateControl*>(this)->GetSystemTag(tag.Receive());
-    if (FAILED(hr))
-        return hr;
-    ComPtr<IDtmEvents> events;
-    if (m.container == nullptr || FAILED(m.container.As(&events)) || events == nullptr)
-        return E_FAIL;
-    // A device this DTM does not serve is not read.
-    if (m.wrongDeviceFound)
-        return E_FAIL;
-    const std::vector<ULONG>& list = device_.lists.onlineUploadList;
-    {
-        // Changes are collected and saved once; unit conversions and the device rules wait
-        // until every value is in, and the units the values came in become the previous ones.
-        ScopedDependentUpdateHold hold(Identity());
-        OnlineUploadFlags running(m);
-        const ULONG count = static_cast<ULONG>(list.size());
-        for (ULONG i = 0; i < count; ++i) {
-            if (m.onlineUploadStopRequested) {
-                m.onlineUploadStopRequested = false;
-                break;
+    return ComBoundary([&]() -> HRESULT {
+        DtmMembers& m = Members();
+        // Begun: a stop asked for since it was asked ends it before its first read, and a stop ends
+        // with the upload it was for, whichever way that ends.
+        if (m.onlineUploadsAsked > 0) {
+            --m.onlineUploadsAsked;
+            if (m.onlineUploadsStopped > 0) {
+                --m.onlineUploadsStopped;
+                m.onlineUploadStopRequested = true;
             }
-            // Asked again for every entry: OnProgress may let a connect answer through, and
-            // only a device the identification accepted is read. A failed read neither stops
-            // the upload nor asks the user: its answer reported it.
-            if (OnlineWithAcceptedDevice(m)) {
-                VARIANT_BOOL done = VARIANT_FALSE;
-                ReadDeviceParameterAndWait(list[i], &done);
-            }
-            events->OnProgress(tag.Get(), ScopedBstr(kUploadTitle).Get(), static_cast<SHORT>(i * 100 / count),
-                               VARIANT_TRUE);
         }
-    }
-    events->OnProgress(tag.Get(), ScopedBstr(u"").Get(), 0, VARIANT_FALSE);
-    return S_OK;
+        const struct StopRequestEnds {
+            DtmMembers& m;
+            ~StopRequestEnds() { m.onlineUploadStopRequested = false; }
+        } stopRequestEnds{m};
+        ScopedBstr tag;
+        HRESULT hr = static_cast<IStateControl*>(this)->GetSystemTag(tag.Receive());
+        if (FAILED(hr))
+            return hr;
+        ComPtr<IDtmEvents> events;
+        if (m.container == nullptr || FAILED(m.container.As(&events)) || events == nullptr)
+            return E_FAIL;
+        // A device this DTM does not serve is not read.
+        if (m.wrongDeviceFound)
+            return E_FAIL;
+        const std::vector<ULONG>& list = device_.lists.onlineUploadList;
+        {
+            // Changes are collected and saved once; unit conversions and the device rules wait
+            // until every value is in, and the units the values came in become the previous ones.
+            ScopedDependentUpdateHold hold(Identity());
+            OnlineUploadFlags running(m);
+            const ULONG count = static_cast<ULONG>(list.size());
+            for (ULONG i = 0; i < count; ++i) {
+                if (m.onlineUploadStopRequested) {
+                    m.onlineUploadStopRequested = false;
+                    break;
+                }
+                // Asked again for every entry: OnProgress may let a connect answer through, and
+                // only a device the identification accepted is read. A failed read neither stops
+                // the upload nor asks the user: its answer reported it.
+                if (OnlineWithAcceptedDevice(m)) {
+                    VARIANT_BOOL done = VARIANT_FALSE;
+                    ReadDeviceParameterAndWait(list[i], &done);
+                }
+                events->OnProgress(tag.Get(), ScopedBstr(kUploadTitle).Get(), static_cast<SHORT>(i * 100 / count),
+                                   VARIANT_TRUE);
+            }
+        }
+        events->OnProgress(tag.Get(), ScopedBstr(u"").Get(), 0, VARIANT_FALSE);
+        return S_OK;
+    });
 }
 
 }  // namespace k7140

@@ -9,6 +9,7 @@
 #include "dataset/value_store.h"
 #include "dtm/dtm_state_part.h"
 #include "platform/automation/scoped_variant.h"
+#include "platform/com/com_boundary.h"
 #include "xml/variant_id.h"
 
 namespace k7140 {
@@ -28,40 +29,48 @@ bool ParameterPart::DeviceReachable(TransferPurpose purpose)
 
 HRESULT ParameterPart::ReadForDeviceCheck(VARIANT ticket, VARIANT id, VARIANT* value)
 {
-    // The read is the check's by what it carries, whoever calls and whatever call the frame's
-    // thread serves meanwhile; the ticket is asked for as the read begins, before anything
-    // dispatches.
-    ULONG carried = 0;
-    const bool current = SUCCEEDED(VariantToULong(ticket, &carried)) && carried != kNoDeviceCheck &&
-                         carried == Members().deviceCheckTicket;
-    return ReadOnlineValueFor(current ? TransferPurpose::DeviceCheck : TransferPurpose::Online, id, value);
+    return ComBoundary([&]() -> HRESULT {
+        // The read is the check's by what it carries, whoever calls and whatever call the frame's
+        // thread serves meanwhile; the ticket is asked for as the read begins, before anything
+        // dispatches.
+        ULONG carried = 0;
+        const bool current = SUCCEEDED(VariantToULong(ticket, &carried)) && carried != kNoDeviceCheck &&
+                             carried == Members().deviceCheckTicket;
+        return ReadOnlineValueFor(current ? TransferPurpose::DeviceCheck : TransferPurpose::Online, id, value);
+    }, value);
 }
 
 HRESULT ParameterPart::LoadParameterData(IUnknown* stream, VARIANT_BOOL* done)
 {
-    DataSetRecordsView view(ParameterData(), [this](ULONG id, const VARIANT& value) {
-        return StoreValue(id, value, kDoNotMarkChanged);
-    });
-    const HRESULT hr = LoadParameterDataFromStream(view, stream, done);
-    // Loaded units are put in without the store: the values loaded with them already stand
-    // in them (and a refused load has put the earlier values back the same way).
-    SyncPreviousUnits();
-    return hr;
+    return ComBoundary([&]() -> HRESULT {
+        DataSetRecordsView view(ParameterData(), [this](ULONG id, const VARIANT& value) {
+            return StoreValue(id, value, kDoNotMarkChanged);
+        });
+        const HRESULT hr = LoadParameterDataFromStream(view, stream, done);
+        // Loaded units are put in without the store: the values loaded with them already stand
+        // in them (and a refused load has put the earlier values back the same way).
+        SyncPreviousUnits();
+        return hr;
+    }, done);
 }
 
 HRESULT ParameterPart::SaveParameterData(IUnknown* stream, VARIANT_BOOL* done)
 {
-    const DataSetRecordsView view(ParameterData());
-    return SaveParameterDataToStream(view, stream, done);
+    return ComBoundary([&]() -> HRESULT {
+        const DataSetRecordsView view(ParameterData());
+        return SaveParameterDataToStream(view, stream, done);
+    }, done);
 }
 
 HRESULT ParameterPart::GetParameterDocument(BSTR* document)
 {
-    if (document == nullptr)
-        return E_INVALIDARG;
-    *document = nullptr;
-    const DataSetRecordsView view(ParameterData());
-    return WriteParametersDocument(view, nullptr, kAllRecords, kChangedOnly, document);
+    return ComBoundary([&]() -> HRESULT {
+        if (document == nullptr)
+            return E_INVALIDARG;
+        *document = nullptr;
+        const DataSetRecordsView view(ParameterData());
+        return WriteParametersDocument(view, nullptr, kAllRecords, kChangedOnly, document);
+    }, document);
 }
 
 HRESULT ParameterPart::WriteExportDocument(BSTR* document)

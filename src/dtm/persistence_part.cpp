@@ -9,6 +9,7 @@
 #include "interfaces/IParameterDocument.h"
 #include "interfaces/IStateControl.h"
 #include "platform/automation/scoped_variant.h"
+#include "platform/com/com_boundary.h"
 
 namespace k7140 {
 
@@ -214,16 +215,20 @@ bool PersistencePart::DataSetModified() const { return report_->Modified(); }
 
 HRESULT PersistencePart::LoadFromStream(IStream* stream)
 {
-    VARIANT_BOOL ok = VARIANT_FALSE;
-    const HRESULT hr = OlePersistence::LoadFromStream(stream, &ok);
-    return ReportChangeWhenDone(hr, ok);
+    return ComBoundary([&]() -> HRESULT {
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        const HRESULT hr = OlePersistence::LoadFromStream(stream, &ok);
+        return ReportChangeWhenDone(hr, ok);
+    });
 }
 
 HRESULT PersistencePart::SaveToStream(IStream* stream)
 {
-    VARIANT_BOOL ok = VARIANT_FALSE;
-    const HRESULT hr = OlePersistence::SaveToStream(stream, &ok);
-    return ReportChangeWhenDone(hr, ok);
+    return ComBoundary([&]() -> HRESULT {
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        const HRESULT hr = OlePersistence::SaveToStream(stream, &ok);
+        return ReportChangeWhenDone(hr, ok);
+    });
 }
 
 HRESULT PersistencePart::ReportChangeWhenDone(HRESULT hr, VARIANT_BOOL ok)
@@ -234,8 +239,18 @@ HRESULT PersistencePart::ReportChangeWhenDone(HRESULT hr, VARIANT_BOOL ok)
     return hr;
 }
 
-HRESULT PersistencePart::LoadFromPropertyBag(IPropertyBag* bag, IErrorLog* log) { return LoadFromBag(bag, log); }
+HRESULT PersistencePart::LoadFromPropertyBag(IPropertyBag* bag, IErrorLog* log)
+{
+    return ComBoundary([&]() -> HRESULT {
+        return LoadFromBag(bag, log);
+    });
+}
 
-HRESULT PersistencePart::SaveToPropertyBag(IPropertyBag* bag, BOOL, BOOL) { return SaveToBag(bag); }
+HRESULT PersistencePart::SaveToPropertyBag(IPropertyBag* bag, BOOL, BOOL)
+{
+    return ComBoundary([&]() -> HRESULT {
+        return SaveToBag(bag);
+    });
+}
 
 }  // namespace k7140

@@ -2,6 +2,7 @@
 
 #include "dtm/interface_proxies.h"
 #include "interfaces/IDtmEvents.h"
+#include "platform/com/com_boundary.h"
 #include "platform/com/com_init.h"
 #include "platform/com/com_object.h"
 #include "platform/com/com_ptr.h"
@@ -41,26 +42,49 @@ ComPtr<Interface> Unmarshal(LPSTREAM& stream)
     return result;
 }
 
+// The report's end, signalled when this goes, however the report's work ended.
+class ReportEnd {
+public:
+    explicit ReportEnd(const ProgressRequest& request) : request_(request) {}
+    ~ReportEnd() { request_.SignalDone(); }
+    ReportEnd(const ReportEnd&) = delete;
+    ReportEnd& operator=(const ReportEnd&) = delete;
+
+private:
+    const ProgressRequest& request_;
+};
+
+// The module lock the thread's start took, given back as the thread's last step.
+struct ModuleLockOfThread {
+    ModuleLockOfThread() = default;
+    ModuleLockOfThread(const ModuleLockOfThread&) = delete;
+    ModuleLockOfThread& operator=(const ModuleLockOfThread&) = delete;
+    ~ModuleLockOfThread() { ModuleLockCount().fetch_sub(1); }
+};
+
 DWORD ProgressThreadMain(LPVOID parameter)
 {
-    std::unique_ptr<ProgressThreadData> data(static_cast<ProgressThreadData*>(parameter));
-    // The report before this one first, also when this one cannot run: its end then comes
-    // after that report's, and the reports end in the order they were started.
-    data->request->AwaitTurn();
-    CoInitialize(nullptr);
-    {
-        const ComPtr<IFdtContainer> container = Unmarshal<IFdtContainer>(data->container);
-        const ComPtr<IStateControl> state = Unmarshal<IStateControl>(data->state);
-        if (container != nullptr && state != nullptr)
-            data->request->Run(container.Get(), state.Get());
-        // Whatever became of the report, it has ended: signalled before the thread lets go of
-        // the DTM, so that the DTM's last release finds its reports ended.
-        data->request->SignalDone();
-    }
-    data.reset();
-    CoUninitialize();
-    ModuleLockCount().fetch_sub(1);
-    return 0;
+    return CallbackBoundary(DWORD{1}, [&]() -> DWORD {
+        const ModuleLockOfThread moduleLock;
+        std::unique_ptr<ProgressThreadData> data(static_cast<ProgressThreadData*>(parameter));
+        // A later report waits for this one's end also where this one could not run.
+        const ReportEnd ended(*data->request);
+        // The report before this one first, also when this one cannot run: its end then comes
+        // after that report's, and the reports end in the order they were started.
+        data->request->AwaitTurn();
+        CoInitialize(nullptr);
+        {
+            const ComPtr<IFdtContainer> container = Unmarshal<IFdtContainer>(data->container);
+            const ComPtr<IStateControl> state = Unmarshal<IStateControl>(data->state);
+            // Whatever becomes of the report, it has ended: signalled before the thread lets go
+            // of the DTM, so that the DTM's last release finds its reports ended.
+            const ReportEnd endedBeforeRelease(*data->request);
+            if (container != nullptr && state != nullptr)
+                data->request->Run(container.Get(), state.Get());
+        }
+        CoUninitialize();
+        return 0;
+    });
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "dtm/diagnostic_reporter.h"
 #include "interfaces/IServiceCommand.h"
 #include "platform/automation/scoped_variant.h"
+#include "platform/com/com_boundary.h"
 #include "xml/module_folders.h"
 
 namespace k7140 {
@@ -150,7 +151,9 @@ void Quortex_6620_Revision_2::FinalRelease()
 
 HRESULT Quortex_6620_Revision_2::RunParameterExpressions(ULONG id, ULONG mask)
 {
-    return RunParameterAndRelationExpressions(id, mask);
+    return ComBoundary([&]() -> HRESULT {
+        return RunParameterAndRelationExpressions(id, mask);
+    });
 }
 
 const RelationRules* Quortex_6620_Revision_2::ParameterRelationRules()
@@ -170,17 +173,19 @@ HRESULT Quortex_6620_Revision_2::ApplyDeviceRules(IParameterAccess2* access)
 
 HRESULT Quortex_6620_Revision_2::OnConnectFinished(VARIANT, VARIANT_BOOL succeeded, BYTE, BYTE, BSTR)
 {
-    constexpr ULONG kCommandIdentifyDevice = 26;
-    // The connection's check is queued already: a transfer request the frame made when it
-    // heard online, inside this answer, began it to go before the transfer. A second one
-    // would take that check's verdict away.
-    const DtmMembers& m = Members();
-    if (succeeded == VARIANT_TRUE && m.deviceCheckPending && m.deviceCheckTicket != kNoDeviceCheck)
+    return ComBoundary([&]() -> HRESULT {
+        constexpr ULONG kCommandIdentifyDevice = 26;
+        // The connection's check is queued already: a transfer request the frame made when it
+        // heard online, inside this answer, began it to go before the transfer. A second one
+        // would take that check's verdict away.
+        const DtmMembers& m = Members();
+        if (succeeded == VARIANT_TRUE && m.deviceCheckPending && m.deviceCheckTicket != kNoDeviceCheck)
+            return S_FALSE;
+        ComPtr<IServiceCommand> command;
+        if (SUCCEEDED(Identity()->QueryInterface(IID_IServiceCommand, reinterpret_cast<void**>(command.GetAddressOf()))))
+            command->ExecuteCommand(ScopedVariant(kCommandIdentifyDevice), ScopedVariant());
         return S_FALSE;
-    ComPtr<IServiceCommand> command;
-    if (SUCCEEDED(Identity()->QueryInterface(IID_IServiceCommand, reinterpret_cast<void**>(command.GetAddressOf()))))
-        command->ExecuteCommand(ScopedVariant(kCommandIdentifyDevice), ScopedVariant());
-    return S_FALSE;
+    });
 }
 
 }  // namespace k7140

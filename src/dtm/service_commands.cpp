@@ -15,6 +15,7 @@
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_safearray.h"
 #include "platform/automation/scoped_variant.h"
+#include "platform/com/com_boundary.h"
 
 namespace k7140 {
 namespace {
@@ -58,50 +59,52 @@ HRESULT ReadProgressArgs(const VARIANT& data, ScopedBstr* title, SHORT* percent,
 
 HRESULT DtmStatePart::ExecuteCommand(VARIANT commandArgument, VARIANT data)
 {
-    ULONG command = 0;
-    HRESULT hr = VariantToULong(commandArgument, &command);
-    if (FAILED(hr))
-        return hr;
-    DtmMembers& m = Members();
-    switch (command) {
-    case kCommandRegisterCyclicReads:
-    case kCommandEndCyclicReads:
-    case kCommandRefreshCyclicReads:
-        return RegisterCyclicReads(command, data);
-    case kCommandLockDataSet:
-        return LockDataSetForUserInterface();
-    case kCommandReport:
-    case kCommandFunctionFinished:
-    case kCommandChannelFunctionChanged: {
-        ScopedBstr text;
-        if (FAILED(hr = VariantToBstr(&data, text.Receive())))
+    return ComBoundary([&]() -> HRESULT {
+        ULONG command = 0;
+        HRESULT hr = VariantToULong(commandArgument, &command);
+        if (FAILED(hr))
             return hr;
-        if (command == kCommandReport)
-            ReportText(m, text.View());  // reported as it is, never as a format
-        else
-            m.worker.SendWorkerEvent(command == kCommandFunctionFinished ? kEventUserInterfaceClosed
-                                                                         : kEventChannelFunctionChanged,
-                                     ScopedVariant(text.View()));
-        return S_OK;
-    }
-    case kCommandProgress: {
-        ScopedBstr title;
-        SHORT percent = 0;
-        VARIANT_BOOL show = VARIANT_FALSE;
-        if (FAILED(hr = ReadProgressArgs(data, &title, &percent, &show)))
-            return hr;
-        return PostProgress(title.View(), percent, show);
-    }
-    case kCommandTransferStop: {
-        bool stop = false;
-        if (FAILED(hr = VariantToBool(data, &stop)))
-            return hr;
-        m.transferStopRequested = stop;
-        return S_OK;
-    }
-    default:
-        return S_FALSE;
-    }
+        DtmMembers& m = Members();
+        switch (command) {
+        case kCommandRegisterCyclicReads:
+        case kCommandEndCyclicReads:
+        case kCommandRefreshCyclicReads:
+            return RegisterCyclicReads(command, data);
+        case kCommandLockDataSet:
+            return LockDataSetForUserInterface();
+        case kCommandReport:
+        case kCommandFunctionFinished:
+        case kCommandChannelFunctionChanged: {
+            ScopedBstr text;
+            if (FAILED(hr = VariantToBstr(&data, text.Receive())))
+                return hr;
+            if (command == kCommandReport)
+                ReportText(m, text.View());  // reported as it is, never as a format
+            else
+                m.worker.SendWorkerEvent(command == kCommandFunctionFinished ? kEventUserInterfaceClosed
+                                                                             : kEventChannelFunctionChanged,
+                                         ScopedVariant(text.View()));
+            return S_OK;
+        }
+        case kCommandProgress: {
+            ScopedBstr title;
+            SHORT percent = 0;
+            VARIANT_BOOL show = VARIANT_FALSE;
+            if (FAILED(hr = ReadProgressArgs(data, &title, &percent, &show)))
+                return hr;
+            return PostProgress(title.View(), percent, show);
+        }
+        case kCommandTransferStop: {
+            bool stop = false;
+            if (FAILED(hr = VariantToBool(data, &stop)))
+                return hr;
+            m.transferStopRequested = stop;
+            return S_OK;
+        }
+        default:
+            return S_FALSE;
+        }
+    });
 }
 
 HRESULT DtmStatePart::SendWorkerArchive(ULONG code, ArchiveRecord& record)

@@ -17,6 +17,7 @@
 #include "platform/automation/code_page.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
+#include "platform/com/com_boundary.h"
 #include "platform/system/wait_pumping.h"
 
 namespace k7140 {
@@ -82,72 +83,74 @@ ScopedBstr ToolkitText(IUnknown* dtm, LONG id)
 
 HRESULT DtmStatePart::Environment(BSTR systemTag, IUnknown* container, VARIANT_BOOL* result)
 {
-    if (systemTag == nullptr || container == nullptr || result == nullptr)
-        return E_INVALIDARG;
-    *result = VARIANT_FALSE;
-    DtmMembers& m = Members();
-    if (m.state != kStateNewDataSet && m.state != kStateLoaded)
-        return S_FALSE;
-    // A data set made while a release stops the worker waits for the release to return: the
-    // worker it would be given is the one being stopped.
-    if (m.releasing)
-        return S_FALSE;
-    const LONG entered = m.state;
-    m.systemTag = BstrText(systemTag);
+    return ComBoundary([&]() -> HRESULT {
+        if (systemTag == nullptr || container == nullptr || result == nullptr)
+            return E_INVALIDARG;
+        *result = VARIANT_FALSE;
+        DtmMembers& m = Members();
+        if (m.state != kStateNewDataSet && m.state != kStateLoaded)
+            return S_FALSE;
+        // A data set made while a release stops the worker waits for the release to return: the
+        // worker it would be given is the one being stopped.
+        if (m.releasing)
+            return S_FALSE;
+        const LONG entered = m.state;
+        m.systemTag = BstrText(systemTag);
 
-    // The container is asked for its interfaces, never taken for one.
-    ComPtr<IFdtContainer> fdtContainer;
-    ComPtr<IDtmEvents> events;
-    if (FAILED(container->QueryInterface(IID_IFdtContainer, reinterpret_cast<void**>(fdtContainer.GetAddressOf()))) ||
-        FAILED(container->QueryInterface(IID_IDtmEvents, reinterpret_cast<void**>(events.GetAddressOf()))))
-        return E_FAIL;
-    m.container = fdtContainer;
-    m.frameEvents = events;
+        // The container is asked for its interfaces, never taken for one.
+        ComPtr<IFdtContainer> fdtContainer;
+        ComPtr<IDtmEvents> events;
+        if (FAILED(container->QueryInterface(IID_IFdtContainer, reinterpret_cast<void**>(fdtContainer.GetAddressOf()))) ||
+            FAILED(container->QueryInterface(IID_IDtmEvents, reinterpret_cast<void**>(events.GetAddressOf()))))
+            return E_FAIL;
+        m.container = fdtContainer;
+        m.frameEvents = events;
 
-    ScopedBstr folder;
-    HRESULT hr = fdtContainer->GetXmlSchemaPath(folder.Receive());
-    if (FAILED(hr))
-        return hr;
-    // The frame's loop ran in that call: an Environment made then has set the DTM up, and a
-    // loaded data set it took on is not taken for a new one here.
-    if (m.state != entered)
-        return S_FALSE;
-    m.schemaFolder = std::u16string(folder.View());
-    // Each environment's folder, also for a handler kept from before a release and reload.
-    if (m.xmlHandler != nullptr)
-        m.xmlHandler->SetSchemaFolder(folder.Get());
-    if (!schemaCache_) {
-        if (FAILED(hr = InitializeSchemaCache()))
+        ScopedBstr folder;
+        HRESULT hr = fdtContainer->GetXmlSchemaPath(folder.Receive());
+        if (FAILED(hr))
             return hr;
-        schemaCache_ = true;
-    }
+        // The frame's loop ran in that call: an Environment made then has set the DTM up, and a
+        // loaded data set it took on is not taken for a new one here.
+        if (m.state != entered)
+            return S_FALSE;
+        m.schemaFolder = std::u16string(folder.View());
+        // Each environment's folder, also for a handler kept from before a release and reload.
+        if (m.xmlHandler != nullptr)
+            m.xmlHandler->SetSchemaFolder(folder.Get());
+        if (!schemaCache_) {
+            if (FAILED(hr = InitializeSchemaCache()))
+                return hr;
+            schemaCache_ = true;
+        }
 
-    const bool loaded = entered == kStateLoaded;
-    if (loaded && FAILED(hr = InitializeChannels())) {
-        ReportMessage(m, "Could not initialize the channels: 0x%08X!", static_cast<unsigned>(hr));
-        m.container = nullptr;
-        m.frameEvents = nullptr;
-        return hr;
-    }
-    // The worker exists and holds the container before the state change that sends the
-    // batched diagnostics on, so that none of them is lost.
-    StartWorker(container);
-    SetState(loaded ? kStateDataComplete : kStateEnvironmentSet);
-    PublishState();
-    // The state change tells the worker (a loaded data set's batched reports), and the audit
-    // start calls the frame: the frame's loop runs in both, and a DTM released then neither
-    // starts a transaction nor is answered as set up. A release is refused while the start is
-    // on its way.
-    if (m.state == kStateReleased)
-        return S_FALSE;
-    if (auto audit = Query<IAuditTrail>()) {
-        VARIANT_BOOL accepted = VARIANT_FALSE;
-        audit->SetAuditTrailActive(VARIANT_TRUE, &accepted);
-    }
-    if (m.state == kStateReleased)
-        return S_FALSE;
-    *result = VARIANT_TRUE;
-    return S_OK;
+        const bool loaded = entered == kStateLoaded;
+        if (loaded && FAILED(hr = InitializeChannels())) {
+            ReportMessage(m, "Could not initialize the channels: 0x%08X!", static_cast<unsigned>(hr));
+            m.container = nullptr;
+            m.frameEvents = nullptr;
+            return hr;
+        }
+        // The worker exists and holds the container before the state change that sends the
+        // batched diagnostics on, so that none of them is lost.
+        StartWorker(container);
+        SetState(loaded ? kStateDataComplete : kStateEnvironmentSet);
+        PublishState();
+        // The state change tells the worker (a loaded data set's batched reports), and the audit
+        // start calls the frame: the frame's loop runs in both, and a DTM released then neither
+        // starts a transaction nor is answered as set up. A release is refused while the start is
+        // on its way.
+        if (m.state == kStateReleased)
+            return S_FALSE;
+        if (auto audit = Query<IAuditTrail>()) {
+            VARIANT_BOOL accepted = VARIANT_FALSE;
+            audit->SetAuditTrailActive(VARIANT_TRUE, &accepted);
+        }
+        if (m.state == kStateReleased)
+            return S_FALSE;
+        *result = VARIANT_TRUE;
+        return S_OK;
+    }, result);
 }
 
 HRESULT DtmStatePart::StartWorker(IUnknown* container)
@@ -160,55 +163,59 @@ HRESULT DtmStatePart::StartWorker(IUnknown* container)
 
 HRESULT DtmStatePart::InitNew(BSTR deviceType, VARIANT_BOOL* result)
 {
-    if (result == nullptr)
-        return E_POINTER;
-    *result = VARIANT_FALSE;
-    DtmMembers& m = Members();
-    // Not while a decided release stops the worker: the release would leave the data set it
-    // takes on, and the channels set up for it, on a released DTM.
-    if (deviceType == nullptr || m.state != kStateEnvironmentSet || m.releasing || !schemaCache_)
-        return S_FALSE;
-    std::u16string header;
-    if (FAILED(SelectDeviceTypeHeader(deviceType, &header)) || header.empty())
-        return S_FALSE;
-    m.headerText = std::move(header);
-    if (FAILED(InitializeChannels())) {
-        m.headerText.reset();
-        return S_FALSE;
-    }
-    SetState(kStateDataComplete);
-    PublishState();
-    *result = VARIANT_TRUE;
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        if (result == nullptr)
+            return E_POINTER;
+        *result = VARIANT_FALSE;
+        DtmMembers& m = Members();
+        // Not while a decided release stops the worker: the release would leave the data set it
+        // takes on, and the channels set up for it, on a released DTM.
+        if (deviceType == nullptr || m.state != kStateEnvironmentSet || m.releasing || !schemaCache_)
+            return S_FALSE;
+        std::u16string header;
+        if (FAILED(SelectDeviceTypeHeader(deviceType, &header)) || header.empty())
+            return S_FALSE;
+        m.headerText = std::move(header);
+        if (FAILED(InitializeChannels())) {
+            m.headerText.reset();
+            return S_FALSE;
+        }
+        SetState(kStateDataComplete);
+        PublishState();
+        *result = VARIANT_TRUE;
+        return S_OK;
+    }, result);
 }
 
 HRESULT DtmStatePart::Config(BSTR userInformation, VARIANT_BOOL* result)
 {
-    if (result == nullptr)
-        return E_INVALIDARG;
-    *result = VARIANT_FALSE;
-    DtmMembers& m = Members();
-    if (userInformation != nullptr && m.state == kStateDataComplete) {
-        std::u16string level;
-        if (SUCCEEDED(SelectUserLevel(userInformation, &level))) {
-            m.userInformation = BstrText(userInformation);
-            if (SUCCEEDED(SetUserRole(ScopedVariant(std::u16string_view(level))))) {
-                SetState(kStateConfigured);
-                PublishState();
-                *result = VARIANT_TRUE;
+    return ComBoundary([&]() -> HRESULT {
+        if (result == nullptr)
+            return E_INVALIDARG;
+        *result = VARIANT_FALSE;
+        DtmMembers& m = Members();
+        if (userInformation != nullptr && m.state == kStateDataComplete) {
+            std::u16string level;
+            if (SUCCEEDED(SelectUserLevel(userInformation, &level))) {
+                m.userInformation = BstrText(userInformation);
+                if (SUCCEEDED(SetUserRole(ScopedVariant(std::u16string_view(level))))) {
+                    SetState(kStateConfigured);
+                    PublishState();
+                    *result = VARIANT_TRUE;
+                }
             }
         }
-    }
-    // In every state: the relations, the configured channels and the device rules, as one
-    // bulk update, so that the frame is asked to save once.
-    const ScopedBulkUpdate bulk(Identity());
-    ApplyAllRelations();
-    RefreshConfiguredChannels();
-    auto access = Query<IParameterAccess2>();
-    if (access == nullptr)
-        return E_POINTER;
-    ApplyDeviceRules(access.Get());
-    return S_OK;
+        // In every state: the relations, the configured channels and the device rules, as one
+        // bulk update, so that the frame is asked to save once.
+        const ScopedBulkUpdate bulk(Identity());
+        ApplyAllRelations();
+        RefreshConfiguredChannels();
+        auto access = Query<IParameterAccess2>();
+        if (access == nullptr)
+            return E_POINTER;
+        ApplyDeviceRules(access.Get());
+        return S_OK;
+    }, result);
 }
 
 HRESULT DtmStatePart::SetUserRole(const VARIANT& role)
@@ -234,31 +241,33 @@ HRESULT DtmStatePart::SetUserRole(const VARIANT& role)
 
 HRESULT DtmStatePart::SetCommunication(IUnknown* communication, VARIANT_BOOL* result)
 {
-    if (result == nullptr)
-        return E_INVALIDARG;
-    *result = VARIANT_FALSE;
-    DtmMembers& m = Members();
-    // Not while a decided release stops the worker: the communication would be set, and the
-    // connect sent, for a DTM that is released right after.
-    if (m.state != kStateConfigured || m.releasing)
-        return S_FALSE;
-    auto device = Query<IDeviceCommunication>();
-    if (device != nullptr) {
-        if (communication == nullptr || FAILED(device->SetCommunication(communication)))
+    return ComBoundary([&]() -> HRESULT {
+        if (result == nullptr)
+            return E_INVALIDARG;
+        *result = VARIANT_FALSE;
+        DtmMembers& m = Members();
+        // Not while a decided release stops the worker: the communication would be set, and the
+        // connect sent, for a DTM that is released right after.
+        if (m.state != kStateConfigured || m.releasing)
             return S_FALSE;
-    }
-    SetState(kStateCommunicationSet);
-    if (device == nullptr || m.autoConnect) {
-        ScopedHandle connected(CreateEvent(nullptr, TRUE, FALSE, nullptr));
-        // Only a worker that took the request will signal it, and only once it is free: inside
-        // a call of the worker's the connect is queued and carried out after that call.
-        if (connected &&
-            SUCCEEDED(m.worker.SendWorkerEvent(kEventConnect, ScopedVariant(HandleToULong(connected.Get())))) &&
-            !m.worker.WaitsForCallingThread())
-            WaitPumpingMessages(connected.Get(), m.connectTimeoutMs);
-    }
-    *result = VARIANT_TRUE;
-    return S_OK;
+        auto device = Query<IDeviceCommunication>();
+        if (device != nullptr) {
+            if (communication == nullptr || FAILED(device->SetCommunication(communication)))
+                return S_FALSE;
+        }
+        SetState(kStateCommunicationSet);
+        if (device == nullptr || m.autoConnect) {
+            ScopedHandle connected(CreateEvent(nullptr, TRUE, FALSE, nullptr));
+            // Only a worker that took the request will signal it, and only once it is free: inside
+            // a call of the worker's the connect is queued and carried out after that call.
+            if (connected &&
+                SUCCEEDED(m.worker.SendWorkerEvent(kEventConnect, ScopedVariant(HandleToULong(connected.Get())))) &&
+                !m.worker.WaitsForCallingThread())
+                WaitPumpingMessages(connected.Get(), m.connectTimeoutMs);
+        }
+        *result = VARIANT_TRUE;
+        return S_OK;
+    }, result);
 }
 
 HRESULT DtmStatePart::AskToCloseUserInterfaces()
@@ -280,42 +289,44 @@ HRESULT DtmStatePart::AskToCloseUserInterfaces()
 
 HRESULT DtmStatePart::PrepareToRelease(VARIANT_BOOL* result)
 {
-    if (result == nullptr)
-        return E_INVALIDARG;
-    *result = VARIANT_FALSE;
-    DtmMembers& m = Members();
-    const auto releasable = [&m] { return Releasable(m); };
-    if (!releasable())
-        return S_FALSE;
-    // Made while the audit trail's start is on its way (inside Environment's): the transaction
-    // the release would end is not begun yet. Refused; the frame may ask again once that call
-    // has returned.
-    if (m.auditTrailCall == AuditTrailCall::Starting)
-        return S_FALSE;
-    // The question, the end of the audit transaction and the channels' release call the frame,
-    // whose loop runs meanwhile: a DTM that has left the states that may be released (its
-    // communication set, or released by a call made then) is left as it is now.
-    if (HasOpenUserInterfaces() && AskToCloseUserInterfaces() != S_OK)
-        return S_FALSE;
-    if (!releasable())
-        return S_FALSE;
-    // The views are closed and hold the lock no more: a lock still held goes back now, once,
-    // and a failure leaves it with the frame that failed it; a give-back on its way, should it
-    // fail, is followed by this one. A release that does not go ahead leaves the views theirs.
-    HRESULT hr = S_FALSE;
-    {
-        const ReleaseUnderway underway(m);
-        hr = ReleaseWithTheViewsClosed(result);
-    }
-    // Given up, the release leaves the views the DTM's again: those opened while it went on were
-    // told that they may not edit, and want the lock now. A call on its way tells them itself.
-    if (m.state != kDtmStateReleased && m.releasesUnderway == 0 && DataSetLockCount() != 0) {
-        if (m.dataSetLock == DataSetLock::Free)
-            BringDataSetLockToHolders();
-        else if (ViewsMayEdit(m))
-            TellUserInterfacesEditable(Identity());
-    }
-    return hr;
+    return ComBoundary([&]() -> HRESULT {
+        if (result == nullptr)
+            return E_INVALIDARG;
+        *result = VARIANT_FALSE;
+        DtmMembers& m = Members();
+        const auto releasable = [&m] { return Releasable(m); };
+        if (!releasable())
+            return S_FALSE;
+        // Made while the audit trail's start is on its way (inside Environment's): the transaction
+        // the release would end is not begun yet. Refused; the frame may ask again once that call
+        // has returned.
+        if (m.auditTrailCall == AuditTrailCall::Starting)
+            return S_FALSE;
+        // The question, the end of the audit transaction and the channels' release call the frame,
+        // whose loop runs meanwhile: a DTM that has left the states that may be released (its
+        // communication set, or released by a call made then) is left as it is now.
+        if (HasOpenUserInterfaces() && AskToCloseUserInterfaces() != S_OK)
+            return S_FALSE;
+        if (!releasable())
+            return S_FALSE;
+        // The views are closed and hold the lock no more: a lock still held goes back now, once,
+        // and a failure leaves it with the frame that failed it; a give-back on its way, should it
+        // fail, is followed by this one. A release that does not go ahead leaves the views theirs.
+        HRESULT hr = S_FALSE;
+        {
+            const ReleaseUnderway underway(m);
+            hr = ReleaseWithTheViewsClosed(result);
+        }
+        // Given up, the release leaves the views the DTM's again: those opened while it went on were
+        // told that they may not edit, and want the lock now. A call on its way tells them itself.
+        if (m.state != kDtmStateReleased && m.releasesUnderway == 0 && DataSetLockCount() != 0) {
+            if (m.dataSetLock == DataSetLock::Free)
+                BringDataSetLockToHolders();
+            else if (ViewsMayEdit(m))
+                TellUserInterfacesEditable(Identity());
+        }
+        return hr;
+    }, result);
 }
 
 HRESULT DtmStatePart::ReleaseWithTheViewsClosed(VARIANT_BOOL* result)
@@ -379,155 +390,169 @@ HRESULT DtmStatePart::ReleaseWithTheViewsClosed(VARIANT_BOOL* result)
 
 HRESULT DtmStatePart::PrepareToReleaseCommunication(VARIANT_BOOL* result)
 {
-    if (result == nullptr)
-        return E_INVALIDARG;
-    *result = VARIANT_FALSE;
-    DtmMembers& m = Members();
-    if (!InStates(m.state, kStateCommunicationSet, kStateOnline))
-        return S_FALSE;
-    // A connect not answered yet is given up at once rather than waited out: the DTM is
-    // offline, and the frame may release it.
-    if (m.state == kStateGoingOnline)
-        GiveUpConnectInFlight();
-    // Inside a call of the worker's, however deep down the calls the frame's thread serves,
-    // the worker that would end a change of state waits for this one: a wait for the change
-    // could only run out.
-    if (!m.worker.WaitsForCallingThread())
-        WaitPumpingMessages(m.stableCommunication.Get(), m.connectTimeoutMs);
-    if (m.state == kStateOnline && FAILED(m.worker.SendWorkerEvent(kEventDisconnect, ScopedVariant())))
-        return S_FALSE;
-    if (m.worker.HasWorker())
-        m.worker.SendWorkerEvent(kEventPreparedToReleaseCommunication, ScopedVariant());
-    *result = VARIANT_TRUE;
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        if (result == nullptr)
+            return E_INVALIDARG;
+        *result = VARIANT_FALSE;
+        DtmMembers& m = Members();
+        if (!InStates(m.state, kStateCommunicationSet, kStateOnline))
+            return S_FALSE;
+        // A connect not answered yet is given up at once rather than waited out: the DTM is
+        // offline, and the frame may release it.
+        if (m.state == kStateGoingOnline)
+            GiveUpConnectInFlight();
+        // Inside a call of the worker's, however deep down the calls the frame's thread serves,
+        // the worker that would end a change of state waits for this one: a wait for the change
+        // could only run out.
+        if (!m.worker.WaitsForCallingThread())
+            WaitPumpingMessages(m.stableCommunication.Get(), m.connectTimeoutMs);
+        if (m.state == kStateOnline && FAILED(m.worker.SendWorkerEvent(kEventDisconnect, ScopedVariant())))
+            return S_FALSE;
+        if (m.worker.HasWorker())
+            m.worker.SendWorkerEvent(kEventPreparedToReleaseCommunication, ScopedVariant());
+        *result = VARIANT_TRUE;
+        return S_OK;
+    }, result);
 }
 
 HRESULT DtmStatePart::ReleaseCommunication(VARIANT_BOOL* result)
 {
-    if (result == nullptr)
-        return E_POINTER;
-    *result = VARIANT_FALSE;
-    if (Members().state != kStateCommunicationSet)
-        return S_FALSE;
-    // Only a check that succeeded gives the answer; a DTM without a channel part may release.
-    if (auto channels = Query<IChannelControl>()) {
-        VARIANT_BOOL releasable = VARIANT_FALSE;
-        const HRESULT hr = channels->CanReleaseChannels(&releasable);
-        if (FAILED(hr))
-            return hr;
-        *result = releasable;
-    } else {
-        *result = VARIANT_TRUE;
-    }
-    // The channels' check may ask the user, and the frame's loop runs meanwhile: a DTM that
-    // has gone online then keeps its communication.
-    if (Members().state != kStateCommunicationSet) {
+    return ComBoundary([&]() -> HRESULT {
+        if (result == nullptr)
+            return E_POINTER;
         *result = VARIANT_FALSE;
-        return S_FALSE;
-    }
-    if (*result == VARIANT_TRUE) {
-        if (auto device = Query<IDeviceCommunication>())
-            device->SetCommunication(nullptr);
-        SetState(kStateConfigured);
-        PublishState();
-    }
-    return S_OK;
+        if (Members().state != kStateCommunicationSet)
+            return S_FALSE;
+        // Only a check that succeeded gives the answer; a DTM without a channel part may release.
+        if (auto channels = Query<IChannelControl>()) {
+            VARIANT_BOOL releasable = VARIANT_FALSE;
+            const HRESULT hr = channels->CanReleaseChannels(&releasable);
+            if (FAILED(hr))
+                return hr;
+            *result = releasable;
+        } else {
+            *result = VARIANT_TRUE;
+        }
+        // The channels' check may ask the user, and the frame's loop runs meanwhile: a DTM that
+        // has gone online then keeps its communication.
+        if (Members().state != kStateCommunicationSet) {
+            *result = VARIANT_FALSE;
+            return S_FALSE;
+        }
+        if (*result == VARIANT_TRUE) {
+            if (auto device = Query<IDeviceCommunication>())
+                device->SetCommunication(nullptr);
+            SetState(kStateConfigured);
+            PublishState();
+        }
+        return S_OK;
+    }, result);
 }
 
 HRESULT DtmStatePart::PrepareToDelete(VARIANT_BOOL* result)
 {
-    if (result == nullptr)
-        return E_POINTER;
-    *result = VARIANT_FALSE;
-    // Not while a decided release stops the worker, which leaves the DTM released.
-    if (Members().state != kStateConfigured || Members().releasing || HasOpenUserInterfaces())
-        return S_FALSE;
-    SetState(kStatePreparedToDelete);
-    PublishState();
-    *result = VARIANT_TRUE;
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        if (result == nullptr)
+            return E_POINTER;
+        *result = VARIANT_FALSE;
+        // Not while a decided release stops the worker, which leaves the DTM released.
+        if (Members().state != kStateConfigured || Members().releasing || HasOpenUserInterfaces())
+            return S_FALSE;
+        SetState(kStatePreparedToDelete);
+        PublishState();
+        *result = VARIANT_TRUE;
+        return S_OK;
+    }, result);
 }
 
 HRESULT DtmStatePart::SetLanguage(LONG languageId, VARIANT_BOOL* result)
 {
-    if (result == nullptr)
-        return E_POINTER;
-    *result = VARIANT_FALSE;
-    DtmMembers& m = Members();
-    if (!InStates(m.state, kStateDataComplete, kStateOnline))
-        return S_FALSE;
-    if (languageId == m.language) {
+    return ComBoundary([&]() -> HRESULT {
+        if (result == nullptr)
+            return E_POINTER;
+        *result = VARIANT_FALSE;
+        DtmMembers& m = Members();
+        if (!InStates(m.state, kStateDataComplete, kStateOnline))
+            return S_FALSE;
+        if (languageId == m.language) {
+            *result = VARIANT_TRUE;
+            return S_OK;
+        }
+        if (auto language = Query<ILanguageSupport>()) {
+            VARIANT_BOOL selected = VARIANT_FALSE;
+            const HRESULT hr = language->SelectLanguage(languageId, &selected);
+            if (FAILED(hr) || selected != VARIANT_TRUE)
+                return hr;
+        } else if (languageId != static_cast<LONG>(kEnglish)) {
+            return S_FALSE;
+        }
+        m.language = languageId;
+        if (auto translatable = Query<ITranslatable>())
+            translatable->Translate(languageId);
+        NotifyAll(kNotifyLanguage, ScopedVariant(languageId));
+        ScopedBstr tag;
+        if (SUCCEEDED(GetSystemTag(tag.Receive())) && m.worker.HasWorker())
+            m.worker.SendWorkerEvent(kEventFunctionChanged, ScopedVariant());
         *result = VARIANT_TRUE;
         return S_OK;
-    }
-    if (auto language = Query<ILanguageSupport>()) {
-        VARIANT_BOOL selected = VARIANT_FALSE;
-        const HRESULT hr = language->SelectLanguage(languageId, &selected);
-        if (FAILED(hr) || selected != VARIANT_TRUE)
-            return hr;
-    } else if (languageId != static_cast<LONG>(kEnglish)) {
-        return S_FALSE;
-    }
-    m.language = languageId;
-    if (auto translatable = Query<ITranslatable>())
-        translatable->Translate(languageId);
-    NotifyAll(kNotifyLanguage, ScopedVariant(languageId));
-    ScopedBstr tag;
-    if (SUCCEEDED(GetSystemTag(tag.Receive())) && m.worker.HasWorker())
-        m.worker.SendWorkerEvent(kEventFunctionChanged, ScopedVariant());
-    *result = VARIANT_TRUE;
-    return S_OK;
+    }, result);
 }
 
 HRESULT DtmStatePart::GetFunctions(BSTR operationState, BSTR* functions)
 {
-    if (functions == nullptr)
-        return E_INVALIDARG;
-    DtmMembers& m = Members();
-    if (!InStates(m.state, kStateDataComplete, kStateOnline) || operationState == nullptr ||
-        SysStringLen(operationState) == 0)
-        return S_FALSE;
-    // An unknown or missing phase keeps the previous one; the list is still given.
-    if (FAILED(ReadOperationPhase(operationState)))
-        return S_FALSE;
-    ScopedBstr document;
-    if (FAILED(BuildFunctions(document.Receive())))
-        return S_FALSE;
-    *functions = document.Release();
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        if (functions == nullptr)
+            return E_INVALIDARG;
+        DtmMembers& m = Members();
+        if (!InStates(m.state, kStateDataComplete, kStateOnline) || operationState == nullptr ||
+            SysStringLen(operationState) == 0)
+            return S_FALSE;
+        // An unknown or missing phase keeps the previous one; the list is still given.
+        if (FAILED(ReadOperationPhase(operationState)))
+            return S_FALSE;
+        ScopedBstr document;
+        if (FAILED(BuildFunctions(document.Receive())))
+            return S_FALSE;
+        *functions = document.Release();
+        return S_OK;
+    }, functions);
 }
 
 HRESULT DtmStatePart::InvokeFunctionRequest(BSTR invokeId, BSTR functionCall, VARIANT_BOOL* result)
 {
-    if (result == nullptr)
-        return E_POINTER;
-    *result = VARIANT_FALSE;
-    DtmMembers& m = Members();
-    if (!InStates(m.state, kStateConfigured, kStateOnline) || m.userLevel <= 1 || !schemaCache_)
-        return S_FALSE;
-    LONG functionId = 0;
-    if (FAILED(SelectFunctionId(functionCall, &functionId)))
-        return S_FALSE;
-    HRESULT ran = E_FAIL;
-    if (FAILED(RunFunction(functionId, &ran)))
-        return S_FALSE;  // no entry, or an entry without handler
-    if (m.frameEvents != nullptr)
-        m.frameEvents->OnInvokedFunctionFinished(invokeId, SUCCEEDED(ran) ? VARIANT_TRUE : VARIANT_FALSE);
-    *result = VARIANT_TRUE;
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        if (result == nullptr)
+            return E_POINTER;
+        *result = VARIANT_FALSE;
+        DtmMembers& m = Members();
+        if (!InStates(m.state, kStateConfigured, kStateOnline) || m.userLevel <= 1 || !schemaCache_)
+            return S_FALSE;
+        LONG functionId = 0;
+        if (FAILED(SelectFunctionId(functionCall, &functionId)))
+            return S_FALSE;
+        HRESULT ran = E_FAIL;
+        if (FAILED(RunFunction(functionId, &ran)))
+            return S_FALSE;  // no entry, or an entry without handler
+        if (m.frameEvents != nullptr)
+            m.frameEvents->OnInvokedFunctionFinished(invokeId, SUCCEEDED(ran) ? VARIANT_TRUE : VARIANT_FALSE);
+        *result = VARIANT_TRUE;
+        return S_OK;
+    }, result);
 }
 
 HRESULT DtmStatePart::PrivateDialogEnabled(VARIANT_BOOL enabled, VARIANT_BOOL* result)
 {
-    if (result == nullptr)
-        return E_INVALIDARG;
-    *result = VARIANT_FALSE;
-    DtmMembers& m = Members();
-    if (!InStates(m.state, kStateConfigured, kStateOnline))
-        return S_FALSE;
-    m.privateDialogsEnabled = enabled == VARIANT_TRUE ? 1 : 0;
-    *result = VARIANT_TRUE;
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        if (result == nullptr)
+            return E_INVALIDARG;
+        *result = VARIANT_FALSE;
+        DtmMembers& m = Members();
+        if (!InStates(m.state, kStateConfigured, kStateOnline))
+            return S_FALSE;
+        m.privateDialogsEnabled = enabled == VARIANT_TRUE ? 1 : 0;
+        *result = VARIANT_TRUE;
+        return S_OK;
+    }, result);
 }
 
 // ---- steps of other parts, until they are built here ----

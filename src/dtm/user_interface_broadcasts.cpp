@@ -2,6 +2,7 @@
 // host messages.
 #include "dtm/user_interface_part.h"
 #include "platform/automation/scoped_variant.h"
+#include "platform/com/com_boundary.h"
 #include "xml/variant_id.h"
 
 namespace k7140 {
@@ -45,35 +46,45 @@ HRESULT UserInterfacePart::NotifyOne(IPageFramework* framework, ULONG code, cons
 
 HRESULT UserInterfacePart::SetDtmState(LONG state)
 {
-    dtmState_ = state;
-    return TellUserInterfaces([state](IPageFramework* framework) { return framework->SetDtmState(state); });
+    return ComBoundary([&]() -> HRESULT {
+        dtmState_ = state;
+        return TellUserInterfaces([state](IPageFramework* framework) { return framework->SetDtmState(state); });
+    });
 }
 
 HRESULT UserInterfacePart::BroadcastMessageCode(ULONG code, BSTR text, VARIANT data)
 {
-    const ScopedVariant codeValue(code);
-    return TellUserInterfaces(
-        [&](IPageFramework* framework) { return framework->HostMessage(codeValue, text, data); });
+    return ComBoundary([&]() -> HRESULT {
+        const ScopedVariant codeValue(code);
+        return TellUserInterfaces(
+            [&](IPageFramework* framework) { return framework->HostMessage(codeValue, text, data); });
+    });
 }
 
 HRESULT UserInterfacePart::BroadcastNotificationCode(ULONG code, VARIANT data)
 {
-    const ScopedVariant codeValue(code);
-    return TellUserInterfaces([&](IPageFramework* framework) { return framework->HostNotify(codeValue, data); });
+    return ComBoundary([&]() -> HRESULT {
+        const ScopedVariant codeValue(code);
+        return TellUserInterfaces([&](IPageFramework* framework) { return framework->HostNotify(codeValue, data); });
+    });
 }
 
 HRESULT UserInterfacePart::BroadcastMessage(VARIANT code, BSTR text, VARIANT data)
 {
-    ULONG value = 0;
-    const HRESULT hr = VariantToULong(code, &value);
-    return FAILED(hr) ? hr : BroadcastMessageCode(value, text, data);
+    return ComBoundary([&]() -> HRESULT {
+        ULONG value = 0;
+        const HRESULT hr = VariantToULong(code, &value);
+        return FAILED(hr) ? hr : BroadcastMessageCode(value, text, data);
+    });
 }
 
 HRESULT UserInterfacePart::BroadcastNotification(VARIANT code, VARIANT data)
 {
-    ULONG value = 0;
-    const HRESULT hr = VariantToULong(code, &value);
-    return FAILED(hr) ? hr : BroadcastNotificationCode(value, data);
+    return ComBoundary([&]() -> HRESULT {
+        ULONG value = 0;
+        const HRESULT hr = VariantToULong(code, &value);
+        return FAILED(hr) ? hr : BroadcastNotificationCode(value, data);
+    });
 }
 
 }  // namespace k7140

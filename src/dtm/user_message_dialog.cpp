@@ -7,6 +7,7 @@
 #include "interfaces/IStateControl.h"
 #include "platform/automation/format.h"
 #include "platform/automation/scoped_variant.h"
+#include "platform/com/com_boundary.h"
 #include "xml/variant_id.h"
 #include "xml/xml_node_helpers.h"
 
@@ -100,45 +101,49 @@ std::u16string_view View(BSTR text)
 
 HRESULT UserInterfacePart::ShowUserMessage(BSTR text, BSTR title, VARIANT style, LONG* button)
 {
-    ULONG value = 0;
-    const HRESULT hr = VariantToULong(style, &value);
-    return FAILED(hr) ? hr : ShowUserMessageStyle(text, title, value, button);
+    return ComBoundary([&]() -> HRESULT {
+        ULONG value = 0;
+        const HRESULT hr = VariantToULong(style, &value);
+        return FAILED(hr) ? hr : ShowUserMessageStyle(text, title, value, button);
+    }, button);
 }
 
 HRESULT UserInterfacePart::ShowUserMessageStyle(BSTR text, BSTR title, ULONG style, LONG* button)
 {
-    if (button == nullptr)
-        return E_POINTER;
-    const Button preset = DefaultButton(style);
-    *button = preset;
-    DtmMembers& m = Members();
-    ComPtr<IFdtDialog> dialog;
-    if (m.container == nullptr || FAILED(m.container.As(&dialog)) || dialog == nullptr)
-        return S_FALSE;
+    return ComBoundary([&]() -> HRESULT {
+        if (button == nullptr)
+            return E_POINTER;
+        const Button preset = DefaultButton(style);
+        *button = preset;
+        DtmMembers& m = Members();
+        ComPtr<IFdtDialog> dialog;
+        if (m.container == nullptr || FAILED(m.container.As(&dialog)) || dialog == nullptr)
+            return S_FALSE;
 
-    // Title and text come from translations and the device: escaped once, here.
-    const ScopedBstr request(FormatWide(kUserMessageTemplate, MessageType(style), ButtonSetOf(style).name,
-                                        NameOf(preset), EscapedXmlText(View(title)).c_str(),
-                                        EscapedXmlText(View(text)).c_str()));
-    ScopedBstr tag;
-    ScopedBstr answer;
-    auto state = Query<IStateControl>();
-    if (request.Get() == nullptr || state == nullptr || FAILED(state->GetSystemTag(tag.Receive())) ||
-        FAILED(dialog->UserDialog(tag.Get(), request.Get(), answer.Receive())))
-        return S_FALSE;
+        // Title and text come from translations and the device: escaped once, here.
+        const ScopedBstr request(FormatWide(kUserMessageTemplate, MessageType(style), ButtonSetOf(style).name,
+                                            NameOf(preset), EscapedXmlText(View(title)).c_str(),
+                                            EscapedXmlText(View(text)).c_str()));
+        ScopedBstr tag;
+        ScopedBstr answer;
+        auto state = Query<IStateControl>();
+        if (request.Get() == nullptr || state == nullptr || FAILED(state->GetSystemTag(tag.Receive())) ||
+            FAILED(dialog->UserDialog(tag.Get(), request.Get(), answer.Receive())))
+            return S_FALSE;
 
-    ComPtr<IXMLDOMDocument2> document;
-    VARIANT_BOOL loaded = VARIANT_FALSE;
-    if (m.xmlHandler == nullptr || answer.Get() == nullptr ||
-        FAILED(m.xmlHandler->LoadXMLDocument(answer.Get(), document.GetAddressOf(), &loaded)) ||
-        loaded != VARIANT_TRUE)
-        return S_FALSE;
-    ScopedBstr result;
-    if (FAILED(GetXmlNodeText(result.Receive(), document.Get(), ScopedBstr(u".//@resultMessage"))) ||
-        result.Get() == nullptr)
-        return S_FALSE;
-    *button = ButtonNamed(result.View());
-    return S_OK;
+        ComPtr<IXMLDOMDocument2> document;
+        VARIANT_BOOL loaded = VARIANT_FALSE;
+        if (m.xmlHandler == nullptr || answer.Get() == nullptr ||
+            FAILED(m.xmlHandler->LoadXMLDocument(answer.Get(), document.GetAddressOf(), &loaded)) ||
+            loaded != VARIANT_TRUE)
+            return S_FALSE;
+        ScopedBstr result;
+        if (FAILED(GetXmlNodeText(result.Receive(), document.Get(), ScopedBstr(u".//@resultMessage"))) ||
+            result.Get() == nullptr)
+            return S_FALSE;
+        *button = ButtonNamed(result.View());
+        return S_OK;
+    }, button);
 }
 
 }  // namespace k7140

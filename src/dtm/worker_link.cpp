@@ -1,10 +1,12 @@
 #include "dtm/worker_link.h"
 
 #include <memory>
+#include <utility>
 
 #include "dtm/dtm_thread.h"
 #include "dtm/interface_proxies.h"
 #include "platform/automation/scoped_variant.h"
+#include "platform/com/com_boundary.h"
 #include "platform/com/com_init.h"
 #include "platform/com/marshal.h"
 #include "platform/system/debug_output.h"
@@ -28,23 +30,45 @@ struct WorkerStartRecord {
     }
 };
 
+// Wakes the starter when this goes, unless Set did already, however the start ended.
+class StartedSignal {
+public:
+    explicit StartedSignal(HANDLE event) : event_(event) {}
+    ~StartedSignal() { Set(); }
+    StartedSignal(const StartedSignal&) = delete;
+    StartedSignal& operator=(const StartedSignal&) = delete;
+
+    void Set()
+    {
+        if (event_ != nullptr)
+            SetEvent(std::exchange(event_, nullptr));
+    }
+
+private:
+    HANDLE event_;
+};
+
 DWORD WorkerThreadMain(LPVOID parameter)
 {
-    std::unique_ptr<std::shared_ptr<WorkerStartRecord>> owned(static_cast<std::shared_ptr<WorkerStartRecord>*>(parameter));
-    const std::shared_ptr<WorkerStartRecord> record = *owned;
-    CoInitialize(nullptr);
-    MSG msg;
-    PeekMessage(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // a queue before anyone posts
-    ComPtr<IWorkerThread> worker;
-    if (SUCCEEDED(record->factory(worker.GetAddressOf())) && worker != nullptr)
-        CoMarshalInterThreadInterfaceInStream(IID_IWorkerThread, worker.Get(), &record->stream);
-    SetEvent(record->started.Get());
-    if (worker != nullptr) {
-        worker->Run();
-        worker.Reset();
-    }
-    CoUninitialize();
-    return 0;
+    return CallbackBoundary(DWORD{1}, [&]() -> DWORD {
+        std::unique_ptr<std::shared_ptr<WorkerStartRecord>> owned(static_cast<std::shared_ptr<WorkerStartRecord>*>(parameter));
+        const std::shared_ptr<WorkerStartRecord> record = *owned;
+        StartedSignal started(record->started.Get());
+        CoInitialize(nullptr);
+        MSG msg;
+        PeekMessage(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // a queue before anyone posts
+        ComPtr<IWorkerThread> worker;
+        if (SUCCEEDED(record->factory(worker.GetAddressOf())) && worker != nullptr &&
+            FAILED(CoMarshalInterThreadInterfaceInStream(IID_IWorkerThread, worker.Get(), &record->stream)))
+            worker.Reset();  // the starter has no proxy through which to stop its loop
+        started.Set();
+        if (worker != nullptr) {
+            worker->Run();
+            worker.Reset();
+        }
+        CoUninitialize();
+        return 0;
+    });
 }
 
 }  // namespace

@@ -23,8 +23,12 @@ constexpr CategoryMapEntry kDtmCategoryMap[] = {
 // The DTM takes its categories away itself before its script is run backwards.
 HRESULT UpdateDtmRegistry(BOOL doRegister, const std::u16string& modulePath)
 {
-    if (!doRegister)
-        UnregisterCategories(CLSID_Quortex_6620_Revision_2, DtmCategories());
+    if (!doRegister) {
+        // Only memory that ran out stops the removal (see UnregisterModule).
+        const HRESULT categories = UnregisterCategories(CLSID_Quortex_6620_Revision_2, DtmCategories());
+        if (categories == E_OUTOFMEMORY)
+            return categories;
+    }
     return UpdateRegistryFromClassTable(CLSID_Quortex_6620_Revision_2, doRegister, modulePath);
 }
 

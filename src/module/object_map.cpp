@@ -7,6 +7,7 @@
 
 #include "module/module_classes.h"
 #include "platform/com/class_factory_base.h"
+#include "platform/com/com_boundary.h"
 #include "platform/com/com_ptr.h"
 #include "resources/class_table.h"
 #include "resources/registry_scripts.h"
@@ -29,10 +30,12 @@ public:
 
     HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) override
     {
-        if (object == nullptr)
-            return E_POINTER;
-        *object = nullptr;
-        return entry_.createInstance(outer, riid, object);
+        return ComBoundary([&]() -> HRESULT {
+            if (object == nullptr)
+                return E_POINTER;
+            *object = nullptr;
+            return entry_.createInstance(outer, riid, object);
+        }, object);
     }
 
 private:

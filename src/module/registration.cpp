@@ -107,18 +107,24 @@ HRESULT UnregisterModule()
 {
     const std::u16string modulePath = ModuleFilePath();
     RegistryTransaction transaction;
+    // Memory that ran out fails the whole removal, which then takes nothing away.
+    bool outOfMemory = false;
+    const auto removed = [&outOfMemory](HRESULT result) { outOfMemory = outOfMemory || result == E_OUTOFMEMORY; };
     for (const ObjectMapEntry& entry : ObjectMap()) {
         if (Skipped(entry))
             continue;
         if (entry.updateRegistry != nullptr)
-            entry.updateRegistry(FALSE, modulePath);
+            removed(entry.updateRegistry(FALSE, modulePath));
         if (entry.categoryMap != nullptr)
-            UnregisterCategories(*entry.clsid, entry.categoryMap());
+            removed(UnregisterCategories(*entry.clsid, entry.categoryMap()));
     }
-    UnRegisterTypeLibRecord(ModuleTypeLibrary());
-    // What a class or its categories could not remove stays behind; a registry file that does
-    // not take the removal is a failed unregistration, as it is a failed registration. Keys
-    // that are gone already change nothing, so a second unregistration succeeds.
+    removed(UnRegisterTypeLibRecord(ModuleTypeLibrary()));
+    if (outOfMemory)
+        return E_OUTOFMEMORY;
+    // What a class or its categories could not remove otherwise stays behind; a registry file
+    // that does not take the removal is a failed unregistration, as it is a failed
+    // registration. Keys that are gone already change nothing, so a second unregistration
+    // succeeds.
     const LONG written = transaction.Commit();
     return written == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(written);
 }

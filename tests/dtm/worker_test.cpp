@@ -2,10 +2,12 @@
 
 #include <atomic>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "dtm/dtm_thread.h"
 #include "dtm/worker_link.h"
+#include "dtm/worker_events.h"
 #include "dtm/worker_request_record.h"
 #include "dtm/worker_timer_table.h"
 #include "dtm/worker_fake_dtm.h"
@@ -23,18 +25,28 @@ using test::PumpUntil;
 
 std::atomic<int> g_liveWorkers{0};
 
-// The worker with a tick counter in place of the cyclic reads.
+// The worker with a tick counter in place of the cyclic reads; its jobs run out of memory
+// while throwInJobs is set.
 class TestWorker : public DtmThread {
 public:
     TestWorker() { ++g_liveWorkers; }
     ~TestWorker() override { --g_liveWorkers; }
     std::atomic<int> ticks{0};
+    std::atomic<bool> throwInJobs{false};
 
 protected:
     HRESULT RunCyclicReads(DWORD) override
     {
         ++ticks;
+        if (throwInJobs)
+            throw std::bad_alloc();
         return S_OK;
+    }
+    HRESULT OnlineParamUploadEvent() override
+    {
+        if (throwInJobs)
+            throw std::bad_alloc();
+        return DtmThread::OnlineParamUploadEvent();
     }
 };
 
@@ -52,6 +64,7 @@ HRESULT MakeTestWorker(IWorkerThread** worker)
 }
 
 HRESULT FailToMakeWorker(IWorkerThread**) { return E_OUTOFMEMORY; }
+HRESULT ThrowInsteadOfWorker(IWorkerThread**) { throw std::bad_alloc(); }
 
 ScopedVariant Request(const OLECHAR* invokeId)
 {
@@ -337,12 +350,23 @@ TEST_F(Worker, AWorkerThatDoesNotStopInTimeIsLeftRunning)
     ASSERT_TRUE(PumpUntil([&] { return !PostThreadMessage(workerThread, WM_NULL, 0, 0); }));
 }
 
+TEST_F(Worker, AJobThatThrowsEndsThereAndTheWorkerGoesOn)
+{
+    g_workers[0]->throwInJobs = true;
+    ASSERT_EQ(Send(kEventOnlineParamUpload, ScopedVariant()), S_OK);  // a queued event's job
+    ASSERT_EQ(link_.Worker()->SetTimer(ScopedVariant(static_cast<LONG>(10))), S_OK);
+    ASSERT_TRUE(PumpUntil([&] { return g_workers[0]->ticks >= 2; }));  // a tick after a tick that threw
+    Drain();
+    EXPECT_TRUE(link_.HasWorker());
+}
+
 TEST(WorkerStart, AWorkerWithoutItsObjectLeavesNoWorker)
 {
     ASSERT_EQ(CoInitialize(nullptr), S_OK);
-    {
+    // The factory fails, or runs out of memory on the worker thread.
+    for (WorkerFactory factory : {&FailToMakeWorker, &ThrowInsteadOfWorker}) {
         WorkerLink link;
-        link.factory = &FailToMakeWorker;
+        link.factory = factory;
         EXPECT_EQ(link.Start(nullptr), S_FALSE);
         EXPECT_FALSE(link.HasThread());
         EXPECT_FALSE(link.HasWorker());
