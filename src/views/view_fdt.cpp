@@ -51,7 +51,9 @@ HRESULT ViewBase::Init(BSTR invokeId, BSTR functionCall, IDtm* dtm, VARIANT_BOOL
             return S_FALSE;  // a view is started once
         const ComPtr<IUnknown> keep = KeepAlive();
         bool attachRan = false;
-        const HRESULT started = Start(invokeId, functionCall, dtm, &attachRan);
+        // A start that throws has failed as any other: what it did with the DTM is undone.
+        const HRESULT started =
+            ComBoundary([&]() -> HRESULT { return Start(invokeId, functionCall, dtm, &attachRan); });
         if (released_)
             return S_FALSE;  // let go meanwhile: its release has undone what the start did
         if (started != S_OK) {
@@ -166,7 +168,8 @@ HRESULT ViewBase::PrepareToRelease(VARIANT_BOOL* result)
             *result = VARIANT_TRUE;
             return S_OK;
         }
-        const HRESULT hr = ReleaseFromDtm();
+        // A release that throws has failed as any other: every later one answers as it did.
+        const HRESULT hr = ComBoundary([&]() -> HRESULT { return ReleaseFromDtm(); });
         releaseAnswer_ = hr;
         if (hr != S_OK)
             return hr;
