@@ -116,6 +116,28 @@ TEST_F(ViewThrownFailure, AReleaseThatThrowsAnswersAsAFailedOneEveryTime)
         EXPECT_EQ(VARIANT_FALSE, released);
     }
 }
+
+// A page's Apply throws under OK and under Apply: the apply has failed at that page, which
+// stays dirty; OK leaves the view open with no close in progress, Apply goes back on.
+TEST_F(ViewThrownFailure, AnApplyThatThrowsHasFailedAtItsPage)
+{
+    ASSERT_EQ(S_OK, Open(FunctionCall(150), nullptr, CLSID_TestHostView));
+    Steering().duringApply = [](int) { throw std::bad_alloc(); };
+    MakeDirty(1);
+    Click(kHostOk);
+    PumpPosted();
+    EXPECT_EQ(0, closedByFrame);
+    EXPECT_FALSE(Host().CloseInProgress());
+    EXPECT_EQ(S_OK, Host().Page(1)->IsPageDirty());
+
+    MakeDirty(2);
+    ASSERT_TRUE(IsWindowEnabled(Item(kHostApply)));
+    Click(kHostApply);
+    EXPECT_TRUE(IsWindowEnabled(Item(kHostApply)));
+    EXPECT_EQ(S_OK, Host().Page(1)->IsPageDirty());
+    Steering().duringApply = nullptr;
+}
+
 // The frame lets the view go while a page applies, and the unregistration it waits for throws
 // as the apply ends: the process goes on, and the release stays answered as it was.
 TEST_F(ViewThrownFailure, AReleaseHeldForAnApplyMayThrowAsTheApplyEnds)
@@ -132,6 +154,44 @@ TEST_F(ViewThrownFailure, AReleaseHeldForAnApplyMayThrowAsTheApplyEnds)
     dtm->throws = Throwing::Nothing;
     EXPECT_EQ(S_OK, closeAnswer);
     EXPECT_EQ((std::vector<int>{0}), Steering().applied);
+}
+
+// The frame closes a view while something on the way throws (the IconView's store of a page
+// or its function switch, the Parametrization's question or its end of the upload): the pages
+// are closed, the view and the pages unregistered, everything freed with the view.
+TEST_F(ViewThrownFailure, TheFramesCloseLetsEverythingGoWhateverThrows)
+{
+    struct Case {
+        const char* what;
+        CLSID view;
+        LONG function;
+        bool pageStoreThrows;
+        Throwing throws;
+    };
+    const Case cases[] = {
+        {"a page's store", CLSID_IconView, 150, true, Throwing::Nothing},
+        {"the function switch", CLSID_IconView, 150, false, Throwing::FunctionSwitch},
+        {"the question", CLSID_Parametrization, 149, false, Throwing::Question},
+        {"the end of the upload", CLSID_Parametrization, 149, false, Throwing::UploadEnd},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VARIANT_BOOL started = VARIANT_FALSE;
+        ASSERT_EQ(S_OK, OpenWithThrowing(c.view, FunctionCall(c.function), &started));
+        ASSERT_EQ(VARIANT_TRUE, started);
+        MakeDirty(0);
+        dtm->throws = c.throws;
+        if (c.pageStoreThrows)
+            Steering().duringApply = [](int) { throw std::bad_alloc(); };
+        CloseFromFrame();
+        Steering().duringApply = nullptr;
+        dtm->throws = Throwing::Nothing;
+        EXPECT_EQ(S_OK, closeAnswer);
+        EXPECT_TRUE(dtm->registered.empty());
+        EXPECT_EQ(0u, lastReleaseCount);
+        EXPECT_EQ(0, Steering().alive);
+        EXPECT_EQ(0, DeviceSteering().alive);
+    }
 }
 
 }  // namespace
