@@ -5,6 +5,7 @@
 #include "interfaces/IServiceCommand.h"
 #include "interfaces/IUserInterfaceRegistry.h"
 #include "interfaces/IUserInterfaceServices.h"
+#include "pageframework/task_memory.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_safearray.h"
 #include "platform/com/class_creation.h"
@@ -264,6 +265,7 @@ HRESULT ViewBase::AppendPageParameterIds(std::vector<ULONG>& ids)
     const HRESULT hr = GetPages(&pages);
     if (FAILED(hr))
         return hr;
+    const TaskMemory<GUID> classes(pages.pElems);
     for (ULONG index = 0; index < pages.cElems; ++index) {
         // A new instance of the class answers, not the page the view shows.
         ComPtr<IPageCommands> page;
@@ -276,7 +278,6 @@ HRESULT ViewBase::AppendPageParameterIds(std::vector<ULONG>& ids)
         if (SUCCEEDED(page->ExecuteCommand(command.Get(), answer.Receive())))
             AppendIds(answer.Get(), ids);
     }
-    CoTaskMemFree(pages.pElems);
     return S_OK;
 }
 

@@ -11,6 +11,14 @@ namespace {
 
 namespace fa = failing_allocation;
 
+const std::u16string kTranslation =
+    u"<?xml version=\"1.0\"?><localization>"
+    u"<general><languages><language lcid=\"1033\" code=\"en\"/><language lcid=\"1031\" code=\"de\"/></languages></general>"
+    u"<ActiveXList><ActiveX classname=\"Page_test_dialog Ctrl\">"
+    u"<Title><locale code=\"de\">Test\\Dialogseite</locale></Title>"
+    u"<HelpFile><locale code=\"de\">hilfe.chm</locale></HelpFile>"
+    u"</ActiveX></ActiveXList></localization>";
+
 class PageOutOfMemory : public PageTest {
 protected:
     void TearDown() override
@@ -20,6 +28,34 @@ protected:
     }
     void Type(int control, const char* text) { SetWindowTextA(Item(control), text); }
 };
+
+// The page's information, translated, with the nth allocation failing: a failure leaves no
+// text with the caller and frees those the page had made (LeakSanitizer sees what stays).
+TEST_F(PageOutOfMemory, PageInformationLeavesNoTextBehind)
+{
+    ASSERT_TRUE(fake->LoadTranslation(kTranslation, 1031));
+    ASSERT_EQ(S_OK, Open(CLSID_TestDialogPage));
+    for (std::size_t n = 1;; ++n) {
+        PROPPAGEINFO info{};
+        fa::FailNth(n);
+        const HRESULT hr = driver->Page()->GetPageInfo(&info);
+        fa::StopFailing();
+        if (hr == S_OK) {
+            if (!fa::Failed()) {
+                EXPECT_EQ(std::u16string_view(u"Test\\Dialogseite"), std::u16string_view(info.pszTitle));
+            }
+            CoTaskMemFree(info.pszTitle);
+            CoTaskMemFree(info.pszDocString);
+            CoTaskMemFree(info.pszHelpFile);
+        } else {
+            EXPECT_EQ(E_OUTOFMEMORY, hr);
+            EXPECT_EQ(nullptr, info.pszTitle);
+            EXPECT_EQ(nullptr, info.pszHelpFile);
+        }
+        if (!fa::Failed())
+            break;
+    }
+}
 
 // An Apply whose write meets an edit the user makes meanwhile, with the nth allocation after
 // the edit failing: the process goes on (the edit is judged again as the write ends, and a
