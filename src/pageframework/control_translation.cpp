@@ -10,6 +10,7 @@
 #include "platform/com/com_boundary.h"
 #include "platform/ui/ax_host.h"
 #include "pageframework/control_kinds.h"
+#include "pageframework/task_memory.h"
 #include "platform/automation/code_page.h"
 #include "platform/registry/ole_reg.h"
 #include "platform/ui/controls.h"
@@ -78,10 +79,10 @@ std::u16string ClassTranslationPath(REFCLSID clsid, HRESULT* result)
 {
     LPOLESTR name = nullptr;
     *result = OleRegGetUserType(clsid, USERCLASSTYPE_FULL, &name);
+    const TaskMemory<OLECHAR> held(name);
     if (FAILED(*result))
         return {};
     const std::u16string className(name == nullptr ? u"" : name);
-    CoTaskMemFree(name);
     if (className.empty())
         *result = S_FALSE;
     return u"localization/ActiveXList/ActiveX[@classname=" + XPathStringLiteral(className) + u"]";

@@ -4,6 +4,7 @@
 #include "interfaces/IServiceCommand.h"
 #include "interfaces/ITranslationSource.h"
 #include "platform/automation/code_page.h"
+#include "pageframework/task_memory.h"
 #include "platform/com/com_boundary.h"
 #include "platform/ui/ax_host.h"
 #include "platform/ui/keyboard.h"
@@ -32,10 +33,16 @@ ParameterPage::~ParameterPage() = default;
 HRESULT ParameterPage::GetPageInfo(PROPPAGEINFO* info)
 {
     return ComBoundary([&]() -> HRESULT {
+        if (info == nullptr)
+            return E_POINTER;
+        // The texts are the caller's once the information is whole.
+        *info = PROPPAGEINFO{};
+        PageInfoTexts texts(info);
         const HRESULT hr = PropertyPageBase::GetPageInfo(info);
         if (FAILED(hr))
             return hr;
         TranslatePageInfo(info);  // the English texts stay where there is no translation
+        texts.HandOver();
         return S_OK;
     }, info);
 }

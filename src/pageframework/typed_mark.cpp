@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/com/com_boundary.h"
+
 namespace k7140 {
 
 void PageFramework::NoteUserEdit(LONG row)
@@ -46,8 +48,10 @@ PageFramework::WriteScope::WriteScope(PageFramework& framework) : framework_(fra
 
 PageFramework::WriteScope::~WriteScope()
 {
+    // A judgement that throws leaves the edits with the verdicts they were typed with: the
+    // scope's end cannot throw.
     if (--framework_.writing_ == 0)
-        framework_.JudgeEditsSince(since_);
+        CallbackBoundary([&] { framework_.JudgeEditsSince(since_); });
 }
 
 HRESULT PageFramework::TakeWrittenValue(LONG parameterId, unsigned since)

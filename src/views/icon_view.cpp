@@ -140,14 +140,18 @@ HRESULT IconView::DetachDtm(VARIANT_BOOL* detached)
         if (detached == nullptr)
             return E_INVALIDARG;
         const ComPtr<IUnknown> keep = KeepAlive();
-        // "Offline Parameterize" stays off while another of its views is open.
-        if (ReleaseDtmFunction())
-            EnableDtmFunction(kOfflineParameterizeFunction, TRUE);
-        statusBar_.Destroy();
-        // What the user entered is kept: the view cannot stay open, so a page stores every row
-        // but those the validator refuses.
-        LONG failed = -1;
-        StoreEditedPages(&failed, PageRun::LettingGo);
+        // The view's own end goes as far as it can: a step that throws does not keep the pages
+        // and the DTM from being let go.
+        CallbackBoundary([&] {
+            // "Offline Parameterize" stays off while another of its views is open.
+            if (ReleaseDtmFunction())
+                EnableDtmFunction(kOfflineParameterizeFunction, TRUE);
+            statusBar_.Destroy();
+            // What the user entered is kept: the view cannot stay open, so a page stores every
+            // row but those the validator refuses.
+            LONG failed = -1;
+            StoreEditedPages(&failed, PageRun::LettingGo);
+        });
         return PageHost::DetachDtm(detached);
     }, detached);
 }

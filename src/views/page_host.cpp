@@ -3,6 +3,7 @@
 #include "views/page_host.h"
 
 #include "interfaces/IHostedPage.h"
+#include "pageframework/task_memory.h"
 #include "platform/automation/code_page.h"
 #include "platform/com/class_creation.h"
 #include "platform/com/com_boundary.h"
@@ -124,10 +125,9 @@ HRESULT PageHost::CreatePages()
     HRESULT hr = GetPages(&list);
     if (FAILED(hr))
         return hr;
-    if (list.cElems == 0) {
-        CoTaskMemFree(list.pElems);
+    const TaskMemory<GUID> classes(list.pElems);
+    if (list.cElems == 0)
         return S_FALSE;
-    }
     pages_.assign(list.cElems, HostedPage{});
     for (HostedPage& hosted : pages_)
         hosted.info = EmptyInfo();
@@ -138,7 +138,6 @@ HRESULT PageHost::CreatePages()
         if (!MakePage(list.pElems[index], pages_[index]))
             hr = S_FALSE;  // the page keeps what it got; the others are made as usual
     }
-    CoTaskMemFree(list.pElems);
     return hr;
 }
 

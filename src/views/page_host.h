@@ -157,7 +157,7 @@ protected:
     enum class PageRun { StopAtFailure, PastFailures, LettingGo };
     // Every page applied that answers S_OK to IsPageDirty, in list order. The choices that
     // wait in the pages are noted first, so that one that a write made read-only is shown
-    // refused.
+    // refused. A run that throws has failed at the first page still dirty.
     PagesApplied ApplyDirtyPages(PageRun run);
     // The first page that holds changes not applied (IsPageDirty), -1 for none.
     LONG FirstDirtyPage() const;
@@ -215,6 +215,8 @@ private:
     };
 
     bool MakePage(REFCLSID clsid, HostedPage& hosted);
+    // ApplyDirtyPages' run.
+    PagesApplied ApplyEachDirtyPage(PageRun run);
     void RebuildSetIndexes();
     void InsertTab(int at, LPOLESTR title);
     // The page's title as it gives it now (translated once it has the DTM) into the stored

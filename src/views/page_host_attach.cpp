@@ -122,7 +122,8 @@ void PageHost::DetachPages()
     if (closeInProgress_ && closeStoredPages_ && FirstDirtyPage() >= 0)
         closeInProgress_ = false;
     if (!closeInProgress_) {
-        OnClose();
+        // A close whose question or store throws has failed as any other: the detach goes on.
+        CallbackBoundary([&] { OnClose(); });
         // The frame's close goes ahead whatever became of Close: after a Cancel to its
         // question too, or with the Close button hidden.
         closeInProgress_ = true;

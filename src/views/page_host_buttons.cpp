@@ -7,6 +7,7 @@
 
 #include "pageframework/information_page.h"
 #include "pageframework/parameter_page.h"
+#include "platform/com/com_boundary.h"
 #include "platform/ui/commctrl.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/keyboard.h"
@@ -59,6 +60,20 @@ bool PageHost::ProcessViewMessage(HWND, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 PageHost::PagesApplied PageHost::ApplyDirtyPages(PageRun run)
+{
+    // A run that throws has failed at the first page still dirty (none when every page was
+    // stored before it threw).
+    PagesApplied applied;
+    const bool ran = CallbackBoundary(false, [&]() -> bool {
+        applied = ApplyEachDirtyPage(run);
+        return true;
+    });
+    if (!ran)
+        applied.failed = FirstDirtyPage();
+    return applied;
+}
+
+PageHost::PagesApplied PageHost::ApplyEachDirtyPage(PageRun run)
 {
     PagesApplied applied;
     std::vector<LONG> failed;

@@ -167,22 +167,26 @@ HRESULT Parametrization::DetachDtm(VARIANT_BOOL* detached)
         if (detached == nullptr)
             return E_INVALIDARG;
         const ComPtr<IUnknown> keep = KeepAlive();
-        // The upload, the function and 1104 serve every open view of "Online Parameterize": the
-        // last one to go ends them. Each call to the DTM may dispatch, and a view that starts
-        // meanwhile keeps what it needs.
-        const bool last = ReleaseDtmFunction();
-        if (last) {
-            if (ComPtr<IQuortex_6620_Revision_2> dtm = DtmObjectInterface<IQuortex_6620_Revision_2>())
-                dtm->StopOnlineParamUpload();
-            // Entering state 12 enables the function; offline it stays off.
-            if (DtmStateValue() == kDtmStateOnline)
-                EnableDtmFunction(kOnlineParameterizeFunction, TRUE);
-        }
-        statusBar_.Destroy();
-        if (last && !DtmFunctionHeldByOthers(kOnlineParameterizeFunction)) {
-            ScopedVariant closed(false);
-            SetDtmValue(kOnlineParamIsOpen, closed.Get());
-        }
+        // The view's own end goes as far as it can: a step that throws does not keep the pages
+        // and the DTM from being let go.
+        CallbackBoundary([&] {
+            // The upload, the function and 1104 serve every open view of "Online Parameterize":
+            // the last one to go ends them. Each call to the DTM may dispatch, and a view that
+            // starts meanwhile keeps what it needs.
+            const bool last = ReleaseDtmFunction();
+            if (last) {
+                if (ComPtr<IQuortex_6620_Revision_2> dtm = DtmObjectInterface<IQuortex_6620_Revision_2>())
+                    dtm->StopOnlineParamUpload();
+                // Entering state 12 enables the function; offline it stays off.
+                if (DtmStateValue() == kDtmStateOnline)
+                    EnableDtmFunction(kOnlineParameterizeFunction, TRUE);
+            }
+            statusBar_.Destroy();
+            if (last && !DtmFunctionHeldByOthers(kOnlineParameterizeFunction)) {
+                ScopedVariant closed(false);
+                SetDtmValue(kOnlineParamIsOpen, closed.Get());
+            }
+        });
         return PageHost::DetachDtm(detached);
     }, detached);
 }

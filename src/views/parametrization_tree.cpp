@@ -2,6 +2,7 @@
 // a selected item shows.
 #include "views/parametrization.h"
 #include "views/tree_paths.h"
+#include "pageframework/task_memory.h"
 #include "platform/ui/window.h"
 
 namespace k7140 {
@@ -9,13 +10,6 @@ namespace {
 
 // Item texts are read into a buffer of this many characters.
 constexpr int kItemTextChars = 1000;
-
-void FreeInfo(PROPPAGEINFO& info)
-{
-    CoTaskMemFree(info.pszTitle);
-    CoTaskMemFree(info.pszDocString);
-    CoTaskMemFree(info.pszHelpFile);
-}
 
 }  // namespace
 
@@ -41,9 +35,9 @@ void Parametrization::BuildPageTree()
             continue;
         PROPPAGEINFO info{};
         info.cb = sizeof(info);
+        const PageInfoTexts texts(&info);
         if (SUCCEEDED(page->GetPageInfo(&info)) && IsPageApplicable(index))
             InsertPagePath(tree, TVI_ROOT, info.pszTitle == nullptr ? u"" : info.pszTitle, index);
-        FreeInfo(info);
     }
     remembered_ = FirstTopLevelItem();
     SelectTreeItem(remembered_);
@@ -82,12 +76,12 @@ void Parametrization::OnTreeSelectionChanged(const NMTREEVIEWW& change)
             return;
         PROPPAGEINFO info{};
         info.cb = sizeof(info);
+        const PageInfoTexts texts(&info);
         if (IPropertyPage* page = Page(CurrentPage()); page != nullptr && SUCCEEDED(page->GetPageInfo(&info)))
             currentSize_ = info.size;
         LayoutView();
         // A folder leaves the status text with the last page's title.
         statusBar_.ShowTitle(info.pszTitle);
-        FreeInfo(info);
     }
     SetTreeItemBold(tree, item, true);
     const Buttons& buttons = ViewButtons();

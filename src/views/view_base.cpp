@@ -250,7 +250,12 @@ bool ViewBase::DtmFunctionHeldByOthers(LONG functionId) const
 
 ViewBase::BusyScope::BusyScope(ViewBase& view) : view_(view), keep_(view.KeepAlive()) { ++view_.busy_; }
 
-ViewBase::BusyScope::~BusyScope() { view_.EndBusy(); }
+// What waited for the end (a release, a close) goes as far as it can: the scope's end cannot
+// throw.
+ViewBase::BusyScope::~BusyScope()
+{
+    CallbackBoundary([&] { view_.EndBusy(); });
+}
 
 void ViewBase::EndBusy()
 {
@@ -262,7 +267,8 @@ void ViewBase::EndBusy()
         // handler's reference goes.
         releasePending_ = false;
         closeRequestHeld_ = false;
-        ReleaseFromDtm();
+        // A release that throws has failed as any other: the close below still goes ahead.
+        ComBoundary([&]() -> HRESULT { return ReleaseFromDtm(); });
     } else if (closeRequestHeld_) {
         closeRequestHeld_ = false;
         PostCloseRequest();

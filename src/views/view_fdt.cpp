@@ -5,6 +5,7 @@
 #include "interfaces/IServiceCommand.h"
 #include "interfaces/IUserInterfaceRegistry.h"
 #include "interfaces/IUserInterfaceServices.h"
+#include "pageframework/task_memory.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_safearray.h"
 #include "platform/com/class_creation.h"
@@ -51,7 +52,9 @@ HRESULT ViewBase::Init(BSTR invokeId, BSTR functionCall, IDtm* dtm, VARIANT_BOOL
             return S_FALSE;  // a view is started once
         const ComPtr<IUnknown> keep = KeepAlive();
         bool attachRan = false;
-        const HRESULT started = Start(invokeId, functionCall, dtm, &attachRan);
+        // A start that throws has failed as any other: what it did with the DTM is undone.
+        const HRESULT started =
+            ComBoundary([&]() -> HRESULT { return Start(invokeId, functionCall, dtm, &attachRan); });
         if (released_)
             return S_FALSE;  // let go meanwhile: its release has undone what the start did
         if (started != S_OK) {
@@ -166,7 +169,8 @@ HRESULT ViewBase::PrepareToRelease(VARIANT_BOOL* result)
             *result = VARIANT_TRUE;
             return S_OK;
         }
-        const HRESULT hr = ReleaseFromDtm();
+        // A release that throws has failed as any other: every later one answers as it did.
+        const HRESULT hr = ComBoundary([&]() -> HRESULT { return ReleaseFromDtm(); });
         releaseAnswer_ = hr;
         if (hr != S_OK)
             return hr;
@@ -261,6 +265,7 @@ HRESULT ViewBase::AppendPageParameterIds(std::vector<ULONG>& ids)
     const HRESULT hr = GetPages(&pages);
     if (FAILED(hr))
         return hr;
+    const TaskMemory<GUID> classes(pages.pElems);
     for (ULONG index = 0; index < pages.cElems; ++index) {
         // A new instance of the class answers, not the page the view shows.
         ComPtr<IPageCommands> page;
@@ -273,7 +278,6 @@ HRESULT ViewBase::AppendPageParameterIds(std::vector<ULONG>& ids)
         if (SUCCEEDED(page->ExecuteCommand(command.Get(), answer.Receive())))
             AppendIds(answer.Get(), ids);
     }
-    CoTaskMemFree(pages.pElems);
     return S_OK;
 }
 
