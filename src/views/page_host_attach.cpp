@@ -254,7 +254,7 @@ HRESULT PageHost::GetButtonWindow(LONG index, HWND* window)
         const int ids[] = {buttons.ok, buttons.close, buttons.apply, buttons.help};
         *window = ButtonWindow(ids[index]);
         return S_OK;
-    });
+    }, window);
 }
 
 HRESULT PageHost::EnableButton(LONG index, BOOL enable)

@@ -11,6 +11,7 @@
 #include "platform/com/com_aggregation.h"
 #include "platform/com/com_boundary.h"
 #include "platform/com/com_object.h"
+#include "platform/ui/window_types.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ enum class Ending { Answers, ThrowsBadAlloc, ThrowsOther };
 
 // A method with one out-parameter of each kind the DTM's interfaces hand out.
 HRESULT Method(Ending ending, BSTR* text, VARIANT* value, IUnknown** object, SAFEARRAY** array, LONG* count,
-               VARIANT_BOOL* done)
+               VARIANT_BOOL* done, HWND* window)
 {
     return ComBoundary(
         [&]() -> HRESULT {
@@ -62,13 +63,14 @@ HRESULT Method(Ending ending, BSTR* text, VARIANT* value, IUnknown** object, SAF
             *array = SafeArrayCreateVector(VT_UI1, 0, 4);
             *count = 7;
             *done = VARIANT_TRUE;
+            *window = reinterpret_cast<HWND>(0x50);
             if (ending == Ending::ThrowsBadAlloc)
                 throw std::bad_alloc();
             if (ending == Ending::ThrowsOther)
                 throw std::runtime_error("other");
             return S_OK;
         },
-        text, value, object, array, count, done);
+        text, value, object, array, count, done, window);
 }
 
 TEST(ComBoundary, AnExceptionAnswersAFailureAndEmptiesTheOutParameters)
@@ -88,7 +90,8 @@ TEST(ComBoundary, AnExceptionAnswersAFailureAndEmptiesTheOutParameters)
         SAFEARRAY* array = reinterpret_cast<SAFEARRAY*>(0x40);
         LONG count = -1;
         VARIANT_BOOL done = VARIANT_TRUE;
-        EXPECT_EQ(c.answer, Method(c.ending, &text, &value, &object, &array, &count, &done));
+        HWND window = reinterpret_cast<HWND>(0x60);
+        EXPECT_EQ(c.answer, Method(c.ending, &text, &value, &object, &array, &count, &done, &window));
         if (c.ending == Ending::Answers) {
             EXPECT_EQ(std::u16string_view(u"made"), std::u16string_view(text));
             EXPECT_EQ(7, count);
@@ -103,6 +106,7 @@ TEST(ComBoundary, AnExceptionAnswersAFailureAndEmptiesTheOutParameters)
             EXPECT_EQ(nullptr, array);
             EXPECT_EQ(0, count);
             EXPECT_EQ(VARIANT_FALSE, done);
+            EXPECT_EQ(nullptr, window);
         }
         EXPECT_EQ(locks, ModuleLockCount().load());
     }

@@ -75,10 +75,20 @@ public:
     }
 
 private:
+    // A handle (HWND, HMENU ...) points at a type that is never defined: it is a number to empty.
+    template <class U, class = void>
+    struct IsComplete : std::false_type {};
+    template <class U>
+    struct IsComplete<U, std::void_t<decltype(sizeof(U))>> : std::true_type {};
     template <class U>
     static constexpr bool IsInterface()
     {
-        return std::is_base_of_v<IUnknown, U> || std::is_void_v<U>;
+        if constexpr (std::is_void_v<U>)
+            return true;
+        else if constexpr (IsComplete<U>::value)
+            return std::is_base_of_v<IUnknown, U>;
+        else
+            return false;
     }
     template <class U>
     static void ReleaseUnknown(U* object)
