@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <new>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "out_of_memory/failing_allocation.h"
 #include "platform/com/apartment_internal.h"
 #include "platform/com/call_wait_hook.h"
+#include "platform/com/com_init.h"
 #include "platform/system/kernel.h"
 #include "platform/system/system.h"
 #include "support/apartment_thread.h"
@@ -214,6 +216,32 @@ TEST(ApartmentCallFailure, ACallItsTargetTookBeforeItsNoticeFailedIsWaitedFor)
         ASSERT_TRUE(k7140::test::PumpUntil(
             [&] { return PostThreadMessage(target.ThreadId(), WM_NULL, 0, 0) != FALSE; }));
         CloseHandle(release);
+    }
+}
+
+// A thread that could not enter its apartment stays outside, and enters it later.
+TEST(ApartmentCallFailure, AThreadThatCannotEnterItsApartmentStaysOutside)
+{
+    bool reached = true;
+    for (std::size_t n = 1; reached; ++n) {
+        std::thread thread([&] {
+            fa::FailNth(n);
+            const HRESULT entered = CoInitialize(nullptr);
+            fa::StopFailing();
+            reached = fa::Failed();
+            APTTYPE type{};
+            APTTYPEQUALIFIER qualifier{};
+            if (entered == S_OK) {
+                EXPECT_EQ(CoGetApartmentType(&type, &qualifier), S_OK);
+                CoUninitialize();
+                return;
+            }
+            EXPECT_EQ(entered, E_OUTOFMEMORY) << "failing at " << n;
+            EXPECT_EQ(CoGetApartmentType(&type, &qualifier), CO_E_NOTINITIALIZED);
+            EXPECT_EQ(CoInitialize(nullptr), S_OK);
+            CoUninitialize();
+        });
+        thread.join();
     }
 }
 

@@ -258,15 +258,18 @@ std::shared_ptr<com_apartment::Apartment> com_apartment::Current() { return t_co
 
 HRESULT CoInitializeEx(void*, DWORD coInit)
 {
-    if ((coInit & COINIT_APARTMENTTHREADED) == 0)
-        return t_comState.joins > 0 ? RPC_E_CHANGED_MODE : E_NOTIMPL;
-    if (t_comState.joins > 0) {
-        ++t_comState.joins;
-        return S_FALSE;
-    }
-    t_comState.apartment = com_apartment::OpenApartment(GetCurrentThreadId());
-    t_comState.joins = 1;
-    return S_OK;
+    return ComBoundary([coInit]() -> HRESULT {
+        if ((coInit & COINIT_APARTMENTTHREADED) == 0)
+            return t_comState.joins > 0 ? RPC_E_CHANGED_MODE : E_NOTIMPL;
+        if (t_comState.joins > 0) {
+            ++t_comState.joins;
+            return S_FALSE;
+        }
+        // Where memory runs out the thread stays outside, as before the call.
+        t_comState.apartment = com_apartment::OpenApartment(GetCurrentThreadId());
+        t_comState.joins = 1;
+        return S_OK;
+    });
 }
 
 HRESULT CoInitialize(void* reserved) { return CoInitializeEx(reserved, COINIT_APARTMENTTHREADED); }
