@@ -1,7 +1,8 @@
 // The kernel's bookkeeping when memory runs out part way through a call: message queues,
-// waits on several objects, and the handle table. Each operation is swept over every
-// allocation it makes; after each failure the state is as before (or the thing the call made
-// is whole) and ordinary use goes on.
+// waits on several objects, and the handle table; and the functions that answer a count or a
+// handle, which answer their failure with last error ERROR_NOT_ENOUGH_MEMORY instead of
+// throwing. Each operation is swept over every allocation it makes; after each failure the
+// state is as before (or the thing the call made is whole) and ordinary use goes on.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include "platform/com/hresult.h"
 #include "platform/system/files.h"
 #include "platform/system/kernel.h"
+#include "platform/system/modules.h"
 #include "platform/system/system.h"
 #include "support/pump_until.h"
 
@@ -190,6 +192,113 @@ TEST(WaitFailure, AWaitOnSeveralObjectsIsEnteredInAllOfThemOrInNone)
     }
 }
 
+// Runs call with its nth allocation failing, letting out what it throws (which fails the
+// test); true when that allocation was reached.
+bool CallFailingAt(std::size_t n, const std::function<void()>& call)
+{
+    fa::FailNth(n);
+    struct Stop {
+        ~Stop() { fa::StopFailing(); }
+    } stop;
+    call();
+    return fa::Failed();
+}
+
+// --- Functions that answer a count or a handle ---------------------------------------------
+
+// One call: true where it answered its whole result (which it checks and lets go of), false
+// where it answered its failure.
+struct CountingCall {
+    const char* name;
+    std::function<bool()> call;
+};
+
+void NoTimerTick(HWND, UINT, UINT_PTR, DWORD) {}
+
+const std::u16string& OwnPath()
+{
+    static const std::u16string path = [] {
+        WCHAR buffer[4096];
+        const DWORD length = GetModuleFileName(nullptr, buffer, 4096);
+        return std::u16string(buffer, length);
+    }();
+    return path;
+}
+
+const CountingCall kCountingCalls[] = {
+    {"GetModuleFileName",
+     [] {
+         WCHAR buffer[4096];
+         const DWORD length = GetModuleFileName(nullptr, buffer, 4096);
+         if (length == 0)
+             return false;
+         const fa::NoFailures checking;
+         EXPECT_EQ(OwnPath(), std::u16string(buffer, length));
+         return true;
+     }},
+    {"MultiByteToWideChar",
+     [] {
+         WCHAR buffer[16];
+         const int length = MultiByteToWideChar(CP_UTF8, 0, "Gr\xC3\xBC\xC3\x9F" "e", -1, buffer, 16);
+         if (length == 0)
+             return false;
+         const fa::NoFailures checking;
+         EXPECT_EQ(std::u16string(u"Gr\u00FC\u00DFe", 6), std::u16string(buffer, static_cast<std::size_t>(length)));
+         return true;
+     }},
+    {"WideCharToMultiByte",
+     [] {
+         char buffer[16];
+         const int length = WideCharToMultiByte(CP_UTF8, 0, u"Gr\u00FC\u00DFe", -1, buffer, 16, nullptr, nullptr);
+         if (length == 0)
+             return false;
+         const fa::NoFailures checking;
+         EXPECT_EQ(std::string("Gr\xC3\xBC\xC3\x9F" "e", 8), std::string(buffer, static_cast<std::size_t>(length)));
+         return true;
+     }},
+    {"CreateEvent",
+     [] {
+         HANDLE event = CreateEvent(nullptr, TRUE, TRUE, nullptr);
+         if (event == nullptr)
+             return false;
+         const fa::NoFailures checking;
+         EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(event, 0));
+         CloseHandle(event);
+         return true;
+     }},
+    {"SetTimer",
+     [] {
+         const UINT_PTR id = SetTimer(nullptr, 0, 60000, NoTimerTick);
+         if (id == 0)
+             return false;
+         const fa::NoFailures checking;
+         EXPECT_EQ(TRUE, KillTimer(nullptr, id));
+         return true;
+     }},
+};
+
+TEST(CountingCallFailure, AnswersItsFailureWithNotEnoughMemoryOrTheWholeResult)
+{
+    ASSERT_FALSE(OwnPath().empty());
+    Peek();  // this thread's queue, for the timers
+    for (const CountingCall& row : kCountingCalls) {
+        std::size_t failures = 0;
+        bool reached = true;
+        for (std::size_t n = 1; reached; ++n) {
+            SetLastError(0);
+            bool whole = false;
+            reached = CallFailingAt(n, [&] { whole = row.call(); });
+            if (!whole) {
+                EXPECT_TRUE(reached) << row.name << " failed with memory enough";
+                EXPECT_EQ(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY), GetLastError())
+                    << row.name << " failing at " << n;
+            }
+            failures += reached ? 1 : 0;
+        }
+        EXPECT_GT(failures, 0u) << row.name << " allocates";
+    }
+}
+
 // --- What makes a handle gives it to its caller or leaves none in the table ---------------
 
 // Whether any handle was handed out between two handles made one after the other around it
@@ -204,16 +313,19 @@ bool LiveHandleBetween(HANDLE before, HANDLE after)
 
 DWORD EndsWithFive(LPVOID) { return 5; }
 
-TEST(HandleTableFailure, ACreateThreadThatThrowsLeavesNoHandleBehind)
+TEST(HandleTableFailure, ACreateThreadThatRunsOutOfMemoryAnswersNullAndLeavesNoHandleBehind)
 {
     bool reached = true;
     for (std::size_t n = 1; reached; ++n) {
         const ScopedHandle before(CreateEvent(nullptr, TRUE, FALSE, nullptr));
         HANDLE thread = nullptr;
-        reached = RunFailingAt(n, [&] { thread = CreateThread(nullptr, 0, EndsWithFive, nullptr, 0, nullptr); });
+        SetLastError(0);
+        reached = CallFailingAt(n, [&] { thread = CreateThread(nullptr, 0, EndsWithFive, nullptr, 0, nullptr); });
+        const DWORD error = GetLastError();
         const ScopedHandle after(CreateEvent(nullptr, TRUE, FALSE, nullptr));
         if (reached) {
             EXPECT_EQ(thread, nullptr);
+            EXPECT_EQ(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY), error) << "failing at " << n;
             EXPECT_FALSE(LiveHandleBetween(before.Get(), after.Get())) << "failing at " << n;
         }
         if (thread != nullptr) {
@@ -237,7 +349,7 @@ std::size_t OpenDescriptors()
     return count;
 }
 
-TEST(HandleTableFailure, ACreateFileThatThrowsLeavesNoDescriptorOpen)
+TEST(HandleTableFailure, ACreateFileThatRunsOutOfMemoryAnswersInvalidAndLeavesNoDescriptorOpen)
 {
     const auto path = std::filesystem::path(::testing::TempDir()) /
                       ("k7140-out-of-memory-file-" + std::to_string(::getpid()) + ".txt");
@@ -247,10 +359,15 @@ TEST(HandleTableFailure, ACreateFileThatThrowsLeavesNoDescriptorOpen)
     for (std::size_t n = 1; reached; ++n) {
         const std::size_t open = OpenDescriptors();
         HANDLE file = INVALID_HANDLE_VALUE;
-        reached = RunFailingAt(n, [&] {
+        SetLastError(0);
+        reached = CallFailingAt(n, [&] {
             file = CreateFile(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
         });
+        if (reached) {
+            EXPECT_EQ(INVALID_HANDLE_VALUE, file) << "failing at " << n;
+            EXPECT_EQ(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY), GetLastError()) << "failing at " << n;
+        }
         if (file != INVALID_HANDLE_VALUE) {
             char bytes[8] = {};
             DWORD read = 0;

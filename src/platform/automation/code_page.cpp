@@ -1,6 +1,7 @@
 #include "platform/automation/code_page.h"
 
 #include "platform/system/handles.h"
+#include "platform/system/function_boundary.h"
 
 #include <array>
 #include <optional>
@@ -146,72 +147,76 @@ std::size_t InputLength(const Char* text, int count)
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int multiByteCount, LPWSTR wide,
                         int wideCount)
 {
-    if (multiByte == nullptr || multiByteCount == 0 || wideCount < 0)
-        return Fail(ERROR_INVALID_PARAMETER);
-    const std::size_t size = InputLength(multiByte, multiByteCount);
-    const auto* bytes = reinterpret_cast<const unsigned char*>(multiByte);
-    std::u16string converted;
-    converted.reserve(size);
-    if (IsAnsi(codePage)) {
-        for (std::size_t i = 0; i < size; ++i)
-            converted.push_back(Cp1252ToUnit(bytes[i]));
-    } else if (codePage == CP_UTF8) {
-        for (std::size_t i = 0; i < size;) {
-            const auto code = DecodeUtf8(bytes, size, i);
-            if (!code && (flags & MB_ERR_INVALID_CHARS) != 0)
-                return Fail(ERROR_NO_UNICODE_TRANSLATION);
-            AppendUtf16(converted, code.value_or(kReplacement));
+    return LastErrorBoundary(0, [&]() -> int {
+        if (multiByte == nullptr || multiByteCount == 0 || wideCount < 0)
+            return Fail(ERROR_INVALID_PARAMETER);
+        const std::size_t size = InputLength(multiByte, multiByteCount);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(multiByte);
+        std::u16string converted;
+        converted.reserve(size);
+        if (IsAnsi(codePage)) {
+            for (std::size_t i = 0; i < size; ++i)
+                converted.push_back(Cp1252ToUnit(bytes[i]));
+        } else if (codePage == CP_UTF8) {
+            for (std::size_t i = 0; i < size;) {
+                const auto code = DecodeUtf8(bytes, size, i);
+                if (!code && (flags & MB_ERR_INVALID_CHARS) != 0)
+                    return Fail(ERROR_NO_UNICODE_TRANSLATION);
+                AppendUtf16(converted, code.value_or(kReplacement));
+            }
+        } else {
+            return Fail(ERROR_INVALID_PARAMETER);  // a code page the system does not have
         }
-    } else {
-        return Fail(ERROR_INVALID_PARAMETER);  // a code page the system does not have
-    }
-    return Deliver(converted, wide, wideCount);
+        return Deliver(converted, wide, wideCount);
+    });
 }
 
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount, LPSTR multiByte,
                         int multiByteCount, LPCSTR defaultChar, BOOL* usedDefaultChar)
 {
-    if (wide == nullptr || wideCount == 0 || multiByteCount < 0)
-        return Fail(ERROR_INVALID_PARAMETER);
-    const std::size_t size = InputLength(wide, wideCount);
-    std::string converted;
-    converted.reserve(size);
-    if (IsAnsi(codePage)) {
-        const char fallback = defaultChar != nullptr ? *defaultChar : '?';
-        bool used = false;
-        for (std::size_t i = 0; i < size; ++i) {
-            if (const auto byte = UnitToCp1252(wide[i])) {
-                converted.push_back(static_cast<char>(*byte));
-            } else {
-                converted.push_back(fallback);
-                used = true;
-                // A surrogate pair is one character: one default character for both halves.
-                if (wide[i] >= 0xD800 && wide[i] <= 0xDBFF && i + 1 < size && wide[i + 1] >= 0xDC00 &&
-                    wide[i + 1] <= 0xDFFF)
-                    ++i;
-            }
-        }
-        if (usedDefaultChar != nullptr)
-            *usedDefaultChar = used ? TRUE : FALSE;
-    } else if (codePage == CP_UTF8) {
-        if (defaultChar != nullptr || usedDefaultChar != nullptr)
+    return LastErrorBoundary(0, [&]() -> int {
+        if (wide == nullptr || wideCount == 0 || multiByteCount < 0)
             return Fail(ERROR_INVALID_PARAMETER);
-        for (std::size_t i = 0; i < size; ++i) {
-            char32_t code = wide[i];
-            if (code >= 0xD800 && code <= 0xDBFF && i + 1 < size && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF) {
-                code = 0x10000 + ((code - 0xD800) << 10) + (wide[i + 1] - 0xDC00);
-                ++i;
-            } else if (code >= 0xD800 && code <= 0xDFFF) {
-                if ((flags & WC_ERR_INVALID_CHARS) != 0)
-                    return Fail(ERROR_NO_UNICODE_TRANSLATION);
-                code = kReplacement;
+        const std::size_t size = InputLength(wide, wideCount);
+        std::string converted;
+        converted.reserve(size);
+        if (IsAnsi(codePage)) {
+            const char fallback = defaultChar != nullptr ? *defaultChar : '?';
+            bool used = false;
+            for (std::size_t i = 0; i < size; ++i) {
+                if (const auto byte = UnitToCp1252(wide[i])) {
+                    converted.push_back(static_cast<char>(*byte));
+                } else {
+                    converted.push_back(fallback);
+                    used = true;
+                    // A surrogate pair is one character: one default character for both halves.
+                    if (wide[i] >= 0xD800 && wide[i] <= 0xDBFF && i + 1 < size && wide[i + 1] >= 0xDC00 &&
+                        wide[i + 1] <= 0xDFFF)
+                        ++i;
+                }
             }
-            AppendUtf8(converted, code);
+            if (usedDefaultChar != nullptr)
+                *usedDefaultChar = used ? TRUE : FALSE;
+        } else if (codePage == CP_UTF8) {
+            if (defaultChar != nullptr || usedDefaultChar != nullptr)
+                return Fail(ERROR_INVALID_PARAMETER);
+            for (std::size_t i = 0; i < size; ++i) {
+                char32_t code = wide[i];
+                if (code >= 0xD800 && code <= 0xDBFF && i + 1 < size && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF) {
+                    code = 0x10000 + ((code - 0xD800) << 10) + (wide[i + 1] - 0xDC00);
+                    ++i;
+                } else if (code >= 0xD800 && code <= 0xDFFF) {
+                    if ((flags & WC_ERR_INVALID_CHARS) != 0)
+                        return Fail(ERROR_NO_UNICODE_TRANSLATION);
+                    code = kReplacement;
+                }
+                AppendUtf8(converted, code);
+            }
+        } else {
+            return Fail(ERROR_INVALID_PARAMETER);  // a code page the system does not have
         }
-    } else {
-        return Fail(ERROR_INVALID_PARAMETER);  // a code page the system does not have
-    }
-    return Deliver(converted, multiByte, multiByteCount);
+        return Deliver(converted, multiByte, multiByteCount);
+    });
 }
 
 std::u16string AnsiToWide(std::string_view text, UINT codePage)
