@@ -140,12 +140,19 @@ HRESULT CLSIDFromProgID(LPCOLESTR progId, LPCLSID clsid)
             return CO_E_CLASSSTRING;
         const RegistryLookup lookup;  // the ProgID, its CurVer and the class it names: one look at the file
         std::u16string text;
-        if (RegReadText(HKEY_CLASSES_ROOT, (name + u"\\CLSID").c_str(), nullptr, text) != ERROR_SUCCESS) {
+        const LONG named = RegReadText(HKEY_CLASSES_ROOT, (name + u"\\CLSID").c_str(), nullptr, text);
+        if (named == ERROR_NOT_ENOUGH_MEMORY)
+            return E_OUTOFMEMORY;
+        if (named != ERROR_SUCCESS) {
             std::u16string current;
-            if (RegReadText(HKEY_CLASSES_ROOT, (name + u"\\CurVer").c_str(), nullptr, current) != ERROR_SUCCESS ||
-                current.empty() || current.find(u'\\') != std::u16string::npos ||
-                RegReadText(HKEY_CLASSES_ROOT, (current + u"\\CLSID").c_str(), nullptr, text) != ERROR_SUCCESS)
+            const LONG version = RegReadText(HKEY_CLASSES_ROOT, (name + u"\\CurVer").c_str(), nullptr, current);
+            if (version == ERROR_NOT_ENOUGH_MEMORY)
+                return E_OUTOFMEMORY;
+            if (version != ERROR_SUCCESS || current.empty() || current.find(u'\\') != std::u16string::npos)
                 return CO_E_CLASSSTRING;
+            const LONG currentNamed = RegReadText(HKEY_CLASSES_ROOT, (current + u"\\CLSID").c_str(), nullptr, text);
+            if (currentNamed != ERROR_SUCCESS)
+                return currentNamed == ERROR_NOT_ENOUGH_MEMORY ? E_OUTOFMEMORY : CO_E_CLASSSTRING;
         }
         return FAILED(CLSIDFromString(text.c_str(), clsid)) ? CO_E_CLASSSTRING : S_OK;
     }, clsid);
@@ -158,9 +165,9 @@ HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* progId)
             return E_INVALIDARG;
         *progId = nullptr;
         std::u16string text;
-        if (RegReadText(HKEY_CLASSES_ROOT, (u"CLSID\\" + GuidText(clsid) + u"\\ProgID").c_str(), nullptr, text) !=
-            ERROR_SUCCESS)
-            return REGDB_E_CLASSNOTREG;
+        const LONG read = RegReadText(HKEY_CLASSES_ROOT, (u"CLSID\\" + GuidText(clsid) + u"\\ProgID").c_str(), nullptr, text);
+        if (read != ERROR_SUCCESS)
+            return read == ERROR_NOT_ENOUGH_MEMORY ? E_OUTOFMEMORY : REGDB_E_CLASSNOTREG;
         auto* out = static_cast<LPOLESTR>(CoTaskMemAlloc((text.size() + 1) * sizeof(OLECHAR)));
         if (out == nullptr)
             return E_OUTOFMEMORY;
@@ -202,9 +209,10 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void*, REFIID riid, void
         if ((context & CLSCTX_INPROC_SERVER) == 0)
             return REGDB_E_CLASSNOTREG;
         std::u16string path;
-        if (RegReadText(HKEY_CLASSES_ROOT, (u"CLSID\\" + GuidText(clsid) + u"\\InprocServer32").c_str(), nullptr, path) !=
-            ERROR_SUCCESS)
-            return REGDB_E_CLASSNOTREG;
+        const LONG read =
+            RegReadText(HKEY_CLASSES_ROOT, (u"CLSID\\" + GuidText(clsid) + u"\\InprocServer32").c_str(), nullptr, path);
+        if (read != ERROR_SUCCESS)
+            return read == ERROR_NOT_ENOUGH_MEMORY ? E_OUTOFMEMORY : REGDB_E_CLASSNOTREG;
         LoadedServer server;
         const HRESULT loaded = LoadServer(WideToUtf8(path), server);
         if (FAILED(loaded))

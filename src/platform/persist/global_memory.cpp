@@ -6,6 +6,8 @@
 #include <new>
 #include <unordered_set>
 
+#include "platform/system/handles.h"
+
 namespace {
 
 struct GlobalBlock {
@@ -50,7 +52,15 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes)
     block->size = bytes;
     block->flags = flags;
     std::lock_guard guard(Table().lock);
-    Table().blocks.insert(block);
+    try {
+        Table().blocks.insert(block);
+    } catch (const std::bad_alloc&) {
+        // Not listed, the block would be no handle: it goes, as if it had not been had.
+        std::free(block->data);
+        delete block;
+        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+        return nullptr;
+    }
     return block;
 }
 
