@@ -58,6 +58,7 @@ HRESULT MarshalThroughStream(void** made)
     const HRESULT hr = CoMarshalInterThreadInterfaceInStream(IID_ICatRegister, object.Get(), &stream);
     if (FAILED(hr)) {
         EXPECT_EQ(nullptr, stream);
+        *made = nullptr;  // nothing to take out
         return hr;
     }
     const fa::NoFailures quiet;  // the stream's own failures are swept by the row below

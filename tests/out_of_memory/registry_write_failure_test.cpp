@@ -38,10 +38,10 @@ using registry_seen_and_stored::Registry;
 
 const char16_t* const kBase = u"Software\\K7140Test";
 
-LONG SetText(HKEY key, const char16_t* name, const std::u16string& text)
+LONG SetText(HKEY key, const char16_t* name, const char16_t* text)
 {
-    return RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                         static_cast<DWORD>((text.size() + 1) * sizeof(char16_t)));
+    return RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                         static_cast<DWORD>((std::char_traits<char16_t>::length(text) + 1) * sizeof(char16_t)));
 }
 
 // The keys the writes start from, below HKEY_CURRENT_USER\Software\K7140Test: eight subkeys, so
@@ -88,7 +88,11 @@ using Write = std::function<LONG()>;
 LONG OnKey(const char16_t* subKey, const std::function<LONG(HKEY)>& write)
 {
     ScopedHkey key;
-    const std::u16string path = std::u16string(kBase) + (subKey[0] != u'\0' ? u"\\" : u"") + subKey;
+    std::u16string path;
+    {
+        const NoFailures own;  // the test's own text: only the registry's allocations fail
+        path = std::u16string(kBase) + (subKey[0] != u'\0' ? u"\\" : u"") + subKey;
+    }
     const LONG opened = RegOpenKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, KEY_ALL_ACCESS, key.Receive());
     return opened == ERROR_SUCCESS ? write(key.Get()) : opened;
 }
@@ -106,12 +110,11 @@ const Write kSetValue = [] { return OnKey(u"Ka", [](HKEY key) { return SetText(k
 const Write kDeleteValue = [] { return OnKey(u"Ka", [](HKEY key) { return RegDeleteValue(key, u"x"); }); };
 const Write kDeleteKey = [] { return OnKey(u"", [](HKEY key) { return RegDeleteKey(key, u"Kb"); }); };
 const Write kEmptyBase = [] { return OnKey(u"", [](HKEY key) { return RegDeleteTree(key, nullptr); }); };
-// A key two levels down made with its value, in one call.
+// Keys made two levels down with a value, in one call: Ka is there, N1 and N2 are not.
 const Write kKeyWithValue = [] {
     return OnKey(u"", [](HKEY key) {
-        const std::u16string text = u"made with its key";
-        return RegSetKeyValue(key, u"N1\\N2", u"n", REG_SZ, text.c_str(),
-                              static_cast<DWORD>((text.size() + 1) * sizeof(char16_t)));
+        static const char16_t text[] = u"made with its keys";
+        return RegSetKeyValue(key, u"Ka\\N1\\N2", u"n", REG_SZ, text, sizeof text);
     });
 };
 
@@ -302,7 +305,7 @@ protected:
     void WriteElsewhere()
     {
         const std::u16string text(1, static_cast<char16_t>(u'a' + elsewhere_++ % 26));
-        ASSERT_EQ(ERROR_SUCCESS, SetText(HKEY_LOCAL_MACHINE, u"K7140Elsewhere", text));
+        ASSERT_EQ(ERROR_SUCCESS, SetText(HKEY_LOCAL_MACHINE, u"K7140Elsewhere", text.c_str()));
     }
 
     // The registry after all the writes but the kth, from `start`.
@@ -377,16 +380,29 @@ TEST_P(RegistryWriteFailure, LeavesTheRegistryAsBeforeTheWriteOrTheOutermostTran
     EXPECT_EQ("", LeftNewFiles(file_.Path())) << "a save that failed left its new file";
 }
 
-const std::vector<Write> kProbe = {kValueBelowKc, kDeleteTreeKc, kDeepKey,  kSetValue,
-                                   kDeleteValue,  kDeleteKey,    kKeyWithValue, kEmptyBase};
-const std::vector<Write> kDeepKeyFirst = {kDeepKey,     kValueBelowKc, kDeleteTreeKc, kSetValue,
-                                          kDeleteValue, kDeleteKey,    kKeyWithValue, kEmptyBase};
+const std::vector<Write> kProbe = {kValueBelowKc, kDeleteTreeKc, kDeepKey, kSetValue, kDeleteValue, kDeleteKey,
+                                   kEmptyBase};
+const std::vector<Write> kDeepKeyFirst = {kDeepKey, kValueBelowKc, kDeleteTreeKc, kSetValue, kDeleteValue, kDeleteKey,
+                                          kEmptyBase};
 const std::vector<Write> kWithoutValueBelowKc = {kDeleteTreeKc, kDeepKey, kSetValue, kDeleteValue, kDeleteKey};
+// A key made below Ka with its value, in one call.
+const std::vector<Write> kKeyWithValueAfterValue = {kSetValue, kKeyWithValue};
 
 std::vector<Case> Cases()
 {
-    const std::pair<const char*, const std::vector<Write>*> sequences[] = {
-        {"Probe", &kProbe}, {"DeepKeyFirst", &kDeepKeyFirst}, {"WithoutValueBelowKc", &kWithoutValueBelowKc}};
+    // A sequence runs every way, or (for its time) alone, nested, and in an outermost that
+    // goes on past its failure: where a write that left part of its change shows.
+    struct Sequence {
+        const char* name;
+        const std::vector<Write>* writes;
+        bool everyWay;
+    };
+    const Sequence sequences[] = {
+        {"Probe", &kProbe, true},
+        {"DeepKeyFirst", &kDeepKeyFirst, true},
+        {"WithoutValueBelowKc", &kWithoutValueBelowKc, true},
+        {"KeyWithValueAfterValue", &kKeyWithValueAfterValue, false},
+    };
     const std::pair<const char*, Transactions> ways[] = {
         {"Alone", Transactions::None},
         {"InOutermostOnly", Transactions::OutermostOnly},
@@ -395,10 +411,15 @@ std::vector<Case> Cases()
         {"InOutermostThatCommits", Transactions::OutermostCommits},
         {"InOutermostThatGoesOnAndCommits", Transactions::OutermostGoesOnAndCommits},
     };
+    const auto everyWayOnly = [](Transactions way) {
+        return way != Transactions::None && way != Transactions::Nested &&
+               way != Transactions::OutermostGoesOnAndCommits;
+    };
     std::vector<Case> cases;
-    for (const auto& [sequence, writes] : sequences)
+    for (const Sequence& sequence : sequences)
         for (const auto& [way, transactions] : ways)
-            cases.push_back({std::string(sequence) + way, *writes, transactions});
+            if (sequence.everyWay || !everyWayOnly(transactions))
+                cases.push_back({std::string(sequence.name) + way, *sequence.writes, transactions});
     return cases;
 }
 

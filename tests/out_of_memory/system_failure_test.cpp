@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string>
@@ -243,17 +244,21 @@ const CountingCall kCountingCalls[] = {
          if (length == 0)
              return false;
          const fa::NoFailures checking;
-         EXPECT_EQ(std::u16string(u"Gr\u00FC\u00DFe", 6), std::u16string(buffer, static_cast<std::size_t>(length)));
+         static const char16_t kExpected[] = u"Gr\u00FC\u00DFe";  // with its NUL
+         EXPECT_EQ(std::u16string(kExpected, std::size(kExpected)), std::u16string(buffer, static_cast<std::size_t>(length)));
          return true;
      }},
     {"WideCharToMultiByte",
      [] {
-         char buffer[16];
-         const int length = WideCharToMultiByte(CP_UTF8, 0, u"Gr\u00FC\u00DFe", -1, buffer, 16, nullptr, nullptr);
+         // Longer than a string holds without allocating.
+         char buffer[64];
+         const int length =
+             WideCharToMultiByte(CP_UTF8, 0, u"Gr\u00FC\u00DFe aus dem Messumformer", -1, buffer, 64, nullptr, nullptr);
          if (length == 0)
              return false;
          const fa::NoFailures checking;
-         EXPECT_EQ(std::string("Gr\xC3\xBC\xC3\x9F" "e", 8), std::string(buffer, static_cast<std::size_t>(length)));
+         static const char kExpected[] = "Gr\xC3\xBC\xC3\x9F" "e aus dem Messumformer";  // with its NUL
+         EXPECT_EQ(std::string(kExpected, sizeof kExpected), std::string(buffer, static_cast<std::size_t>(length)));
          return true;
      }},
     {"CreateEvent",

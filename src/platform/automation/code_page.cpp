@@ -1,9 +1,10 @@
 #include "platform/automation/code_page.h"
 
-#include "platform/system/handles.h"
 #include "platform/system/function_boundary.h"
+#include "platform/system/handles.h"
 
 #include <array>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -219,14 +220,28 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount,
     });
 }
 
+namespace {
+
+// A count the conversion functions answered, where 0 is a failure: the helpers below, which
+// answer strings, throw where memory ran out, as any string they build would.
+int Converted(int count)
+{
+    if (count == 0 && GetLastError() == static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY))
+        throw std::bad_alloc();
+    return count;
+}
+
+}  // namespace
+
 std::u16string AnsiToWide(std::string_view text, UINT codePage)
 {
     if (text.empty())
         return {};
     const int count = static_cast<int>(text.size());
-    std::u16string result(static_cast<std::size_t>(MultiByteToWideChar(codePage, 0, text.data(), count, nullptr, 0)), u'\0');
+    std::u16string result(
+        static_cast<std::size_t>(Converted(MultiByteToWideChar(codePage, 0, text.data(), count, nullptr, 0))), u'\0');
     if (!result.empty())
-        MultiByteToWideChar(codePage, 0, text.data(), count, result.data(), static_cast<int>(result.size()));
+        Converted(MultiByteToWideChar(codePage, 0, text.data(), count, result.data(), static_cast<int>(result.size())));
     return result;
 }
 
@@ -235,9 +250,11 @@ std::string WideToAnsi(std::u16string_view text, UINT codePage)
     if (text.empty())
         return {};
     const int count = static_cast<int>(text.size());
-    std::string result(static_cast<std::size_t>(WideCharToMultiByte(codePage, 0, text.data(), count, nullptr, 0, nullptr, nullptr)), '\0');
+    std::string result(static_cast<std::size_t>(Converted(
+                           WideCharToMultiByte(codePage, 0, text.data(), count, nullptr, 0, nullptr, nullptr))),
+                       '\0');
     if (!result.empty())
-        WideCharToMultiByte(codePage, 0, text.data(), count, result.data(), static_cast<int>(result.size()), nullptr,
-                            nullptr);
+        Converted(WideCharToMultiByte(codePage, 0, text.data(), count, result.data(), static_cast<int>(result.size()),
+                                      nullptr, nullptr));
     return result;
 }

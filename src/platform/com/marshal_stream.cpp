@@ -48,17 +48,17 @@ HRESULT CoMarshalInterThreadInterfaceInStream(REFIID iid, IUnknown* object, LPST
         HRESULT hr = object->QueryInterface(iid, reinterpret_cast<void**>(asked.GetAddressOf()));
         if (FAILED(hr))
             return hr;
-        ComObject<MarshalPacket>* packet = nullptr;
-        hr = ComObject<MarshalPacket>::CreateInstance(&packet);
+        ComObject<MarshalPacket>* made = nullptr;
+        hr = ComObject<MarshalPacket>::CreateInstance(&made);
         if (FAILED(hr))
             return hr;
+        ComPtr<ComObject<MarshalPacket>> packet;
+        packet.Attach(made);  // released on every way out but the last
         hr = com_apartment::Export(asked.Get(), &packet->stub);
-        if (FAILED(hr)) {
-            packet->Release();
+        if (FAILED(hr))
             return hr;
-        }
         packet->iid = iid;
-        *stream = AsStream(packet);
+        *stream = AsStream(packet.Detach());
         return S_OK;
     }, stream);
 }
