@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -25,6 +26,9 @@
 #include "platform/system/kernel.h"
 #include "platform/system/modules.h"
 #include "platform/system/system.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/window.h"
 #include "support/pump_until.h"
 
 namespace {
@@ -340,6 +344,77 @@ TEST(HandleTableFailure, ACreateThreadThatRunsOutOfMemoryAnswersNullAndLeavesNoH
             EXPECT_EQ(code, 5u);
             CloseHandle(thread);
         }
+    }
+}
+
+// --- Window creation gives its window to its caller or leaves none -------------------------
+
+// Whether a window made between two probes made one after the other around it still is one
+// (window handles step by 2 and are never reused).
+bool LiveWindowBetween(HWND before, HWND after)
+{
+    const auto first = reinterpret_cast<std::uintptr_t>(before);
+    const auto last = reinterpret_cast<std::uintptr_t>(after);
+    for (std::uintptr_t id = first + 2; id < last; id += 2)
+        if (IsWindow(reinterpret_cast<HWND>(id)))
+            return true;
+    return false;
+}
+
+HWND Probe()
+{
+    const fa::NoFailures quiet;
+    return CreateWindowExW(0, WC_STATIC, u"probe", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+}
+
+const DialogItemTemplate kDialogItems[] = {
+    {1, WC_STATIC, u"A label long enough to be allocated", 0, 0, 5, 5, 100, 10},
+    {2, WC_EDIT, u"", WS_TABSTOP, 0, 5, 20, 100, 12},
+};
+const DialogTemplate kDialog{WS_POPUP | DS_SETFONT, 0, 0, 0, 200, 60, u"A dialog's caption, allocated", 8,
+                             u"MS Sans Serif", kDialogItems, {}};
+
+INT_PTR CALLBACK NoDialogProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+struct WindowCreation {
+    const char* name;
+    HWND (*create)();
+};
+
+const WindowCreation kWindowCreations[] = {
+    {"CreateWindowExW",
+     [] {
+         return CreateWindowExW(0, WC_STATIC, u"A window's text, long enough to be allocated", WS_POPUP, 0, 0, 50, 20,
+                                nullptr, nullptr, nullptr, nullptr);
+     }},
+    {"CreateDialogIndirectParamW",
+     [] { return CreateDialogIndirectParamW(nullptr, &kDialog, nullptr, NoDialogProc, 0); }},
+};
+
+TEST(WindowCreationFailure, AnswersNullWithNotEnoughMemoryAndLeavesNoWindow)
+{
+    for (const WindowCreation& row : kWindowCreations) {
+        std::size_t failures = 0;
+        bool reached = true;
+        for (std::size_t n = 1; reached; ++n) {
+            const HWND before = Probe();
+            HWND made = nullptr;
+            SetLastError(0);
+            reached = CallFailingAt(n, [&] { made = row.create(); });
+            const DWORD error = GetLastError();
+            const HWND after = Probe();
+            if (made == nullptr) {
+                EXPECT_TRUE(reached) << row.name << " failed with memory enough";
+                EXPECT_EQ(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY), error) << row.name << " failing at " << n;
+                EXPECT_FALSE(LiveWindowBetween(before, after)) << row.name << " failing at " << n;
+            } else {
+                DestroyWindow(made);
+            }
+            DestroyWindow(before);
+            DestroyWindow(after);
+            failures += reached ? 1 : 0;
+        }
+        EXPECT_GT(failures, 0u) << row.name << " allocates";
     }
 }
 

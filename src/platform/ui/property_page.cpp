@@ -56,10 +56,11 @@ HRESULT PropertyPageBase::Activate(HWND parent, LPCRECT rect, BOOL)
 {
     if (window_ != nullptr && IsWindow(window_))
         return E_UNEXPECTED;
+    SetLastError(0);
     window_ = CreateDialogIndirectParamW(resources_, &template_, parent, &PropertyPageBase::DialogProc,
                                          reinterpret_cast<LPARAM>(this));
     if (window_ == nullptr)
-        return E_FAIL;
+        return GetLastError() == static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY) ? E_OUTOFMEMORY : E_FAIL;
     if (rect != nullptr)
         MoveWindow(window_, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, TRUE);
     return S_OK;
