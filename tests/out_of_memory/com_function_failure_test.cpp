@@ -11,6 +11,8 @@
 #include <string>
 
 #include "out_of_memory/failing_allocation.h"
+#include "platform/automation/scoped_variant.h"
+#include "platform/automation/variant.h"
 #include "platform/automation/string_resources.h"
 #include "platform/com/class_creation.h"
 #include "platform/com/class_factory.h"
@@ -18,6 +20,8 @@
 #include "platform/com/com_object.h"
 #include "platform/com/com_ptr.h"
 #include "platform/com/marshal.h"
+#include "platform/persist/hglobal_stream.h"
+#include "platform/persist/property_bag.h"
 #include "platform/registry/component_categories.h"
 #include "platform/ui/property_page.h"
 
@@ -78,11 +82,70 @@ HRESULT TakeOutOfStream(void** made)
     return CoGetInterfaceAndReleaseStream(stream, IID_ICatRegister, made);
 }
 
+HRESULT MakeStream(void** made) { return CreateStreamOnHGlobal(nullptr, TRUE, reinterpret_cast<IStream**>(made)); }
+
+// A value written into a bag: the bag is handed out where it took the value.
+HRESULT WriteIntoBag(void** made)
+{
+    ComPtr<IPropertyBag> bag;
+    {
+        const fa::NoFailures quiet;
+        if (FAILED(SHCreatePropertyBagOnMemory(0, IID_IPropertyBag, reinterpret_cast<void**>(bag.GetAddressOf()))))
+            return E_FAIL;
+    }
+    ScopedVariant value(u"a value long enough to be allocated");
+    const HRESULT hr = bag->Write(u"Name", value.AsInput());
+    const fa::NoFailures quiet;
+    VARIANT read;
+    VariantInit(&read);
+    if (FAILED(hr)) {
+        EXPECT_EQ(E_INVALIDARG, bag->Read(u"Name", &read, nullptr)) << "a write that failed left its value";
+        *made = nullptr;
+        return hr;
+    }
+    *made = bag.Detach();
+    return hr;
+}
+
+void CheckBag(void* made)
+{
+    auto* bag = static_cast<IPropertyBag*>(made);
+    VARIANT read;
+    VariantInit(&read);
+    EXPECT_EQ(S_OK, bag->Read(u"Name", &read, nullptr));
+    EXPECT_EQ(std::u16string(u"a value long enough to be allocated"), read.bstrVal);
+    VariantClear(&read);
+    bag->Release();
+}
+
+// A number changed to its text.
+HRESULT NumberAsText(void** made)
+{
+    VARIANT number;
+    VariantInit(&number);
+    number.vt = VT_R8;
+    number.dblVal = 1234567.8901234;  // more digits than a string holds without allocating
+    VARIANT text;
+    VariantInit(&text);
+    const HRESULT hr = VariantChangeType(&text, &number, 0, VT_BSTR);
+    *made = SUCCEEDED(hr) ? text.bstrVal : nullptr;
+    return hr;
+}
+
+void CheckText(void* made)
+{
+    EXPECT_EQ(std::u16string(u"1234567.8901234"), static_cast<BSTR>(made));
+    SysFreeString(static_cast<BSTR>(made));
+}
+
 const ComCall kComCalls[] = {
     {"CoGetClassObject", GetCategoriesFactory, ReleaseUnknown},
     {"CoCreateInstance", CreateCategoriesManager, ReleaseUnknown},
     {"CoMarshalInterThreadInterfaceInStream", MarshalThroughStream, ReleaseUnknown},
     {"CoGetInterfaceAndReleaseStream", TakeOutOfStream, ReleaseUnknown},
+    {"CreateStreamOnHGlobal", MakeStream, ReleaseUnknown},
+    {"IPropertyBag::Write", WriteIntoBag, CheckBag},
+    {"VariantChangeType", NumberAsText, CheckText},
 };
 
 class ComFunctionFailure : public ::testing::Test {
