@@ -218,8 +218,6 @@ struct CountingCall {
     std::function<bool()> call;
 };
 
-void NoTimerTick(HWND, UINT, UINT_PTR, DWORD) {}
-
 const std::u16string& OwnPath()
 {
     static const std::u16string path = [] {
@@ -265,31 +263,11 @@ const CountingCall kCountingCalls[] = {
          EXPECT_EQ(std::string(kExpected, sizeof kExpected), std::string(buffer, static_cast<std::size_t>(length)));
          return true;
      }},
-    {"CreateEvent",
-     [] {
-         HANDLE event = CreateEvent(nullptr, TRUE, TRUE, nullptr);
-         if (event == nullptr)
-             return false;
-         const fa::NoFailures checking;
-         EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(event, 0));
-         CloseHandle(event);
-         return true;
-     }},
-    {"SetTimer",
-     [] {
-         const UINT_PTR id = SetTimer(nullptr, 0, 60000, NoTimerTick);
-         if (id == 0)
-             return false;
-         const fa::NoFailures checking;
-         EXPECT_EQ(TRUE, KillTimer(nullptr, id));
-         return true;
-     }},
 };
 
 TEST(CountingCallFailure, AnswersItsFailureWithNotEnoughMemoryOrTheWholeResult)
 {
     ASSERT_FALSE(OwnPath().empty());
-    Peek();  // this thread's queue, for the timers
     for (const CountingCall& row : kCountingCalls) {
         std::size_t failures = 0;
         bool reached = true;

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/com/hresult.h"
-#include "platform/system/function_boundary.h"
 #include "platform/system/kernel.h"
 #include "platform/system/threads.h"
 
@@ -377,36 +376,34 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
 
 UINT_PTR SetTimer(HWND window, UINT_PTR timerId, UINT elapse, TIMERPROC proc)
 {
-    return LastErrorBoundary<UINT_PTR>(0, [&]() -> UINT_PTR {
-        // Windows rounds a shorter time up to USER_TIMER_MINIMUM (10 ms); here a timer runs from
-        // 1 ms. A timer's message still comes only when the queue holds nothing posted, so no order
-        // of events changes: the stand-in frame hands each DP-V1 answer over through a 0-ms timer,
-        // and ten milliseconds an answer were most of what a test through the frame spent waiting.
-        constexpr UINT kShortestTimerMs = 1;
-        const UINT period = std::clamp(elapse, kShortestTimerMs, USER_TIMER_MAXIMUM);
-        UINT_PTR id = 0;
-        {
-            std::lock_guard guard(Lock());
-            MessageQueue& queue = CurrentQueueLocked();
-            Timer* existing = nullptr;
-            for (Timer& timer : queue.timers)
-                if (timer.window == window && timer.id == timerId && timerId != 0)
-                    existing = &timer;
-            if (existing == nullptr) {
-                // A window timer keeps the caller's id; a thread timer gets a new one.
-                id = window != nullptr && timerId != 0 ? timerId : g_nextTimerId.fetch_add(1);
-                queue.timers.push_back(Timer{window, id, {}, {}, proc});
-                existing = &queue.timers.back();
-            } else {
-                id = existing->id;
-            }
-            existing->period = std::chrono::milliseconds(period);
-            existing->due = Clock::now() + existing->period;
-            existing->proc = proc;
+    // Windows rounds a shorter time up to USER_TIMER_MINIMUM (10 ms); here a timer runs from
+    // 1 ms. A timer's message still comes only when the queue holds nothing posted, so no order
+    // of events changes: the stand-in frame hands each DP-V1 answer over through a 0-ms timer,
+    // and ten milliseconds an answer were most of what a test through the frame spent waiting.
+    constexpr UINT kShortestTimerMs = 1;
+    const UINT period = std::clamp(elapse, kShortestTimerMs, USER_TIMER_MAXIMUM);
+    UINT_PTR id = 0;
+    {
+        std::lock_guard guard(Lock());
+        MessageQueue& queue = CurrentQueueLocked();
+        Timer* existing = nullptr;
+        for (Timer& timer : queue.timers)
+            if (timer.window == window && timer.id == timerId && timerId != 0)
+                existing = &timer;
+        if (existing == nullptr) {
+            // A window timer keeps the caller's id; a thread timer gets a new one.
+            id = window != nullptr && timerId != 0 ? timerId : g_nextTimerId.fetch_add(1);
+            queue.timers.push_back(Timer{window, id, {}, {}, proc});
+            existing = &queue.timers.back();
+        } else {
+            id = existing->id;
         }
-        // The queue's own thread sets its timers; it looks at them when it next waits.
-        return id;
-    });
+        existing->period = std::chrono::milliseconds(period);
+        existing->due = Clock::now() + existing->period;
+        existing->proc = proc;
+    }
+    // The queue's own thread sets its timers; it looks at them when it next waits.
+    return id;
 }
 
 BOOL KillTimer(HWND window, UINT_PTR timerId)

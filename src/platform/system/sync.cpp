@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/com/hresult.h"
-#include "platform/system/function_boundary.h"
 #include "platform/system/kernel.h"
 
 namespace platform_kernel {
@@ -187,10 +186,8 @@ DWORD WaitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD mil
 
 HANDLE CreateEvent(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCWSTR)
 {
-    return LastErrorBoundary<HANDLE>(nullptr, [&]() -> HANDLE {
-        return platform_kernel::InsertHandle(
-            std::make_shared<platform_kernel::EventObject>(manualReset != FALSE, initialState != FALSE));
-    });
+    return platform_kernel::InsertHandle(
+        std::make_shared<platform_kernel::EventObject>(manualReset != FALSE, initialState != FALSE));
 }
 
 HANDLE CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState, LPCWSTR name)
