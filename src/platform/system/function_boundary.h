@@ -2,7 +2,7 @@
 // of memory, the function answers its documented failure, as Windows does, instead of letting
 // std::bad_alloc reach a caller that cannot catch it.
 //
-//   HANDLE CreateEvent(...)
+//   HANDLE CreateThread(...)
 //   {
 //       return LastErrorBoundary<HANDLE>(nullptr, [&]() -> HANDLE { ... });
 //   }
@@ -27,18 +27,6 @@ Result LastErrorBoundary(Result failed, Body&& body)
     } catch (const std::bad_alloc&) {
         SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
         return failed;
-    }
-}
-
-// A function that answers nothing: where memory runs out, it does nothing more, with last
-// error ERROR_NOT_ENOUGH_MEMORY.
-template <class Body>
-void LastErrorBoundary(Body&& body)
-{
-    try {
-        std::forward<Body>(body)();
-    } catch (const std::bad_alloc&) {
-        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
     }
 }
 
