@@ -1,6 +1,7 @@
 #include "xml/fdt_xml_handler.h"
 
 #include <cstdarg>
+#include <new>
 
 #include "platform/automation/code_page.h"
 #include "platform/automation/format.h"
@@ -228,6 +229,10 @@ HRESULT FdtXmlHandlerImpl::LoadXMLDocument(BSTR text, IXMLDOMDocument2** documen
 
     ComPtr<IXMLDOMDocument2> created;
     HRESULT hr = CoCreateInstance(CLSID_DOMDocument, nullptr, CLSCTX_ALL, IID_PPV_ARGS(created.GetAddressOf()));
+    // A document that could not be made for want of memory is no text that failed to load:
+    // the caller's call fails whole, as it did when the creation threw.
+    if (hr == E_OUTOFMEMORY)
+        throw std::bad_alloc();
     if (FAILED(hr) || !created) {
         hr = FailureOf(hr);
         Report("::LoadXMLDocument\nCoCreateInstance on IXMLDOMDocument failed!\n(CODE == %08X)", hr);
