@@ -170,15 +170,19 @@ HRESULT FdtServicesPart::SetParameters(BSTR, BSTR document, VARIANT_BOOL* result
             SetDocumentBulkUpdate(true);
             // A store that runs out of memory part way is taken back whole: the tag, the values
             // and the modified mark are as before the call, and the frame is asked to save nothing.
+            // It runs in a boundary of its own, so that the lock and the bulk update end whatever
+            // it answered or threw.
             const ChangeMarks marks = DocumentChangeMarks();
             std::unique_ptr<DataSetCopy> before;
-            hr = CopyDataSetByAttributes(Query<IParameterAttributes>().Get(), &before);
-            if (SUCCEEDED(hr))
-                hr = StoreParameterDocument(dom.Get(), result, &completed);
+            hr = ComBoundary([&]() -> HRESULT {
+                const HRESULT copied = CopyDataSetByAttributes(Query<IParameterAttributes>().Get(), &before);
+                return FAILED(copied) ? copied : StoreParameterDocument(dom.Get(), result, &completed);
+            });
             if (IsMemoryFailure(hr)) {
                 *result = VARIANT_FALSE;
+                completed = false;
                 if (before != nullptr)
-                    before->PutBack();
+                    ComBoundary([&] { return before->PutBack(); });
                 PutBackDocumentChangeMarks(marks);
             }
             const HRESULT unlocked = GiveBackDocumentLock();
@@ -215,7 +219,8 @@ HRESULT FdtServicesPart::TakeDocumentLock(bool* taken)
     // leaves the lock with the document. An open view that counts for the lock keeps it after
     // the document, and is told by the request whether it may edit.
     ++m.documentLocks;
-    const HRESULT hr = BringDataSetLockToHolders(RefusedGiveBack::Silent);
+    // Whatever the frame's loop throws at the request, the count is settled below.
+    const HRESULT hr = ComBoundary([&] { return BringDataSetLockToHolders(RefusedGiveBack::Silent); });
     if (DataSetLockHeld(m)) {
         *taken = true;
         return S_OK;
@@ -232,7 +237,10 @@ HRESULT FdtServicesPart::GiveBackDocumentLock()
     // The last holder gives it back: an open view that counts for it keeps it. Only the
     // give-back's own failure, which keeps the lock, is the document's: a view that asked
     // during it and failed to get the lock has heard so itself.
-    const HRESULT hr = BringDataSetLockToHolders(RefusedGiveBack::Silent);
+    HRESULT hr = ComBoundary([&] { return BringDataSetLockToHolders(RefusedGiveBack::Silent); });
+    // A give-back that ran out of memory is made once more: the document's lock is not kept.
+    if (IsMemoryFailure(hr) && DataSetLockHeld(m))
+        hr = ComBoundary([&] { return BringDataSetLockToHolders(RefusedGiveBack::Silent); });
     return FAILED(hr) && DataSetLockHeld(m) ? hr : S_OK;
 }
 
