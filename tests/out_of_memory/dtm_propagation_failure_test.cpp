@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "dtm/channel_test_dtm.h"
+#include "dataset/parameters_document.h"
+#include "interfaces/IDataSetModified.h"
 #include "interfaces/IDtmParameter.h"
+#include "interfaces/IParameterAccess.h"
 #include "interfaces/IParameterAttributes.h"
 #include "out_of_memory/failing_allocation.h"
 #include "platform/automation/code_page.h"
@@ -29,26 +32,44 @@ namespace {
 
 namespace fa = failing_allocation;
 
-// Every k up to `dense`, then every stride-th (every k with K7140_FULL_SWEEP set), until the call
-// no longer reaches its armed allocation. check(hr, k) judges each failed call.
-std::size_t Sweep(std::size_t dense, std::size_t stride, const std::function<HRESULT()>& call,
-                  const std::function<void(HRESULT, std::size_t)>& check)
+// Where the allocation that fails comes from: the C++ heap, or libxml2's allocator under the DOM.
+struct FailureSource {
+    const char* name;
+    void (*failNth)(std::size_t);
+    void (*stop)();
+    bool (*failed)();
+    std::size_t dense, stride;  // the sample: every k up to dense, then every stride-th
+};
+
+// Every k of the sample (every k with K7140_FULL_SWEEP set), until the call no longer reaches
+// its armed allocation: prepare() runs first with nothing armed, check(hr, k) after.
+std::size_t Sweep(const FailureSource& source, const std::function<void()>& prepare,
+                  const std::function<HRESULT()>& call, const std::function<void(HRESULT, std::size_t)>& check)
 {
     const bool full = std::getenv("K7140_FULL_SWEEP") != nullptr;
     std::size_t points = 0;
-    for (std::size_t k = 1;; k += full || k < dense ? 1 : stride) {
-        fa::FailNth(k);
+    for (std::size_t k = 1;; k += full || k < source.dense ? 1 : source.stride) {
+        prepare();
+        source.failNth(k);
         const HRESULT hr = call();
-        fa::StopFailing();
-        if (!fa::Failed())
+        source.stop();
+        if (!source.failed())
             break;
         ++points;
         check(hr, k);
-        if (::testing::Test::HasFailure())
+        if (::testing::Test::HasFailure()) {
+            ADD_FAILURE() << "failing allocations of " << source.name;
             break;  // one point tells; the rest would repeat it
+        }
     }
     return points;
 }
+
+constexpr FailureSource kOperatorNew{"operator new", fa::FailNth, fa::StopFailing, fa::Failed, 250, 41};
+
+// Swept through the C++ heap only: libxml2's own parser and XPath do not survive failing
+// allocations of its allocator.
+using DtmPropagation = ChannelTest;
 
 // A DTM whose parameter document carries all its builders write: a module configuration whose
 // channels are listed (topology), bus information, the tag and the exported variables.
@@ -63,6 +84,28 @@ struct DocumentDtm : ChannelDtm {
                                    u"</ChannelList></Module></ModuleList>"));
         EXPECT_EQ(S_OK, Add(u"unassigned & more"));
     }
+    // Every record's value and state flags, and the modified mark: what a store may change.
+    std::vector<std::u16string> Data()
+    {
+        constexpr LONG kValueField = 0x80, kStateFlagsField = 0x4000;
+        ComPtr<IParameterAttributes> attributes;
+        EXPECT_EQ(S_OK, dtm->QueryInterface(IID_PPV_ARGS(attributes.GetAddressOf())));
+        ComPtr<IDataSetModified> modified;
+        EXPECT_EQ(S_OK, dtm->QueryInterface(IID_PPV_ARGS(modified.GetAddressOf())));
+        LONG mark = 0;
+        EXPECT_EQ(S_OK, modified->GetModified(&mark));
+        std::vector<std::u16string> data{mark != 0 ? u"modified" : u"not modified"};
+        ScopedVariant count;
+        EXPECT_EQ(S_OK, attributes->GetParameterCount(count.Receive()));
+        for (ULONG i = 0; i < count.Get().ulVal; ++i) {
+            ScopedVariant id, value, flags;
+            EXPECT_EQ(S_OK, attributes->GetParameterIdAt(ScopedVariant(i), id.Receive()));
+            EXPECT_EQ(S_OK, attributes->GetParameterAttribute(id.Get(), ScopedVariant(kValueField), value.Receive()));
+            EXPECT_EQ(S_OK, attributes->GetParameterAttribute(id.Get(), ScopedVariant(kStateFlagsField), flags.Receive()));
+            data.push_back(ParameterValueText(value.Get()) + u" " + ParameterValueText(flags.Get()));
+        }
+        return data;
+    }
     std::u16string Document()
     {
         ScopedBstr document;
@@ -73,26 +116,39 @@ struct DocumentDtm : ChannelDtm {
     ComPtr<IDtmParameter> parameters;
 };
 
-using DtmPropagation = ChannelTest;
 
 TEST_F(DtmPropagation, TheParameterDocumentIsWholeOrFails)
 {
     DocumentDtm d;
     const std::u16string whole = d.Document();
+    // The channel topology is kept while the configuration's text stays: two texts of the same
+    // modules, in turn, have it built anew at every point.
+    ComPtr<IParameterAccess> access;
+    ASSERT_EQ(S_OK, d.dtm->QueryInterface(IID_PPV_ARGS(access.GetAddressOf())));
+    ScopedVariant configuration;
+    ASSERT_EQ(S_OK, access->GetParameterValue(ScopedVariant(103), configuration.Receive()));
+    ASSERT_EQ(configuration.type(), VT_BSTR);
+    const std::u16string texts[] = {std::u16string(configuration.Get().bstrVal) + u" ",
+                                    std::u16string(configuration.Get().bstrVal)};
+    bool second = false;
     for (const char16_t* part : {u"<InternalTopology", u"<fdt:ChannelReference idref=\"unassigned &amp; more\"",
                                  u"<BusInformation", u"fdt:tag=\"Norvel K71.40 DTM\"", u"descriptor=", u"<fdt:Display"})
         ASSERT_NE(whole.find(part), std::u16string::npos) << WideToUtf8(part);
     ScopedBstr document;
     const std::size_t points = Sweep(
-        250, 41, [&] { return d.parameters->GetParameters(nullptr, document.Receive()); },
+        kOperatorNew,
+        [&] {
+            second = !second;
+            ASSERT_EQ(S_OK, access->SetParameterValue(ScopedVariant(103), ScopedVariant(texts[second ? 1 : 0])));
+        },
+        [&] { return d.parameters->GetParameters(nullptr, document.Receive()); },
         [&](HRESULT hr, std::size_t k) {
             if (hr == S_OK)
                 EXPECT_TRUE(document.View() == whole) << "allocation " << k << " lost a part under S_OK";
             else
                 EXPECT_EQ(document.Get(), nullptr) << "allocation " << k;
         });
-    EXPECT_GT(points, 250u);
-    std::printf("document points %zu\n", points);
+    EXPECT_GT(points, kOperatorNew.dense);
     EXPECT_EQ(d.Document(), whole);
 }
 
@@ -124,29 +180,26 @@ TEST_F(DtmPropagation, AStoreThatRunsOutOfMemoryIsTakenBackWhole)
     replace(u"<fdt:Display string=\"30000\"/>", u"<fdt:Display string=\"31000\"/>");
     const ScopedBstr text(changed);
     const std::size_t saveRequests = d->SaveRequests();
+    const std::vector<std::u16string> data = d->Data();
 
     VARIANT_BOOL stored = VARIANT_FALSE;
-    const std::size_t points = Sweep(
-        1, 37, [&] { return d->parameters->SetParameters(nullptr, text.Get(), &stored); },
+    // A store costs more: a sparser sample after the first allocations (the load, the lock).
+    Sweep(
+        {kOperatorNew.name, kOperatorNew.failNth, kOperatorNew.stop, kOperatorNew.failed, 250, 37}, [] {},
+        [&] { return d->parameters->SetParameters(nullptr, text.Get(), &stored); },
         [&](HRESULT hr, std::size_t k) {
-            fa::NoFailures checks;
             EXPECT_EQ(d->self->M().documentLocks, 0u) << "allocation " << k << " kept the lock";
             EXPECT_EQ(d->self->M().dataSetLock, DataSetLock::Free) << "allocation " << k << " kept the lock";
             if (hr == S_OK && stored == VARIANT_TRUE) {
                 // Stored whole: the next point goes to a DTM of its own.
-                EXPECT_NE(d->Document(), before) << "allocation " << k;
+                EXPECT_NE(d->Data(), data) << "allocation " << k;
                 d = std::make_unique<DocumentDtm>();
                 return;
             }
             EXPECT_EQ(stored, VARIANT_FALSE) << "allocation " << k;
-            const std::u16string after = d->Document();
-            std::size_t at = 0;
-            while (at < after.size() && at < before.size() && after[at] == before[at]) ++at;
-            EXPECT_TRUE(after == before) << "allocation " << k << " left part of the store " << std::hex << hr << " "
-                                         << WideToUtf8(after.substr(at > 200 ? at - 200 : 0, 400));
+            EXPECT_TRUE(d->Data() == data) << "allocation " << k << " left part of the store";
             EXPECT_EQ(d->SaveRequests(), saveRequests) << "allocation " << k;
         });
-    std::printf("store points %zu\n", points);
     // With memory enough the store goes in, and the lock was free to take.
     ASSERT_EQ(S_OK, d->parameters->SetParameters(nullptr, text.Get(), &stored));
     EXPECT_EQ(stored, VARIANT_TRUE);
@@ -222,24 +275,16 @@ TEST_F(DtmPropagation, ATranslationThatRunsOutOfMemoryFails)
     const std::vector<std::u16string> germanTexts = TranslatedTexts(attributes.Get());
     ASSERT_NE(germanTexts, englishTexts);
 
-    const std::size_t points = Sweep(
-        100000, 1,
-        [&] {
-            {
-                fa::NoFailures setUp;
-                putBackEnglish();
-            }
-            // As the DTM's Translate runs it, inside the boundary.
-            return ComBoundary([&] { return TranslateDtmTexts(german, d.dtm.Get()); });
-        },
+    Sweep(
+        {kOperatorNew.name, kOperatorNew.failNth, kOperatorNew.stop, kOperatorNew.failed, 100000, 1}, putBackEnglish,
+        // As the DTM's Translate runs it, inside the boundary.
+        [&] { return ComBoundary([&] { return TranslateDtmTexts(german, d.dtm.Get()); }); },
         [&](HRESULT hr, std::size_t k) {
-            fa::NoFailures checks;
             if (hr == S_OK)
                 EXPECT_EQ(TranslatedTexts(attributes.Get()), germanTexts) << "allocation " << k << " left texts";
             else
                 EXPECT_EQ(hr, E_OUTOFMEMORY) << "allocation " << k;
         });
-    std::printf("translation points %zu\n", points);
 }
 
 }  // namespace
