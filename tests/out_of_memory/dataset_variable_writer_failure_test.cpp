@@ -20,6 +20,9 @@ namespace {
 
 namespace fa = failing_allocation;
 
+// Longer than a string keeps in place: its copies are allocations of their own.
+constexpr char16_t kDescriptor[] = u"the descriptor of the variable";
+
 ParameterRecord Record(std::u16string_view name, const VARIANT& value, LONG exportKind, std::u16string_view groupPath)
 {
     ParameterRecord record;
@@ -75,14 +78,15 @@ TEST_F(DatasetVariableWriter, AVariableIsWrittenWholeOrFails)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         const DataSetRecord record(
-            std::make_unique<ParameterRecord>(Record(u"descriptor text", row.value.Get(), row.exportKind, row.groupPath)));
+            std::make_unique<ParameterRecord>(Record(kDescriptor, row.value.Get(), row.exportKind, row.groupPath)));
         // The whole write with memory enough.
         ComPtr<IXMLDOMDocument2> document;
         ComPtr<IXMLDOMNode> top = NewTop(&document);
         ASSERT_TRUE(top);
         ASSERT_EQ(S_OK, AddGroupedDtmVariable(document.Get(), top.Get(), record, u"variable"));
         const std::u16string whole = Xml(top.Get());
-        ASSERT_NE(whole.find(u"descriptor=\"descriptor text\""), std::u16string::npos) << WideToUtf8(whole);
+        ASSERT_NE(whole.find(u"descriptor=\"" + std::u16string(kDescriptor) + u"\""), std::u16string::npos)
+            << WideToUtf8(whole);
         ASSERT_NE(whole.find(row.exportKind == kExportDisplay ? u"<fdt:Display" : u"<fdt:Variant"), std::u16string::npos)
             << WideToUtf8(whole);
 
