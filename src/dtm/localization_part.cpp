@@ -106,7 +106,7 @@ HRESULT LocalizationPart::ReloadTranslationFile(VARIANT_BOOL* ok, FileIdentity* 
     // it, with the texts partly translated.
     VARIANT_BOOL set = VARIANT_FALSE;
     HRESULT done = SetLanguage(kEnglishLcid, &set);
-    if (SUCCEEDED(done) || !IsMemoryFailure(done))
+    if (!IsMemoryFailure(done))
         done = Translate(kEnglishLcid);
     if (IsMemoryFailure(done))
         return done;
