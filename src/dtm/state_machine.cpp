@@ -19,6 +19,7 @@
 #include "platform/automation/scoped_variant.h"
 #include "platform/com/com_boundary.h"
 #include "platform/system/wait_pumping.h"
+#include "xml/memory_failure.h"
 
 namespace k7140 {
 namespace {
@@ -194,11 +195,19 @@ HRESULT DtmStatePart::Config(BSTR userInformation, VARIANT_BOOL* result)
             return E_INVALIDARG;
         *result = VARIANT_FALSE;
         DtmMembers& m = Members();
+        // Each step's failure is passed over as ever, but where memory ran out: the DTM would go
+        // on without a part of its configuration.
         if (userInformation != nullptr && m.state == kStateDataComplete) {
             std::u16string level;
-            if (SUCCEEDED(SelectUserLevel(userInformation, &level))) {
+            HRESULT hr = SelectUserLevel(userInformation, &level);
+            if (IsMemoryFailure(hr))
+                return hr;
+            if (SUCCEEDED(hr)) {
                 m.userInformation = BstrText(userInformation);
-                if (SUCCEEDED(SetUserRole(ScopedVariant(std::u16string_view(level))))) {
+                hr = SetUserRole(ScopedVariant(std::u16string_view(level)));
+                if (IsMemoryFailure(hr))
+                    return hr;
+                if (SUCCEEDED(hr)) {
                     SetState(kStateConfigured);
                     PublishState();
                     *result = VARIANT_TRUE;
@@ -208,12 +217,20 @@ HRESULT DtmStatePart::Config(BSTR userInformation, VARIANT_BOOL* result)
         // In every state: the relations, the configured channels and the device rules, as one
         // bulk update, so that the frame is asked to save once.
         const ScopedBulkUpdate bulk(Identity());
-        ApplyAllRelations();
-        RefreshConfiguredChannels();
+        HRESULT hr = ApplyAllRelations();
+        if (!IsMemoryFailure(hr))
+            hr = RefreshConfiguredChannels();
+        if (IsMemoryFailure(hr)) {
+            *result = VARIANT_FALSE;
+            return hr;
+        }
         auto access = Query<IParameterAccess2>();
         if (access == nullptr)
             return E_POINTER;
-        ApplyDeviceRules(access.Get());
+        if (IsMemoryFailure(hr = ApplyDeviceRules(access.Get()))) {
+            *result = VARIANT_FALSE;
+            return hr;
+        }
         return S_OK;
     }, result);
 }

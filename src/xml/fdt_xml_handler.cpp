@@ -8,6 +8,7 @@
 #include "platform/automation/scoped_variant.h"
 #include "platform/com/class_creation.h"
 #include "xml/format_bstr.h"
+#include "xml/memory_failure.h"
 #include "xml/schema_fallback_folder.h"
 
 namespace k7140 {
@@ -198,8 +199,8 @@ HRESULT FdtXmlHandlerImpl::ResolveMissingSchema(IXMLDOMDocument2* document, VARI
     if (!cache_)
         return S_FALSE;
     ParseErrorValues error;
-    if (FAILED(ReadParseError(document, &error)))
-        return S_FALSE;
+    if (const HRESULT read = ReadParseError(document, &error); FAILED(read))
+        return MemoryFailureOr(read, S_FALSE);
     if (error.code != XML_E_SCHEMA_NOT_FOUND)
         return S_FALSE;
     std::u16string folder;
@@ -265,8 +266,13 @@ HRESULT FdtXmlHandlerImpl::LoadXMLDocument(BSTR text, IXMLDOMDocument2** documen
             hr = created->loadXML(text, &parsed);
             if (hr == S_OK)
                 break;
+            if (IsMemoryFailure(hr))
+                return hr;
             resolved = ResolveMissingSchema(created.Get(), &retry);
         }
+        // A schema that could not be added for want of memory is no text that does not load.
+        if (IsMemoryFailure(resolved))
+            return resolved;
     }
     if (parsed != VARIANT_FALSE) {
         ComPtr<IXMLDOMDocument2> result;
