@@ -4,6 +4,7 @@
 
 #include "platform/automation/scoped_bstr.h"
 #include "platform/msxml/msxml.h"
+#include "platform/msxml/xml_allocation_count.h"
 
 namespace xml_allocation_failure {
 namespace {
@@ -23,16 +24,14 @@ bool FailsNow()
     return true;
 }
 
-// The hooks that were in place: every allocation that does not fail, and every free, goes there.
-xmlFreeFunc g_free = nullptr;
-xmlMallocFunc g_malloc = nullptr;
-xmlReallocFunc g_realloc = nullptr;
-xmlStrdupFunc g_strdup = nullptr;
+// The allocator that was below the platform's counting hooks: every allocation that does not
+// fail, and every free, goes there.
+msxml::XmlAllocator g_below;
 
-void* Malloc(std::size_t size) { return FailsNow() ? nullptr : g_malloc(size); }
-void* Realloc(void* memory, std::size_t size) { return FailsNow() ? nullptr : g_realloc(memory, size); }
-char* Strdup(const char* text) { return FailsNow() ? nullptr : g_strdup(text); }
-void Free(void* memory) { g_free(memory); }
+void* Malloc(std::size_t size) { return FailsNow() ? nullptr : g_below.malloc(size); }
+void* Realloc(void* memory, std::size_t size) { return FailsNow() ? nullptr : g_below.realloc(memory, size); }
+char* Strdup(const char* text) { return FailsNow() ? nullptr : g_below.strdup(text); }
+void Free(void* memory) { g_below.free(memory); }
 
 }  // namespace
 
@@ -65,10 +64,15 @@ ComPtr<IXMLDOMDocument2> Loaded(std::u16string_view text)
 
 XmlAllocationHooks::XmlAllocationHooks()
 {
-    xmlMemGet(&g_free, &g_malloc, &g_realloc, &g_strdup);
-    xmlMemSetup(Free, Malloc, Realloc, Strdup);
+    g_below = msxml::XmlAllocatorBelowCount();
+    msxml::XmlAllocator failing;
+    failing.free = Free;
+    failing.malloc = Malloc;
+    failing.realloc = Realloc;
+    failing.strdup = Strdup;
+    msxml::SetXmlAllocatorBelowCount(failing);
 }
 
-XmlAllocationHooks::~XmlAllocationHooks() { xmlMemSetup(g_free, g_malloc, g_realloc, g_strdup); }
+XmlAllocationHooks::~XmlAllocationHooks() { msxml::SetXmlAllocatorBelowCount(g_below); }
 
 }  // namespace xml_allocation_failure

@@ -1,7 +1,7 @@
 // Makes one of libxml2's allocations on the calling thread fail, as failing_allocation does for
-// operator new: libxml2 allocates through hooks of its own, which a test installs for its time
-// (XmlAllocationHooks) around whatever hooks were there. A failing libxml2 allocation answers
-// null, as libxml2's allocator does when memory runs out.
+// operator new: a test puts an allocator of its own below the platform's counting hooks for its
+// time (XmlAllocationHooks), so that the platform sees each refusal as it sees memory running
+// out. A failing libxml2 allocation answers null, as the C library does.
 #pragma once
 
 #include <cstddef>
@@ -26,7 +26,7 @@ bool SetUpLibxml();
 ComPtr<IXMLDOMDocument2> Loaded(std::u16string_view text);
 
 // libxml2 allocates through the countdown for the life of the object. Made once libxml2 is set
-// up (after the first DOM document), so that its own hooks are the ones wrapped.
+// up (after the first DOM document), so that the platform's counting hooks are above it.
 class XmlAllocationHooks {
 public:
     XmlAllocationHooks();
