@@ -1,6 +1,9 @@
 #include "out_of_memory/xml_allocation_failure.h"
 
+#include <cstring>
+
 #include <libxml/xmlmemory.h>
+#include <libxml/xpath.h>
 
 #include "platform/automation/scoped_bstr.h"
 #include "platform/msxml/msxml.h"
@@ -12,10 +15,17 @@ namespace {
 thread_local std::size_t untilFailure = 0;
 thread_local bool failed = false;
 thread_local std::size_t allocations = 0;
+// The sizes of the first allocations since FailNth.
+constexpr std::size_t kSizesKept = 4096;
+thread_local std::size_t sizes[kSizesKept] = {};
+thread_local std::size_t sinceArmed = 0;
 
-bool FailsNow()
+bool FailsNow(std::size_t size)
 {
     ++allocations;
+    if (sinceArmed < kSizesKept)
+        sizes[sinceArmed] = size;
+    ++sinceArmed;
     if (untilFailure == 0)
         return false;
     if (--untilFailure != 0)
@@ -28,9 +38,9 @@ bool FailsNow()
 // fail, and every free, goes there.
 msxml::XmlAllocator g_below;
 
-void* Malloc(std::size_t size) { return FailsNow() ? nullptr : g_below.malloc(size); }
-void* Realloc(void* memory, std::size_t size) { return FailsNow() ? nullptr : g_below.realloc(memory, size); }
-char* Strdup(const char* text) { return FailsNow() ? nullptr : g_below.strdup(text); }
+void* Malloc(std::size_t size) { return FailsNow(size) ? nullptr : g_below.malloc(size); }
+void* Realloc(void* memory, std::size_t size) { return FailsNow(size) ? nullptr : g_below.realloc(memory, size); }
+char* Strdup(const char* text) { return FailsNow(std::strlen(text) + 1) ? nullptr : g_below.strdup(text); }
 void Free(void* memory) { g_below.free(memory); }
 
 }  // namespace
@@ -39,6 +49,14 @@ void FailNth(std::size_t n)
 {
     untilFailure = n;
     failed = false;
+    sinceArmed = 0;
+}
+
+std::size_t SizeOfAllocation(std::size_t k) { return k >= 1 && k <= kSizesKept && k <= sinceArmed ? sizes[k - 1] : 0; }
+
+bool EvaluationCrashesWithout(std::size_t n)
+{
+    return n <= 2 || SizeOfAllocation(n) == sizeof(xmlXPathObject);
 }
 
 void StopFailing() { untilFailure = 0; }

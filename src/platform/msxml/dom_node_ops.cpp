@@ -495,6 +495,10 @@ HRESULT InsertFromOtherDocument(DomDocument* owner, xmlNode* node, DomDocument* 
     // What can fail comes first: room to record the parts as detached, the copies, and the
     // node object handed back. Nothing is changed until all of them are there.
     childOwner->RoomForOrphans(parts.size());
+    // Where a declaration the namespaces need could not be made, the copies go and the parts
+    // are back in their places: where they stand is recorded before any copy is made.
+    TreeChange leaving(childOwner);
+    leaving.Moving(child);
     std::vector<xmlNode*> copies;
     copies.reserve(parts.size());  // a copy made is listed at once, or it would leak
     auto freeCopies = [&] {
@@ -519,10 +523,6 @@ HRESULT InsertFromOtherDocument(DomDocument* owner, xmlNode* node, DomDocument* 
             return wrapped;
         }
     }
-    // Where a declaration the namespaces need could not be made, the copies go and the parts
-    // are back in their places.
-    TreeChange leaving(childOwner);
-    leaving.Moving(child);
     const XmlRefusalWatch watch;
     for (xmlNode* part : parts) {
         const bool underElement = part->parent != nullptr && part->parent->type == XML_ELEMENT_NODE;

@@ -13,8 +13,8 @@ namespace msxml {
 
 // Initializes the parser once; every entry point that reaches libxml2 calls it first.
 void EnsureLibxml();
-// How many of libxml2's allocations were refused on the calling thread (libxml_session's
-// counting hooks in place first). libxml2 answers many a thing made with parts left out
+// How many of libxml2's allocations were refused on the calling thread (xml_allocation_count.h;
+// the hooks are put in place first). libxml2 answers many a thing made with parts left out
 // rather than nothing where memory ran out: a count that moved over a call tells the caller
 // not to use what it answered.
 unsigned long XmlRefusals();

@@ -215,8 +215,11 @@ HRESULT SelectXmlNodes(xmlNode* context, BSTR query, bool firstOnly, std::vector
     thread_local QueryCache cache;
     HRESULT failure = E_FAIL;
     xmlXPathCompExpr* compiled = cache.Get(BstrView(query), &failure);
-    if (compiled == nullptr)
+    if (compiled == nullptr) {
+        if (failure == E_OUTOFMEMORY)
+            xpath.reset();
         return failure;
+    }
     xpath->doc = context->doc;
     xpath->node = context;
     const XPathObjectHolder result(xmlXPathCompiledEval(compiled, xpath.get()));
