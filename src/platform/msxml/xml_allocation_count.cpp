@@ -8,11 +8,16 @@ namespace {
 
 thread_local unsigned long t_refused = 0;
 
-// Set once before libxml2 allocates; a test may put another below while it runs.
-std::atomic<xmlFreeFunc> g_free{nullptr};
-std::atomic<xmlMallocFunc> g_malloc{nullptr};
-std::atomic<xmlReallocFunc> g_realloc{nullptr};
-std::atomic<xmlStrdupFunc> g_strdup{nullptr};
+// Set once before libxml2 allocates; a test may put another below while it runs. (Plain
+// pointer types: libxml2's carry allocation attributes, which a template argument drops.)
+using FreeFunction = void (*)(void*);
+using MallocFunction = void* (*)(std::size_t);
+using ReallocFunction = void* (*)(void*, std::size_t);
+using StrdupFunction = char* (*)(const char*);
+std::atomic<FreeFunction> g_free{nullptr};
+std::atomic<MallocFunction> g_malloc{nullptr};
+std::atomic<ReallocFunction> g_realloc{nullptr};
+std::atomic<StrdupFunction> g_strdup{nullptr};
 
 void CountedFree(void* memory) { g_free.load(std::memory_order_acquire)(memory); }
 
