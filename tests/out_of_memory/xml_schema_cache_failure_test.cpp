@@ -81,6 +81,17 @@ public:
     // The add of Two.xml, its arguments made before the failures are armed.
     HRESULT AddTwo(IXMLDOMSchemaCollection* cache) const { return cache->add(twoNamespace_.Get(), twoPath_.Get()); }
 
+    // A schema file of its own for each name, so that each is read anew (the cache keeps the
+    // schema of a file it read).
+    std::u16string NewSchemaFile(const std::string& name) const
+    {
+        const std::filesystem::path path = folder_ / name;
+        std::ofstream(path) << "<Schema xmlns=\"urn:schemas-microsoft-com:xml-data\">"
+                               "<ElementType name=\"R\" content=\"empty\"/></Schema>";
+        const std::string text = path.string();
+        return std::u16string(text.begin(), text.end());
+    }
+
 private:
     std::filesystem::path folder_;
     ScopedBstr twoNamespace_{u"x-schema:Two.xml"};
@@ -131,6 +142,54 @@ TEST_F(SchemaCacheFailure, ANamespaceIsListedOnlyWithItsSchema)
             EXPECT_EQ(change.call(*this, cache.Get(), full.Get()), S_OK);
             EXPECT_EQ(Listed(cache.Get()), both) << change.name << " again after failing at " << n;
         }
+    }
+}
+
+// A document of the schema's namespace that the schema refuses (R holds nothing, where a schema
+// that lost R's content would take any), loaded with the cache: its text and parse error.
+std::u16string StateOf(IXMLDOMDocument2* doc);
+std::u16string LoadedWith(IXMLDOMSchemaCollection* cache, const std::u16string& ns)
+{
+    ComPtr<IXMLDOMDocument2> doc = xf::Loaded(u"<before/>");
+    ScopedVariant schemas;
+    schemas.Set(static_cast<IUnknown*>(cache));
+    doc->putref_schemas(schemas.Get());
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    doc->loadXML(ScopedBstr(u"<R xmlns=\"" + ns + u"\">text</R>").Get(), &loaded);
+    return StateOf(doc.Get());
+}
+
+// A schema file read while libxml2 ran out of memory is not kept with parts left out: the
+// file read again, with memory enough, validates as it does.
+TEST_F(SchemaCacheFailure, ASchemaReadWhileMemoryRanOutIsNotKept)
+{
+    ASSERT_TRUE(xf::SetUpLibxml());
+    const xf::XmlAllocationHooks hooks;
+    const std::u16string reference = [&] {
+        const ComPtr<IXMLDOMSchemaCollection> cache = NewCache();
+        const std::u16string path = NewSchemaFile("Reference.xml");
+        EXPECT_EQ(cache->add(ScopedBstr(u"x-schema:Reference.xml").Get(), ScopedVariant(path).Get()), S_OK);
+        return LoadedWith(cache.Get(), u"x-schema:Reference.xml");
+    }();
+    ASSERT_NE(reference.find(u"(error)"), std::u16string::npos);
+    bool reached = true;
+    for (std::size_t n = 1; reached; ++n) {
+        const std::string name = "Read" + std::to_string(n) + ".xml";
+        const std::u16string ns = u"x-schema:" + std::u16string(name.begin(), name.end());
+        const ScopedBstr nsText(ns);
+        const ScopedVariant path(NewSchemaFile(name));
+        const ComPtr<IXMLDOMSchemaCollection> failing = NewCache(), again = NewCache();
+        xf::FailNth(n);
+        const HRESULT hr = failing->add(nsText.Get(), path.Get());
+        xf::StopFailing();
+        reached = xf::Failed();
+        EXPECT_TRUE(hr == S_OK || hr == E_OUTOFMEMORY) << "failing at " << n;
+        ASSERT_EQ(again->add(nsText.Get(), path.Get()), S_OK) << "failing at " << n;
+        std::u16string expected = reference;
+        for (std::size_t at = expected.find(u"Reference.xml"); at != std::u16string::npos;
+             at = expected.find(u"Reference.xml", at + 1))
+            expected.replace(at, 13, std::u16string(name.begin(), name.end()));
+        EXPECT_EQ(LoadedWith(again.Get(), ns), expected) << "failing at " << n;
     }
 }
 
