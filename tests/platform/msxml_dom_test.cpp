@@ -100,6 +100,16 @@ TEST(MsxmlDom, ALoadedFileWritesItsCharactersAsTheyAre)
     }
 }
 
+// A comment emptied is still a comment in the text: it does not vanish from the document.
+TEST(MsxmlDom, AnEmptiedCommentIsWrittenEmpty)
+{
+    auto doc = Load(u"<r><!--note--></r>");
+    ComPtr<IXMLDOMNode> comment = Select(doc.Get(), u"r/comment()");
+    ASSERT_TRUE(comment);
+    ASSERT_EQ(S_OK, comment->put_nodeValue(ScopedVariant(u"").Get()));
+    EXPECT_EQ(u"<r><!----></r>\r\n", Xml(doc.Get()));
+}
+
 TEST(MsxmlDom, MalformedTextFailsWithCodeLineAndReason)
 {
     struct Row {

@@ -223,10 +223,13 @@ HRESULT ReplaceContent(xmlNode* node, const std::string& utf8)
     case XML_PI_NODE: break;
     default: return E_FAIL;  // no other node the DOM hands out holds text of its own
     }
-    // An empty text too: a comment or processing instruction without one is not written at all.
-    xmlChar* copy = xmlStrdup(AsXmlChars(utf8.c_str()));
-    if (copy == nullptr)
-        return E_OUTOFMEMORY;
+    // An empty text is held as none, but for a comment, which without one is not written at all.
+    xmlChar* copy = nullptr;
+    if (!utf8.empty() || node->type == XML_COMMENT_NODE) {
+        copy = xmlStrdup(AsXmlChars(utf8.c_str()));
+        if (copy == nullptr)
+            return E_OUTOFMEMORY;
+    }
     xmlNodeSetContent(node, nullptr);
     node->content = copy;
     return S_OK;
