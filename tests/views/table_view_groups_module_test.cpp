@@ -196,8 +196,8 @@ TEST_F(TableViewGroupList, EveryRowStandsInItsGroup)
 }
 
 // The entry typed into the group's row and committed, another group shown, then the view
-// ended: OK and Apply store the entry in the DTM and the device, Cancel and the frame's close
-// drop it.
+// ended: OK and Apply store the entry in the DTM and the device, and the frame's next save names
+// it in its change document; Cancel and the frame's close drop it.
 TEST_P(TableViewGroups, AnEntryLeftForAnotherGroup)
 {
     const auto& [group, ending] = GetParam();
@@ -241,6 +241,8 @@ TEST_P(TableViewGroups, AnEntryLeftForAnotherGroup)
     EXPECT_EQ(WideToUtf8(world.Held(group.id)), WideToUtf8(held)) << what << (stores ? ": not stored" : ": stored");
     EXPECT_TRUE(world.DeviceHolds(group.id, held))
         << what << ": the device does not hold " << WideToUtf8(held);
+    if (stores)
+        EXPECT_TRUE(world.SaveNamesInItsChangeDocument(group.id)) << what << ": the next change document leaves it out";
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, TableViewGroups,
