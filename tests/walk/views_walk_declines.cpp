@@ -2,7 +2,7 @@
 // row's record with an error, as the user's Apply or OK, the TableView's, or the frame's close
 // writes it. The declined row may be the first, a middle or the last of the rows the store
 // writes. What the user must see: the entry stays shown, modified or refused; after Apply or OK
-// the view stays open on a failing page with Apply on again; the frame's close, which cannot
+// the view stays open, OK on a failing page, Apply with Apply on again; the frame's close, which cannot
 // keep the view open, leaves the DTM's old value for that row and stores every other.
 #include <algorithm>
 
@@ -107,8 +107,8 @@ void ViewsWalk::CheckDeclines()
         return;
     HWND window = ViewWindow();
     // The user's Apply or OK over a declined row: the view stays open (the checks of the choices
-    // tell a view closed over it), Apply on again, and a failing page shown, unless a refusal
-    // met by the same command is what it shows.
+    // tell a view closed over it); OK shows a failing page, unless a refusal met by the same
+    // command is what it shows, and Apply keeps the page shown and is on again.
     if ((step_.userOk || step_.userApply) && !step_.frameClosedView && window != nullptr) {
         bool declinedHere = false;
         bool pageShown = false;
@@ -118,12 +118,10 @@ void ViewsWalk::CheckDeclines()
             declinedHere = true;
             pageShown = pageShown || PageShown(choice);
         }
-        if (declinedHere && !IsWindowEnabled(GetDlgItem(window, kViewApplyId)))
-            log_->Broken("Apply is not on again after the transmitter declined a write of the user's " +
-                         std::string(step_.userOk ? "OK" : "Apply"));
-        if (declinedHere && !pageShown && !step_.refusalMet)
-            log_->Broken("the user's " + std::string(step_.userOk ? "OK" : "Apply") +
-                         " stopped over a declined write without showing a failing page");
+        if (declinedHere && step_.userApply && !IsWindowEnabled(GetDlgItem(window, kViewApplyId)))
+            log_->Broken("Apply is not on again after the transmitter declined a write of the user's Apply");
+        if (declinedHere && step_.userOk && !pageShown && !step_.refusalMet)
+            log_->Broken("the user's OK stopped over a declined write without showing a failing page");
     }
 }
 

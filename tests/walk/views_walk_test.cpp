@@ -362,7 +362,11 @@ INSTANTIATE_TEST_SUITE_P(Seeds, EntriesWalk, ::testing::ValuesIn(WalkSeeds({7, 2
 // second block's filter time, stored as the view shows another group for the next entry, and
 // its first page the installation date, stored by the frame's close of the IconView.
 INSTANTIATE_TEST_SUITE_P(Seeds, PagesWalk, ::testing::ValuesIn(WalkSeeds({779, 994, 1})), SeedName);
-INSTANTIATE_TEST_SUITE_P(Seeds, DeclinesWalk, ::testing::ValuesIn(WalkSeeds({0, 1, 2})), SeedName);
+// CI's seeds of the fourth walk. In 1 the transmitter declines the channel's write in the frame's
+// close, which lets the view go with the DTM's old channel in the device. In 16 it declines the
+// TableView's Apply of the first block's filter time, which stays modified with Apply on. In 52
+// it declines the second block's target mode at the user's OK, which stays open on its page.
+INSTANTIATE_TEST_SUITE_P(Seeds, DeclinesWalk, ::testing::ValuesIn(WalkSeeds({1, 16, 52})), SeedName);
 
 }  // namespace
 }  // namespace k7140::test
