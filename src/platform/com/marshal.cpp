@@ -277,7 +277,8 @@ HRESULT Import(const std::shared_ptr<Stub>& stub, REFIID iid, void** out)
     }
     if (stub->Owner() == apartment) {
         IUnknown* object = nullptr;
-        const HRESULT hr = stub->Interface(iid, &object);
+        // The reference is given back below whatever the outcome.
+        const HRESULT hr = ComBoundary([&] { return stub->Interface(iid, &object); });
         if (SUCCEEDED(hr)) {
             object->AddRef();
             *out = object;
@@ -345,7 +346,10 @@ HRESULT ExportInterface(IUnknown* object, StubRef* out)
 {
     return ComBoundary([&] { return com_apartment::Export(object, out); });
 }
-HRESULT ImportInterface(const StubRef& stub, REFIID iid, void** out) { return com_apartment::Import(stub, iid, out); }
+HRESULT ImportInterface(const StubRef& stub, REFIID iid, void** out)
+{
+    return ComBoundary([&] { return com_apartment::Import(stub, iid, out); }, out);
+}
 void ReleaseExported(const StubRef& stub) { com_apartment::ReleaseExport(stub); }
 
 }  // namespace proxy_detail

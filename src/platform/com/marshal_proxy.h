@@ -68,9 +68,18 @@ inline bool CarriesInterface(const VARIANT& v)
 }
 inline const IID& VariantInterfaceId(const VARIANT& v) { return v.vt == VT_DISPATCH ? IID_IDispatch : IID_IUnknown; }
 
+// Keeps the first failure.
+inline void Note(HRESULT& first, HRESULT hr)
+{
+    if (SUCCEEDED(first) && FAILED(hr))
+        first = hr;
+}
+
 // One argument on its way: Leave on the caller's thread, Arrive and Get and Return on the
-// owner's thread, Back on the caller's thread again. The default passes the value as it is
-// (numbers, texts, pointers to the caller's memory: the caller waits while it is used).
+// owner's thread, Back on the caller's thread again. An interface that cannot be carried back
+// fails the call: Abandon (on the owner's thread) and Drop (on the caller's) then let go of
+// the interfaces coming out. The default passes the value as it is (numbers, texts, pointers
+// to the caller's memory: the caller waits while it is used).
 template <class T, class = void>
 struct Argument {
     T value;
@@ -78,8 +87,10 @@ struct Argument {
     HRESULT Leave() { return S_OK; }
     HRESULT Arrive() { return S_OK; }
     T Get() { return value; }
-    void Return() {}
-    void Back() {}
+    HRESULT Return() { return S_OK; }
+    void Abandon() {}
+    HRESULT Back() { return S_OK; }
+    void Drop() {}
 };
 
 // What every interface going in shares: exported on the caller's side, imported on the
@@ -102,22 +113,33 @@ struct Inbound {
         unconsumed = false;
         return ImportInterface(stub, iid, out);
     }
-    void Back()
+    void Abandon() {}
+    HRESULT Back()
     {
         if (unconsumed)
             ReleaseExported(stub);
+        return S_OK;
     }
+    void Drop() {}
 };
 
 // What every interface coming out shares: the callee's reference is exported on the owner's
 // side and imported on the caller's.
 struct Outbound {
     StubRef stub;
-    bool unconsumed = false;
-    void TakeOver(IUnknown* object)
+    bool unconsumed = false;  // exported on the owner's side (and so brought to the caller's)
+    HRESULT TakeOver(IUnknown* object)
     {
-        unconsumed = SUCCEEDED(ExportInterface(object, &stub));
+        const HRESULT hr = ExportInterface(object, &stub);
+        unconsumed = SUCCEEDED(hr);
         object->Release();
+        return hr;
+    }
+    void Abandon()
+    {
+        if (unconsumed)
+            ReleaseExported(stub);
+        unconsumed = false;
     }
     HRESULT Bring(REFIID iid, void** out) { return unconsumed ? ImportInterface(stub, iid, out) : S_FALSE; }
 };
@@ -134,7 +156,11 @@ struct Argument<I*, std::enable_if_t<std::is_base_of_v<IUnknown, I>>> : Inbound 
         return Inbound::Arrive(uuidof<I>(), reinterpret_cast<void**>(arrived.ReleaseAndGetAddressOf()));
     }
     I* Get() { return arrived.Get(); }
-    void Return() { arrived.Reset(); }
+    HRESULT Return()
+    {
+        arrived.Reset();
+        return S_OK;
+    }
 };
 
 // An interface coming out.
@@ -150,14 +176,26 @@ struct Argument<I**, std::enable_if_t<std::is_base_of_v<IUnknown, I>>> : Outboun
     }
     HRESULT Arrive() { return S_OK; }
     I** Get() { return value; }
-    void Return()
+    HRESULT Return()
     {
         if (value == nullptr || *value == nullptr)
-            return;
-        TakeOver(*value);
+            return S_OK;
+        const HRESULT hr = TakeOver(*value);
         *value = nullptr;
+        return hr;
     }
-    void Back() { Bring(uuidof<I>(), reinterpret_cast<void**>(value)); }
+    HRESULT Back()
+    {
+        const HRESULT hr = Bring(uuidof<I>(), reinterpret_cast<void**>(value));
+        return FAILED(hr) ? hr : S_OK;
+    }
+    void Drop()
+    {
+        if (unconsumed && value != nullptr && *value != nullptr) {
+            (*value)->Release();
+            *value = nullptr;
+        }
+    }
 };
 
 // A VARIANT going in; an interface in it crosses as a proxy.
@@ -173,11 +211,12 @@ struct Argument<VARIANT> : Inbound {
         return Inbound::Arrive(VariantInterfaceId(value), reinterpret_cast<void**>(&arrived.punkVal));
     }
     VARIANT Get() { return stub != nullptr ? arrived : value; }
-    void Return()
+    HRESULT Return()
     {
         if (arrived.punkVal != nullptr)
             arrived.punkVal->Release();
         arrived.punkVal = nullptr;
+        return S_OK;
     }
 };
 
@@ -190,23 +229,35 @@ struct Argument<VARIANT*> : Outbound {
     HRESULT Leave() { return S_OK; }
     HRESULT Arrive() { return S_OK; }
     VARIANT* Get() { return value; }
-    void Return()
+    HRESULT Return()
     {
         if (value == nullptr || !CarriesInterface(*value))
-            return;
+            return S_OK;
         vt = value->vt;
-        TakeOver(value->punkVal);
+        const HRESULT hr = TakeOver(value->punkVal);
         value->punkVal = nullptr;
         value->vt = VT_EMPTY;
+        return hr;
     }
-    void Back()
+    HRESULT Back()
     {
         if (!unconsumed)
-            return;
+            return S_OK;
         VARIANT out{};
         out.vt = vt;
-        if (SUCCEEDED(Bring(VariantInterfaceId(out), reinterpret_cast<void**>(&out.punkVal))))
-            *value = out;
+        const HRESULT hr = Bring(VariantInterfaceId(out), reinterpret_cast<void**>(&out.punkVal));
+        if (FAILED(hr))
+            return hr;
+        *value = out;
+        return S_OK;
+    }
+    void Drop()
+    {
+        if (unconsumed && CarriesInterface(*value)) {
+            value->punkVal->Release();
+            value->punkVal = nullptr;
+            value->vt = VT_EMPTY;
+        }
     }
 };
 
@@ -243,28 +294,46 @@ private:
     HRESULT ForwardCarried(HRESULT (Base::*method)(Params...), Args... args)
     {
         std::tuple<proxy_detail::Argument<Params>...> carried{proxy_detail::Argument<Params>(args)...};
-        HRESULT hr = std::apply(
-            [](auto&... a) {
-                HRESULT r = S_OK;
-                ((r = FAILED(r) ? r : a.Leave()), ...);
-                return r;
-            },
-            carried);
+        // Every argument leaves, so that each out-parameter is emptied; those that left are
+        // given back where the call does not go.
+        HRESULT hr = S_OK;
+        std::apply([&hr](auto&... a) { (proxy_detail::Note(hr, a.Leave()), ...); }, carried);
         if (SUCCEEDED(hr)) {
-            hr = proxy_detail::ManagerInvoke(manager_, uuidof<I>(), [&](IUnknown* target) -> HRESULT {
-                return std::apply(
-                    [&](auto&... a) -> HRESULT {
-                        HRESULT r = S_OK;
-                        ((r = FAILED(r) ? r : a.Arrive()), ...);
-                        if (SUCCEEDED(r))
-                            r = (static_cast<Base*>(static_cast<I*>(target))->*method)(a.Get()...);
-                        (a.Return(), ...);
-                        return r;
-                    },
-                    carried);
+            hr = ComBoundary([&] {
+                return proxy_detail::ManagerInvoke(manager_, uuidof<I>(), [&](IUnknown* target) -> HRESULT {
+                    return std::apply(
+                        [&](auto&... a) -> HRESULT {
+                            HRESULT r = S_OK;
+                            ((r = FAILED(r) ? r : a.Arrive()), ...);
+                            // A method that throws fails its call as COM's stubs answer it: what
+                            // arrived for it is let go of on this thread all the same, and what it
+                            // put out goes back to it.
+                            bool threw = SUCCEEDED(r);
+                            if (SUCCEEDED(r))
+                                r = ComBoundaryAnswering(E_OUTOFMEMORY, RPC_E_SERVERFAULT, [&] {
+                                    const HRESULT answer =
+                                        (static_cast<Base*>(static_cast<I*>(target))->*method)(a.Get()...);
+                                    threw = false;
+                                    return answer;
+                                });
+                            HRESULT returned = S_OK;
+                            (proxy_detail::Note(returned, a.Return()), ...);
+                            if (threw || FAILED(returned)) {
+                                (a.Abandon(), ...);
+                                proxy_detail::Note(r, returned);
+                            }
+                            return r;
+                        },
+                        carried);
+                });
             });
         }
-        std::apply([](auto&... a) { (a.Back(), ...); }, carried);
+        HRESULT brought = S_OK;
+        std::apply([&](auto&... a) { (proxy_detail::Note(brought, a.Back()), ...); }, carried);
+        if (FAILED(brought)) {
+            std::apply([](auto&... a) { (a.Drop(), ...); }, carried);
+            proxy_detail::Note(hr, brought);
+        }
         return hr;
     }
 
