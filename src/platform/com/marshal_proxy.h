@@ -69,8 +69,10 @@ inline bool CarriesInterface(const VARIANT& v)
 inline const IID& VariantInterfaceId(const VARIANT& v) { return v.vt == VT_DISPATCH ? IID_IDispatch : IID_IUnknown; }
 
 // One argument on its way: Leave on the caller's thread, Arrive and Get and Return on the
-// owner's thread, Back on the caller's thread again. The default passes the value as it is
-// (numbers, texts, pointers to the caller's memory: the caller waits while it is used).
+// owner's thread, Back on the caller's thread again; Back answers a failure where what comes
+// out could not be brought back, and Undo then lets go of what did come back. The default
+// passes the value as it is (numbers, texts, pointers to the caller's memory: the caller
+// waits while it is used).
 template <class T, class = void>
 struct Argument {
     T value;
@@ -79,7 +81,8 @@ struct Argument {
     HRESULT Arrive() { return S_OK; }
     T Get() { return value; }
     void Return() {}
-    void Back() {}
+    HRESULT Back() { return S_OK; }
+    void Undo() {}
 };
 
 // What every interface going in shares: exported on the caller's side, imported on the
@@ -102,11 +105,13 @@ struct Inbound {
         unconsumed = false;
         return ImportInterface(stub, iid, out);
     }
-    void Back()
+    HRESULT Back()
     {
         if (unconsumed)
             ReleaseExported(stub);
+        return S_OK;
     }
+    void Undo() {}
 };
 
 // What every interface coming out shares: the callee's reference is exported on the owner's
@@ -114,12 +119,19 @@ struct Inbound {
 struct Outbound {
     StubRef stub;
     bool unconsumed = false;
+    HRESULT exported = S_OK;  // where the callee's reference could not be exported, the call's result is lost
     void TakeOver(IUnknown* object)
     {
-        unconsumed = SUCCEEDED(ExportInterface(object, &stub));
+        exported = ExportInterface(object, &stub);
+        unconsumed = SUCCEEDED(exported);
         object->Release();
     }
-    HRESULT Bring(REFIID iid, void** out) { return unconsumed ? ImportInterface(stub, iid, out) : S_FALSE; }
+    HRESULT Bring(REFIID iid, void** out)
+    {
+        if (FAILED(exported))
+            return exported;
+        return unconsumed ? ImportInterface(stub, iid, out) : S_FALSE;
+    }
 };
 
 // An interface going in.
@@ -157,7 +169,18 @@ struct Argument<I**, std::enable_if_t<std::is_base_of_v<IUnknown, I>>> : Outboun
         TakeOver(*value);
         *value = nullptr;
     }
-    void Back() { Bring(uuidof<I>(), reinterpret_cast<void**>(value)); }
+    HRESULT Back()
+    {
+        const HRESULT hr = Bring(uuidof<I>(), reinterpret_cast<void**>(value));
+        return FAILED(hr) ? hr : S_OK;
+    }
+    void Undo()
+    {
+        if (value != nullptr && *value != nullptr) {
+            (*value)->Release();
+            *value = nullptr;
+        }
+    }
 };
 
 // A VARIANT going in; an interface in it crosses as a proxy.
@@ -199,15 +222,28 @@ struct Argument<VARIANT*> : Outbound {
         value->punkVal = nullptr;
         value->vt = VT_EMPTY;
     }
-    void Back()
+    HRESULT Back()
     {
+        if (FAILED(exported))
+            return exported;
         if (!unconsumed)
-            return;
+            return S_OK;
         VARIANT out{};
         out.vt = vt;
-        if (SUCCEEDED(Bring(VariantInterfaceId(out), reinterpret_cast<void**>(&out.punkVal))))
-            *value = out;
+        const HRESULT hr = Bring(VariantInterfaceId(out), reinterpret_cast<void**>(&out.punkVal));
+        if (FAILED(hr))
+            return hr;
+        *value = out;
+        brought = true;
+        return S_OK;
     }
+    void Undo()
+    {
+        if (brought)
+            VariantClear(value);
+        brought = false;
+    }
+    bool brought = false;
 };
 
 }  // namespace proxy_detail
@@ -264,9 +300,19 @@ private:
                     carried);
             });
         }
-        std::apply([](auto&... a) { (a.Back(), ...); }, carried);
+        // Every argument comes back, also after one that could not: each gives back what it
+        // carried. A call whose result could not all be brought back answers that failure and
+        // hands out none of it.
+        HRESULT back = S_OK;
+        std::apply([&back](auto&... a) { ((back = Worse(back, a.Back())), ...); }, carried);
+        if (SUCCEEDED(hr) && FAILED(back)) {
+            std::apply([](auto&... a) { (a.Undo(), ...); }, carried);
+            return back;
+        }
         return hr;
     }
+
+    static HRESULT Worse(HRESULT first, HRESULT next) { return FAILED(first) ? first : next; }
 
     ProxyManager* manager_;
 };
