@@ -35,6 +35,28 @@ std::optional<unsigned char> UnitToCp1252(char16_t unit)
     return std::nullopt;
 }
 
+// Converts to Windows-1252 byte by byte, handing each to put, until put answers false or the
+// text ends; answers whether a character had no form and became fallback. A surrogate pair is
+// one character: one fallback for both halves.
+template <class Put>
+bool ToCp1252(const char16_t* wide, std::size_t size, char fallback, Put&& put)
+{
+    bool used = false;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (const auto byte = UnitToCp1252(wide[i])) {
+            if (!put(static_cast<char>(*byte)))
+                break;
+            continue;
+        }
+        used = true;
+        if (!put(fallback))
+            break;
+        if (wide[i] >= 0xD800 && wide[i] <= 0xDBFF && i + 1 < size && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF)
+            ++i;
+    }
+    return used;
+}
+
 bool IsAnsi(UINT codePage)
 {
     return codePage == CP_ACP || codePage == CP_OEMCP || codePage == CP_THREAD_ACP || codePage == CP_WINDOWS_1252;
@@ -183,19 +205,10 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount,
         converted.reserve(size);
         if (IsAnsi(codePage)) {
             const char fallback = defaultChar != nullptr ? *defaultChar : '?';
-            bool used = false;
-            for (std::size_t i = 0; i < size; ++i) {
-                if (const auto byte = UnitToCp1252(wide[i])) {
-                    converted.push_back(static_cast<char>(*byte));
-                } else {
-                    converted.push_back(fallback);
-                    used = true;
-                    // A surrogate pair is one character: one default character for both halves.
-                    if (wide[i] >= 0xD800 && wide[i] <= 0xDBFF && i + 1 < size && wide[i + 1] >= 0xDC00 &&
-                        wide[i + 1] <= 0xDFFF)
-                        ++i;
-                }
-            }
+            const bool used = ToCp1252(wide, size, fallback, [&converted](char byte) {
+                converted.push_back(byte);
+                return true;
+            });
             if (usedDefaultChar != nullptr)
                 *usedDefaultChar = used ? TRUE : FALSE;
         } else if (codePage == CP_UTF8) {
@@ -257,4 +270,16 @@ std::string WideToAnsi(std::u16string_view text, UINT codePage)
         Converted(WideCharToMultiByte(codePage, 0, text.data(), count, result.data(), static_cast<int>(result.size()),
                                       nullptr, nullptr));
     return result;
+}
+
+std::size_t WideToAnsiInto(std::u16string_view text, char* out, std::size_t capacity)
+{
+    std::size_t written = 0;
+    ToCp1252(text.data(), text.size(), '?', [&](char byte) {
+        if (written == capacity)
+            return false;
+        out[written++] = byte;
+        return true;
+    });
+    return written;
 }

@@ -35,3 +35,7 @@ std::u16string AnsiToWide(std::string_view text, UINT codePage = CP_ACP);
 std::string WideToAnsi(std::u16string_view text, UINT codePage = CP_ACP);
 inline std::u16string Utf8ToWide(std::string_view text) { return AnsiToWide(text, CP_UTF8); }
 inline std::string WideToUtf8(std::u16string_view text) { return WideToAnsi(text, CP_UTF8); }
+
+// The text in the ANSI code page, as WideToAnsi makes it, written into out up to capacity
+// bytes (no NUL); answers the bytes written. Allocates nothing, so it cannot run out of memory.
+std::size_t WideToAnsiInto(std::u16string_view text, char* out, std::size_t capacity);

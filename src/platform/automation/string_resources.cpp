@@ -94,9 +94,9 @@ int LoadStringA(HINSTANCE module, UINT id, LPSTR buffer, int bufferMax)
             buffer[0] = 0;
             return 0;
         }
-        const std::string ansi = WideToAnsi(*text);
-        const std::size_t n = std::min(ansi.size(), static_cast<std::size_t>(bufferMax - 1));
-        std::memcpy(buffer, ansi.data(), n);
+        // Straight into the caller's buffer: a text that is there never fails to load, and its
+        // callers read 0 as no text.
+        const std::size_t n = WideToAnsiInto(*text, buffer, static_cast<std::size_t>(bufferMax - 1));
         buffer[n] = 0;
         return static_cast<int>(n);
     });

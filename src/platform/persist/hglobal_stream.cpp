@@ -225,14 +225,16 @@ HRESULT CreateStreamOnHGlobal(HGLOBAL memory, BOOL deleteOnRelease, IStream** st
         }
         block->memory = memory;
         block->size = GlobalSize(memory);
-        block->deleteOnRelease = deleteOnRelease != FALSE;
         ComObject<HGlobalStream>* object = nullptr;
         const HRESULT hr = ComObject<HGlobalStream>::CreateInstance(&object);
         if (FAILED(hr)) {
-            if (ownBlock && !block->deleteOnRelease)
+            // A caller's block is the stream's only once the stream is made: where it is not,
+            // the caller still has the block, and frees it.
+            if (ownBlock)
                 GlobalFree(memory);
             return hr;
         }
+        block->deleteOnRelease = deleteOnRelease != FALSE;
         object->Init(std::move(block), 0);
         *stream = object;
         return S_OK;

@@ -6,6 +6,7 @@
 #include "platform/com/com_boundary.h"
 #include "platform/com/com_object.h"
 #include "platform/registry/registry.h"
+#include "platform/registry/registry_store.h"
 #include "platform/registry/registry_text.h"
 #include "platform/registry/scoped_hkey.h"
 
@@ -28,10 +29,18 @@ std::u16string LocaleText(LCID lcid)
     return text;
 }
 
+// One call is one change of the registry: its writes are committed together, or none is.
+HRESULT Committed(RegistryTransaction& transaction)
+{
+    const LONG written = transaction.Commit();
+    return written == ERROR_SUCCESS ? S_OK : RegistryHresult(written);
+}
+
 HRESULT AddCategories(REFCLSID clsid, const char16_t* list, ULONG count, const CATID* categories)
 {
     if (count > 0 && categories == nullptr)
         return E_POINTER;
+    RegistryTransaction transaction;
     for (ULONG i = 0; i < count; ++i) {
         const std::u16string path = ClassKey(clsid, list) + u"\\" + GuidText(categories[i]);
         ScopedHkey key;
@@ -40,7 +49,7 @@ HRESULT AddCategories(REFCLSID clsid, const char16_t* list, ULONG count, const C
         if (result != ERROR_SUCCESS)
             return RegistryHresult(result);
     }
-    return S_OK;
+    return Committed(transaction);
 }
 
 // The failure of a removal: none when the key was gone already or, for a list key, still holds
@@ -53,19 +62,26 @@ HRESULT RemovalResult(LONG result)
 }
 
 // Removes the categories and then the list key once it is empty; the first failure is answered
-// after every removal was tried.
+// after every removal was tried. A removal refused for want of memory ends the call with none
+// made.
 HRESULT RemoveCategories(REFCLSID clsid, const char16_t* list, ULONG count, const CATID* categories)
 {
     if (count > 0 && categories == nullptr)
         return E_POINTER;
     const std::u16string listKey = ClassKey(clsid, list);
+    RegistryTransaction transaction;
     HRESULT first = S_OK;
     for (ULONG i = 0; i < count; ++i) {
         const HRESULT hr = RemovalResult(RegDeleteTree(HKEY_CLASSES_ROOT, (listKey + u"\\" + GuidText(categories[i])).c_str()));
+        if (hr == E_OUTOFMEMORY)
+            return hr;
         first = FAILED(first) ? first : hr;
     }
     const HRESULT hr = RemovalResult(RegDeleteKey(HKEY_CLASSES_ROOT, listKey.c_str()));  // refused while other categories remain
-    return FAILED(first) ? first : hr;
+    if (hr == E_OUTOFMEMORY)
+        return hr;
+    const HRESULT written = Committed(transaction);
+    return FAILED(first) ? first : FAILED(hr) ? hr : written;
 }
 
 class StdComponentCategoriesMgr : public ComObjectRoot, public ICatRegister {
@@ -82,6 +98,7 @@ public:
             [&]() -> HRESULT {
                 if (count > 0 && categories == nullptr)
                     return E_POINTER;
+                RegistryTransaction transaction;
                 for (ULONG i = 0; i < count; ++i) {
                     const CATEGORYINFO& info = categories[i];
                     // The description is cut at 127 characters, whether or not it ends in a NUL.
@@ -93,7 +110,7 @@ public:
                     if (result != ERROR_SUCCESS)
                         return RegistryHresult(result);
                 }
-                return S_OK;
+                return Committed(transaction);
             });
     }
     HRESULT UnRegisterCategories(ULONG count, CATID categories[]) override
@@ -102,13 +119,17 @@ public:
             [&]() -> HRESULT {
                 if (count > 0 && categories == nullptr)
                     return E_POINTER;
+                RegistryTransaction transaction;
                 HRESULT first = S_OK;
                 for (ULONG i = 0; i < count; ++i) {
                     const HRESULT hr =
                         RemovalResult(RegDeleteTree(HKEY_CLASSES_ROOT, (u"Component Categories\\" + GuidText(categories[i])).c_str()));
+                    if (hr == E_OUTOFMEMORY)
+                        return hr;  // none of the removals is committed
                     first = FAILED(first) ? first : hr;
                 }
-                return first;
+                const HRESULT written = Committed(transaction);
+                return FAILED(first) ? first : written;
             });
     }
     HRESULT RegisterClassImplCategories(REFCLSID clsid, ULONG count, CATID categories[]) override
