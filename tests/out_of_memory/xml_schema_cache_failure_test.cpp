@@ -248,4 +248,79 @@ TEST_F(SchemaCacheFailure, ALoadValidatedAgainstTheCacheFailsWithoutAChange)
     }
 }
 
+// The text of a document and the data types validation gave its nodes.
+std::u16string TypedStateOf(IXMLDOMDocument2* doc)
+{
+    const fa::NoFailures quiet;
+    std::u16string state;
+    ScopedBstr xml;
+    doc->get_xml(xml.Receive());
+    state += xml.View();
+    ComPtr<IXMLDOMNodeList> nodes;
+    doc->selectNodes(ScopedBstr(u"//node()|//@*").Get(), nodes.GetAddressOf());
+    for (ComPtr<IXMLDOMNode> node; nodes->nextNode(node.ReleaseAndGetAddressOf()) == S_OK && node;) {
+        ScopedVariant type;
+        node->get_dataType(type.Receive());
+        state += u"|";
+        if (type.Get().vt == VT_BSTR)
+            state += std::u16string(type.Get().bstrVal);
+    }
+    return state;
+}
+
+// validate() on a loaded document adds the attributes the schema defaults and types its nodes;
+// where memory runs out part way it answers E_OUTOFMEMORY and takes both back.
+TEST_F(SchemaCacheFailure, AFailedValidateTakesBackItsDefaultsAndTypes)
+{
+    ASSERT_TRUE(xf::SetUpLibxml());
+    const xf::XmlAllocationHooks hooks;
+    const ComPtr<IXMLDOMSchemaCollection> cache = NewCache();
+    {
+        const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) /
+                                           ("k7140-oom-typed-" + std::to_string(::getpid()) + ".xml");
+        std::ofstream(path) << "<Schema xmlns=\"urn:schemas-microsoft-com:xml-data\" "
+                               "xmlns:dt=\"urn:schemas-microsoft-com:datatypes\">"
+                               "<AttributeType name=\"a\" default=\"7\" dt:type=\"int\"/>"
+                               "<AttributeType name=\"b\" default=\"x\"/>"
+                               "<ElementType name=\"N\" content=\"textOnly\" dt:type=\"int\"/>"
+                               "<ElementType name=\"R\" content=\"eltOnly\"><attribute type=\"a\"/>"
+                               "<attribute type=\"b\"/><element type=\"N\" maxOccurs=\"*\"/></ElementType></Schema>";
+        const std::string text = path.string();
+        ASSERT_EQ(cache->add(ScopedBstr(u"x-schema:Typed.xml").Get(), ScopedVariant(std::u16string(text.begin(), text.end())).Get()),
+                  S_OK);
+        std::filesystem::remove(path);
+    }
+    auto newDocument = [&] {
+        ComPtr<IXMLDOMDocument2> doc = xf::Loaded(u"<R xmlns=\"x-schema:Typed.xml\"><N>5</N><N>6</N></R>");
+        ScopedVariant schemas;
+        schemas.Set(static_cast<IUnknown*>(cache.Get()));
+        EXPECT_EQ(doc->putref_schemas(schemas.Get()), S_OK);
+        return doc;
+    };
+    const ComPtr<IXMLDOMDocument2> reference = newDocument();
+    const std::u16string before = TypedStateOf(reference.Get());
+    ASSERT_EQ(reference->validate(nullptr), S_OK);
+    const std::u16string after = TypedStateOf(reference.Get());
+    ASSERT_NE(before, after);
+    for (const bool libxml : {false, true}) {
+        bool reached = true;
+        for (std::size_t n = 1; reached; ++n) {
+            const ComPtr<IXMLDOMDocument2> doc = newDocument();
+            ComPtr<IXMLDOMParseError> error;
+            HRESULT result = S_OK;
+            bool threw = false;
+            Arm(libxml, n);
+            try {
+                result = doc->validate(error.GetAddressOf());
+            } catch (const std::bad_alloc&) {
+                threw = true;
+            }
+            reached = Disarm(libxml);
+            ASSERT_FALSE(threw) << NameOf(libxml) << " failing at " << n;
+            EXPECT_TRUE(result == S_OK || result == E_OUTOFMEMORY) << NameOf(libxml) << " failing at " << n;
+            EXPECT_EQ(TypedStateOf(doc.Get()), FAILED(result) ? before : after) << NameOf(libxml) << " failing at " << n;
+        }
+    }
+}
+
 }  // namespace

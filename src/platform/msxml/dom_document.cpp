@@ -791,7 +791,9 @@ HRESULT DomDocument::putref_schemas(VARIANT schemas)
 
 HRESULT DomDocument::validate(IXMLDOMParseError** error)
 {
-    return ComBoundary(JudgedByAllocator([&]() -> HRESULT {
+    // The defaults and types validation gives the tree stay only with a call that succeeds.
+    ValidationChanges changes;
+    const HRESULT answer = ComBoundary(JudgedByAllocator([&]() -> HRESULT {
         ParseErrorInfo info;
         HRESULT result = S_OK;
         ComPtr<ISchemaSetSource> source;
@@ -805,7 +807,7 @@ HRESULT DomDocument::validate(IXMLDOMParseError** error)
             result = S_FALSE;
         } else {
             ValidationError invalid;
-            if (!ValidateDocument(doc_.get(), *source->Snapshot(), &invalid)) {
+            if (!ValidateDocument(doc_.get(), *source->Snapshot(), &invalid, &changes)) {
                 SetValidationError(invalid, SerializeDocument(), &info);
                 result = S_FALSE;
             }
@@ -817,6 +819,9 @@ HRESULT DomDocument::validate(IXMLDOMParseError** error)
         }
         return result;
     }), error);
+    if (FAILED(answer))
+        changes.Undo();
+    return answer;
 }
 
 HRESULT DomDocument::setProperty(BSTR name, VARIANT value)
