@@ -6,6 +6,10 @@
 // made again does what it does.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <new>
@@ -514,6 +518,43 @@ TEST_F(DomFailure, ADocumentIsMadeWholeAndGoesWithoutAllocating)
     second.Reset();
     fa::StopFailing();
     EXPECT_FALSE(fa::Failed());
+}
+
+// load() of a file longer than a first read buffer: where memory runs out while the file is
+// read, it answers E_OUTOFMEMORY, never a parse error over the part it read.
+TEST_F(DomFailure, ALoadOfAFileThatRunsOutOfMemoryLeavesTheDocumentAsItWas)
+{
+    const std::string path =
+        (std::filesystem::path(::testing::TempDir()) / ("k7140-oom-load-" + std::to_string(::getpid()) + ".xml")).string();
+    {
+        std::ofstream file(path, std::ios::binary);
+        file << "<loaded>";
+        for (int k = 0; k < 60; ++k)
+            file << "<entry n=\"" << k << "\"/>";
+        file << "</loaded>";
+    }
+    const ScopedVariant source(std::u16string(path.begin(), path.end()));
+    const auto load = [&](Scene& s) {
+        VARIANT_BOOL loaded = VARIANT_FALSE;
+        return s.doc->load(source.Get(), &loaded);
+    };
+    Scene untouched, changed;
+    const std::u16string before = untouched.State();
+    ASSERT_EQ(load(changed), S_OK);
+    const std::u16string after = changed.State();
+    for (const Allocator allocator : {Allocator::OperatorNew, Allocator::Libxml}) {
+        bool reached = true;
+        for (std::size_t n = 1; reached; ++n) {
+            Scene scene;
+            HRESULT result = S_OK;
+            bool threw = false;
+            reached = RunFailingAt(allocator, n, [&] { return load(scene); }, &result, &threw);
+            ASSERT_FALSE(threw) << NameOf(allocator) << " failing at " << n;
+            ASSERT_TRUE(result == S_OK || result == E_OUTOFMEMORY) << NameOf(allocator) << " failing at " << n;
+            ASSERT_EQ(scene.State(), result == S_OK ? after : before) << NameOf(allocator) << " failing at " << n;
+        }
+    }
+    std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 
 #include <libxml/parser.h>
 
@@ -373,9 +373,8 @@ HRESULT DomDocument::load(VARIANT source, VARIANT_BOOL* loaded)
             error.url = BstrView(source.bstrVal);
             return LoadFailed(std::move(error));
         }
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        std::string text = bytes.str();
+        // Read whole or not at all: a stream's << takes a failing allocation for the file's end.
+        std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         // UTF-16 files are decoded here; other files are read as they declare.
         if (text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0xFF && static_cast<unsigned char>(text[1]) == 0xFE) {
             std::u16string wide((text.size() - 2) / 2, u'\0');

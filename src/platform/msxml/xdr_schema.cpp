@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <iterator>
 #include <sstream>
 
 #include <libxml/parser.h>
@@ -226,9 +227,8 @@ std::string ReadFile(const std::string& path, bool* found)
 {
     std::ifstream in(path, std::ios::binary);
     *found = static_cast<bool>(in);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    // Read whole or not at all: a stream's << takes a failing allocation for the file's end.
+    return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::shared_ptr<const XdrSchema> ParseSchemaFile(const std::string& path, XdrLoadError* error)
