@@ -148,14 +148,15 @@ TEST_F(SchemaCacheFailure, ANamespaceIsListedOnlyWithItsSchema)
 // A document of the schema's namespace that the schema refuses (R holds nothing, where a schema
 // that lost R's content would take any), loaded with the cache: its text and parse error.
 std::u16string StateOf(IXMLDOMDocument2* doc);
-std::u16string LoadedWith(IXMLDOMSchemaCollection* cache, const std::u16string& ns)
+std::u16string LoadedWith(IXMLDOMSchemaCollection* cache, const std::u16string& ns,
+                          std::u16string_view rest = u">text</R>")
 {
     ComPtr<IXMLDOMDocument2> doc = xf::Loaded(u"<before/>");
     ScopedVariant schemas;
     schemas.Set(static_cast<IUnknown*>(cache));
     doc->putref_schemas(schemas.Get());
     VARIANT_BOOL loaded = VARIANT_FALSE;
-    doc->loadXML(ScopedBstr(u"<R xmlns=\"" + ns + u"\">text</R>").Get(), &loaded);
+    doc->loadXML(ScopedBstr(u"<R xmlns=\"" + ns + u"\"" + std::u16string(rest)).Get(), &loaded);
     return StateOf(doc.Get());
 }
 
@@ -320,6 +321,52 @@ TEST_F(SchemaCacheFailure, AFailedValidateTakesBackItsDefaultsAndTypes)
             EXPECT_TRUE(result == S_OK || result == E_OUTOFMEMORY) << NameOf(libxml) << " failing at " << n;
             EXPECT_EQ(TypedStateOf(doc.Get()), FAILED(result) ? before : after) << NameOf(libxml) << " failing at " << n;
         }
+    }
+}
+
+// A schema file longer than a first read buffer, with an enumeration of long values, added while
+// operator new runs out: the cache answers E_OUTOFMEMORY or holds the schema whole, every value
+// of the enumeration with it; a schema read part way is never kept for the file.
+TEST_F(SchemaCacheFailure, ASchemaReadWhileOperatorNewRanOutKeepsEveryValue)
+{
+    const std::string padding(600, ' ');
+    const std::string schemaText =
+        "<Schema xmlns=\"urn:schemas-microsoft-com:xml-data\" xmlns:dt=\"urn:schemas-microsoft-com:datatypes\">" +
+        padding +
+        "<AttributeType name=\"k\" dt:type=\"enumeration\" "
+        "dt:values=\"a-first-value-of-some-length a-second-value-of-some-length a-third-value-of-some-length\"/>"
+        "<ElementType name=\"R\" content=\"empty\"><attribute type=\"k\"/></ElementType></Schema>";
+    auto documentState = [](IXMLDOMSchemaCollection* cache, const std::u16string& ns) {
+        return LoadedWith(cache, ns, u" k=\"a-third-value-of-some-length\"/>");
+    };
+    bool reached = true;
+    for (std::size_t n = 1; reached; ++n) {
+        const std::string name = "Values" + std::to_string(n) + ".xml";
+        const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) /
+                                           ("k7140-oom-" + std::to_string(::getpid()) + "-" + name);
+        std::ofstream(path) << schemaText;
+        const std::string pathText = path.string();
+        const std::u16string ns = u"x-schema:" + std::u16string(name.begin(), name.end());
+        const ScopedBstr nsText(ns);
+        const ScopedVariant pathVariant(std::u16string(pathText.begin(), pathText.end()));
+        const ComPtr<IXMLDOMSchemaCollection> failing = NewCache(), again = NewCache();
+        HRESULT hr = S_OK;
+        bool threw = false;
+        fa::FailNth(n);
+        try {
+            hr = failing->add(nsText.Get(), pathVariant.Get());
+        } catch (const std::bad_alloc&) {
+            threw = true;
+        }
+        fa::StopFailing();
+        reached = fa::Failed();
+        ASSERT_FALSE(threw) << "failing at " << n;
+        ASSERT_TRUE(hr == S_OK || hr == E_OUTOFMEMORY) << "failing at " << n;
+        if (hr == S_OK)
+            EXPECT_EQ(documentState(failing.Get(), ns).find(u"(error)"), std::u16string::npos) << "failing at " << n;
+        ASSERT_EQ(again->add(nsText.Get(), pathVariant.Get()), S_OK) << "failing at " << n;
+        EXPECT_EQ(documentState(again.Get(), ns).find(u"(error)"), std::u16string::npos) << "failing at " << n;
+        std::filesystem::remove(path);
     }
 }
 
