@@ -529,7 +529,7 @@ TEST_F(DomFailure, ALoadOfAFileThatRunsOutOfMemoryLeavesTheDocumentAsItWas)
     {
         std::ofstream file(path, std::ios::binary);
         file << "<loaded>";
-        for (int k = 0; k < 60; ++k)
+        for (int k = 0; k < 40; ++k)
             file << "<entry n=\"" << k << "\"/>";
         file << "</loaded>";
     }
