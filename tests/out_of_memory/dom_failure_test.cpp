@@ -6,6 +6,10 @@
 // made again does what it does.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <new>
@@ -110,6 +114,7 @@ struct Scene {
     ComPtr<IXMLDOMNode> otherItem;   // declares its own namespace
     ComPtr<IXMLDOMNode> otherDeep;   // uses a namespace its parent declares
     ComPtr<IXMLDOMNode> firstText, typed;
+    ComPtr<IXMLDOMNode> rootA, secondC;  // the attributes a and p:c in the tree
     // What the change hands back.
     ComPtr<IXMLDOMNode> made;
     ComPtr<IXMLDOMNodeList> list;
@@ -148,6 +153,8 @@ struct Scene {
         otherDeep = Child(otherRoot.Get(), 1);
         firstText = Child(first.Get(), 0);
         typed = Child(root.Get(), 1);
+        attributes->getNamedItem(ScopedBstr(u"a").Get(), rootA.GetAddressOf());
+        secondAttributes->get_item(0, secondC.GetAddressOf());
     }
 
     static void Load(IXMLDOMDocument2* document, std::u16string_view text)
@@ -329,6 +336,25 @@ const Change kChanges[] = {
      [](Scene& s) { return s.root->selectNodes(ScopedBstr(u"*[@p:c = 3] | first").Get(), s.list.GetAddressOf()); }, Change::Evaluates},
     {"selectSingleNode of an attribute",
      [](Scene& s) { return s.root->selectSingleNode(ScopedBstr(u"p:second/@p:c").Get(), s.made.GetAddressOf()); }, Change::Evaluates},
+    {"selectNodes of a detached element",
+     [](Scene& s) { return s.item->selectNodes(ScopedBstr(u"@n | self::item").Get(), s.list.GetAddressOf()); }, Change::Evaluates},
+    {"cloneNode, shallow, of an element with an attribute in its parent's namespace",
+     [](Scene& s) { return s.second->cloneNode(VARIANT_FALSE, s.made.GetAddressOf()); }, Change::Copies},
+    {"cloneNode of an attribute in a namespace",
+     [](Scene& s) { return s.secondC->cloneNode(VARIANT_TRUE, s.made.GetAddressOf()); }, Change::Copies},
+    {"put_value of an attribute in the tree",
+     [](Scene& s) { return s.rootA->put_nodeValue(ScopedVariant(u"a longer value than before").Get()); }},
+    {"put_text of an attribute in a namespace",
+     [](Scene& s) { return s.secondC->put_text(ScopedBstr(u"a longer value than before").Get()); }},
+    {"appendChild of another document's element into a detached element",
+     [](Scene& s) { return s.item->appendChild(s.otherDeep.Get(), s.made.GetAddressOf()); }, Change::Copies},
+    {"get_xml of an attribute in a namespace",
+     [](Scene& s) { return s.secondC->get_xml(s.text.Receive()); }},
+    {"get_namespaceURI of an element", [](Scene& s) { return s.second->get_namespaceURI(s.text.Receive()); }},
+    {"getAttribute", [](Scene& s) {
+         ScopedVariant value;
+         return TextOfVariant(s.root->getAttribute(ScopedBstr(u"a").Get(), value.Receive()), value, &s.text);
+     }},
 };
 
 class DomFailure : public ::testing::Test {
@@ -492,6 +518,43 @@ TEST_F(DomFailure, ADocumentIsMadeWholeAndGoesWithoutAllocating)
     second.Reset();
     fa::StopFailing();
     EXPECT_FALSE(fa::Failed());
+}
+
+// load() of a file longer than a first read buffer: where memory runs out while the file is
+// read, it answers E_OUTOFMEMORY, never a parse error over the part it read.
+TEST_F(DomFailure, ALoadOfAFileThatRunsOutOfMemoryLeavesTheDocumentAsItWas)
+{
+    const std::string path =
+        (std::filesystem::path(::testing::TempDir()) / ("k7140-oom-load-" + std::to_string(::getpid()) + ".xml")).string();
+    {
+        std::ofstream file(path, std::ios::binary);
+        file << "<loaded>";
+        for (int k = 0; k < 40; ++k)
+            file << "<entry n=\"" << k << "\"/>";
+        file << "</loaded>";
+    }
+    const ScopedVariant source(std::u16string(path.begin(), path.end()));
+    const auto load = [&](Scene& s) {
+        VARIANT_BOOL loaded = VARIANT_FALSE;
+        return s.doc->load(source.Get(), &loaded);
+    };
+    Scene untouched, changed;
+    const std::u16string before = untouched.State();
+    ASSERT_EQ(load(changed), S_OK);
+    const std::u16string after = changed.State();
+    for (const Allocator allocator : {Allocator::OperatorNew, Allocator::Libxml}) {
+        bool reached = true;
+        for (std::size_t n = 1; reached; ++n) {
+            Scene scene;
+            HRESULT result = S_OK;
+            bool threw = false;
+            reached = RunFailingAt(allocator, n, [&] { return load(scene); }, &result, &threw);
+            ASSERT_FALSE(threw) << NameOf(allocator) << " failing at " << n;
+            ASSERT_TRUE(result == S_OK || result == E_OUTOFMEMORY) << NameOf(allocator) << " failing at " << n;
+            ASSERT_EQ(scene.State(), result == S_OK ? after : before) << NameOf(allocator) << " failing at " << n;
+        }
+    }
+    std::filesystem::remove(path);
 }
 
 }  // namespace

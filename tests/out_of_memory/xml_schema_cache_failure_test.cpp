@@ -148,14 +148,15 @@ TEST_F(SchemaCacheFailure, ANamespaceIsListedOnlyWithItsSchema)
 // A document of the schema's namespace that the schema refuses (R holds nothing, where a schema
 // that lost R's content would take any), loaded with the cache: its text and parse error.
 std::u16string StateOf(IXMLDOMDocument2* doc);
-std::u16string LoadedWith(IXMLDOMSchemaCollection* cache, const std::u16string& ns)
+std::u16string LoadedWith(IXMLDOMSchemaCollection* cache, const std::u16string& ns,
+                          std::u16string_view rest = u">text</R>")
 {
     ComPtr<IXMLDOMDocument2> doc = xf::Loaded(u"<before/>");
     ScopedVariant schemas;
     schemas.Set(static_cast<IUnknown*>(cache));
     doc->putref_schemas(schemas.Get());
     VARIANT_BOOL loaded = VARIANT_FALSE;
-    doc->loadXML(ScopedBstr(u"<R xmlns=\"" + ns + u"\">text</R>").Get(), &loaded);
+    doc->loadXML(ScopedBstr(u"<R xmlns=\"" + ns + u"\"" + std::u16string(rest)).Get(), &loaded);
     return StateOf(doc.Get());
 }
 
@@ -245,6 +246,127 @@ TEST_F(SchemaCacheFailure, ALoadValidatedAgainstTheCacheFailsWithoutAChange)
                 EXPECT_EQ(StateOf(doc.Get()), FAILED(result) ? before : after) << NameOf(libxml) << " failing at " << n;
             }
         }
+    }
+}
+
+// The text of a document and the data types validation gave its nodes.
+std::u16string TypedStateOf(IXMLDOMDocument2* doc)
+{
+    const fa::NoFailures quiet;
+    std::u16string state;
+    ScopedBstr xml;
+    doc->get_xml(xml.Receive());
+    state += xml.View();
+    ComPtr<IXMLDOMNodeList> nodes;
+    doc->selectNodes(ScopedBstr(u"//node()|//@*").Get(), nodes.GetAddressOf());
+    for (ComPtr<IXMLDOMNode> node; nodes->nextNode(node.ReleaseAndGetAddressOf()) == S_OK && node;) {
+        ScopedVariant type;
+        node->get_dataType(type.Receive());
+        state += u"|";
+        if (type.Get().vt == VT_BSTR)
+            state += std::u16string(type.Get().bstrVal);
+    }
+    return state;
+}
+
+// validate() on a loaded document adds the attributes the schema defaults and types its nodes;
+// where memory runs out part way it answers E_OUTOFMEMORY and takes both back.
+TEST_F(SchemaCacheFailure, AFailedValidateTakesBackItsDefaultsAndTypes)
+{
+    ASSERT_TRUE(xf::SetUpLibxml());
+    const xf::XmlAllocationHooks hooks;
+    const ComPtr<IXMLDOMSchemaCollection> cache = NewCache();
+    {
+        const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) /
+                                           ("k7140-oom-typed-" + std::to_string(::getpid()) + ".xml");
+        std::ofstream(path) << "<Schema xmlns=\"urn:schemas-microsoft-com:xml-data\" "
+                               "xmlns:dt=\"urn:schemas-microsoft-com:datatypes\">"
+                               "<AttributeType name=\"a\" default=\"7\" dt:type=\"int\"/>"
+                               "<AttributeType name=\"b\" default=\"x\"/>"
+                               "<ElementType name=\"N\" content=\"textOnly\" dt:type=\"int\"/>"
+                               "<ElementType name=\"R\" content=\"eltOnly\"><attribute type=\"a\"/>"
+                               "<attribute type=\"b\"/><element type=\"N\" maxOccurs=\"*\"/></ElementType></Schema>";
+        const std::string text = path.string();
+        ASSERT_EQ(cache->add(ScopedBstr(u"x-schema:Typed.xml").Get(), ScopedVariant(std::u16string(text.begin(), text.end())).Get()),
+                  S_OK);
+        std::filesystem::remove(path);
+    }
+    auto newDocument = [&] {
+        ComPtr<IXMLDOMDocument2> doc = xf::Loaded(u"<R xmlns=\"x-schema:Typed.xml\"><N>5</N><N>6</N></R>");
+        ScopedVariant schemas;
+        schemas.Set(static_cast<IUnknown*>(cache.Get()));
+        EXPECT_EQ(doc->putref_schemas(schemas.Get()), S_OK);
+        return doc;
+    };
+    const ComPtr<IXMLDOMDocument2> reference = newDocument();
+    const std::u16string before = TypedStateOf(reference.Get());
+    ASSERT_EQ(reference->validate(nullptr), S_OK);
+    const std::u16string after = TypedStateOf(reference.Get());
+    ASSERT_NE(before, after);
+    for (const bool libxml : {false, true}) {
+        bool reached = true;
+        for (std::size_t n = 1; reached; ++n) {
+            const ComPtr<IXMLDOMDocument2> doc = newDocument();
+            ComPtr<IXMLDOMParseError> error;
+            HRESULT result = S_OK;
+            bool threw = false;
+            Arm(libxml, n);
+            try {
+                result = doc->validate(error.GetAddressOf());
+            } catch (const std::bad_alloc&) {
+                threw = true;
+            }
+            reached = Disarm(libxml);
+            ASSERT_FALSE(threw) << NameOf(libxml) << " failing at " << n;
+            EXPECT_TRUE(result == S_OK || result == E_OUTOFMEMORY) << NameOf(libxml) << " failing at " << n;
+            EXPECT_EQ(TypedStateOf(doc.Get()), FAILED(result) ? before : after) << NameOf(libxml) << " failing at " << n;
+        }
+    }
+}
+
+// A schema file longer than a first read buffer, with an enumeration of long values, added while
+// operator new runs out: the cache answers E_OUTOFMEMORY or holds the schema whole, every value
+// of the enumeration with it; a schema read part way is never kept for the file.
+TEST_F(SchemaCacheFailure, ASchemaReadWhileOperatorNewRanOutKeepsEveryValue)
+{
+    const std::string padding(600, ' ');
+    const std::string schemaText =
+        "<Schema xmlns=\"urn:schemas-microsoft-com:xml-data\" xmlns:dt=\"urn:schemas-microsoft-com:datatypes\">" +
+        padding +
+        "<AttributeType name=\"k\" dt:type=\"enumeration\" "
+        "dt:values=\"a-first-value-of-some-length a-second-value-of-some-length a-third-value-of-some-length\"/>"
+        "<ElementType name=\"R\" content=\"empty\"><attribute type=\"k\"/></ElementType></Schema>";
+    auto documentState = [](IXMLDOMSchemaCollection* cache, const std::u16string& ns) {
+        return LoadedWith(cache, ns, u" k=\"a-third-value-of-some-length\"/>");
+    };
+    bool reached = true;
+    for (std::size_t n = 1; reached; ++n) {
+        const std::string name = "Values" + std::to_string(n) + ".xml";
+        const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) /
+                                           ("k7140-oom-" + std::to_string(::getpid()) + "-" + name);
+        std::ofstream(path) << schemaText;
+        const std::string pathText = path.string();
+        const std::u16string ns = u"x-schema:" + std::u16string(name.begin(), name.end());
+        const ScopedBstr nsText(ns);
+        const ScopedVariant pathVariant(std::u16string(pathText.begin(), pathText.end()));
+        const ComPtr<IXMLDOMSchemaCollection> failing = NewCache(), again = NewCache();
+        HRESULT hr = S_OK;
+        bool threw = false;
+        fa::FailNth(n);
+        try {
+            hr = failing->add(nsText.Get(), pathVariant.Get());
+        } catch (const std::bad_alloc&) {
+            threw = true;
+        }
+        fa::StopFailing();
+        reached = fa::Failed();
+        ASSERT_FALSE(threw) << "failing at " << n;
+        ASSERT_TRUE(hr == S_OK || hr == E_OUTOFMEMORY) << "failing at " << n;
+        if (hr == S_OK)
+            EXPECT_EQ(documentState(failing.Get(), ns).find(u"(error)"), std::u16string::npos) << "failing at " << n;
+        ASSERT_EQ(again->add(nsText.Get(), pathVariant.Get()), S_OK) << "failing at " << n;
+        EXPECT_EQ(documentState(again.Get(), ns).find(u"(error)"), std::u16string::npos) << "failing at " << n;
+        std::filesystem::remove(path);
     }
 }
 

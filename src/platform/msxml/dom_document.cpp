@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 
 #include <libxml/parser.h>
 
@@ -373,9 +373,8 @@ HRESULT DomDocument::load(VARIANT source, VARIANT_BOOL* loaded)
             error.url = BstrView(source.bstrVal);
             return LoadFailed(std::move(error));
         }
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        std::string text = bytes.str();
+        // Read whole or not at all: a stream's << takes a failing allocation for the file's end.
+        std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         // UTF-16 files are decoded here; other files are read as they declare.
         if (text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0xFF && static_cast<unsigned char>(text[1]) == 0xFE) {
             std::u16string wide((text.size() - 2) / 2, u'\0');
@@ -791,7 +790,9 @@ HRESULT DomDocument::putref_schemas(VARIANT schemas)
 
 HRESULT DomDocument::validate(IXMLDOMParseError** error)
 {
-    return ComBoundary(JudgedByAllocator([&]() -> HRESULT {
+    // The defaults and types validation gives the tree stay only with a call that succeeds.
+    ValidationChanges changes;
+    const HRESULT answer = ComBoundary(JudgedByAllocator([&]() -> HRESULT {
         ParseErrorInfo info;
         HRESULT result = S_OK;
         ComPtr<ISchemaSetSource> source;
@@ -805,7 +806,7 @@ HRESULT DomDocument::validate(IXMLDOMParseError** error)
             result = S_FALSE;
         } else {
             ValidationError invalid;
-            if (!ValidateDocument(doc_.get(), *source->Snapshot(), &invalid)) {
+            if (!ValidateDocument(doc_.get(), *source->Snapshot(), &invalid, &changes)) {
                 SetValidationError(invalid, SerializeDocument(), &info);
                 result = S_FALSE;
             }
@@ -817,6 +818,9 @@ HRESULT DomDocument::validate(IXMLDOMParseError** error)
         }
         return result;
     }), error);
+    if (FAILED(answer))
+        changes.Undo();
+    return answer;
 }
 
 HRESULT DomDocument::setProperty(BSTR name, VARIANT value)

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <sstream>
+#include <iterator>
 
 #include <libxml/parser.h>
 
@@ -41,10 +41,14 @@ bool IsXdr(xmlNode* node, const char* name)
 
 std::vector<std::string> SplitValues(std::string_view text)
 {
+    // Split by hand: a stream's >> takes a failing allocation for the end of the values.
     std::vector<std::string> values;
-    std::istringstream in{std::string(text)};
-    for (std::string word; in >> word;)
-        values.push_back(word);
+    constexpr std::string_view kSpace = " \t\r\n\f\v";
+    for (std::size_t at = text.find_first_not_of(kSpace); at != std::string_view::npos;) {
+        const std::size_t end = text.find_first_of(kSpace, at);
+        values.emplace_back(text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+        at = end == std::string_view::npos ? end : text.find_first_not_of(kSpace, end);
+    }
     return values;
 }
 
@@ -226,9 +230,8 @@ std::string ReadFile(const std::string& path, bool* found)
 {
     std::ifstream in(path, std::ios::binary);
     *found = static_cast<bool>(in);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    // Read whole or not at all: a stream's << takes a failing allocation for the file's end.
+    return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::shared_ptr<const XdrSchema> ParseSchemaFile(const std::string& path, XdrLoadError* error)

@@ -54,7 +54,10 @@ private:
 
 class Validator {
 public:
-    Validator(const SchemaSet& schemas, ValidationError* error) : schemas_(schemas), error_(error) {}
+    Validator(const SchemaSet& schemas, ValidationError* error, ValidationChanges* changes)
+        : schemas_(schemas), error_(error), changes_(changes)
+    {
+    }
 
     bool Element(xmlNode* element)
     {
@@ -121,13 +124,21 @@ private:
     }
 
     // A <x dt:dt="..."> outside any schema still gives the node its type.
-    static void CheckInstanceType(xmlNode* element)
+    void CheckInstanceType(xmlNode* element)
     {
         for (xmlAttr* a = element->properties; a != nullptr; a = a->next)
             if (NsOf(a) == kDatatypeNamespace && std::string_view(AsChars(a->name)) == "dt") {
                 XmlCharHolder value(xmlNodeGetContent(reinterpret_cast<xmlNode*>(a)));
-                element->psvi = const_cast<XdrDataType*>(FindDataType(value ? AsChars(value.get()) : ""));
+                SetType(&element->psvi, FindDataType(value ? AsChars(value.get()) : ""));
             }
+    }
+
+    void SetType(void** field, const XdrDataType* type)
+    {
+        if (changes_ != nullptr)
+            changes_->SetType(field, type);
+        else
+            *field = const_cast<XdrDataType*>(type);
     }
 
     bool Check(xmlNode* element, std::string_view ns, const XdrElementType& decl)
@@ -168,7 +179,7 @@ private:
 
     bool CheckValue(xmlNode* element, xmlAttr* attr, const XdrAttributeType& type)
     {
-        attr->psvi = const_cast<XdrDataType*>(type.type);
+        SetType(&attr->psvi, type.type);
         if (type.type == nullptr)
             return true;
         const AttributeValue value(attr);
@@ -196,7 +207,7 @@ private:
             if (attrNs == kDatatypeNamespace) {
                 XmlCharHolder value(xmlNodeGetContent(reinterpret_cast<xmlNode*>(attr)));
                 if (std::string_view(AsChars(attr->name)) == "dt")
-                    element->psvi = const_cast<XdrDataType*>(FindDataType(value ? AsChars(value.get()) : ""));
+                    SetType(&element->psvi, FindDataType(value ? AsChars(value.get()) : ""));
                 continue;
             }
             if (attrNs == AsChars(XML_XML_NAMESPACE))
@@ -273,9 +284,13 @@ private:
                     return;  // no prefix in scope to write it with
             }
         }
+        if (changes_ != nullptr)
+            changes_->ReserveAttribute();
         xmlAttr* attr = xmlNewNsProp(element, attrNs, AsXmlChars(use.use->ref.local.c_str()), AsXmlChars(value.c_str()));
+        if (attr != nullptr && changes_ != nullptr)
+            changes_->Added(attr);
         if (attr != nullptr && use.type != nullptr)
-            attr->psvi = const_cast<XdrDataType*>(use.type->type);
+            SetType(&attr->psvi, use.type->type);
     }
 
     // ---- content ----
@@ -410,7 +425,7 @@ private:
                         "Element '" + QualifiedName(children.front().node->name, children.front().node->ns) +
                             "' is unexpected according to content model of parent element '" + name() + "'.");
         if (decl.type != nullptr) {
-            element->psvi = const_cast<XdrDataType*>(decl.type);
+            SetType(&element->psvi, decl.type);
             XmlCharHolder text(xmlNodeGetContent(element));
             const std::string_view value = text ? AsChars(text.get()) : "";
             if (!IsValidValue(*decl.type, value, decl.values))
@@ -450,6 +465,7 @@ private:
 
     const SchemaSet& schemas_;
     ValidationError* error_;
+    ValidationChanges* changes_;
     const std::vector<ChildRef>* children_ = nullptr;
     std::string_view schemaNs_;
     mutable std::size_t furthest_ = 0;
@@ -457,12 +473,31 @@ private:
 
 }  // namespace
 
-bool ValidateDocument(xmlDoc* doc, const SchemaSet& schemas, ValidationError* error)
+void ValidationChanges::SetType(void** field, const void* type)
+{
+    types_.emplace_back(field, *field);
+    *field = const_cast<void*>(type);
+}
+
+void ValidationChanges::Undo() noexcept
+{
+    // Types first: some were set on the added attributes.
+    for (auto it = types_.rbegin(); it != types_.rend(); ++it)
+        *it->first = it->second;
+    for (auto it = added_.rbegin(); it != added_.rend(); ++it) {
+        xmlUnlinkNode(reinterpret_cast<xmlNode*>(*it));
+        xmlFreeProp(*it);
+    }
+    types_.clear();
+    added_.clear();
+}
+
+bool ValidateDocument(xmlDoc* doc, const SchemaSet& schemas, ValidationError* error, ValidationChanges* changes)
 {
     xmlNode* root = xmlDocGetRootElement(doc);
     if (root == nullptr)
         return true;
-    Validator validator(schemas, error);
+    Validator validator(schemas, error, changes);
     return validator.Element(root);
 }
 

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <libxml/tree.h>
 
@@ -22,9 +24,31 @@ struct ValidationError {
     xmlNode* node = nullptr;
 };
 
+// What a validation changed in a document that the caller keeps: the data types it set and the
+// default attributes it added, so that a call failing after it can take them back. Each is
+// recorded in storage taken before the change; Undo allocates nothing.
+class ValidationChanges {
+public:
+    ValidationChanges() = default;
+    ValidationChanges(const ValidationChanges&) = delete;
+    ValidationChanges& operator=(const ValidationChanges&) = delete;
+
+    // Sets a node's data type, its former one recorded.
+    void SetType(void** field, const void* type);
+    // Room to record the next added attribute, taken before libxml2 makes it.
+    void ReserveAttribute() { added_.reserve(added_.size() + 1); }
+    void Added(xmlAttr* attribute) noexcept { added_.push_back(attribute); }
+    void Undo() noexcept;
+
+private:
+    std::vector<std::pair<void**, void*>> types_;
+    std::vector<xmlAttr*> added_;
+};
+
 // Checks doc and records the data type of each typed element and attribute in its psvi
 // field; missing attributes with a declared default are added. False with error set when
-// the document is invalid.
-bool ValidateDocument(xmlDoc* doc, const SchemaSet& schemas, ValidationError* error);
+// the document is invalid. With changes, what it changed is recorded there.
+bool ValidateDocument(xmlDoc* doc, const SchemaSet& schemas, ValidationError* error,
+                      ValidationChanges* changes = nullptr);
 
 }  // namespace msxml
