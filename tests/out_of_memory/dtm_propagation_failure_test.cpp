@@ -468,8 +468,7 @@ TEST_F(DtmPropagation, ATranslationThatRunsOutOfMemoryFailsWithTheTextsAsBefore)
             // Translated whole, or failed with every text as it was.
             EXPECT_EQ(TranslatedTexts(attributes.Get()), hr == S_OK ? germanTexts : englishTexts)
                 << "allocation " << k << " left texts partly translated";
-            if (hr != S_OK)
-                EXPECT_EQ(hr, E_OUTOFMEMORY) << "allocation " << k;
+            EXPECT_TRUE(hr == S_OK || hr == E_OUTOFMEMORY) << "allocation " << k;
         });
 }
 
