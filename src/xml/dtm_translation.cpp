@@ -1,9 +1,11 @@
 #include "xml/dtm_translation.h"
 
 #include <unordered_map>
+#include <vector>
 
 #include "interfaces/IParameterAttributes.h"
 #include "platform/automation/scoped_variant.h"
+#include "platform/com/com_boundary.h"
 #include "xml/enumeration_translation.h"
 #include "xml/memory_failure.h"
 
@@ -19,6 +21,51 @@ ComPtr<IParameterAttributes> AttributesOf(IUnknown* dtm)
     if (dtm != nullptr)
         dtm->QueryInterface(IID_PPV_ARGS(attributes.GetAddressOf()));
     return attributes;
+}
+
+// The texts a translation has written, each with what it held before: a translation that runs
+// out of memory part way puts them back, so that no text is left in another language than the
+// rest.
+class WrittenTexts {
+public:
+    // Keeps what the field holds before it is written: S_FALSE for a parameter that is not in
+    // the data set (its write fails alike), a failure only where memory ran out.
+    HRESULT Keep(IParameterAttributes* attributes, ULONG id, ULONG field)
+    {
+        ScopedVariant before;
+        const HRESULT hr = attributes->GetParameterAttribute(ScopedVariant(id), ScopedVariant(field), before.Receive());
+        if (FAILED(hr))
+            return MemoryFailureOr(hr, S_FALSE);
+        entries_.push_back(Entry{id, field, std::move(before)});
+        return S_OK;
+    }
+    // Puts the texts back, the last written first.
+    void PutBack(IParameterAttributes* attributes)
+    {
+        for (auto entry = entries_.rbegin(); entry != entries_.rend(); ++entry)
+            attributes->SetParameterAttribute(ScopedVariant(entry->id), ScopedVariant(entry->field), entry->before.Get());
+        entries_.clear();
+    }
+
+private:
+    struct Entry {
+        ULONG id;
+        ULONG field;
+        ScopedVariant before;
+    };
+    std::vector<Entry> entries_;
+};
+
+// Writes one field of a parameter, its text kept before; a parameter not in the data set is
+// passed over.
+HRESULT WriteText(IParameterAttributes* attributes, WrittenTexts* written, ULONG id, ULONG field, const VARIANT& value)
+{
+    if (written != nullptr) {
+        const HRESULT kept = written->Keep(attributes, id, field);
+        if (FAILED(kept))
+            return kept;
+    }
+    return attributes->SetParameterAttribute(ScopedVariant(id), ScopedVariant(field), value);
 }
 
 // The element's attribute as a parameter id: S_FALSE when it is missing or not a 32-bit
@@ -107,27 +154,30 @@ HRESULT ForEachParameterNode(const TranslationDocument& translation, IXMLDOMNode
 // The name and the description of one Parameter node; a parameter that is not in the data
 // set is passed over. Only a failure for memory is answered.
 HRESULT TranslateParameterNode(IXMLDOMNode* parameter, ULONG id, const std::u16string& code,
-                               IParameterAttributes* attributes)
+                               IParameterAttributes* attributes, WrittenTexts* written)
 {
-    const ScopedVariant idValue(id);
     ScopedBstr text;
     HRESULT hr = GetChildLocaleText(parameter, u"Name", code, text.Receive());
     if (IsMemoryFailure(hr))
         return hr;
-    if (hr == S_OK &&
-        FAILED(hr = attributes->SetParameterAttribute(idValue, ScopedVariant(kAttributeName), ScopedVariant(text.View()))))
+    if (hr == S_OK && FAILED(hr = WriteText(attributes, written, id, kAttributeName, ScopedVariant(text.View()))))
         return MemoryFailureOr(hr, S_OK);
     hr = GetChildLocaleText(parameter, u"Description", code, text.Receive());
     if (hr == S_OK)
-        hr = attributes->SetParameterAttribute(idValue, ScopedVariant(kAttributeDescription), ScopedVariant(text.View()));
+        hr = WriteText(attributes, written, id, kAttributeDescription, ScopedVariant(text.View()));
     return MemoryFailureOr(hr, S_OK);
 }
 
 // The enumeration texts of one Enumeration node's parameter; its entries are indexed when
 // the first one is asked for.
 HRESULT TranslateEnumerationNode(IXMLDOMNode* enumeration, ULONG id, const std::u16string& code,
-                                 IParameterAttributes* attributes)
+                                 IParameterAttributes* attributes, WrittenTexts* written)
 {
+    if (written != nullptr) {
+        const HRESULT kept = written->Keep(attributes, id, kAttributeEnumTexts);
+        if (FAILED(kept))
+            return kept;
+    }
     EntryIndex index;
     bool indexed = false;
     return RewriteEnumerationTexts(attributes, id, [&](LONG value, ScopedBstr* text) -> HRESULT {
@@ -141,6 +191,29 @@ HRESULT TranslateEnumerationNode(IXMLDOMNode* enumeration, ULONG id, const std::
             return S_FALSE;
         return text->Allocate(*translated) != nullptr ? S_OK : E_OUTOFMEMORY;
     });
+}
+
+// Both passes; each text written is kept in written (when given) with what it held before.
+HRESULT TranslatePasses(const TranslationDocument& translation, IUnknown* dtm, WrittenTexts* written)
+{
+    // The passes' other failures leave texts untranslated as ever; memory running out fails
+    // the translation.
+    ComPtr<IXMLDOMNodeList> nodes;
+    HRESULT hr = translation.SelectTranslationNodes(ScopedBstr(kParameterListPath).Get(), nodes.GetAddressOf());
+    if (SUCCEEDED(hr))
+        hr = ForEachParameterNode(translation, nodes.Get(), dtm, u"parId",
+                                  [&](IXMLDOMNode* node, ULONG id, const std::u16string& code, IParameterAttributes* attributes) {
+                                      return TranslateParameterNode(node, id, code, attributes, written);
+                                  });
+    if (IsMemoryFailure(hr))
+        return hr;
+    hr = translation.SelectTranslationNodes(ScopedBstr(kEnumerationListPath).Get(), nodes.ReleaseAndGetAddressOf());
+    if (SUCCEEDED(hr))
+        hr = ForEachParameterNode(translation, nodes.Get(), dtm, u"id",
+                                  [&](IXMLDOMNode* node, ULONG id, const std::u16string& code, IParameterAttributes* attributes) {
+                                      return TranslateEnumerationNode(node, id, code, attributes, written);
+                                  });
+    return MemoryFailureOr(hr, S_OK);
 }
 
 }  // namespace
@@ -161,29 +234,32 @@ HRESULT TranslateDtmTexts(const TranslationDocument& translation, IUnknown* dtm)
 {
     if (!translation.LanguageCode())
         return S_OK;  // no language selected: every text stays
-    // The passes' other failures leave texts untranslated as ever; memory running out fails
-    // the translation, whose texts are then partly translated.
-    ComPtr<IXMLDOMNodeList> nodes;
-    HRESULT hr = translation.SelectTranslationNodes(ScopedBstr(kParameterListPath).Get(), nodes.GetAddressOf());
-    if (SUCCEEDED(hr))
-        hr = TranslateParameterTexts(translation, nodes.Get(), dtm);
-    if (IsMemoryFailure(hr))
-        return hr;
-    hr = translation.SelectTranslationNodes(ScopedBstr(kEnumerationListPath).Get(), nodes.ReleaseAndGetAddressOf());
-    if (SUCCEEDED(hr))
-        hr = TranslateAllEnumerationTexts(translation, nodes.Get(), dtm);
-    return MemoryFailureOr(hr, S_OK);
+    // A translation that runs out of memory part way puts back the texts it wrote: the texts
+    // stay as they were, all in one language.
+    WrittenTexts written;
+    const HRESULT hr = ComBoundary([&] { return TranslatePasses(translation, dtm, &written); });
+    if (IsMemoryFailure(hr)) {
+        if (const auto attributes = AttributesOf(dtm))
+            written.PutBack(attributes.Get());
+    }
+    return hr;
 }
 
 HRESULT TranslateParameterTexts(const TranslationDocument& translation, IXMLDOMNodeList* parameters, IUnknown* dtm)
 {
-    return ForEachParameterNode(translation, parameters, dtm, u"parId", TranslateParameterNode);
+    return ForEachParameterNode(translation, parameters, dtm, u"parId",
+                                [](IXMLDOMNode* node, ULONG id, const std::u16string& code, IParameterAttributes* attributes) {
+                                    return TranslateParameterNode(node, id, code, attributes, nullptr);
+                                });
 }
 
 HRESULT TranslateAllEnumerationTexts(const TranslationDocument& translation, IXMLDOMNodeList* enumerations,
                                      IUnknown* dtm)
 {
-    return ForEachParameterNode(translation, enumerations, dtm, u"id", TranslateEnumerationNode);
+    return ForEachParameterNode(translation, enumerations, dtm, u"id",
+                                [](IXMLDOMNode* node, ULONG id, const std::u16string& code, IParameterAttributes* attributes) {
+                                    return TranslateEnumerationNode(node, id, code, attributes, nullptr);
+                                });
 }
 
 }  // namespace k7140

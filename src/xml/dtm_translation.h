@@ -12,7 +12,8 @@ namespace k7140 {
 
 // Translates every parameter named under "localization/DTM/ParameterList/Parameter", then
 // every enumeration under "localization/DTM/EnumerationList/Enumeration". Without a selected
-// language nothing changes. The passes' failures are not answered: always S_OK.
+// language nothing changes. The passes' other failures are not answered; where memory runs
+// out the translation fails, and puts back the texts it had written.
 HRESULT TranslateDtmTexts(const TranslationDocument& translation, IUnknown* dtm);
 
 // The names and descriptions of the parameters the Parameter nodes name by "@parId"; a node

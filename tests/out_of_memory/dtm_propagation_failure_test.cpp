@@ -1,14 +1,17 @@
 // Where memory runs out part way through a call that builds or stores a document, the call fails,
 // or answers exactly what it answers with memory enough: no part of a document is passed over for
 // want of memory under S_OK. A store that fails leaves the data set, the tag, the modified mark
-// and the lock as they were. The k-th allocation of the call fails, for a sample of k (every k
-// with K7140_FULL_SWEEP set).
+// and the lock as they were; a translation that fails leaves the texts as they were. The k-th
+// allocation of the call fails, of the C++ heap or of libxml2 under the DOM, for a sample of k
+// (every k with K7140_FULL_SWEEP set).
 #include <gtest/gtest.h>
+#include <libxml/xpath.h>
 
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dtm/channel_test_dtm.h"
@@ -18,6 +21,7 @@
 #include "interfaces/IParameterAccess.h"
 #include "interfaces/IParameterAttributes.h"
 #include "out_of_memory/failing_allocation.h"
+#include "out_of_memory/xml_allocation_failure.h"
 #include "platform/automation/code_page.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_safearray.h"
@@ -31,6 +35,7 @@ namespace k7140::test {
 namespace {
 
 namespace fa = failing_allocation;
+namespace xf = xml_allocation_failure;
 
 // Where the allocation that fails comes from: the C++ heap, or libxml2's allocator under the DOM.
 struct FailureSource {
@@ -67,9 +72,30 @@ std::size_t Sweep(const FailureSource& source, const std::function<void()>& prep
 
 constexpr FailureSource kOperatorNew{"operator new", fa::FailNth, fa::StopFailing, fa::Failed, 250, 41};
 
-// Swept through the C++ heap only: libxml2's own parser and XPath do not survive failing
-// allocations of its allocator.
 using DtmPropagation = ChannelTest;
+
+// Every record's value and state flags, and the modified mark: what a store may change.
+std::vector<std::u16string> DataOf(IDtm* dtm)
+{
+    constexpr LONG kValueField = 0x80, kStateFlagsField = 0x4000;
+    ComPtr<IParameterAttributes> attributes;
+    EXPECT_EQ(S_OK, dtm->QueryInterface(IID_PPV_ARGS(attributes.GetAddressOf())));
+    ComPtr<IDataSetModified> modified;
+    EXPECT_EQ(S_OK, dtm->QueryInterface(IID_PPV_ARGS(modified.GetAddressOf())));
+    LONG mark = 0;
+    EXPECT_EQ(S_OK, modified->GetModified(&mark));
+    std::vector<std::u16string> data{mark != 0 ? u"modified" : u"not modified"};
+    ScopedVariant count;
+    EXPECT_EQ(S_OK, attributes->GetParameterCount(count.Receive()));
+    for (ULONG i = 0; i < count.Get().ulVal; ++i) {
+        ScopedVariant id, value, flags;
+        EXPECT_EQ(S_OK, attributes->GetParameterIdAt(ScopedVariant(i), id.Receive()));
+        EXPECT_EQ(S_OK, attributes->GetParameterAttribute(id.Get(), ScopedVariant(kValueField), value.Receive()));
+        EXPECT_EQ(S_OK, attributes->GetParameterAttribute(id.Get(), ScopedVariant(kStateFlagsField), flags.Receive()));
+        data.push_back(ParameterValueText(value.Get()) + u" " + ParameterValueText(flags.Get()));
+    }
+    return data;
+}
 
 // A DTM whose parameter document carries all its builders write: a module configuration whose
 // channels are listed (topology), bus information, the tag and the exported variables.
@@ -84,28 +110,7 @@ struct DocumentDtm : ChannelDtm {
                                    u"</ChannelList></Module></ModuleList>"));
         EXPECT_EQ(S_OK, Add(u"unassigned & more"));
     }
-    // Every record's value and state flags, and the modified mark: what a store may change.
-    std::vector<std::u16string> Data()
-    {
-        constexpr LONG kValueField = 0x80, kStateFlagsField = 0x4000;
-        ComPtr<IParameterAttributes> attributes;
-        EXPECT_EQ(S_OK, dtm->QueryInterface(IID_PPV_ARGS(attributes.GetAddressOf())));
-        ComPtr<IDataSetModified> modified;
-        EXPECT_EQ(S_OK, dtm->QueryInterface(IID_PPV_ARGS(modified.GetAddressOf())));
-        LONG mark = 0;
-        EXPECT_EQ(S_OK, modified->GetModified(&mark));
-        std::vector<std::u16string> data{mark != 0 ? u"modified" : u"not modified"};
-        ScopedVariant count;
-        EXPECT_EQ(S_OK, attributes->GetParameterCount(count.Receive()));
-        for (ULONG i = 0; i < count.Get().ulVal; ++i) {
-            ScopedVariant id, value, flags;
-            EXPECT_EQ(S_OK, attributes->GetParameterIdAt(ScopedVariant(i), id.Receive()));
-            EXPECT_EQ(S_OK, attributes->GetParameterAttribute(id.Get(), ScopedVariant(kValueField), value.Receive()));
-            EXPECT_EQ(S_OK, attributes->GetParameterAttribute(id.Get(), ScopedVariant(kStateFlagsField), flags.Receive()));
-            data.push_back(ParameterValueText(value.Get()) + u" " + ParameterValueText(flags.Get()));
-        }
-        return data;
-    }
+    std::vector<std::u16string> Data() { return DataOf(dtm.Get()); }
     std::u16string Document()
     {
         ScopedBstr document;
@@ -152,16 +157,105 @@ TEST_F(DtmPropagation, TheParameterDocumentIsWholeOrFails)
     EXPECT_EQ(d.Document(), whole);
 }
 
-TEST_F(DtmPropagation, AStoreThatRunsOutOfMemoryIsTakenBackWhole)
+// The allocations that libxml2 does not survive failing, told by their sizes and let succeed
+// wherever they come: an XPath evaluation's parser context, value stack and XPath objects, and
+// the parser's input buffer.
+constexpr std::size_t kParserInputBuffer = 8192;
+
+bool SparedForLibxml(std::size_t size)
 {
-    auto d = std::make_unique<DocumentDtm>();
-    const std::u16string before = d->Document();
-    // Another tag, another station address (stored by the bus information) and the first
-    // variables of the document, one of them with another value: a small store, done whole.
+    return size == sizeof(xmlXPathParserContext) || size == 10 * sizeof(xmlXPathObjectPtr) ||
+           size == sizeof(xmlXPathObject) || size == kParserInputBuffer;
+}
+
+// The k-th allocation of libxml2 fails while the call runs, for each k the call reaches, save
+// those SparedForLibxml tells (every denseStride-th k up to dense, then every stride-th; every k with
+// K7140_FULL_SWEEP set). prepare() runs before each point with nothing failing; the sizes of
+// the call's allocations are those of a run after prepare() without failure.
+std::size_t LibxmlSweep(std::size_t dense, std::size_t denseStride, std::size_t stride, const std::function<void()>& prepare,
+                        const std::function<HRESULT()>& call, const std::function<void(HRESULT, std::size_t)>& check)
+{
+    const bool full = std::getenv("K7140_FULL_SWEEP") != nullptr;
+    std::vector<std::size_t> sizes;
+    // A first run compiles the thread's queries: the run recorded allocates as each point does.
+    prepare();
+    EXPECT_TRUE(SUCCEEDED(call()));
+    prepare();
+    xf::FailNth(0);
+    const std::size_t first = xf::Allocations();
+    EXPECT_TRUE(SUCCEEDED(call()));
+    for (std::size_t n = 1; n <= xf::Allocations() - first; ++n)
+        sizes.push_back(xf::SizeOfAllocation(n));
+    std::size_t points = 0;
+    for (std::size_t k = 1; k <= sizes.size(); k += full ? 1 : k < dense ? denseStride : stride) {
+        if (sizes[k - 1] == 0 || SparedForLibxml(sizes[k - 1]))
+            continue;
+        prepare();
+        HRESULT hr = S_OK;
+        {
+            const xf::LibxmlLeaksIgnored ignored;
+            xf::FailNth(k);
+            hr = call();
+            xf::StopFailing();
+        }
+        if (!xf::Failed())
+            continue;
+        ++points;
+        check(hr, k);
+        if (::testing::Test::HasFailure()) {
+            ADD_FAILURE() << "failing allocations of libxml2";
+            break;
+        }
+    }
+    return points;
+}
+
+// libxml2's own allocations under the DOM the builders read and write (an attribute's text, a
+// selection, a new attribute) fail as well as the C++ heap's.
+TEST_F(DtmPropagation, TheParameterDocumentIsWholeOrFailsWhereLibxmlRunsOut)
+{
+    DocumentDtm d;
+    const std::u16string whole = d.Document();
+    ComPtr<IParameterAccess> access;
+    ASSERT_EQ(S_OK, d.dtm->QueryInterface(IID_PPV_ARGS(access.GetAddressOf())));
+    ScopedVariant configuration;
+    ASSERT_EQ(S_OK, access->GetParameterValue(ScopedVariant(103), configuration.Receive()));
+    ASSERT_EQ(configuration.type(), VT_BSTR);
+    const std::u16string texts[] = {std::u16string(configuration.Get().bstrVal) + u" ",
+                                    std::u16string(configuration.Get().bstrVal)};
+    ASSERT_TRUE(xf::SetUpLibxml());
+    const xf::XmlAllocationHooks hooks;
+    ScopedBstr document;
+    // The topology is built anew at every point: the other text is read first.
+    // Each point costs a whole document: a sample denser where the topology reads the
+    // configuration, spread after it (every k with K7140_FULL_SWEEP set).
+    const std::size_t points = LibxmlSweep(
+        250, 4, 401,
+        [&] {
+            ASSERT_EQ(S_OK, access->SetParameterValue(ScopedVariant(103), ScopedVariant(texts[0])));
+            ASSERT_EQ(S_OK, d.parameters->GetParameters(nullptr, document.Receive()));
+            ASSERT_EQ(S_OK, access->SetParameterValue(ScopedVariant(103), ScopedVariant(texts[1])));
+        },
+        [&] { return d.parameters->GetParameters(nullptr, document.Receive()); },
+        [&](HRESULT hr, std::size_t k) {
+            if (hr == S_OK)
+                EXPECT_TRUE(document.View() == whole) << "allocation " << k << " lost a part under S_OK";
+            else
+                EXPECT_TRUE(hr == E_OUTOFMEMORY && document.Get() == nullptr) << "allocation " << k;
+        });
+    EXPECT_GT(points, 10u);
+    EXPECT_EQ(d.Document(), whole);
+}
+
+// Another tag, another station address (stored by the bus information) and the first
+// variables of the document, one of them with another value: a small store, done whole.
+std::u16string ChangedDocument(const std::u16string& before)
+{
     const std::size_t exported = before.find(u"<ExportedVariables>");
     const std::u16string end = u"</ExportedVariables>";
     const std::size_t exportedEnd = before.find(end);
-    ASSERT_TRUE(exported != std::u16string::npos && exportedEnd != std::u16string::npos);
+    if (exported == std::u16string::npos || exportedEnd == std::u16string::npos)
+        return {};
     std::u16string variables;
     for (std::size_t at = exported, n = 0; n < 3; ++n) {
         const std::size_t from = before.find(u"<fdt:DtmVariable ", at);
@@ -170,15 +264,26 @@ TEST_F(DtmPropagation, AStoreThatRunsOutOfMemoryIsTakenBackWhole)
     }
     std::u16string changed = before.substr(0, exported) + u"<ExportedVariables><fdt:DtmVariables name=\"ExportedVariables\">" +
                              variables + u"</fdt:DtmVariables>" + before.substr(exportedEnd);
-    const auto replace = [&](std::u16string_view from, std::u16string_view to) {
+    const std::size_t tag = changed.find(u"fdt:tag=\"");
+    if (tag == std::u16string::npos)
+        return {};
+    changed.replace(tag + 9, changed.find(u'"', tag + 9) - tag - 9, u"TT 202");
+    for (const auto& [from, to] : {std::pair<std::u16string_view, std::u16string_view>{u"busAddress=\"0\"", u"busAddress=\"5\""},
+                                   {u"<fdt:Display string=\"30000\"/>", u"<fdt:Display string=\"31000\"/>"}}) {
         const std::size_t at = changed.find(from);
-        ASSERT_NE(at, std::u16string::npos) << WideToUtf8(std::u16string(from));
+        if (at == std::u16string::npos)
+            return {};
         changed.replace(at, from.size(), to);
-    };
-    replace(u"fdt:tag=\"Norvel K71.40 DTM\"", u"fdt:tag=\"TT 202\"");
-    replace(u"busAddress=\"0\"", u"busAddress=\"5\"");
-    replace(u"<fdt:Display string=\"30000\"/>", u"<fdt:Display string=\"31000\"/>");
-    const ScopedBstr text(changed);
+    }
+    return changed;
+}
+
+TEST_F(DtmPropagation, AStoreThatRunsOutOfMemoryIsTakenBackWhole)
+{
+    auto d = std::make_unique<DocumentDtm>();
+    const std::u16string before = d->Document();
+    const ScopedBstr text(ChangedDocument(before));
+    ASSERT_NE(text.Get(), nullptr);
     const std::size_t saveRequests = d->SaveRequests();
     const std::vector<std::u16string> data = d->Data();
 
@@ -204,6 +309,52 @@ TEST_F(DtmPropagation, AStoreThatRunsOutOfMemoryIsTakenBackWhole)
     ASSERT_EQ(S_OK, d->parameters->SetParameters(nullptr, text.Get(), &stored));
     EXPECT_EQ(stored, VARIANT_TRUE);
     EXPECT_NE(d->Document().find(u"fdt:tag=\"TT 202\""), std::u16string::npos);
+}
+
+TEST_F(DtmPropagation, AStoreWhereLibxmlRunsOutIsTakenBackWhole)
+{
+    auto d = std::make_unique<DocumentDtm>();
+    const std::u16string before = d->Document();
+    const ScopedBstr text(ChangedDocument(before));
+    ASSERT_NE(text.Get(), nullptr);
+    const std::vector<std::u16string> data = d->Data();
+    std::vector<std::u16string> stored;
+    {
+        DocumentDtm clean;
+        VARIANT_BOOL done = VARIANT_FALSE;
+        ASSERT_EQ(S_OK, clean.parameters->SetParameters(nullptr, text.Get(), &done));
+        ASSERT_EQ(done, VARIANT_TRUE);
+        stored = clean.Data();
+    }
+    ASSERT_NE(stored, data);
+    ASSERT_TRUE(xf::SetUpLibxml());
+    const xf::XmlAllocationHooks hooks;
+    bool changed = true;
+    VARIANT_BOOL done = VARIANT_FALSE;
+    const std::size_t points = LibxmlSweep(
+        1, 1, 89,
+        [&] {
+            if (std::exchange(changed, false))
+                d = std::make_unique<DocumentDtm>();
+        },
+        [&] {
+            const HRESULT hr = d->parameters->SetParameters(nullptr, text.Get(), &done);
+            changed = true;  // unless the check finds it as before
+            return hr;
+        },
+        [&](HRESULT hr, std::size_t k) {
+            EXPECT_EQ(d->self->M().documentLocks, 0u) << "allocation " << k << " kept the lock";
+            EXPECT_EQ(d->self->M().dataSetLock, DataSetLock::Free) << "allocation " << k << " kept the lock";
+            if (hr == S_OK && done == VARIANT_TRUE) {
+                EXPECT_TRUE(d->Data() == stored) << "allocation " << k << " stored part of the document under success";
+                return;
+            }
+            EXPECT_EQ(done, VARIANT_FALSE) << "allocation " << k;
+            EXPECT_TRUE(d->Data() == data) << "allocation " << k << " left part of the store";
+            EXPECT_TRUE(d->Document() == before) << "allocation " << k << " left part of the store";
+            changed = d->Data() != data;
+        });
+    EXPECT_GT(points, 5u);
 }
 
 // A few parameters' texts in German, and their English ones the DTM holds.
@@ -245,7 +396,7 @@ std::vector<std::u16string> TranslatedTexts(IParameterAttributes* attributes)
     return texts;
 }
 
-TEST_F(DtmPropagation, ATranslationThatRunsOutOfMemoryFails)
+TEST_F(DtmPropagation, ATranslationThatRunsOutOfMemoryFailsWithTheTextsAsBefore)
 {
     ChannelDtm d(kStateNewDataSet);  // made and its data set new: the texts are the catalogue's
     ComPtr<IParameterAttributes> attributes;
@@ -280,10 +431,10 @@ TEST_F(DtmPropagation, ATranslationThatRunsOutOfMemoryFails)
         // As the DTM's Translate runs it, inside the boundary.
         [&] { return ComBoundary([&] { return TranslateDtmTexts(german, d.dtm.Get()); }); },
         [&](HRESULT hr, std::size_t k) {
-            if (hr == S_OK)
-                EXPECT_EQ(TranslatedTexts(attributes.Get()), germanTexts) << "allocation " << k << " left texts";
-            else
-                EXPECT_EQ(hr, E_OUTOFMEMORY) << "allocation " << k;
+            // Translated whole, or failed with every text as it was.
+            EXPECT_EQ(TranslatedTexts(attributes.Get()), hr == S_OK ? germanTexts : englishTexts)
+                << "allocation " << k << " left texts partly translated";
+            EXPECT_TRUE(hr == S_OK || hr == E_OUTOFMEMORY) << "allocation " << k;
         });
 }
 
