@@ -2,6 +2,7 @@
 
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
+#include "platform/system/function_boundary.h"
 #include "platform/system/threads.h"
 
 namespace frame {
@@ -107,7 +108,7 @@ std::span<const InterfaceMapEntry> ProcessChannel::InterfaceMap()
     return map;
 }
 
-ProcessChannel::ProcessChannel() : stopping_(CreateEvent(nullptr, TRUE, FALSE, nullptr)) {}
+ProcessChannel::ProcessChannel() : stopping_(Made(CreateEvent(nullptr, TRUE, FALSE, nullptr))) {}
 
 void ProcessChannel::FinalRelease()
 {

@@ -23,7 +23,9 @@ void DispatchUntilQuiet()
             TranslateMessage(&msg);
             DispatchMessage(&msg);
         }
-        if (MsgWaitForMultipleObjects(0, nullptr, FALSE, kQuietMs, QS_ALLINPUT) == WAIT_TIMEOUT)
+        // A wait that could not be made (the thread's first, for want of memory) finds it quiet.
+        const DWORD waited = MsgWaitForMultipleObjects(0, nullptr, FALSE, kQuietMs, QS_ALLINPUT);
+        if (waited == WAIT_TIMEOUT || waited == WAIT_FAILED)
             return;
     }
 }

@@ -6,6 +6,7 @@
 #include "platform/automation/bstr.h"
 #include "platform/automation/code_page.h"
 #include "platform/automation/scoped_bstr.h"
+#include "platform/system/function_boundary.h"
 #include "platform/system/system.h"
 
 namespace frame {
@@ -460,7 +461,8 @@ void Dpv1Channel::Send(Outgoing answer, Delivery delivery, DWORD lateMs)
         break;
     }
     std::lock_guard timers(TimerLock());
-    const UINT_PTR timer = SetTimer(nullptr, 0, delivery == Delivery::Late ? lateMs : 0, AnswerTimerProc);
+    // An answer that could not be scheduled fails its request, under the method's boundary.
+    const UINT_PTR timer = Made(SetTimer(nullptr, 0, delivery == Delivery::Late ? lateMs : 0, AnswerTimerProc));
     TimerOwners()[timer] = this;
     std::lock_guard guard(lock_);
     scheduled_.emplace(timer, std::move(answer));

@@ -1,6 +1,7 @@
 #include "lib/frame_window.h"
 
 #include <algorithm>
+#include <new>
 
 #include "lib/control_site.h"
 #include "platform/ui/ole_control.h"
@@ -83,8 +84,12 @@ void FrameWindow::Remove(IUnknown* control)
 void FrameWindow::Later(std::function<void()> work)
 {
     later_.push_back(std::move(work));
-    if (later_.size() == 1)
-        PostMessageW(window_, kRunLater, 0, 0);
+    // Work that nothing would run is not kept: a later call would post nothing for it.
+    if (later_.size() == 1 && PostMessageW(window_, kRunLater, 0, 0) == FALSE &&
+        GetLastError() == static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY)) {
+        later_.pop_back();
+        throw std::bad_alloc();
+    }
 }
 
 LRESULT CALLBACK FrameWindow::FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

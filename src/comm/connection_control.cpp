@@ -11,6 +11,7 @@
 #include "interfaces/IStateControl.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/com/com_boundary.h"
+#include "platform/system/function_boundary.h"
 #include "platform/system/wait_pumping.h"
 
 namespace k7140 {
@@ -106,8 +107,13 @@ HRESULT CommunicationPart::StartConnect(VARIANT_BOOL* started)
         if (*started != VARIANT_TRUE)
             return S_FALSE;
         // The frame may have answered, or the connect been given up, inside the request.
-        if (comm_.pending.AwaitsConnect(invokeId.Get()))
-            StartConnectDeadline(invokeId.Get());
+        if (comm_.pending.AwaitsConnect(invokeId.Get()) && !StartConnectDeadline(invokeId.Get())) {
+            // A connect with no deadline could wait for ever: it is given up now, as its
+            // deadline would give it up, and the start fails.
+            GiveUpConnect();
+            *started = VARIANT_FALSE;
+            return E_OUTOFMEMORY;
+        }
         return S_OK;
     }, started);
 }
@@ -247,13 +253,31 @@ std::map<UINT_PTR, CommunicationPart*>& DeadlineOwners()
 
 }  // namespace
 
-void CommunicationPart::StartConnectDeadline(BSTR invokeId)
+bool CommunicationPart::StartConnectDeadline(BSTR invokeId)
 {
     StopConnectDeadline();
-    std::lock_guard guard(DeadlineLock());
-    comm_.awaitedConnect.Reset(SysAllocStringLen(invokeId, SysStringLen(invokeId)));
-    comm_.connectDeadline = SetTimer(nullptr, 0, Members().connectTimeoutMs, &CommunicationPart::ConnectDeadlinePassed);
-    DeadlineOwners()[comm_.connectDeadline] = this;
+    // Where memory runs out nothing is set, and the answer is false.
+    return LastErrorBoundary<bool>(false, [&] {
+        // What the deadline needs is made before its timer, so that a timer once set is also
+        // listed: a tick that found no owner would give nothing up.
+        ScopedBstr awaited;
+        awaited.Reset(SysAllocStringLen(invokeId, SysStringLen(invokeId)));
+        if (awaited.Get() == nullptr)
+            return false;
+        std::map<UINT_PTR, CommunicationPart*> entry;
+        entry.emplace(0, this);
+        auto owner = entry.extract(entry.begin());
+        std::lock_guard guard(DeadlineLock());
+        const UINT_PTR timer =
+            SetTimer(nullptr, 0, Members().connectTimeoutMs, &CommunicationPart::ConnectDeadlinePassed);
+        if (timer == 0)
+            return false;
+        owner.key() = timer;
+        DeadlineOwners().insert(std::move(owner));
+        comm_.awaitedConnect = std::move(awaited);
+        comm_.connectDeadline = timer;
+        return true;
+    });
 }
 
 void CommunicationPart::StopConnectDeadline()

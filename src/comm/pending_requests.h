@@ -11,6 +11,7 @@
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/com/com_ptr.h"
+#include "platform/system/function_boundary.h"
 #include "platform/system/sync.h"
 
 namespace k7140 {
@@ -20,7 +21,7 @@ namespace k7140 {
 // event is closed when the last of the two lets go.
 // What the answer tells the caller is kept here too, for its caller alone.
 struct RequestWait {
-    ScopedHandle event{CreateEvent(nullptr, TRUE, FALSE, nullptr)};  // manual reset
+    ScopedHandle event{Made(CreateEvent(nullptr, TRUE, FALSE, nullptr))};  // manual reset
     HRESULT result = S_OK;         // what the answer's handling answered
     bool recordSucceeded = false;  // the answer reported a success for its record
     ScopedVariant data;            // the bytes of a direct read, when they arrived

@@ -90,10 +90,13 @@ HRESULT ChannelPart::CloseChannelConnections()
         if (count == 0)
             continue;
         // The channel sets the event, from any thread, once its connections are closed.
-        ScopedHandle closed(CreateEvent(nullptr, TRUE, FALSE, nullptr));
+        const ScopedHandle closed(CreateEvent(nullptr, TRUE, FALSE, nullptr));
+        if (!closed)
+            return E_OUTOFMEMORY;
         const ScopedVariant handle(HandleToULong(closed.Get()));
-        if (SUCCEEDED(channel->Execute(ScopedVariant(kChannelExecuteCloseConnections), handle)))
-            WaitPumpingMessages(closed.Get(), releaseWaitMs_);
+        if (SUCCEEDED(channel->Execute(ScopedVariant(kChannelExecuteCloseConnections), handle)) &&
+            WaitPumpingMessages(closed.Get(), releaseWaitMs_) == WAIT_FAILED)
+            return E_OUTOFMEMORY;
     }
     return S_OK;
 }

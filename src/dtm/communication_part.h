@@ -206,7 +206,8 @@ private:
     HRESULT ReadStationAddress(IParameterAccess2* access, BYTE* api, BYTE* busAddress);
     // The deadline of the connect just sent, at the DTM's connect time-out; it ends with the
     // connect's answer or its giving up.
-    void StartConnectDeadline(BSTR invokeId);
+    // False where the deadline could not be set for want of memory; nothing is then set.
+    [[nodiscard]] bool StartConnectDeadline(BSTR invokeId);
     void StopConnectDeadline();
     static void ConnectDeadlinePassed(HWND, UINT, UINT_PTR timer, DWORD);
     // A connect answer; one given up is only given back, to the frame it went to, when it

@@ -15,6 +15,7 @@
 #include "interfaces/IFdtContainer.h"
 #include "interfaces/IParameterAttributes.h"
 #include "platform/com/com_ptr.h"
+#include "platform/system/function_boundary.h"
 #include "platform/system/sync.h"
 #include "xml/fdt_xml_handler.h"
 
@@ -165,7 +166,7 @@ struct DtmMembers {
     WorkerLink worker;
     // Signalled in the settled communication states 9 and 12, reset while going on- or
     // offline (manual reset, not signalled at start).
-    ScopedHandle stableCommunication{CreateEvent(nullptr, TRUE, FALSE, nullptr)};
+    ScopedHandle stableCommunication{Made(CreateEvent(nullptr, TRUE, FALSE, nullptr))};
     // The progress reports on their way, in the order they were started; the frame gets them
     // in that order, each after the one before has ended.
     std::vector<ReportInFlight> reportsInFlight;

@@ -209,8 +209,9 @@ HRESULT DtmThread::PostEvent(ULONG code, const VARIANT& data)
         return hr;
     }
     if (!PostThreadMessage(workerThreadId_, kWorkerEventMessage, 0, reinterpret_cast<LPARAM>(block))) {
+        const bool outOfMemory = GetLastError() == static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY);
         FreeBlock(block);
-        return E_FAIL;
+        return outOfMemory ? E_OUTOFMEMORY : E_FAIL;
     }
     return S_OK;
 }
@@ -220,7 +221,8 @@ HRESULT DtmThread::Run()
     return ComBoundary([&]() -> HRESULT {
         workerThreadId_ = GetCurrentThreadId();
         MSG msg;
-        while (GetMessage(&msg, nullptr, 0, 0) > 0) {
+        BOOL taken = FALSE;
+        while ((taken = GetMessage(&msg, nullptr, 0, 0)) > 0) {
             if (msg.message == kWorkerEventMessage && msg.hwnd == nullptr) {
                 auto* block = reinterpret_cast<WorkerEventBlock*>(msg.lParam);
                 // An event whose job threw ends there, as a failed one does; the loop goes on.
@@ -239,7 +241,8 @@ HRESULT DtmThread::Run()
             if (msg.message == kWorkerEventMessage)
                 FreeBlock(reinterpret_cast<WorkerEventBlock*>(msg.lParam));
         StopTimer();
-        return S_OK;
+        // A loop that could not take its next message (-1) has stopped as well, and says why.
+        return taken == -1 ? E_OUTOFMEMORY : S_OK;
     });
 }
 
@@ -256,19 +259,31 @@ HRESULT DtmThread::SetTimer(VARIANT periodArgument)
             return S_OK;
         WorkerTimerTable& table = TheWorkerTimerTable();
         CriticalSectionLock lock(table.lock);
+        // The new timer is made and listed first: where it cannot be, the old one goes on.
+        UINT_PTR made = 0;
+        if (period != 0) {
+            made = ::SetTimer(nullptr, 0, period, &DtmThread::WorkerTimerProc);
+            if (made == 0)
+                return E_OUTOFMEMORY;
+            struct KillUnlisted {
+                UINT_PTR id;
+                ~KillUnlisted()
+                {
+                    if (id != 0)
+                        KillTimer(nullptr, id);
+                }
+            } unlisted{made};
+            table.timers[made] = this;
+            unlisted.id = 0;
+        }
         if (timerPeriod_ != 0) {
             std::erase_if(table.timers, [this](const auto& entry) { return entry.first == timerId_; });
             KillTimer(nullptr, timerId_);
-            timerId_ = 0;
         }
+        timerId_ = made;
         timerPeriod_ = period;
-        if (period != 0) {
-            timerId_ = ::SetTimer(nullptr, 0, period, &DtmThread::WorkerTimerProc);
-            if (timerId_ != 0) {
-                lastTick_ = GetTickCount();
-                table.timers[timerId_] = this;
-            }
-        }
+        if (made != 0)
+            lastTick_ = GetTickCount();
         return S_OK;
     });
 }

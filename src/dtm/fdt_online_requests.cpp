@@ -7,6 +7,7 @@
 #include "interfaces/IStateControl.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/com/com_boundary.h"
+#include "platform/system/function_boundary.h"
 #include "platform/system/system.h"
 #include "platform/system/wait_pumping.h"
 
@@ -31,14 +32,14 @@ bool FdtServicesPart::WaitForOnlineState(LONG state)
     if (state == 9) {
         // The worker connects and signals the event whatever became of it. An event it
         // signals after this wait has given up reaches nothing: handle ids are never reused.
-        ScopedHandle connected(CreateEvent(nullptr, TRUE, FALSE, nullptr));
-        if (!connected ||
-            FAILED(m.worker.SendWorkerEvent(kEventConnect, ScopedVariant(HandleToULong(connected.Get())))))
+        // Under the methods' boundary: an event that could not be made fails the request.
+        const ScopedHandle connected(Made(CreateEvent(nullptr, TRUE, FALSE, nullptr)));
+        if (FAILED(m.worker.SendWorkerEvent(kEventConnect, ScopedVariant(HandleToULong(connected.Get())))))
             return false;
-        WaitPumpingMessages(connected.Get(), m.connectTimeoutMs);
+        Waited(WaitPumpingMessages(connected.Get(), m.connectTimeoutMs));
     }
     // Until the state settles in 9 or 12; whether it did is for the caller to read.
-    WaitPumpingMessages(m.stableCommunication.Get(), m.connectTimeoutMs);
+    Waited(WaitPumpingMessages(m.stableCommunication.Get(), m.connectTimeoutMs));
     return true;
 }
 

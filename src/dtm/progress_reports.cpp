@@ -44,13 +44,17 @@ HRESULT DtmStatePart::PostProgress(std::u16string_view title, SHORT percent, VAR
     ++m.hidingReportsWaiting;
     while (!m.reportsInFlight.empty() && !ServesReportInFlight(m)) {
         const std::shared_ptr<const ScopedHandle> last = m.reportsInFlight.back().end;  // held across the wait
-        WaitPumpingMessages(last->Get(), INFINITE);
+        const DWORD waited = WaitPumpingMessages(last->Get(), INFINITE);
         ForgetEndedReports(m);
+        if (waited == WAIT_FAILED) {
+            --m.hidingReportsWaiting;
+            return E_OUTOFMEMORY;
+        }
     }
     --m.hidingReportsWaiting;
     auto end = std::make_shared<const ScopedHandle>(CreateEvent(nullptr, TRUE, FALSE, nullptr));
     if (!*end)
-        return E_FAIL;
+        return E_OUTOFMEMORY;
     std::shared_ptr<const ScopedHandle> previous;
     if (!m.reportsInFlight.empty())
         previous = m.reportsInFlight.back().end;

@@ -112,8 +112,13 @@ HRESULT ProgressRequest::Run(IFdtContainer* container, IStateControl* state)
 
 void ProgressRequest::AwaitTurn() const
 {
-    if (previous_ != nullptr && *previous_)
-        WaitForSingleObject(previous_->Get(), INFINITE);
+    if (previous_ == nullptr || !*previous_)
+        return;
+    // Reports end in the order they were started: a wait that could not be made (the thread's
+    // first, which makes its waiter) is made again once memory allows.
+    while (WaitForSingleObject(previous_->Get(), INFINITE) == WAIT_FAILED &&
+           GetLastError() == static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY))
+        Sleep(1);
 }
 
 void ProgressRequest::SignalDone() const

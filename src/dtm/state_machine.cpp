@@ -18,6 +18,7 @@
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/com/com_boundary.h"
+#include "platform/system/function_boundary.h"
 #include "platform/system/wait_pumping.h"
 #include "xml/memory_failure.h"
 
@@ -274,13 +275,12 @@ HRESULT DtmStatePart::SetCommunication(IUnknown* communication, VARIANT_BOOL* re
         }
         SetState(kStateCommunicationSet);
         if (device == nullptr || m.autoConnect) {
-            ScopedHandle connected(CreateEvent(nullptr, TRUE, FALSE, nullptr));
+            const ScopedHandle connected(Made(CreateEvent(nullptr, TRUE, FALSE, nullptr)));
             // Only a worker that took the request will signal it, and only once it is free: inside
             // a call of the worker's the connect is queued and carried out after that call.
-            if (connected &&
-                SUCCEEDED(m.worker.SendWorkerEvent(kEventConnect, ScopedVariant(HandleToULong(connected.Get())))) &&
+            if (SUCCEEDED(m.worker.SendWorkerEvent(kEventConnect, ScopedVariant(HandleToULong(connected.Get())))) &&
                 !m.worker.WaitsForCallingThread())
-                WaitPumpingMessages(connected.Get(), m.connectTimeoutMs);
+                Waited(WaitPumpingMessages(connected.Get(), m.connectTimeoutMs));
         }
         *result = VARIANT_TRUE;
         return S_OK;
@@ -422,7 +422,7 @@ HRESULT DtmStatePart::PrepareToReleaseCommunication(VARIANT_BOOL* result)
         // the worker that would end a change of state waits for this one: a wait for the change
         // could only run out.
         if (!m.worker.WaitsForCallingThread())
-            WaitPumpingMessages(m.stableCommunication.Get(), m.connectTimeoutMs);
+            Waited(WaitPumpingMessages(m.stableCommunication.Get(), m.connectTimeoutMs));
         if (m.state == kStateOnline && FAILED(m.worker.SendWorkerEvent(kEventDisconnect, ScopedVariant())))
             return S_FALSE;
         if (m.worker.HasWorker())

@@ -10,6 +10,7 @@
 #include "platform/com/com_init.h"
 #include "platform/com/marshal.h"
 #include "platform/system/debug_output.h"
+#include "platform/system/function_boundary.h"
 #include "platform/system/system.h"
 #include "platform/system/wait_pumping.h"
 
@@ -19,7 +20,7 @@ namespace {
 // What the starting thread and the worker share during the start. Both own it, so that a
 // start wait that fails cannot free it under a worker that is still starting.
 struct WorkerStartRecord {
-    ScopedHandle started{CreateEvent(nullptr, TRUE, FALSE, nullptr)};
+    ScopedHandle started{Made(CreateEvent(nullptr, TRUE, FALSE, nullptr))};
     WorkerFactory factory = nullptr;
     LPSTREAM stream = nullptr;  // the worker's interface, consumed by the starter
 
@@ -56,9 +57,13 @@ DWORD WorkerThreadMain(LPVOID parameter)
         StartedSignal started(record->started.Get());
         CoInitialize(nullptr);
         MSG msg;
+        SetLastError(0);
         PeekMessage(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // a queue before anyone posts
+        // Without its queue the worker could take no event: it is not made, and the starter
+        // gets no proxy.
+        const bool queued = GetLastError() != static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY);
         ComPtr<IWorkerThread> worker;
-        if (SUCCEEDED(record->factory(worker.GetAddressOf())) && worker != nullptr &&
+        if (queued && SUCCEEDED(record->factory(worker.GetAddressOf())) && worker != nullptr &&
             FAILED(CoMarshalInterThreadInterfaceInStream(IID_IWorkerThread, worker.Get(), &record->stream)))
             worker.Reset();  // the starter has no proxy through which to stop its loop
         started.Set();

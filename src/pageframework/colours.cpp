@@ -45,9 +45,14 @@ HBRUSH PageFramework::ColourRow(HDC dc, LONG row, int schemeIndex)
 HBRUSH PageFramework::ReplaceBrush(HDC dc, COLORREF background)
 {
     SetBkColor(dc, background);
+    // The new brush first: where it cannot be made, the control is painted in its default
+    // colours (no brush), and the old brush is kept for the next time.
+    HBRUSH brush = CreateSolidBrush(background);
+    if (brush == nullptr)
+        return nullptr;
     if (brush_ != nullptr)
         DeleteObject(brush_);
-    brush_ = CreateSolidBrush(background);
+    brush_ = brush;
     return brush_;
 }
 

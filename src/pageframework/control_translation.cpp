@@ -118,7 +118,7 @@ HRESULT PageFramework::TranslateControl(int controlId, BSTR key)
             const std::u16string file = GetTranslationFolder() + *text;
             HANDLE bitmap = LoadImageW(nullptr, file.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
             if (bitmap == nullptr)
-                return E_FAIL;
+                return GetLastError() == static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY) ? E_OUTOFMEMORY : E_FAIL;
             SendMessageW(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
         } else {
             SetWindowTextA(control, WideToAnsi(*text).c_str());

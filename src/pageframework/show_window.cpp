@@ -22,11 +22,13 @@ POINT DialogOrigin(HWND dialog, HINSTANCE module)
     return origin;
 }
 
-// The text height of the font a control draws with.
+// The text height of the font a control draws with; -1 where no device context could be had.
 LONG TextHeight(HWND control)
 {
     HFONT font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
     HDC dc = GetDC(control);
+    if (dc == nullptr)
+        return -1;
     HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
@@ -52,6 +54,8 @@ void PageFramework::PrepareShownRows(WPARAM show)
     HWND dialog = FrameworkWindow();
     const POINT origin = DialogOrigin(dialog, FrameworkModule());
     HFONT dialogFont = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
+    // An indicator that could not be measured for want of memory is made at the next show.
+    bool whole = true;
     for (ParameterMapRow& row : map_.Rows()) {
         row.controlWindow = row.controlId != 0 ? GetDlgItem(dialog, row.controlId) : nullptr;
         if (row.indicatorFlag != 1)
@@ -65,6 +69,10 @@ void PageFramework::PrepareShownRows(WPARAM show)
         if (row.controlWindow == nullptr || !GetWindowRect(row.controlWindow, &rect))
             continue;
         const LONG height = TextHeight(row.controlWindow);
+        if (height < 0) {
+            whole = false;
+            continue;
+        }
         const int x = rect.right - origin.x + height / 4;
         const int y = rect.top - origin.y + (rect.bottom - rect.top - height) / 2;
         row.indicatorWindow = CreateWindowExW(0, WC_STATIC, u"", WS_CHILD, x, y, height / 2, height, dialog, nullptr,
@@ -74,7 +82,7 @@ void PageFramework::PrepareShownRows(WPARAM show)
         SendWindowMessage(row.indicatorWindow, dialogFont, TRUE);
         ShowWindow(row.indicatorWindow, SW_SHOWNORMAL);
     }
-    firstShowPending_ = false;
+    firstShowPending_ = !whole;
 }
 
 LRESULT PageFramework::OnShowWindow(UINT, WPARAM show, LPARAM, BOOL&)

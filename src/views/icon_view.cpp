@@ -57,6 +57,8 @@ HRESULT IconView::FinalConstruct()
     SIZEL extent{};
     CompositeControlBase::GetExtent(DVASPECT_CONTENT, &extent);
     HDC dc = GetDC(nullptr);
+    if (dc == nullptr)
+        return E_OUTOFMEMORY;
     const int perInchY = GetDeviceCaps(dc, LOGPIXELSY);
     ReleaseDC(nullptr, dc);
     const LONG height = (extent.cy * perInchY + 1270) / 2540 + kStatusBarHeight;

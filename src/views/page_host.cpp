@@ -7,6 +7,7 @@
 #include "platform/automation/code_page.h"
 #include "platform/com/class_creation.h"
 #include "platform/com/com_boundary.h"
+#include "platform/system/function_boundary.h"
 #include "platform/ui/commctrl.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/keyboard.h"
@@ -366,7 +367,7 @@ HRESULT PageHost::GetExtent(DWORD aspect, SIZEL* size)
             }
             FreeInfoTexts(info);
         }
-        HDC dc = GetDC(nullptr);
+        HDC dc = Made(GetDC(nullptr));
         const int perInchX = GetDeviceCaps(dc, LOGPIXELSX);
         const int perInchY = GetDeviceCaps(dc, LOGPIXELSY);
         ReleaseDC(nullptr, dc);

@@ -58,6 +58,8 @@ HRESULT Parametrization::FinalConstruct()
     SIZEL extent{};
     CompositeControlBase::GetExtent(DVASPECT_CONTENT, &extent);
     HDC dc = GetDC(nullptr);
+    if (dc == nullptr)
+        return E_OUTOFMEMORY;
     const int perInchX = GetDeviceCaps(dc, LOGPIXELSX);
     const int perInchY = GetDeviceCaps(dc, LOGPIXELSY);
     ReleaseDC(nullptr, dc);

@@ -2,6 +2,7 @@
 #include "interfaces/ITranslationSource.h"
 #include "platform/automation/format.h"
 #include "platform/com/com_boundary.h"
+#include "platform/system/function_boundary.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/keyboard.h"
@@ -69,7 +70,7 @@ LONG TableView::FindSelectedGroup()
         return -1;
     // A folder shows the group of its first group item, which the tree then selects.
     if (found != selected)
-        PostMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(found));
+        Done(PostMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(found)));
     return static_cast<LONG>(TreeItemValue(tree, found));
 }
 

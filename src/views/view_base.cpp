@@ -7,6 +7,7 @@
 #include "interfaces/IUserInterfaceServices.h"
 #include "pageframework/control_kinds.h"
 #include "platform/com/com_boundary.h"
+#include "platform/system/function_boundary.h"
 #include "platform/ui/ax_host.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/gdi.h"
@@ -88,7 +89,9 @@ HRESULT ViewBase::OnAmbientPropertyChange(DISPID id)
             return S_OK;
         COLORREF color = GetSysColor(COLOR_BTNFACE);
         OleTranslateColor(0x80000000u | COLOR_BTNFACE, nullptr, &color);
-        SetBackgroundColor(color);
+        const HRESULT hr = SetBackgroundColor(color);
+        if (FAILED(hr))
+            return hr;
         SetHostedBackground(color);
         FireViewChange();
         return S_OK;
@@ -190,8 +193,9 @@ void ViewBase::PostCloseRequest()
         closeRequestHeld_ = true;
         return;
     }
+    // A request that could not be posted fails its handler, as running out of memory there would.
     if (Window() != nullptr)
-        PostMessageW(Window(), kCloseRequest, 0, reinterpret_cast<LPARAM>(this));
+        Done(PostMessageW(Window(), kCloseRequest, 0, reinterpret_cast<LPARAM>(this)));
 }
 
 void ViewBase::OnCloseRequest()

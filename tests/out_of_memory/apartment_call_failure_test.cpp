@@ -156,9 +156,8 @@ const NoticeFailure kNoticeFailures[] = {
          // notice, needs that room too, and fails.
          for (;;) {
              fa::FailNth(1);
-             try {
-                 PostThreadMessage(targetThread, WM_NULL, 0, 0);
-             } catch (const std::bad_alloc&) {
+             if (PostThreadMessage(targetThread, WM_NULL, 0, 0) == FALSE) {
+                 EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
                  break;
              }
          }

@@ -26,8 +26,10 @@
 #include "platform/system/kernel.h"
 #include "platform/system/modules.h"
 #include "platform/system/system.h"
+#include "platform/ui/commctrl.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/gdi.h"
 #include "platform/ui/window.h"
 #include "support/pump_until.h"
 
@@ -35,24 +37,13 @@ namespace {
 
 namespace fa = failing_allocation;
 
-// Runs call with its nth allocation failing; true when that allocation was reached (the call
-// threw), false once the call ran through without reaching it.
-bool RunFailingAt(std::size_t n, const std::function<void()>& call)
-{
-    fa::FailNth(n);
-    try {
-        call();
-    } catch (const std::bad_alloc&) {
-    }
-    fa::StopFailing();
-    return fa::Failed();
-}
-
 // --- A thread's first message call makes its queue ---------------------------------------
 
+// One call on a thread with no queue nor waiter yet: false where it answered its failure form
+// (whose last error the test checks), true where it answered its whole result.
 struct FirstMessageCall {
     const char* name;
-    void (*call)();
+    bool (*call)();
 };
 
 void Peek()
@@ -61,18 +52,61 @@ void Peek()
     PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);
 }
 void NoTick(HWND, UINT, UINT_PTR, DWORD) {}
-void SetAndKillTimer()
-{
-    const UINT_PTR id = SetTimer(nullptr, 0, 60000, NoTick);
-    fa::NoFailures quiet;
-    KillTimer(nullptr, id);
-}
-void MsgWaitForNothing() { MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT); }
 
 const FirstMessageCall kFirstMessageCalls[] = {
-    {"PeekMessage", Peek},
-    {"SetTimer", SetAndKillTimer},
-    {"MsgWaitForMultipleObjects", MsgWaitForNothing},
+    {"PeekMessage",
+     [] {
+         MSG msg{};
+         SetLastError(0);
+         // Nothing to take: FALSE either way, the last error telling a queue that could not be made.
+         EXPECT_EQ(PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE), FALSE);
+         return GetLastError() != static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY);
+     }},
+    {"SetTimer",
+     [] {
+         const UINT_PTR id = SetTimer(nullptr, 0, 60000, NoTick);
+         if (id == 0)
+             return false;
+         const fa::NoFailures quiet;
+         EXPECT_EQ(KillTimer(nullptr, id), TRUE);
+         return true;
+     }},
+    {"MsgWaitForMultipleObjects",
+     [] {
+         const DWORD answer = MsgWaitForMultipleObjects(0, nullptr, FALSE, 0, QS_ALLINPUT);
+         if (answer == WAIT_FAILED)
+             return false;
+         EXPECT_EQ(answer, WAIT_TIMEOUT);
+         return true;
+     }},
+    {"WaitForSingleObject",
+     [] {
+         HANDLE event = nullptr;
+         {
+             const fa::NoFailures quiet;
+             event = CreateEvent(nullptr, TRUE, TRUE, nullptr);
+         }
+         const DWORD answer = WaitForSingleObject(event, INFINITE);
+         const fa::NoFailures quiet;
+         CloseHandle(event);
+         if (answer == WAIT_FAILED)
+             return false;
+         EXPECT_EQ(answer, WAIT_OBJECT_0);
+         return true;
+     }},
+    {"PostQuitMessage",
+     [] {
+         SetLastError(0);
+         PostQuitMessage(3);
+         if (GetLastError() == static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY))
+             return false;
+         const fa::NoFailures quiet;
+         MSG msg{};
+         EXPECT_EQ(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE), TRUE);
+         EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+         EXPECT_EQ(msg.wParam, 3u);
+         return true;
+     }},
 };
 
 // What is posted to a thread either is refused for want of a queue, or is there to take.
@@ -90,18 +124,88 @@ void ExpectPostingWorks(const char* name, std::size_t n)
     EXPECT_EQ(msg.wParam, 7u);
 }
 
-TEST(MessageQueueFailure, AThreadsFirstMessageCallLeavesNoQueueWithoutAnOwner)
+// Runs call with its nth allocation failing, letting out what it throws (which fails the
+// test); true when that allocation was reached.
+bool CallFailingAt(std::size_t n, const std::function<void()>& call)
+{
+    fa::FailNth(n);
+    struct Stop {
+        ~Stop() { fa::StopFailing(); }
+    } stop;
+    call();
+    return fa::Failed();
+}
+
+TEST(MessageQueueFailure, AThreadsFirstMessageCallAnswersItsFailureAndLeavesNoQueueWithoutAnOwner)
 {
     for (const FirstMessageCall& row : kFirstMessageCalls) {
+        std::size_t failures = 0;
         bool reached = true;
         for (std::size_t n = 1; reached; ++n) {
             // Each run on a thread of its own: the queue and the thread's waiter come with the
             // first call.
             std::thread([&] {
-                reached = RunFailingAt(n, row.call);
+                SetLastError(0);
+                bool whole = false;
+                reached = CallFailingAt(n, [&] { whole = row.call(); });
+                if (!whole) {
+                    EXPECT_TRUE(reached) << row.name << " failed with memory enough";
+                    EXPECT_EQ(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY), GetLastError())
+                        << row.name << " failing at " << n;
+                }
                 ExpectPostingWorks(row.name, n);
             }).join();
+            failures += reached ? 1 : 0;
         }
+        EXPECT_GT(failures, 0u) << row.name << " allocates";
+    }
+}
+
+// GetMessage on a thread with its waiter but no queue: -1 where the queue could not be made,
+// or the message another thread posts once the queue is there.
+TEST(MessageQueueFailure, GetMessageOnAThreadWithoutAQueueAnswersMinusOneOrItsMessage)
+{
+    bool reached = true;
+    for (std::size_t n = 1; reached; ++n) {
+        std::atomic<DWORD> receiver{0};
+        std::atomic<bool> done{false};
+        std::thread poster([&] {
+            // Posts once the receiver's queue is there; gives up when the receiver has answered.
+            while (!done.load()) {
+                if (receiver.load() != 0 && PostThreadMessage(receiver.load(), WM_APP + 2, 9, 0) != FALSE)
+                    return;
+                std::this_thread::yield();
+            }
+        });
+        std::thread([&] {
+            {
+                const fa::NoFailures quiet;
+                platform_kernel::CurrentWaiter();
+            }
+            receiver.store(GetCurrentThreadId());
+            MSG msg{};
+            BOOL answer = TRUE;
+            SetLastError(0);
+            reached = CallFailingAt(n, [&] { answer = GetMessage(&msg, nullptr, 0, 0); });
+            const DWORD error = GetLastError();
+            done.store(true);
+            poster.join();
+            if (answer == -1) {
+                EXPECT_TRUE(reached);
+                EXPECT_EQ(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY), error) << "failing at " << n;
+            } else {
+                EXPECT_EQ(answer, TRUE) << "failing at " << n;
+                EXPECT_EQ(msg.message, static_cast<UINT>(WM_APP + 2));
+            }
+            // The thread's queue, whole or made now, takes what is posted.
+            const fa::NoFailures quiet;
+            Peek();
+            ASSERT_EQ(PostThreadMessage(GetCurrentThreadId(), WM_APP + 1, 7, 0), TRUE) << "failing at " << n;
+            bool taken = false;
+            while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+                taken = taken || msg.message == WM_APP + 1;
+            EXPECT_TRUE(taken) << "failing at " << n;
+        }).join();
     }
 }
 
@@ -180,10 +284,14 @@ TEST(WaitFailure, AWaitOnSeveralObjectsIsEnteredInAllOfThemOrInNone)
             DWORD answer = WAIT_FAILED;
             {
                 const SetWhenAsleep setter(waiter, events);
-                reached = RunFailingAt(n, [&] { answer = row.wait(events); });
+                SetLastError(0);
+                reached = CallFailingAt(n, [&] { answer = row.wait(events); });
             }
             if (!reached) {
                 EXPECT_EQ(answer, WAIT_OBJECT_0) << row.name;
+            } else {
+                EXPECT_EQ(answer, WAIT_FAILED) << row.name << " failing at " << n;
+                EXPECT_EQ(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY), GetLastError()) << row.name << " failing at " << n;
             }
             for (HANDLE event : events)
                 EXPECT_EQ(SleepingWaitsOn(event), 0u) << row.name << " failing at " << n;
@@ -195,18 +303,6 @@ TEST(WaitFailure, AWaitOnSeveralObjectsIsEnteredInAllOfThemOrInNone)
                 CloseHandle(event);
         }
     }
-}
-
-// Runs call with its nth allocation failing, letting out what it throws (which fails the
-// test); true when that allocation was reached.
-bool CallFailingAt(std::size_t n, const std::function<void()>& call)
-{
-    fa::FailNth(n);
-    struct Stop {
-        ~Stop() { fa::StopFailing(); }
-    } stop;
-    call();
-    return fa::Failed();
 }
 
 // --- Functions that answer a count or a handle ---------------------------------------------
@@ -263,11 +359,119 @@ const CountingCall kCountingCalls[] = {
          EXPECT_EQ(std::string(kExpected, sizeof kExpected), std::string(buffer, static_cast<std::size_t>(length)));
          return true;
      }},
+    {"CreateEvent",
+     [] {
+         HANDLE event = CreateEvent(nullptr, TRUE, TRUE, nullptr);
+         if (event == nullptr)
+             return false;
+         const fa::NoFailures checking;
+         EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(event, 0));
+         CloseHandle(event);
+         return true;
+     }},
+    {"PostThreadMessage",
+     [] {
+         // More than a block of the queue holds, so that one of them allocates; a post that
+         // failed left nothing in the queue.
+         constexpr WPARAM kPosts = 24;
+         WPARAM posted = 0;
+         while (posted < kPosts && PostThreadMessage(GetCurrentThreadId(), WM_APP + 3, posted, 0) != FALSE)
+             ++posted;
+         const DWORD error = GetLastError();
+         const fa::NoFailures checking;
+         MSG msg{};
+         WPARAM taken = 0;
+         while (PeekMessage(&msg, nullptr, WM_APP + 3, WM_APP + 3, PM_REMOVE))
+             EXPECT_EQ(msg.wParam, taken++);
+         EXPECT_EQ(taken, posted);
+         SetLastError(error);
+         return posted == kPosts;
+     }},
+    {"CreateSolidBrush",
+     [] {
+         HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+         if (brush == nullptr)
+             return false;
+         const fa::NoFailures checking;
+         LOGBRUSH made{};
+         EXPECT_EQ(GetObjectW(brush, sizeof made, &made), static_cast<int>(sizeof made));
+         EXPECT_EQ(made.lbColor, RGB(1, 2, 3));
+         EXPECT_EQ(DeleteObject(brush), TRUE);
+         return true;
+     }},
+    {"CreateFontW",
+     [] {
+         HFONT font = CreateFontW(-11, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"MS Shell Dlg");
+         if (font == nullptr)
+             return false;
+         const fa::NoFailures checking;
+         LOGFONTW made{};
+         EXPECT_EQ(GetObjectW(font, sizeof made, &made), static_cast<int>(sizeof made));
+         EXPECT_EQ(made.lfWeight, FW_BOLD);
+         EXPECT_EQ(DeleteObject(font), TRUE);
+         return true;
+     }},
+    {"CreateBitmap",
+     [] {
+         HBITMAP bitmap = CreateBitmap(16, 8, 1, 24, nullptr);
+         if (bitmap == nullptr)
+             return false;
+         const fa::NoFailures checking;
+         BITMAP made{};
+         EXPECT_EQ(GetObjectW(bitmap, sizeof made, &made), static_cast<int>(sizeof made));
+         EXPECT_EQ(made.bmWidth, 16);
+         EXPECT_EQ(DeleteObject(bitmap), TRUE);
+         return true;
+     }},
+    {"GetDC",
+     [] {
+         HDC dc = GetDC(nullptr);
+         if (dc == nullptr)
+             return false;
+         const fa::NoFailures checking;
+         EXPECT_GT(GetDeviceCaps(dc, LOGPIXELSY), 0);
+         EXPECT_EQ(ReleaseDC(nullptr, dc), 1);
+         return true;
+     }},
+    {"CreateCompatibleDC",
+     [] {
+         HDC dc = CreateCompatibleDC(nullptr);
+         if (dc == nullptr)
+             return false;
+         const fa::NoFailures checking;
+         EXPECT_EQ(DeleteDC(dc), TRUE);
+         return true;
+     }},
+    {"ImageList_Create",
+     [] {
+         HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR, 0, 4);
+         if (list == nullptr)
+             return false;
+         const fa::NoFailures checking;
+         EXPECT_EQ(ImageList_GetImageCount(list), 0);
+         EXPECT_EQ(ImageList_Destroy(list), TRUE);
+         return true;
+     }},
 };
+
+// A critical section, as on Windows, is made without allocating: it cannot fail.
+TEST(CriticalSectionFailure, MakingOneAllocatesNothing)
+{
+    fa::FailNth(1);
+    {
+        CriticalSection section;
+        const CriticalSectionLock outer(section);
+        EXPECT_EQ(TryEnterCriticalSection(section.Get()), TRUE);  // entered again by its owner
+        LeaveCriticalSection(section.Get());
+    }
+    fa::StopFailing();
+    EXPECT_FALSE(fa::Failed());
+}
 
 TEST(CountingCallFailure, AnswersItsFailureWithNotEnoughMemoryOrTheWholeResult)
 {
     ASSERT_FALSE(OwnPath().empty());
+    Peek();  // this thread's queue, for the posts
     for (const CountingCall& row : kCountingCalls) {
         std::size_t failures = 0;
         bool reached = true;

@@ -83,9 +83,16 @@ bool Withdraw(Apartment& target, const std::shared_ptr<Call>& call)
     return std::erase(target.incoming, call) != 0;
 }
 
-// Tells target's thread that a call waits: false when it cannot be told (the call may stay
-// for it none the less); an exception when memory ran out, with the call still enqueued.
-bool Notify(const Apartment& target) { return PostThreadMessage(target.ThreadId(), kCallWaiting, 0, 0) != FALSE; }
+enum class Notice { Posted, Refused, OutOfMemory };
+
+// Tells target's thread that a call waits. Where it cannot be told (its queue is gone, or
+// memory ran out) the call stays enqueued none the less, for the caller to withdraw.
+Notice Notify(const Apartment& target)
+{
+    if (PostThreadMessage(target.ThreadId(), kCallWaiting, 0, 0) != FALSE)
+        return Notice::Posted;
+    return GetLastError() == static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY) ? Notice::OutOfMemory : Notice::Refused;
+}
 
 // Puts work into target's incoming calls, answered to `caller` (null for work handed over
 // without waiting); null when target has closed. Where memory runs out it throws with nothing
@@ -179,19 +186,13 @@ HRESULT CallIn(const std::shared_ptr<Apartment>& target, std::function<HRESULT()
     if (call == nullptr)
         return RPC_E_DISCONNECTED;
     AtCallQueued(target);
-    bool notified = false;
-    bool outOfMemory = false;
-    try {
-        notified = Notify(*target);
-    } catch (const std::bad_alloc&) {
-        outOfMemory = true;
-    }
-    if (!notified) {
+    const Notice notice = Notify(*target);
+    if (notice != Notice::Posted) {
         // Withdrawn only while nobody took it: a call the target took already (served from
         // its own wait, or failed by its close) is waited for, since its work refers to this
         // frame.
         if (Withdraw(*target, call))
-            return outOfMemory ? E_OUTOFMEMORY : RPC_E_DISCONNECTED;
+            return notice == Notice::OutOfMemory ? E_OUTOFMEMORY : RPC_E_DISCONNECTED;
     } else {
         AtCallInFlight(target);
     }
@@ -225,13 +226,9 @@ void PostIn(const std::shared_ptr<Apartment>& target, std::function<HRESULT()> w
     const auto call = Enqueue(*target, std::move(work));
     if (call == nullptr)
         return;
-    try {
-        Notify(*target);
-    } catch (const std::bad_alloc&) {
-        // Work that leaves with the exception is not run later; work taken already runs.
-        if (Withdraw(*target, call))
-            throw;
-    }
+    // Work that leaves with the exception is not run later; work taken already runs.
+    if (Notify(*target) == Notice::OutOfMemory && Withdraw(*target, call))
+        throw std::bad_alloc();
 }
 
 }  // namespace com_apartment

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/com/hresult.h"
+#include "platform/system/function_boundary.h"
 #include "platform/system/kernel.h"
 #include "platform/system/threads.h"
 
@@ -65,6 +66,14 @@ MessageQueue& CurrentQueueLocked()
     return queue;
 }
 
+// The calling thread's queue, or null where it has none yet; makes none (allocates nothing).
+MessageQueue* ExistingQueueLocked()
+{
+    auto& queues = Queues();
+    const auto it = queues.find(GetCurrentThreadId());
+    return it != queues.end() ? &it->second : nullptr;
+}
+
 bool Matches(const MSG& msg, HWND window, UINT filterMin, UINT filterMax)
 {
     // A window filter of -1 asks for thread messages only.
@@ -107,8 +116,10 @@ bool PostLocked(DWORD threadId, const MSG& msg, bool toFront = false)
 
 BOOL Post(DWORD threadId, const MSG& msg, bool toFront = false)
 {
-    std::lock_guard guard(Lock());
-    return PostLocked(threadId, msg, toFront) ? TRUE : FALSE;
+    return LastErrorBoundary<BOOL>(FALSE, [&]() -> BOOL {
+        std::lock_guard guard(Lock());
+        return PostLocked(threadId, msg, toFront) ? TRUE : FALSE;
+    });
 }
 
 // Finds the next message for the filter, with Lock() held; false when there is none.
@@ -153,12 +164,16 @@ Clock::time_point NextTimerDue(const MessageQueue& queue)
     return next;
 }
 
-// Lets the window layer see a message its caller has just removed.
+// Lets the window layer see a message its caller has just removed. The message is the
+// caller's whatever the layer's hooks do: one that ran out of memory loses no message.
 void Retrieved(MSG* msg)
 {
     const WindowLayerHooks* layer = g_windowLayer.load();
     if (layer != nullptr && layer->retrieved != nullptr)
-        layer->retrieved(*msg);
+        LastErrorBoundary<bool>(false, [&] {
+            layer->retrieved(*msg);
+            return true;
+        });
 }
 
 }  // namespace
@@ -166,13 +181,15 @@ void Retrieved(MSG* msg)
 void KillWindowTimers(HWND window)
 {
     std::lock_guard guard(Lock());
-    std::erase_if(CurrentQueueLocked().timers, [&](const Timer& timer) { return timer.window == window; });
+    if (MessageQueue* queue = ExistingQueueLocked())
+        std::erase_if(queue->timers, [&](const Timer& timer) { return timer.window == window; });
 }
 
 void DiscardPostedMessages(HWND window)
 {
     std::lock_guard guard(Lock());
-    std::erase_if(CurrentQueueLocked().posted, [&](const MSG& msg) { return msg.hwnd == window; });
+    if (MessageQueue* queue = ExistingQueueLocked())
+        std::erase_if(queue->posted, [&](const MSG& msg) { return msg.hwnd == window; });
 }
 
 void DestroyCurrentThreadQueue() { DestroyThreadQueue(GetCurrentThreadId()); }
@@ -229,12 +246,17 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 void PostQuitMessage(int exitCode)
 {
-    // Only the queue's own thread posts it, and that thread is not asleep.
-    std::lock_guard guard(Lock());
-    MessageQueue& queue = CurrentQueueLocked();
-    queue.quitPending = true;
-    queue.quitCode = exitCode;
-    queue.newInput = true;
+    // Only the queue's own thread posts it, and that thread is not asleep. A thread whose
+    // queue could not be made (its first message call) is left with none, and with last
+    // error ERROR_NOT_ENOUGH_MEMORY, as the function answers nothing.
+    LastErrorBoundary<bool>(false, [&] {
+        std::lock_guard guard(Lock());
+        MessageQueue& queue = CurrentQueueLocked();
+        queue.quitPending = true;
+        queue.quitCode = exitCode;
+        queue.newInput = true;
+        return true;
+    });
 }
 
 BOOL PeekMessage(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags)
@@ -242,11 +264,13 @@ BOOL PeekMessage(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT re
     if (msg == nullptr)
         return FALSE;
     const bool remove = (removeFlags & PM_REMOVE) != 0;
-    {
+    // Only a thread's first message call allocates (its queue): FALSE then, with nothing taken.
+    const BOOL taken = LastErrorBoundary<BOOL>(FALSE, [&]() -> BOOL {
         std::lock_guard guard(Lock());
-        if (!TakeLocked(CurrentQueueLocked(), msg, window, filterMin, filterMax, remove))
-            return FALSE;
-    }
+        return TakeLocked(CurrentQueueLocked(), msg, window, filterMin, filterMax, remove) ? TRUE : FALSE;
+    });
+    if (taken == FALSE)
+        return FALSE;
     if (remove)
         Retrieved(msg);
     return TRUE;
@@ -263,17 +287,21 @@ BOOL GetMessage(LPMSG msg, HWND window, UINT filterMin, UINT filterMax)
         SetLastError(static_cast<DWORD>(ERROR_INVALID_PARAMETER));
         return -1;
     }
-    const std::shared_ptr<Waiter> waiter = CurrentWaiter();
-    std::unique_lock guard(Lock());
-    for (;;) {
-        MessageQueue& queue = CurrentQueueLocked();  // looked up again: the map may rehash while waiting
-        if (TakeLocked(queue, msg, window, filterMin, filterMax, true)) {
-            guard.unlock();
-            Retrieved(msg);
-            return msg->message == WM_QUIT ? FALSE : TRUE;
+    // -1 where the thread's queue or waiter could not be made, with nothing taken.
+    const BOOL taken = LastErrorBoundary<BOOL>(-1, [&]() -> BOOL {
+        const std::shared_ptr<Waiter> waiter = CurrentWaiter();
+        std::unique_lock guard(Lock());
+        for (;;) {
+            MessageQueue& queue = CurrentQueueLocked();  // looked up again: the map may rehash while waiting
+            if (TakeLocked(queue, msg, window, filterMin, filterMax, true))
+                return TRUE;
+            waiter->Sleep(guard, NextTimerDue(queue), kWakeOnPosted);
         }
-        waiter->Sleep(guard, NextTimerDue(queue), kWakeOnPosted);
-    }
+    });
+    if (taken != TRUE)
+        return taken;
+    Retrieved(msg);
+    return msg->message == WM_QUIT ? FALSE : TRUE;
 }
 
 BOOL GetMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax)
@@ -318,8 +346,9 @@ LRESULT DispatchMessage(const MSG* msg)
         bool alive = false;
         {
             std::lock_guard guard(Lock());
-            for (const Timer& timer : CurrentQueueLocked().timers)
-                alive = alive || (timer.id == msg->wParam && timer.window == msg->hwnd && timer.proc == proc);
+            if (const MessageQueue* queue = ExistingQueueLocked())
+                for (const Timer& timer : queue->timers)
+                    alive = alive || (timer.id == msg->wParam && timer.window == msg->hwnd && timer.proc == proc);
         }
         if (alive)
             proc(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
@@ -348,68 +377,75 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
         SetLastError(static_cast<DWORD>(ERROR_INVALID_PARAMETER));
         return WAIT_FAILED;
     }
-    const DWORD threadId = GetCurrentThreadId();
-    {
-        std::lock_guard guard(Lock());
-        CurrentQueueLocked();
-    }
-    const bool wantsPosted = (wakeMask & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE | QS_SENDMESSAGE)) != 0;
-    const bool wantsTimers = (wakeMask & QS_TIMER) != 0;
-    const InputTest input = [&](Clock::time_point& wakeAt) {
-        auto& queues = Queues();
-        const auto it = queues.find(threadId);
-        if (it == queues.end())
-            return false;
-        const MessageQueue& queue = it->second;
-        if (wantsPosted && queue.newInput)
-            return true;
-        if (wantsTimers) {
-            const auto due = NextTimerDue(queue);
-            if (due <= Clock::now())
-                return true;
-            wakeAt = std::min(wakeAt, due);
+    return LastErrorBoundary<DWORD>(WAIT_FAILED, [&]() -> DWORD {
+        const DWORD threadId = GetCurrentThreadId();
+        {
+            std::lock_guard guard(Lock());
+            CurrentQueueLocked();
         }
-        return false;
-    };
-    return WaitForObjects(count, handles, waitAll != FALSE, milliseconds, input, wantsPosted ? kWakeOnPosted : 0);
+        const bool wantsPosted = (wakeMask & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE | QS_SENDMESSAGE)) != 0;
+        const bool wantsTimers = (wakeMask & QS_TIMER) != 0;
+        const InputTest input = [&](Clock::time_point& wakeAt) {
+            auto& queues = Queues();
+            const auto it = queues.find(threadId);
+            if (it == queues.end())
+                return false;
+            const MessageQueue& queue = it->second;
+            if (wantsPosted && queue.newInput)
+                return true;
+            if (wantsTimers) {
+                const auto due = NextTimerDue(queue);
+                if (due <= Clock::now())
+                    return true;
+                wakeAt = std::min(wakeAt, due);
+            }
+            return false;
+        };
+        return WaitForObjects(count, handles, waitAll != FALSE, milliseconds, input, wantsPosted ? kWakeOnPosted : 0);
+    });
 }
 
 UINT_PTR SetTimer(HWND window, UINT_PTR timerId, UINT elapse, TIMERPROC proc)
 {
-    // Windows rounds a shorter time up to USER_TIMER_MINIMUM (10 ms); here a timer runs from
-    // 1 ms. A timer's message still comes only when the queue holds nothing posted, so no order
-    // of events changes: the stand-in frame hands each DP-V1 answer over through a 0-ms timer,
-    // and ten milliseconds an answer were most of what a test through the frame spent waiting.
-    constexpr UINT kShortestTimerMs = 1;
-    const UINT period = std::clamp(elapse, kShortestTimerMs, USER_TIMER_MAXIMUM);
-    UINT_PTR id = 0;
-    {
-        std::lock_guard guard(Lock());
-        MessageQueue& queue = CurrentQueueLocked();
-        Timer* existing = nullptr;
-        for (Timer& timer : queue.timers)
-            if (timer.window == window && timer.id == timerId && timerId != 0)
-                existing = &timer;
-        if (existing == nullptr) {
-            // A window timer keeps the caller's id; a thread timer gets a new one.
-            id = window != nullptr && timerId != 0 ? timerId : g_nextTimerId.fetch_add(1);
-            queue.timers.push_back(Timer{window, id, {}, {}, proc});
-            existing = &queue.timers.back();
-        } else {
-            id = existing->id;
+    return LastErrorBoundary<UINT_PTR>(0, [&]() -> UINT_PTR {
+        // Windows rounds a shorter time up to USER_TIMER_MINIMUM (10 ms); here a timer runs from
+        // 1 ms. A timer's message still comes only when the queue holds nothing posted, so no order
+        // of events changes: the stand-in frame hands each DP-V1 answer over through a 0-ms timer,
+        // and ten milliseconds an answer were most of what a test through the frame spent waiting.
+        constexpr UINT kShortestTimerMs = 1;
+        const UINT period = std::clamp(elapse, kShortestTimerMs, USER_TIMER_MAXIMUM);
+        UINT_PTR id = 0;
+        {
+            std::lock_guard guard(Lock());
+            MessageQueue& queue = CurrentQueueLocked();
+            Timer* existing = nullptr;
+            for (Timer& timer : queue.timers)
+                if (timer.window == window && timer.id == timerId && timerId != 0)
+                    existing = &timer;
+            if (existing == nullptr) {
+                // A window timer keeps the caller's id; a thread timer gets a new one.
+                id = window != nullptr && timerId != 0 ? timerId : g_nextTimerId.fetch_add(1);
+                queue.timers.push_back(Timer{window, id, {}, {}, proc});
+                existing = &queue.timers.back();
+            } else {
+                id = existing->id;
+            }
+            existing->period = std::chrono::milliseconds(period);
+            existing->due = Clock::now() + existing->period;
+            existing->proc = proc;
         }
-        existing->period = std::chrono::milliseconds(period);
-        existing->due = Clock::now() + existing->period;
-        existing->proc = proc;
-    }
-    // The queue's own thread sets its timers; it looks at them when it next waits.
-    return id;
+        // The queue's own thread sets its timers; it looks at them when it next waits.
+        return id;
+    });
 }
 
 BOOL KillTimer(HWND window, UINT_PTR timerId)
 {
     std::lock_guard guard(Lock());
-    auto& timers = CurrentQueueLocked().timers;
+    MessageQueue* queue = ExistingQueueLocked();  // a thread without a queue has no timer
+    if (queue == nullptr)
+        return FALSE;
+    auto& timers = queue->timers;
     const auto before = timers.size();
     std::erase_if(timers, [&](const Timer& timer) { return timer.window == window && timer.id == timerId; });
     return timers.size() != before ? TRUE : FALSE;

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
 #include "platform/com/hresult.h"
+#include "platform/system/function_boundary.h"
 #include "platform/system/kernel.h"
 
 namespace platform_kernel {
@@ -186,8 +188,10 @@ DWORD WaitForObjects(DWORD count, const HANDLE* handles, bool waitAll, DWORD mil
 
 HANDLE CreateEvent(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCWSTR)
 {
-    return platform_kernel::InsertHandle(
-        std::make_shared<platform_kernel::EventObject>(manualReset != FALSE, initialState != FALSE));
+    return LastErrorBoundary<HANDLE>(nullptr, [&]() -> HANDLE {
+        return platform_kernel::InsertHandle(
+            std::make_shared<platform_kernel::EventObject>(manualReset != FALSE, initialState != FALSE));
+    });
 }
 
 HANDLE CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState, LPCWSTR name)
@@ -198,9 +202,13 @@ HANDLE CreateEventW(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL ini
 BOOL SetEvent(HANDLE event) { return platform_kernel::SetEventState(event, true); }
 BOOL ResetEvent(HANDLE event) { return platform_kernel::SetEventState(event, false); }
 
+// A wait allocates the first time its thread waits, and when it enters the lists of its
+// objects: WAIT_FAILED then, with the wait in no list and nothing taken.
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
 {
-    return platform_kernel::WaitForObjects(1, &handle, false, milliseconds, nullptr);
+    return LastErrorBoundary<DWORD>(WAIT_FAILED, [&]() -> DWORD {
+        return platform_kernel::WaitForObjects(1, &handle, false, milliseconds, nullptr);
+    });
 }
 
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds)
@@ -209,7 +217,9 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
         SetLastError(static_cast<DWORD>(ERROR_INVALID_PARAMETER));
         return WAIT_FAILED;
     }
-    return platform_kernel::WaitForObjects(count, handles, waitAll != FALSE, milliseconds, nullptr);
+    return LastErrorBoundary<DWORD>(WAIT_FAILED, [&]() -> DWORD {
+        return platform_kernel::WaitForObjects(count, handles, waitAll != FALSE, milliseconds, nullptr);
+    });
 }
 
 void Sleep(DWORD milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
@@ -239,11 +249,17 @@ void GetSystemTime(SYSTEMTIME* time)
     time->wMilliseconds = static_cast<WORD>(clock.subseconds().count());
 }
 
-void InitializeCriticalSection(LPCRITICAL_SECTION section) { section->impl = new std::recursive_mutex; }
+static_assert(sizeof(std::recursive_mutex) <= sizeof(CRITICAL_SECTION::storage) &&
+              alignof(std::recursive_mutex) <= alignof(CRITICAL_SECTION));
+
+void InitializeCriticalSection(LPCRITICAL_SECTION section)
+{
+    section->impl = new (section->storage) std::recursive_mutex;
+}
 
 void DeleteCriticalSection(LPCRITICAL_SECTION section)
 {
-    delete static_cast<std::recursive_mutex*>(section->impl);
+    static_cast<std::recursive_mutex*>(section->impl)->~recursive_mutex();
     section->impl = nullptr;
 }
 

@@ -31,9 +31,12 @@ DWORD GetTickCount();
 // The current date and time in Coordinated Universal Time.
 void GetSystemTime(SYSTEMTIME* time);
 
-// A lock that the owning thread may enter again; leave it as often as it was entered.
+// A lock that the owning thread may enter again; leave it as often as it was entered. The lock
+// lives inside the structure: making it allocates nothing, so that it cannot fail, as on
+// Windows. A structure whose lock was made stays where it is until the lock is deleted.
 struct CRITICAL_SECTION {
-    void* impl = nullptr;
+    alignas(16) unsigned char storage[64];
+    void* impl = nullptr;  // the lock in storage, once made
 };
 using LPCRITICAL_SECTION = CRITICAL_SECTION*;
 

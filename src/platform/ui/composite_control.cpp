@@ -1,6 +1,7 @@
 #include "platform/ui/composite_control.h"
 
 #include <algorithm>
+#include <new>
 
 #include "platform/automation/scoped_variant.h"
 #include "platform/ui/gdi.h"
@@ -20,7 +21,8 @@ CompositeControlBase::CompositeControlBase(const DialogTemplate& dialogTemplate,
 {
     const SIZE pixels = DialogTemplateSize(dialogTemplate);
     extent_ = SIZEL{PixelsToHimetric(pixels.cx), PixelsToHimetric(pixels.cy)};
-    SetBackgroundColor(GetSysColor(COLOR_BTNFACE));
+    if (FAILED(SetBackgroundColor(GetSysColor(COLOR_BTNFACE))))
+        throw std::bad_alloc();  // under the boundary of the object's creation
 }
 
 CompositeControlBase::~CompositeControlBase()
@@ -234,7 +236,9 @@ HRESULT CompositeControlBase::OnAmbientPropertyChange(DISPID id)
         if (SUCCEEDED(GetAmbientProperty(DISPID_AMBIENT_BACKCOLOR, color.Receive())) &&
             (color.type() == VT_I4 || color.type() == VT_UI4))
             OleTranslateColor(static_cast<OLE_COLOR>(color.Get().ulVal), nullptr, &translated);
-        SetBackgroundColor(translated);
+        const HRESULT hr = SetBackgroundColor(translated);
+        if (FAILED(hr))
+            return hr;
         FireViewChange();
     }
     return S_OK;
@@ -297,12 +301,17 @@ void CompositeControlBase::FireViewChange()
         adviseSink_->OnViewChange(DVASPECT_CONTENT, -1);
 }
 
-void CompositeControlBase::SetBackgroundColor(COLORREF color)
+HRESULT CompositeControlBase::SetBackgroundColor(COLORREF color)
 {
+    // The new brush first: where it cannot be made, the control keeps its colour.
+    HBRUSH brush = CreateSolidBrush(color);
+    if (brush == nullptr)
+        return E_OUTOFMEMORY;
     if (background_ != nullptr)
         DeleteObject(background_);
-    background_ = CreateSolidBrush(color);
+    background_ = brush;
     backgroundColor_ = color;
+    return S_OK;
 }
 
 INT_PTR CALLBACK CompositeControlBase::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

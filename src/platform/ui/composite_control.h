@@ -178,7 +178,8 @@ protected:
     // Asks to be redrawn: the window while in place, else the advise sink.
     void FireViewChange();
     // The brush of the dialog's background and statics, of this colour from now on.
-    void SetBackgroundColor(COLORREF color);
+    // E_OUTOFMEMORY where its brush could not be made; the colour is then as it was.
+    [[nodiscard]] HRESULT SetBackgroundColor(COLORREF color);
     HBRUSH BackgroundBrush() const { return background_; }
     IOleClientSite* ClientSite() const { return site_.Get(); }
     IOleInPlaceSite* InPlaceSite() const { return inPlaceSite_.Get(); }

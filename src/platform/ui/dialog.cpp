@@ -37,12 +37,14 @@ DLGPROC DialogProcOf(HWND dialog) { return reinterpret_cast<DLGPROC>(GetWindowLo
 
 LONG Map(int units, int base, int divisor) { return MulDiv(units, base, divisor); }
 
+// Null where the template names no font; std::bad_alloc where its font could not be made (a
+// dialog in the system font would be laid out in other units).
 HFONT TemplateFont(const DialogTemplate& dialogTemplate)
 {
     if ((dialogTemplate.style & DS_SETFONT) == 0 || dialogTemplate.faceName == nullptr)
         return nullptr;
-    return CreateFontW(-MulDiv(dialogTemplate.pointSize, 96, 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0,
-                       0, 0, dialogTemplate.faceName);
+    return Made(CreateFontW(-MulDiv(dialogTemplate.pointSize, 96, 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0,
+                            0, 0, dialogTemplate.faceName));
 }
 
 SIZE BaseUnitsOf(HFONT font)

@@ -72,9 +72,10 @@ inline HWND CreateDialogIndirectParam(HINSTANCE instance, const DialogTemplate* 
 // The dialog's base units and the template's pixel rectangles.
 BOOL MapDialogRect(HWND dialog, LPRECT rect);
 LONG GetDialogBaseUnits();
-// The base units a template's font gives (cx, cy), without a window.
+// The base units a template's font gives (cx, cy), without a window. For callers under a
+// boundary: std::bad_alloc where the font could not be made.
 SIZE DialogTemplateBaseUnits(const DialogTemplate& dialogTemplate);
-// The template's size in pixels (its client area).
+// The template's size in pixels (its client area); std::bad_alloc as above.
 SIZE DialogTemplateSize(const DialogTemplate& dialogTemplate);
 
 // The dialog window class's procedure: the dialog procedure first; when it answers TRUE

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/automation/code_page.h"
+#include "platform/system/function_boundary.h"
 #include "platform/ui/window.h"
 
 namespace {
@@ -339,25 +340,29 @@ DWORD GetSysColor(int index)
 
 HBRUSH GetSysColorBrush(int index)
 {
-    if (index < 0 || index >= static_cast<int>(kSystemColors.size()))
-        return nullptr;
-    auto& table = Table();
-    std::lock_guard guard(table.lock);
-    if (table.systemBrushes[index] == nullptr) {
-        auto object = std::make_unique<GdiObject>();
-        object->type = OBJ_BRUSH;
-        object->permanent = true;
-        object->brush = {BS_SOLID, kSystemColors[index], 0};
-        table.systemBrushes[index] = reinterpret_cast<HBRUSH>(InsertLocked(table, std::move(object)));
-    }
-    return table.systemBrushes[index];
+    return LastErrorBoundary<HBRUSH>(nullptr, [&]() -> HBRUSH {
+        if (index < 0 || index >= static_cast<int>(kSystemColors.size()))
+            return nullptr;
+        auto& table = Table();
+        std::lock_guard guard(table.lock);
+        if (table.systemBrushes[index] == nullptr) {
+            auto object = std::make_unique<GdiObject>();
+            object->type = OBJ_BRUSH;
+            object->permanent = true;
+            object->brush = {BS_SOLID, kSystemColors[index], 0};
+            table.systemBrushes[index] = reinterpret_cast<HBRUSH>(InsertLocked(table, std::move(object)));
+        }
+        return table.systemBrushes[index];
+    });
 }
 
 HGDIOBJ GetStockObject(int object)
 {
-    auto& table = Table();
-    std::lock_guard guard(table.lock);
-    return StockLocked(table, object);
+    return LastErrorBoundary<HGDIOBJ>(nullptr, [&]() -> HGDIOBJ {
+        auto& table = Table();
+        std::lock_guard guard(table.lock);
+        return StockLocked(table, object);
+    });
 }
 
 HBRUSH CreateSolidBrush(COLORREF color)
@@ -368,27 +373,31 @@ HBRUSH CreateSolidBrush(COLORREF color)
 
 HBRUSH CreateBrushIndirect(const LOGBRUSH* brush)
 {
-    if (brush == nullptr || (brush->lbStyle != BS_SOLID && brush->lbStyle != BS_NULL))
-        return nullptr;
-    auto object = std::make_unique<GdiObject>();
-    object->type = OBJ_BRUSH;
-    object->brush = *brush;
-    auto& table = Table();
-    std::lock_guard guard(table.lock);
-    return reinterpret_cast<HBRUSH>(InsertLocked(table, std::move(object)));
+    return LastErrorBoundary<HBRUSH>(nullptr, [&]() -> HBRUSH {
+        if (brush == nullptr || (brush->lbStyle != BS_SOLID && brush->lbStyle != BS_NULL))
+            return nullptr;
+        auto object = std::make_unique<GdiObject>();
+        object->type = OBJ_BRUSH;
+        object->brush = *brush;
+        auto& table = Table();
+        std::lock_guard guard(table.lock);
+        return reinterpret_cast<HBRUSH>(InsertLocked(table, std::move(object)));
+    });
 }
 
 HFONT CreateFontIndirectW(const LOGFONTW* font)
 {
-    if (font == nullptr)
-        return nullptr;
-    auto object = std::make_unique<GdiObject>();
-    object->type = OBJ_FONT;
-    object->font = *font;
-    object->font.lfFaceName[LF_FACESIZE - 1] = 0;
-    auto& table = Table();
-    std::lock_guard guard(table.lock);
-    return reinterpret_cast<HFONT>(InsertLocked(table, std::move(object)));
+    return LastErrorBoundary<HFONT>(nullptr, [&]() -> HFONT {
+        if (font == nullptr)
+            return nullptr;
+        auto object = std::make_unique<GdiObject>();
+        object->type = OBJ_FONT;
+        object->font = *font;
+        object->font.lfFaceName[LF_FACESIZE - 1] = 0;
+        auto& table = Table();
+        std::lock_guard guard(table.lock);
+        return reinterpret_cast<HFONT>(InsertLocked(table, std::move(object)));
+    });
 }
 
 HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
@@ -412,11 +421,13 @@ HFONT CreateFontW(int height, int width, int escapement, int orientation, int we
 
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void*)
 {
-    if (width <= 0 || height <= 0 || planes != 1 || bitsPerPixel == 0 || bitsPerPixel > 32)
-        return nullptr;
-    const BITMAP description{0, width, height, ((width * static_cast<LONG>(bitsPerPixel) + 31) / 32) * 4,
-                             1, static_cast<WORD>(bitsPerPixel), nullptr};
-    return InsertBitmap(description);
+    return LastErrorBoundary<HBITMAP>(nullptr, [&]() -> HBITMAP {
+        if (width <= 0 || height <= 0 || planes != 1 || bitsPerPixel == 0 || bitsPerPixel > 32)
+            return nullptr;
+        const BITMAP description{0, width, height, ((width * static_cast<LONG>(bitsPerPixel) + 31) / 32) * 4,
+                                 1, static_cast<WORD>(bitsPerPixel), nullptr};
+        return InsertBitmap(description);
+    });
 }
 
 int GetObjectW(HGDIOBJ handle, int size, LPVOID out)
@@ -465,9 +476,11 @@ BOOL DeleteObject(HGDIOBJ handle)
 
 HDC GetDC(HWND window)
 {
-    if (window != nullptr && !IsWindow(window))
-        return nullptr;
-    return NewDc(window, false);
+    return LastErrorBoundary<HDC>(nullptr, [&]() -> HDC {
+        if (window != nullptr && !IsWindow(window))
+            return nullptr;
+        return NewDc(window, false);
+    });
 }
 
 int ReleaseDC(HWND, HDC dc)
@@ -481,7 +494,10 @@ int ReleaseDC(HWND, HDC dc)
     return 1;
 }
 
-HDC CreateCompatibleDC(HDC) { return NewDc(nullptr, true); }
+HDC CreateCompatibleDC(HDC)
+{
+    return LastErrorBoundary<HDC>(nullptr, [] { return NewDc(nullptr, true); });
+}
 
 BOOL DeleteDC(HDC dc)
 {
@@ -628,22 +644,29 @@ BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, SIZE* size)
 
 HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int, int, UINT flags)
 {
-    if (type != IMAGE_BITMAP || name == nullptr)
-        return nullptr;
-    if ((flags & LR_LOADFROMFILE) != 0)
-        return IS_INTRESOURCE(name) ? nullptr : LoadBitmapFile(name);
-    return LoadBitmapResource(instance, name);
+    return LastErrorBoundary<HANDLE>(nullptr, [&]() -> HANDLE {
+        if (type != IMAGE_BITMAP || name == nullptr)
+            return nullptr;
+        if ((flags & LR_LOADFROMFILE) != 0)
+            return IS_INTRESOURCE(name) ? nullptr : LoadBitmapFile(name);
+        return LoadBitmapResource(instance, name);
+    });
 }
 
 HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags)
 {
-    if (name == nullptr || IS_INTRESOURCE(name))
-        return LoadImageW(instance, reinterpret_cast<LPCWSTR>(name), type, cx, cy, flags);
-    const std::u16string wide = AnsiToWide(name);
-    return LoadImageW(instance, wide.c_str(), type, cx, cy, flags);
+    return LastErrorBoundary<HANDLE>(nullptr, [&]() -> HANDLE {
+        if (name == nullptr || IS_INTRESOURCE(name))
+            return LoadImageW(instance, reinterpret_cast<LPCWSTR>(name), type, cx, cy, flags);
+        const std::u16string wide = AnsiToWide(name);
+        return LoadImageW(instance, wide.c_str(), type, cx, cy, flags);
+    });
 }
 
-HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name) { return LoadBitmapResource(instance, name); }
+HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name)
+{
+    return LastErrorBoundary<HBITMAP>(nullptr, [&] { return LoadBitmapResource(instance, name); });
+}
 
 void RegisterBitmapTable(HINSTANCE module, std::span<const BitmapResourceEntry> table)
 {

@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <utility>
+#include <memory>
 #include <mutex>
 #include <set>
 
+#include "platform/system/function_boundary.h"
 #include "platform/ui/commctrl.h"
 #include "platform/ui/gdi.h"
 
@@ -53,10 +55,12 @@ HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int, int)
 {
     if (cx <= 0 || cy <= 0)
         return nullptr;
-    auto* list = new IMAGELIST{cx, cy, flags, 0, CLR_NONE};
-    std::lock_guard guard(ListsLock());
-    Lists().insert(list);
-    return list;
+    return LastErrorBoundary<HIMAGELIST>(nullptr, [&]() -> HIMAGELIST {
+        auto list = std::make_unique<IMAGELIST>(IMAGELIST{cx, cy, flags, 0, CLR_NONE});
+        std::lock_guard guard(ListsLock());
+        Lists().insert(list.get());
+        return list.release();
+    });
 }
 
 BOOL ImageList_Destroy(HIMAGELIST list)

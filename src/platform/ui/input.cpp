@@ -22,9 +22,11 @@ HWND KeyTarget()
     return focus != nullptr ? focus : GetActiveWindow();
 }
 
-void PostKey(WORD key, WORD scan, bool up)
+// False where the message could not be posted; the key is then as it was.
+bool PostKey(WORD key, WORD scan, bool up)
 {
     const bool wasDown = Down(key);
+    const BYTE before = t_async[key];
     t_async[key] = static_cast<BYTE>(up ? 0 : 0x80);
     const bool alt = Down(VK_MENU);
     const bool control = Down(VK_CONTROL);
@@ -40,8 +42,13 @@ void PostKey(WORD key, WORD scan, bool up)
         flags |= 1u << 30;
     HWND target = KeyTarget();
     if (target == nullptr)
-        return;
-    PostMessageW(target, message, key, static_cast<LPARAM>(flags));
+        return true;
+    if (PostMessageW(target, message, key, static_cast<LPARAM>(flags)) == FALSE &&
+        GetLastError() == static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY)) {
+        t_async[key] = before;
+        return false;
+    }
+    return true;
 }
 
 WPARAM MouseKeys()
@@ -58,20 +65,24 @@ WPARAM MouseKeys()
     return keys;
 }
 
-void PostMouse(UINT message)
+// False where the message could not be posted for want of memory.
+bool PostMouse(UINT message)
 {
     HWND target = GetCapture();
     if (target == nullptr)
         target = WindowFromPoint(t_cursor);
     if (target == nullptr)
-        return;
+        return true;
     POINT client = t_cursor;
     ScreenToClient(target, &client);
-    PostMessageW(target, message, MouseKeys(),
-                 MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(client.x)), static_cast<WORD>(static_cast<SHORT>(client.y))));
+    return PostMessageW(target, message, MouseKeys(),
+                        MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(client.x)),
+                                   static_cast<WORD>(static_cast<SHORT>(client.y)))) != FALSE ||
+           GetLastError() != static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY);
 }
 
-void Mouse(const MOUSEINPUT& input)
+// False where a message of the input could not be posted: the messages before it were.
+bool Mouse(const MOUSEINPUT& input)
 {
     if ((input.dwFlags & MOUSEEVENTF_MOVE) != 0) {
         if ((input.dwFlags & MOUSEEVENTF_ABSOLUTE) != 0) {
@@ -81,7 +92,8 @@ void Mouse(const MOUSEINPUT& input)
             t_cursor.x += input.dx;
             t_cursor.y += input.dy;
         }
-        PostMouse(WM_MOUSEMOVE);
+        if (!PostMouse(WM_MOUSEMOVE))
+            return false;
     }
     struct Button {
         DWORD flag;
@@ -97,9 +109,15 @@ void Mouse(const MOUSEINPUT& input)
     };
     for (const Button& button : kButtons)
         if ((input.dwFlags & button.flag) != 0) {
-            t_async[static_cast<std::size_t>(button.key)] = button.down ? 0x80 : 0;
-            PostMouse(button.message);
+            BYTE& state = t_async[static_cast<std::size_t>(button.key)];
+            const BYTE before = state;
+            state = button.down ? 0x80 : 0;
+            if (!PostMouse(button.message)) {
+                state = before;
+                return false;
+            }
         }
+    return true;
 }
 
 }  // namespace
@@ -114,12 +132,15 @@ UINT SendInput(UINT count, const INPUT* inputs, int size)
 {
     if (inputs == nullptr || size != static_cast<int>(sizeof(INPUT)))
         return 0;
+    // The events put into the input stream, up to the first that could not be (last error
+    // ERROR_NOT_ENOUGH_MEMORY where a message could not be posted).
     for (UINT i = 0; i < count; ++i) {
+        bool posted = false;
         if (inputs[i].type == INPUT_KEYBOARD)
-            PostKey(inputs[i].ki.wVk & 0xFF, inputs[i].ki.wScan, (inputs[i].ki.dwFlags & KEYEVENTF_KEYUP) != 0);
+            posted = PostKey(inputs[i].ki.wVk & 0xFF, inputs[i].ki.wScan, (inputs[i].ki.dwFlags & KEYEVENTF_KEYUP) != 0);
         else if (inputs[i].type == INPUT_MOUSE)
-            Mouse(inputs[i].mi);
-        else
+            posted = Mouse(inputs[i].mi);
+        if (!posted)
             return i;
     }
     return count;

@@ -55,7 +55,10 @@ void PaintOne(HWND handle)
     // A dialog asks itself; a control asks its parent.
     HWND asked = record.message == WM_CTLCOLORDLG ? handle : window->parent;
     if (record.message != 0 && asked != nullptr) {
+        // Without a device context (memory ran out) the window stays to be painted.
         HDC dc = GetDC(handle);
+        if (dc == nullptr)
+            return;
         if (window->font != nullptr)
             SelectObject(dc, window->font);
         record.brush = reinterpret_cast<HBRUSH>(

@@ -65,7 +65,11 @@ LRESULT StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         // A bitmap static names its bitmap resource in its text.
         if ((StyleOf(window) & SS_TYPEMASK) == SS_BITMAP && create != nullptr && create->lpszName != nullptr &&
             *create->lpszName != 0) {
+            SetLastError(0);
             HANDLE image = LoadImageW(create->hInstance, create->lpszName, IMAGE_BITMAP, 0, 0, 0);
+            // A bitmap that could not be made for want of memory fails the creation.
+            if (image == nullptr && GetLastError() == static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY))
+                return -1;
             if (image != nullptr) {
                 auto* state = StateOf<StaticState>(window);
                 state->image = image;
