@@ -1,5 +1,8 @@
 // IDtm: the frame takes the DTM through its FDT life with these calls. Every call runs on the
 // frame's thread; its waits keep dispatching the thread's messages.
+#include <exception>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "dataset/data_set_update.h"
@@ -42,6 +45,47 @@ constexpr ULONG kStyleYesNoQuestion = 36;
 constexpr LONG kAnswerNo = 7;
 
 bool InStates(LONG state, LONG first, LONG last) { return state >= first && state <= last; }
+
+// What a Config changes before the work that may run out of memory, taken back when an
+// exception ends that work on its way to the boundary: the role, the user information and the
+// state, which is changed again with its notices. A Config that ran out of memory leaves the DTM
+// with its data complete (7), a state the frame cannot release it from: its last Release must
+// free it, so the worker, which holds the DTM, is let go until the next Config starts it again.
+class ConfigurationUndo {
+public:
+    ConfigurationUndo(DtmStatePart& part, DtmMembers& m)
+        : part_(part), m_(m), state_(m.state), userLevel_(m.userLevel), userInformation_(m.userInformation)
+    {
+    }
+    ~ConfigurationUndo()
+    {
+        const bool thrown = std::uncaught_exceptions() != exceptions_;
+        if (thrown && m_.state != state_) {
+            // Nothing here throws: the user information is moved back, and the state change
+            // answers its failures.
+            m_.userInformation = std::move(userInformation_);
+            m_.userLevel = userLevel_;
+            part_.SetState(static_cast<ULONG>(state_));
+            part_.PublishState();
+        }
+        if ((thrown || outOfMemory_) && m_.state == kStateDataComplete)
+            CallbackBoundary([&] { m_.worker.StopWorkerThread(); });
+    }
+    ConfigurationUndo(const ConfigurationUndo&) = delete;
+    ConfigurationUndo& operator=(const ConfigurationUndo&) = delete;
+
+    // A step answered E_OUTOFMEMORY (the Config answers FALSE).
+    void RanOutOfMemory(HRESULT hr) { outOfMemory_ = outOfMemory_ || hr == E_OUTOFMEMORY; }
+
+private:
+    DtmStatePart& part_;
+    DtmMembers& m_;
+    LONG state_;
+    LONG userLevel_;
+    std::optional<std::u16string> userInformation_;
+    bool outOfMemory_ = false;
+    const int exceptions_ = std::uncaught_exceptions();
+};
 
 // A PrepareToRelease past its question: the views count for the lock no more until it ends, and
 // for good once the DTM is released.
@@ -194,11 +238,21 @@ HRESULT DtmStatePart::Config(BSTR userInformation, VARIANT_BOOL* result)
             return E_INVALIDARG;
         *result = VARIANT_FALSE;
         DtmMembers& m = Members();
+        // Memory that runs out takes the role and the state back: the frame may configure the
+        // DTM again, or let it go from where it was.
+        ConfigurationUndo undo(*this, m);
+        // The worker a Config that ran out of memory let go.
+        if (m.state == kStateDataComplete && !m.worker.HasThread() && m.container != nullptr && !m.releasing)
+            StartWorker(m.container.Get());
         if (userInformation != nullptr && m.state == kStateDataComplete) {
             std::u16string level;
-            if (SUCCEEDED(SelectUserLevel(userInformation, &level))) {
+            const HRESULT selected = SelectUserLevel(userInformation, &level);
+            undo.RanOutOfMemory(selected);
+            if (SUCCEEDED(selected)) {
                 m.userInformation = BstrText(userInformation);
-                if (SUCCEEDED(SetUserRole(ScopedVariant(std::u16string_view(level))))) {
+                const HRESULT role = SetUserRole(ScopedVariant(std::u16string_view(level)));
+                undo.RanOutOfMemory(role);
+                if (SUCCEEDED(role)) {
                     SetState(kStateConfigured);
                     PublishState();
                     *result = VARIANT_TRUE;
@@ -217,6 +271,7 @@ HRESULT DtmStatePart::Config(BSTR userInformation, VARIANT_BOOL* result)
         return S_OK;
     }, result);
 }
+
 
 HRESULT DtmStatePart::SetUserRole(const VARIANT& role)
 {
