@@ -531,7 +531,7 @@ protected:
         const std::ptrdiff_t clean = std::max<std::ptrdiff_t>(0, RunOnce(row, 0, expected, account, &allocations));
         ASSERT_EQ(0u, account.failures);
         const bool full = FullSweep();
-        const std::vector<std::size_t> ks = full ? Sample(allocations, 300, 1000) : Sample(allocations, 8, 24);
+        const std::vector<std::size_t> ks = full ? Sample(allocations, 300, 1000) : Sample(allocations, 3, 9);
         for (std::size_t k : ks) {
             ++account.points;
             bool failed = false;

@@ -220,9 +220,11 @@ HRESULT Export(IUnknown* object, std::shared_ptr<Stub>* out)
     if (FAILED(hr))
         return hr;
     std::lock_guard guard(platform_kernel::Lock());
-    auto& stub = apartment->exported[identity.Get()];
-    if (stub == nullptr)
-        stub = std::make_shared<Stub>(apartment, identity);
+    // Made before it is entered: a stub that cannot be made leaves no empty entry behind.
+    auto found = apartment->exported.find(identity.Get());
+    if (found == apartment->exported.end())
+        found = apartment->exported.emplace(identity.Get(), std::make_shared<Stub>(apartment, identity)).first;
+    const std::shared_ptr<Stub>& stub = found->second;
     ++stub->marshalRefs;
     *out = stub;
     return S_OK;
