@@ -23,13 +23,16 @@
 #include "dtm/quortex_6620_revision_2.h"
 #include "interfaces/IDtm.h"
 #include "interfaces/IDtmParameter.h"
+#include "interfaces/IServiceCommand.h"
 #include "interfaces/IStateControl.h"
 #include "lib/configured_dtm.h"
 #include "lib/dtm_life.h"
+#include "lib/dtm_online.h"
 #include "lib/frame_session.h"
 #include "out_of_memory/dtm_sweep_frame.h"
 #include "out_of_memory/failing_allocation.h"
 #include "platform/automation/scoped_bstr.h"
+#include "platform/automation/scoped_variant.h"
 #include "platform/com/class_factory.h"
 #include "platform/com/com_init.h"
 #include "platform/com/com_ptr.h"
@@ -38,7 +41,9 @@
 #include "platform/registry/registry_text.h"
 #include "platform/system/system.h"
 #include "support/frame_components.h"
+#include "support/pump_until.h"
 #include "support/registry_test_file.h"
+#include "support/worker_notice.h"
 
 extern "C" HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, void** ppv);
 extern "C" HRESULT DllRegisterServer();
@@ -99,8 +104,10 @@ class World {
 public:
     World()
     {
+        frame::FrameSettings settings = frame::FrameSession::DefaultSettings();
+        settings.dialogButton = u"buttonNo";
         ComObject<QuietFrame>* container = nullptr;
-        EXPECT_EQ(S_OK, ComObject<QuietFrame>::CreateInstance(&container, log_, frame::FrameSession::DefaultSettings()));
+        EXPECT_EQ(S_OK, ComObject<QuietFrame>::CreateInstance(&container, log_, std::move(settings)));
         frame_ = container;
         holder_.Attach(static_cast<IFdtContainer*>(container));
     }
@@ -137,6 +144,7 @@ public:
         return result;
     }
     IFdtContainer* Container() const { return holder_.Get(); }
+    const frame::CallLog& Log() const { return *log_; }
     LONG State() const
     {
         LONG state = -1;
@@ -225,7 +233,7 @@ Answer InitNewStep(World& world)
 
 Answer ConfigStep(World& world)
 {
-    const ScopedBstr user = Quietly([] { return ScopedBstr(frame::UserInformationDocument(u"maintenance")); });
+    const ScopedBstr user = Quietly([] { return ScopedBstr(frame::UserInformationDocument(u"planningEngineer")); });
     VARIANT_BOOL ok = VARIANT_FALSE;
     const HRESULT hr = world.As<IDtm>()->Config(user.Get(), &ok);
     return OfFdtCall(hr, ok);
@@ -247,11 +255,11 @@ Answer GetParametersStep(World& world)
 // The document with the device's tag changed, which SetParameters stores.
 std::u16string WithTagChanged(std::u16string document)
 {
-    const std::u16string from = u"TT 101";
+    const std::u16string from = u"fdt:tag=\"Norvel K71.40 DTM\"";
     const std::size_t at = document.find(from);
     EXPECT_NE(std::u16string::npos, at) << "the document names no tag";
     if (at != std::u16string::npos)
-        document.replace(at, from.size(), u"TT 202");
+        document.replace(at, from.size(), u"fdt:tag=\"TT 202\"");
     return document;
 }
 
@@ -564,6 +572,121 @@ INSTANTIATE_TEST_SUITE_P(Calls, DtmSweep, ::testing::Range<std::size_t>(0, 6),
                              std::string name = Rows()[info.param].name;
                              return name;
                          });
+
+// The online upload (service command 25), which the DTM's worker runs against the simulated
+// transmitter, with the kth allocation of the worker's thread failing. The upload ends its
+// progress on every way, keeps what it read, and the next upload reads the device whole.
+class DtmUploadSweep : public ::testing::Test {
+protected:
+    static constexpr ULONG kTag = 317;  // phys_TAG_DESC, read by the upload
+    static unsigned long ThreadKey() { return GetCurrentThreadId(); }
+
+    // The DTM online at the simulated transmitter, its device checked; the device's tag differs
+    // from the data set's, so that the upload has something to bring.
+    void GoOnline(World& world, frame::FrameSession& session)
+    {
+        for (Step step : kCreate)
+            ASSERT_EQ(Answer::Succeeded, step(world));
+        ASSERT_EQ(S_OK, session.MakeChannel({}, world.dtm.Get()));
+        ASSERT_TRUE(session.Transmitter()->SetElementText(kTag, "TT-4711 uploaded"));
+        ASSERT_EQ(S_OK, frame::GiveStationAddress(world.dtm.Get(), frame::kTransmitterStationAddress));
+        VARIANT_BOOL done = VARIANT_FALSE;
+        ASSERT_EQ(S_OK, world.As<IDtm>()->SetCommunication(static_cast<IFdtCommunication*>(session.Channel()), &done));
+        ASSERT_EQ(VARIANT_TRUE, done);
+        ASSERT_TRUE(PumpUntil([&] { return world.State() == 12; }));
+        ASSERT_TRUE(PumpUntil([&] { return session.Channel()->PendingInvokeIds() == 0; }));
+        ASSERT_TRUE(WorkerToldAll(world.dtm.Get(), world.Log(), u"checked"));
+    }
+
+    // Runs the upload and waits for the end of its progress; whether it ended.
+    bool Upload(World& world)
+    {
+        const std::size_t before = world.Log().CallsOf("OnProgress").size();
+        const auto commands = world.As<IServiceCommand>();
+        EXPECT_EQ(S_OK, commands->ExecuteCommand(ScopedVariant(LONG{25}), ScopedVariant()));
+        // An upload takes a few seconds; a minute only catches one that never ends.
+        return PumpUntil(
+            [&] {
+                const auto progress = world.Log().CallsOf("OnProgress");
+                return progress.size() > before && progress.back().text.empty();
+            },
+            60000);
+    }
+
+    static DWORD WorkerThreadOf(World& world)
+    {
+        const auto device = world.As<IQuortex_6620_Revision_2>();
+        return static_cast<DtmBase*>(device.Get())->State().worker.ThreadId();
+    }
+
+    // One run: online, the upload with the kth allocation of the worker failing (none for 0),
+    // then one with memory enough; the data set's document after it. `left` gets the bytes
+    // that stay allocated once everything is released.
+    std::u16string RunOnce(std::size_t k, std::ptrdiff_t* left, std::size_t* allocations = nullptr, bool* failed = nullptr)
+    {
+        const std::size_t before = HeapInUse();
+        std::u16string result;
+        {
+            frame::FrameSession session;
+            World world;
+            GoOnline(world, session);
+            if (!HasFailure()) {
+                fa::FailNthOfThread(&ThreadKey, WorkerThreadOf(world), k);
+                EXPECT_TRUE(Upload(world)) << "k " << k << ": the upload's progress did not end";
+                fa::StopFailingOfThread();
+                if (allocations != nullptr)
+                    *allocations = fa::AllocationsOfThread();
+                if (failed != nullptr)
+                    *failed = fa::FailedOfThread();
+                // The next upload works, and reads what the device holds.
+                EXPECT_TRUE(Upload(world)) << "k " << k << ": the next upload's progress did not end";
+                result = StateAndDocument(world);
+            }
+            VARIANT_BOOL done = VARIANT_FALSE;
+            world.As<IDtm>()->PrepareToReleaseCommunication(&done);
+            PumpUntil([&] { return !world.Log().CallsOf("OnPreparedToReleaseCommunication").empty(); });
+            world.As<IDtm>()->ReleaseCommunication(&done);
+            session.Channel()->CloseAll();
+            world.Release();
+        }
+        DispatchQueued();
+        ReloadRegistry();
+        *left = static_cast<std::ptrdiff_t>(HeapInUse()) - static_cast<std::ptrdiff_t>(before);
+        return result;
+    }
+};
+
+TEST_F(DtmUploadSweep, EachAllocationOfTheWorkerFailingInTurn)
+{
+    std::ptrdiff_t clean = 0;
+    RunOnce(0, &clean);
+    std::size_t allocations = 0;
+    const std::u16string expected = RunOnce(0, &clean, &allocations);
+    ASSERT_FALSE(HasFailure());
+    clean = std::max<std::ptrdiff_t>(0, clean);
+    Account account;
+    const std::vector<std::size_t> ks = FullSweep() ? Sample(allocations, 300, 700) : Sample(allocations, 2, 3);
+    for (std::size_t k : ks) {
+        ++account.points;
+        std::ptrdiff_t left = 0;
+        bool failed = false;
+        const std::u16string result = RunOnce(k, &left, nullptr, &failed);
+        if (!failed)
+            ++account.notReached;
+        if (result != expected) {
+            ++account.notAgain;
+            ADD_FAILURE() << "upload k " << k << ": the next upload gave another data set: "
+                          << Difference(result, expected);
+        }
+        if (left > clean + 2048) {
+            ++account.leftBehind;
+            ADD_FAILURE() << "upload k " << k << ": " << left << " bytes stayed allocated, after a clean run " << clean;
+        }
+    }
+    std::printf("| upload (worker) | %zu allocations | %zu points | %zu next upload differs | %zu left memory | %zu not "
+                "reached |\n",
+                allocations, account.points, account.notAgain, account.leftBehind, account.notReached);
+}
 
 }  // namespace
 }  // namespace k7140::test
