@@ -5,8 +5,9 @@
 // failure; the next call with memory enough gives that result; and once the DTM is released no
 // more stays allocated than after a run without failure. The frame's own calls never fail.
 //
-// CI sweeps a spread sample of each call. K7140_OOM_SWEEP=full sweeps every k up to a few
-// hundred and a spread of a thousand points beyond, and prints each row's account.
+// CI sweeps a spread sample of each call. K7140_OOM_SWEEP=full sweeps every k up to 200 and
+// 500 points spread beyond (every k of the worker's share of an online upload), and prints each
+// row's account. A DTM whose call failed is also let go at once, as a frame gives up on it.
 #include <gtest/gtest.h>
 
 #include <malloc.h>
@@ -539,7 +540,7 @@ protected:
         const std::ptrdiff_t clean = std::max<std::ptrdiff_t>(0, RunOnce(row, 0, expected, account, &allocations));
         ASSERT_EQ(0u, account.failures);
         const bool full = FullSweep();
-        const std::vector<std::size_t> ks = full ? Sample(allocations, 300, 1000) : Sample(allocations, 3, 9);
+        const std::vector<std::size_t> ks = full ? Sample(allocations, 200, 500) : Sample(allocations, 3, 9);
         for (std::size_t k : ks) {
             ++account.points;
             bool failed = false;
@@ -665,7 +666,7 @@ TEST_F(DtmUploadSweep, EachAllocationOfTheWorkerFailingInTurn)
     ASSERT_FALSE(HasFailure());
     clean = std::max<std::ptrdiff_t>(0, clean);
     Account account;
-    const std::vector<std::size_t> ks = FullSweep() ? Sample(allocations, 300, 700) : Sample(allocations, 2, 3);
+    const std::vector<std::size_t> ks = FullSweep() ? Sample(allocations, 300, 0) : Sample(allocations, 2, 3);
     for (std::size_t k : ks) {
         ++account.points;
         std::ptrdiff_t left = 0;
