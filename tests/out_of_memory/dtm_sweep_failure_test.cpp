@@ -633,7 +633,8 @@ protected:
             GoOnline(world, session);
             if (!HasFailure()) {
                 fa::FailNthOfThread(&ThreadKey, WorkerThreadOf(world), k);
-                EXPECT_TRUE(Upload(world)) << "k " << k << ": the upload's progress did not end";
+                ended_ = Upload(world);
+                EXPECT_TRUE(ended_) << "k " << k << ": the upload's progress did not end";
                 fa::StopFailingOfThread();
                 if (allocations != nullptr)
                     *allocations = fa::AllocationsOfThread();
@@ -655,6 +656,8 @@ protected:
         *left = static_cast<std::ptrdiff_t>(HeapInUse()) - static_cast<std::ptrdiff_t>(before);
         return result;
     }
+
+    bool ended_ = true;  // the last failing upload ended its progress
 };
 
 TEST_F(DtmUploadSweep, EachAllocationOfTheWorkerFailingInTurn)
@@ -683,6 +686,10 @@ TEST_F(DtmUploadSweep, EachAllocationOfTheWorkerFailingInTurn)
             ++account.leftBehind;
             ADD_FAILURE() << "upload k " << k << ": " << left << " bytes stayed allocated, after a clean run " << clean;
         }
+        // An upload that never ends waits out its deadline at every point after it: the sample
+        // stops at the first, the full sweep goes on.
+        if (!ended_ && !FullSweep())
+            break;
     }
     std::printf("| upload (worker) | %zu allocations | %zu points | %zu next upload differs | %zu left memory | %zu not "
                 "reached |\n",
