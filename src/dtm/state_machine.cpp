@@ -87,6 +87,27 @@ private:
     const int exceptions_ = std::uncaught_exceptions();
 };
 
+// A worker that an Environment started, stopped again when an exception ends the Environment
+// before the state changed: the DTM stays new or loaded (4 or 5), a state the frame cannot
+// release it from, and the worker holds it.
+class WorkerStartUndo {
+public:
+    explicit WorkerStartUndo(DtmMembers& m) : m_(m), state_(m.state), hadThread_(m.worker.HasThread()) {}
+    ~WorkerStartUndo()
+    {
+        if (std::uncaught_exceptions() != exceptions_ && !hadThread_ && m_.state == state_ && m_.worker.HasThread())
+            CallbackBoundary([&] { m_.worker.StopWorkerThread(); });
+    }
+    WorkerStartUndo(const WorkerStartUndo&) = delete;
+    WorkerStartUndo& operator=(const WorkerStartUndo&) = delete;
+
+private:
+    DtmMembers& m_;
+    LONG state_;
+    bool hadThread_;
+    const int exceptions_ = std::uncaught_exceptions();
+};
+
 // A PrepareToRelease past its question: the views count for the lock no more until it ends, and
 // for good once the DTM is released.
 class ReleaseUnderway {
@@ -177,6 +198,7 @@ HRESULT DtmStatePart::Environment(BSTR systemTag, IUnknown* container, VARIANT_B
         }
         // The worker exists and holds the container before the state change that sends the
         // batched diagnostics on, so that none of them is lost.
+        const WorkerStartUndo workerStart(m);
         StartWorker(container);
         SetState(loaded ? kStateDataComplete : kStateEnvironmentSet);
         PublishState();
