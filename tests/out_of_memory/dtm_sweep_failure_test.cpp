@@ -597,6 +597,7 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return world.State() == 12; }));
         ASSERT_TRUE(PumpUntil([&] { return session.Channel()->PendingInvokeIds() == 0; }));
         ASSERT_TRUE(WorkerToldAll(world.dtm.Get(), world.Log(), u"checked"));
+        online_ = true;
     }
 
     // Runs the upload and waits for the end of its progress; whether it ended.
@@ -630,8 +631,9 @@ protected:
         {
             frame::FrameSession session;
             World world;
+            online_ = false;
             GoOnline(world, session);
-            if (!HasFailure()) {
+            if (online_) {
                 fa::FailNthOfThread(&ThreadKey, WorkerThreadOf(world), k);
                 ended_ = Upload(world);
                 EXPECT_TRUE(ended_) << "k " << k << ": the upload's progress did not end";
@@ -657,7 +659,8 @@ protected:
         return result;
     }
 
-    bool ended_ = true;  // the last failing upload ended its progress
+    bool online_ = false;  // GoOnline got the DTM online
+    bool ended_ = true;    // the last failing upload ended its progress
 };
 
 TEST_F(DtmUploadSweep, EachAllocationOfTheWorkerFailingInTurn)
