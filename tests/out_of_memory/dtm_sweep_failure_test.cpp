@@ -540,7 +540,18 @@ protected:
         const std::ptrdiff_t clean = std::max<std::ptrdiff_t>(0, RunOnce(row, 0, expected, account, &allocations));
         ASSERT_EQ(0u, account.failures);
         const bool full = FullSweep();
-        const std::vector<std::size_t> ks = full ? Sample(allocations, 200, 500) : Sample(allocations, 3, 9);
+        std::vector<std::size_t> ks = full ? Sample(allocations, 200, 500) : Sample(allocations, 3, 9);
+        // K7140_OOM_SWEEP_K=from-to sweeps those points alone (to look into one).
+        if (const char* only = std::getenv("K7140_OOM_SWEEP_K"))
+        {
+            ks.clear();
+            const std::string range = only;
+            const std::size_t dash = range.find('-');
+            const std::size_t from = std::stoul(range.substr(0, dash));
+            const std::size_t to = dash == std::string::npos ? from : std::stoul(range.substr(dash + 1));
+            for (std::size_t k = from; k <= to; ++k)
+                ks.push_back(k);
+        }
         for (std::size_t k : ks) {
             ++account.points;
             bool failed = false;
