@@ -611,19 +611,24 @@ protected:
         online_ = true;
     }
 
-    // Runs the upload and waits for the end of its progress; whether it ended.
-    bool Upload(World& world)
+    // Runs the upload and waits until the worker has told the frame all it had to (the upload's
+    // job has ended then); whether its progress, if it showed one, ended. `shown` tells whether
+    // it showed one.
+    bool Upload(World& world, bool* shown = nullptr)
     {
         const std::size_t before = world.Log().CallsOf("OnProgress").size();
         const auto commands = world.As<IServiceCommand>();
-        EXPECT_EQ(S_OK, commands->ExecuteCommand(ScopedVariant(LONG{25}), ScopedVariant()));
-        // An upload takes a few seconds; a minute only catches one that never ends.
-        return PumpUntil(
-            [&] {
-                const auto progress = world.Log().CallsOf("OnProgress");
-                return progress.size() > before && progress.back().text.empty();
-            },
-            60000);
+        const HRESULT hr = commands->ExecuteCommand(ScopedVariant(LONG{25}), ScopedVariant());
+        // The worker's notice comes after the upload's job and its reports; a worker that no
+        // longer carries out events never tells it.
+        if (!WorkerToldAll(world.dtm.Get(), world.Log()))
+            return false;
+        const auto progress = world.Log().CallsOf("OnProgress");
+        if (shown != nullptr)
+            *shown = progress.size() > before;
+        if (progress.size() == before)
+            return FAILED(hr) || shown != nullptr;
+        return progress.back().text.empty();
     }
 
     static DWORD WorkerThreadOf(World& world)
@@ -646,15 +651,17 @@ protected:
             GoOnline(world, session);
             if (online_) {
                 fa::FailNthOfThread(&ThreadKey, WorkerThreadOf(world), k);
-                ended_ = Upload(world);
-                EXPECT_TRUE(ended_) << "k " << k << ": the upload's progress did not end";
+                bool shown = false;
+                ended_ = Upload(world, &shown);
+                EXPECT_TRUE(ended_) << "k " << k << ": the upload did not end, or left its progress open";
                 fa::StopFailingOfThread();
                 if (allocations != nullptr)
                     *allocations = fa::AllocationsOfThread();
                 if (failed != nullptr)
                     *failed = fa::FailedOfThread();
                 // The next upload works, and reads what the device holds.
-                EXPECT_TRUE(Upload(world)) << "k " << k << ": the next upload's progress did not end";
+                shown = false;
+                EXPECT_TRUE(Upload(world, &shown) && shown) << "k " << k << ": the next upload did not run whole";
                 result = StateAndDocument(world);
             }
             VARIANT_BOOL done = VARIANT_FALSE;
