@@ -46,8 +46,8 @@ constexpr LONG kAnswerNo = 7;
 
 bool InStates(LONG state, LONG first, LONG last) { return state >= first && state <= last; }
 
-// What a Config changes before the work that may run out of memory, taken back when an
-// exception ends that work on its way to the boundary: the role, the user information and the
+// What a Config changes, taken back when memory runs out (an exception on its way to the
+// boundary, or a step that answered E_OUTOFMEMORY): the role, the user information and the
 // state, which is changed again with its notices. A Config that ran out of memory leaves the DTM
 // with its data complete (7), a state the frame cannot release it from: its last Release must
 // free it, so the worker, which holds the DTM, is let go until the next Config starts it again.
@@ -59,23 +59,25 @@ public:
     }
     ~ConfigurationUndo()
     {
-        const bool thrown = std::uncaught_exceptions() != exceptions_;
-        if (thrown && m_.state != state_) {
-            // Nothing here throws: the user information is moved back, and the state change
-            // answers its failures.
-            m_.userInformation = std::move(userInformation_);
-            m_.userLevel = userLevel_;
+        if (std::uncaught_exceptions() == exceptions_ && !outOfMemory_)
+            return;
+        // Nothing here throws: the user information is moved back, and the state change answers
+        // its failures.
+        m_.userInformation = std::move(userInformation_);
+        m_.userLevel = userLevel_;
+        if (m_.state != state_) {
             part_.SetState(static_cast<ULONG>(state_));
             part_.PublishState();
         }
-        if ((thrown || outOfMemory_) && m_.state == kStateDataComplete)
+        if (m_.state == kStateDataComplete)
             CallbackBoundary([&] { m_.worker.StopWorkerThread(); });
     }
     ConfigurationUndo(const ConfigurationUndo&) = delete;
     ConfigurationUndo& operator=(const ConfigurationUndo&) = delete;
 
-    // A step answered E_OUTOFMEMORY (the Config answers FALSE).
+    // A step answered E_OUTOFMEMORY: the Config ends there and is taken back.
     void RanOutOfMemory(HRESULT hr) { outOfMemory_ = outOfMemory_ || hr == E_OUTOFMEMORY; }
+    bool OutOfMemory() const { return outOfMemory_; }
 
 private:
     DtmStatePart& part_;
@@ -281,6 +283,10 @@ HRESULT DtmStatePart::Config(BSTR userInformation, VARIANT_BOOL* result)
                 }
             }
         }
+        // The rest would change the data set in a state that marks nothing modified: the next
+        // Config does it once the role is in.
+        if (undo.OutOfMemory())
+            return E_OUTOFMEMORY;
         // In every state: the relations, the configured channels and the device rules, as one
         // bulk update, so that the frame is asked to save once.
         const ScopedBulkUpdate bulk(Identity());
@@ -293,7 +299,6 @@ HRESULT DtmStatePart::Config(BSTR userInformation, VARIANT_BOOL* result)
         return S_OK;
     }, result);
 }
-
 
 HRESULT DtmStatePart::SetUserRole(const VARIANT& role)
 {
