@@ -23,17 +23,26 @@
 
 #include "dtm/quortex_6620_revision_2.h"
 #include "interfaces/IDtm.h"
+#include "interfaces/IDtmActiveXControl.h"
+#include "interfaces/IDtmActiveXInformation.h"
 #include "interfaces/IDtmParameter.h"
 #include "interfaces/IServiceCommand.h"
 #include "interfaces/IStateControl.h"
 #include "lib/configured_dtm.h"
 #include "lib/dtm_life.h"
 #include "lib/dtm_online.h"
+#include "lib/control_site.h"
+#include "lib/controls_module.h"
 #include "lib/frame_session.h"
+#include "lib/frame_window.h"
+#include "lib/user_interface_host.h"
+#include "lib/view_controls.h"
+#include "lib/window_render.h"
 #include "out_of_memory/dtm_sweep_frame.h"
 #include "out_of_memory/failing_allocation.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
+#include "platform/com/class_creation.h"
 #include "platform/com/class_factory.h"
 #include "platform/com/com_init.h"
 #include "platform/com/com_ptr.h"
@@ -53,6 +62,9 @@ extern "C" HRESULT DllRegisterServer();
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
 
 namespace k7140::test {
+
+bool ParametrizationViewLinked();  // dtm_sweep_view_class.cpp
+
 namespace {
 
 namespace fa = failing_allocation;
@@ -125,6 +137,7 @@ public:
     }
     void ReleaseDtm()
     {
+        CloseView();
         if (dtm != nullptr) {
             ComPtr<IDtm> fdt;
             if (SUCCEEDED(dtm->QueryInterface(IID_PPV_ARGS(fdt.GetAddressOf())))) {
@@ -154,7 +167,30 @@ public:
         return state;
     }
 
+    // The frame's window, which hosts the DTM's view in place (made with memory enough).
+    frame::FrameWindow& Window()
+    {
+        if (window_ == nullptr) {
+            const fa::NoFailures quiet;
+            window_ = std::make_unique<frame::FrameWindow>();
+        }
+        return *window_;
+    }
+    // Lets the view go as the frame's close does: told to end its work, then taken out of
+    // the frame's window and released. PrepareToRelease's answer.
+    VARIANT_BOOL CloseView()
+    {
+        VARIANT_BOOL released = VARIANT_FALSE;
+        if (view != nullptr) {
+            view->PrepareToRelease(&released);
+            Window().Remove(view.Get());
+        }
+        view.Reset();
+        return released;
+    }
+
     ComPtr<IUnknown> dtm;
+    ComPtr<IDtmActiveXControl> view;
     // What a step leaves for the next or for the result.
     ComPtr<IStream> stream;
     std::u16string document;
@@ -163,6 +199,7 @@ private:
     std::shared_ptr<frame::CallLog> log_ = std::make_shared<frame::CallLog>();
     frame::FrameContainer* frame_ = nullptr;
     ComPtr<IFdtContainer> holder_;
+    std::unique_ptr<frame::FrameWindow> window_;
 };
 
 // What one step of a call answered: success, or a failure in the form its method allows.
@@ -296,6 +333,66 @@ Answer RegisterStep(World&)
     return OfHresult(DllRegisterServer());
 }
 
+std::string Narrow(std::u16string_view text)
+{
+    std::string narrow;
+    for (char16_t c : text)
+        narrow.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    return narrow;
+}
+
+// The Parametrization view, opened (offline) as the frame opens a function's user interface:
+// the ProgID the DTM names for the function, its class created, shown in place in the frame's
+// window and started. A view that could not start is let go as the frame lets it go; one that
+// started leaves its drawn window in the world's document.
+Answer OpenViewStep(World& world)
+{
+    constexpr LONG kParameterize = 149;
+    const ScopedBstr call = Quietly([] { return ScopedBstr(frame::UserInterfaceHost::FunctionCall(kParameterize)); });
+    const ScopedBstr invokeId = Quietly([] { return ScopedBstr(u"{6D2A4C1E-0B7F-4E58-9A31-2F5C8D7E6B40}"); });
+    ScopedBstr progId;
+    HRESULT hr = world.As<IDtmActiveXInformation>()->GetActiveXProgId(call.Get(), progId.Receive());
+    if (hr != S_OK)
+        return OfHresult(hr);
+    CLSID clsid{};
+    {
+        const fa::NoFailures quiet;  // the frame's look-up in the registry
+        EXPECT_EQ(S_OK, CLSIDFromProgID(progId.Get(), &clsid)) << "the DTM names a class of no ProgID: " << Narrow(progId.View());
+    }
+    hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(world.view.GetAddressOf()));
+    if (hr != S_OK)
+        return OfHresult(hr);
+    frame::FrameWindow& window = world.Window();
+    hr = window.Show(world.view.Get());
+    VARIANT_BOOL started = VARIANT_FALSE;
+    if (hr == S_OK) {
+        ComPtr<IDtm> dtm = world.As<IDtm>();
+        hr = world.view->Init(invokeId.Get(), call.Get(), dtm.Get(), &started);
+    }
+    if (hr != S_OK || started != VARIANT_TRUE) {
+        world.CloseView();
+        return OfFdtCall(hr, started);
+    }
+    const fa::NoFailures quiet;
+    const std::string drawn = frame::RenderWindowTree(frame::WindowOf(world.view.Get()));
+    world.document = std::u16string(drawn.begin(), drawn.end());
+    return Answer::Succeeded;
+}
+
+// The module and the frame's outside controls registered, as an installer leaves them.
+Answer RegisteredStep(World&)
+{
+    const fa::NoFailures quiet;
+    EXPECT_TRUE(ParametrizationViewLinked());
+    EXPECT_EQ(S_OK, frame::RegisterOutsideControls());
+    return OfHresult(DllRegisterServer());
+}
+
+Answer CloseViewStep(World& world)
+{
+    return OfFdtCall(S_OK, world.CloseView());
+}
+
 using Step = Answer (*)(World&);
 
 struct Row {
@@ -364,15 +461,9 @@ std::vector<Row> Rows()
                                     return CreateStep(w);
                                 }}),
          {LoadStep, EnvironmentStep, ConfigStep}, StateAndDocument},
+        {"ParametrizationView", Then({RegisteredStep}, {CreateStep, PersistInitNewStep, EnvironmentStep, InitNewStep, ConfigStep}), {OpenViewStep, CloseViewStep},
+         [](World& w) { return w.document + u"\n" + StateAndDocument(w); }},
     };
-}
-
-std::string Narrow(std::u16string_view text)
-{
-    std::string narrow;
-    for (char16_t c : text)
-        narrow.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-    return narrow;
 }
 
 // Where two results part, with some text of each around it.
@@ -579,7 +670,7 @@ TEST_P(DtmSweep, EachAllocationOfTheCallFailingInTurn)
     Sweep(Rows()[GetParam()]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Calls, DtmSweep, ::testing::Range<std::size_t>(0, 6),
+INSTANTIATE_TEST_SUITE_P(Calls, DtmSweep, ::testing::Range<std::size_t>(0, 7),
                          [](const ::testing::TestParamInfo<std::size_t>& info) {
                              std::string name = Rows()[info.param].name;
                              return name;
