@@ -352,16 +352,20 @@ Answer OpenViewStep(World& world)
     const ScopedBstr invokeId = Quietly([] { return ScopedBstr(u"{6D2A4C1E-0B7F-4E58-9A31-2F5C8D7E6B40}"); });
     ScopedBstr progId;
     HRESULT hr = world.As<IDtmActiveXInformation>()->GetActiveXProgId(call.Get(), progId.Receive());
-    if (hr != S_OK)
-        return OfHresult(hr);
+    if (hr != S_OK) { std::fprintf(stderr, "DEBUG progid %x\n", unsigned(hr));
+        return OfHresult(hr); }
     CLSID clsid{};
     {
         const fa::NoFailures quiet;  // the frame's look-up in the registry
         EXPECT_EQ(S_OK, CLSIDFromProgID(progId.Get(), &clsid)) << "the DTM names a class of no ProgID: " << Narrow(progId.View());
     }
-    hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(world.view.GetAddressOf()));
-    if (hr != S_OK)
-        return OfHresult(hr);
+    // The module is this program: its class object is asked as the platform asks a loaded module.
+    ComPtr<IClassFactory> factory;
+    hr = DllGetClassObject(clsid, IID_PPV_ARGS(factory.GetAddressOf()));
+    if (hr == S_OK)
+        hr = factory->CreateInstance(nullptr, IID_PPV_ARGS(world.view.GetAddressOf()));
+    if (hr != S_OK) { std::fprintf(stderr, "DEBUG create %x\n", unsigned(hr));
+        return OfHresult(hr); }
     frame::FrameWindow& window = world.Window();
     hr = window.Show(world.view.Get());
     VARIANT_BOOL started = VARIANT_FALSE;
@@ -370,6 +374,7 @@ Answer OpenViewStep(World& world)
         hr = world.view->Init(invokeId.Get(), call.Get(), dtm.Get(), &started);
     }
     if (hr != S_OK || started != VARIANT_TRUE) {
+        std::fprintf(stderr, "DEBUG view %x %d\n", unsigned(hr), int(started));
         world.CloseView();
         return OfFdtCall(hr, started);
     }
