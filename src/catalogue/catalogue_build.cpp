@@ -5,6 +5,7 @@
 #include "catalogue/group_titles.h"
 #include "catalogue/internal_records.h"
 #include "catalogue/shared_catalogue.h"
+#include "xml/memory_failure.h"
 
 namespace k7140 {
 
@@ -103,9 +104,13 @@ HRESULT BuildCatalogue(CatalogueBuildTarget& target)
             return hr;
     }
 
-    // 7. The translation file; its result does not matter here.
-    if (target.reloadTranslation)
-        target.reloadTranslation();
+    // 7. The translation file; its result does not matter here, but where memory ran out: the
+    // texts are then partly translated.
+    if (target.reloadTranslation) {
+        const HRESULT hr = target.reloadTranslation();
+        if (IsMemoryFailure(hr))
+            return hr;
+    }
 
     // 8. Transfer lists, configured channels and unit lists.
     if (target.lists != nullptr)

@@ -52,13 +52,13 @@ struct CatalogueBuildTarget {
     std::function<HRESULT(ULONG code, const VARIANT& data)> broadcastNotification;  // IUserInterfaceServices
     std::function<HRESULT(LONG state)> setState;                                     // IStateControl::SetState
     std::function<HRESULT()> initCommonControls;                                     // InitCommonControlClasses
-    std::function<void()> reloadTranslation;                                         // ILanguageSupport::ReloadTranslation
+    std::function<HRESULT()> reloadTranslation;                                      // ILanguageSupport::ReloadTranslation
     CatalogueReporter report;                                                        // ReportMessage
 };
 
 // The final construction step. S_OK when the catalogue is built; the failing HRESULT of
-// the language notification, SetState or the common controls otherwise (the caller then
-// destroys the object). E_POINTER without a data set.
+// the language notification, SetState, the common controls or a translation that ran out of
+// memory otherwise (the caller then destroys the object). E_POINTER without a data set.
 HRESULT BuildCatalogue(CatalogueBuildTarget& target);
 
 // Adds the 911 records in catalogue order (step 3 alone), for tests and benchmarks.

@@ -8,6 +8,7 @@
 #include "platform/msxml/msxml.h"
 #include "xml/format_bstr.h"
 #include "xml/hex_text.h"
+#include "xml/memory_failure.h"
 #include "xml/xml_node_helpers.h"
 
 namespace k7140 {
@@ -17,23 +18,30 @@ constexpr ULONG kStationAddressId = 3;
 constexpr ULONG kBusConfigurationId = 101;
 
 // The station address as one byte; a value that does not convert is written as 0.
-BYTE StationAddress(const VARIANT& value)
+HRESULT StationAddress(const VARIANT& value, BYTE* address)
 {
-    ScopedVariant address;
-    if (FAILED(VariantChangeType(address.Receive(), &value, 0, VT_UI1)) || address.type() != VT_UI1)
-        return 0;
-    return address.Get().bVal;
+    *address = 0;
+    ScopedVariant converted;
+    const HRESULT hr = VariantChangeType(converted.Receive(), &value, 0, VT_UI1);
+    if (FAILED(hr) || converted.type() != VT_UI1)
+        return MemoryFailureOr(hr, S_OK);
+    *address = converted.Get().bVal;
+    return S_OK;
 }
 
 // The bus configuration's bytes as upper-case hexadecimal pairs; empty for anything but a
-// one-dimensional byte array with bytes in it.
-ScopedBstr ConfigurationText(const VARIANT& value)
+// one-dimensional byte array with bytes in it. Only a failure for memory is answered.
+HRESULT ConfigurationText(const VARIANT& value, ScopedBstr* text)
 {
-    ScopedBstr text;
+    HRESULT hr = S_OK;
     if (value.vt != (VT_ARRAY | VT_UI1) || value.parray == nullptr || SafeArrayGetDim(value.parray) != 1 ||
-        FAILED(ByteArrayToHexString(&value, text.Receive())))
-        text.Allocate(u"");
-    return text;
+        FAILED(hr = ByteArrayToHexString(&value, text->Receive()))) {
+        if (IsMemoryFailure(hr))
+            return hr;
+        if (text->Allocate(u"") == nullptr)
+            return E_OUTOFMEMORY;
+    }
+    return S_OK;
 }
 
 }  // namespace
@@ -58,11 +66,14 @@ HRESULT CommunicationPart::GetBusInformation(BSTR* element, VARIANT_BOOL* ok)
         hr = access->GetParameterValue(ScopedVariant(kBusConfigurationId), configuration.Receive());
         if (FAILED(hr))
             return hr;
-        const ScopedBstr configurationText = ConfigurationText(configuration);
+        ScopedBstr configurationText;
+        BYTE station = 0;
+        if (FAILED(hr = ConfigurationText(configuration, &configurationText)) || FAILED(hr = StationAddress(address, &station)))
+            return hr;
         hr = FormatBstr(element,
                         u"<BusInformation> <MasterSlaveBus fdt:readAccess=\"1\" fdt:writeAccess=\"1\" busAddress=\"%u\" "
                         u"busMasterConfigurationPart=\"%s\" /> </BusInformation>",
-                        static_cast<unsigned>(StationAddress(address)), configurationText.Get());
+                        static_cast<unsigned>(station), configurationText.Get());
         if (FAILED(hr))
             return hr;
         *ok = VARIANT_TRUE;
@@ -83,7 +94,11 @@ HRESULT CommunicationPart::SetBusInformation(IUnknown* document, VARIANT_BOOL* d
         if (!access)
             return E_FAIL;
         ScopedBstr path(u"FDT/DtmDevice/BusInformation/MasterSlaveBus/@busAddress");
-        if (HasXmlNode(dom.Get(), path.Get()) != 1)
+        ComPtr<IXMLDOMNode> node;
+        const HRESULT selected = dom->selectSingleNode(path.Get(), node.GetAddressOf());
+        if (IsMemoryFailure(selected))
+            return selected;
+        if (FAILED(selected) || node == nullptr)
             return E_FAIL;
         ScopedVariant address;
         // An empty address is none: refused as one that does not convert, never station 0.

@@ -15,6 +15,8 @@
 #include "interfaces/IUserInterfaceServices.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
+#include "platform/com/com_boundary.h"
+#include "xml/memory_failure.h"
 
 namespace k7140 {
 namespace {
@@ -77,12 +79,23 @@ public:
         hold_.reset();
         bulk_.reset();
         if (reported_)
-            part_.ReportProgressToFrame(u"", 0, VARIANT_FALSE);
+            CloseProgress();
         reported_ = false;
     }
     void Reported() { reported_ = true; }
 
 private:
+    // Runs also in the destructor, where nothing may throw: a closing report that ran out of
+    // memory is made once more, so that the frame's display does not stay open.
+    void CloseProgress() noexcept
+    {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const HRESULT hr = ComBoundary([&]() -> HRESULT { return part_.ReportProgressToFrame(u"", 0, VARIANT_FALSE); });
+            if (!IsMemoryFailure(hr))
+                return;
+        }
+    }
+
     CommunicationPart& part_;
     const bool upload_;
     std::optional<ScopedDependentUpdateHold> hold_;
@@ -115,11 +128,17 @@ HRESULT CommunicationPart::TransferDataSet(TransferDirection direction, VARIANT_
     const DirectionTexts& texts = upload ? kUploadTexts : kDownloadTexts;
     const std::span<const ULONG> list = TransferList(direction);
     const LONG count = static_cast<LONG>(list.size());
-    const LowByteOf lowByteOf = [&access](ULONG id) -> BYTE {
+    // A value that could not be read for want of memory ends the transfer (memoryFailure).
+    HRESULT memoryFailure = S_OK;
+    const LowByteOf lowByteOf = [&access, &memoryFailure](ULONG id) -> BYTE {
         ScopedVariant value;
         ScopedVariant word;
-        if (FAILED(access->GetParameterValue(id, value.Receive())) ||
-            FAILED(VariantChangeType(word.Receive(), value.ptr(), 0, VT_UI4)) || word.type() != VT_UI4)
+        HRESULT hr = access->GetParameterValue(id, value.Receive());
+        if (SUCCEEDED(hr))
+            hr = VariantChangeType(word.Receive(), value.ptr(), 0, VT_UI4);
+        if (IsMemoryFailure(hr))
+            memoryFailure = hr;
+        if (FAILED(hr) || word.type() != VT_UI4)
             return 0;
         return static_cast<BYTE>(word.Get().ulVal & 0xFF);
     };
@@ -127,16 +146,21 @@ HRESULT CommunicationPart::TransferDataSet(TransferDirection direction, VARIANT_
     TransferRun run(*this, direction);
     for (LONG i = 0; i < count; ++i) {
         const ULONG id = list[static_cast<std::size_t>(i)];
-        if (SkipTransferEntry(direction, id, lowByteOf))
+        const bool skipped = SkipTransferEntry(direction, id, lowByteOf);
+        if (FAILED(memoryFailure))
+            return memoryFailure;  // the run's end closes the progress display
+        if (skipped)
             continue;
         if (m.transferStopRequested)
             return E_ABORT;  // the run's end closes the progress display
         LONG kind = -1;
         LONG flags = 0;
         ScopedBstr name;
-        if (FAILED(access->GetParameterKind(id, &kind)) ||
-            FAILED(access->GetParameterInfo(id, nullptr, name.Receive(), nullptr, nullptr, nullptr, nullptr, &flags)))
-            return E_INVALIDARG;
+        HRESULT hr = access->GetParameterKind(id, &kind);
+        if (SUCCEEDED(hr))
+            hr = access->GetParameterInfo(id, nullptr, name.Receive(), nullptr, nullptr, nullptr, nullptr, &flags);
+        if (FAILED(hr))
+            return MemoryFailureOr(hr, E_INVALIDARG);
         if (Transferred(direction, kind, static_cast<DWORD>(flags))) {
             // Asked again for every record: the reports, the question and the waits before it
             // may let a connect answer, a device check's verdict or a drop through.
@@ -144,7 +168,10 @@ HRESULT CommunicationPart::TransferDataSet(TransferDirection direction, VARIANT_
                 return E_FAIL;
             // Judged by its own answer alone, whatever else was answered during its wait.
             DeviceTransfer transfer;
-            const HRESULT hr = TransferOneRecord(direction, id, &transfer);
+            hr = TransferOneRecord(direction, id, &transfer);
+            // Memory running out ends the transfer, keeping what was transferred: no question.
+            if (IsMemoryFailure(hr))
+                return hr;
             if (FAILED(hr) || !transfer.succeeded) {
                 failed = true;
                 ReportTransferFailure(name.View(), transfer.errorText, hr);

@@ -45,6 +45,13 @@ public:
 // The change document around the PARAMETERS text of the changed records and the channel text.
 std::u16string BuildChangeDocument(std::u16string_view parametersDocument, std::u16string_view channelDocument);
 
+// The modified mark and whether a save request is held back for the bulk update: a change
+// taken back puts them back as they were, so that the frame is not asked to save it.
+struct ChangeMarks {
+    bool modified = false;
+    bool saveHeldBack = false;
+};
+
 class ChangeReport {
 public:
     explicit ChangeReport(ChangeReportPort& port) : port_(port) {}
@@ -59,6 +66,12 @@ public:
     HRESULT SetBulkUpdate(bool bulk);
 
     bool Modified() const { return modified_; }
+    ChangeMarks Marks() const { return {modified_, saveHeldBack_}; }
+    void PutBackMarks(const ChangeMarks& marks)
+    {
+        modified_ = marks.modified;
+        saveHeldBack_ = marks.saveHeldBack;
+    }
     bool BulkUpdate() const { return bulkCount_ > 0; }
 
 private:

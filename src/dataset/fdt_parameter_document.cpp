@@ -4,6 +4,7 @@
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
 #include "xml/format_bstr.h"
+#include "xml/memory_failure.h"
 #include "xml/xml_node_helpers.h"
 
 namespace k7140 {
@@ -86,7 +87,12 @@ HRESULT AddExportedVariables(IXMLDOMDocument* document, const DataSet& records,
         const std::size_t index = static_cast<std::size_t>(i);
         const std::u16string_view name =
             names != nullptr && index < names->size() ? std::u16string_view((*names)[index]) : record.Name();
-        if (SUCCEEDED(AddGroupedDtmVariable(document, top.Get(), record, name)))
+        // A variable that cannot be written is left out, but for want of memory: then the
+        // document cannot be had whole.
+        hr = AddGroupedDtmVariable(document, top.Get(), record, name);
+        if (IsMemoryFailure(hr))
+            return hr;
+        if (SUCCEEDED(hr))
             ++*added;
     }
     return S_OK;

@@ -8,6 +8,7 @@
 #include "platform/automation/scoped_variant.h"
 #include "xml/document_number.h"
 #include "xml/hex_text.h"
+#include "xml/memory_failure.h"
 #include "xml/variant_convert.h"
 #include "xml/xml_node_helpers.h"
 
@@ -70,34 +71,48 @@ HRESULT DecodeInfinity(std::u16string_view text, IDeviceCommunication* decoder, 
     return DISP_E_TYPEMISMATCH;
 }
 
-// The first child element of node named as written.
+// The first child element of node named as written. A walk that runs out of memory throws: a
+// child it could not look at is no child that is not there.
 ComPtr<IXMLDOMNode> ChildElement(IXMLDOMNode* node, std::u16string_view name)
 {
     ComPtr<IXMLDOMNode> child;
-    node->get_firstChild(child.GetAddressOf());
+    ThrowOnMemoryFailure(node->get_firstChild(child.GetAddressOf()));
     while (child) {
         DOMNodeType type = NODE_INVALID;
         ScopedBstr childName;
-        if (SUCCEEDED(child->get_nodeType(&type)) && type == NODE_ELEMENT &&
-            SUCCEEDED(child->get_nodeName(childName.Receive())) && childName.View() == name)
-            return child;
+        if (SUCCEEDED(child->get_nodeType(&type)) && type == NODE_ELEMENT) {
+            const HRESULT named = child->get_nodeName(childName.Receive());
+            ThrowOnMemoryFailure(named);
+            if (SUCCEEDED(named) && childName.View() == name)
+                return child;
+        }
         ComPtr<IXMLDOMNode> next;
-        child->get_nextSibling(next.GetAddressOf());
+        ThrowOnMemoryFailure(child->get_nextSibling(next.GetAddressOf()));
         child = next;
     }
     return nullptr;
 }
 
-// The text of an attribute of node; false when there is none.
+// The text of an attribute of node; false when there is none (throws when memory ran out).
 bool AttributeText(IXMLDOMNode* node, const OLECHAR* name, std::u16string* text)
 {
     ComPtr<IXMLDOMNamedNodeMap> attributes;
     ComPtr<IXMLDOMNode> attribute;
     const ScopedBstr attributeName(name);
     ScopedBstr value;
-    if (node == nullptr || FAILED(node->get_attributes(attributes.GetAddressOf())) || !attributes ||
-        attributes->getNamedItem(attributeName.Get(), attribute.GetAddressOf()) != S_OK || !attribute ||
-        FAILED(attribute->get_text(value.Receive())))
+    if (node == nullptr)
+        return false;
+    HRESULT hr = node->get_attributes(attributes.GetAddressOf());
+    ThrowOnMemoryFailure(hr);
+    if (FAILED(hr) || !attributes)
+        return false;
+    hr = attributes->getNamedItem(attributeName.Get(), attribute.GetAddressOf());
+    ThrowOnMemoryFailure(hr);
+    if (hr != S_OK || !attribute)
+        return false;
+    hr = attribute->get_text(value.Receive());
+    ThrowOnMemoryFailure(hr);
+    if (FAILED(hr))
         return false;
     text->assign(value.View());
     return true;

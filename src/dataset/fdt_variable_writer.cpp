@@ -8,6 +8,7 @@
 #include "platform/automation/scoped_variant.h"
 #include "xml/format_bstr.h"
 #include "xml/hex_text.h"
+#include "xml/memory_failure.h"
 #include "xml/variant_convert.h"
 #include "xml/xml_node_helpers.h"
 
@@ -281,8 +282,9 @@ HRESULT AddDtmVariable(IXMLDOMDocument* document, IXMLDOMNode* parent, const Dat
     hr = SetAttribute(variable.Get(), Names().name.Get(), variableName);
     if (FAILED(hr))
         return hr;
-    if (!record.Name().empty())
-        SetAttribute(variable.Get(), Names().descriptor.Get(), record.NameText());
+    if (!record.Name().empty() &&
+        IsMemoryFailure(hr = SetAttribute(variable.Get(), Names().descriptor.Get(), record.NameText())))
+        return hr;
     return WriteFdtValueElement(document, variable.Get(), record);
 }
 
@@ -308,7 +310,9 @@ HRESULT WriteFdtValueElement(IXMLDOMDocument* document, IXMLDOMNode* variable, c
             return hr;
         if (hr == S_OK) {
             ComPtr<IXMLDOMNode> appended;
-            AppendXmlFragment(document, value.Get(), text.Get(), Names().dataTypes.Get(), appended.GetAddressOf());
+            hr = AppendXmlFragment(document, value.Get(), text.Get(), Names().dataTypes.Get(), appended.GetAddressOf());
+            if (IsMemoryFailure(hr))
+                return hr;
         }
         return S_OK;
     }

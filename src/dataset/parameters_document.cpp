@@ -10,6 +10,7 @@
 #include "platform/automation/scoped_bstr.h"
 #include "xml/format_bstr.h"
 #include "xml/hex_text.h"
+#include "xml/memory_failure.h"
 #include "xml/xml_node_helpers.h"
 
 namespace k7140 {
@@ -62,7 +63,9 @@ void AppendInteger(std::u16string& out, Integer value)
 void AppendNonFinite(std::u16string& out, double value)
 {
     ScopedBstr text;
-    if (SUCCEEDED(FormatBstr(text.Receive(), u"%f", value)))
+    const HRESULT hr = FormatBstr(text.Receive(), u"%f", value);
+    ThrowOnMemoryFailure(hr);
+    if (SUCCEEDED(hr))
         out += text.View();
 }
 
@@ -89,7 +92,9 @@ void AppendFloating(std::u16string& out, Floating value, int roundTripDigits)
 void AppendHexBytes(std::u16string& out, const VARIANT& bytes)
 {
     ScopedBstr text;
-    if (SUCCEEDED(ByteArrayToHexString(&bytes, text.Receive())))
+    const HRESULT hr = ByteArrayToHexString(&bytes, text.Receive());
+    ThrowOnMemoryFailure(hr);
+    if (SUCCEEDED(hr))
         out += text.View();
 }
 

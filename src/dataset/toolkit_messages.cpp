@@ -5,6 +5,7 @@
 #include "dataset/parameter_context.h"
 #include "interfaces/ITranslationSource.h"
 #include "platform/automation/scoped_bstr.h"
+#include "xml/memory_failure.h"
 
 namespace k7140 {
 namespace {
@@ -44,7 +45,10 @@ HRESULT GetToolkitMessage(IUnknown* dtm, LONG id, BSTR* text)
                               std::u16string(digits.begin(), digits.end()) + u"\"]");
         ScopedBstr translated;
         VARIANT_BOOL found = VARIANT_FALSE;
-        if (SUCCEEDED(translation->GetLocaleText(path.Get(), translated.Receive(), &found)) && found == VARIANT_TRUE) {
+        const HRESULT hr = translation->GetLocaleText(path.Get(), translated.Receive(), &found);
+        if (IsMemoryFailure(hr))
+            return hr;  // the built-in text is no stand-in for a translation that could not be read
+        if (SUCCEEDED(hr) && found == VARIANT_TRUE) {
             *text = translated.Release();
             return S_OK;
         }

@@ -7,6 +7,7 @@
 #include "interfaces/IParameterDocument.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/com/com_boundary.h"
+#include "xml/memory_failure.h"
 #include "xml/xml_node_helpers.h"
 
 namespace k7140 {
@@ -101,14 +102,20 @@ HRESULT ChannelPart::GetChannelCollection(BSTR* document)
             if (index < 0)
                 continue;
             const std::u16string clsid = ChannelClsidText(channels_[static_cast<std::size_t>(index)].clsid);
-            // A channel without a PARAMETERS document, or whose document fails, stands with an empty one.
+            // A channel without a PARAMETERS document, or whose document fails, stands with an empty
+            // one; one that could not be had for want of memory fails the collection.
             ScopedBstr parameters;
             ComPtr<IParameterDocument> channelParameters;
             if (const ComPtr<IUnknown> object = ChannelObject(name);
                 object && SUCCEEDED(object->QueryInterface(IID_IParameterDocument,
                                                            reinterpret_cast<void**>(channelParameters.GetAddressOf()))) &&
-                channelParameters && FAILED(channelParameters->GetParameterDocument(parameters.Receive())))
-                parameters.Reset();
+                channelParameters) {
+                const HRESULT hr = channelParameters->GetParameterDocument(parameters.Receive());
+                if (IsMemoryFailure(hr))
+                    return hr;
+                if (FAILED(hr))
+                    parameters.Reset();
+            }
             AppendCollectionChannel(text, name, clsid, parameters.View());
         }
         text += kCollectionEnd;

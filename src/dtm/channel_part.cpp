@@ -14,6 +14,7 @@
 #include "platform/automation/scoped_variant.h"
 #include "platform/com/class_creation.h"
 #include "platform/com/com_boundary.h"
+#include "xml/memory_failure.h"
 #include "xml/variant_id.h"
 
 namespace k7140 {
@@ -443,14 +444,20 @@ HRESULT ChannelPart::InitializeChannelObjects(VARIANT_BOOL* done)
         for (const ChannelEntry& entry : snapshot) {
             const ComPtr<IUnknown> object = ChannelObject(entry.name);
             const ScopedBstr name(std::u16string_view{entry.name});
+            // A channel left uninitialised for want of memory fails the whole: the DTM would go on
+            // without it. Other failures leave that channel as it is, as ever.
             VARIANT_BOOL initialized = VARIANT_FALSE;
-            if (FAILED(InitChannelObject(object.Get(), name.Get(), &initialized)) || initialized != VARIANT_TRUE)
+            HRESULT hr = InitChannelObject(object.Get(), name.Get(), &initialized);
+            if (IsMemoryFailure(hr))
+                return hr;
+            if (FAILED(hr) || initialized != VARIANT_TRUE)
                 continue;
             if (entry.parameterDocument.Length() == 0 && entry.parameterValue == 0)
                 continue;
             ComPtr<IChannelSetup> setup;
-            if (SUCCEEDED(object->QueryInterface(IID_IChannelSetup, reinterpret_cast<void**>(setup.GetAddressOf()))) && setup)
-                setup->SetChannelParameters(entry.parameterDocument.Get(), ScopedVariant(entry.parameterValue));
+            if (SUCCEEDED(object->QueryInterface(IID_IChannelSetup, reinterpret_cast<void**>(setup.GetAddressOf()))) && setup &&
+                IsMemoryFailure(hr = setup->SetChannelParameters(entry.parameterDocument.Get(), ScopedVariant(entry.parameterValue))))
+                return hr;
         }
         LONG state = 0;
         if (SUCCEEDED(DtmState(&state)) && state == kStateLoaded)

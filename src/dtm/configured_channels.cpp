@@ -4,6 +4,7 @@
 #include "dtm/process_channels.h"
 #include "dtm/quortex_6620_revision_2.h"
 #include "interfaces/channel_classes.h"
+#include "xml/memory_failure.h"
 
 namespace k7140 {
 
@@ -17,13 +18,18 @@ HRESULT Quortex_6620_Revision_2::RefreshConfiguredChannels()
         const ScopedBstr name(lists.channelNames[i]);
         // A listed channel is present even when the frame cannot tell its child DTMs; it keeps
         // the document a module configuration gave it.
+        // A channel that could not be added for want of memory fails the refresh; other failures
+        // leave the channel out as ever.
         LONG flags = 0;
-        channels->GetChannelState(name.Get(), &flags);
+        HRESULT hr = channels->GetChannelState(name.Get(), &flags);
+        if (IsMemoryFailure(hr))
+            return hr;
         if ((flags & kChannelListed) != 0)
             continue;
         const ScopedBstr document(i < lists.channelDocuments.size() ? lists.channelDocuments[i] : std::u16string());
         const LONG moduleIndex = i < lists.channelModuleIndexes.size() ? static_cast<LONG>(lists.channelModuleIndexes[i]) : 0;
-        AddConfiguredChannel(lookup, moduleIndex, name.Get(), CLSID_ProcessChannel, document.Get(), 0);
+        if (IsMemoryFailure(hr = AddConfiguredChannel(lookup, moduleIndex, name.Get(), CLSID_ProcessChannel, document.Get(), 0)))
+            return hr;
     }
     return S_OK;
 }

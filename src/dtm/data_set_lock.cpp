@@ -18,6 +18,28 @@ constexpr LONG kNotifyEditable = 9994;
 
 ScopedBstr SystemTagOf(const DtmMembers& m) { return ScopedBstr(m.systemTag.value_or(std::u16string())); }
 
+// A call to the frame that throws (its loop runs the DTM's code) leaves no request or give-back
+// marked on its way, which would hold every later one back: the lock is as it was before.
+class CallOnItsWay {
+public:
+    CallOnItsWay(DataSetLock& lock, DataSetLock onItsWay, DataSetLock before)
+        : lock_(lock), onItsWay_(onItsWay), before_(before)
+    {
+        lock_ = onItsWay;
+    }
+    ~CallOnItsWay()
+    {
+        if (lock_ == onItsWay_)
+            lock_ = before_;
+    }
+    CallOnItsWay(const CallOnItsWay&) = delete;
+    CallOnItsWay& operator=(const CallOnItsWay&) = delete;
+
+private:
+    DataSetLock& lock_;
+    const DataSetLock onItsWay_, before_;
+};
+
 }  // namespace
 
 HRESULT DtmPart::BringDataSetLockToHolders(RefusedGiveBack refused)
@@ -39,7 +61,7 @@ HRESULT DtmPart::BringDataSetLockToHolders(RefusedGiveBack refused)
             if (m.container == nullptr)
                 return E_UNEXPECTED;
             const ScopedBstr tag = SystemTagOf(m);
-            m.dataSetLock = DataSetLock::Asking;
+            const CallOnItsWay asking(m.dataSetLock, DataSetLock::Asking, DataSetLock::Free);
             m.unlockHeardWhileAsking = false;
             VARIANT_BOOL granted = VARIANT_FALSE;
             const ComPtr<IFdtContainer> container = m.container;
@@ -72,7 +94,7 @@ HRESULT DtmPart::BringDataSetLockToHolders(RefusedGiveBack refused)
             // Views the release has closed, which the frame has not let go yet, no longer edit.
             if (DataSetLockCount() != 0)
                 TellUserInterfacesNotEditable(Identity());
-            m.dataSetLock = DataSetLock::GivingBack;
+            const CallOnItsWay givingBack(m.dataSetLock, DataSetLock::GivingBack, DataSetLock::Held);
             m.releasedOwesGiveBack = false;
             VARIANT_BOOL unlocked = VARIANT_FALSE;
             const ComPtr<IFdtContainer> container = m.container;

@@ -15,6 +15,7 @@
 #include "platform/com/com_boundary.h"
 #include "platform/system/sync.h"
 #include "xml/module_folders.h"
+#include "xml/memory_failure.h"
 #include "xml/user_message.h"
 #include "xml/variant_display_text.h"
 #include "xml/xml_node_helpers.h"
@@ -41,16 +42,18 @@ constexpr LONG kSavedWithDataSetField = 0x200;
 constexpr std::size_t kDisplayRoom = 261;
 
 // A parameter's element: its name with its type name, and its value as text. A parameter
-// whose information cannot be read is left out.
-void AppendVariable(IParameterAccess* access, ULONG id, std::u16string* list)
+// whose information cannot be read is left out, but for want of memory (answered).
+HRESULT AppendVariable(IParameterAccess* access, ULONG id, std::u16string* list)
 {
     ScopedVariant value;
     ScopedBstr name;
     VARTYPE type = VT_EMPTY;
-    if (access == nullptr ||
-        FAILED(access->GetParameterInfo(ScopedVariant(id), value.Receive(), name.Receive(), &type, nullptr, nullptr,
-                                        nullptr, nullptr)))
-        return;
+    if (access == nullptr)
+        return S_OK;
+    const HRESULT hr = access->GetParameterInfo(ScopedVariant(id), value.Receive(), name.Receive(), &type, nullptr,
+                                                nullptr, nullptr, nullptr);
+    if (FAILED(hr))
+        return MemoryFailureOr(hr, S_OK);
     const std::string typeName = GetVariantTypeName(type);
     const std::u16string typedName =
         std::u16string(name.View()) + u" (" + std::u16string(typeName.begin(), typeName.end()) + u")";
@@ -58,6 +61,7 @@ void AppendVariable(IParameterAccess* access, ULONG id, std::u16string* list)
     VariantToDisplayText(value.ptr(), display, sizeof display);
     *list += FormatWide(kVariableTemplate, EscapedXmlText(typedName).c_str(),
                         EscapedXmlText(AnsiToWide(display)).c_str());
+    return S_OK;
 }
 
 // The parameters a view shows (its answer to command 16), in its order.
@@ -75,9 +79,8 @@ HRESULT AppendShownParameters(IPageCommands* view, IParameterAccess* access, std
         return hr;
     for (LONG i = lower; i <= upper; ++i) {
         ULONG id = 0;
-        if (FAILED(hr = SafeArrayGetElement(ids, &i, &id)))
+        if (FAILED(hr = SafeArrayGetElement(ids, &i, &id)) || FAILED(hr = AppendVariable(access, id, list)))
             return hr;
-        AppendVariable(access, id, list);
     }
     return S_OK;
 }
@@ -94,30 +97,40 @@ HRESULT AppendSavedParameters(IParameterAttributes* attributes, IParameterAccess
         return hr;
     for (ULONG i = 0; i < number.Get().ulVal; ++i) {
         ScopedVariant id, saved, flag;
-        if (FAILED(attributes->GetParameterIdAt(ScopedVariant(i), id.Receive())) ||
-            FAILED(attributes->GetParameterAttribute(id.Get(), ScopedVariant(kSavedWithDataSetField), saved.Receive())) ||
-            FAILED(VariantChangeType(flag.Receive(), saved.ptr(), 0, VT_BOOL)))
+        if (FAILED(hr = attributes->GetParameterIdAt(ScopedVariant(i), id.Receive())) ||
+            FAILED(hr = attributes->GetParameterAttribute(id.Get(), ScopedVariant(kSavedWithDataSetField), saved.Receive())) ||
+            FAILED(hr = VariantChangeType(flag.Receive(), saved.ptr(), 0, VT_BOOL))) {
+            if (IsMemoryFailure(hr))
+                return hr;
+            continue;
+        }
+        if (flag.Get().boolVal == VARIANT_FALSE)
             continue;
         ScopedVariant idNumber;
-        if (flag.Get().boolVal != VARIANT_FALSE &&
-            SUCCEEDED(VariantChangeType(idNumber.Receive(), id.ptr(), 0, VT_UI4)))
-            AppendVariable(access, idNumber.Get().ulVal, list);
+        hr = VariantChangeType(idNumber.Receive(), id.ptr(), 0, VT_UI4);
+        if (SUCCEEDED(hr))
+            hr = AppendVariable(access, idNumber.Get().ulVal, list);
+        if (IsMemoryFailure(hr))
+            return hr;
     }
     return S_OK;
 }
 
 // A new instance of the function's view, for its list of parameters; empty when the class is
-// not registered or does not answer IPageCommands.
-ComPtr<IPageCommands> NewView(const char* progId)
+// not registered or does not answer IPageCommands. A view that could not be made for want of
+// memory is answered: the saved parameters are no stand-in for its list.
+HRESULT NewView(const char* progId, ComPtr<IPageCommands>* view)
 {
-    ComPtr<IPageCommands> view;
     CLSID clsid{};
-    if (progId == nullptr || FAILED(CLSIDFromProgID(AnsiToWide(progId).c_str(), &clsid)))
-        return view;
-    CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER |
-                                         CLSCTX_REMOTE_SERVER,
-                     IID_PPV_ARGS(view.GetAddressOf()));
-    return view;
+    if (progId == nullptr)
+        return S_OK;
+    HRESULT hr = CLSIDFromProgID(AnsiToWide(progId).c_str(), &clsid);
+    if (FAILED(hr))
+        return MemoryFailureOr(hr, S_OK);
+    hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER |
+                                              CLSCTX_REMOTE_SERVER,
+                          IID_PPV_ARGS(view->GetAddressOf()));
+    return MemoryFailureOr(hr, S_OK);
 }
 
 }  // namespace
@@ -147,16 +160,20 @@ HRESULT UserInterfacePart::BuildDocumentationDocument(LONG functionId, BSTR* doc
         return E_FAIL;
 
     std::u16string list = u" ";
-    const ComPtr<IPageCommands> view = NewView(entry.progId);
-    const HRESULT hr = view != nullptr ? AppendShownParameters(view.Get(), access.Get(), &list)
-                                       : AppendSavedParameters(attributes.Get(), access.Get(), &list);
+    ComPtr<IPageCommands> view;
+    HRESULT hr = NewView(entry.progId, &view);
+    if (FAILED(hr))
+        return hr;
+    hr = view != nullptr ? AppendShownParameters(view.Get(), access.Get(), &list)
+                         : AppendSavedParameters(attributes.Get(), access.Get(), &list);
     if (FAILED(hr))
         return hr;
 
     SYSTEMTIME now{};
     GetSystemTime(&now);
     ScopedBstr picture;
-    GetUserMessage(kDevicePictureMessage, picture.Receive(), Identity());
+    if (IsMemoryFailure(hr = GetUserMessage(kDevicePictureMessage, picture.Receive(), Identity())))
+        return hr;
     const std::u16string path =
         GetDocumentsFolder() + (picture.Length() > 0 ? std::u16string(picture.View()) : kDevicePictureName);
     const std::u16string text = FormatWide(kHeadTemplate, DocumentationDate(now).c_str(), EscapedXmlText(path).c_str()) +

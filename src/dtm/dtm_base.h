@@ -141,6 +141,8 @@ protected:
     {
         return HoldDependentUpdates(bulk ? VARIANT_TRUE : VARIANT_FALSE);
     }
+    ChangeMarks DocumentChangeMarks() override { return DataSetChangeMarks(); }
+    void PutBackDocumentChangeMarks(const ChangeMarks& marks) override { PutBackDataSetChangeMarks(marks); }
     // A new user role takes the writable flag from the records that need a higher one.
     HRESULT RestrictWritableRecords(LONG userLevel) override
     {

@@ -549,7 +549,12 @@ ComPtr<IDtmEvents> DtmThread::FrameEvents() const { return AskFor<IDtmEvents>(co
 
 HRESULT DtmThread::OnlineParamUploadEvent()
 {
+    // The DTM counts the upload as asked until it begins, and every later request waits for it:
+    // a proxy to the DTM that could not be made (memory ran out on this thread) is asked for once
+    // more rather than the upload dropped.
     auto dtm = AskFor<IQuortex_6620_Revision_2>(dtm_.Get());
+    if (dtm == nullptr)
+        dtm = AskFor<IQuortex_6620_Revision_2>(dtm_.Get());
     return dtm == nullptr ? E_FAIL : dtm->OnlineParamUpload();
 }
 

@@ -1,6 +1,7 @@
 // IDtmImportExport: the values of the persisted data set as a PARAMETERS document in a
 // stream, a 4-byte little-endian byte count followed by the text in the ANSI code page.
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/automation/scoped_bstr.h"
 #include "platform/com/com_boundary.h"
 #include "platform/persist/stream.h"
+#include "platform/system/handles.h"
 
 namespace k7140 {
 namespace {
@@ -26,13 +28,19 @@ bool MayTransferValues(const DtmMembers& m) { return m.state == 8 && m.userLevel
 // reference, which the reading XML parser turns back into the character.
 std::string AnsiWithCharacterReferences(std::u16string_view text)
 {
+    // A conversion that ran out of memory answers 0: the text fails as its own string would.
+    const auto converted = [&](int count) {
+        if (count == 0 && !text.empty() && GetLastError() == static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY))
+            throw std::bad_alloc();
+        return count;
+    };
     BOOL lossy = FALSE;
-    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, &lossy);
+    const int size = converted(WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(),
+                                                   static_cast<int>(text.size()), nullptr, 0, nullptr, &lossy));
     if (!lossy) {
         std::string ansi(static_cast<std::size_t>(size), '\0');
-        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()), ansi.data(),
-                            size, nullptr, nullptr);
+        converted(WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()),
+                                      ansi.data(), size, nullptr, nullptr));
         return ansi;
     }
     std::string ansi;

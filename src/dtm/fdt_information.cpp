@@ -7,6 +7,7 @@
 #include "platform/com/com_boundary.h"
 #include "resources/html_resources.h"
 #include "xml/format_bstr.h"
+#include "xml/memory_failure.h"
 #include "xml/module_folders.h"
 #include "xml/xml_node_helpers.h"
 
@@ -74,14 +75,18 @@ HRESULT AddSupportedLanguages(ITranslationSource* source, FdtXmlHandlerImpl* han
     if (text == nullptr)
         return E_POINTER;
     LONG count = 0;
-    if (source == nullptr || handler == nullptr || FAILED(source->GetLanguageCount(&count)) || count <= 0)
+    if (source == nullptr || handler == nullptr)
         return S_FALSE;
+    HRESULT hr = source->GetLanguageCount(&count);
+    if (FAILED(hr) || count <= 0)
+        return MemoryFailureOr(hr, S_FALSE);
     ComPtr<IXMLDOMDocument2> document;
     VARIANT_BOOL loaded = VARIANT_FALSE;
-    if (FAILED(handler->LoadXMLDocument(ScopedBstr(*text), document.GetAddressOf(), &loaded)) || loaded != VARIANT_TRUE)
-        return S_FALSE;
+    hr = handler->LoadXMLDocument(ScopedBstr(*text), document.GetAddressOf(), &loaded);
+    if (FAILED(hr) || loaded != VARIANT_TRUE)
+        return MemoryFailureOr(hr, S_FALSE);
     ComPtr<IXMLDOMNode> languages, deviceType, old, inserted, removed;
-    HRESULT hr = NewLanguageList(source, count, document.Get(), &languages);
+    hr = NewLanguageList(source, count, document.Get(), &languages);
     if (FAILED(hr))
         return hr;
     if (FAILED(hr = document->selectSingleNode(ScopedBstr(u"FDT/DtmInfo/DtmDeviceTypes/fdt:DtmDeviceType"),
@@ -114,10 +119,13 @@ HRESULT FdtServicesPart::GetInformation(BSTR* dtmInformation)
             return E_INVALIDARG;
         *dtmInformation = nullptr;
         std::u16string document;
-        const HRESULT hr = BuildInformationDocument(&document);
+        HRESULT hr = BuildInformationDocument(&document);
         if (FAILED(hr))
             return hr;
-        AddSupportedLanguages(Query<ITranslationSource>().Get(), Members().xmlHandler.get(), &document);
+        // The template's own list of languages stays where the translation's cannot be had, but
+        // for want of memory.
+        if (IsMemoryFailure(hr = AddSupportedLanguages(Query<ITranslationSource>().Get(), Members().xmlHandler.get(), &document)))
+            return hr;
         *dtmInformation = SysAllocStringLen(document.data(), static_cast<UINT>(document.size()));
         return *dtmInformation != nullptr ? S_OK : E_OUTOFMEMORY;
     }, dtmInformation);

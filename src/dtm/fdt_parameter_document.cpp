@@ -4,6 +4,7 @@
 #include "dataset/fdt_variable_writer.h"
 #include "dataset/toolkit_messages.h"
 #include "dataset/value_store.h"
+#include "dtm/data_set_attributes_copy.h"
 #include "dtm/data_set_lock.h"
 #include "dtm/diagnostic_reporter.h"
 #include "dtm/dtm_state_part.h"
@@ -13,10 +14,12 @@
 #include "interfaces/IDeviceCommunication.h"
 #include "interfaces/IModuleConfiguration.h"
 #include "interfaces/IParameterAccess.h"
+#include "interfaces/IParameterAttributes.h"
 #include "platform/automation/code_page.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/com/com_boundary.h"
+#include "xml/memory_failure.h"
 #include "xml/xml_node_helpers.h"
 
 namespace k7140 {
@@ -98,8 +101,8 @@ HRESULT FdtServicesPart::GetParameters(BSTR, BSTR* document)
         if (FAILED(hr))
             return hr;
         LONG modified = 0;
-        if (auto marks = Query<IDataSetModified>())
-            marks->GetModified(&modified);
+        if (auto marks = Query<IDataSetModified>(); marks && FAILED(hr = marks->GetModified(&modified)))
+            return hr;
 
         const std::u16string deviceType = m.headerText.value_or(std::u16string());
         const FdtParameterDocumentParts parts{modified != 0, m.dataSetState, deviceType, tag.View(), references.View(),
@@ -165,7 +168,23 @@ HRESULT FdtServicesPart::SetParameters(BSTR, BSTR document, VARIANT_BOOL* result
         bool completed = false;
         if (locked) {
             SetDocumentBulkUpdate(true);
-            hr = StoreParameterDocument(dom.Get(), result, &completed);
+            // A store that runs out of memory part way is taken back whole: the tag, the values
+            // and the modified mark are as before the call, and the frame is asked to save nothing.
+            // It runs in a boundary of its own, so that the lock and the bulk update end whatever
+            // it answered or threw.
+            const ChangeMarks marks = DocumentChangeMarks();
+            std::unique_ptr<DataSetCopy> before;
+            hr = ComBoundary([&]() -> HRESULT {
+                const HRESULT copied = CopyDataSetByAttributes(Query<IParameterAttributes>().Get(), &before);
+                return FAILED(copied) ? copied : StoreParameterDocument(dom.Get(), result, &completed);
+            });
+            if (IsMemoryFailure(hr)) {
+                *result = VARIANT_FALSE;
+                completed = false;
+                if (before != nullptr)
+                    ComBoundary([&] { return before->PutBack(); });
+                PutBackDocumentChangeMarks(marks);
+            }
             const HRESULT unlocked = GiveBackDocumentLock();
             SetDocumentBulkUpdate(false);
             if (FAILED(hr))
@@ -200,7 +219,8 @@ HRESULT FdtServicesPart::TakeDocumentLock(bool* taken)
     // leaves the lock with the document. An open view that counts for the lock keeps it after
     // the document, and is told by the request whether it may edit.
     ++m.documentLocks;
-    const HRESULT hr = BringDataSetLockToHolders(RefusedGiveBack::Silent);
+    // Whatever the frame's loop throws at the request, the count is settled below.
+    const HRESULT hr = ComBoundary([&] { return BringDataSetLockToHolders(RefusedGiveBack::Silent); });
     if (DataSetLockHeld(m)) {
         *taken = true;
         return S_OK;
@@ -217,7 +237,10 @@ HRESULT FdtServicesPart::GiveBackDocumentLock()
     // The last holder gives it back: an open view that counts for it keeps it. Only the
     // give-back's own failure, which keeps the lock, is the document's: a view that asked
     // during it and failed to get the lock has heard so itself.
-    const HRESULT hr = BringDataSetLockToHolders(RefusedGiveBack::Silent);
+    HRESULT hr = ComBoundary([&] { return BringDataSetLockToHolders(RefusedGiveBack::Silent); });
+    // A give-back that ran out of memory is made once more: the document's lock is not kept.
+    if (IsMemoryFailure(hr) && DataSetLockHeld(m))
+        hr = ComBoundary([&] { return BringDataSetLockToHolders(RefusedGiveBack::Silent); });
     return FAILED(hr) && DataSetLockHeld(m) ? hr : S_OK;
 }
 
@@ -225,8 +248,8 @@ HRESULT FdtServicesPart::StoreParameterDocument(IXMLDOMDocument2* document, VARI
 {
     const ScopedBstr tagPath(u"FDT/DtmDevice/@fdt:tag");
     ScopedVariant tag;
-    if (FAILED(GetXmlNodeValue(document, tagPath.Get(), tag.Receive(), VT_BSTR)))
-        return S_FALSE;
+    if (const HRESULT read = GetXmlNodeValue(document, tagPath.Get(), tag.Receive(), VT_BSTR); FAILED(read))
+        return MemoryFailureOr(read, S_FALSE);
     auto access = Query<IParameterAccess>();
     if (!access)
         return E_NOINTERFACE;
@@ -272,11 +295,16 @@ HRESULT FdtServicesPart::StoreParameterDocument(IXMLDOMDocument2* document, VARI
         if (exportKind == kExportVariant) {
             const ScopedBstr variantPath(u"fdt:Value/fdt:Variant");
             ComPtr<IXMLDOMNode> typed;
-            variable->selectSingleNode(variantPath.Get(), typed.GetAddressOf());
-            valueRead = ReadFdtValue(value.Receive(), typed.Get()) == S_OK ? S_OK : E_FAIL;
+            if (IsMemoryFailure(hr = variable->selectSingleNode(variantPath.Get(), typed.GetAddressOf())))
+                return hr;
+            valueRead = ReadFdtValue(value.Receive(), typed.Get());
+            valueRead = valueRead == S_OK ? S_OK : MemoryFailureOr(valueRead, E_FAIL);
         } else {
             valueRead = ReadFdtDisplayValue(value.Receive(), variable, vartype, decoder.Get());
         }
+        // A value that could not be read for want of memory fails the store, which is taken back.
+        if (IsMemoryFailure(valueRead))
+            return valueRead;
         // The text GetParameters writes for the value the record holds may read as another value
         // (a NaN without its payload, blanks for characters XML cannot carry): the record then
         // keeps its own value, and the variable counts as read.
@@ -289,8 +317,9 @@ HRESULT FdtServicesPart::StoreParameterDocument(IXMLDOMDocument2* document, VARI
             continue;
         // The value was converted to the record's type: whatever the store's consequences
         // answer (a relation), the value is stored.
-        if (IsWritableForDocument(kind, stateFlags))
-            access->SetParameterValue(ScopedVariant(static_cast<ULONG>(id)), value);
+        if (IsWritableForDocument(kind, stateFlags) &&
+            IsMemoryFailure(hr = access->SetParameterValue(ScopedVariant(static_cast<ULONG>(id)), value)))
+            return hr;
     }
     *result = read >= variables.Count() ? VARIANT_TRUE : VARIANT_FALSE;
     *completed = true;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dataset/change_report.h"
 #include "dataset/data_set.h"
 #include "dtm/dtm_part.h"
 #include "interfaces/IDtmInformation.h"
@@ -64,6 +65,10 @@ protected:
     // records in catalogue order, read in place, and the bulk update of the data set.
     virtual const DataSet& DocumentRecords() = 0;
     virtual HRESULT SetDocumentBulkUpdate(bool bulk) = 0;
+    // The modified mark of the data set, taken back with a document's store that ran out of
+    // memory (none without a change report).
+    virtual ChangeMarks DocumentChangeMarks() { return {}; }
+    virtual void PutBackDocumentChangeMarks(const ChangeMarks&) {}
     // The variables' names by catalogue index (the catalogue's names list); null gives each
     // variable its record's current name.
     virtual const std::vector<std::u16string>* DocumentVariableNames() { return nullptr; }

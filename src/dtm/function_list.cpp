@@ -11,6 +11,7 @@
 #include "platform/automation/format.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/com/com_boundary.h"
+#include "xml/memory_failure.h"
 
 namespace k7140 {
 namespace {
@@ -34,7 +35,10 @@ HRESULT UserInterfacePart::GetFunctionText(LPCSTR key, LONG functionId, LPCSTR f
                                              static_cast<int>(functionId), Wide(field).c_str()));
             ScopedBstr translated;
             VARIANT_BOOL found = VARIANT_FALSE;
-            if (SUCCEEDED(translation->GetLocaleText(path.Get(), translated.Receive(), &found)) && found == VARIANT_TRUE) {
+            const HRESULT hr = translation->GetLocaleText(path.Get(), translated.Receive(), &found);
+            if (IsMemoryFailure(hr))
+                return hr;
+            if (SUCCEEDED(hr) && found == VARIANT_TRUE) {
                 *text = translated.Release();
                 return S_OK;
             }
@@ -48,17 +52,22 @@ HRESULT UserInterfacePart::GetFunctionText(LPCSTR key, LONG functionId, LPCSTR f
 
 HRESULT UserInterfacePart::FunctionEntryElement(const FunctionEntry& entry, BSTR* element)
 {
-    // A text that cannot be had at all is the table's own.
-    auto text = [&](const char* key, const char* field) {
-        ScopedBstr value;
-        if (FAILED(GetFunctionText(key, entry.functionId, field, value.Receive())))
-            value.Reset(key == nullptr ? nullptr : SysAllocString(Wide(key).c_str()));
-        return value;
+    // A text that cannot be had at all is the table's own; one that could not be had for want
+    // of memory fails the element.
+    auto text = [&](const char* key, const char* field, ScopedBstr* value) -> HRESULT {
+        const HRESULT hr = GetFunctionText(key, entry.functionId, field, value->Receive());
+        if (IsMemoryFailure(hr))
+            return hr;
+        if (FAILED(hr) && key != nullptr && value->Allocate(Wide(key)) == nullptr)
+            return E_OUTOFMEMORY;
+        return S_OK;
     };
-    const ScopedBstr name = text(entry.nameText, "Name");
-    const ScopedBstr label = text(entry.labelText, "Label");
-    const ScopedBstr help = text(entry.helpText, "Help");
-    const ScopedBstr icon = text(entry.iconName, "IconName");  // looked up as the table says, written nowhere
+    ScopedBstr name, label, help, icon;
+    HRESULT hr = S_OK;
+    if (FAILED(hr = text(entry.nameText, "Name", &name)) || FAILED(hr = text(entry.labelText, "Label", &label)) ||
+        FAILED(hr = text(entry.helpText, "Help", &help)) ||
+        FAILED(hr = text(entry.iconName, "IconName", &icon)))  // looked up as the table says, written nowhere
+        return hr;
     return BuildFunctionElement(entry, label.Get(), name.Get(), help.Get(), element);
 }
 
@@ -76,7 +85,10 @@ HRESULT UserInterfacePart::GetFunctionEntries(BSTR* elements)
             if (!IsFunctionListed(entry, static_cast<ULONG>(m.userLevel), static_cast<ULONG>(m.operationPhase)))
                 continue;
             ScopedBstr element;
-            if (FAILED(FunctionEntryElement(entry, element.Receive())))
+            const HRESULT hr = FunctionEntryElement(entry, element.Receive());
+            if (IsMemoryFailure(hr))
+                return hr;
+            if (FAILED(hr))
                 continue;  // a failing element is left out, the others are still listed
             list += element.View();
         }

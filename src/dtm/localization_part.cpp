@@ -7,6 +7,7 @@
 #include "platform/automation/code_page.h"
 #include "platform/com/com_boundary.h"
 #include "xml/dtm_translation.h"
+#include "xml/memory_failure.h"
 #include "xml/module_folders.h"
 #include "xml/translation_file.h"
 
@@ -85,11 +86,11 @@ HRESULT LocalizationPart::ReloadTranslation(VARIANT_BOOL* ok)
     }, ok);
 }
 
-void LocalizationPart::UseLoadedTranslation(IXMLDOMDocument2* document)
+HRESULT LocalizationPart::UseLoadedTranslation(IXMLDOMDocument2* document)
 {
     translation_.UseDocument(document);
     VARIANT_BOOL set = VARIANT_FALSE;
-    SetLanguage(kEnglishLcid, &set);
+    return MemoryFailureOr(SetLanguage(kEnglishLcid, &set), S_OK);
 }
 
 HRESULT LocalizationPart::ReloadTranslationFile(VARIANT_BOOL* ok, FileIdentity* file)
@@ -101,9 +102,14 @@ HRESULT LocalizationPart::ReloadTranslationFile(VARIANT_BOOL* ok, FileIdentity* 
     const HRESULT hr = LoadTranslationFile(&loaded, file);
     if (FAILED(hr) || loaded != VARIANT_TRUE)
         return hr;
+    // The language and the texts are the translation's; memory running out on the way fails
+    // it, with the texts partly translated.
     VARIANT_BOOL set = VARIANT_FALSE;
-    SetLanguage(kEnglishLcid, &set);
-    Translate(kEnglishLcid);
+    HRESULT done = SetLanguage(kEnglishLcid, &set);
+    if (!IsMemoryFailure(done))
+        done = Translate(kEnglishLcid);
+    if (IsMemoryFailure(done))
+        return done;
     *ok = VARIANT_TRUE;
     return S_OK;
 }

@@ -39,7 +39,7 @@ protected:
     HRESULT ReloadTranslationFile(VARIANT_BOOL* ok, FileIdentity* file);
     // What ReloadTranslation does with a document parsed before, but for the translation of
     // the DTM's texts, which the caller takes from where the document's other user left it.
-    void UseLoadedTranslation(IXMLDOMDocument2* document);
+    HRESULT UseLoadedTranslation(IXMLDOMDocument2* document);
     IXMLDOMDocument2* TranslationInUse() const { return translation_.Document(); }
 
 private:

@@ -15,6 +15,7 @@
 #include "platform/automation/scoped_variant.h"
 #include "platform/com/com_boundary.h"
 #include "xml/format_bstr.h"
+#include "xml/memory_failure.h"
 #include "xml/xml_node_helpers.h"
 
 namespace k7140 {
@@ -45,7 +46,8 @@ struct DpChannel {
     LONG bitLength = 0;
 };
 
-// The text of the node that xpath selects below node; found false when there is none.
+// The text of the node that xpath selects below node; found false when there is none or it
+// cannot be read. Only a failure for memory is answered.
 HRESULT ReadOptionalText(std::u16string* text, bool* found, IXMLDOMNode* node, const OLECHAR* xpath)
 {
     *found = false;
@@ -53,13 +55,15 @@ HRESULT ReadOptionalText(std::u16string* text, bool* found, IXMLDOMNode* node, c
     if (node == nullptr || xpath == nullptr || *xpath == 0)
         return S_OK;
     const ScopedBstr query(xpath);
+    if (query.Get() == nullptr)
+        return E_OUTOFMEMORY;
     ComPtr<IXMLDOMNode> selected;
-    const HRESULT hr = node->selectSingleNode(query.Get(), selected.GetAddressOf());
+    HRESULT hr = node->selectSingleNode(query.Get(), selected.GetAddressOf());
     if (FAILED(hr) || selected == nullptr)
-        return hr;
+        return MemoryFailureOr(hr, S_OK);
     ScopedBstr value;
-    if (FAILED(selected->get_text(value.Receive())))
-        return S_OK;
+    if (FAILED(hr = selected->get_text(value.Receive())))
+        return MemoryFailureOr(hr, S_OK);
     text->assign(value.View());
     *found = true;
     return S_OK;
@@ -121,13 +125,15 @@ HRESULT ReadModuleConfiguration(DtmMembers& m, IXMLDOMDocument2* document, std::
         std::u16string text;
         bool found = false;
         LONG number = 0;
-        ReadOptionalText(&text, &found, module, u"@moduleId");
+        if (FAILED(hr = ReadOptionalText(&text, &found, module, u"@moduleId")))
+            return hr;
         if (found && (!ParseInteger(text, &number) || number < 0)) {
             ReportMessage(m, "SetModuleConfiguration: the moduleId of module %d is not a non-negative integer",
                           static_cast<int>(mi));
             return E_INVALIDARG;
         }
-        ReadOptionalText(&text, &found, module, u"@config");
+        if (FAILED(hr = ReadOptionalText(&text, &found, module, u"@config")))
+            return hr;
         if (found && !IsHexPairs(text)) {
             ReportMessage(m, "SetModuleConfiguration: the config of module %d is not hexadecimal", static_cast<int>(mi));
             return E_INVALIDARG;
@@ -140,10 +146,11 @@ HRESULT ReadModuleConfiguration(DtmMembers& m, IXMLDOMDocument2* document, std::
         for (std::size_t ci = 0; ci < channelNodes.size(); ++ci) {
             DpChannel channel;
             IXMLDOMNode* node = channelNodes[ci].Get();
-            ReadOptionalText(&channel.tag, &found, node, u"@tag");
-            ReadOptionalText(&channel.dataType, &found, node, u"@dataType");
-            ReadOptionalText(&channel.signalType, &found, node, u"@signalType");
-            ReadOptionalText(&text, &found, node, u"DpAddress/@bitLength");
+            if (FAILED(hr = ReadOptionalText(&channel.tag, &found, node, u"@tag")) ||
+                FAILED(hr = ReadOptionalText(&channel.dataType, &found, node, u"@dataType")) ||
+                FAILED(hr = ReadOptionalText(&channel.signalType, &found, node, u"@signalType")) ||
+                FAILED(hr = ReadOptionalText(&text, &found, node, u"DpAddress/@bitLength")))
+                return hr;
             LONG& position = positions[channel.signalType == u"input" ? 0 : 1];
             if (found && (!ParseInteger(text, &channel.bitLength) || channel.bitLength < 0 ||
                           channel.bitLength > kMaxBitNumber || position + channel.bitLength > kMaxBitNumber)) {
@@ -168,42 +175,54 @@ struct ModuleFacts {
     std::u16string name;
 };
 
-ModuleFacts ReadModuleFacts(IXMLDOMNode* module)
+HRESULT ReadModuleFacts(IXMLDOMNode* module, ModuleFacts* facts)
 {
-    ModuleFacts facts;
     std::u16string value;
     bool found = false;
-    ReadOptionalText(&value, &found, module, u"@moduleId");
-    if (!found || !ParseInteger(value, &facts.typeId) || facts.typeId < 0)
-        facts.typeId = 0;
-    ReadOptionalText(&value, &found, module, u"@config");
+    HRESULT hr = ReadOptionalText(&value, &found, module, u"@moduleId");
+    if (FAILED(hr))
+        return hr;
+    if (!found || !ParseInteger(value, &facts->typeId) || facts->typeId < 0)
+        facts->typeId = 0;
+    if (FAILED(hr = ReadOptionalText(&value, &found, module, u"@config")))
+        return hr;
     if (IsHexPairs(value))
-        facts.configuration = EscapedXmlText(value);
-    ReadOptionalText(&value, &found, module, u"@name");
-    facts.name = EscapedXmlText(value);
-    return facts;
+        facts->configuration = EscapedXmlText(value);
+    if (FAILED(hr = ReadOptionalText(&value, &found, module, u"@name")))
+        return hr;
+    facts->name = EscapedXmlText(value);
+    return S_OK;
 }
 
 // The modules of the configuration value, when it is XML that loads; *failed tells a text
-// that was loaded and did not load (the handler has reported why).
-std::vector<ModuleFacts> ConfiguredModules(DtmMembers& m, const VARIANT& value, bool* failed)
+// that was loaded and did not load (the handler has reported why). Only a failure for memory
+// is answered: the topology cannot be built then.
+HRESULT ConfiguredModules(DtmMembers& m, const VARIANT& value, std::vector<ModuleFacts>* modules, bool* failed)
 {
     *failed = false;
-    std::vector<ModuleFacts> modules;
+    modules->clear();
     if (value.vt != VT_BSTR || SysStringLen(value.bstrVal) == 0 || value.bstrVal[0] != u'<' || m.xmlHandler == nullptr)
-        return modules;
+        return S_OK;
     ComPtr<IXMLDOMDocument2> document;
     VARIANT_BOOL loaded = VARIANT_FALSE;
-    if (FAILED(m.xmlHandler->LoadXMLDocument(value.bstrVal, document.GetAddressOf(), &loaded)) ||
-        loaded != VARIANT_TRUE) {
+    HRESULT hr = m.xmlHandler->LoadXMLDocument(value.bstrVal, document.GetAddressOf(), &loaded);
+    if (IsMemoryFailure(hr))
+        return hr;
+    if (FAILED(hr) || loaded != VARIANT_TRUE) {
         *failed = true;
-        return modules;
+        return S_OK;
     }
     std::vector<ComPtr<IXMLDOMNode>> nodes;
-    if (SUCCEEDED(SelectAll(document.Get(), u"//Module", &nodes)))
-        for (const ComPtr<IXMLDOMNode>& node : nodes)
-            modules.push_back(ReadModuleFacts(node.Get()));
-    return modules;
+    hr = SelectAll(document.Get(), u"//Module", &nodes);
+    if (FAILED(hr))
+        return MemoryFailureOr(hr, S_OK);
+    for (const ComPtr<IXMLDOMNode>& node : nodes) {
+        ModuleFacts facts;
+        if (FAILED(hr = ReadModuleFacts(node.Get(), &facts)))
+            return hr;
+        modules->push_back(std::move(facts));
+    }
+    return S_OK;
 }
 
 // The start of a module's InternalChannel element with its first reference line.
@@ -225,20 +244,25 @@ std::u16string_view TextOf(BSTR text)
 }
 
 // The module index the named channel of the collection answers (-1 when it answers none);
-// none for a channel the collection does not give or one without a module.
-std::optional<LONG> ChannelModuleIndex(IFdtChannelCollection* collection, const std::u16string& name)
+// none for a channel the collection does not give or one without a module. Only a failure
+// for memory is answered.
+HRESULT ChannelModuleIndex(IFdtChannelCollection* collection, const std::u16string& name, std::optional<LONG>* answered)
 {
+    answered->reset();
     ComPtr<IFdtChannel> channel;
     const ScopedVariant key(name);
-    if (FAILED(collection->Item(key, channel.GetAddressOf())) || channel == nullptr)
-        return std::nullopt;
+    HRESULT hr = collection->Item(key, channel.GetAddressOf());
+    if (FAILED(hr) || channel == nullptr)
+        return MemoryFailureOr(hr, S_OK);
     ComPtr<IChannelModule> module;
     if (FAILED(channel->QueryInterface(IID_IChannelModule, reinterpret_cast<void**>(module.GetAddressOf()))) ||
         module == nullptr)
-        return std::nullopt;
+        return S_OK;
     LONG index = -1;
-    module->GetModuleIndex(&index);
-    return index;
+    if (IsMemoryFailure(hr = module->GetModuleIndex(&index)))
+        return hr;
+    *answered = index;
+    return S_OK;
 }
 
 }  // namespace
@@ -270,14 +294,21 @@ bool SameConfiguration(const BuiltChannelTopology& built, ULONG schemaGeneration
            (!isText || built.configuration == TextOf(value.bstrVal));
 }
 
-bool SameChannels(const BuiltChannelTopology& built, BSTR channelReferences, IFdtChannelCollection* collection)
+HRESULT SameChannels(const BuiltChannelTopology& built, BSTR channelReferences, IFdtChannelCollection* collection,
+                     bool* same)
 {
+    *same = false;
     if (built.channelReferences != TextOf(channelReferences))
-        return false;
-    for (std::size_t i = 0; i < built.names.size(); ++i)
-        if (ChannelModuleIndex(collection, built.names[i]) != built.moduleIndexes[i])
-            return false;
-    return true;
+        return S_OK;
+    for (std::size_t i = 0; i < built.names.size(); ++i) {
+        std::optional<LONG> answered;
+        if (const HRESULT hr = ChannelModuleIndex(collection, built.names[i], &answered); FAILED(hr))
+            return hr;
+        if (answered != built.moduleIndexes[i])
+            return S_OK;
+    }
+    *same = true;
+    return S_OK;
 }
 
 // The references and topology texts of built's modules and the channel references; *failed
@@ -309,8 +340,10 @@ HRESULT BuildChannelTopology(DtmMembers& m, BSTR channelReferences, IFdtChannelC
     for (const ComPtr<IXMLDOMNode>& node : nodes) {
         std::u16string name;
         bool found = false;
-        ReadOptionalText(&name, &found, node.Get(), u"@idref");
-        const std::optional<LONG> answered = ChannelModuleIndex(collection, name);
+        std::optional<LONG> answered;
+        if (FAILED(hr = ReadOptionalText(&name, &found, node.Get(), u"@idref")) ||
+            FAILED(hr = ChannelModuleIndex(collection, name, &answered)))
+            return hr;
         built->names.push_back(name);
         built->moduleIndexes.push_back(answered);
         if (!answered)
@@ -411,7 +444,8 @@ HRESULT DtmBase::RemoveReferencedChannels(bool* removedAny)
     for (const ComPtr<IXMLDOMNode>& node : nodes) {
         std::u16string name;
         bool found = false;
-        ReadOptionalText(&name, &found, node.Get(), u"@idref");
+        if (FAILED(hr = ReadOptionalText(&name, &found, node.Get(), u"@idref")))
+            return hr;
         const ScopedBstr key(name);
         VARIANT_BOOL removed = VARIANT_FALSE;
         // A channel with child DTMs under it stays.
@@ -499,8 +533,8 @@ HRESULT DtmBase::GetChannelTopology(BSTR* references, BSTR* topology)
         const bool sameConfiguration = built != nullptr && SameConfiguration(*built, schemaGeneration, configuration.Get());
         bool failed = false;
         std::vector<ModuleFacts> modules;
-        if (!sameConfiguration)
-            modules = ConfiguredModules(m, configuration.Get(), &failed);
+        if (!sameConfiguration && FAILED(hr = ConfiguredModules(m, configuration.Get(), &modules, &failed)))
+            return hr;
 
         ComPtr<IFdtChannelCollection> collection;
         hr = GetChannels(collection.GetAddressOf());
@@ -519,7 +553,10 @@ HRESULT DtmBase::GetChannelTopology(BSTR* references, BSTR* topology)
         hr = static_cast<IChannelControl*>(this)->GetChannelReferences(channelReferences.Receive());
         if (FAILED(hr))
             return hr;
-        if (sameConfiguration && SameChannels(*built, channelReferences.Get(), collection.Get())) {
+        bool sameChannels = false;
+        if (sameConfiguration && FAILED(hr = SameChannels(*built, channelReferences.Get(), collection.Get(), &sameChannels)))
+            return hr;
+        if (sameChannels) {
             if (FAILED(hr = HandOut(built->references, references)) || FAILED(hr = HandOut(built->topology, topology))) {
                 SysFreeString(*references);
                 *references = nullptr;

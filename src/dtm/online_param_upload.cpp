@@ -5,6 +5,7 @@
 #include "dtm/quortex_6620_revision_2.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/com/com_boundary.h"
+#include "xml/memory_failure.h"
 
 namespace k7140 {
 namespace {
@@ -29,6 +30,21 @@ public:
 
 private:
     DtmMembers& members_;
+};
+
+// The frame's progress of the upload, ended on every way out: one that ran out of memory too.
+class UploadProgressEnd {
+public:
+    // The end's empty title is made before the upload begins, so that ending needs no memory.
+    UploadProgressEnd(IDtmEvents* events, BSTR tag) : events_(events), tag_(tag), emptyTitle_(u"") {}
+    ~UploadProgressEnd() { events_->OnProgress(tag_, emptyTitle_.Get(), 0, VARIANT_FALSE); }
+    UploadProgressEnd(const UploadProgressEnd&) = delete;
+    UploadProgressEnd& operator=(const UploadProgressEnd&) = delete;
+
+private:
+    IDtmEvents* events_;
+    BSTR tag_;
+    ScopedBstr emptyTitle_;
 };
 
 }  // namespace
@@ -61,6 +77,7 @@ HRESULT Quortex_6620_Revision_2::OnlineParamUpload()
         if (m.wrongDeviceFound)
             return E_FAIL;
         const std::vector<ULONG>& list = device_.lists.onlineUploadList;
+        const UploadProgressEnd progressEnd(events.Get(), tag.Get());
         {
             // Changes are collected and saved once; unit conversions and the device rules wait
             // until every value is in, and the units the values came in become the previous ones.
@@ -74,16 +91,18 @@ HRESULT Quortex_6620_Revision_2::OnlineParamUpload()
                 }
                 // Asked again for every entry: OnProgress may let a connect answer through, and
                 // only a device the identification accepted is read. A failed read neither stops
-                // the upload nor asks the user: its answer reported it.
+                // the upload nor asks the user: its answer reported it. Memory running out ends
+                // it, keeping the values read so far.
                 if (OnlineWithAcceptedDevice(m)) {
                     VARIANT_BOOL done = VARIANT_FALSE;
-                    ReadDeviceParameterAndWait(list[i], &done);
+                    hr = ReadDeviceParameterAndWait(list[i], &done);
+                    if (IsMemoryFailure(hr))
+                        return hr;
                 }
                 events->OnProgress(tag.Get(), ScopedBstr(kUploadTitle).Get(), static_cast<SHORT>(i * 100 / count),
                                    VARIANT_TRUE);
             }
         }
-        events->OnProgress(tag.Get(), ScopedBstr(u"").Get(), 0, VARIANT_FALSE);
         return S_OK;
     });
 }

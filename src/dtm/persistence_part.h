@@ -31,6 +31,8 @@ public:
     HRESULT ReportParameterChange(LONG flag);
     HRESULT SetBulkUpdate(bool bulk);
     bool DataSetModified() const;
+    ChangeMarks DataSetChangeMarks() const { return report_->Marks(); }
+    void PutBackDataSetChangeMarks(const ChangeMarks& marks) { report_->PutBackMarks(marks); }
 
 protected:
     PersistenceHost& Host() override;

@@ -8,6 +8,7 @@
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
 #include "xml/format_bstr.h"
+#include "xml/memory_failure.h"
 #include "xml/xml_node_helpers.h"
 
 namespace k7140 {
@@ -48,11 +49,18 @@ HRESULT AddConfiguredChannel(IChannelLookup* lookup, LONG moduleIndex, BSTR name
     const ScopedBstr clsidText(ChannelClsidText(clsid));
     VARIANT_BOOL added = VARIANT_FALSE;
     HRESULT result = lookup->AddChannel(name, clsidText.Get(), &added);
+    // The first step that ran out of memory is the answer: the channel is not whole.
+    if (IsMemoryFailure(result))
+        return result;
     ScopedVariant key(name == nullptr ? std::u16string_view() : std::u16string_view(name, SysStringLen(name)));
     ComPtr<IUnknown> object;
-    if (SUCCEEDED(control->GetChannelObject(key.AsInput(), object.GetAddressOf())) && object) {
+    const HRESULT found = control->GetChannelObject(key.AsInput(), object.GetAddressOf());
+    if (IsMemoryFailure(found))
+        return found;
+    if (SUCCEEDED(found) && object) {
         if (const auto setup = QueryDtm<IChannelSetup>(object.Get()))
-            result = setup->SetChannelParameters(document, ScopedVariant(value));
+            if (IsMemoryFailure(result = setup->SetChannelParameters(document, ScopedVariant(value))))
+                return result;
         if (const auto module = QueryDtm<IChannelModule>(object.Get()))
             result = module->SetModuleIndex(moduleIndex);
     }

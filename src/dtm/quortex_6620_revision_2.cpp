@@ -104,7 +104,7 @@ HRESULT Quortex_6620_Revision_2::FinalConstruct()
     };
     target.setState = [this](LONG state) { return static_cast<IStateControl*>(this)->SetState(static_cast<ULONG>(state)); };
     target.initCommonControls = [] { return S_OK; };  // the headless controls need no registration
-    target.reloadTranslation = [this] { LoadTranslationOnConstruction(); };
+    target.reloadTranslation = [this] { return LoadTranslationOnConstruction(); };
     // The catalogue's diagnostics are finished texts: they go to the reporter as they are.
     target.report = [this](const std::u16string& text) { ReportText(Members(), text); };
     const HRESULT built = BuildCatalogue(target);
@@ -114,7 +114,7 @@ HRESULT Quortex_6620_Revision_2::FinalConstruct()
     return S_OK;
 }
 
-void Quortex_6620_Revision_2::LoadTranslationOnConstruction()
+HRESULT Quortex_6620_Revision_2::LoadTranslationOnConstruction()
 {
     // Nothing has written the records' texts yet, so the English texts of a file are the
     // same in every DTM that loads it: taken from a DTM that has, they are what this one
@@ -125,23 +125,29 @@ void Quortex_6620_Revision_2::LoadTranslationOnConstruction()
         auto shared = FindSharedTranslation(file, catalogue);
         if (shared != nullptr && ParameterData().Shared() == catalogue &&
             SUCCEEDED(ParameterData().RebindSharedRecords(shared->records))) {
-            UseLoadedTranslation(shared->document.Get());
+            const HRESULT hr = UseLoadedTranslation(shared->document.Get());
+            if (FAILED(hr))
+                return hr;
             device_.translation = std::move(shared);
-            return;
+            return S_OK;
         }
     }
+    // A translation that ran out of memory part way is neither kept nor offered: the DTM
+    // is not made.
     VARIANT_BOOL ok = VARIANT_FALSE;
-    if (FAILED(ReloadTranslationFile(&ok, &file)) || ok != VARIANT_TRUE || ParameterData().Shared() != catalogue)
-        return;
+    const HRESULT hr = ReloadTranslationFile(&ok, &file);
+    if (FAILED(hr) || ok != VARIANT_TRUE || ParameterData().Shared() != catalogue)
+        return hr;
     auto shared = std::make_shared<SharedTranslation>();
     shared->file = std::move(file);
     shared->document = TranslationInUse();
     shared->base = catalogue;
     shared->records = ParameterData().ShareOwnFields(kTranslatedFields);
     if (shared->document == nullptr || shared->records == nullptr)
-        return;
+        return S_OK;
     device_.translation = shared;
     OfferSharedTranslation(std::move(shared));
+    return S_OK;
 }
 
 void Quortex_6620_Revision_2::FinalRelease()

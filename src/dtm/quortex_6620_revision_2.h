@@ -102,7 +102,7 @@ private:
     HRESULT ShowConnectingMessage(const std::u16string& text);
     // Step 7 of the construction: the translation file and the English texts, shared with
     // the DTMs that loaded the same file where possible.
-    void LoadTranslationOnConstruction();
+    HRESULT LoadTranslationOnConstruction();
 
     DeviceClassData device_;
 };

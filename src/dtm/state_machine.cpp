@@ -22,6 +22,7 @@
 #include "platform/automation/scoped_variant.h"
 #include "platform/com/com_boundary.h"
 #include "platform/system/wait_pumping.h"
+#include "xml/memory_failure.h"
 
 namespace k7140 {
 namespace {
@@ -290,12 +291,22 @@ HRESULT DtmStatePart::Config(BSTR userInformation, VARIANT_BOOL* result)
         // In every state: the relations, the configured channels and the device rules, as one
         // bulk update, so that the frame is asked to save once.
         const ScopedBulkUpdate bulk(Identity());
-        ApplyAllRelations();
-        RefreshConfiguredChannels();
-        auto access = Query<IParameterAccess2>();
-        if (access == nullptr)
-            return E_POINTER;
-        ApplyDeviceRules(access.Get());
+        // Each step's failure is passed over as ever, but where memory ran out: the DTM would go
+        // on without a part of its configuration. The Config is then taken back whole.
+        HRESULT hr = ApplyAllRelations();
+        if (!IsMemoryFailure(hr))
+            hr = RefreshConfiguredChannels();
+        if (!IsMemoryFailure(hr)) {
+            auto access = Query<IParameterAccess2>();
+            if (access == nullptr)
+                return E_POINTER;
+            hr = ApplyDeviceRules(access.Get());
+        }
+        if (IsMemoryFailure(hr)) {
+            undo.RanOutOfMemory(hr);
+            *result = VARIANT_FALSE;
+            return hr;
+        }
         return S_OK;
     }, result);
 }

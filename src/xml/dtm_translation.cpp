@@ -5,6 +5,7 @@
 #include "interfaces/IParameterAttributes.h"
 #include "platform/automation/scoped_variant.h"
 #include "xml/enumeration_translation.h"
+#include "xml/memory_failure.h"
 
 namespace k7140 {
 namespace {
@@ -20,16 +21,19 @@ ComPtr<IParameterAttributes> AttributesOf(IUnknown* dtm)
     return attributes;
 }
 
-// The element's attribute as a parameter id; false when it is missing or not a 32-bit number.
-bool ReadId(IXMLDOMNode* node, const ScopedBstr& attribute, ULONG* id)
+// The element's attribute as a parameter id: S_FALSE when it is missing or not a 32-bit
+// number, E_OUTOFMEMORY when memory ran out.
+HRESULT ReadId(IXMLDOMNode* node, const ScopedBstr& attribute, ULONG* id)
 {
     ScopedVariant text;
     ScopedVariant number;
-    if (!GetAttributeValue(node, attribute.Get(), &text) ||
-        FAILED(VariantChangeType(number.Receive(), text.ptr(), 0, VT_UI4)))
-        return false;
+    HRESULT hr = ReadAttributeValue(node, attribute.Get(), &text);
+    if (hr != S_OK)
+        return hr;
+    if (FAILED(hr = VariantChangeType(number.Receive(), text.ptr(), 0, VT_UI4)))
+        return MemoryFailureOr(hr, S_FALSE);
     *id = number.Get().ulVal;
-    return true;
+    return S_OK;
 }
 
 // The translations of one Enumeration element's entries in one language, by the text of
@@ -42,8 +46,8 @@ public:
         static const ScopedBstr id(u"id");
         const HRESULT hr = ForEachChildElement(enumeration, u"EnumerationEntry", [&](IXMLDOMNode* entry) -> HRESULT {
             ScopedVariant value;
-            if (!GetAttributeValue(entry, id.Get(), &value))
-                return S_FALSE;
+            if (const HRESULT read = ReadAttributeValue(entry, id.Get(), &value); read != S_OK)
+                return read;
             std::u16string key(value.Get().bstrVal, SysStringLen(value.Get().bstrVal));
             if (texts_.count(key) != 0)
                 return S_FALSE;
@@ -89,26 +93,34 @@ HRESULT ForEachParameterNode(const TranslationDocument& translation, IXMLDOMNode
         ComPtr<IXMLDOMNode> node;
         if (FAILED(hr = nodes->get_item(i, node.GetAddressOf())))
             return hr;
+        if (node == nullptr)
+            continue;
         ULONG id = 0;
-        if (node != nullptr && ReadId(node.Get(), idName, &id) && FAILED(hr = visit(node.Get(), id, code, attributes.Get())))
+        if (FAILED(hr = ReadId(node.Get(), idName, &id)))
+            return hr;
+        if (hr == S_OK && FAILED(hr = visit(node.Get(), id, code, attributes.Get())))
             return hr;
     }
     return S_OK;
 }
 
 // The name and the description of one Parameter node; a parameter that is not in the data
-// set is passed over.
+// set is passed over. Only a failure for memory is answered.
 HRESULT TranslateParameterNode(IXMLDOMNode* parameter, ULONG id, const std::u16string& code,
                                IParameterAttributes* attributes)
 {
     const ScopedVariant idValue(id);
     ScopedBstr text;
-    if (GetChildLocaleText(parameter, u"Name", code, text.Receive()) == S_OK &&
-        FAILED(attributes->SetParameterAttribute(idValue, ScopedVariant(kAttributeName), ScopedVariant(text.View()))))
-        return S_OK;
-    if (GetChildLocaleText(parameter, u"Description", code, text.Receive()) == S_OK)
-        attributes->SetParameterAttribute(idValue, ScopedVariant(kAttributeDescription), ScopedVariant(text.View()));
-    return S_OK;
+    HRESULT hr = GetChildLocaleText(parameter, u"Name", code, text.Receive());
+    if (IsMemoryFailure(hr))
+        return hr;
+    if (hr == S_OK &&
+        FAILED(hr = attributes->SetParameterAttribute(idValue, ScopedVariant(kAttributeName), ScopedVariant(text.View()))))
+        return MemoryFailureOr(hr, S_OK);
+    hr = GetChildLocaleText(parameter, u"Description", code, text.Receive());
+    if (hr == S_OK)
+        hr = attributes->SetParameterAttribute(idValue, ScopedVariant(kAttributeDescription), ScopedVariant(text.View()));
+    return MemoryFailureOr(hr, S_OK);
 }
 
 // The enumeration texts of one Enumeration node's parameter; its entries are indexed when
@@ -149,13 +161,18 @@ HRESULT TranslateDtmTexts(const TranslationDocument& translation, IUnknown* dtm)
 {
     if (!translation.LanguageCode())
         return S_OK;  // no language selected: every text stays
+    // The passes' other failures leave texts untranslated as ever; memory running out fails
+    // the translation, whose texts are then partly translated.
     ComPtr<IXMLDOMNodeList> nodes;
-    if (SUCCEEDED(translation.SelectTranslationNodes(ScopedBstr(kParameterListPath).Get(), nodes.GetAddressOf())))
-        TranslateParameterTexts(translation, nodes.Get(), dtm);
-    if (SUCCEEDED(translation.SelectTranslationNodes(ScopedBstr(kEnumerationListPath).Get(),
-                                                     nodes.ReleaseAndGetAddressOf())))
-        TranslateAllEnumerationTexts(translation, nodes.Get(), dtm);
-    return S_OK;
+    HRESULT hr = translation.SelectTranslationNodes(ScopedBstr(kParameterListPath).Get(), nodes.GetAddressOf());
+    if (SUCCEEDED(hr))
+        hr = TranslateParameterTexts(translation, nodes.Get(), dtm);
+    if (IsMemoryFailure(hr))
+        return hr;
+    hr = translation.SelectTranslationNodes(ScopedBstr(kEnumerationListPath).Get(), nodes.ReleaseAndGetAddressOf());
+    if (SUCCEEDED(hr))
+        hr = TranslateAllEnumerationTexts(translation, nodes.Get(), dtm);
+    return MemoryFailureOr(hr, S_OK);
 }
 
 HRESULT TranslateParameterTexts(const TranslationDocument& translation, IXMLDOMNodeList* parameters, IUnknown* dtm)

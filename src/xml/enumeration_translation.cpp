@@ -9,6 +9,7 @@
 #include "platform/automation/scoped_variant.h"
 #include "platform/com/com_ptr.h"
 #include "xml/enum_list.h"
+#include "xml/memory_failure.h"
 
 namespace k7140 {
 namespace {
@@ -114,6 +115,8 @@ HRESULT TranslateEnumerationTexts(IUnknown* dtm, ULONG id)
         VARIANT_BOOL found = VARIANT_FALSE;
         // A lookup that fails leaves the entry's text, as one that finds nothing does.
         const HRESULT hr = translation->GetLocaleText(path.Get(), text->Receive(), &found);
+        if (IsMemoryFailure(hr))
+            return hr;  // a text left untranslated for want of memory fails the rewrite
         return SUCCEEDED(hr) && found == VARIANT_TRUE ? S_OK : S_FALSE;
     });
 }

@@ -1,12 +1,14 @@
 #include "xml/fdt_xml_handler.h"
 
 #include <cstdarg>
+#include <new>
 
 #include "platform/automation/code_page.h"
 #include "platform/automation/format.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/com/class_creation.h"
 #include "xml/format_bstr.h"
+#include "xml/memory_failure.h"
 #include "xml/schema_fallback_folder.h"
 
 namespace k7140 {
@@ -197,8 +199,8 @@ HRESULT FdtXmlHandlerImpl::ResolveMissingSchema(IXMLDOMDocument2* document, VARI
     if (!cache_)
         return S_FALSE;
     ParseErrorValues error;
-    if (FAILED(ReadParseError(document, &error)))
-        return S_FALSE;
+    if (const HRESULT read = ReadParseError(document, &error); FAILED(read))
+        return MemoryFailureOr(read, S_FALSE);
     if (error.code != XML_E_SCHEMA_NOT_FOUND)
         return S_FALSE;
     std::u16string folder;
@@ -228,6 +230,10 @@ HRESULT FdtXmlHandlerImpl::LoadXMLDocument(BSTR text, IXMLDOMDocument2** documen
 
     ComPtr<IXMLDOMDocument2> created;
     HRESULT hr = CoCreateInstance(CLSID_DOMDocument, nullptr, CLSCTX_ALL, IID_PPV_ARGS(created.GetAddressOf()));
+    // A document that could not be made for want of memory is no text that failed to load:
+    // the caller's call fails whole, as it did when the creation threw.
+    if (hr == E_OUTOFMEMORY)
+        throw std::bad_alloc();
     if (FAILED(hr) || !created) {
         hr = FailureOf(hr);
         Report("::LoadXMLDocument\nCoCreateInstance on IXMLDOMDocument failed!\n(CODE == %08X)", hr);
@@ -260,8 +266,13 @@ HRESULT FdtXmlHandlerImpl::LoadXMLDocument(BSTR text, IXMLDOMDocument2** documen
             hr = created->loadXML(text, &parsed);
             if (hr == S_OK)
                 break;
+            if (IsMemoryFailure(hr))
+                return hr;
             resolved = ResolveMissingSchema(created.Get(), &retry);
         }
+        // A schema that could not be added for want of memory is no text that does not load.
+        if (IsMemoryFailure(resolved))
+            return resolved;
     }
     if (parsed != VARIANT_FALSE) {
         ComPtr<IXMLDOMDocument2> result;

@@ -1,5 +1,6 @@
 #include "xml/module_folders.h"
 
+#include <new>
 #include <vector>
 
 #include "platform/system/handles.h"
@@ -32,6 +33,8 @@ std::u16string GetModuleFilePath()
     std::vector<char16_t> buffer(260);
     for (;;) {
         const DWORD length = GetModuleFileName(module, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0 && GetLastError() == static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY))
+            throw std::bad_alloc();  // no path, for want of memory: no empty folder either
         if (length == 0)
             return {};
         if (length < buffer.size())

@@ -39,9 +39,18 @@ std::u16string LocaleStep(std::u16string_view code)
 
 bool GetAttributeValue(IXMLDOMNode* node, BSTR name, ScopedVariant* value)
 {
+    return ReadAttributeValue(node, name, value) == S_OK;
+}
+
+HRESULT ReadAttributeValue(IXMLDOMNode* node, BSTR name, ScopedVariant* value)
+{
     ComPtr<IXMLDOMElement> element;
-    return node != nullptr && SUCCEEDED(node->QueryInterface(IID_PPV_ARGS(element.GetAddressOf()))) &&
-           element->getAttribute(name, value->Receive()) == S_OK && value->type() == VT_BSTR;
+    if (node == nullptr || FAILED(node->QueryInterface(IID_PPV_ARGS(element.GetAddressOf()))))
+        return S_FALSE;
+    const HRESULT hr = element->getAttribute(name, value->Receive());
+    if (hr == E_OUTOFMEMORY)
+        return hr;
+    return hr == S_OK && value->type() == VT_BSTR ? S_OK : S_FALSE;
 }
 
 HRESULT GetLocaleChildText(IXMLDOMNode* item, std::u16string_view code, BSTR* text)
@@ -51,8 +60,10 @@ HRESULT GetLocaleChildText(IXMLDOMNode* item, std::u16string_view code, BSTR* te
     static const ScopedBstr codeAttribute(u"code");
     return ForEachChildElement(item, u"locale", [&](IXMLDOMNode* locale) -> HRESULT {
         ScopedVariant value;
-        if (!GetAttributeValue(locale, codeAttribute.Get(), &value) ||
-            std::u16string_view(value.Get().bstrVal, SysStringLen(value.Get().bstrVal)) != code)
+        const HRESULT read = ReadAttributeValue(locale, codeAttribute.Get(), &value);
+        if (read != S_OK)
+            return read;
+        if (std::u16string_view(value.Get().bstrVal, SysStringLen(value.Get().bstrVal)) != code)
             return S_FALSE;
         const HRESULT hr = locale->get_text(text);
         return FAILED(hr) ? hr : S_OK;
@@ -191,10 +202,16 @@ HRESULT TranslationDocument::LoadTranslationDocument(BSTR xml, VARIANT_BOOL* loa
         *loaded = VARIANT_TRUE;
         return S_OK;
     }
+    // A parse that ran out of memory is no invalid file.
+    if (hr == E_OUTOFMEMORY)
+        return hr;
     // The parse error in the handler's words; the previous document stays in use.
     FdtXmlHandlerImpl handler(report);
     ScopedBstr error;
-    if (SUCCEEDED(handler.GetParseError(created.Get(), error.Receive())))
+    hr = handler.GetParseError(created.Get(), error.Receive());
+    if (hr == E_OUTOFMEMORY)
+        return hr;
+    if (SUCCEEDED(hr))
         ReportInvalidFile(report, error.View());
     return E_FAIL;
 }

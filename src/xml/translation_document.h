@@ -69,8 +69,10 @@ HRESULT ForEachChildElement(IXMLDOMNode* parent, std::u16string_view name, Visit
         DOMNodeType type = NODE_INVALID;
         if (SUCCEEDED(child->get_nodeType(&type)) && type == NODE_ELEMENT) {
             ScopedBstr childName;
-            if (SUCCEEDED(hr = child->get_nodeName(childName.Receive())) && childName.View() == name &&
-                (hr = visit(child.Get())) != S_FALSE)
+            hr = child->get_nodeName(childName.Receive());
+            // A name that could not be read for want of memory ends the walk: a child passed
+            // over would leave its part of the text out.
+            if (hr == E_OUTOFMEMORY || (SUCCEEDED(hr) && childName.View() == name && (hr = visit(child.Get())) != S_FALSE))
                 return hr;
         }
         ComPtr<IXMLDOMNode> next;
@@ -83,6 +85,8 @@ HRESULT ForEachChildElement(IXMLDOMNode* parent, std::u16string_view name, Visit
 // The value (VT_BSTR) of an element's attribute name; false when node is no element or
 // lacks the attribute.
 bool GetAttributeValue(IXMLDOMNode* node, BSTR name, ScopedVariant* value);
+// The same as S_OK (there) or S_FALSE (not there), and E_OUTOFMEMORY when memory ran out.
+HRESULT ReadAttributeValue(IXMLDOMNode* node, BSTR name, ScopedVariant* value);
 
 // What the query "locale[@code = "<code>"]" finds below item, found by walking its children
 // (cheaper than a query when every item of the file is asked for): the text of the first

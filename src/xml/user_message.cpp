@@ -8,6 +8,7 @@
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/string_resources.h"
 #include "platform/com/com_ptr.h"
+#include "xml/memory_failure.h"
 
 namespace k7140 {
 namespace {
@@ -33,7 +34,10 @@ HRESULT GetUserMessage(UINT id, BSTR* out, IUnknown* object)
                               std::u16string(digits.begin(), digits.end()) + u"\"]");
         ScopedBstr translated;
         VARIANT_BOOL found = VARIANT_FALSE;
-        if (SUCCEEDED(translation->GetLocaleText(path.Get(), translated.Receive(), &found)) && found == VARIANT_TRUE)
+        const HRESULT hr = translation->GetLocaleText(path.Get(), translated.Receive(), &found);
+        if (IsMemoryFailure(hr))
+            return hr;
+        if (SUCCEEDED(hr) && found == VARIANT_TRUE)
             text = translated.View();
     }
     *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));

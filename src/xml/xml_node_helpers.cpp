@@ -4,6 +4,7 @@
 
 #include "platform/automation/scoped_variant.h"
 #include "xml/document_number.h"
+#include "xml/memory_failure.h"
 #include "xml/variant_convert.h"
 
 namespace k7140 {
@@ -196,13 +197,20 @@ HRESULT IndexElementsByAttribute(IXMLDOMNode* node, BSTR xpath, BSTR name, Eleme
         return hr;
     if (selected != nullptr)
         *selected = length;
+    // An element left out for want of memory is not one without the attribute: the index fails.
     for (LONG i = 0; i < length; ++i) {
         ComPtr<IXMLDOMNode> item;
         ComPtr<IXMLDOMElement> element;
-        if (FAILED(nodes->get_item(i, item.GetAddressOf())) || !item || FAILED(item.As(&element)))
+        if (FAILED(hr = nodes->get_item(i, item.GetAddressOf())) || !item || FAILED(item.As(&element))) {
+            if (IsMemoryFailure(hr))
+                return hr;
             continue;
+        }
         ScopedVariant text;
-        if (element->getAttribute(name, text.Receive()) != S_OK || text.type() != VT_BSTR)
+        hr = element->getAttribute(name, text.Receive());
+        if (IsMemoryFailure(hr))
+            return hr;
+        if (hr != S_OK || text.type() != VT_BSTR)
             continue;
         const BSTR value = text.Get().bstrVal;
         index->try_emplace(std::u16string(value, SysStringLen(value)), std::move(element));

@@ -415,7 +415,10 @@ CatalogueBuildTarget RecordingTarget(Calls& calls, DataSet& dataSet, std::vector
         calls.steps.push_back("controls");
         return S_OK;
     };
-    target.reloadTranslation = [&] { calls.steps.push_back("translation"); };
+    target.reloadTranslation = [&] {
+        calls.steps.push_back("translation");
+        return S_OK;
+    };
     return target;
 }
 

@@ -1,17 +1,40 @@
 # Runs the test discovery (DISCOVERY_SCRIPT) over a table of listings, each printed by a stand-in
-# for a test program, and checks that every listed test is named by exactly one group's filter;
-# a listing the grouping cannot carry fails the discovery, naming the counts.
-# Variables: DISCOVERY_SCRIPT, WORK_DIR.
+# for a test program. CHECK=groups (the default): every listed test is named by exactly one
+# group's filter, and a listing the grouping cannot carry fails the discovery, naming the counts.
+# CHECK=counts: each group carries in its environment K7140_GROUP_TEST_COUNT, the number of tests
+# its filter names, by which the test main fails a group where a named test did not run.
+# Variables: DISCOVERY_SCRIPT, WORK_DIR, CHECK.
 cmake_minimum_required(VERSION 3.25)
 
+if(NOT DEFINED CHECK)
+  set(CHECK groups)
+endif()
+
 # The groups a discovery writes, read back by running its CTest file with these in place of
-# CTest's commands.
+# CTest's commands: the tests each group's filter names, and the count its environment carries.
 function(add_test name command filter)
   string(REGEX REPLACE "^--gtest_filter=" "" filter "${filter}")
   string(REPLACE ":" ";" names "${filter}")
   set_property(GLOBAL APPEND PROPERTY grouped_tests ${names})
+  list(LENGTH names named)
+  set_property(GLOBAL APPEND PROPERTY groups "${name}")
+  set_property(GLOBAL PROPERTY "named_by ${name}" ${named})
 endfunction()
-function(set_tests_properties)
+function(set_tests_properties name)
+  # Each argument read whole: an environment is a list of its own.
+  math(EXPR last "${ARGC} - 1")
+  foreach(i RANGE 1 ${last})
+    if(NOT "${ARGV${i}}" STREQUAL "ENVIRONMENT" OR i EQUAL last)
+      continue()
+    endif()
+    math(EXPR value "${i} + 1")
+    set(environment "${ARGV${value}}")
+    foreach(variable IN LISTS environment)
+      if(variable MATCHES "^K7140_GROUP_TEST_COUNT=(.*)$")
+        set_property(GLOBAL APPEND PROPERTY "count_of ${name}" "${CMAKE_MATCH_1}")
+      endif()
+    endforeach()
+  endforeach()
 endfunction()
 
 # Runs the discovery over listing in groups of two; returns its status and its messages.
@@ -51,7 +74,22 @@ function(check_listing case listing)
     return()
   endif()
   set_property(GLOBAL PROPERTY grouped_tests "")
+  set_property(GLOBAL PROPERTY groups "")
   include("${groups_file}")
+  if(CHECK STREQUAL "counts")
+    get_property(groups GLOBAL PROPERTY groups)
+    foreach(group IN LISTS groups)
+      get_property(named GLOBAL PROPERTY "named_by ${group}")
+      get_property(count GLOBAL PROPERTY "count_of ${group}")
+      set_property(GLOBAL PROPERTY "count_of ${group}")
+      if(NOT count STREQUAL named)
+        string(APPEND failures "${case}: group ${group} names ${named} tests, and its environment carries "
+                               "K7140_GROUP_TEST_COUNT \"${count}\"\n")
+      endif()
+    endforeach()
+    set(failures "${failures}" PARENT_SCOPE)
+    return()
+  endif()
   get_property(grouped GLOBAL PROPERTY grouped_tests)
   foreach(test IN LISTS expected)
     list(FIND grouped "${test}" at)
@@ -155,14 +193,16 @@ Values/DISABLED_Param.
 ]==]
   Partly.Runs Partly.DISABLED_Sleeps DISABLED_Whole.Any Values/DISABLED_Param.Case/0 Values/DISABLED_Param.Case/1)
 
-check_listing_fails("Names that hold a bracket" [==[
+if(CHECK STREQUAL "groups")
+  check_listing_fails("Names that hold a bracket" [==[
 Broken.
   a[b
   c
   d]e
   f
 ]==]
-  "lists 4 tests, and 2 of them were put in groups")
+    "lists 4 tests, and 2 of them were put in groups")
+endif()
 
 if(failures)
   message(FATAL_ERROR "${failures}")

@@ -62,6 +62,21 @@ public:
     {
     }
 
+    // Takes the object out of its stream with the nth allocation failing; an exception that
+    // leaves the call fails the test.
+    HRESULT TakeFailingAt(std::size_t n, IUnknown** proxy)
+    {
+        fa::FailNth(n);
+        HRESULT hr = E_FAIL;
+        try {
+            hr = CoGetInterfaceAndReleaseStream(stream_, IID_IUnknown, reinterpret_cast<void**>(proxy));
+        } catch (const std::bad_alloc&) {
+            ADD_FAILURE() << "CoGetInterfaceAndReleaseStream let std::bad_alloc out at allocation " << n;
+        }
+        fa::StopFailing();
+        return hr;
+    }
+
     IUnknown* Take()
     {
         IUnknown* proxy = nullptr;
@@ -124,6 +139,33 @@ TEST(ProxyCountFailure, AProxysCountNeitherThrowsNorIsLost)
         proxy->Release();
         owner.Settle();
         EXPECT_TRUE(g_objectGone.load());
+    }
+    CoUninitialize();
+}
+
+// A stream taken into another apartment where memory runs out: the call answers E_OUTOFMEMORY
+// with no proxy, and the reference the stream carried is given back, so that the object goes
+// while its apartment still runs; or it answers the proxy, whose release lets the object go.
+TEST(ProxyCountFailure, AStreamTakenWhereMemoryRunsOutGivesItsReferenceBack)
+{
+    CoInitialize(nullptr);
+    bool reached = true;
+    for (std::size_t n = 1; reached; ++n) {
+        g_objectGone.store(false);
+        OwnerThread owner;
+        IUnknown* proxy = reinterpret_cast<IUnknown*>(0x1);  // what the caller's [out] held before
+        const HRESULT hr = owner.TakeFailingAt(n, &proxy);
+        reached = fa::Failed();
+        if (hr == S_OK) {
+            ASSERT_NE(proxy, nullptr);
+            proxy->Release();
+        } else {
+            EXPECT_EQ(hr, E_OUTOFMEMORY) << "failing at " << n;
+            EXPECT_EQ(proxy, nullptr) << "failing at " << n;
+        }
+        owner.Settle();
+        owner.Settle();  // the reference given back is handed on by one call, served by the next
+        EXPECT_TRUE(g_objectGone.load()) << "failing at " << n;
     }
     CoUninitialize();
 }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <new>
 #include <string>
@@ -60,22 +61,31 @@ void WriteStartingKeys()
 
 // After a first write that records the values of Kc\Sub, the writes that may fail: they record
 // their steps where the journal is full (the second, third and fifth step), and each takes out
-// a key that a step before it names or holds, or makes one.
-void WritesThatMayFail(HKEY base)
+// a key that a step before it names or holds, or makes one (with its value, in one call).
+// false where one was refused for want of memory: the caller goes no further.
+bool WritesThatMayFail(HKEY base)
 {
-    RegDeleteTree(base, u"Kc");
+    const auto done = [](LONG answer) { return answer != ERROR_NOT_ENOUGH_MEMORY; };
+    if (!done(RegDeleteTree(base, u"Kc")))
+        return false;
     ScopedHkey made;
-    RegCreateKeyEx(base, u"D1\\D2", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, made.Receive(), nullptr);
-    RegDeleteTree(base, nullptr);  // D1 goes, which the step that made D2 names
+    if (!done(RegCreateKeyEx(base, u"D1\\D2", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, made.Receive(), nullptr)))
+        return false;
+    const DWORD one = 1;
+    if (!done(RegSetKeyValue(base, u"D1\\D3", u"n", REG_DWORD, &one, sizeof one)))
+        return false;
+    return done(RegDeleteTree(base, nullptr));  // D1 goes, which the steps that made D2 and D3 name
 }
 
 struct Run {
-    bool threw = false;
+    bool refused = false;
     LONG committed = ERROR_SUCCESS;
 };
 
+enum Status { kFailedAndSound = 0, kUnsound = 1, kReachedNoFailure = 2 };
+
 // The writes inside a nested transaction, with allocation n of those that may fail failing.
-// The caller catches the failure and goes on, through the handle it opened before and in a
+// The caller takes the failure and goes on, through the handle it opened before and in a
 // nested transaction it begins after, which it commits; the nested transaction around them ends
 // without Commit, and the outermost commits a change of its own.
 Run RunTransactions(std::size_t n)
@@ -89,9 +99,10 @@ Run RunTransactions(std::size_t n)
         RegWriteText(HKEY_CURRENT_USER, Below(u"Kc\\Sub").c_str(), u"w", u"below Kc");
         FailNth(n);
         try {
-            WritesThatMayFail(base.Get());
+            run.refused = !WritesThatMayFail(base.Get());
         } catch (const std::bad_alloc&) {
-            run.threw = true;
+            std::fprintf(stderr, "allocation %zu: a write let std::bad_alloc out\n", n);
+            std::_Exit(kUnsound);
         }
         failing_allocation::StopFailing();
         RegWriteText(base.Get(), nullptr, u"after", u"went on");
@@ -104,22 +115,20 @@ Run RunTransactions(std::size_t n)
     return run;
 }
 
-enum Status { kFailedAndSound = 0, kUnsound = 1, kReachedNoFailure = 2 };
-
 // In the forked process: the registry must then be as before the outermost, or, where Commit
-// took the changes, as before with the outermost's own change (a write that threw before it
+// took the changes, as before with the outermost's own change (a write refused before it
 // changed anything does not refuse the transaction).
 Status RunInChild(std::size_t n, const std::string& path, const Registry& before, const Registry& committed)
 {
     const Run run = RunTransactions(n);
     const Registry& expected = run.committed == ERROR_SUCCESS ? committed : before;
     const Registry now = Now(path);
-    if (now == expected && (run.committed == ERROR_SUCCESS || (run.committed == ERROR_CANTWRITE && run.threw)))
+    if (now == expected && (run.committed == ERROR_SUCCESS || (run.committed == ERROR_CANTWRITE && run.refused)))
         return failing_allocation::Failed() ? kFailedAndSound : kReachedNoFailure;
     std::fprintf(stderr,
                  "allocation %zu %s; Commit answered %ld\nexpected:\n%s\nseen:\n%s\n"
                  "in the file:\n%s\n",
-                 n, run.threw ? "threw" : "went through", static_cast<long>(run.committed),
+                 n, run.refused ? "was refused" : "went through", static_cast<long>(run.committed),
                  expected.stored.c_str(), now.seen.c_str(), now.stored.c_str());
     return kUnsound;
 }

@@ -1,5 +1,5 @@
 // A registry write that runs out of memory part way, at each of its allocations in turn,
-// leaves the registry as it was before that write, or inside transactions as it was before
+// answers ERROR_NOT_ENOUGH_MEMORY and leaves the registry as it was before that write, or inside transactions as it was before
 // the outermost began, with that transaction refused: never part of a change, neither in
 // what the process sees nor in the file, nor in what the next write saves.
 #include <gtest/gtest.h>
@@ -38,10 +38,10 @@ using registry_seen_and_stored::Registry;
 
 const char16_t* const kBase = u"Software\\K7140Test";
 
-LONG SetText(HKEY key, const char16_t* name, const std::u16string& text)
+LONG SetText(HKEY key, const char16_t* name, const char16_t* text)
 {
-    return RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                         static_cast<DWORD>((text.size() + 1) * sizeof(char16_t)));
+    return RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
+                         static_cast<DWORD>((std::char_traits<char16_t>::length(text) + 1) * sizeof(char16_t)));
 }
 
 // The keys the writes start from, below HKEY_CURRENT_USER\Software\K7140Test: eight subkeys, so
@@ -81,29 +81,53 @@ Registry Now(const std::string& path)
     return now;
 }
 
-// One write each, on the keys above: the probe that found the faults.
-using Write = std::function<void()>;
+// One write each, on the keys above: the probe that found the faults. Each answers the code of
+// the call that failed, or of its write.
+using Write = std::function<LONG()>;
 
-void OnKey(const char16_t* subKey, const std::function<void(HKEY)>& write)
+LONG OnKey(const char16_t* subKey, const std::function<LONG(HKEY)>& write)
 {
     ScopedHkey key;
-    const std::u16string path = std::u16string(kBase) + (subKey[0] != u'\0' ? u"\\" : u"") + subKey;
-    if (RegOpenKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, KEY_ALL_ACCESS, key.Receive()) == ERROR_SUCCESS)
-        write(key.Get());
+    std::u16string path;
+    {
+        const NoFailures own;  // the test's own text: only the registry's allocations fail
+        path = std::u16string(kBase) + (subKey[0] != u'\0' ? u"\\" : u"") + subKey;
+    }
+    const LONG opened = RegOpenKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, KEY_ALL_ACCESS, key.Receive());
+    return opened == ERROR_SUCCESS ? write(key.Get()) : opened;
 }
 
-const Write kValueBelowKc = [] { OnKey(u"Kc\\Sub", [](HKEY key) { SetText(key, u"w", u"below Kc"); }); };
-const Write kDeleteTreeKc = [] { OnKey(u"", [](HKEY key) { RegDeleteTree(key, u"Kc"); }); };
+const Write kValueBelowKc = [] { return OnKey(u"Kc\\Sub", [](HKEY key) { return SetText(key, u"w", u"below Kc"); }); };
+const Write kDeleteTreeKc = [] { return OnKey(u"", [](HKEY key) { return RegDeleteTree(key, u"Kc"); }); };
 const Write kDeepKey = [] {
-    OnKey(u"", [](HKEY key) {
+    return OnKey(u"", [](HKEY key) {
         ScopedHkey made;
-        RegCreateKeyEx(key, u"D1\\D2\\D3\\D4", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, made.Receive(), nullptr);
+        return RegCreateKeyEx(key, u"D1\\D2\\D3\\D4", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, made.Receive(),
+                              nullptr);
     });
 };
-const Write kSetValue = [] { OnKey(u"Ka", [](HKEY key) { SetText(key, u"x", u"set"); }); };
-const Write kDeleteValue = [] { OnKey(u"Ka", [](HKEY key) { RegDeleteValue(key, u"x"); }); };
-const Write kDeleteKey = [] { OnKey(u"", [](HKEY key) { RegDeleteKey(key, u"Kb"); }); };
-const Write kEmptyBase = [] { OnKey(u"", [](HKEY key) { RegDeleteTree(key, nullptr); }); };
+const Write kSetValue = [] { return OnKey(u"Ka", [](HKEY key) { return SetText(key, u"x", u"set"); }); };
+const Write kDeleteValue = [] { return OnKey(u"Ka", [](HKEY key) { return RegDeleteValue(key, u"x"); }); };
+const Write kDeleteKey = [] { return OnKey(u"", [](HKEY key) { return RegDeleteKey(key, u"Kb"); }); };
+const Write kEmptyBase = [] { return OnKey(u"", [](HKEY key) { return RegDeleteTree(key, nullptr); }); };
+// Keys made two levels down with a value, in one call: Ka is there, N1 and N2 are not.
+const Write kKeyWithValue = [] {
+    return OnKey(u"", [](HKEY key) {
+        static const char16_t text[] = u"made with its keys";
+        return RegSetKeyValue(key, u"Ka\\N1\\N2", u"n", REG_SZ, text, sizeof text);
+    });
+};
+
+// A write's answer; a write that lets std::bad_alloc out fails the test and counts as refused.
+LONG Answer(const Write& write, std::size_t k)
+{
+    try {
+        return write();
+    } catch (const std::bad_alloc&) {
+        ADD_FAILURE() << "write " << k << " let std::bad_alloc out instead of answering ERROR_NOT_ENOUGH_MEMORY";
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+}
 
 // How the writes run: each alone, or inside transactions that end without Commit, or whose
 // outermost commits; the last goes on past a write that failed, and must then be refused.
@@ -130,17 +154,23 @@ void PrintTo(const Case& c, std::ostream* out)
 // Where a run ended: after how many writes, and whether Commit said the file took them.
 struct Outcome {
     std::size_t writesDone = 0;
-    bool threw = false;
-    std::optional<std::size_t> caught;  // the write that threw, where the run went on
+    bool refused = false;               // a write answered ERROR_NOT_ENOUGH_MEMORY, or a transaction could not begin
+    std::optional<std::size_t> caught;  // the write refused, where the run went on
     std::optional<LONG> committed;
 };
 
-void RunWrites(const std::vector<Write>& writes, std::size_t from, std::size_t to, Outcome& outcome)
+// Runs the writes until one is refused for want of memory; false then, and the run ends there
+// as a caller ends on a failure.
+bool RunWrites(const std::vector<Write>& writes, std::size_t from, std::size_t to, Outcome& outcome)
 {
     for (std::size_t i = from; i < to; ++i) {
-        writes[i]();
+        if (Answer(writes[i], i) == ERROR_NOT_ENOUGH_MEMORY) {
+            outcome.refused = true;
+            return false;
+        }
         outcome.writesDone = i + 1;
     }
+    return true;
 }
 
 Outcome RunCase(const Case& c)
@@ -158,42 +188,43 @@ Outcome RunCase(const Case& c)
         }
         case Transactions::Nested: {
             RegistryTransaction outermost;
-            RunWrites(c.writes, 0, 1, outcome);
+            if (!RunWrites(c.writes, 0, 1, outcome))
+                break;
             RegistryTransaction nested;
             RunWrites(c.writes, 1, all, outcome);
             break;
         }
         case Transactions::NestedGivenBackOutermostCommits: {
             RegistryTransaction outermost;
-            RunWrites(c.writes, 0, 1, outcome);
+            if (!RunWrites(c.writes, 0, 1, outcome))
+                break;
+            bool done = false;
             {
                 RegistryTransaction nested;
-                RunWrites(c.writes, 1, all, outcome);
+                done = RunWrites(c.writes, 1, all, outcome);
             }
-            outcome.committed = outermost.Commit();
+            if (done)
+                outcome.committed = outermost.Commit();
             break;
         }
         case Transactions::OutermostCommits: {
             RegistryTransaction outermost;
-            RunWrites(c.writes, 0, all, outcome);
-            outcome.committed = outermost.Commit();
+            if (RunWrites(c.writes, 0, all, outcome))
+                outcome.committed = outermost.Commit();
             break;
         }
         case Transactions::OutermostGoesOnAndCommits: {
             RegistryTransaction outermost;
-            for (std::size_t k = 0; k < all; ++k) {
-                try {
-                    c.writes[k]();
-                } catch (const std::bad_alloc&) {
+            for (std::size_t k = 0; k < all; ++k)
+                if (Answer(c.writes[k], k) == ERROR_NOT_ENOUGH_MEMORY)
                     outcome.caught = k;
-                }
-            }
             outcome.committed = outermost.Commit();
             break;
         }
         }
     } catch (const std::bad_alloc&) {
-        outcome.threw = true;
+        // A transaction that could not begin (RegistryTransaction is no exported function).
+        outcome.refused = true;
     }
     return outcome;
 }
@@ -222,12 +253,10 @@ Outcome RunAlone(const Write& write, std::size_t k)
 {
     Outcome outcome;
     outcome.writesDone = k;
-    try {
-        write();
+    if (Answer(write, k) == ERROR_NOT_ENOUGH_MEMORY)
+        outcome.refused = true;
+    else
         outcome.writesDone = k + 1;
-    } catch (const std::bad_alloc&) {
-        outcome.threw = true;
-    }
     return outcome;
 }
 
@@ -276,7 +305,7 @@ protected:
     void WriteElsewhere()
     {
         const std::u16string text(1, static_cast<char16_t>(u'a' + elsewhere_++ % 26));
-        ASSERT_EQ(ERROR_SUCCESS, SetText(HKEY_LOCAL_MACHINE, u"K7140Elsewhere", text));
+        ASSERT_EQ(ERROR_SUCCESS, SetText(HKEY_LOCAL_MACHINE, u"K7140Elsewhere", text.c_str()));
     }
 
     // The registry after all the writes but the kth, from `start`.
@@ -285,7 +314,7 @@ protected:
         StartFrom(start);
         for (std::size_t i = 0; i < writes.size(); ++i)
             if (i != k)
-                writes[i]();
+                Answer(writes[i], i);
         return Now(file_.Path());
     }
 
@@ -307,10 +336,10 @@ TEST_P(RegistryWriteFailure, LeavesTheRegistryAsBeforeTheWriteOrTheOutermostTran
         files.push_back(FileText(file_.Path()));
         if (k == c.writes.size())
             break;
-        c.writes[k]();
+        Answer(c.writes[k], k);
     }
     ASSERT_NE(before.front(), before.back()) << "the writes change nothing";
-    // Where a write that threw had changed nothing, a transaction that goes on commits the others.
+    // Where a write refused had changed nothing, a transaction that goes on commits the others.
     std::vector<Registry> allBut;
     if (c.transactions == Transactions::OutermostGoesOnAndCommits)
         for (std::size_t k = 0; k < c.writes.size(); ++k)
@@ -330,13 +359,13 @@ TEST_P(RegistryWriteFailure, LeavesTheRegistryAsBeforeTheWriteOrTheOutermostTran
             Registry expected = Expected(c, outcome, before);
             if (!failing_allocation::Failed()) {
                 // Every allocation of the run has failed once; this run went through.
-                EXPECT_FALSE(outcome.threw);
+                EXPECT_FALSE(outcome.refused);
                 EXPECT_EQ(expected, Now(file_.Path()));
                 break;
             }
             ++failures;
             if (outcome.caught && outcome.committed == ERROR_SUCCESS) {
-                // The write that threw changed nothing, so the transaction went on without it.
+                // The write refused changed nothing, so the transaction went on without it.
                 expected = allBut[*outcome.caught];
             }
             // What the process holds, the next write saves: it must hold no part of the run
@@ -356,11 +385,24 @@ const std::vector<Write> kProbe = {kValueBelowKc, kDeleteTreeKc, kDeepKey, kSetV
 const std::vector<Write> kDeepKeyFirst = {kDeepKey, kValueBelowKc, kDeleteTreeKc, kSetValue, kDeleteValue, kDeleteKey,
                                           kEmptyBase};
 const std::vector<Write> kWithoutValueBelowKc = {kDeleteTreeKc, kDeepKey, kSetValue, kDeleteValue, kDeleteKey};
+// A key made below Ka with its value, in one call.
+const std::vector<Write> kKeyWithValueAfterValue = {kSetValue, kKeyWithValue};
 
 std::vector<Case> Cases()
 {
-    const std::pair<const char*, const std::vector<Write>*> sequences[] = {
-        {"Probe", &kProbe}, {"DeepKeyFirst", &kDeepKeyFirst}, {"WithoutValueBelowKc", &kWithoutValueBelowKc}};
+    // A sequence runs every way, or (for its time) alone, nested, and in an outermost that
+    // goes on past its failure: where a write that left part of its change shows.
+    struct Sequence {
+        const char* name;
+        const std::vector<Write>* writes;
+        bool everyWay;
+    };
+    const Sequence sequences[] = {
+        {"Probe", &kProbe, true},
+        {"DeepKeyFirst", &kDeepKeyFirst, true},
+        {"WithoutValueBelowKc", &kWithoutValueBelowKc, true},
+        {"KeyWithValueAfterValue", &kKeyWithValueAfterValue, false},
+    };
     const std::pair<const char*, Transactions> ways[] = {
         {"Alone", Transactions::None},
         {"InOutermostOnly", Transactions::OutermostOnly},
@@ -369,10 +411,15 @@ std::vector<Case> Cases()
         {"InOutermostThatCommits", Transactions::OutermostCommits},
         {"InOutermostThatGoesOnAndCommits", Transactions::OutermostGoesOnAndCommits},
     };
+    const auto everyWayOnly = [](Transactions way) {
+        return way != Transactions::None && way != Transactions::Nested &&
+               way != Transactions::OutermostGoesOnAndCommits;
+    };
     std::vector<Case> cases;
-    for (const auto& [sequence, writes] : sequences)
+    for (const Sequence& sequence : sequences)
         for (const auto& [way, transactions] : ways)
-            cases.push_back({std::string(sequence) + way, *writes, transactions});
+            if (sequence.everyWay || !everyWayOnly(transactions))
+                cases.push_back({std::string(sequence.name) + way, *sequence.writes, transactions});
     return cases;
 }
 

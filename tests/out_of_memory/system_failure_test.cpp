@@ -1,15 +1,18 @@
 // The kernel's bookkeeping when memory runs out part way through a call: message queues,
-// waits on several objects, and the handle table. Each operation is swept over every
-// allocation it makes; after each failure the state is as before (or the thing the call made
-// is whole) and ordinary use goes on.
+// waits on several objects, and the handle table; and the functions that answer a count or a
+// handle, which answer their failure with last error ERROR_NOT_ENOUGH_MEMORY instead of
+// throwing. Each operation is swept over every allocation it makes; after each failure the
+// state is as before (or the thing the call made is whole) and ordinary use goes on.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string>
@@ -21,7 +24,11 @@
 #include "platform/com/hresult.h"
 #include "platform/system/files.h"
 #include "platform/system/kernel.h"
+#include "platform/system/modules.h"
 #include "platform/system/system.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/window.h"
 #include "support/pump_until.h"
 
 namespace {
@@ -190,6 +197,95 @@ TEST(WaitFailure, AWaitOnSeveralObjectsIsEnteredInAllOfThemOrInNone)
     }
 }
 
+// Runs call with its nth allocation failing, letting out what it throws (which fails the
+// test); true when that allocation was reached.
+bool CallFailingAt(std::size_t n, const std::function<void()>& call)
+{
+    fa::FailNth(n);
+    struct Stop {
+        ~Stop() { fa::StopFailing(); }
+    } stop;
+    call();
+    return fa::Failed();
+}
+
+// --- Functions that answer a count or a handle ---------------------------------------------
+
+// One call: true where it answered its whole result (which it checks and lets go of), false
+// where it answered its failure.
+struct CountingCall {
+    const char* name;
+    std::function<bool()> call;
+};
+
+const std::u16string& OwnPath()
+{
+    static const std::u16string path = [] {
+        WCHAR buffer[4096];
+        const DWORD length = GetModuleFileName(nullptr, buffer, 4096);
+        return std::u16string(buffer, length);
+    }();
+    return path;
+}
+
+const CountingCall kCountingCalls[] = {
+    {"GetModuleFileName",
+     [] {
+         WCHAR buffer[4096];
+         const DWORD length = GetModuleFileName(nullptr, buffer, 4096);
+         if (length == 0)
+             return false;
+         const fa::NoFailures checking;
+         EXPECT_EQ(OwnPath(), std::u16string(buffer, length));
+         return true;
+     }},
+    {"MultiByteToWideChar",
+     [] {
+         WCHAR buffer[16];
+         const int length = MultiByteToWideChar(CP_UTF8, 0, "Gr\xC3\xBC\xC3\x9F" "e", -1, buffer, 16);
+         if (length == 0)
+             return false;
+         const fa::NoFailures checking;
+         static const char16_t kExpected[] = u"Gr\u00FC\u00DFe";  // with its NUL
+         EXPECT_EQ(std::u16string(kExpected, std::size(kExpected)), std::u16string(buffer, static_cast<std::size_t>(length)));
+         return true;
+     }},
+    {"WideCharToMultiByte",
+     [] {
+         // Longer than a string holds without allocating.
+         char buffer[64];
+         const int length =
+             WideCharToMultiByte(CP_UTF8, 0, u"Gr\u00FC\u00DFe aus dem Messumformer", -1, buffer, 64, nullptr, nullptr);
+         if (length == 0)
+             return false;
+         const fa::NoFailures checking;
+         static const char kExpected[] = "Gr\xC3\xBC\xC3\x9F" "e aus dem Messumformer";  // with its NUL
+         EXPECT_EQ(std::string(kExpected, sizeof kExpected), std::string(buffer, static_cast<std::size_t>(length)));
+         return true;
+     }},
+};
+
+TEST(CountingCallFailure, AnswersItsFailureWithNotEnoughMemoryOrTheWholeResult)
+{
+    ASSERT_FALSE(OwnPath().empty());
+    for (const CountingCall& row : kCountingCalls) {
+        std::size_t failures = 0;
+        bool reached = true;
+        for (std::size_t n = 1; reached; ++n) {
+            SetLastError(0);
+            bool whole = false;
+            reached = CallFailingAt(n, [&] { whole = row.call(); });
+            if (!whole) {
+                EXPECT_TRUE(reached) << row.name << " failed with memory enough";
+                EXPECT_EQ(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY), GetLastError())
+                    << row.name << " failing at " << n;
+            }
+            failures += reached ? 1 : 0;
+        }
+        EXPECT_GT(failures, 0u) << row.name << " allocates";
+    }
+}
+
 // --- What makes a handle gives it to its caller or leaves none in the table ---------------
 
 // Whether any handle was handed out between two handles made one after the other around it
@@ -204,16 +300,19 @@ bool LiveHandleBetween(HANDLE before, HANDLE after)
 
 DWORD EndsWithFive(LPVOID) { return 5; }
 
-TEST(HandleTableFailure, ACreateThreadThatThrowsLeavesNoHandleBehind)
+TEST(HandleTableFailure, ACreateThreadThatRunsOutOfMemoryAnswersNullAndLeavesNoHandleBehind)
 {
     bool reached = true;
     for (std::size_t n = 1; reached; ++n) {
         const ScopedHandle before(CreateEvent(nullptr, TRUE, FALSE, nullptr));
         HANDLE thread = nullptr;
-        reached = RunFailingAt(n, [&] { thread = CreateThread(nullptr, 0, EndsWithFive, nullptr, 0, nullptr); });
+        SetLastError(0);
+        reached = CallFailingAt(n, [&] { thread = CreateThread(nullptr, 0, EndsWithFive, nullptr, 0, nullptr); });
+        const DWORD error = GetLastError();
         const ScopedHandle after(CreateEvent(nullptr, TRUE, FALSE, nullptr));
         if (reached) {
             EXPECT_EQ(thread, nullptr);
+            EXPECT_EQ(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY), error) << "failing at " << n;
             EXPECT_FALSE(LiveHandleBetween(before.Get(), after.Get())) << "failing at " << n;
         }
         if (thread != nullptr) {
@@ -223,6 +322,77 @@ TEST(HandleTableFailure, ACreateThreadThatThrowsLeavesNoHandleBehind)
             EXPECT_EQ(code, 5u);
             CloseHandle(thread);
         }
+    }
+}
+
+// --- Window creation gives its window to its caller or leaves none -------------------------
+
+// Whether a window made between two probes made one after the other around it still is one
+// (window handles step by 2 and are never reused).
+bool LiveWindowBetween(HWND before, HWND after)
+{
+    const auto first = reinterpret_cast<std::uintptr_t>(before);
+    const auto last = reinterpret_cast<std::uintptr_t>(after);
+    for (std::uintptr_t id = first + 2; id < last; id += 2)
+        if (IsWindow(reinterpret_cast<HWND>(id)))
+            return true;
+    return false;
+}
+
+HWND Probe()
+{
+    const fa::NoFailures quiet;
+    return CreateWindowExW(0, WC_STATIC, u"probe", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+}
+
+const DialogItemTemplate kDialogItems[] = {
+    {1, WC_STATIC, u"A label long enough to be allocated", 0, 0, 5, 5, 100, 10},
+    {2, WC_EDIT, u"", WS_TABSTOP, 0, 5, 20, 100, 12},
+};
+const DialogTemplate kDialog{WS_POPUP | DS_SETFONT, 0, 0, 0, 200, 60, u"A dialog's caption, allocated", 8,
+                             u"MS Sans Serif", kDialogItems, {}};
+
+INT_PTR CALLBACK NoDialogProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+struct WindowCreation {
+    const char* name;
+    HWND (*create)();
+};
+
+const WindowCreation kWindowCreations[] = {
+    {"CreateWindowExW",
+     [] {
+         return CreateWindowExW(0, WC_STATIC, u"A window's text, long enough to be allocated", WS_POPUP, 0, 0, 50, 20,
+                                nullptr, nullptr, nullptr, nullptr);
+     }},
+    {"CreateDialogIndirectParamW",
+     [] { return CreateDialogIndirectParamW(nullptr, &kDialog, nullptr, NoDialogProc, 0); }},
+};
+
+TEST(WindowCreationFailure, AnswersNullWithNotEnoughMemoryAndLeavesNoWindow)
+{
+    for (const WindowCreation& row : kWindowCreations) {
+        std::size_t failures = 0;
+        bool reached = true;
+        for (std::size_t n = 1; reached; ++n) {
+            const HWND before = Probe();
+            HWND made = nullptr;
+            SetLastError(0);
+            reached = CallFailingAt(n, [&] { made = row.create(); });
+            const DWORD error = GetLastError();
+            const HWND after = Probe();
+            if (made == nullptr) {
+                EXPECT_TRUE(reached) << row.name << " failed with memory enough";
+                EXPECT_EQ(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY), error) << row.name << " failing at " << n;
+                EXPECT_FALSE(LiveWindowBetween(before, after)) << row.name << " failing at " << n;
+            } else {
+                DestroyWindow(made);
+            }
+            DestroyWindow(before);
+            DestroyWindow(after);
+            failures += reached ? 1 : 0;
+        }
+        EXPECT_GT(failures, 0u) << row.name << " allocates";
     }
 }
 
@@ -237,7 +407,7 @@ std::size_t OpenDescriptors()
     return count;
 }
 
-TEST(HandleTableFailure, ACreateFileThatThrowsLeavesNoDescriptorOpen)
+TEST(HandleTableFailure, ACreateFileThatRunsOutOfMemoryAnswersInvalidAndLeavesNoDescriptorOpen)
 {
     const auto path = std::filesystem::path(::testing::TempDir()) /
                       ("k7140-out-of-memory-file-" + std::to_string(::getpid()) + ".txt");
@@ -247,10 +417,15 @@ TEST(HandleTableFailure, ACreateFileThatThrowsLeavesNoDescriptorOpen)
     for (std::size_t n = 1; reached; ++n) {
         const std::size_t open = OpenDescriptors();
         HANDLE file = INVALID_HANDLE_VALUE;
-        reached = RunFailingAt(n, [&] {
+        SetLastError(0);
+        reached = CallFailingAt(n, [&] {
             file = CreateFile(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
         });
+        if (reached) {
+            EXPECT_EQ(INVALID_HANDLE_VALUE, file) << "failing at " << n;
+            EXPECT_EQ(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY), GetLastError()) << "failing at " << n;
+        }
         if (file != INVALID_HANDLE_VALUE) {
             char bytes[8] = {};
             DWORD read = 0;

@@ -1,8 +1,10 @@
 #include "platform/automation/code_page.h"
 
+#include "platform/system/function_boundary.h"
 #include "platform/system/handles.h"
 
 #include <array>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -146,82 +148,100 @@ std::size_t InputLength(const Char* text, int count)
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int multiByteCount, LPWSTR wide,
                         int wideCount)
 {
-    if (multiByte == nullptr || multiByteCount == 0 || wideCount < 0)
-        return Fail(ERROR_INVALID_PARAMETER);
-    const std::size_t size = InputLength(multiByte, multiByteCount);
-    const auto* bytes = reinterpret_cast<const unsigned char*>(multiByte);
-    std::u16string converted;
-    converted.reserve(size);
-    if (IsAnsi(codePage)) {
-        for (std::size_t i = 0; i < size; ++i)
-            converted.push_back(Cp1252ToUnit(bytes[i]));
-    } else if (codePage == CP_UTF8) {
-        for (std::size_t i = 0; i < size;) {
-            const auto code = DecodeUtf8(bytes, size, i);
-            if (!code && (flags & MB_ERR_INVALID_CHARS) != 0)
-                return Fail(ERROR_NO_UNICODE_TRANSLATION);
-            AppendUtf16(converted, code.value_or(kReplacement));
+    return LastErrorBoundary(0, [&]() -> int {
+        if (multiByte == nullptr || multiByteCount == 0 || wideCount < 0)
+            return Fail(ERROR_INVALID_PARAMETER);
+        const std::size_t size = InputLength(multiByte, multiByteCount);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(multiByte);
+        std::u16string converted;
+        converted.reserve(size);
+        if (IsAnsi(codePage)) {
+            for (std::size_t i = 0; i < size; ++i)
+                converted.push_back(Cp1252ToUnit(bytes[i]));
+        } else if (codePage == CP_UTF8) {
+            for (std::size_t i = 0; i < size;) {
+                const auto code = DecodeUtf8(bytes, size, i);
+                if (!code && (flags & MB_ERR_INVALID_CHARS) != 0)
+                    return Fail(ERROR_NO_UNICODE_TRANSLATION);
+                AppendUtf16(converted, code.value_or(kReplacement));
+            }
+        } else {
+            return Fail(ERROR_INVALID_PARAMETER);  // a code page the system does not have
         }
-    } else {
-        return Fail(ERROR_INVALID_PARAMETER);  // a code page the system does not have
-    }
-    return Deliver(converted, wide, wideCount);
+        return Deliver(converted, wide, wideCount);
+    });
 }
 
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount, LPSTR multiByte,
                         int multiByteCount, LPCSTR defaultChar, BOOL* usedDefaultChar)
 {
-    if (wide == nullptr || wideCount == 0 || multiByteCount < 0)
-        return Fail(ERROR_INVALID_PARAMETER);
-    const std::size_t size = InputLength(wide, wideCount);
-    std::string converted;
-    converted.reserve(size);
-    if (IsAnsi(codePage)) {
-        const char fallback = defaultChar != nullptr ? *defaultChar : '?';
-        bool used = false;
-        for (std::size_t i = 0; i < size; ++i) {
-            if (const auto byte = UnitToCp1252(wide[i])) {
-                converted.push_back(static_cast<char>(*byte));
-            } else {
-                converted.push_back(fallback);
-                used = true;
-                // A surrogate pair is one character: one default character for both halves.
-                if (wide[i] >= 0xD800 && wide[i] <= 0xDBFF && i + 1 < size && wide[i + 1] >= 0xDC00 &&
-                    wide[i + 1] <= 0xDFFF)
-                    ++i;
-            }
-        }
-        if (usedDefaultChar != nullptr)
-            *usedDefaultChar = used ? TRUE : FALSE;
-    } else if (codePage == CP_UTF8) {
-        if (defaultChar != nullptr || usedDefaultChar != nullptr)
+    return LastErrorBoundary(0, [&]() -> int {
+        if (wide == nullptr || wideCount == 0 || multiByteCount < 0)
             return Fail(ERROR_INVALID_PARAMETER);
-        for (std::size_t i = 0; i < size; ++i) {
-            char32_t code = wide[i];
-            if (code >= 0xD800 && code <= 0xDBFF && i + 1 < size && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF) {
-                code = 0x10000 + ((code - 0xD800) << 10) + (wide[i + 1] - 0xDC00);
-                ++i;
-            } else if (code >= 0xD800 && code <= 0xDFFF) {
-                if ((flags & WC_ERR_INVALID_CHARS) != 0)
-                    return Fail(ERROR_NO_UNICODE_TRANSLATION);
-                code = kReplacement;
+        const std::size_t size = InputLength(wide, wideCount);
+        std::string converted;
+        converted.reserve(size);
+        if (IsAnsi(codePage)) {
+            const char fallback = defaultChar != nullptr ? *defaultChar : '?';
+            bool used = false;
+            for (std::size_t i = 0; i < size; ++i) {
+                if (const auto byte = UnitToCp1252(wide[i])) {
+                    converted.push_back(static_cast<char>(*byte));
+                } else {
+                    converted.push_back(fallback);
+                    used = true;
+                    // A surrogate pair is one character: one default character for both halves.
+                    if (wide[i] >= 0xD800 && wide[i] <= 0xDBFF && i + 1 < size && wide[i + 1] >= 0xDC00 &&
+                        wide[i + 1] <= 0xDFFF)
+                        ++i;
+                }
             }
-            AppendUtf8(converted, code);
+            if (usedDefaultChar != nullptr)
+                *usedDefaultChar = used ? TRUE : FALSE;
+        } else if (codePage == CP_UTF8) {
+            if (defaultChar != nullptr || usedDefaultChar != nullptr)
+                return Fail(ERROR_INVALID_PARAMETER);
+            for (std::size_t i = 0; i < size; ++i) {
+                char32_t code = wide[i];
+                if (code >= 0xD800 && code <= 0xDBFF && i + 1 < size && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF) {
+                    code = 0x10000 + ((code - 0xD800) << 10) + (wide[i + 1] - 0xDC00);
+                    ++i;
+                } else if (code >= 0xD800 && code <= 0xDFFF) {
+                    if ((flags & WC_ERR_INVALID_CHARS) != 0)
+                        return Fail(ERROR_NO_UNICODE_TRANSLATION);
+                    code = kReplacement;
+                }
+                AppendUtf8(converted, code);
+            }
+        } else {
+            return Fail(ERROR_INVALID_PARAMETER);  // a code page the system does not have
         }
-    } else {
-        return Fail(ERROR_INVALID_PARAMETER);  // a code page the system does not have
-    }
-    return Deliver(converted, multiByte, multiByteCount);
+        return Deliver(converted, multiByte, multiByteCount);
+    });
 }
+
+namespace {
+
+// A count the conversion functions answered, where 0 is a failure: the helpers below, which
+// answer strings, throw where memory ran out, as any string they build would.
+int Converted(int count)
+{
+    if (count == 0 && GetLastError() == static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY))
+        throw std::bad_alloc();
+    return count;
+}
+
+}  // namespace
 
 std::u16string AnsiToWide(std::string_view text, UINT codePage)
 {
     if (text.empty())
         return {};
     const int count = static_cast<int>(text.size());
-    std::u16string result(static_cast<std::size_t>(MultiByteToWideChar(codePage, 0, text.data(), count, nullptr, 0)), u'\0');
+    std::u16string result(
+        static_cast<std::size_t>(Converted(MultiByteToWideChar(codePage, 0, text.data(), count, nullptr, 0))), u'\0');
     if (!result.empty())
-        MultiByteToWideChar(codePage, 0, text.data(), count, result.data(), static_cast<int>(result.size()));
+        Converted(MultiByteToWideChar(codePage, 0, text.data(), count, result.data(), static_cast<int>(result.size())));
     return result;
 }
 
@@ -230,9 +250,11 @@ std::string WideToAnsi(std::u16string_view text, UINT codePage)
     if (text.empty())
         return {};
     const int count = static_cast<int>(text.size());
-    std::string result(static_cast<std::size_t>(WideCharToMultiByte(codePage, 0, text.data(), count, nullptr, 0, nullptr, nullptr)), '\0');
+    std::string result(static_cast<std::size_t>(Converted(
+                           WideCharToMultiByte(codePage, 0, text.data(), count, nullptr, 0, nullptr, nullptr))),
+                       '\0');
     if (!result.empty())
-        WideCharToMultiByte(codePage, 0, text.data(), count, result.data(), static_cast<int>(result.size()), nullptr,
-                            nullptr);
+        Converted(WideCharToMultiByte(codePage, 0, text.data(), count, result.data(), static_cast<int>(result.size()),
+                                      nullptr, nullptr));
     return result;
 }

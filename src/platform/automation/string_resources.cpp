@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/automation/code_page.h"
+#include "platform/system/function_boundary.h"
 
 namespace {
 
@@ -85,16 +86,18 @@ int LoadStringW(HINSTANCE module, UINT id, LPWSTR buffer, int bufferMax)
 
 int LoadStringA(HINSTANCE module, UINT id, LPSTR buffer, int bufferMax)
 {
-    if (buffer == nullptr || bufferMax <= 0)
-        return 0;
-    const auto text = Find(module, id);
-    if (!text) {
-        buffer[0] = 0;
-        return 0;
-    }
-    const std::string ansi = WideToAnsi(*text);
-    const std::size_t n = std::min(ansi.size(), static_cast<std::size_t>(bufferMax - 1));
-    std::memcpy(buffer, ansi.data(), n);
-    buffer[n] = 0;
-    return static_cast<int>(n);
+    return LastErrorBoundary(0, [&]() -> int {
+        if (buffer == nullptr || bufferMax <= 0)
+            return 0;
+        const auto text = Find(module, id);
+        if (!text) {
+            buffer[0] = 0;
+            return 0;
+        }
+        const std::string ansi = WideToAnsi(*text);
+        const std::size_t n = std::min(ansi.size(), static_cast<std::size_t>(bufferMax - 1));
+        std::memcpy(buffer, ansi.data(), n);
+        buffer[n] = 0;
+        return static_cast<int>(n);
+    });
 }

@@ -12,6 +12,7 @@
 #include "platform/automation/number_text.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/automation/variant.h"
+#include "platform/com/com_boundary.h"
 #include "platform/com/com_ptr.h"
 
 namespace {
@@ -558,24 +559,26 @@ HRESULT ConvertObject(VARIANT& value, VARIANT& result, LCID lcid, USHORT flags, 
 
 HRESULT VariantChangeTypeEx(VARIANTARG* dest, const VARIANTARG* source, LCID lcid, USHORT flags, VARTYPE vt)
 {
-    if (dest == nullptr || source == nullptr)
-        return E_INVALIDARG;
-    if (!IsConvertibleTarget(vt))
-        return DISP_E_BADVARTYPE;
-    // Work on a dereferenced copy so that dest may be source.
-    ScopedVariant value;
-    HRESULT hr = VariantCopyInd(value.Receive(), source);
-    if (FAILED(hr))
-        return hr;
-    ScopedVariant result;
-    hr = Convert(*value.AsInput(), *result.Receive(), lcid, flags, vt);
-    if (FAILED(hr))
-        return hr;
-    hr = VariantClear(dest);
-    if (FAILED(hr))
-        return hr;
-    *dest = result.Release();
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        if (dest == nullptr || source == nullptr)
+            return E_INVALIDARG;
+        if (!IsConvertibleTarget(vt))
+            return DISP_E_BADVARTYPE;
+        // Work on a dereferenced copy so that dest may be source.
+        ScopedVariant value;
+        HRESULT hr = VariantCopyInd(value.Receive(), source);
+        if (FAILED(hr))
+            return hr;
+        ScopedVariant result;
+        hr = Convert(*value.AsInput(), *result.Receive(), lcid, flags, vt);
+        if (FAILED(hr))
+            return hr;
+        hr = VariantClear(dest);
+        if (FAILED(hr))
+            return hr;
+        *dest = result.Release();
+        return S_OK;
+    });
 }
 
 HRESULT VariantChangeType(VARIANTARG* dest, const VARIANTARG* source, USHORT flags, VARTYPE vt)

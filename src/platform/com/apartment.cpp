@@ -5,6 +5,7 @@
 
 #include "platform/com/apartment_internal.h"
 #include "platform/com/call_wait_hook.h"
+#include "platform/com/com_boundary.h"
 #include "platform/com/marshal_internal.h"
 #include "platform/system/kernel.h"
 #include "platform/system/system.h"
@@ -59,19 +60,17 @@ private:
 };
 thread_local const ServedCall* ServedCall::innermost = nullptr;
 
-// A call is answered whatever its work does: its caller waits for the answer, and memory that
-// runs out here is the caller's E_OUTOFMEMORY, as no exception crosses to another apartment
-// (nor out of a wait that serves calls while its own call is out).
+// A call is answered whatever its work does: its caller waits for the answer, and no exception
+// crosses to another apartment, nor out of a wait that serves calls while its own call is out
+// (its caller would leave with that call still running). As COM's stubs answer a server's fault:
+// memory that ran out is the caller's E_OUTOFMEMORY, any other exception its RPC_E_SERVERFAULT.
+// The last guard for objects whose methods lack a boundary of their own.
 void Serve(const std::shared_ptr<Call>& call)
 {
-    HRESULT result = E_OUTOFMEMORY;
+    HRESULT result = S_OK;
     {
         const ServedCall served(call->callerThread);
-        try {
-            result = call->work();
-        } catch (const std::bad_alloc&) {
-            result = E_OUTOFMEMORY;
-        }
+        result = ComBoundaryAnswering(E_OUTOFMEMORY, RPC_E_SERVERFAULT, [&call] { return call->work(); });
     }
     Complete(call, result);
 }
@@ -88,12 +87,16 @@ bool Withdraw(Apartment& target, const std::shared_ptr<Call>& call)
 // for it none the less); an exception when memory ran out, with the call still enqueued.
 bool Notify(const Apartment& target) { return PostThreadMessage(target.ThreadId(), kCallWaiting, 0, 0) != FALSE; }
 
-// Puts work into target's incoming calls; null when target has closed.
-std::shared_ptr<Call> Enqueue(Apartment& target, std::function<HRESULT()> work, DWORD callerThread = 0)
+// Puts work into target's incoming calls, answered to `caller` (null for work handed over
+// without waiting); null when target has closed. Where memory runs out it throws with nothing
+// queued.
+std::shared_ptr<Call> Enqueue(Apartment& target, std::function<HRESULT()> work, DWORD callerThread = 0,
+                              std::shared_ptr<platform_kernel::Waiter> caller = nullptr)
 {
     auto call = std::make_shared<Call>();
     call->work = std::move(work);
     call->callerThread = callerThread;
+    call->caller = std::move(caller);
     std::lock_guard guard(platform_kernel::Lock());
     if (target.closed)
         return nullptr;
@@ -102,13 +105,12 @@ std::shared_ptr<Call> Enqueue(Apartment& target, std::function<HRESULT()> work, 
     return call;
 }
 
-// The calling thread's wait for the answer to its call: it sleeps until the answer comes or
-// a call comes in to its own apartment, which it serves meanwhile.
+// The calling thread's wait for the answer to its call, on its waiter (the call's caller): it
+// sleeps until the answer comes or a call comes in to its own apartment, which it serves
+// meanwhile. It allocates nothing and lets no exception out: its call may run till it ends.
 HRESULT WaitForCallAnswer(const std::shared_ptr<Apartment>& self, const std::shared_ptr<Call>& call)
 {
-    const std::shared_ptr<platform_kernel::Waiter> waiter = platform_kernel::CurrentWaiter();
     std::unique_lock guard(platform_kernel::Lock());
-    call->caller = waiter;
     while (!call->done) {
         if (self != nullptr && !self->incoming.empty()) {
             auto incoming = std::move(self->incoming.front());
@@ -118,7 +120,7 @@ HRESULT WaitForCallAnswer(const std::shared_ptr<Apartment>& self, const std::sha
             guard.lock();
             continue;
         }
-        waiter->Sleep(guard, platform_kernel::Clock::time_point::max(), platform_kernel::kWakeOnCalls);
+        call->caller->Sleep(guard, platform_kernel::Clock::time_point::max(), platform_kernel::kWakeOnCalls);
     }
     return call->result;
 }
@@ -165,23 +167,31 @@ HRESULT CallIn(const std::shared_ptr<Apartment>& target, std::function<HRESULT()
     if (target == self)
         return work();
     AtCallWait(target);
-    auto call = Enqueue(*target, std::move(work), GetCurrentThreadId());
+    // Whatever the wait needs is made before the call is queued (a thread's waiter is made on
+    // its first wait): once the target may take the call, its caller waits for the answer, as
+    // the call's work refers to this frame.
+    std::shared_ptr<Call> call;
+    try {
+        call = Enqueue(*target, std::move(work), GetCurrentThreadId(), platform_kernel::CurrentWaiter());
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
     if (call == nullptr)
         return RPC_E_DISCONNECTED;
+    AtCallQueued(target);
     bool notified = false;
+    bool outOfMemory = false;
     try {
         notified = Notify(*target);
     } catch (const std::bad_alloc&) {
-        // As below: the call leaves with the exception only where nobody took it.
-        if (Withdraw(*target, call))
-            throw;
+        outOfMemory = true;
     }
     if (!notified) {
         // Withdrawn only while nobody took it: a call the target took already (served from
         // its own wait, or failed by its close) is waited for, since its work refers to this
         // frame.
         if (Withdraw(*target, call))
-            return RPC_E_DISCONNECTED;
+            return outOfMemory ? E_OUTOFMEMORY : RPC_E_DISCONNECTED;
     } else {
         AtCallInFlight(target);
     }
@@ -248,15 +258,18 @@ std::shared_ptr<com_apartment::Apartment> com_apartment::Current() { return t_co
 
 HRESULT CoInitializeEx(void*, DWORD coInit)
 {
-    if ((coInit & COINIT_APARTMENTTHREADED) == 0)
-        return t_comState.joins > 0 ? RPC_E_CHANGED_MODE : E_NOTIMPL;
-    if (t_comState.joins > 0) {
-        ++t_comState.joins;
-        return S_FALSE;
-    }
-    t_comState.apartment = com_apartment::OpenApartment(GetCurrentThreadId());
-    t_comState.joins = 1;
-    return S_OK;
+    return ComBoundary([coInit]() -> HRESULT {
+        if ((coInit & COINIT_APARTMENTTHREADED) == 0)
+            return t_comState.joins > 0 ? RPC_E_CHANGED_MODE : E_NOTIMPL;
+        if (t_comState.joins > 0) {
+            ++t_comState.joins;
+            return S_FALSE;
+        }
+        // Where memory runs out the thread stays outside, as before the call.
+        t_comState.apartment = com_apartment::OpenApartment(GetCurrentThreadId());
+        t_comState.joins = 1;
+        return S_OK;
+    });
 }
 
 HRESULT CoInitialize(void* reserved) { return CoInitializeEx(reserved, COINIT_APARTMENTTHREADED); }

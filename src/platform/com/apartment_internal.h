@@ -20,7 +20,7 @@ struct Call {
     std::function<HRESULT()> work;
     HRESULT result = S_OK;
     bool done = false;  // under the kernel lock
-    std::shared_ptr<platform_kernel::Waiter> caller;  // woken by the answer; under the kernel lock
+    std::shared_ptr<platform_kernel::Waiter> caller;  // woken by the answer (null for work handed over without waiting)
     DWORD callerThread = 0;  // the thread that waits for the answer; 0 for work handed over without waiting
 };
 
@@ -62,7 +62,10 @@ void CloseApartment(std::shared_ptr<Apartment> apartment);
 
 // Runs work on target's thread and answers its result. The calling thread waits and, when it
 // is in an apartment itself, serves the calls that come in to it meanwhile. On target's own
-// thread the work runs at once. RPC_E_DISCONNECTED when target has closed.
+// thread the work runs at once. RPC_E_DISCONNECTED when target has closed; E_OUTOFMEMORY when
+// memory ran out before the call was handed over, which then never runs. A work that throws
+// answers E_OUTOFMEMORY (std::bad_alloc) or RPC_E_SERVERFAULT (anything else). Once handed
+// over, the call is waited for to its end.
 HRESULT CallIn(const std::shared_ptr<Apartment>& target, std::function<HRESULT()> work);
 
 // Hands work to target's thread without waiting for it (on target's own thread it runs at

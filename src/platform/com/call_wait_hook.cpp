@@ -10,60 +10,76 @@ namespace com_apartment {
 namespace {
 
 std::mutex g_hookLock;
-CallWaitHook g_hook;
-std::atomic<bool> g_hookSet{false};
-thread_local bool t_inHook = false;
-CallInFlightHook g_inFlightHook;
-std::atomic<bool> g_inFlightHookSet{false};
+
+// One hook: held as a shared copy, so that taking it at a call site allocates nothing (the
+// queued hook runs where the call's caller may no longer leave), and not run again on a thread
+// while it runs there.
+template <class Hook>
+class HookSlot {
+public:
+    void Set(Hook hook)
+    {
+        auto held = hook ? std::make_shared<const Hook>(std::move(hook)) : nullptr;
+        std::lock_guard guard(g_hookLock);
+        hook_ = std::move(held);
+        set_ = hook_ != nullptr;
+    }
+
+    // Runs the hook through run (which calls it) unless there is none or it runs on this thread already.
+    template <class Run>
+    void RunOnce(bool& running, Run run)
+    {
+        if (!set_ || running)
+            return;
+        std::shared_ptr<const Hook> hook;
+        {
+            std::lock_guard guard(g_hookLock);
+            hook = hook_;
+        }
+        if (hook == nullptr)
+            return;
+        running = true;
+        struct Reset {
+            bool& flag;
+            ~Reset() { flag = false; }
+        } reset{running};
+        run(*hook);
+    }
+
+private:
+    std::shared_ptr<const Hook> hook_;
+    std::atomic<bool> set_{false};
+};
+
+HookSlot<CallWaitHook> g_waitHook;
+thread_local bool t_inWaitHook = false;
+HookSlot<CallQueuedHook> g_queuedHook;
+thread_local bool t_inQueuedHook = false;
+HookSlot<CallInFlightHook> g_inFlightHook;
 thread_local bool t_inFlightHook = false;
 
 }  // namespace
 
-void SetCallWaitHook(CallWaitHook hook)
-{
-    std::lock_guard guard(g_hookLock);
-    g_hook = std::move(hook);
-    g_hookSet = static_cast<bool>(g_hook);
-}
+void SetCallWaitHook(CallWaitHook hook) { g_waitHook.Set(std::move(hook)); }
+void SetCallQueuedHook(CallQueuedHook hook) { g_queuedHook.Set(std::move(hook)); }
+void SetCallInFlightHook(CallInFlightHook hook) { g_inFlightHook.Set(std::move(hook)); }
 
 void AtCallWait(const std::shared_ptr<Apartment>& target)
 {
-    if (!g_hookSet || t_inHook)
-        return;
-    CallWaitHook hook;
-    {
-        std::lock_guard guard(g_hookLock);
-        hook = g_hook;
-    }
-    if (!hook)
-        return;
-    t_inHook = true;
-    if (std::function<HRESULT()> first = hook(target->ThreadId()))
-        CallIn(target, std::move(first));
-    t_inHook = false;
+    g_waitHook.RunOnce(t_inWaitHook, [&target](const CallWaitHook& hook) {
+        if (std::function<HRESULT()> first = hook(target->ThreadId()))
+            CallIn(target, std::move(first));
+    });
 }
 
-void SetCallInFlightHook(CallInFlightHook hook)
+void AtCallQueued(const std::shared_ptr<Apartment>& target)
 {
-    std::lock_guard guard(g_hookLock);
-    g_inFlightHook = std::move(hook);
-    g_inFlightHookSet = static_cast<bool>(g_inFlightHook);
+    g_queuedHook.RunOnce(t_inQueuedHook, [&target](const CallQueuedHook& hook) { hook(target->ThreadId()); });
 }
 
 void AtCallInFlight(const std::shared_ptr<Apartment>& target)
 {
-    if (!g_inFlightHookSet || t_inFlightHook)
-        return;
-    CallInFlightHook hook;
-    {
-        std::lock_guard guard(g_hookLock);
-        hook = g_inFlightHook;
-    }
-    if (!hook)
-        return;
-    t_inFlightHook = true;
-    hook(target->ThreadId());
-    t_inFlightHook = false;
+    g_inFlightHook.RunOnce(t_inFlightHook, [&target](const CallInFlightHook& hook) { hook(target->ThreadId()); });
 }
 
 }  // namespace com_apartment

@@ -5,11 +5,13 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "platform/automation/code_page.h"
 #include "platform/com/class_factory_base.h"
+#include "platform/com/com_boundary.h"
 #include "platform/com/com_init.h"
 #include "platform/com/com_ptr.h"
 #include "platform/msxml/msxml.h"
@@ -40,12 +42,16 @@ public:
     explicit BuiltinFactory(const BuiltinClass& builtin) : builtin_(builtin) {}
     HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) override
     {
-        if (object == nullptr)
-            return E_POINTER;
-        *object = nullptr;
-        if (outer != nullptr)
-            return CLASS_E_NOAGGREGATION;
-        return builtin_.create(riid, object);
+        return ComBoundary(
+            [&]() -> HRESULT {
+                if (object == nullptr)
+                    return E_POINTER;
+                *object = nullptr;
+                if (outer != nullptr)
+                    return CLASS_E_NOAGGREGATION;
+                return builtin_.create(riid, object);
+            },
+            object);
     }
     HRESULT LockServer(BOOL) override { return S_OK; }
 
@@ -99,18 +105,24 @@ HRESULT LoadServer(const std::string& path, LoadedServer& server)
     // library path, which the registration never meant.
     if (path.empty() || path.front() != '/')
         return CO_E_DLLNOTFOUND;
+    // The table's entry is made before the library is loaded, so that nothing can fail
+    // between loading it and listing it.
+    const auto entry = tables.servers.try_emplace(path).first;
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr)
+    if (handle == nullptr) {
+        tables.servers.erase(entry);
         return CO_E_DLLNOTFOUND;
+    }
     LoadedServer loaded;
     loaded.handle = handle;
     loaded.getClassObject = reinterpret_cast<DllGetClassObjectFunction>(::dlsym(handle, "DllGetClassObject"));
     loaded.canUnloadNow = reinterpret_cast<DllCanUnloadNowFunction>(::dlsym(handle, "DllCanUnloadNow"));
     if (loaded.getClassObject == nullptr) {
+        tables.servers.erase(entry);
         ::dlclose(handle);
         return CO_E_ERRORINDLL;
     }
-    tables.servers.emplace(path, loaded);
+    entry->second = loaded;
     server = loaded;
     return S_OK;
 }
@@ -119,105 +131,123 @@ HRESULT LoadServer(const std::string& path, LoadedServer& server)
 
 HRESULT CLSIDFromProgID(LPCOLESTR progId, LPCLSID clsid)
 {
-    if (progId == nullptr || clsid == nullptr)
-        return E_INVALIDARG;
-    *clsid = GUID_NULL;
-    const std::u16string name(progId);
-    if (name.empty() || name.find(u'\\') != std::u16string::npos)
-        return CO_E_CLASSSTRING;
-    const RegistryLookup lookup;  // the ProgID, its CurVer and the class it names: one look at the file
-    std::u16string text;
-    if (RegReadText(HKEY_CLASSES_ROOT, (name + u"\\CLSID").c_str(), nullptr, text) != ERROR_SUCCESS) {
-        std::u16string current;
-        if (RegReadText(HKEY_CLASSES_ROOT, (name + u"\\CurVer").c_str(), nullptr, current) != ERROR_SUCCESS ||
-            current.empty() || current.find(u'\\') != std::u16string::npos ||
-            RegReadText(HKEY_CLASSES_ROOT, (current + u"\\CLSID").c_str(), nullptr, text) != ERROR_SUCCESS)
+    return ComBoundary([&]() -> HRESULT {
+        if (progId == nullptr || clsid == nullptr)
+            return E_INVALIDARG;
+        *clsid = GUID_NULL;
+        const std::u16string name(progId);
+        if (name.empty() || name.find(u'\\') != std::u16string::npos)
             return CO_E_CLASSSTRING;
-    }
-    return FAILED(CLSIDFromString(text.c_str(), clsid)) ? CO_E_CLASSSTRING : S_OK;
+        const RegistryLookup lookup;  // the ProgID, its CurVer and the class it names: one look at the file
+        std::u16string text;
+        const LONG named = RegReadText(HKEY_CLASSES_ROOT, (name + u"\\CLSID").c_str(), nullptr, text);
+        if (named == ERROR_NOT_ENOUGH_MEMORY)
+            return E_OUTOFMEMORY;
+        if (named != ERROR_SUCCESS) {
+            std::u16string current;
+            const LONG version = RegReadText(HKEY_CLASSES_ROOT, (name + u"\\CurVer").c_str(), nullptr, current);
+            if (version == ERROR_NOT_ENOUGH_MEMORY)
+                return E_OUTOFMEMORY;
+            if (version != ERROR_SUCCESS || current.empty() || current.find(u'\\') != std::u16string::npos)
+                return CO_E_CLASSSTRING;
+            const LONG currentNamed = RegReadText(HKEY_CLASSES_ROOT, (current + u"\\CLSID").c_str(), nullptr, text);
+            if (currentNamed != ERROR_SUCCESS)
+                return currentNamed == ERROR_NOT_ENOUGH_MEMORY ? E_OUTOFMEMORY : CO_E_CLASSSTRING;
+        }
+        return FAILED(CLSIDFromString(text.c_str(), clsid)) ? CO_E_CLASSSTRING : S_OK;
+    }, clsid);
 }
 
 HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* progId)
 {
-    if (progId == nullptr)
-        return E_INVALIDARG;
-    *progId = nullptr;
-    std::u16string text;
-    if (RegReadText(HKEY_CLASSES_ROOT, (u"CLSID\\" + GuidText(clsid) + u"\\ProgID").c_str(), nullptr, text) !=
-        ERROR_SUCCESS)
-        return REGDB_E_CLASSNOTREG;
-    auto* out = static_cast<LPOLESTR>(CoTaskMemAlloc((text.size() + 1) * sizeof(OLECHAR)));
-    if (out == nullptr)
-        return E_OUTOFMEMORY;
-    std::char_traits<char16_t>::copy(out, text.c_str(), text.size() + 1);
-    *progId = out;
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        if (progId == nullptr)
+            return E_INVALIDARG;
+        *progId = nullptr;
+        std::u16string text;
+        const LONG read = RegReadText(HKEY_CLASSES_ROOT, (u"CLSID\\" + GuidText(clsid) + u"\\ProgID").c_str(), nullptr, text);
+        if (read != ERROR_SUCCESS)
+            return read == ERROR_NOT_ENOUGH_MEMORY ? E_OUTOFMEMORY : REGDB_E_CLASSNOTREG;
+        auto* out = static_cast<LPOLESTR>(CoTaskMemAlloc((text.size() + 1) * sizeof(OLECHAR)));
+        if (out == nullptr)
+            return E_OUTOFMEMORY;
+        std::char_traits<char16_t>::copy(out, text.c_str(), text.size() + 1);
+        *progId = out;
+        return S_OK;
+    }, progId);
 }
 
 HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void*, REFIID riid, void** object)
 {
-    if (object == nullptr)
-        return E_INVALIDARG;
-    *object = nullptr;
-    if (!ThreadHasJoined())
-        return CO_E_NOTINITIALIZED;
+    return ComBoundary([&]() -> HRESULT {
+        if (object == nullptr)
+            return E_INVALIDARG;
+        *object = nullptr;
+        if (!ThreadHasJoined())
+            return CO_E_NOTINITIALIZED;
 
-    ComPtr<IUnknown> registered;
-    {
-        ClassTables& tables = Tables();
-        std::lock_guard<std::mutex> guard(tables.mutex);
-        for (const auto& [cookie, entry] : tables.registered)
-            if (entry.clsid == clsid && (entry.context & context) != 0) {
-                registered = entry.classObject;
-                break;
-            }
-    }
-    if (registered)
-        return registered->QueryInterface(riid, object);
-
-    for (const BuiltinClass& builtin : kBuiltinClasses) {
-        if (*builtin.clsid == clsid) {
-            ComPtr<IClassFactory> factory(new BuiltinFactory(builtin));
-            return factory->QueryInterface(riid, object);
+        ComPtr<IUnknown> registered;
+        {
+            ClassTables& tables = Tables();
+            std::lock_guard<std::mutex> guard(tables.mutex);
+            for (const auto& [cookie, entry] : tables.registered)
+                if (entry.clsid == clsid && (entry.context & context) != 0) {
+                    registered = entry.classObject;
+                    break;
+                }
         }
-    }
+        if (registered)
+            return registered->QueryInterface(riid, object);
 
-    if ((context & CLSCTX_INPROC_SERVER) == 0)
-        return REGDB_E_CLASSNOTREG;
-    std::u16string path;
-    if (RegReadText(HKEY_CLASSES_ROOT, (u"CLSID\\" + GuidText(clsid) + u"\\InprocServer32").c_str(), nullptr, path) !=
-        ERROR_SUCCESS)
-        return REGDB_E_CLASSNOTREG;
-    LoadedServer server;
-    const HRESULT loaded = LoadServer(WideToUtf8(path), server);
-    if (FAILED(loaded))
-        return loaded;
-    return server.getClassObject(clsid, riid, object);
+        for (const BuiltinClass& builtin : kBuiltinClasses) {
+            if (*builtin.clsid == clsid) {
+                ComPtr<IClassFactory> factory(new BuiltinFactory(builtin));
+                return factory->QueryInterface(riid, object);
+            }
+        }
+
+        if ((context & CLSCTX_INPROC_SERVER) == 0)
+            return REGDB_E_CLASSNOTREG;
+        std::u16string path;
+        const LONG read =
+            RegReadText(HKEY_CLASSES_ROOT, (u"CLSID\\" + GuidText(clsid) + u"\\InprocServer32").c_str(), nullptr, path);
+        if (read != ERROR_SUCCESS)
+            return read == ERROR_NOT_ENOUGH_MEMORY ? E_OUTOFMEMORY : REGDB_E_CLASSNOTREG;
+        LoadedServer server;
+        const HRESULT loaded = LoadServer(WideToUtf8(path), server);
+        if (FAILED(loaded))
+            return loaded;
+        return server.getClassObject(clsid, riid, object);
+    }, object);
 }
 
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid, void** object)
 {
-    if (object == nullptr)
-        return E_POINTER;
-    *object = nullptr;
-    if (outer != nullptr && riid != IID_IUnknown)
-        return CLASS_E_NOAGGREGATION;
-    ComPtr<IClassFactory> factory;
-    const HRESULT found = CoGetClassObject(clsid, context, nullptr, IID_PPV_ARGS(factory.GetAddressOf()));
-    if (FAILED(found))
-        return found;
-    return factory->CreateInstance(outer, riid, object);
+    return ComBoundary([&]() -> HRESULT {
+        if (object == nullptr)
+            return E_POINTER;
+        *object = nullptr;
+        if (outer != nullptr && riid != IID_IUnknown)
+            return CLASS_E_NOAGGREGATION;
+        ComPtr<IClassFactory> factory;
+        const HRESULT found = CoGetClassObject(clsid, context, nullptr, IID_PPV_ARGS(factory.GetAddressOf()));
+        if (FAILED(found))
+            return found;
+        return factory->CreateInstance(outer, riid, object);
+    }, object);
 }
 
 HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* classObject, DWORD context, DWORD, DWORD* cookie)
 {
-    if (classObject == nullptr || cookie == nullptr)
-        return E_INVALIDARG;
-    ClassTables& tables = Tables();
-    std::lock_guard<std::mutex> guard(tables.mutex);
-    *cookie = tables.nextCookie++;
-    tables.registered.emplace(*cookie, RegisteredClass{clsid, ComPtr<IUnknown>(classObject), context});
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        if (classObject == nullptr || cookie == nullptr)
+            return E_INVALIDARG;
+        ClassTables& tables = Tables();
+        std::lock_guard<std::mutex> guard(tables.mutex);
+        *cookie = tables.nextCookie++;
+        tables.registered.emplace(*cookie, RegisteredClass{clsid, ComPtr<IUnknown>(classObject), context});
+        return S_OK;
+    }, cookie);
 }
 
 HRESULT CoRevokeClassObject(DWORD cookie)
@@ -244,6 +274,12 @@ void CoFreeUnusedLibrariesEx(DWORD, DWORD)
     {
         ClassTables& tables = Tables();
         std::lock_guard<std::mutex> guard(tables.mutex);
+        // Room for every server first: where memory runs out, none is unloaded this time.
+        try {
+            unload.reserve(tables.servers.size());
+        } catch (const std::bad_alloc&) {
+            return;
+        }
         for (auto it = tables.servers.begin(); it != tables.servers.end();) {
             if (it->second.canUnloadNow != nullptr && it->second.canUnloadNow() == S_OK) {
                 unload.push_back(it->second.handle);

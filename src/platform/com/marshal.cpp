@@ -2,6 +2,7 @@
 #include <new>
 #include <unordered_map>
 
+#include "platform/com/com_boundary.h"
 #include "platform/com/marshal_internal.h"
 #include "platform/com/marshal_proxy.h"
 #include "platform/system/kernel.h"
@@ -115,27 +116,32 @@ public:
 
     HRESULT QueryInterface(REFIID iid, void** out) override
     {
-        if (out == nullptr)
-            return E_POINTER;
-        *out = nullptr;
-        if (iid == IID_IUnknown || iid == com_apartment::kProxyManagerIid) {
-            AddRef();
-            *out = static_cast<IUnknown*>(this);
-            return S_OK;
-        }
-        auto it = proxies_.find(iid);
-        if (it == proxies_.end()) {
-            const ProxyFactory factory = com_apartment::FindFactory(iid);
-            if (factory == nullptr)
-                return E_NOINTERFACE;
-            const HRESULT hr = Invoke(iid, [](IUnknown*) { return S_OK; });
-            if (FAILED(hr))
-                return hr;
-            it = proxies_.emplace(iid, std::unique_ptr<InterfaceProxyBase>(factory(this))).first;
-        }
-        AddRef();
-        *out = it->second->Unknown();
-        return S_OK;
+        return ComBoundary(
+            [&]() -> HRESULT {
+                if (out == nullptr)
+                    return E_POINTER;
+                *out = nullptr;
+                if (iid == IID_IUnknown || iid == com_apartment::kProxyManagerIid) {
+                    AddRef();
+                    *out = static_cast<IUnknown*>(this);
+                    return S_OK;
+                }
+                auto it = proxies_.find(iid);
+                if (it == proxies_.end()) {
+                    const ProxyFactory factory = com_apartment::FindFactory(iid);
+                    if (factory == nullptr)
+                        return E_NOINTERFACE;
+                    const HRESULT hr = Invoke(iid, [](IUnknown*) { return S_OK; });
+                    if (FAILED(hr))
+                        return hr;
+                    std::unique_ptr<InterfaceProxyBase> proxy(factory(this));
+                    it = proxies_.emplace(iid, std::move(proxy)).first;
+                }
+                AddRef();
+                *out = it->second->Unknown();
+                return S_OK;
+            },
+            out);
     }
 
     // The object's own count moves with the proxy's, on the object's thread. Neither waits
@@ -220,11 +226,16 @@ HRESULT Export(IUnknown* object, std::shared_ptr<Stub>* out)
     if (FAILED(hr))
         return hr;
     std::lock_guard guard(platform_kernel::Lock());
-    // Made before it is entered: a stub that cannot be made leaves no empty entry behind.
-    auto found = apartment->exported.find(identity.Get());
-    if (found == apartment->exported.end())
-        found = apartment->exported.emplace(identity.Get(), std::make_shared<Stub>(apartment, identity)).first;
-    const std::shared_ptr<Stub>& stub = found->second;
+    const auto [entry, inserted] = apartment->exported.try_emplace(identity.Get());
+    if (inserted) {
+        try {
+            entry->second = std::make_shared<Stub>(apartment, identity);
+        } catch (const std::bad_alloc&) {
+            apartment->exported.erase(entry);  // no stub is listed that was never made
+            throw;
+        }
+    }
+    auto& stub = entry->second;
     ++stub->marshalRefs;
     *out = stub;
     return S_OK;
@@ -276,14 +287,22 @@ HRESULT Import(const std::shared_ptr<Stub>& stub, REFIID iid, void** out)
     }
     ProxyManager* manager = nullptr;
     bool fresh = false;
-    {
+    try {
         std::lock_guard guard(platform_kernel::Lock());
-        auto& slot = apartment->imported[stub.get()];
-        if (slot == nullptr) {
-            slot = new ProxyManager(stub, apartment);  // takes over the marshal reference
+        const auto [slot, inserted] = apartment->imported.try_emplace(stub.get(), nullptr);
+        if (inserted) {
+            try {
+                slot->second = new ProxyManager(stub, apartment);  // takes over the marshal reference
+            } catch (const std::bad_alloc&) {
+                apartment->imported.erase(slot);  // no manager is listed that was never made
+                throw;
+            }
             fresh = true;
         }
-        manager = slot;
+        manager = slot->second;
+    } catch (const std::bad_alloc&) {
+        ReleaseExport(stub);  // the marshal reference no manager took over
+        return E_OUTOFMEMORY;
     }
     manager->AddRef();
     if (!fresh)
@@ -322,7 +341,10 @@ HRESULT ManagerInvoke(ProxyManager* manager, REFIID iid, const std::function<HRE
 {
     return manager->Invoke(iid, call);
 }
-HRESULT ExportInterface(IUnknown* object, StubRef* out) { return com_apartment::Export(object, out); }
+HRESULT ExportInterface(IUnknown* object, StubRef* out)
+{
+    return ComBoundary([&] { return com_apartment::Export(object, out); });
+}
 HRESULT ImportInterface(const StubRef& stub, REFIID iid, void** out) { return com_apartment::Import(stub, iid, out); }
 void ReleaseExported(const StubRef& stub) { com_apartment::ReleaseExport(stub); }
 

@@ -24,6 +24,7 @@
 
 #include "platform/automation/dispatch.h"
 #include "platform/automation/variant.h"
+#include "platform/com/com_boundary.h"
 #include "platform/com/com_ptr.h"
 
 namespace com_apartment {
@@ -234,6 +235,13 @@ protected:
     HRESULT Forward(HRESULT (Base::*method)(Params...), Args... args)
     {
         static_assert(std::is_base_of_v<Base, I>);
+        return ComBoundary([&] { return ForwardCarried(method, args...); });
+    }
+
+private:
+    template <class Base, class... Params, class... Args>
+    HRESULT ForwardCarried(HRESULT (Base::*method)(Params...), Args... args)
+    {
         std::tuple<proxy_detail::Argument<Params>...> carried{proxy_detail::Argument<Params>(args)...};
         HRESULT hr = std::apply(
             [](auto&... a) {
@@ -260,7 +268,6 @@ protected:
         return hr;
     }
 
-private:
     ProxyManager* manager_;
 };
 

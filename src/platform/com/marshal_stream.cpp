@@ -1,3 +1,4 @@
+#include "platform/com/com_boundary.h"
 #include "platform/com/com_object.h"
 #include "platform/com/marshal.h"
 #include "platform/com/marshal_internal.h"
@@ -36,47 +37,51 @@ IUnknown* AsUnknown(IStream* stream) { return reinterpret_cast<IUnknown*>(stream
 
 HRESULT CoMarshalInterThreadInterfaceInStream(REFIID iid, IUnknown* object, LPSTREAM* stream)
 {
-    if (stream == nullptr)
-        return E_INVALIDARG;
-    *stream = nullptr;
-    if (object == nullptr)
-        return E_INVALIDARG;
-    // The object must answer the interface now, as marshalling asks it for it.
-    ComPtr<IUnknown> asked;
-    HRESULT hr = object->QueryInterface(iid, reinterpret_cast<void**>(asked.GetAddressOf()));
-    if (FAILED(hr))
-        return hr;
-    ComObject<MarshalPacket>* packet = nullptr;
-    hr = ComObject<MarshalPacket>::CreateInstance(&packet);
-    if (FAILED(hr))
-        return hr;
-    hr = com_apartment::Export(asked.Get(), &packet->stub);
-    if (FAILED(hr)) {
-        packet->Release();
-        return hr;
-    }
-    packet->iid = iid;
-    *stream = AsStream(packet);
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        if (stream == nullptr)
+            return E_INVALIDARG;
+        *stream = nullptr;
+        if (object == nullptr)
+            return E_INVALIDARG;
+        // The object must answer the interface now, as marshalling asks it for it.
+        ComPtr<IUnknown> asked;
+        HRESULT hr = object->QueryInterface(iid, reinterpret_cast<void**>(asked.GetAddressOf()));
+        if (FAILED(hr))
+            return hr;
+        ComObject<MarshalPacket>* made = nullptr;
+        hr = ComObject<MarshalPacket>::CreateInstance(&made);
+        if (FAILED(hr))
+            return hr;
+        ComPtr<ComObject<MarshalPacket>> packet;
+        packet.Attach(made);  // released on every way out but the last
+        hr = com_apartment::Export(asked.Get(), &packet->stub);
+        if (FAILED(hr))
+            return hr;
+        packet->iid = iid;
+        *stream = AsStream(packet.Detach());
+        return S_OK;
+    }, stream);
 }
 
 HRESULT CoGetInterfaceAndReleaseStream(LPSTREAM stream, REFIID iid, void** out)
 {
-    if (out == nullptr)
-        return E_INVALIDARG;
-    *out = nullptr;
-    if (stream == nullptr)
-        return E_INVALIDARG;
-    IUnknown* unknown = AsUnknown(stream);
-    ComPtr<IMarshalPacket> packet;
-    HRESULT hr = unknown->QueryInterface(IMarshalPacket::kIid, reinterpret_cast<void**>(packet.GetAddressOf()));
-    unknown->Release();
-    if (FAILED(hr))
-        return E_INVALIDARG;
-    auto* held = static_cast<MarshalPacket*>(packet.Get());
-    if (held->stub == nullptr)
-        return E_UNEXPECTED;  // read once already
-    auto stub = std::move(held->stub);
-    held->stub = nullptr;
-    return com_apartment::Import(stub, iid, out);
+    return ComBoundary([&]() -> HRESULT {
+        if (out == nullptr)
+            return E_INVALIDARG;
+        *out = nullptr;
+        if (stream == nullptr)
+            return E_INVALIDARG;
+        IUnknown* unknown = AsUnknown(stream);
+        ComPtr<IMarshalPacket> packet;
+        HRESULT hr = unknown->QueryInterface(IMarshalPacket::kIid, reinterpret_cast<void**>(packet.GetAddressOf()));
+        unknown->Release();
+        if (FAILED(hr))
+            return E_INVALIDARG;
+        auto* held = static_cast<MarshalPacket*>(packet.Get());
+        if (held->stub == nullptr)
+            return E_UNEXPECTED;  // read once already
+        auto stub = std::move(held->stub);
+        held->stub = nullptr;
+        return com_apartment::Import(stub, iid, out);
+    }, out);
 }

@@ -6,6 +6,8 @@
 #include <new>
 #include <unordered_set>
 
+#include "platform/system/handles.h"
+
 namespace {
 
 struct GlobalBlock {
@@ -27,6 +29,10 @@ BlockTable& Table()
     return *table;
 }
 
+// Made as the library loads: a call that made it on first use could not be made whole where
+// that allocation failed, after the block it was to list.
+[[maybe_unused]] BlockTable& g_tableMadeAtLoad = Table();
+
 GlobalBlock* Find(HGLOBAL memory)
 {
     auto* block = static_cast<GlobalBlock*>(memory);
@@ -38,19 +44,30 @@ GlobalBlock* Find(HGLOBAL memory)
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes)
 {
     auto* block = new (std::nothrow) GlobalBlock;
-    if (block == nullptr)
+    if (block == nullptr) {
+        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
         return nullptr;
+    }
     if (bytes != 0) {
         block->data = static_cast<BYTE*>((flags & GMEM_ZEROINIT) != 0 ? std::calloc(bytes, 1) : std::malloc(bytes));
         if (block->data == nullptr) {
             delete block;
+            SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
             return nullptr;
         }
     }
     block->size = bytes;
     block->flags = flags;
     std::lock_guard guard(Table().lock);
-    Table().blocks.insert(block);
+    try {
+        Table().blocks.insert(block);
+    } catch (const std::bad_alloc&) {
+        // Not listed, the block would be no handle: it goes, as if it had not been had.
+        std::free(block->data);
+        delete block;
+        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+        return nullptr;
+    }
     return block;
 }
 

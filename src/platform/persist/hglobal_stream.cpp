@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 
+#include "platform/com/com_boundary.h"
 #include "platform/com/com_object.h"
 
 namespace {
@@ -211,29 +212,31 @@ private:
 
 HRESULT CreateStreamOnHGlobal(HGLOBAL memory, BOOL deleteOnRelease, IStream** stream)
 {
-    if (stream == nullptr)
-        return E_INVALIDARG;
-    *stream = nullptr;
-    auto block = std::make_shared<SharedBlock>();
-    const bool ownBlock = memory == nullptr;
-    if (ownBlock) {
-        memory = GlobalAlloc(GMEM_MOVEABLE, 0);
-        if (memory == nullptr)
-            return E_OUTOFMEMORY;
-    }
-    block->memory = memory;
-    block->size = GlobalSize(memory);
-    block->deleteOnRelease = deleteOnRelease != FALSE;
-    ComObject<HGlobalStream>* object = nullptr;
-    const HRESULT hr = ComObject<HGlobalStream>::CreateInstance(&object);
-    if (FAILED(hr)) {
-        if (ownBlock && !block->deleteOnRelease)
-            GlobalFree(memory);
-        return hr;
-    }
-    object->Init(std::move(block), 0);
-    *stream = object;
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        if (stream == nullptr)
+            return E_INVALIDARG;
+        *stream = nullptr;
+        auto block = std::make_shared<SharedBlock>();
+        const bool ownBlock = memory == nullptr;
+        if (ownBlock) {
+            memory = GlobalAlloc(GMEM_MOVEABLE, 0);
+            if (memory == nullptr)
+                return E_OUTOFMEMORY;
+        }
+        block->memory = memory;
+        block->size = GlobalSize(memory);
+        block->deleteOnRelease = deleteOnRelease != FALSE;
+        ComObject<HGlobalStream>* object = nullptr;
+        const HRESULT hr = ComObject<HGlobalStream>::CreateInstance(&object);
+        if (FAILED(hr)) {
+            if (ownBlock && !block->deleteOnRelease)
+                GlobalFree(memory);
+            return hr;
+        }
+        object->Init(std::move(block), 0);
+        *stream = object;
+        return S_OK;
+    }, stream);
 }
 
 HRESULT GetHGlobalFromStream(IStream* stream, HGLOBAL* memory)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/automation/scoped_variant.h"
+#include "platform/com/com_boundary.h"
 #include "platform/com/com_object.h"
 
 namespace {
@@ -39,36 +40,43 @@ public:
 
     HRESULT Read(LPCOLESTR name, VARIANT* value, IErrorLog* log) override
     {
-        if (name == nullptr || value == nullptr)
-            return E_POINTER;
-        const ScopedVariant* stored = Find(name);
-        if (stored == nullptr) {
-            LogError(log, name, E_INVALIDARG);
-            return E_INVALIDARG;
-        }
-        // The caller sets only the type it asks for: the value field holds nothing to free.
-        const VARTYPE wanted = value->vt;
-        VariantInit(value);
-        const HRESULT hr =
-            wanted == VT_EMPTY ? VariantCopy(value, stored->ptr()) : VariantChangeType(value, stored->ptr(), 0, wanted);
-        if (FAILED(hr))
-            LogError(log, name, hr);
-        return hr;
+        return ComBoundary(
+            [&]() -> HRESULT {
+                if (name == nullptr || value == nullptr)
+                    return E_POINTER;
+                const ScopedVariant* stored = Find(name);
+                if (stored == nullptr) {
+                    LogError(log, name, E_INVALIDARG);
+                    return E_INVALIDARG;
+                }
+                // The caller sets only the type it asks for: the value field holds nothing to free.
+                const VARTYPE wanted = value->vt;
+                VariantInit(value);
+                const HRESULT hr =
+                    wanted == VT_EMPTY ? VariantCopy(value, stored->ptr()) : VariantChangeType(value, stored->ptr(), 0, wanted);
+                if (FAILED(hr))
+                    LogError(log, name, hr);
+                return hr;
+            },
+            value);
     }
 
     HRESULT Write(LPCOLESTR name, VARIANT* value) override
     {
-        if (name == nullptr || value == nullptr)
-            return E_POINTER;
-        ScopedVariant copy;
-        const HRESULT hr = VariantCopy(copy.Receive(), value);
-        if (FAILED(hr))
-            return hr;
-        if (ScopedVariant* stored = Find(name))
-            *stored = std::move(copy);
-        else
-            values_.emplace_back(std::u16string(name), std::move(copy));
-        return S_OK;
+        return ComBoundary(
+            [&]() -> HRESULT {
+                if (name == nullptr || value == nullptr)
+                    return E_POINTER;
+                ScopedVariant copy;
+                const HRESULT hr = VariantCopy(copy.Receive(), value);
+                if (FAILED(hr))
+                    return hr;
+                if (ScopedVariant* stored = Find(name))
+                    *stored = std::move(copy);
+                else
+                    values_.emplace_back(std::u16string(name), std::move(copy));
+                return S_OK;
+            });
     }
 
 private:
@@ -94,10 +102,13 @@ public:
 
     HRESULT AddError(LPCOLESTR name, EXCEPINFO* error) override
     {
-        if (error == nullptr)
-            return E_POINTER;
-        entries_.push_back({name != nullptr ? std::u16string(name) : std::u16string(), error->scode});
-        return S_OK;
+        return ComBoundary(
+            [&]() -> HRESULT {
+                if (error == nullptr)
+                    return E_POINTER;
+                entries_.push_back({name != nullptr ? std::u16string(name) : std::u16string(), error->scode});
+                return S_OK;
+            });
     }
 
     ULONG Count() override { return static_cast<ULONG>(entries_.size()); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/com/com_boundary.h"
 #include "platform/com/com_object.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/registry_text.h"
@@ -37,7 +38,7 @@ HRESULT AddCategories(REFCLSID clsid, const char16_t* list, ULONG count, const C
         const LONG result = RegCreateKeyEx(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                                            KEY_READ | KEY_WRITE, nullptr, key.Receive(), nullptr);
         if (result != ERROR_SUCCESS)
-            return HRESULT_FROM_WIN32(result);
+            return RegistryHresult(result);
     }
     return S_OK;
 }
@@ -48,7 +49,7 @@ HRESULT RemovalResult(LONG result)
 {
     return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND || result == ERROR_ACCESS_DENIED
                ? S_OK
-               : HRESULT_FROM_WIN32(result);
+               : RegistryHresult(result);
 }
 
 // Removes the categories and then the list key once it is empty; the first failure is answered
@@ -77,48 +78,66 @@ public:
 
     HRESULT RegisterCategories(ULONG count, CATEGORYINFO categories[]) override
     {
-        if (count > 0 && categories == nullptr)
-            return E_POINTER;
-        for (ULONG i = 0; i < count; ++i) {
-            const CATEGORYINFO& info = categories[i];
-            // The description is cut at 127 characters, whether or not it ends in a NUL.
-            const OLECHAR* end = std::find(info.szDescription, info.szDescription + 127, u'\0');
-            const std::u16string description(info.szDescription, end);
-            const LONG result =
-                RegWriteText(HKEY_CLASSES_ROOT, (u"Component Categories\\" + GuidText(info.catid)).c_str(),
-                             LocaleText(info.lcid).c_str(), description);
-            if (result != ERROR_SUCCESS)
-                return HRESULT_FROM_WIN32(result);
-        }
-        return S_OK;
+        return ComBoundary(
+            [&]() -> HRESULT {
+                if (count > 0 && categories == nullptr)
+                    return E_POINTER;
+                for (ULONG i = 0; i < count; ++i) {
+                    const CATEGORYINFO& info = categories[i];
+                    // The description is cut at 127 characters, whether or not it ends in a NUL.
+                    const OLECHAR* end = std::find(info.szDescription, info.szDescription + 127, u'\0');
+                    const std::u16string description(info.szDescription, end);
+                    const LONG result =
+                        RegWriteText(HKEY_CLASSES_ROOT, (u"Component Categories\\" + GuidText(info.catid)).c_str(),
+                                     LocaleText(info.lcid).c_str(), description);
+                    if (result != ERROR_SUCCESS)
+                        return RegistryHresult(result);
+                }
+                return S_OK;
+            });
     }
     HRESULT UnRegisterCategories(ULONG count, CATID categories[]) override
     {
-        if (count > 0 && categories == nullptr)
-            return E_POINTER;
-        HRESULT first = S_OK;
-        for (ULONG i = 0; i < count; ++i) {
-            const HRESULT hr =
-                RemovalResult(RegDeleteTree(HKEY_CLASSES_ROOT, (u"Component Categories\\" + GuidText(categories[i])).c_str()));
-            first = FAILED(first) ? first : hr;
-        }
-        return first;
+        return ComBoundary(
+            [&]() -> HRESULT {
+                if (count > 0 && categories == nullptr)
+                    return E_POINTER;
+                HRESULT first = S_OK;
+                for (ULONG i = 0; i < count; ++i) {
+                    const HRESULT hr =
+                        RemovalResult(RegDeleteTree(HKEY_CLASSES_ROOT, (u"Component Categories\\" + GuidText(categories[i])).c_str()));
+                    first = FAILED(first) ? first : hr;
+                }
+                return first;
+            });
     }
     HRESULT RegisterClassImplCategories(REFCLSID clsid, ULONG count, CATID categories[]) override
     {
-        return AddCategories(clsid, u"Implemented Categories", count, categories);
+        return ComBoundary(
+            [&]() -> HRESULT {
+                return AddCategories(clsid, u"Implemented Categories", count, categories);
+            });
     }
     HRESULT UnRegisterClassImplCategories(REFCLSID clsid, ULONG count, CATID categories[]) override
     {
-        return RemoveCategories(clsid, u"Implemented Categories", count, categories);
+        return ComBoundary(
+            [&]() -> HRESULT {
+                return RemoveCategories(clsid, u"Implemented Categories", count, categories);
+            });
     }
     HRESULT RegisterClassReqCategories(REFCLSID clsid, ULONG count, CATID categories[]) override
     {
-        return AddCategories(clsid, u"Required Categories", count, categories);
+        return ComBoundary(
+            [&]() -> HRESULT {
+                return AddCategories(clsid, u"Required Categories", count, categories);
+            });
     }
     HRESULT UnRegisterClassReqCategories(REFCLSID clsid, ULONG count, CATID categories[]) override
     {
-        return RemoveCategories(clsid, u"Required Categories", count, categories);
+        return ComBoundary(
+            [&]() -> HRESULT {
+                return RemoveCategories(clsid, u"Required Categories", count, categories);
+            });
     }
 };
 

@@ -5,8 +5,10 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/com/com_boundary.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/registry_store.h"
+#include "platform/registry/registry_text.h"
 #include "platform/registry/scoped_hkey.h"
 
 namespace {
@@ -285,42 +287,47 @@ LONG RegisterKey(HKEY parent, const ScriptKey& key)
     return ERROR_SUCCESS;
 }
 
-// Unregistering never stops at a key or value that is not there.
-void UnregisterKey(HKEY parent, const ScriptKey& key)
+// Unregistering never stops at a key or value that is not there; it stops where memory runs
+// out (ERROR_NOT_ENOUGH_MEMORY), so that the script's transaction ends uncommitted.
+LONG UnregisterKey(HKEY parent, const ScriptKey& key)
 {
+    constexpr LONG kOutOfMemory = ERROR_NOT_ENOUGH_MEMORY;
     if (key.flag == ScriptKey::Flag::Delete)
-        return;
-    if (key.flag == ScriptKey::Flag::ForceRemove) {
-        RegDeleteTree(parent, key.name.c_str());
-        return;
-    }
+        return ERROR_SUCCESS;
+    if (key.flag == ScriptKey::Flag::ForceRemove)
+        return RegDeleteTree(parent, key.name.c_str()) == kOutOfMemory ? kOutOfMemory : ERROR_SUCCESS;
     {
         ScopedHkey opened;
-        if (RegOpenKeyEx(parent, key.name.c_str(), 0, KEY_ALL_ACCESS, opened.Receive()) != ERROR_SUCCESS)
-            return;
+        const LONG open = RegOpenKeyEx(parent, key.name.c_str(), 0, KEY_ALL_ACCESS, opened.Receive());
+        if (open != ERROR_SUCCESS)
+            return open == kOutOfMemory ? kOutOfMemory : ERROR_SUCCESS;
         for (const ScriptKey& child : key.keys)
-            UnregisterKey(opened.Get(), child);
+            if (UnregisterKey(opened.Get(), child) == kOutOfMemory)
+                return kOutOfMemory;
         if (key.flag == ScriptKey::Flag::NoRemove)
-            return;
+            return ERROR_SUCCESS;
         for (const auto& value : key.values)
-            RegDeleteValue(opened.Get(), value.first.c_str());
+            if (RegDeleteValue(opened.Get(), value.first.c_str()) == kOutOfMemory)
+                return kOutOfMemory;
         DWORD subKeys = 0;
-        if (RegQueryInfoKey(opened.Get(), nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, nullptr, nullptr, nullptr,
-                            nullptr, nullptr) != ERROR_SUCCESS ||
-            subKeys != 0)
-            return;
+        const LONG counted = RegQueryInfoKey(opened.Get(), nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, nullptr,
+                                             nullptr, nullptr, nullptr, nullptr);
+        if (counted != ERROR_SUCCESS || subKeys != 0)
+            return counted == kOutOfMemory ? kOutOfMemory : ERROR_SUCCESS;
     }
-    RegDeleteKey(parent, key.name.c_str());
+    return RegDeleteKey(parent, key.name.c_str()) == kOutOfMemory ? kOutOfMemory : ERROR_SUCCESS;
 }
 
 }  // namespace
 
 HRESULT CRegObject::AddReplacement(LPCOLESTR key, LPCOLESTR item)
 {
-    if (key == nullptr || item == nullptr)
-        return E_INVALIDARG;
-    replacements_.emplace_back(key, item);
-    return S_OK;
+    return ComBoundary([&]() -> HRESULT {
+        if (key == nullptr || item == nullptr)
+            return E_INVALIDARG;
+        replacements_.emplace_back(key, item);
+        return S_OK;
+    });
 }
 
 HRESULT CRegObject::ClearReplacements()
@@ -341,28 +348,26 @@ HRESULT CRegObject::StringUnregister(LPCOLESTR script)
 
 HRESULT CRegObject::Run(LPCOLESTR script, bool doRegister)
 {
-    if (script == nullptr)
-        return E_INVALIDARG;
-    std::vector<Token> tokens;
-    if (!Tokenize(script, tokens))
-        return DISP_E_EXCEPTION;
-    std::vector<ScriptRoot> roots;
-    Parser parser(std::move(tokens), replacements_);
-    if (!parser.ParseScript(roots))
-        return DISP_E_EXCEPTION;
-    // One script is one change of the registry file.
-    RegistryTransaction transaction;
-    for (const ScriptRoot& root : roots) {
-        for (const ScriptKey& key : root.keys) {
-            if (!doRegister) {
-                UnregisterKey(root.root, key);
-                continue;
+    return ComBoundary([&]() -> HRESULT {
+        if (script == nullptr)
+            return E_INVALIDARG;
+        std::vector<Token> tokens;
+        if (!Tokenize(script, tokens))
+            return DISP_E_EXCEPTION;
+        std::vector<ScriptRoot> roots;
+        Parser parser(std::move(tokens), replacements_);
+        if (!parser.ParseScript(roots))
+            return DISP_E_EXCEPTION;
+        // One script is one change of the registry file.
+        RegistryTransaction transaction;
+        for (const ScriptRoot& root : roots) {
+            for (const ScriptKey& key : root.keys) {
+                const LONG result = doRegister ? RegisterKey(root.root, key) : UnregisterKey(root.root, key);
+                if (result != ERROR_SUCCESS)
+                    return RegistryHresult(result);
             }
-            const LONG result = RegisterKey(root.root, key);
-            if (result != ERROR_SUCCESS)
-                return HRESULT_FROM_WIN32(result);
         }
-    }
-    const LONG written = transaction.Commit();
-    return written == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(written);
+        const LONG written = transaction.Commit();
+        return written == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(written);
+    });
 }

@@ -45,8 +45,9 @@ public:
     HRESULT AddReplacement(LPCOLESTR key, LPCOLESTR item);
     HRESULT ClearReplacements();
 
-    // DISP_E_EXCEPTION for a script that does not parse; the failing registry call's
-    // HRESULT_FROM_WIN32 otherwise. Unregistering goes on past keys that are not there.
+    // DISP_E_EXCEPTION for a script that does not parse; E_OUTOFMEMORY where memory ran out;
+    // the failing registry call's HRESULT_FROM_WIN32 otherwise. Unregistering goes on past keys
+    // that are not there. A script that fails changes nothing.
     HRESULT StringRegister(LPCOLESTR script);
     HRESULT StringUnregister(LPCOLESTR script);
 

@@ -8,6 +8,7 @@
 
 #include "platform/registry/registry_store.h"
 #include "platform/registry/registry_text.h"
+#include "platform/system/function_boundary.h"
 
 using registry_detail::KeyPath;
 using registry_detail::ReadRegistry;
@@ -185,52 +186,56 @@ LONG MissingKey(const KeyPath& path)
 
 LONG RegOpenKeyEx(HKEY key, LPCWSTR subKey, DWORD, REGSAM desired, HKEY* result)
 {
-    if (result == nullptr)
-        return ERROR_INVALID_PARAMETER;
-    *result = nullptr;
-    KeyPath path;
-    if (const LONG opened = OpenPath(key, 0, path); opened != ERROR_SUCCESS)
-        return opened;
-    const std::size_t base = path.size();
-    if (!AppendSubKey(path, subKey))
-        return ERROR_FILE_NOT_FOUND;
-    const LONG found = ReadRegistry([&](RegNode& root) -> LONG {
-        if (IsPredefinedPath(path) || FindKey(root, path) != nullptr)
-            return ERROR_SUCCESS;
-        return path.size() == base ? MissingKey(path) : ERROR_FILE_NOT_FOUND;
+    return StatusBoundary([&]() -> LONG {
+        if (result == nullptr)
+            return ERROR_INVALID_PARAMETER;
+        *result = nullptr;
+        KeyPath path;
+        if (const LONG opened = OpenPath(key, 0, path); opened != ERROR_SUCCESS)
+            return opened;
+        const std::size_t base = path.size();
+        if (!AppendSubKey(path, subKey))
+            return ERROR_FILE_NOT_FOUND;
+        const LONG found = ReadRegistry([&](RegNode& root) -> LONG {
+            if (IsPredefinedPath(path) || FindKey(root, path) != nullptr)
+                return ERROR_SUCCESS;
+            return path.size() == base ? MissingKey(path) : ERROR_FILE_NOT_FOUND;
+        });
+        if (found != ERROR_SUCCESS)
+            return found;
+        *result = NewHandle(std::move(path), desired);
+        return ERROR_SUCCESS;
     });
-    if (found != ERROR_SUCCESS)
-        return found;
-    *result = NewHandle(std::move(path), desired);
-    return ERROR_SUCCESS;
 }
 
 LONG RegCreateKeyEx(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM desired, void*, HKEY* result,
                     DWORD* disposition)
 {
-    if (result == nullptr)
-        return ERROR_INVALID_PARAMETER;
-    *result = nullptr;
-    KeyPath path;
-    if (const LONG opened = OpenPath(key, KEY_CREATE_SUB_KEY, path); opened != ERROR_SUCCESS)
-        return opened;
-    const KeyPath parent = path;
-    if (!AppendSubKey(path, subKey) || !WithinLimits(path))
-        return ERROR_INVALID_PARAMETER;
-    PendingHandle handle(std::move(path), desired);
-    bool created = false;
-    const LONG made = WriteRegistry([&](RegNode& root, bool& changed) -> LONG {
-        if (!IsPredefinedPath(parent) && FindKey(root, parent) == nullptr)
-            return ERROR_KEY_DELETED;
-        MakeKey(root, handle.Path(), created, changed);
+    return StatusBoundary([&]() -> LONG {
+        if (result == nullptr)
+            return ERROR_INVALID_PARAMETER;
+        *result = nullptr;
+        KeyPath path;
+        if (const LONG opened = OpenPath(key, KEY_CREATE_SUB_KEY, path); opened != ERROR_SUCCESS)
+            return opened;
+        const KeyPath parent = path;
+        if (!AppendSubKey(path, subKey) || !WithinLimits(path))
+            return ERROR_INVALID_PARAMETER;
+        PendingHandle handle(std::move(path), desired);
+        bool created = false;
+        const LONG made = WriteRegistry([&](RegNode& root, bool& changed) -> LONG {
+            if (!IsPredefinedPath(parent) && FindKey(root, parent) == nullptr)
+                return ERROR_KEY_DELETED;
+            MakeKey(root, handle.Path(), created, changed);
+            return ERROR_SUCCESS;
+        });
+        if (made != ERROR_SUCCESS)
+            return made;
+        if (disposition != nullptr)
+            *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+        *result = handle.Release();
         return ERROR_SUCCESS;
     });
-    if (made != ERROR_SUCCESS)
-        return made;
-    if (disposition != nullptr)
-        *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-    *result = handle.Release();
-    return ERROR_SUCCESS;
 }
 
 LONG RegCloseKey(HKEY key)
@@ -250,158 +255,173 @@ LONG RegCloseKey(HKEY key)
 
 LONG RegDeleteKey(HKEY key, LPCWSTR subKey)
 {
-    if (subKey == nullptr)
-        return ERROR_INVALID_PARAMETER;
-    KeyPath path;
-    if (const LONG opened = OpenPath(key, 0, path); opened != ERROR_SUCCESS)
-        return opened;
-    if (!AppendSubKey(path, subKey))
-        return ERROR_FILE_NOT_FOUND;
-    if (IsPredefinedPath(path))
-        return ERROR_ACCESS_DENIED;
-    return WriteRegistry([&](RegNode& root, bool& changed) -> LONG {
-        KeyPath parentPath(path.begin(), path.end() - 1);
-        RegNode* parent = FindKey(root, parentPath);
-        RegNode* target = parent == nullptr ? nullptr : parent->FindKey(path.back());
-        if (target == nullptr)
+    return StatusBoundary([&]() -> LONG {
+        if (subKey == nullptr)
+            return ERROR_INVALID_PARAMETER;
+        KeyPath path;
+        if (const LONG opened = OpenPath(key, 0, path); opened != ERROR_SUCCESS)
+            return opened;
+        if (!AppendSubKey(path, subKey))
             return ERROR_FILE_NOT_FOUND;
-        if (!target->Keys().empty())
+        if (IsPredefinedPath(path))
             return ERROR_ACCESS_DENIED;
-        parent->RemoveKey(path.back());
-        changed = true;
-        return ERROR_SUCCESS;
+        return WriteRegistry([&](RegNode& root, bool& changed) -> LONG {
+            KeyPath parentPath(path.begin(), path.end() - 1);
+            RegNode* parent = FindKey(root, parentPath);
+            RegNode* target = parent == nullptr ? nullptr : parent->FindKey(path.back());
+            if (target == nullptr)
+                return ERROR_FILE_NOT_FOUND;
+            if (!target->Keys().empty())
+                return ERROR_ACCESS_DENIED;
+            parent->RemoveKey(path.back());
+            changed = true;
+            return ERROR_SUCCESS;
+        });
     });
 }
 
 LONG RegDeleteTree(HKEY key, LPCWSTR subKey)
 {
-    KeyPath path;
-    if (const LONG opened = OpenPath(key, DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, path);
-        opened != ERROR_SUCCESS)
-        return opened;
-    const std::size_t base = path.size();
-    if (!AppendSubKey(path, subKey))
-        return ERROR_FILE_NOT_FOUND;
-    return WriteRegistry([&](RegNode& root, bool& changed) -> LONG {
-        RegNode* target = FindKey(root, path);
-        if (target == nullptr)
-            return IsPredefinedPath(path) ? ERROR_SUCCESS : path.size() == base ? MissingKey(path) : ERROR_FILE_NOT_FOUND;
-        if (path.size() == base || IsPredefinedPath(path)) {
-            // The key itself stays; its subkeys and values go.
-            changed = !target->Keys().empty() || !target->values.empty();
-            target->RemoveAllKeys();
-            registry_detail::BeforeValuesChange(*target);
-            target->values.clear();
+    return StatusBoundary([&]() -> LONG {
+        KeyPath path;
+        if (const LONG opened = OpenPath(key, DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE, path);
+            opened != ERROR_SUCCESS)
+            return opened;
+        const std::size_t base = path.size();
+        if (!AppendSubKey(path, subKey))
+            return ERROR_FILE_NOT_FOUND;
+        return WriteRegistry([&](RegNode& root, bool& changed) -> LONG {
+            RegNode* target = FindKey(root, path);
+            if (target == nullptr)
+                return IsPredefinedPath(path) ? ERROR_SUCCESS : path.size() == base ? MissingKey(path) : ERROR_FILE_NOT_FOUND;
+            if (path.size() == base || IsPredefinedPath(path)) {
+                // The key itself stays; its subkeys and values go.
+                changed = !target->Keys().empty() || !target->values.empty();
+                target->RemoveAllKeys();
+                registry_detail::BeforeValuesChange(*target);
+                target->values.clear();
+                return ERROR_SUCCESS;
+            }
+            KeyPath parentPath(path.begin(), path.end() - 1);
+            FindKey(root, parentPath)->RemoveKey(path.back());
+            changed = true;
             return ERROR_SUCCESS;
-        }
-        KeyPath parentPath(path.begin(), path.end() - 1);
-        FindKey(root, parentPath)->RemoveKey(path.back());
-        changed = true;
-        return ERROR_SUCCESS;
+        });
     });
 }
 
 LONG RegEnumKeyEx(HKEY key, DWORD index, LPWSTR name, DWORD* cchName, DWORD*, LPWSTR, DWORD*, FILETIME* lastWriteTime)
 {
-    if (name == nullptr || cchName == nullptr)
-        return ERROR_INVALID_PARAMETER;
-    KeyPath path;
-    if (const LONG opened = OpenPath(key, KEY_ENUMERATE_SUB_KEYS, path); opened != ERROR_SUCCESS)
-        return opened;
-    return ReadRegistry([&](RegNode& root) -> LONG {
-        RegNode* node = FindKey(root, path);
-        if (node == nullptr)
-            return IsPredefinedPath(path) ? ERROR_NO_MORE_ITEMS : MissingKey(path);
-        if (index >= node->Keys().size())
-            return ERROR_NO_MORE_ITEMS;
-        const std::u16string& found = node->Keys()[index]->name;
-        if (found.size() + 1 > *cchName)
-            return ERROR_MORE_DATA;
-        std::memcpy(name, found.c_str(), (found.size() + 1) * sizeof(char16_t));
-        *cchName = static_cast<DWORD>(found.size());
-        if (lastWriteTime != nullptr)
-            *lastWriteTime = FILETIME{};
-        return ERROR_SUCCESS;
+    return StatusBoundary([&]() -> LONG {
+        if (name == nullptr || cchName == nullptr)
+            return ERROR_INVALID_PARAMETER;
+        KeyPath path;
+        if (const LONG opened = OpenPath(key, KEY_ENUMERATE_SUB_KEYS, path); opened != ERROR_SUCCESS)
+            return opened;
+        return ReadRegistry([&](RegNode& root) -> LONG {
+            RegNode* node = FindKey(root, path);
+            if (node == nullptr)
+                return IsPredefinedPath(path) ? ERROR_NO_MORE_ITEMS : MissingKey(path);
+            if (index >= node->Keys().size())
+                return ERROR_NO_MORE_ITEMS;
+            const std::u16string& found = node->Keys()[index]->name;
+            if (found.size() + 1 > *cchName)
+                return ERROR_MORE_DATA;
+            std::memcpy(name, found.c_str(), (found.size() + 1) * sizeof(char16_t));
+            *cchName = static_cast<DWORD>(found.size());
+            if (lastWriteTime != nullptr)
+                *lastWriteTime = FILETIME{};
+            return ERROR_SUCCESS;
+        });
     });
 }
 
 LONG RegQueryInfoKey(HKEY key, LPWSTR, DWORD*, DWORD*, DWORD* subKeys, DWORD*, DWORD*, DWORD* values, DWORD*, DWORD*,
                      DWORD*, FILETIME*)
 {
-    KeyPath path;
-    if (const LONG opened = OpenPath(key, KEY_QUERY_VALUE, path); opened != ERROR_SUCCESS)
-        return opened;
-    return ReadRegistry([&](RegNode& root) -> LONG {
-        RegNode* node = FindKey(root, path);
-        if (node == nullptr && !IsPredefinedPath(path))
-            return MissingKey(path);
-        if (subKeys != nullptr)
-            *subKeys = node == nullptr ? 0 : static_cast<DWORD>(node->Keys().size());
-        if (values != nullptr)
-            *values = node == nullptr ? 0 : static_cast<DWORD>(node->values.size());
-        return ERROR_SUCCESS;
+    return StatusBoundary([&]() -> LONG {
+        KeyPath path;
+        if (const LONG opened = OpenPath(key, KEY_QUERY_VALUE, path); opened != ERROR_SUCCESS)
+            return opened;
+        return ReadRegistry([&](RegNode& root) -> LONG {
+            RegNode* node = FindKey(root, path);
+            if (node == nullptr && !IsPredefinedPath(path))
+                return MissingKey(path);
+            if (subKeys != nullptr)
+                *subKeys = node == nullptr ? 0 : static_cast<DWORD>(node->Keys().size());
+            if (values != nullptr)
+                *values = node == nullptr ? 0 : static_cast<DWORD>(node->values.size());
+            return ERROR_SUCCESS;
+        });
     });
 }
 
 LONG RegQueryValueEx(HKEY key, LPCWSTR valueName, DWORD*, DWORD* type, BYTE* data, DWORD* cbData)
 {
-    if (data != nullptr && cbData == nullptr)
-        return ERROR_INVALID_PARAMETER;
-    KeyPath path;
-    if (const LONG opened = OpenPath(key, KEY_QUERY_VALUE, path); opened != ERROR_SUCCESS)
-        return opened;
-    return ReadRegistry([&](RegNode& root) -> LONG {
-        RegNode* node = FindKey(root, path);
-        if (node == nullptr)
-            return IsPredefinedPath(path) ? ERROR_FILE_NOT_FOUND : MissingKey(path);
-        const RegValue* value = node->FindValue(ValueName(valueName));
-        if (value == nullptr)
-            return ERROR_FILE_NOT_FOUND;
-        if (type != nullptr)
-            *type = value->type;
-        const auto size = static_cast<DWORD>(value->data.size());
-        if (cbData == nullptr)
-            return ERROR_SUCCESS;
-        if (data != nullptr && *cbData < size) {
+    return StatusBoundary([&]() -> LONG {
+        if (data != nullptr && cbData == nullptr)
+            return ERROR_INVALID_PARAMETER;
+        KeyPath path;
+        if (const LONG opened = OpenPath(key, KEY_QUERY_VALUE, path); opened != ERROR_SUCCESS)
+            return opened;
+        return ReadRegistry([&](RegNode& root) -> LONG {
+            RegNode* node = FindKey(root, path);
+            if (node == nullptr)
+                return IsPredefinedPath(path) ? ERROR_FILE_NOT_FOUND : MissingKey(path);
+            const RegValue* value = node->FindValue(ValueName(valueName));
+            if (value == nullptr)
+                return ERROR_FILE_NOT_FOUND;
+            if (type != nullptr)
+                *type = value->type;
+            const auto size = static_cast<DWORD>(value->data.size());
+            if (cbData == nullptr)
+                return ERROR_SUCCESS;
+            if (data != nullptr && *cbData < size) {
+                *cbData = size;
+                return ERROR_MORE_DATA;
+            }
+            if (data != nullptr && size > 0)
+                std::memcpy(data, value->data.data(), size);
             *cbData = size;
-            return ERROR_MORE_DATA;
-        }
-        if (data != nullptr && size > 0)
-            std::memcpy(data, value->data.data(), size);
-        *cbData = size;
-        return ERROR_SUCCESS;
+            return ERROR_SUCCESS;
+        });
     });
 }
 
 LONG RegReadValueBytes(HKEY key, LPCWSTR subKey, LPCWSTR valueName, DWORD* type, std::vector<BYTE>* data)
 {
-    if (type == nullptr || data == nullptr)
-        return ERROR_INVALID_PARAMETER;
-    KeyPath path;
-    if (const LONG opened = OpenPath(key, 0, path); opened != ERROR_SUCCESS)
-        return opened;
-    const std::size_t base = path.size();
-    if (!AppendSubKey(path, subKey))
-        return ERROR_FILE_NOT_FOUND;
-    // The key, the value and its bytes in one read of the registry, as opening the key and
-    // querying the value would find them.
-    return ReadRegistry([&](RegNode& root) -> LONG {
-        RegNode* node = FindKey(root, path);
-        if (node == nullptr) {
-            if (!IsPredefinedPath(path))
-                return path.size() == base ? MissingKey(path) : ERROR_FILE_NOT_FOUND;
+    return StatusBoundary([&]() -> LONG {
+        if (type == nullptr || data == nullptr)
+            return ERROR_INVALID_PARAMETER;
+        KeyPath path;
+        if (const LONG opened = OpenPath(key, 0, path); opened != ERROR_SUCCESS)
+            return opened;
+        const std::size_t base = path.size();
+        if (!AppendSubKey(path, subKey))
             return ERROR_FILE_NOT_FOUND;
-        }
-        const RegValue* value = node->FindValue(ValueName(valueName));
-        if (value == nullptr)
-            return ERROR_FILE_NOT_FOUND;
-        *type = value->type;
-        *data = value->data;
-        return ERROR_SUCCESS;
+        // The key, the value and its bytes in one read of the registry, as opening the key and
+        // querying the value would find them.
+        return ReadRegistry([&](RegNode& root) -> LONG {
+            RegNode* node = FindKey(root, path);
+            if (node == nullptr) {
+                if (!IsPredefinedPath(path))
+                    return path.size() == base ? MissingKey(path) : ERROR_FILE_NOT_FOUND;
+                return ERROR_FILE_NOT_FOUND;
+            }
+            const RegValue* value = node->FindValue(ValueName(valueName));
+            if (value == nullptr)
+                return ERROR_FILE_NOT_FOUND;
+            *type = value->type;
+            *data = value->data;
+            return ERROR_SUCCESS;
+        });
     });
 }
 
-LONG RegSetValueEx(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* data, DWORD cbData)
+namespace {
+
+// The checks of a value RegSetValueEx makes before it writes anything.
+LONG CheckValue(LPCWSTR valueName, DWORD type, const BYTE* data, DWORD cbData)
 {
     if (data == nullptr && cbData != 0)
         return ERROR_INVALID_PARAMETER;
@@ -411,50 +431,93 @@ LONG RegSetValueEx(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* d
         return ERROR_INVALID_PARAMETER;
     if (ValueName(valueName).size() > registry_detail::kMaxValueNameLength)
         return ERROR_INVALID_PARAMETER;
-    KeyPath path;
-    if (const LONG opened = OpenPath(key, KEY_SET_VALUE, path); opened != ERROR_SUCCESS)
-        return opened;
-    return WriteRegistry([&](RegNode& root, bool& changed) -> LONG {
-        RegNode* node = FindKey(root, path);
-        if (node == nullptr) {
-            if (!IsPredefinedPath(path))
-                return MissingKey(path);
+    return ERROR_SUCCESS;
+}
+
+// Sets a value of a key in the tree, inside a write.
+void SetValueOf(RegNode& node, LPCWSTR valueName, DWORD type, const BYTE* data, DWORD cbData, bool& changed)
+{
+    std::vector<BYTE> bytes(data, data + cbData);
+    RegValue* value = node.FindValue(ValueName(valueName));
+    if (value == nullptr || value->type != type || value->data != bytes)
+        registry_detail::BeforeValuesChange(node);
+    if (value == nullptr) {
+        node.values.push_back(RegValue{std::u16string(ValueName(valueName)), type, std::move(bytes)});
+        changed = true;
+    } else if (value->type != type || value->data != bytes) {
+        value->type = type;
+        value->data = std::move(bytes);
+        changed = true;
+    }
+}
+
+}  // namespace
+
+LONG RegSetValueEx(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* data, DWORD cbData)
+{
+    return StatusBoundary([&]() -> LONG {
+        if (const LONG checked = CheckValue(valueName, type, data, cbData); checked != ERROR_SUCCESS)
+            return checked;
+        KeyPath path;
+        if (const LONG opened = OpenPath(key, KEY_SET_VALUE, path); opened != ERROR_SUCCESS)
+            return opened;
+        return WriteRegistry([&](RegNode& root, bool& changed) -> LONG {
+            RegNode* node = FindKey(root, path);
+            if (node == nullptr) {
+                if (!IsPredefinedPath(path))
+                    return MissingKey(path);
+                bool created = false;
+                node = MakeKey(root, path, created, changed);
+            }
+            SetValueOf(*node, valueName, type, data, cbData, changed);
+            return ERROR_SUCCESS;
+        });
+    });
+}
+
+LONG RegSetKeyValue(HKEY key, LPCWSTR subKey, LPCWSTR valueName, DWORD type, const void* data, DWORD cbData)
+{
+    return StatusBoundary([&]() -> LONG {
+        const auto* bytes = static_cast<const BYTE*>(data);
+        if (const LONG checked = CheckValue(valueName, type, bytes, cbData); checked != ERROR_SUCCESS)
+            return checked;
+        KeyPath path;
+        if (const LONG opened = OpenPath(key, KEY_CREATE_SUB_KEY, path); opened != ERROR_SUCCESS)
+            return opened;
+        const KeyPath parent = path;
+        if (!AppendSubKey(path, subKey) || !WithinLimits(path))
+            return ERROR_INVALID_PARAMETER;
+        // The key and its value in one write: a failure part way leaves neither.
+        return WriteRegistry([&](RegNode& root, bool& changed) -> LONG {
+            if (!IsPredefinedPath(parent) && FindKey(root, parent) == nullptr)
+                return ERROR_KEY_DELETED;
             bool created = false;
-            node = MakeKey(root, path, created, changed);
-        }
-        std::vector<BYTE> bytes(data, data + cbData);
-        RegValue* value = node->FindValue(ValueName(valueName));
-        if (value == nullptr || value->type != type || value->data != bytes)
-            registry_detail::BeforeValuesChange(*node);
-        if (value == nullptr) {
-            node->values.push_back(RegValue{std::u16string(ValueName(valueName)), type, std::move(bytes)});
-            changed = true;
-        } else if (value->type != type || value->data != bytes) {
-            value->type = type;
-            value->data = std::move(bytes);
-            changed = true;
-        }
-        return ERROR_SUCCESS;
+            RegNode* node = MakeKey(root, path, created, changed);
+            SetValueOf(*node, valueName, type, bytes, cbData, changed);
+            return ERROR_SUCCESS;
+        });
     });
 }
 
 LONG RegDeleteValue(HKEY key, LPCWSTR valueName)
 {
-    KeyPath path;
-    if (const LONG opened = OpenPath(key, KEY_SET_VALUE, path); opened != ERROR_SUCCESS)
-        return opened;
-    return WriteRegistry([&](RegNode& root, bool& changed) -> LONG {
-        RegNode* node = FindKey(root, path);
-        if (node == nullptr)
-            return IsPredefinedPath(path) ? ERROR_FILE_NOT_FOUND : MissingKey(path);
-        for (auto it = node->values.begin(); it != node->values.end(); ++it) {
-            if (registry_detail::SameName(it->name, ValueName(valueName))) {
-                registry_detail::BeforeValuesChange(*node);
-                node->values.erase(it);
-                changed = true;
-                return ERROR_SUCCESS;
+    return StatusBoundary([&]() -> LONG {
+        KeyPath path;
+        if (const LONG opened = OpenPath(key, KEY_SET_VALUE, path); opened != ERROR_SUCCESS)
+            return opened;
+        return WriteRegistry([&](RegNode& root, bool& changed) -> LONG {
+            RegNode* node = FindKey(root, path);
+            if (node == nullptr)
+                return IsPredefinedPath(path) ? ERROR_FILE_NOT_FOUND : MissingKey(path);
+            for (auto it = node->values.begin(); it != node->values.end(); ++it) {
+                if (registry_detail::SameName(it->name, ValueName(valueName))) {
+                    registry_detail::BeforeValuesChange(*node);
+                    node->values.erase(it);
+                    changed = true;
+                    return ERROR_SUCCESS;
+                }
             }
-        }
-        return ERROR_FILE_NOT_FOUND;
+            return ERROR_FILE_NOT_FOUND;
+        });
     });
 }

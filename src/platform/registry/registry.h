@@ -7,6 +7,8 @@
 // without regard to case. Every change is written to a new file that then replaces the old
 // one, under a lock shared by all processes, so concurrent writers never lose each other's
 // changes nor leave a half-written file.
+//
+// A function that runs out of memory answers ERROR_NOT_ENOUGH_MEMORY and changes nothing.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "platform/registry/registry_text.h"
 #include "platform/registry/scoped_hkey.h"
+#include "platform/system/function_boundary.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,54 +19,48 @@ bool Allowed(DWORD type, DWORD flags)
 
 LONG RegGetValue(HKEY key, LPCWSTR subKey, LPCWSTR valueName, DWORD flags, DWORD* type, void* data, DWORD* cbData)
 {
-    if (data != nullptr && cbData == nullptr)
-        return ERROR_INVALID_PARAMETER;
-    DWORD found = REG_NONE;
-    std::vector<BYTE> bytes;
-    const LONG result = RegReadValueBytes(key, subKey, valueName, &found, &bytes);
-    if (result != ERROR_SUCCESS)
-        return result;
-    if (!Allowed(found, flags))
-        return ERROR_UNSUPPORTED_TYPE;
-    if (type != nullptr)
-        *type = found;
-    if (cbData == nullptr)
-        return ERROR_SUCCESS;
-    const auto size = static_cast<DWORD>(bytes.size());
-    if (data != nullptr && *cbData < size) {
+    return StatusBoundary([&]() -> LONG {
+        if (data != nullptr && cbData == nullptr)
+            return ERROR_INVALID_PARAMETER;
+        DWORD found = REG_NONE;
+        std::vector<BYTE> bytes;
+        const LONG result = RegReadValueBytes(key, subKey, valueName, &found, &bytes);
+        if (result != ERROR_SUCCESS)
+            return result;
+        if (!Allowed(found, flags))
+            return ERROR_UNSUPPORTED_TYPE;
+        if (type != nullptr)
+            *type = found;
+        if (cbData == nullptr)
+            return ERROR_SUCCESS;
+        const auto size = static_cast<DWORD>(bytes.size());
+        if (data != nullptr && *cbData < size) {
+            *cbData = size;
+            return ERROR_MORE_DATA;
+        }
+        if (data != nullptr && size > 0)
+            std::memcpy(data, bytes.data(), size);
         *cbData = size;
-        return ERROR_MORE_DATA;
-    }
-    if (data != nullptr && size > 0)
-        std::memcpy(data, bytes.data(), size);
-    *cbData = size;
-    return ERROR_SUCCESS;
-}
-
-LONG RegSetKeyValue(HKEY key, LPCWSTR subKey, LPCWSTR valueName, DWORD type, const void* data, DWORD cbData)
-{
-    ScopedHkey opened;
-    const LONG result =
-        RegCreateKeyEx(key, subKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, opened.Receive(), nullptr);
-    if (result != ERROR_SUCCESS)
-        return result;
-    return RegSetValueEx(opened.Get(), valueName, 0, type, static_cast<const BYTE*>(data), cbData);
+        return ERROR_SUCCESS;
+    });
 }
 
 LONG RegReadText(HKEY key, LPCWSTR subKey, LPCWSTR valueName, std::u16string& text)
 {
-    DWORD type = REG_NONE;
-    std::vector<BYTE> bytes;
-    const LONG result = RegReadValueBytes(key, subKey, valueName, &type, &bytes);
-    if (result != ERROR_SUCCESS)
-        return result;
-    if (!Allowed(type, RRF_RT_REG_SZ))
-        return ERROR_UNSUPPORTED_TYPE;
-    // The stored bytes need not end in a NUL: the text ends at the first one or at the size.
-    text.resize(bytes.size() / sizeof(char16_t));
-    std::memcpy(text.data(), bytes.data(), text.size() * sizeof(char16_t));
-    text.resize(std::min(text.size(), text.find(u'\0')));
-    return ERROR_SUCCESS;
+    return StatusBoundary([&]() -> LONG {
+        DWORD type = REG_NONE;
+        std::vector<BYTE> bytes;
+        const LONG result = RegReadValueBytes(key, subKey, valueName, &type, &bytes);
+        if (result != ERROR_SUCCESS)
+            return result;
+        if (!Allowed(type, RRF_RT_REG_SZ))
+            return ERROR_UNSUPPORTED_TYPE;
+        // The stored bytes need not end in a NUL: the text ends at the first one or at the size.
+        text.resize(bytes.size() / sizeof(char16_t));
+        std::memcpy(text.data(), bytes.data(), text.size() * sizeof(char16_t));
+        text.resize(std::min(text.size(), text.find(u'\0')));
+        return ERROR_SUCCESS;
+    });
 }
 
 LONG RegWriteText(HKEY key, LPCWSTR subKey, LPCWSTR valueName, const std::u16string& text)

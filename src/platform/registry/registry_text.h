@@ -26,5 +26,11 @@ LONG RegSetKeyValue(HKEY key, LPCWSTR subKey, LPCWSTR valueName, DWORD type, con
 LONG RegReadText(HKEY key, LPCWSTR subKey, LPCWSTR valueName, std::u16string& text);
 LONG RegWriteText(HKEY key, LPCWSTR subKey, LPCWSTR valueName, const std::u16string& text);
 
+// A registry function's answer as an HRESULT: E_OUTOFMEMORY where memory ran out.
+inline HRESULT RegistryHresult(LONG result)
+{
+    return result == ERROR_NOT_ENOUGH_MEMORY ? E_OUTOFMEMORY : HRESULT_FROM_WIN32(result);
+}
+
 // A GUID as the registry names it: "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
 std::u16string GuidText(REFGUID guid);

@@ -10,6 +10,7 @@
 
 #include "platform/automation/code_page.h"
 #include "platform/com/hresult.h"
+#include "platform/system/function_boundary.h"
 #include "platform/system/handles.h"
 #include "platform/system/kernel.h"
 
@@ -74,42 +75,44 @@ bool NativePath(LPCWSTR fileName, std::string* path)
 HANDLE CreateFile(LPCWSTR fileName, DWORD desiredAccess, DWORD, LPSECURITY_ATTRIBUTES, DWORD creationDisposition,
                   DWORD, HANDLE)
 {
-    using namespace platform_kernel;
-    if (fileName == nullptr || desiredAccess != GENERIC_READ || creationDisposition != OPEN_EXISTING) {
-        SetLastError(static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-        return INVALID_HANDLE_VALUE;
-    }
-    std::string path;
-    if (!NativePath(fileName, &path)) {
-        SetLastError(static_cast<DWORD>(fileName[0] == u'\0' ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_NAME));
-        return INVALID_HANDLE_VALUE;
-    }
-    // Non-blocking so that a FIFO or device cannot hold the open; only regular files are taken.
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (descriptor < 0) {
-        SetLastError(OpenError(errno, path));
-        return INVALID_HANDLE_VALUE;
-    }
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(descriptor);
-        SetLastError(static_cast<DWORD>(ERROR_ACCESS_DENIED));
-        return INVALID_HANDLE_VALUE;
-    }
-    std::shared_ptr<FileObject> file;
-    try {
-        file = std::make_shared<FileObject>(descriptor);
-    } catch (...) {
-        ::close(descriptor);  // no object owns it yet
-        throw;
-    }
-    HANDLE handle = InsertHandle(std::move(file));
-    if (handle == nullptr) {
-        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
-        return INVALID_HANDLE_VALUE;
-    }
-    SetLastError(0);
-    return handle;
+    return LastErrorBoundary(INVALID_HANDLE_VALUE, [&]() -> HANDLE {
+        using namespace platform_kernel;
+        if (fileName == nullptr || desiredAccess != GENERIC_READ || creationDisposition != OPEN_EXISTING) {
+            SetLastError(static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+            return INVALID_HANDLE_VALUE;
+        }
+        std::string path;
+        if (!NativePath(fileName, &path)) {
+            SetLastError(static_cast<DWORD>(fileName[0] == u'\0' ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_NAME));
+            return INVALID_HANDLE_VALUE;
+        }
+        // Non-blocking so that a FIFO or device cannot hold the open; only regular files are taken.
+        const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (descriptor < 0) {
+            SetLastError(OpenError(errno, path));
+            return INVALID_HANDLE_VALUE;
+        }
+        struct stat status {};
+        if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+            ::close(descriptor);
+            SetLastError(static_cast<DWORD>(ERROR_ACCESS_DENIED));
+            return INVALID_HANDLE_VALUE;
+        }
+        std::shared_ptr<FileObject> file;
+        try {
+            file = std::make_shared<FileObject>(descriptor);
+        } catch (...) {
+            ::close(descriptor);  // no object owns it yet
+            throw;
+        }
+        HANDLE handle = InsertHandle(std::move(file));
+        if (handle == nullptr) {
+            SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+            return INVALID_HANDLE_VALUE;
+        }
+        SetLastError(0);
+        return handle;
+    });
 }
 
 namespace {

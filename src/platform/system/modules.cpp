@@ -12,6 +12,7 @@
 #include "platform/automation/code_page.h"
 #include "platform/com/hresult.h"
 #include "platform/system/handles.h"
+#include "platform/system/function_boundary.h"
 
 namespace {
 
@@ -93,32 +94,34 @@ BOOL GetModuleHandleEx(DWORD flags, LPCWSTR moduleName, HMODULE* module)
 
 DWORD GetModuleFileName(HMODULE module, LPWSTR fileName, DWORD size)
 {
-    if (fileName == nullptr && size > 0) {
-        SetLastError(static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-        return 0;
-    }
-    std::string path;
-    if (module == nullptr)
-        path = ExecutablePath();
-    else if (!ModulePathAt(module, &path))
-        path.clear();
-    if (path.empty()) {
-        SetLastError(static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
-        return 0;
-    }
-    const std::u16string wide = Utf8ToWide(path);
-    if (size == 0) {
-        SetLastError(static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
-        return 0;
-    }
-    if (wide.size() >= size) {
-        std::copy_n(wide.data(), size - 1, fileName);
-        fileName[size - 1] = u'\0';
-        SetLastError(static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
-        return size;
-    }
-    std::copy(wide.begin(), wide.end(), fileName);
-    fileName[wide.size()] = u'\0';
-    SetLastError(0);
-    return static_cast<DWORD>(wide.size());
+    return LastErrorBoundary<DWORD>(0, [&]() -> DWORD {
+        if (fileName == nullptr && size > 0) {
+            SetLastError(static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+            return 0;
+        }
+        std::string path;
+        if (module == nullptr)
+            path = ExecutablePath();
+        else if (!ModulePathAt(module, &path))
+            path.clear();
+        if (path.empty()) {
+            SetLastError(static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+            return 0;
+        }
+        const std::u16string wide = Utf8ToWide(path);
+        if (size == 0) {
+            SetLastError(static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+            return 0;
+        }
+        if (wide.size() >= size) {
+            std::copy_n(wide.data(), size - 1, fileName);
+            fileName[size - 1] = u'\0';
+            SetLastError(static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+            return size;
+        }
+        std::copy(wide.begin(), wide.end(), fileName);
+        fileName[wide.size()] = u'\0';
+        SetLastError(0);
+        return static_cast<DWORD>(wide.size());
+    });
 }

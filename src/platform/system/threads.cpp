@@ -1,9 +1,11 @@
 #include "platform/system/threads.h"
 
 #include <atomic>
+#include <system_error>
 #include <thread>
 
 #include "platform/com/hresult.h"
+#include "platform/system/function_boundary.h"
 #include "platform/system/kernel.h"
 
 namespace platform_kernel {
@@ -85,31 +87,38 @@ DWORD GetCurrentThreadId()
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE start, LPVOID parameter,
                     DWORD creationFlags, DWORD* threadId)
 {
-    using namespace platform_kernel;
-    if (start == nullptr || creationFlags != 0) {
-        SetLastError(static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-        return nullptr;
-    }
-    auto object = std::make_shared<ThreadObject>();
-    HANDLE handle = InsertHandle(object);
-    if (handle == nullptr) {
-        SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
-        return nullptr;
-    }
-    const DWORD id = g_nextThreadId.fetch_add(1);
-    try {
-        // The thread may end before Start stores it; the lock orders Start before the
-        // destructor can run on any thread that might join it.
-        std::lock_guard guard(Lock());
-        object->Start(std::thread(ThreadMain, object, id, start, parameter));
-    } catch (...) {
-        // No thread runs: its handle goes, which nobody was given.
-        CloseHandle(handle);
-        throw;
-    }
-    if (threadId != nullptr)
-        *threadId = id;
-    return handle;
+    return LastErrorBoundary<HANDLE>(nullptr, [&]() -> HANDLE {
+        using namespace platform_kernel;
+        if (start == nullptr || creationFlags != 0) {
+            SetLastError(static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+            return nullptr;
+        }
+        auto object = std::make_shared<ThreadObject>();
+        HANDLE handle = InsertHandle(object);
+        if (handle == nullptr) {
+            SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+            return nullptr;
+        }
+        const DWORD id = g_nextThreadId.fetch_add(1);
+        try {
+            // The thread may end before Start stores it; the lock orders Start before the
+            // destructor can run on any thread that might join it.
+            std::lock_guard guard(Lock());
+            object->Start(std::thread(ThreadMain, object, id, start, parameter));
+        } catch (const std::system_error&) {
+            // The system could not start another thread: no thread runs, and its handle goes.
+            CloseHandle(handle);
+            SetLastError(static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+            return nullptr;
+        } catch (...) {
+            // No thread runs: its handle goes, which nobody was given.
+            CloseHandle(handle);
+            throw;
+        }
+        if (threadId != nullptr)
+            *threadId = id;
+        return handle;
+    });
 }
 
 BOOL GetExitCodeThread(HANDLE thread, DWORD* exitCode)

@@ -1,6 +1,7 @@
 #include <pthread.h>
 
 #include <cstdlib>
+#include <new>
 
 #include "platform/system/kernel.h"
 
@@ -72,8 +73,12 @@ ThreadKernelState& CurrentState()
     auto* state = static_cast<ThreadKernelState*>(pthread_getspecific(key));
     if (state == nullptr) {
         state = new ThreadKernelState;
-        if (pthread_setspecific(key, state) != 0)
-            std::abort();
+        // The C library's slot for the key may need memory of its own: out of it, the thread
+        // has no state yet, as where the state itself could not be made.
+        if (pthread_setspecific(key, state) != 0) {
+            delete state;
+            throw std::bad_alloc();
+        }
     }
     return *state;
 }

@@ -104,11 +104,13 @@ HRESULT CompositeControlBase::InPlaceActivate(bool uiActivate)
         frame_ = nullptr;
         document_ = nullptr;
         inPlaceSite_->GetWindowContext(frame_.GetAddressOf(), document_.GetAddressOf(), &position, &clip, &frameInfo);
+        SetLastError(0);
         window_ = CreateDialogIndirectParamW(resources_, &template_, parent, &CompositeControlBase::DialogProc,
                                              reinterpret_cast<LPARAM>(this));
         if (window_ == nullptr) {
+            const bool outOfMemory = GetLastError() == static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY);
             InPlaceDeactivate();
-            return E_FAIL;
+            return outOfMemory ? E_OUTOFMEMORY : E_FAIL;
         }
         SetWindowPos(window_, nullptr, position.left, position.top, position.right - position.left,
                      position.bottom - position.top, SWP_NOZORDER | SWP_NOACTIVATE);

@@ -1,9 +1,11 @@
 #include "platform/ui/dialog.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include "platform/automation/code_page.h"
+#include "platform/system/function_boundary.h"
 #include "platform/ui/ax_host.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/gdi.h"
@@ -125,62 +127,76 @@ SIZE DialogTemplateSize(const DialogTemplate& dialogTemplate)
 HWND CreateDialogIndirectParamW(HINSTANCE instance, const DialogTemplate* dialogTemplate, HWND parent,
                                 DLGPROC dialogProc, LPARAM initParam)
 {
-    if (dialogTemplate == nullptr)
-        return nullptr;
-    const DialogTemplate& t = *dialogTemplate;
-    HFONT font = TemplateFont(t);
-    const SIZE base = BaseUnitsOf(font);
-    DWORD exStyle = t.exStyle;
-    if ((t.style & DS_CONTROL) != 0)
-        exStyle |= WS_EX_CONTROLPARENT;
-    if ((t.style & DS_MODALFRAME) != 0)
-        exStyle |= WS_EX_DLGMODALFRAME;
-    const DWORD style = t.style & ~WS_VISIBLE;
-    RECT rect{0, 0, Map(t.cx, base.cx, 4), Map(t.cy, base.cy, 8)};
-    AdjustWindowRectEx(&rect, style, FALSE, exStyle);
-    int x = Map(t.x, base.cx, 4);
-    int y = Map(t.y, base.cy, 8);
-    if ((style & WS_CHILD) == 0 && parent != nullptr && (t.style & DS_ABSALIGN) == 0) {
-        POINT origin{x, y};
-        ClientToScreen(parent, &origin);
-        x = origin.x;
-        y = origin.y;
-    }
-    t_pendingDialogProc = dialogProc;
-    HWND dialog = CreateWindowExW(exStyle, WC_DIALOG, t.caption, style, x, y, rect.right - rect.left,
-                                  rect.bottom - rect.top, parent, nullptr, instance, nullptr);
-    t_pendingDialogProc = nullptr;
-    if (dialog == nullptr) {
-        if (font != nullptr)
-            DeleteObject(font);
-        return nullptr;
-    }
-    DialogState* state = DialogOf(dialog);
-    state->ownFont = font;
-    state->baseUnits = base;
-    if (font != nullptr)
-        SendMessageW(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    for (const DialogItemTemplate& item : t.items) {
-        if (!IsWindow(dialog))
+    return LastErrorBoundary<HWND>(nullptr, [&]() -> HWND {
+        if (dialogTemplate == nullptr)
             return nullptr;
-        if (!CreateItem(dialog, instance, t, item, base, font) && (t.style & DS_NOFAILCREATE) == 0) {
-            DestroyWindow(dialog);
+        const DialogTemplate& t = *dialogTemplate;
+        HFONT font = TemplateFont(t);
+        const SIZE base = BaseUnitsOf(font);
+        DWORD exStyle = t.exStyle;
+        if ((t.style & DS_CONTROL) != 0)
+            exStyle |= WS_EX_CONTROLPARENT;
+        if ((t.style & DS_MODALFRAME) != 0)
+            exStyle |= WS_EX_DLGMODALFRAME;
+        const DWORD style = t.style & ~WS_VISIBLE;
+        RECT rect{0, 0, Map(t.cx, base.cx, 4), Map(t.cy, base.cy, 8)};
+        AdjustWindowRectEx(&rect, style, FALSE, exStyle);
+        int x = Map(t.x, base.cx, 4);
+        int y = Map(t.y, base.cy, 8);
+        if ((style & WS_CHILD) == 0 && parent != nullptr && (t.style & DS_ABSALIGN) == 0) {
+            POINT origin{x, y};
+            ClientToScreen(parent, &origin);
+            x = origin.x;
+            y = origin.y;
+        }
+        t_pendingDialogProc = dialogProc;
+        HWND dialog = CreateWindowExW(exStyle, WC_DIALOG, t.caption, style, x, y, rect.right - rect.left,
+                                      rect.bottom - rect.top, parent, nullptr, instance, nullptr);
+        t_pendingDialogProc = nullptr;
+        if (dialog == nullptr) {
+            if (font != nullptr)
+                DeleteObject(font);
             return nullptr;
         }
-    }
-    if (!IsWindow(dialog))
-        return nullptr;
-    HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
-    const bool takesFocus = SendMessageW(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), initParam) != 0;
-    if (!IsWindow(dialog))
-        return nullptr;
-    const bool visible = (t.style & WS_VISIBLE) != 0 && (parent == nullptr || (style & WS_CHILD) == 0 || IsWindowVisible(parent));
-    if ((t.style & WS_VISIBLE) != 0)
-        ShowWindow(dialog, SW_SHOWNORMAL);
-    // A hidden dialog (a page not yet shown) must not take the focus from what has it.
-    if (takesFocus && visible && first != nullptr && IsWindow(first))
-        DialogSetFocus(first);
-    return IsWindow(dialog) ? dialog : nullptr;
+        bool fontOwned = false;  // by the dialog, which frees it as it goes
+        try {
+            DialogState* state = DialogOf(dialog);
+            state->ownFont = font;
+            fontOwned = true;
+            state->baseUnits = base;
+            if (font != nullptr)
+                SendMessageW(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+            for (const DialogItemTemplate& item : t.items) {
+                if (!IsWindow(dialog))
+                    return nullptr;
+                if (!CreateItem(dialog, instance, t, item, base, font) && (t.style & DS_NOFAILCREATE) == 0) {
+                    DestroyWindow(dialog);
+                    return nullptr;
+                }
+            }
+            if (!IsWindow(dialog))
+                return nullptr;
+            HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
+            const bool takesFocus = SendMessageW(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), initParam) != 0;
+            if (!IsWindow(dialog))
+                return nullptr;
+            const bool visible =
+                (t.style & WS_VISIBLE) != 0 && (parent == nullptr || (style & WS_CHILD) == 0 || IsWindowVisible(parent));
+            if ((t.style & WS_VISIBLE) != 0)
+                ShowWindow(dialog, SW_SHOWNORMAL);
+            // A hidden dialog (a page not yet shown) must not take the focus from what has it.
+            if (takesFocus && visible && first != nullptr && IsWindow(first))
+                DialogSetFocus(first);
+            return IsWindow(dialog) ? dialog : nullptr;
+        } catch (const std::bad_alloc&) {
+            // A dialog that could not be made whole goes with its items and font; nobody has it.
+            if (IsWindow(dialog))
+                DestroyWindow(dialog);
+            if (!fontOwned && font != nullptr)
+                DeleteObject(font);
+            throw;
+        }
+    });
 }
 
 LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)

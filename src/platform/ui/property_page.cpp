@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "platform/automation/string_resources.h"
+#include "platform/com/com_boundary.h"
 
 LPOLESTR LoadTaskString(HINSTANCE module, UINT id)
 {
@@ -54,10 +56,11 @@ HRESULT PropertyPageBase::Activate(HWND parent, LPCRECT rect, BOOL)
 {
     if (window_ != nullptr && IsWindow(window_))
         return E_UNEXPECTED;
+    SetLastError(0);
     window_ = CreateDialogIndirectParamW(resources_, &template_, parent, &PropertyPageBase::DialogProc,
                                          reinterpret_cast<LPARAM>(this));
     if (window_ == nullptr)
-        return E_FAIL;
+        return GetLastError() == static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY) ? E_OUTOFMEMORY : E_FAIL;
     if (rect != nullptr)
         MoveWindow(window_, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, TRUE);
     return S_OK;
@@ -72,17 +75,56 @@ HRESULT PropertyPageBase::Deactivate()
     return S_OK;
 }
 
+namespace {
+
+struct TaskTextFree {
+    void operator()(LPOLESTR text) const { CoTaskMemFree(text); }
+};
+using TaskText = std::unique_ptr<OLECHAR, TaskTextFree>;
+
+// A string resource copied for the caller: null where the page has none, E_OUTOFMEMORY where
+// it has one that could not be copied.
+HRESULT LoadPageText(HINSTANCE module, UINT id, TaskText& text)
+{
+    text.reset(LoadTaskString(module, id));
+    if (text == nullptr && id != 0) {
+        const WCHAR* found = nullptr;
+        if (LoadStringW(module, id, reinterpret_cast<LPWSTR>(&found), 0) > 0)
+            return E_OUTOFMEMORY;
+    }
+    return S_OK;
+}
+
+}  // namespace
+
 HRESULT PropertyPageBase::GetPageInfo(PROPPAGEINFO* info)
 {
-    if (info == nullptr)
-        return E_POINTER;
-    info->cb = sizeof(PROPPAGEINFO);
-    info->pszTitle = LoadTaskString(resources_, titleId_);
-    info->size = DialogTemplateSize(template_);
-    info->pszDocString = LoadTaskString(resources_, docStringId_);
-    info->pszHelpFile = LoadTaskString(resources_, helpFileId_);
-    info->dwHelpContext = 0;
-    return S_OK;
+    return ComBoundary(
+        [&]() -> HRESULT {
+            if (info == nullptr)
+                return E_POINTER;
+            // The texts are held until the information is whole, and are the caller's only then.
+            *info = PROPPAGEINFO{};
+            TaskText title;
+            TaskText docString;
+            TaskText helpFile;
+            HRESULT hr = LoadPageText(resources_, titleId_, title);
+            const SIZE size = DialogTemplateSize(template_);
+            if (SUCCEEDED(hr))
+                hr = LoadPageText(resources_, docStringId_, docString);
+            if (SUCCEEDED(hr))
+                hr = LoadPageText(resources_, helpFileId_, helpFile);
+            if (FAILED(hr))
+                return hr;
+            info->cb = sizeof(PROPPAGEINFO);
+            info->size = size;
+            info->pszTitle = title.release();
+            info->pszDocString = docString.release();
+            info->pszHelpFile = helpFile.release();
+            info->dwHelpContext = 0;
+            return S_OK;
+        },
+        info);
 }
 
 HRESULT PropertyPageBase::SetObjects(ULONG count, IUnknown** objects)

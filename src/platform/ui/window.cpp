@@ -4,8 +4,10 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <new>
 
 #include "platform/automation/code_page.h"
+#include "platform/system/function_boundary.h"
 #include "platform/system/handles.h"
 #include "platform/system/kernel.h"
 #include "platform/system/threads.h"
@@ -226,35 +228,45 @@ HWND Create(DWORD exStyle, std::u16string_view className, const std::u16string& 
     window->rect = RECT{x, y, x + width, y + height};
     window->extra.assign(static_cast<std::size_t>(std::max(0, windowClass->windowExtra)), 0);
     HWND handle = nullptr;
-    {
-        auto& table = Table();
-        std::lock_guard guard(table.lock);
-        handle = reinterpret_cast<HWND>(table.next);
-        table.next += 2;
-        window->handle = handle;
-        table.windows.emplace(reinterpret_cast<std::uintptr_t>(handle), window);
-        if (!child)
-            table.topLevel.insert(table.topLevel.begin(), handle);
-    }
-    if (child)
-        parentWindow->children.insert(parentWindow->children.begin(), handle);
-    else if (parentWindow)
-        parentWindow->ownedPopups.push_back(handle);
+    try {
+        {
+            auto& table = Table();
+            std::lock_guard guard(table.lock);
+            const auto next = reinterpret_cast<HWND>(table.next);
+            window->handle = next;
+            table.windows.emplace(reinterpret_cast<std::uintptr_t>(next), window);
+            handle = next;
+            table.next += 2;
+            if (!child)
+                table.topLevel.insert(table.topLevel.begin(), handle);
+        }
+        if (child)
+            parentWindow->children.insert(parentWindow->children.begin(), handle);
+        else if (parentWindow)
+            parentWindow->ownedPopups.push_back(handle);
 
-    CREATESTRUCTW create{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
-                         window->text.c_str(), windowClass->name.c_str(), exStyle};
-    if (SendMessageW(handle, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create)) == FALSE ||
-        SendMessageW(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
-        DestroyTree(handle);
-        return nullptr;
+        CREATESTRUCTW create{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
+                             window->text.c_str(), windowClass->name.c_str(), exStyle};
+        if (SendMessageW(handle, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create)) == FALSE ||
+            SendMessageW(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
+            DestroyTree(handle);
+            return nullptr;
+        }
+        if (!IsWindow(handle))
+            return nullptr;
+        RECT client{};
+        GetClientRect(handle, &client);
+        SendMessageW(handle, WM_SIZE, SIZE_RESTORED,
+                     MAKELPARAM(static_cast<WORD>(client.right), static_cast<WORD>(client.bottom)));
+        SendMessageW(handle, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+        return IsWindow(handle) ? handle : nullptr;
+    } catch (const std::bad_alloc&) {
+        // A window that could not be made whole is no window: it goes, as a failed WM_CREATE
+        // makes it go, and nobody is handed it.
+        if (handle != nullptr)
+            DestroyTree(handle);
+        throw;
     }
-    if (!IsWindow(handle))
-        return nullptr;
-    RECT client{};
-    GetClientRect(handle, &client);
-    SendMessageW(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(client.right), static_cast<WORD>(client.bottom)));
-    SendMessageW(handle, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
-    return IsWindow(handle) ? handle : nullptr;
 }
 
 }  // namespace
@@ -340,18 +352,22 @@ int GetClassNameA(HWND window, LPSTR className, int maxCount)
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
 {
-    if (className == nullptr || IS_INTRESOURCE(className))
-        return nullptr;
-    return Create(exStyle, className, WideOf(windowName), style, x, y, width, height, parent, menu, instance, param);
+    return LastErrorBoundary<HWND>(nullptr, [&]() -> HWND {
+        if (className == nullptr || IS_INTRESOURCE(className))
+            return nullptr;
+        return Create(exStyle, className, WideOf(windowName), style, x, y, width, height, parent, menu, instance, param);
+    });
 }
 
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
 {
-    if (className == nullptr || IS_INTRESOURCE(className))
-        return nullptr;
-    return Create(exStyle, WideOf(className), WideOf(windowName), style, x, y, width, height, parent, menu, instance,
-                  param);
+    return LastErrorBoundary<HWND>(nullptr, [&]() -> HWND {
+        if (className == nullptr || IS_INTRESOURCE(className))
+            return nullptr;
+        return Create(exStyle, WideOf(className), WideOf(windowName), style, x, y, width, height, parent, menu, instance,
+                      param);
+    });
 }
 
 BOOL DestroyWindow(HWND window)
