@@ -352,8 +352,8 @@ Answer OpenViewStep(World& world)
     const ScopedBstr invokeId = Quietly([] { return ScopedBstr(u"{6D2A4C1E-0B7F-4E58-9A31-2F5C8D7E6B40}"); });
     ScopedBstr progId;
     HRESULT hr = world.As<IDtmActiveXInformation>()->GetActiveXProgId(call.Get(), progId.Receive());
-    if (hr != S_OK) { std::fprintf(stderr, "DEBUG progid %x\n", unsigned(hr));
-        return OfHresult(hr); }
+    if (hr != S_OK)
+        return OfHresult(hr);
     CLSID clsid{};
     {
         const fa::NoFailures quiet;  // the frame's look-up in the registry
@@ -364,17 +364,28 @@ Answer OpenViewStep(World& world)
     hr = DllGetClassObject(clsid, IID_PPV_ARGS(factory.GetAddressOf()));
     if (hr == S_OK)
         hr = factory->CreateInstance(nullptr, IID_PPV_ARGS(world.view.GetAddressOf()));
-    if (hr != S_OK) { std::fprintf(stderr, "DEBUG create %x\n", unsigned(hr));
-        return OfHresult(hr); }
+    if (hr != S_OK)
+        return OfHresult(hr);
     frame::FrameWindow& window = world.Window();
-    hr = window.Show(world.view.Get());
+    try {
+        hr = window.Show(world.view.Get());
+    } catch (const std::bad_alloc&) {
+        // The frame's own site and list (the view's methods answer codes): the frame takes the
+        // view out of its window itself.
+        const fa::NoFailures quiet;
+        ComPtr<IOleObject> object;
+        if (SUCCEEDED(world.view.As(&object))) {
+            object->Close(OLECLOSE_NOSAVE);
+            object->SetClientSite(nullptr);
+        }
+        hr = E_OUTOFMEMORY;
+    }
     VARIANT_BOOL started = VARIANT_FALSE;
     if (hr == S_OK) {
         ComPtr<IDtm> dtm = world.As<IDtm>();
         hr = world.view->Init(invokeId.Get(), call.Get(), dtm.Get(), &started);
     }
     if (hr != S_OK || started != VARIANT_TRUE) {
-        std::fprintf(stderr, "DEBUG view %x %d\n", unsigned(hr), int(started));
         world.CloseView();
         return OfFdtCall(hr, started);
     }
