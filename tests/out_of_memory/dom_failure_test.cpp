@@ -1,14 +1,18 @@
-// The DOM document when memory runs out part way through a change: its nodes, attributes,
-// namespaces, loads and writing. Each change is one DOM call, swept over every allocation it
-// makes with operator new and, apart, over every allocation libxml2 makes. After each failure
-// the document is as before the call, and the call made again does what it does.
+// The DOM document when memory runs out part way through a call: its nodes, attributes,
+// namespaces, moves between documents, loads, reads, selections and writing. Each call is swept
+// over every allocation it makes with operator new and, apart, over every allocation libxml2
+// makes (refused below the platform's counting hooks). Each answers a code, never an exception:
+// a failure with both documents as before the call, or S_OK with the whole result; the call
+// made again does what it does.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "out_of_memory/failing_allocation.h"
 #include "out_of_memory/xml_allocation_failure.h"
@@ -63,6 +67,19 @@ std::u16string NameAndNamespaceOf(IXMLDOMNode* node)
     return std::u16string(name.View()) + u" {" + std::u16string(uri.View()) + u"}";
 }
 
+std::u16string NamesOf(IXMLDOMNodeList* list)
+{
+    std::u16string names;
+    LONG length = 0;
+    list->get_length(&length);
+    for (LONG k = 0; k < length; ++k) {
+        ComPtr<IXMLDOMNode> item;
+        list->get_item(k, item.GetAddressOf());
+        names += NameAndNamespaceOf(item.Get()) + u";";
+    }
+    return names;
+}
+
 ComPtr<IXMLDOMNode> Child(IXMLDOMNode* parent, LONG index)
 {
     ComPtr<IXMLDOMNodeList> children;
@@ -89,10 +106,13 @@ struct Scene {
     ComPtr<IXMLDOMAttribute> a;         // an attribute a="9" made for the change
     ComPtr<IXMLDOMAttribute> xmlns;     // a declaration xmlns="urn:d" made as an attribute
     ComPtr<IXMLDOMNode> foreign;        // an attribute whose prefix means another namespace here
-    ComPtr<IXMLDOMDocument2> other;  // another document, and its element
-    ComPtr<IXMLDOMNode> otherItem;
+    ComPtr<IXMLDOMDocument2> other;  // another document, and its elements
+    ComPtr<IXMLDOMNode> otherItem;   // declares its own namespace
+    ComPtr<IXMLDOMNode> otherDeep;   // uses a namespace its parent declares
+    ComPtr<IXMLDOMNode> firstText, typed;
     // What the change hands back.
     ComPtr<IXMLDOMNode> made;
+    ComPtr<IXMLDOMNodeList> list;
     ScopedBstr text;
 
     Scene()
@@ -120,10 +140,14 @@ struct Scene {
                         foreign.GetAddressOf());
         foreign->put_nodeValue(ScopedVariant(u"v").Get());
         MsxmlCreateInstance(CLSID_DOMDocument, IID_PPV_ARGS(other.GetAddressOf()));
-        Load(other.Get(), u"<other><q:item xmlns:q=\"urn:q\" q:v=\"7\">x</q:item></other>");
+        Load(other.Get(), u"<other xmlns:r=\"urn:r\"><q:item xmlns:q=\"urn:q\" q:v=\"7\">x</q:item>"
+                          u"<r:deep r:a=\"1\"><r:leaf>y</r:leaf></r:deep></other>");
         ComPtr<IXMLDOMElement> otherRoot;
         other->get_documentElement(otherRoot.GetAddressOf());
         otherItem = Child(otherRoot.Get(), 0);
+        otherDeep = Child(otherRoot.Get(), 1);
+        firstText = Child(first.Get(), 0);
+        typed = Child(root.Get(), 1);
     }
 
     static void Load(IXMLDOMDocument2* document, std::u16string_view text)
@@ -132,12 +156,12 @@ struct Scene {
         document->loadXML(ScopedBstr(text).Get(), &loaded);
     }
 
-    // Everything a change may have changed: the document's text, its parse error, and what the
+    // Everything a change may have changed: the documents' text, the parse error, and what the
     // change handed back.
     std::u16string State()
     {
         fa::NoFailures quiet;
-        std::u16string state = XmlOf(doc.Get());
+        std::u16string state = XmlOf(doc.Get()) + u"\n| other " + XmlOf(other.Get());
         ComPtr<IXMLDOMParseError> error;
         LONG code = 0;
         ScopedBstr reason;
@@ -148,6 +172,8 @@ struct Scene {
         state += u"\n| error " + std::u16string(number.begin(), number.end()) + u" " + std::u16string(reason.View());
         if (made)
             state += u"\n| made " + NameAndNamespaceOf(made.Get()) + u" " + XmlOf(made.Get());
+        if (list)
+            state += u"\n| list " + NamesOf(list.Get());
         state += u"\n| text " + std::u16string(text.View());
         return state;
     }
@@ -156,13 +182,24 @@ struct Scene {
 struct Change {
     const char* name;
     std::function<HRESULT(Scene&)> call;
-    // Swept over operator new only: where one of libxml2's own allocations fails, its copy of a
-    // subtree (xmlDocCopyNode) answers a copy with parts left out, and leaks; and a declaration
-    // that the namespaces of a placed node need, and libxml2 cannot make, is left out.
-    bool operatorNewOnly = false;
+    // What the call has libxml2 do that loses what it made where a later allocation fails (a
+    // leak of libxml2's own, which the leak checker is not to report for the call): copying a
+    // subtree, or evaluating a selection. libxml2 2.9.14 also reads through a null pointer where
+    // some allocations of an evaluation fail (xf::EvaluationCrashesWithout). Those are let
+    // succeed: the call is made once before, so that the thread's XPath context and compiled
+    // query are there and the evaluation's allocations come first.
+    enum { Plain, Copies, Evaluates } libxml = Plain;
 };
 
 ScopedVariant Kind(DOMNodeType type) { return ScopedVariant(static_cast<LONG>(type)); }
+
+// A variant's text, for the state.
+HRESULT TextOfVariant(HRESULT hr, const ScopedVariant& value, ScopedBstr* text)
+{
+    if (SUCCEEDED(hr) && value.Get().vt == VT_BSTR)
+        *text = ScopedBstr(std::u16string_view(value.Get().bstrVal, SysStringLen(value.Get().bstrVal)));
+    return hr;
+}
 
 const Change kChanges[] = {
     {"createElement",
@@ -204,9 +241,9 @@ const Change kChanges[] = {
          return s.root->insertBefore(s.last.Get(), before.Get(), nullptr);
      }},
     {"appendChild of another document's element",
-     [](Scene& s) { return s.root->appendChild(s.otherItem.Get(), nullptr); }, true},
+     [](Scene& s) { return s.root->appendChild(s.otherItem.Get(), nullptr); }, Change::Copies},
     {"appendChild of another document's element handing back its copy",
-     [](Scene& s) { return s.root->appendChild(s.otherItem.Get(), s.made.GetAddressOf()); }, true},
+     [](Scene& s) { return s.root->appendChild(s.otherItem.Get(), s.made.GetAddressOf()); }, Change::Copies},
     {"removeChild", [](Scene& s) { return s.root->removeChild(s.first.Get(), nullptr); }},
     {"putref_documentElement",
      [](Scene& s) {
@@ -214,7 +251,8 @@ const Change kChanges[] = {
          s.item.As(&element);
          return s.doc->putref_documentElement(element.Get());
      }},
-    {"cloneNode", [](Scene& s) { return s.second->cloneNode(VARIANT_TRUE, s.made.GetAddressOf()); }, true},
+    {"cloneNode of an element using its parent's declaration",
+     [](Scene& s) { return s.second->cloneNode(VARIANT_TRUE, s.made.GetAddressOf()); }, Change::Copies},
     {"put_text of an element", [](Scene& s) { return s.first->put_text(ScopedBstr(u"new text").Get()); }},
     {"put_nodeValue of a comment",
      [](Scene& s) { return s.comment->put_nodeValue(ScopedVariant(u"changed note").Get()); }},
@@ -229,7 +267,7 @@ const Change kChanges[] = {
     {"setNamedItem of a namespace declaration",
      [](Scene& s) { return s.secondAttributes->setNamedItem(s.xmlns.Get(), nullptr); }},
     {"setNamedItem of an attribute whose prefix means another namespace there",
-     [](Scene& s) { return s.secondAttributes->setNamedItem(s.foreign.Get(), nullptr); }, true},
+     [](Scene& s) { return s.secondAttributes->setNamedItem(s.foreign.Get(), nullptr); }},
     {"removeNamedItem", [](Scene& s) { return s.attributes->removeNamedItem(ScopedBstr(u"a").Get(), nullptr); }},
     {"removeNamedItem handing back the attribute",
      [](Scene& s) { return s.attributes->removeNamedItem(ScopedBstr(u"a").Get(), s.made.GetAddressOf()); }},
@@ -250,6 +288,47 @@ const Change kChanges[] = {
      }},
     {"get_xml of the document", [](Scene& s) { return s.doc->get_xml(s.text.Receive()); }},
     {"nextNode of a node list", [](Scene& s) { return s.children->nextNode(s.made.GetAddressOf()); }},
+    {"appendChild of another document's element using its parent's declaration",
+     [](Scene& s) { return s.root->appendChild(s.otherDeep.Get(), s.made.GetAddressOf()); }, Change::Copies},
+    {"insertBefore of another document's element",
+     [](Scene& s) {
+         ScopedVariant before;
+         before.Set(static_cast<IUnknown*>(s.second.Get()));
+         return s.root->insertBefore(s.otherDeep.Get(), before.Get(), nullptr);
+     }, Change::Copies},
+    {"removeChild of an element using its parent's declaration, handing it back",
+     [](Scene& s) { return s.root->removeChild(s.second.Get(), s.made.GetAddressOf()); }},
+    {"put_text of the root, whose children use its declarations",
+     [](Scene& s) { return s.root->put_text(ScopedBstr(u"all new").Get()); }},
+    {"putref_documentElement of a child using the root's declaration",
+     [](Scene& s) {
+         ComPtr<IXMLDOMElement> element;
+         s.second.As(&element);
+         return s.doc->putref_documentElement(element.Get());
+     }},
+    {"createNode of a comment", [](Scene& s) { return s.doc->createNode(Kind(NODE_COMMENT).Get(), nullptr, nullptr, s.made.GetAddressOf()); }},
+    {"createNode of a text", [](Scene& s) { return s.doc->createNode(Kind(NODE_TEXT).Get(), nullptr, nullptr, s.made.GetAddressOf()); }},
+    {"createNode of a CDATA section",
+     [](Scene& s) { return s.doc->createNode(Kind(NODE_CDATA_SECTION).Get(), nullptr, nullptr, s.made.GetAddressOf()); }},
+    {"get_text of the root", [](Scene& s) { return s.root->get_text(s.text.Receive()); }},
+    {"get_text of a text", [](Scene& s) { return s.firstText->get_text(s.text.Receive()); }},
+    {"get_nodeValue of a text",
+     [](Scene& s) {
+         ScopedVariant value;
+         return TextOfVariant(s.firstText->get_nodeValue(value.Receive()), value, &s.text);
+     }},
+    {"get_nodeTypedValue of a comment",
+     [](Scene& s) {
+         ScopedVariant value;
+         return TextOfVariant(s.typed->get_nodeTypedValue(value.Receive()), value, &s.text);
+     }},
+    {"get_xml of an element below the root", [](Scene& s) { return s.second->get_xml(s.text.Receive()); }},
+    {"selectNodes of every element", [](Scene& s) { return s.doc->selectNodes(ScopedBstr(u"//*").Get(), s.list.GetAddressOf()); },
+     Change::Evaluates},
+    {"selectNodes with a predicate",
+     [](Scene& s) { return s.root->selectNodes(ScopedBstr(u"*[@p:c = 3] | first").Get(), s.list.GetAddressOf()); }, Change::Evaluates},
+    {"selectSingleNode of an attribute",
+     [](Scene& s) { return s.root->selectSingleNode(ScopedBstr(u"p:second/@p:c").Get(), s.made.GetAddressOf()); }, Change::Evaluates},
 };
 
 class DomFailure : public ::testing::Test {
@@ -265,19 +344,44 @@ TEST_F(DomFailure, AChangeThatFailsLeavesTheDocumentAsItWas)
         const std::u16string before = untouched.State();
         ASSERT_TRUE(SUCCEEDED(change.call(changed))) << change.name;
         const std::u16string after = changed.State();
+        // A selection's allocations that libxml2 does not survive failing, by a run of it
+        // whose thread has the XPath context and the compiled query.
+        std::vector<bool> spared;
+        if (change.libxml == Change::Evaluates) {
+            Scene warm, recorded;
+            ASSERT_TRUE(SUCCEEDED(change.call(warm)));
+            xf::FailNth(0);
+            const std::size_t first = xf::Allocations();
+            ASSERT_TRUE(SUCCEEDED(change.call(recorded)));
+            for (std::size_t n = 1; n <= xf::Allocations() - first; ++n)
+                spared.push_back(xf::EvaluationCrashesWithout(n));
+        }
         for (const Allocator allocator : {Allocator::OperatorNew, Allocator::Libxml}) {
-            if (allocator == Allocator::Libxml && change.operatorNewOnly)
-                continue;
             bool reached = true;
             for (std::size_t n = 1; reached; ++n) {
+                if (allocator == Allocator::Libxml && n <= spared.size() && spared[n - 1])
+                    continue;
                 Scene scene;
+                if (change.libxml == Change::Evaluates) {
+                    Scene warm;
+                    ASSERT_TRUE(SUCCEEDED(change.call(warm)));
+                }
                 HRESULT result = S_OK;
                 bool threw = false;
-                reached = RunFailingAt(allocator, n, [&] { return change.call(scene); }, &result, &threw);
-                const bool failed = threw || FAILED(result);
+                {
+                    const std::optional<xf::LibxmlLeaksIgnored> ignored =
+                        allocator == Allocator::Libxml && change.libxml != Change::Plain
+                            ? std::optional<xf::LibxmlLeaksIgnored>(std::in_place)
+                            : std::nullopt;
+                    reached = RunFailingAt(allocator, n, [&] { return change.call(scene); }, &result, &threw);
+                }
+                ASSERT_FALSE(threw) << change.name << ", " << NameOf(allocator) << " failing at " << n;
+                const bool failed = FAILED(result);
+                if (failed)
+                    EXPECT_EQ(result, E_OUTOFMEMORY) << change.name << ", " << NameOf(allocator) << " failing at " << n;
                 const std::u16string state = scene.State();
                 ASSERT_EQ(state, failed ? before : after)
-                    << change.name << ", " << NameOf(allocator) << " failing at " << n << (threw ? " (threw)" : "");
+                    << change.name << ", " << NameOf(allocator) << " failing at " << n;
                 if (!failed)
                     continue;
                 // The same call made again, with memory enough, does what it does.

@@ -1,9 +1,13 @@
 #include "out_of_memory/xml_allocation_failure.h"
 
+#include <cstring>
+
 #include <libxml/xmlmemory.h>
+#include <libxml/xpath.h>
 
 #include "platform/automation/scoped_bstr.h"
 #include "platform/msxml/msxml.h"
+#include "platform/msxml/xml_allocation_count.h"
 
 namespace xml_allocation_failure {
 namespace {
@@ -11,10 +15,17 @@ namespace {
 thread_local std::size_t untilFailure = 0;
 thread_local bool failed = false;
 thread_local std::size_t allocations = 0;
+// The sizes of the first allocations since FailNth.
+constexpr std::size_t kSizesKept = 4096;
+thread_local std::size_t sizes[kSizesKept] = {};
+thread_local std::size_t sinceArmed = 0;
 
-bool FailsNow()
+bool FailsNow(std::size_t size)
 {
     ++allocations;
+    if (sinceArmed < kSizesKept)
+        sizes[sinceArmed] = size;
+    ++sinceArmed;
     if (untilFailure == 0)
         return false;
     if (--untilFailure != 0)
@@ -23,16 +34,14 @@ bool FailsNow()
     return true;
 }
 
-// The hooks that were in place: every allocation that does not fail, and every free, goes there.
-xmlFreeFunc g_free = nullptr;
-xmlMallocFunc g_malloc = nullptr;
-xmlReallocFunc g_realloc = nullptr;
-xmlStrdupFunc g_strdup = nullptr;
+// The allocator that was below the platform's counting hooks: every allocation that does not
+// fail, and every free, goes there.
+msxml::XmlAllocator g_below;
 
-void* Malloc(std::size_t size) { return FailsNow() ? nullptr : g_malloc(size); }
-void* Realloc(void* memory, std::size_t size) { return FailsNow() ? nullptr : g_realloc(memory, size); }
-char* Strdup(const char* text) { return FailsNow() ? nullptr : g_strdup(text); }
-void Free(void* memory) { g_free(memory); }
+void* Malloc(std::size_t size) { return FailsNow(size) ? nullptr : g_below.malloc(size); }
+void* Realloc(void* memory, std::size_t size) { return FailsNow(size) ? nullptr : g_below.realloc(memory, size); }
+char* Strdup(const char* text) { return FailsNow(std::strlen(text) + 1) ? nullptr : g_below.strdup(text); }
+void Free(void* memory) { g_below.free(memory); }
 
 }  // namespace
 
@@ -40,6 +49,14 @@ void FailNth(std::size_t n)
 {
     untilFailure = n;
     failed = false;
+    sinceArmed = 0;
+}
+
+std::size_t SizeOfAllocation(std::size_t k) { return k >= 1 && k <= kSizesKept && k <= sinceArmed ? sizes[k - 1] : 0; }
+
+bool EvaluationCrashesWithout(std::size_t n)
+{
+    return n <= 2 || SizeOfAllocation(n) == sizeof(xmlXPathObject);
 }
 
 void StopFailing() { untilFailure = 0; }
@@ -65,10 +82,15 @@ ComPtr<IXMLDOMDocument2> Loaded(std::u16string_view text)
 
 XmlAllocationHooks::XmlAllocationHooks()
 {
-    xmlMemGet(&g_free, &g_malloc, &g_realloc, &g_strdup);
-    xmlMemSetup(Free, Malloc, Realloc, Strdup);
+    g_below = msxml::XmlAllocatorBelowCount();
+    msxml::XmlAllocator failing;
+    failing.free = Free;
+    failing.malloc = Malloc;
+    failing.realloc = Realloc;
+    failing.strdup = Strdup;
+    msxml::SetXmlAllocatorBelowCount(failing);
 }
 
-XmlAllocationHooks::~XmlAllocationHooks() { xmlMemSetup(g_free, g_malloc, g_realloc, g_strdup); }
+XmlAllocationHooks::~XmlAllocationHooks() { msxml::SetXmlAllocatorBelowCount(g_below); }
 
 }  // namespace xml_allocation_failure

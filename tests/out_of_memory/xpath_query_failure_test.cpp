@@ -1,5 +1,6 @@
 // A thread keeps the queries it compiled. A query whose compiling ran out of memory in libxml2
-// is kept only whole: the next selection with it, with memory enough, finds what it finds.
+// is kept only whole: the next selection with it, with memory enough, finds what it finds. A
+// selection whose evaluation ran out of memory fails: it never answers some of the nodes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +13,7 @@
 #include "platform/automation/scoped_bstr.h"
 #include "platform/msxml/msxml.h"
 #include "platform/msxml/selection.h"
+#include "support/seed_sweep.h"
 
 namespace {
 
@@ -79,6 +81,95 @@ TEST(XPathQueryFailure, AQueryWhoseCompilingRanOutOfMemoryIsNotKeptBroken)
             }).join();
         }
     }
+}
+
+// A document of 300 elements, and queries over all of them.
+std::u16string ManyNodes()
+{
+    std::u16string text = u"<r>";
+    for (int k = 0; k < 300; ++k)
+        text += u"<e n=\"" + std::u16string(1, static_cast<char16_t>(u'a' + k % 26)) + u"\"/>";
+    return text + u"</r>";
+}
+
+std::size_t Length(IXMLDOMNodeList* list)
+{
+    LONG length = -1;
+    list->get_length(&length);
+    return static_cast<std::size_t>(length);
+}
+
+// The points of a long sweep that run: all where K7140_FULL_XPATH_SWEEP is set to 1, else the
+// first ones and every 23rd.
+bool Swept(std::size_t n)
+{
+    static const bool full = k7140::test::WholeNumberVariable("K7140_FULL_XPATH_SWEEP").value_or(0) != 0;
+    return full || n <= 40 || n % 23 == 0;
+}
+
+// libxml2 2.9.14 reads through a null parser context inside xmlXPathCompiledEval where either of
+// the evaluation's first two allocations fails: the sweeps let those two succeed. They are the
+// parser context and its stack of ten values, made first once the thread's context and the
+// compiled query are there. (The sweeps also let the XPath objects succeed: a literal whose
+// copy failed is pushed as null, and a comparison reads through it.)
+TEST(XPathQueryFailure, TheAllocationsLetSucceedAreTheEvaluationsParserContext)
+{
+    ASSERT_TRUE(xf::SetUpLibxml());
+    const xf::XmlAllocationHooks hooks;
+    std::thread([&] {
+        const ComPtr<IXMLDOMDocument2> doc = xf::Loaded(u"<r><a/></r>");
+        const ScopedBstr query(u"//a");
+        ASSERT_NE(Selected(doc.Get(), query), u"(failed)");
+        xf::FailNth(0);
+        ComPtr<IXMLDOMNodeList> list;
+        ASSERT_EQ(doc->selectNodes(query.Get(), list.GetAddressOf()), S_OK);
+        EXPECT_EQ(xf::SizeOfAllocation(1), sizeof(xmlXPathParserContext));
+        EXPECT_EQ(xf::SizeOfAllocation(2), 10 * sizeof(xmlXPathObjectPtr));
+    }).join();
+}
+
+TEST(XPathQueryFailure, ASelectionThatRanOutOfMemoryFailsRatherThanLeaveNodesOut)
+{
+    ASSERT_TRUE(xf::SetUpLibxml());
+    const xf::XmlAllocationHooks hooks;
+    std::thread([&] {
+        const ComPtr<IXMLDOMDocument2> doc = xf::Loaded(ManyNodes());
+        for (const char16_t* text : {u"//*", u"r/e[@n != 'zz']", u"//e | r"}) {
+            const ScopedBstr query(text);
+            ComPtr<IXMLDOMNodeList> whole;
+            ASSERT_EQ(doc->selectNodes(query.Get(), whole.GetAddressOf()), S_OK);
+            const std::size_t expected = Length(whole.Get());
+            ASSERT_GE(expected, 300u);
+            xf::FailNth(0);  // the sizes of a selection whose context and query are there
+            const std::size_t before = xf::Allocations();
+            ASSERT_EQ(doc->selectNodes(query.Get(), whole.ReleaseAndGetAddressOf()), S_OK);
+            const std::size_t made = xf::Allocations() - before;
+            std::vector<bool> spared;
+            for (std::size_t n = 1; n <= made; ++n)
+                spared.push_back(xf::EvaluationCrashesWithout(n));
+            bool reached = true;
+            for (std::size_t n = 1; reached; ++n) {
+                if ((n <= spared.size() && spared[n - 1]) || !Swept(n))
+                    continue;
+                ComPtr<IXMLDOMNodeList> warm, list;
+                ASSERT_EQ(doc->selectNodes(query.Get(), warm.GetAddressOf()), S_OK);  // context and query there
+                HRESULT hr = S_OK;
+                {
+                    const xf::LibxmlLeaksIgnored ignored;
+                    xf::FailNth(n);
+                    hr = doc->selectNodes(query.Get(), list.GetAddressOf());
+                    xf::StopFailing();
+                    reached = xf::Failed();
+                }
+                if (hr == S_OK)
+                    EXPECT_EQ(Length(list.Get()), expected) << "failing at " << n;
+                else
+                    EXPECT_EQ(hr, E_OUTOFMEMORY) << "failing at " << n;
+                if (hr == S_OK && reached)
+                    ADD_FAILURE() << "S_OK although allocation " << n << " failed";
+            }
+        }
+    }).join();
 }
 
 }  // namespace

@@ -2,7 +2,12 @@
 // serialisation, and selection by names as written in the document.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -68,6 +73,41 @@ TEST(MsxmlDom, LoadXmlTakesDecodedTextWhateverTheDeclaredEncoding)
         ASSERT_TRUE(attribute);
         EXPECT_EQ(u"°C µV", Text(attribute.Get()));
     }
+}
+
+// A file read as it declares, or as UTF-8 where it declares nothing, is written again with its
+// characters outside ASCII as they are, in attribute values too.
+TEST(MsxmlDom, ALoadedFileWritesItsCharactersAsTheyAre)
+{
+    const struct {
+        const char* label;
+        std::string bytes;
+    } files[] = {
+        {"no declaration", "<a t=\"\xC3\xA9\">\xC3\xA9</a>"},
+        {"a declaration without encoding", "<?xml version=\"1.0\"?><a t=\"\xC3\xA9\">\xC3\xA9</a>"},
+    };
+    for (const auto& file : files) {
+        const std::string path = ::testing::TempDir() + "k7140-load-" + std::to_string(::getpid()) + ".xml";
+        std::ofstream(path, std::ios::binary) << file.bytes;
+        ComPtr<IXMLDOMDocument2> doc = NewDocument();
+        VARIANT_BOOL loaded = VARIANT_FALSE;
+        ScopedVariant source(std::u16string(path.begin(), path.end()));
+        EXPECT_EQ(S_OK, doc->load(source.Get(), &loaded)) << file.label;
+        std::remove(path.c_str());
+        const std::u16string declaration =
+            file.bytes.starts_with("<?xml") ? u"<?xml version=\"1.0\"?>\r\n" : std::u16string();
+        EXPECT_EQ(declaration + u"<a t=\"\u00E9\">\u00E9</a>\r\n", Xml(doc.Get())) << file.label;
+    }
+}
+
+// A comment emptied is still a comment in the text: it does not vanish from the document.
+TEST(MsxmlDom, AnEmptiedCommentIsWrittenEmpty)
+{
+    auto doc = Load(u"<r><!--note--></r>");
+    ComPtr<IXMLDOMNode> comment = Select(doc.Get(), u"r/comment()");
+    ASSERT_TRUE(comment);
+    ASSERT_EQ(S_OK, comment->put_nodeValue(ScopedVariant(u"").Get()));
+    EXPECT_EQ(u"<r><!----></r>\r\n", Xml(doc.Get()));
 }
 
 TEST(MsxmlDom, MalformedTextFailsWithCodeLineAndReason)

@@ -1,6 +1,7 @@
 // Every page of the IconView takes an edit, offline and online, the optional pages with the
 // sensor configuration that shows them: the user's Close and the frame's close store it in the
-// data set, marked as differing from the device, and ask nothing. The edit is made on the page
+// data set, marked as differing from the device, and ask nothing; the frame's next save names
+// it in its change document. The edit is made on the page
 // the close finds shown, since a switch of group stores the pages too.
 #include <string>
 #include <tuple>
@@ -127,6 +128,7 @@ TEST_P(IconViewPages, CloseStoresTheEditWithoutAsking)
     EXPECT_EQ(world.Questions(), asked) << what << ": the close asked";
     EXPECT_EQ(WideToUtf8(world.Held(page.id)), WideToUtf8(value)) << what << ": not stored";
     EXPECT_TRUE(world.MarkedDiffering(page.id)) << what << ": not marked as differing from the device";
+    EXPECT_TRUE(world.SaveNamesInItsChangeDocument(page.id)) << what << ": the next change document leaves it out";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -334,7 +334,8 @@ protected:
 };
 
 // A change on the page is asked about at Close; answered Cancel, the view stays open with the
-// change, and Apply writes it to the device.
+// change, and Apply writes it to the device; the frame's next save names it in its change
+// document.
 TEST_P(ParametrizationPages, CloseAsksAboutAChangeAndApplyStoresIt)
 {
     const ParametrizationPage& page = GetParam();
@@ -350,6 +351,8 @@ TEST_P(ParametrizationPages, CloseAsksAboutAChangeAndApplyStoresIt)
     world.Click(kViewApplyId);
     ExpectStored(page, value, page.name);
     EXPECT_FALSE(IsWindowEnabled(world.ViewControl(kViewApplyId))) << page.name << ": Apply left something to store";
+    if (page.stored != Stored::Command)
+        EXPECT_TRUE(world.SaveNamesInItsChangeDocument(page.id)) << page.name << ": the next change document leaves it out";
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, ParametrizationPages, ::testing::ValuesIn(PagesTakingEdits()),

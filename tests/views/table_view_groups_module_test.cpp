@@ -3,6 +3,7 @@
 // in the DTM and the device, and dropped by Cancel and by the frame's close. The groups are
 // listed by their index; a group left out says why, so that a group which stops taking edits
 // fails here rather than leaving the table unseen.
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -75,6 +76,55 @@ const std::vector<TableGroupRow>& Groups()
     return groups;
 }
 
+// The rows of each group by their names in the data set, in the order the grid lists them.
+const std::vector<std::vector<const char*>>& RowsOfGroups()
+{
+    static const std::vector<std::vector<const char*>> rows = {
+        {"phys_STATIC_REVISION"},
+        {"phys_TAG_DESCRIPTION", "phys_DESCRIPTION", "phys_DEVICE_MESSAGE"},
+        {"phys_DEVICE_MAN_ID", "phys_DEVICE_ID", "phys_SERIAL_NUMBER", "phys_SOFTWARE_REVISION",
+         "phys_HARDWARE_REVISION", "phys_BLK_PROFILE_REV", "phys_IDENT_NUMBER", "phys_INSTALL_DATE"},
+        {"trans1_STATIC_REVISION"},
+        {"trans1_PRIMARY_VALUE_UNIT", "trans1_SENSOR_MEAS_TYPE"},
+        {"trans1_LIN_TYPE_1", "trans1_RTDX_FACTOR_1", "trans1_SENSOR_WIRE_CHECK_1", "trans1_COMP_WIRE_1",
+         "trans1_SENSOR_CONNECTION_1", "trans1_BIAS_1", "trans1_LOWER_SENSOR_LIMIT_1", "trans1_UPPER_SENSOR_LIMIT_1",
+         "trans1_MIN_SENSOR_VALUE_1", "trans1_MAX_SENSOR_VALUE_1"},
+        {"trans1_CAL_POINT_LO_1", "trans1_CAL_ACTUAL_LO_1", "trans1_CAL_POINT_HI_1", "trans1_CAL_ACTUAL_HI_1",
+         "trans1_SENSOR_CAL_METHOD_1", "trans1_SENSOR_CAL_LOC_1", "trans1_SENSOR_CAL_WHO_1"},
+        {"trans1_SENSOR1_CAL_DATE_INDEX1", "trans1_SENSOR1_CAL_DATE_INDEX2", "trans1_SENSOR1_CAL_DATE_INDEX3",
+         "trans1_SENSOR1_CAL_DATE_INDEX4", "trans1_SENSOR1_CAL_DATE_INDEX5", "trans1_SENSOR1_CAL_DATE_INDEX6"},
+        {"func1_STATIC_REVISION", "func1_CHANNEL", "func1_PV_FTIME", "func1_LIN_TYPE"},
+        {"func1_PV_SCALE_LOWER", "func1_PV_SCALE_UPPER"},
+        {"func1_OUTPUT_SCALE_LOWER_VALUE", "func1_OUTPUT_SCALE_UPPER_VALUE", "func1_OUTPUT_SCALE_UNIT",
+         "func1_OUTPUT_UNIT_TEXT"},
+        {"func1_LIMIT_HYSTERESIS", "func1_LIMIT_LO_LO", "func1_LIMIT_LO", "func1_LIMIT_HI", "func1_LIMIT_HI_HI"},
+        {"func1_SIMULATION_ENABLED", "func1_SIMULATION_VALUE", "func1_SIMULATION_STATUS"},
+        {"func2_STATIC_REVISION", "func2_CHANNEL", "func2_PV_FTIME", "func2_LIN_TYPE"},
+        {"func2_PV_SCALE_LOWER", "func2_PV_SCALE_UPPER"},
+        {"func2_OUTPUT_SCALE_LOWER_VALUE", "func2_OUTPUT_SCALE_UPPER_VALUE", "func2_OUTPUT_SCALE_UNIT",
+         "func2_OUTPUT_UNIT_TEXT"},
+        {"func2_LIMIT_HYSTERESIS", "func2_LIMIT_LO_LO", "func2_LIMIT_LO", "func2_LIMIT_HI", "func2_LIMIT_HI_HI"},
+        {"func2_SIMULATION_ENABLED", "func2_SIMULATION_VALUE", "func2_SIMULATION_STATUS"},
+        {"phys_CERTIFICATION"},
+    };
+    return rows;
+}
+
+// The parameter names of the grid's lines ("name = value [marks]"), in order.
+std::vector<std::string> LineNames(const std::string& lines)
+{
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at < lines.size();) {
+        const std::size_t end = std::min(lines.find('\n', at), lines.size());
+        const std::string line = lines.substr(at, end - at);
+        const std::size_t name = line.find_first_not_of(' ');
+        if (const std::size_t equals = line.find(" = "); name != std::string::npos && equals != std::string::npos)
+            names.push_back(line.substr(name, equals - name));
+        at = end + 1;
+    }
+    return names;
+}
+
 std::vector<TableGroupRow> GroupsTakingEdits()
 {
     std::vector<TableGroupRow> taking;
@@ -126,9 +176,28 @@ TEST_F(TableViewGroupList, EveryGroupIsWhereTheListHasIt)
     }
 }
 
+// Each group's grid lists the group's rows and no other, in their order: a row listed under
+// another group is one the user looks for where it is not.
+TEST_F(TableViewGroupList, EveryRowStandsInItsGroup)
+{
+    ViewsOfOneDtm& world = World();
+    ASSERT_TRUE(world.Started());
+    ASSERT_TRUE(world.OpenTableView());
+    HWND tree = world.ViewControl(kGroupTreeId);
+    ASSERT_EQ(RowsOfGroups().size(), Groups().size());
+    for (const TableGroupRow& group : Groups()) {
+        ASSERT_TRUE(frame::SelectPath(tree, group.path)) << "group " << group.index << ": no tree item";
+        world.DispatchPending();
+        const std::string lines = frame::HostedControlLines(world.ViewControl(kTableGridId));
+        const std::vector<const char*>& rows = RowsOfGroups()[static_cast<std::size_t>(group.index)];
+        EXPECT_EQ(LineNames(lines), std::vector<std::string>(rows.begin(), rows.end()))
+            << "group " << group.index << " shows\n" << lines;
+    }
+}
+
 // The entry typed into the group's row and committed, another group shown, then the view
-// ended: OK and Apply store the entry in the DTM and the device, Cancel and the frame's close
-// drop it.
+// ended: OK and Apply store the entry in the DTM and the device, and the frame's next save names
+// it in its change document; Cancel and the frame's close drop it.
 TEST_P(TableViewGroups, AnEntryLeftForAnotherGroup)
 {
     const auto& [group, ending] = GetParam();
@@ -172,6 +241,8 @@ TEST_P(TableViewGroups, AnEntryLeftForAnotherGroup)
     EXPECT_EQ(WideToUtf8(world.Held(group.id)), WideToUtf8(held)) << what << (stores ? ": not stored" : ": stored");
     EXPECT_TRUE(world.DeviceHolds(group.id, held))
         << what << ": the device does not hold " << WideToUtf8(held);
+    if (stores)
+        EXPECT_TRUE(world.SaveNamesInItsChangeDocument(group.id)) << what << ": the next change document leaves it out";
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, TableViewGroups,

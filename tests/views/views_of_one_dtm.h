@@ -14,6 +14,8 @@
 #include "lib/device_layout.h"
 #include "lib/view_controls.h"
 #include "lib/window_render.h"
+#include "platform/persist/hglobal_stream.h"
+#include "platform/persist/persist.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/window.h"
 #include "resources/view_resources.h"
@@ -89,6 +91,23 @@ public:
     }
     // Whether the data set marks the parameter as differing from the device.
     bool MarkedDiffering(ULONG id) { return (StateFlags(id) & 0x02) != 0; }
+    // The frame saves the DTM, as it does after the DTM's save request: whether the change
+    // document the save sends the frame names the parameter.
+    bool SaveNamesInItsChangeDocument(ULONG id)
+    {
+        ComPtr<IPersistStreamInit> persist = configured_->As<IPersistStreamInit>();
+        ComPtr<IStream> stream;
+        if (!persist || FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.GetAddressOf())))
+            return false;
+        const std::size_t changes = Log()->CallsOf("OnParameterChanged").size();
+        if (persist->Save(stream.Get(), TRUE) != S_OK ||
+            !PumpUntil([&] { return Log()->CallsOf("OnParameterChanged").size() > changes; }))
+            return false;
+        std::u16string document = Log()->CallsOf("OnParameterChanged")[changes].text;
+        std::erase(document, u' ');
+        const std::string mark = "id=\"" + std::to_string(id) + "\"";
+        return document.find(std::u16string(mark.begin(), mark.end())) != std::u16string::npos;
+    }
 
     // The view of the function opened; for the Parametrization view, its online upload ended,
     // since what it reads is shown over what the user chose meanwhile. False when it did not

@@ -590,6 +590,59 @@ TEST_F(WaitingChoices, ASensor2EntryAnotherStoreTookOutOfReachStopsTheParametriz
     }
 }
 
+// One OK writes MAN to both blocks' target modes, which makes the channels chosen on both
+// channel pages read-only: both keep the DTM's channel, and the view stays open. The OK's
+// command ends on every page that held a choice it locked, the second too: sensor 2's location
+// typed after it, which a document then takes out of use, stops the next OK, where the pages
+// after the first were never told that the command had ended and took the location as one it
+// locked, and the next OK closed over it.
+TEST_F(WaitingChoices, AnOkThatLocksChoicesOnTwoPagesEndsOnEach)
+{
+    constexpr ULONG kSecondTargetMode = 968;
+    constexpr ULONG kSecondChannel = 1000;
+    constexpr int kSecondTargetModeCombo = 4136;
+    constexpr int kSecondChannelCombo = 4152;
+    constexpr char16_t kSecondTargetModePage[] = u"Device\\Device Mode\\Analog Input 2 Block Mode";
+    constexpr char16_t kSecondChannelPage[] = u"Device\\Change Channel\\AI Block Channel 2";
+    constexpr ULONG kSensor2Location = 535;
+    constexpr int kSensor2LocationEdit = 6039;
+    constexpr char16_t kSensor2OtherPage[] = u"Device\\Sensor 2 Calibration\\Other";
+    ASSERT_TRUE(Write(kSecondTargetMode, kOutOfService));
+    HWND channel = OpenParametrizationAt(kChannelPage, kChannelCombo);
+    ASSERT_NE(channel, nullptr);
+    const std::u16string before = ValueText(kChannel);
+    ASSERT_TRUE(ChooseIn(channel, before == u"342" ? u"Sensor 1 Value" : u"Internal Temperature"));
+    HWND secondChannel = ComboOfPage(kSecondChannelPage, kSecondChannelCombo);
+    ASSERT_NE(secondChannel, nullptr);
+    const std::u16string secondBefore = ValueText(kSecondChannel);
+    ASSERT_TRUE(ChooseIn(secondChannel, secondBefore == u"342" ? u"Sensor 1 Value" : u"Internal Temperature"));
+    for (const auto& [page, combo] : {std::pair{kTargetModePage, kTargetModeCombo},
+                                      std::pair{kSecondTargetModePage, kSecondTargetModeCombo}}) {
+        HWND mode = ComboOfPage(page, combo);
+        ASSERT_NE(mode, nullptr);
+        ASSERT_TRUE(ChooseIn(mode, u"MAN"));
+    }
+    Click(ViewControl(kViewOkId));
+    ASSERT_TRUE(ViewOpen()) << "OK closed the view over the channels it could not store";
+    EXPECT_EQ(ValueText(kChannel), before);
+    EXPECT_EQ(ValueText(kSecondChannel), secondBefore);
+
+    HWND edit = ComboOfPage(kSensor2OtherPage, kSensor2LocationEdit);
+    ASSERT_NE(edit, nullptr);
+    const std::u16string location = ValueText(kSensor2Location);
+    SetFocus(edit);
+    User().Type(location == u"Lab 7" ? u"Lab 8" : u"Lab 7");
+    DispatchPending();
+    ASSERT_TRUE(frame::SelectPath(ViewControl(kPageTreeId), kChannelPage));  // the location's page left
+    DispatchPending();
+    ASSERT_TRUE(BringMeasurementTypeByDocument(u"220"));
+    DispatchPending();
+    Click(ViewControl(kViewOkId));
+    ASSERT_TRUE(ViewOpen()) << "the view closed over the location it could not store";
+    EXPECT_TRUE(IsWindowVisible(GetParent(edit))) << "the command did not show the location's page";
+    EXPECT_EQ(ValueText(kSensor2Location), location);
+}
+
 // A text the IconView cannot read as a number is refused as it is typed (its line invalid, and
 // not modified, since it is no value): the user's Close stays open over it, as over a value
 // the validator refuses, where it took the page as clean and dropped the text. Typed again

@@ -59,7 +59,7 @@ HWND ShownIconGrid(HWND view)
 
 GridViewsOpen ViewsWalk::GridViews()
 {
-    return GridViewsOpen{true, Shows(iconId_), Shows(tableId_), lastStayedOpen_, pages_};
+    return GridViewsOpen{true, Shows(iconId_), Shows(tableId_), lastStayedOpen_, pages_, declines_};
 }
 
 bool ViewsWalk::Shows(const std::u16string& invokeId)
@@ -311,7 +311,8 @@ void ViewsWalk::GridViewClosed(const std::u16string& invokeId, const std::string
 void ViewsWalk::NoteStoredEntries()
 {
     for (auto it = entries_.begin(); it != entries_.end();) {
-        if (!it->second.stores || WithoutTrailingSpaces(ValueText(it->second.id)) != *it->second.stores) {
+        if (!it->second.stores || WithoutTrailingSpaces(ValueText(it->second.id)) != *it->second.stores ||
+            (it->second.declined && !DeviceHolds(it->second.id, *it->second.stores))) {
             ++it;
             continue;
         }

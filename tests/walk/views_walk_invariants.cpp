@@ -68,8 +68,10 @@ void ViewsWalk::CommandStoppedAt(const std::string& what, bool viewOpen, bool pa
     step_.refusalMet = true;
     if (!viewOpen)
         log_->Broken("the user's command closed the view over " + what + ", which its row out of reach kept it from storing");
-    else if (!pageShown)
-        log_->Broken("the user's command stopped over " + what + " out of reach without showing its page");
+    else if (pageShown)
+        step_.stopShown = true;
+    else
+        step_.stopsUnseen.push_back(what);
 }
 
 void ViewsWalk::CheckChoices()
@@ -89,7 +91,10 @@ void ViewsWalk::CheckChoices()
             continue;
         }
         if (!ViewShown() || views_ != choice.view || !IsWindow(choice.control)) {
-            if (!choice.refused) {
+            if (!choice.refused && choice.declined == log_->Steps() && step_.frameClosedView) {
+                log_->Note("the frame's close, which cannot keep the view open, went over " + what +
+                           ", whose write the transmitter declined: the DTM keeps " + Narrow(ValueText(id)));
+            } else if (!choice.refused) {
                 log_->Broken("the view closed over " + what + ", neither stored nor refused: the DTM holds " +
                              Narrow(ValueText(id)));
             } else if (!step_.frameClosedView && (step_.userOk || (step_.userClose && LastAnswer() == Answer::Yes)) &&
@@ -158,7 +163,13 @@ void ViewsWalk::CheckChoices()
                      ", the DTM holds " + Narrow(ValueText(id)));
         it = choices_.erase(it);
     }
+    // A command that stopped over rows out of reach on several pages shows the first of them.
+    if (!step_.stopsUnseen.empty() && !step_.stopShown)
+        log_->Broken("the user's command stopped over " + step_.stopsUnseen.front() +
+                     " out of reach without showing its page");
+    step_.stopsUnseen.clear();
     CheckStayedOpenForAReason();
+    CheckDeclines();
 }
 
 void ViewsWalk::NoteRefusalShown(UserChoice& choice, const std::string& what)
@@ -201,7 +212,7 @@ void ViewsWalk::CheckEntries()
                                  (entry.table ? "TableView" : "IconView") + " (step " + std::to_string(entry.step) + ")";
         // (A text of a fixed length is held padded with spaces.)
         const std::u16string held = WithoutTrailingSpaces(ValueText(entry.id));
-        if (entry.stores && held == *entry.stores) {
+        if (entry.stores && held == *entry.stores && (!entry.declined || DeviceHolds(entry.id, *entry.stores))) {
             log_->Note(what + " is stored");
             it = entries_.erase(it);
             continue;

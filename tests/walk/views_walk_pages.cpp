@@ -23,6 +23,9 @@ const WalkRow kPageRows[] = {
     {532, u"Device\\Sensor 2 Calibration\\Method", 6029, {103, 104}},
     {959, u"View\\Device Status\\Analog Input Block 2", 4612, {}, {u"Boiler 2", u"AI2 walk", u"T-7"}},
 };
+// The fourth walk's also sensor 2's calibration location, a text field that the measurement
+// type 220 leaves unavailable while it can still be edited.
+const WalkRow kSensor2LocationRow{535, u"Device\\Sensor 2 Calibration\\Other", 6039, {}, {u"LAB C", u"LAB D"}};
 
 // A row of a grid, with the texts the user types and what each stores (null: refused), and the
 // IconView's page that shows it (empty: the TableView only; the TableView shows each). The
@@ -51,8 +54,9 @@ const OtherGridRow kOtherGridRows[] = {
 
 void ViewsWalk::ChooseOnPage(unsigned pick)
 {
-    const WalkRow& row = kPageRows[pick % std::size(kPageRows)];
-    Choose(row, pick / static_cast<unsigned>(std::size(kPageRows)));
+    const unsigned count = static_cast<unsigned>(std::size(kPageRows)) + (declines_ ? 1 : 0);
+    const WalkRow& row = pick % count < std::size(kPageRows) ? kPageRows[pick % count] : kSensor2LocationRow;
+    Choose(row, pick / count);
 }
 
 bool ViewsWalk::PageGone(const WalkRow& row)

@@ -42,7 +42,11 @@ ViewsStep DrawViewsStep(WalkRandom& random, bool viewOpen, bool stepArmed, GridV
         // The third walk's own, after all others: a table that leaves them out draws as before.
         {ViewsStepKind::ChooseOnPage, grids.pages ? 6 * inView : 0u},
         {ViewsStepKind::TypeInTableGroup, grids.pages && (grids.table || step.place == ViewsStepPlace::Now) ? 3u : 0u},
-        {ViewsStepKind::TypeInIconPage, grids.pages && (grids.icon || step.place == ViewsStepPlace::Now) ? 2u : 0u}});
+        {ViewsStepKind::TypeInIconPage, grids.pages && (grids.icon || step.place == ViewsStepPlace::Now) ? 2u : 0u},
+        // The fourth walk's own, after the third's; a declined write is made at once only.
+        {ViewsStepKind::ChooseSecondChannel, grids.declines ? 4 * inView : 0u},
+        {ViewsStepKind::ChooseSecondMode, grids.declines ? 3 * inView : 0u},
+        {ViewsStepKind::DeclineWrite, grids.declines && step.place == ViewsStepPlace::Now ? 5u : 0u}});
     step.answer = random.Weighted(std::vector<std::pair<Answer, unsigned>>{
         {Answer::Yes, 3}, {Answer::No, 1}, {Answer::Cancel, step.kind == ViewsStepKind::FrameCloses ? 0u : 1u}});
     step.pick = random.Below(12);
@@ -141,6 +145,16 @@ std::string Describe(const ViewsStep& step)
         break;
     case ViewsStepKind::TypeInIconPage:
         text = "type into the IconView's first or last page";
+        break;
+    case ViewsStepKind::ChooseSecondChannel:
+        text = "choose the second block's channel";
+        break;
+    case ViewsStepKind::ChooseSecondMode:
+        text = "choose the second block's target mode";
+        break;
+    case ViewsStepKind::DeclineWrite:
+        text = std::string("the transmitter declines the next write of a row's record, at ") +
+               (step.answer == Answer::Yes ? "Apply" : step.answer == Answer::No ? "OK" : "the frame's close");
         break;
     case ViewsStepKind::KeyOnAnUnusableCancel:
         text = step.pick % 3 == 0   ? "Escape, Cancel hidden by the frame"

@@ -42,6 +42,13 @@ enum class ViewsStepKind {
     ChooseOnPage,      // a row of more pages of the Parametrization view, by pick (its page shown first)
     TypeInTableGroup,  // a row of another group of the TableView, by pick (opened first)
     TypeInIconPage,    // a row of the IconView's first or last page, by pick (opened first)
+    // The fourth walk's own:
+    ChooseSecondChannel,  // the second AI block's channel (writable only while its block is out of service)
+    ChooseSecondMode,     // and the block's target mode
+    // The transmitter answers the next DP-V1 write of a followed row's record with an error, as
+    // the user's command or the frame's close writes it: the row by pick, the command by the
+    // answer (Yes: Apply, No: OK, Cancel: the frame's close; of the TableView for its rows).
+    DeclineWrite,
     // Fixed walks only: Escape or Enter while the view's Cancel cannot be used (hidden or
     // disabled by the frame's buttons, or laid out of a view too small), by pick.
     KeyOnAnUnusableCancel,
@@ -82,6 +89,7 @@ struct GridViewsOpen {
     bool table = false;
     bool afterStayedOpen = false;
     bool pages = false;
+    bool declines = false;  // the fourth walk: the second block's rows, and declined writes
 };
 
 // The next step: the view opened when none is, at most one step armed at a time.

@@ -81,6 +81,30 @@ TEST_P(PagesWalk, LosesNoEditOnAnyPage)
     End();
 }
 
+// The fourth walk: the third walk's world and steps, and the second AI block's target mode and
+// channel, so that one command locks rows on two pages and a later store takes a row out of
+// reach or brings it back; and writes the transmitter declines, of the first, a middle or the
+// last of the rows a store writes, on a page of any of the three views
+// (views_walk_declines.cpp).
+class DeclinesWalk : public PagesWalk {
+protected:
+    void SetUp() override
+    {
+        declines_ = true;
+        PagesWalk::SetUp();
+    }
+};
+
+TEST_P(DeclinesWalk, LosesNoDeclinedWrite)
+{
+    Take(ViewsStep{ViewsStepKind::OpenView});
+    while (log_->Steps() < kStepsPerWalk && !::testing::Test::HasFailure()) {
+        Take(DrawViewsStep(*random_, ViewShown(), StepArmed(), GridViews()));
+        CheckChoices();
+    }
+    End();
+}
+
 // Fixed walks, each a few steps that end where a close once dropped a choice in silence. The
 // parameter only names the walk in the log.
 class FixedViewsWalk : public ViewsWalk {};
@@ -273,6 +297,47 @@ TEST_P(FixedEntriesWalk, TheFramesCloseStoresAChoiceMadeSinceOnAPageThatFailedIn
 
 INSTANTIATE_TEST_SUITE_P(Fixed, FixedEntriesWalk, ::testing::Values(0u), SeedName);
 
+// Fixed walks of the fourth walk's world.
+class FixedDeclinesWalk : public DeclinesWalk {};
+
+// The simulation's switch and quality chosen on one page, written one after the other to the
+// same record, and the transmitter declines the first write as OK or Apply makes it: the view
+// stays open on the page with the switch shown modified and Apply on, where the later row
+// stored cleared the first one's failure and OK closed over it. The same in the TableView, over
+// the filter times of both blocks typed in two groups.
+TEST_P(FixedDeclinesWalk, AWriteDeclinedBeforeOneThatIsStoredKeepsTheViewOpen)
+{
+    using enum ViewsStepKind;
+    for (const Answer command : {Answer::No, Answer::Yes}) {
+        Walk({{OpenView},
+              {ChooseOnPage, ViewsStepPlace::Now, Answer::Yes, 0},
+              {ChooseOnPage, ViewsStepPlace::Now, Answer::Yes, 1},
+              {DeclineWrite, ViewsStepPlace::Now, command, 0}});
+        if (HasFailure())
+            return;
+    }
+    Walk({{TypeInTableView, ViewsStepPlace::Now, Answer::Yes, 0},
+          {TypeInTableGroup, ViewsStepPlace::Now, Answer::Yes, 1},
+          {DeclineWrite, ViewsStepPlace::Now, Answer::No, 0}});
+}
+
+// One OK writes MAN to both blocks' target modes, which locks both channels chosen, on two
+// pages: the OK stops on both, shows the first of the two pages, and the view stays open.
+TEST_P(FixedDeclinesWalk, ACommandThatLocksRowsOnTwoPagesStopsOnBoth)
+{
+    using enum ViewsStepKind;
+    Walk({{OpenView},
+          {ChooseSecondMode, ViewsStepPlace::Now, Answer::Yes, 1},
+          {Apply},
+          {ChooseChannel, ViewsStepPlace::Now, Answer::Yes, 0},
+          {ChooseSecondChannel, ViewsStepPlace::Now, Answer::Yes, 0},
+          {ChooseMode, ViewsStepPlace::Now, Answer::Yes, 1},
+          {ChooseSecondMode, ViewsStepPlace::Now, Answer::Yes, 1},
+          {Ok}});
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixed, FixedDeclinesWalk, ::testing::Values(0u), SeedName);
+
 // CI's seeds of the first walk. In 722 the frame's close comes inside the user's Apply, whose
 // write of MAN makes the channel read-only: the close finds nothing left to ask about, and the
 // channel's choice went out of reach with the view. On the way a refill refuses a waiting choice
@@ -297,6 +362,11 @@ INSTANTIATE_TEST_SUITE_P(Seeds, EntriesWalk, ::testing::ValuesIn(WalkSeeds({7, 2
 // second block's filter time, stored as the view shows another group for the next entry, and
 // its first page the installation date, stored by the frame's close of the IconView.
 INSTANTIATE_TEST_SUITE_P(Seeds, PagesWalk, ::testing::ValuesIn(WalkSeeds({779, 994, 1})), SeedName);
+// CI's seeds of the fourth walk. In 1 the transmitter declines the channel's write in the frame's
+// close, which lets the view go with the DTM's old channel in the device. In 16 it declines the
+// TableView's Apply of the first block's filter time, which stays modified with Apply on. In 52
+// it declines the second block's target mode at the user's OK, which stays open on its page.
+INSTANTIATE_TEST_SUITE_P(Seeds, DeclinesWalk, ::testing::ValuesIn(WalkSeeds({1, 16, 52})), SeedName);
 
 }  // namespace
 }  // namespace k7140::test

@@ -50,6 +50,10 @@ const WalkRow kModeRow{kTargetMode, u"Device\\Device Mode\\Analog Input 1 Block 
 // and "Bad, Out of service".
 const WalkRow kOutputStatusRow{870, u"View\\Display\\Output", 4242, {0, 8, 28}};
 const WalkRow kSecondOutputStatusRow{988, u"View\\Display\\Output", 4250, {0, 8, 28}};
+// The second AI block's channel and target mode, on pages of their own after the first block's:
+// a store of MAN to both blocks locks rows on two pages.
+const WalkRow kSecondChannelRow{1000, u"Device\\Change Channel\\AI Block Channel 2", 4152, {}};
+const WalkRow kSecondModeRow{968, u"Device\\Device Mode\\Analog Input 2 Block Mode", 4136, {}};
 
 }  // namespace
 
@@ -165,6 +169,7 @@ void ViewsWalk::Take(const ViewsStep& step)
 
 void ViewsWalk::FinishStep(std::size_t asked)
 {
+    NoteDeclinedWrites();
     if (!tableId_.empty() && !Shows(tableId_))
         GridViewClosed(tableId_, "the TableView closed");
     if (!iconId_.empty() && !Shows(iconId_)) {
@@ -312,6 +317,15 @@ void ViewsWalk::Act(const ViewsStep& step)
         return;
     case ViewsStepKind::KeyOnAnUnusableCancel:
         KeyOnAnUnusableCancel(step.pick);
+        return;
+    case ViewsStepKind::ChooseSecondChannel:
+        Choose(kSecondChannelRow, step.pick);
+        return;
+    case ViewsStepKind::ChooseSecondMode:
+        Choose(kSecondModeRow, step.pick);
+        return;
+    case ViewsStepKind::DeclineWrite:
+        DeclineWrite(step);
         return;
     }
 }
@@ -461,7 +475,8 @@ std::u16string ViewsWalk::ShownText(const UserChoice& choice)
 
 bool ViewsWalk::Stored(const UserChoice& choice)
 {
-    return WithoutTrailingSpaces(ValueText(choice.row->id)) == choice.held;
+    return WithoutTrailingSpaces(ValueText(choice.row->id)) == choice.held &&
+           (!choice.declined || DeviceHolds(choice.row->id, choice.held));
 }
 
 void ViewsWalk::Choose(const WalkRow& row, unsigned pick)
@@ -498,7 +513,7 @@ void ViewsWalk::Choose(const WalkRow& row, unsigned pick)
     }
     const std::string held = std::to_string(values[at]);
     choices_[row.control] = UserChoice{&row,    item,          values[at], std::u16string(held.begin(), held.end()),
-                                       combo,   log_->Steps(), views_,     std::nullopt};
+                                       combo,   log_->Steps(), views_,     std::nullopt, std::nullopt};
     log_->Note("chose \"" + Narrow(item) + "\" for " + std::to_string(row.id) + " over \"" + Narrow(shown) + "\"");
 }
 
@@ -524,7 +539,7 @@ void ViewsWalk::TypeInField(const WalkRow& row, unsigned pick)
         log_->Note("\"" + Narrow(text) + "\" not typed: the field shows \"" + Narrow(FieldText(field)) + "\"");
         return;
     }
-    choices_[row.control] = UserChoice{&row, text, 0, text, field, log_->Steps(), views_, std::nullopt};
+    choices_[row.control] = UserChoice{&row, text, 0, text, field, log_->Steps(), views_, std::nullopt, std::nullopt};
     log_->Note("typed \"" + Narrow(text) + "\" for " + std::to_string(row.id) + " over \"" + Narrow(shown) + "\"");
 }
 

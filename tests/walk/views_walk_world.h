@@ -70,6 +70,7 @@ struct UserChoice {
     std::size_t step = 0;  // the step that made it
     unsigned view = 0;     // the view it was made in, counted from 1
     std::optional<Refusal> refused;
+    std::optional<std::size_t> declined;  // the step whose write of it the transmitter declined
 };
 
 // The user's last entry typed in a grid row of the IconView or the TableView.
@@ -85,6 +86,7 @@ struct GridEntry {
     std::size_t step = 0;
     bool givenUp = false;  // the TableView's Cancel or the frame's close of it dropped it
     std::optional<Refusal> refused;
+    std::optional<std::size_t> declined;  // the step whose write of it the transmitter declined
 };
 
 // What a step did that the checks after it judge by: the questions asked from where it began,
@@ -102,6 +104,11 @@ struct StepRecord {
     std::u16string gridStored;         // the grid view whose store the user's command made
     bool armedRan = false;             // a step armed before ran inside this one
     bool refusalMet = false;           // a refusal first showed, or a command met a row out of reach
+    bool declined = false;             // the transmitter declined a write of a followed row
+    // A command stopped over a row out of reach: whether the page of one of them is shown, and
+    // those whose page is not (a command that stops on several pages shows the first).
+    bool stopShown = false;
+    std::vector<std::string> stopsUnseen;
 };
 
 // The item of a combo box, and the one it shows; empty when none.
@@ -148,6 +155,8 @@ protected:
     std::optional<WalkRandom> random_;
     // The third walk: its steps on more pages are drawn.
     bool pages_ = false;
+    // The fourth walk: the second block's mode and channel, and declined writes, are drawn.
+    bool declines_ = false;
 
 private:
     // A step's log line and record begun; what follows it learnt once it settled.
@@ -170,6 +179,16 @@ private:
     // The row's page is one the DTM's state leaves out of the view.
     bool PageGone(const WalkRow& row);
     void SwitchPage(unsigned pick);
+    // The fourth walk's: a write of a followed row declined by the transmitter as a command of
+    // the user's or the frame's close writes it; what was declined, learnt after the step; and
+    // what the user must see of it.
+    void DeclineWrite(const ViewsStep& step);
+    void NoteDeclinedWrites();
+    void CheckDeclines();
+    // Whether the transmitter's memory holds the value (as text) for the parameter: a row whose
+    // write it declined is stored only once a later write brought the value there, whatever
+    // the data set holds meanwhile.
+    bool DeviceHolds(ULONG id, std::u16string_view value);
     void Press(int button, Answer answer);
     void KeyOnAnUnusableCancel(unsigned pick);
     // Whether the user can press the button (seen, not under another window, and enabled); noted
@@ -281,6 +300,8 @@ private:
     unsigned views_ = 0;
     bool german_ = false;
     std::size_t armedAt_ = 0;
+    std::size_t requestsSeen_ = 0;  // the channel's requests looked at for declined writes
+    bool declineArmed_ = false;
     static constexpr std::size_t kStepsArmed = 3;
 };
 

@@ -125,16 +125,23 @@ constexpr std::u16string_view kKnownProperties[] = {
 
 namespace {
 // Serialisation writes characters outside ASCII as they are only when the tree names
-// its encoding; the DOM's text is Unicode, so every tree is marked UTF-8.
-xmlDoc* MarkUtf8(xmlDoc* doc)
+// its encoding; the DOM's text is Unicode, so every tree is marked UTF-8 (one read in another
+// encoding keeps its name). False where there was no memory for the mark.
+bool MarkUtf8(xmlDoc* doc)
 {
-    if (doc != nullptr && doc->encoding == nullptr)
+    if (doc->encoding == nullptr)
         doc->encoding = xmlStrdup(AsXmlChars("UTF-8"));
-    return doc;
+    return doc->encoding != nullptr;
 }
 
 // An empty tree; null when libxml2 has no memory for it.
-XmlDocHolder NewEmptyTree() { return XmlDocHolder(MarkUtf8(xmlNewDoc(AsXmlChars("1.0")))); }
+XmlDocHolder NewEmptyTree()
+{
+    XmlDocHolder doc(xmlNewDoc(AsXmlChars("1.0")));
+    if (doc && !MarkUtf8(doc.get()))
+        doc.reset();
+    return doc;
+}
 }  // namespace
 
 DomDocument::DomDocument()
@@ -191,6 +198,22 @@ void DomDocument::KeepSpareNamespace(xmlNs* declared)
         declared->next = retiredNamespaces_;
         retiredNamespaces_ = declared;
     }
+}
+
+void DomDocument::ReclaimNamespace(xmlNs* declared) noexcept
+{
+    for (std::size_t i = 0; i < spareCount_; ++i)
+        if (spareNamespaces_[i] == declared) {
+            spareNamespaces_[i] = spareNamespaces_[--spareCount_];
+            declared->next = nullptr;
+            return;
+        }
+    for (xmlNs** link = &retiredNamespaces_; *link != nullptr; link = &(*link)->next)
+        if (*link == declared) {
+            *link = declared->next;
+            declared->next = nullptr;
+            return;
+        }
 }
 
 xmlNs* DomDocument::DetachedNamespace(const xmlChar* href, const xmlChar* prefix)
@@ -272,6 +295,9 @@ void DomDocument::SetValidationError(const ValidationError& error, const std::st
 HRESULT DomDocument::Parse(const std::string& text, bool forceUtf8, const std::u16string& url, VARIANT_BOOL* loaded)
 {
     *loaded = VARIANT_FALSE;
+    // Whatever libxml2 answered, a load during which its allocator refused anything (white
+    // space, validation) says nothing of the text.
+    const XmlRefusalWatch watch;
     // With no document type declaration there are only the predefined entities and character
     // references: replacing them gives attribute values and namespace names as plain text.
     int options = XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOENT;
@@ -295,7 +321,7 @@ HRESULT DomDocument::Parse(const std::string& text, bool forceUtf8, const std::u
         error.linepos = first.column;
         error.srcText = Utf8ToUtf16(LineOf(text, error.line));
         error.url = url;
-        return LoadFailed(std::move(error));
+        return watch.Refused() ? E_OUTOFMEMORY : LoadFailed(std::move(error));
     }
     if (validateOnParse_ && schemas_) {
         ComPtr<ISchemaSetSource> source;
@@ -306,10 +332,13 @@ HRESULT DomDocument::Parse(const std::string& text, bool forceUtf8, const std::u
                 ParseErrorInfo error;
                 SetValidationError(invalid, text, &error);
                 error.url = url;
-                return LoadFailed(std::move(error));
+                return watch.Refused() ? E_OUTOFMEMORY : LoadFailed(std::move(error));
             }
         }
     }
+    // Marked before it replaces the old tree: a mark that fails fails the load.
+    if (!MarkUtf8(doc.get()) || watch.Refused())
+        return E_OUTOFMEMORY;
     ReplaceTree(std::move(doc));
     error_ = {};
     hasDeclaration_ = StartsWithDeclaration(text);
@@ -319,40 +348,44 @@ HRESULT DomDocument::Parse(const std::string& text, bool forceUtf8, const std::u
 
 HRESULT DomDocument::loadXML(BSTR text, VARIANT_BOOL* loaded)
 {
-    VARIANT_BOOL ignored = VARIANT_FALSE;
-    return Parse(Utf16ToUtf8(BstrView(text)), true, u"", loaded != nullptr ? loaded : &ignored);
+    return ComBoundary(JudgedByAllocator([&]() -> HRESULT {
+        VARIANT_BOOL ignored = VARIANT_FALSE;
+        return Parse(Utf16ToUtf8(BstrView(text)), true, u"", loaded != nullptr ? loaded : &ignored);
+    }), loaded);
 }
 
 HRESULT DomDocument::load(VARIANT source, VARIANT_BOOL* loaded)
 {
-    VARIANT_BOOL ignored = VARIANT_FALSE;
-    if (loaded == nullptr)
-        loaded = &ignored;
-    *loaded = VARIANT_FALSE;
-    if (source.vt != VT_BSTR)
-        return E_INVALIDARG;
-    std::string path = Utf16ToUtf8(BstrView(source.bstrVal));
-    std::replace(path.begin(), path.end(), '\\', '/');
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        ParseErrorInfo error;
-        error.code = XML_E_SCHEMA_NOT_FOUND;
-        error.reason = u"The system cannot locate the resource specified.\r\n";
-        error.url = BstrView(source.bstrVal);
-        return LoadFailed(std::move(error));
-    }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    std::string text = bytes.str();
-    // UTF-16 files are decoded here; other files are read as they declare.
-    if (text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0xFF && static_cast<unsigned char>(text[1]) == 0xFE) {
-        std::u16string wide((text.size() - 2) / 2, u'\0');
-        for (std::size_t k = 0; k < wide.size(); ++k)
-            wide[k] = static_cast<char16_t>(static_cast<unsigned char>(text[2 + 2 * k]) |
-                                            (static_cast<unsigned char>(text[3 + 2 * k]) << 8));
-        return Parse(Utf16ToUtf8(wide), true, std::u16string(BstrView(source.bstrVal)), loaded);
-    }
-    return Parse(text, false, std::u16string(BstrView(source.bstrVal)), loaded);
+    return ComBoundary(JudgedByAllocator([&]() -> HRESULT {
+        VARIANT_BOOL ignored = VARIANT_FALSE;
+        if (loaded == nullptr)
+            loaded = &ignored;
+        *loaded = VARIANT_FALSE;
+        if (source.vt != VT_BSTR)
+            return E_INVALIDARG;
+        std::string path = Utf16ToUtf8(BstrView(source.bstrVal));
+        std::replace(path.begin(), path.end(), '\\', '/');
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            ParseErrorInfo error;
+            error.code = XML_E_SCHEMA_NOT_FOUND;
+            error.reason = u"The system cannot locate the resource specified.\r\n";
+            error.url = BstrView(source.bstrVal);
+            return LoadFailed(std::move(error));
+        }
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        std::string text = bytes.str();
+        // UTF-16 files are decoded here; other files are read as they declare.
+        if (text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0xFF && static_cast<unsigned char>(text[1]) == 0xFE) {
+            std::u16string wide((text.size() - 2) / 2, u'\0');
+            for (std::size_t k = 0; k < wide.size(); ++k)
+                wide[k] = static_cast<char16_t>(static_cast<unsigned char>(text[2 + 2 * k]) |
+                                                (static_cast<unsigned char>(text[3 + 2 * k]) << 8));
+            return Parse(Utf16ToUtf8(wide), true, std::u16string(BstrView(source.bstrVal)), loaded);
+        }
+        return Parse(text, false, std::u16string(BstrView(source.bstrVal)), loaded);
+    }), loaded);
 }
 
 bool DomDocument::SerializeDocument(TextReceiver* out) const
@@ -384,26 +417,41 @@ std::string DomDocument::SerializeDocument() const
 
 HRESULT DomDocument::get_documentElement(IXMLDOMElement** element)
 {
-    return WrapNode(this, xmlDocGetRootElement(doc_.get()), element);
+    return ComBoundary(JudgedByAllocator([&]() -> HRESULT {
+        return WrapNode(this, xmlDocGetRootElement(doc_.get()), element);
+    }), element);
 }
 
 HRESULT DomDocument::putref_documentElement(IXMLDOMElement* element)
 {
-    xmlNode* node = nullptr;
-    DomDocument* owner = nullptr;
-    if (element == nullptr || !UnwrapNode(element, &node, &owner) || owner != this || node->doc != doc_.get())
-        return E_INVALIDARG;  // not of this document, or of its tree before the last load
-    if (xmlNode* old = xmlDocGetRootElement(doc_.get())) {
+    return ComBoundary(JudgedByAllocator([&]() -> HRESULT {
+        xmlNode* node = nullptr;
+        DomDocument* owner = nullptr;
+        if (element == nullptr || !UnwrapNode(element, &node, &owner) || owner != this || node->doc != doc_.get())
+            return E_INVALIDARG;  // not of this document, or of its tree before the last load
+        xmlNode* old = xmlDocGetRootElement(doc_.get());
         if (old == node)
             return S_OK;
-        RoomForOrphans(1);
-        xmlUnlinkNode(old);
-        AddOrphan(old);
-    }
-    xmlUnlinkNode(node);
-    node_ops::LinkChild(reinterpret_cast<xmlNode*>(doc_.get()), node, nullptr);
-    namespaces::Placed(this, node);
-    return S_OK;
+        // Where a declaration the new root needs could not be made, both are back in their places.
+        TreeChange change(this);
+        if (old != nullptr) {
+            RoomForOrphans(1);
+            change.Moving(old);
+        }
+        change.Moving(node);
+        if (old != nullptr) {
+            xmlUnlinkNode(old);
+            AddOrphan(old);
+        }
+        xmlUnlinkNode(node);
+        node_ops::LinkChild(reinterpret_cast<xmlNode*>(doc_.get()), node, nullptr);
+        namespaces::Placed(this, node);
+        if (change.Refused()) {
+            change.Undo();
+            return E_OUTOFMEMORY;
+        }
+        return S_OK;
+    }));
 }
 
 namespace {
@@ -419,6 +467,15 @@ NameParts Split(const std::string& qname)
     if (colon == std::string::npos)
         return {{}, qname.c_str()};
     return {std::string_view(qname).substr(0, colon), qname.c_str() + colon + 1};
+}
+
+// A node made with a text, null (and freed) where libxml2 could not copy the text.
+xmlNode* WithText(xmlNode* node)
+{
+    if (node == nullptr || node->content != nullptr)
+        return node;
+    xmlFreeNode(node);
+    return nullptr;
 }
 
 // Converts a name the DOM is to create: E_INVALIDARG for a character XML cannot hold, E_FAIL
@@ -456,55 +513,61 @@ void DomDocument::RememberQualifiedName(BSTR name, const std::string& utf8)
 
 HRESULT DomDocument::createElement(BSTR tagName, IXMLDOMElement** element)
 {
-    if (element == nullptr)
-        return E_POINTER;
-    *element = nullptr;
-    std::string name;
-    const HRESULT checked = ConvertName(tagName, &name);
-    if (FAILED(checked))
-        return checked;
-    if (Split(name).prefix == "xmlns")
-        return E_FAIL;  // the prefix of namespace declarations names no element
-    RoomForOrphans(1);
-    xmlNode* node = node_ops::WholeNode(xmlNewDocNode(doc_.get(), nullptr, AsXmlChars(name.c_str()), nullptr));
-    if (node == nullptr)
-        return E_OUTOFMEMORY;
-    AddOrphan(node);
-    return WrapNode(this, node, element);
+    return ComBoundary(JudgedByAllocator([&]() -> HRESULT {
+        if (element == nullptr)
+            return E_POINTER;
+        *element = nullptr;
+        std::string name;
+        const HRESULT checked = ConvertName(tagName, &name);
+        if (FAILED(checked))
+            return checked;
+        if (Split(name).prefix == "xmlns")
+            return E_FAIL;  // the prefix of namespace declarations names no element
+        RoomForOrphans(1);
+        xmlNode* node = node_ops::WholeNode(xmlNewDocNode(doc_.get(), nullptr, AsXmlChars(name.c_str()), nullptr));
+        if (node == nullptr)
+            return E_OUTOFMEMORY;
+        AddOrphan(node);
+        return WrapNode(this, node, element);
+    }), element);
 }
 
 HRESULT DomDocument::createTextNode(BSTR data, IXMLDOMNode** text)
 {
-    if (text == nullptr)
-        return E_POINTER;
-    *text = nullptr;
-    std::string utf8;
-    if (!Utf16ToXmlUtf8(BstrView(data), &utf8))
-        return E_INVALIDARG;
-    RoomForOrphans(1);
-    xmlNode* node = node_ops::WholeNode(xmlNewDocText(doc_.get(), AsXmlChars(utf8.c_str())), utf8);
-    if (node == nullptr)
-        return E_OUTOFMEMORY;
-    AddOrphan(node);
-    return WrapNode(this, node, text);
+    return ComBoundary(JudgedByAllocator([&]() -> HRESULT {
+        if (text == nullptr)
+            return E_POINTER;
+        *text = nullptr;
+        std::string utf8;
+        if (!Utf16ToXmlUtf8(BstrView(data), &utf8))
+            return E_INVALIDARG;
+        RoomForOrphans(1);
+        xmlNode* node = node_ops::WholeNode(xmlNewDocText(doc_.get(), AsXmlChars(utf8.c_str())), utf8);
+        if (node == nullptr)
+            return E_OUTOFMEMORY;
+        AddOrphan(node);
+        return WrapNode(this, node, text);
+    }), text);
 }
 
 HRESULT DomDocument::createAttribute(BSTR name, IXMLDOMAttribute** attribute)
 {
-    if (attribute == nullptr)
-        return E_POINTER;
-    *attribute = nullptr;
-    std::string qname;
-    const HRESULT checked = ConvertName(name, &qname);
-    if (FAILED(checked))
-        return checked;
-    RoomForOrphans(1);
-    auto* attr = reinterpret_cast<xmlAttr*>(
-        node_ops::WholeNode(reinterpret_cast<xmlNode*>(xmlNewDocProp(doc_.get(), AsXmlChars(qname.c_str()), nullptr))));
-    if (attr == nullptr)
-        return E_OUTOFMEMORY;
-    AddOrphan(reinterpret_cast<xmlNode*>(attr));
-    return WrapNode(this, reinterpret_cast<xmlNode*>(attr), attribute);
+    return ComBoundary(JudgedByAllocator([&]() -> HRESULT {
+        if (attribute == nullptr)
+            return E_POINTER;
+        *attribute = nullptr;
+        std::string qname;
+        const HRESULT checked = ConvertName(name, &qname);
+        if (FAILED(checked))
+            return checked;
+        RoomForOrphans(1);
+        auto* attr = reinterpret_cast<xmlAttr*>(
+            node_ops::WholeNode(reinterpret_cast<xmlNode*>(xmlNewDocProp(doc_.get(), AsXmlChars(qname.c_str()), nullptr))));
+        if (attr == nullptr)
+            return E_OUTOFMEMORY;
+        AddOrphan(reinterpret_cast<xmlNode*>(attr));
+        return WrapNode(this, reinterpret_cast<xmlNode*>(attr), attribute);
+    }), attribute);
 }
 
 // A name with a namespace follows Namespaces in XML: the xmlns prefix and namespace name
@@ -513,124 +576,130 @@ HRESULT DomDocument::createAttribute(BSTR name, IXMLDOMAttribute** attribute)
 // created as it is written.
 HRESULT DomDocument::createNode(VARIANT type, BSTR name, BSTR namespaceURI, IXMLDOMNode** out)
 {
-    if (out == nullptr)
-        return E_POINTER;
-    *out = nullptr;
-    ScopedVariant number;
-    if (type.vt != VT_I4 && FAILED(VariantChangeType(number.Receive(), &type, 0, VT_I4)))
-        return E_INVALIDARG;
-    const LONG nodeType = type.vt == VT_I4 ? type.lVal : number.Get().lVal;
-    ConvertedTexts& converted = Converted();
-    const std::string& qname = converted.name;
-    const std::string& ns = converted.namespaceUri;
-    if (BstrView(namespaceURI) != converted.namespaceSource) {  // elements of one namespace follow each other
-        // Emptied together: the pair stands for no namespace until both hold the new one.
-        converted.namespaceSource.clear();
-        converted.namespaceUri.clear();
-        try {
-            if (!Utf16ToXmlUtf8(BstrView(namespaceURI), &converted.namespaceUri)) {
-                converted.namespaceUri.clear();
-                return E_INVALIDARG;
-            }
-            converted.namespaceSource = BstrView(namespaceURI);
-        } catch (...) {
-            converted.namespaceUri.clear();
-            throw;
-        }
-    }
-    const bool named = nodeType == NODE_ELEMENT || nodeType == NODE_ATTRIBUTE;
-    if (named) {
-        if (const std::string* known = KnownQualifiedName(name)) {
-            converted.name = *known;
-        } else {
-            const HRESULT checked = ConvertName(name, &converted.name);
-            if (FAILED(checked))
-                return checked;
-            RememberQualifiedName(name, converted.name);
-        }
-    } else if (nodeType == NODE_PROCESSING_INSTRUCTION) {
-        if (!Utf16ToXmlUtf8(BstrView(name), &converted.name))
+    return ComBoundary(JudgedByAllocator([&]() -> HRESULT {
+        if (out == nullptr)
+            return E_POINTER;
+        *out = nullptr;
+        ScopedVariant number;
+        if (type.vt != VT_I4 && FAILED(VariantChangeType(number.Receive(), &type, 0, VT_I4)))
             return E_INVALIDARG;
-        if (converted.name.empty() || xmlValidateName(AsXmlChars(converted.name.c_str()), 0) != 0)
-            return E_FAIL;  // a target that is no name would be written into a text that does not load
-        // Only the declaration's own target is xml; in any other case it is reserved.
-        if (converted.name != "xml" && converted.name.size() == 3 &&
-            xmlStrcasecmp(AsXmlChars(converted.name.c_str()), AsXmlChars("xml")) == 0)
+        const LONG nodeType = type.vt == VT_I4 ? type.lVal : number.Get().lVal;
+        ConvertedTexts& converted = Converted();
+        const std::string& qname = converted.name;
+        const std::string& ns = converted.namespaceUri;
+        if (BstrView(namespaceURI) != converted.namespaceSource) {  // elements of one namespace follow each other
+            // Emptied together: the pair stands for no namespace until both hold the new one.
+            converted.namespaceSource.clear();
+            converted.namespaceUri.clear();
+            try {
+                if (!Utf16ToXmlUtf8(BstrView(namespaceURI), &converted.namespaceUri)) {
+                    converted.namespaceUri.clear();
+                    return E_INVALIDARG;
+                }
+                converted.namespaceSource = BstrView(namespaceURI);
+            } catch (...) {
+                converted.namespaceUri.clear();
+                throw;
+            }
+        }
+        const bool named = nodeType == NODE_ELEMENT || nodeType == NODE_ATTRIBUTE;
+        if (named) {
+            if (const std::string* known = KnownQualifiedName(name)) {
+                converted.name = *known;
+            } else {
+                const HRESULT checked = ConvertName(name, &converted.name);
+                if (FAILED(checked))
+                    return checked;
+                RememberQualifiedName(name, converted.name);
+            }
+        } else if (nodeType == NODE_PROCESSING_INSTRUCTION) {
+            if (!Utf16ToXmlUtf8(BstrView(name), &converted.name))
+                return E_INVALIDARG;
+            if (converted.name.empty() || xmlValidateName(AsXmlChars(converted.name.c_str()), 0) != 0)
+                return E_FAIL;  // a target that is no name would be written into a text that does not load
+            // Only the declaration's own target is xml; in any other case it is reserved.
+            if (converted.name != "xml" && converted.name.size() == 3 &&
+                xmlStrcasecmp(AsXmlChars(converted.name.c_str()), AsXmlChars("xml")) == 0)
+                return E_FAIL;
+        }
+        const NameParts parts = named ? Split(qname) : NameParts{};
+        if (nodeType == NODE_ELEMENT && parts.prefix == "xmlns")
             return E_FAIL;
-    }
-    const NameParts parts = named ? Split(qname) : NameParts{};
-    if (nodeType == NODE_ELEMENT && parts.prefix == "xmlns")
-        return E_FAIL;
-    if (named && !ns.empty()) {
-        if (nodeType == NODE_ATTRIBUTE && (qname == "xmlns" || parts.prefix == "xmlns"))  // a namespace declaration
-            return ns == namespaces::kXmlns ? createNode(type, name, nullptr, out) : E_FAIL;
-        if (ns == namespaces::kXmlns || (parts.prefix == "xml") != (ns == namespaces::kXml) ||
-            (nodeType == NODE_ATTRIBUTE && parts.prefix.empty()))
-            return E_FAIL;
-    }
-    RoomForOrphans(1);
-    xmlNode* node = nullptr;
-    switch (nodeType) {
-    case NODE_ELEMENT: {
-        if (ns.empty()) {
-            node = node_ops::WholeNode(xmlNewDocNode(doc_.get(), nullptr, AsXmlChars(qname.c_str()), nullptr));
+        if (named && !ns.empty()) {
+            if (nodeType == NODE_ATTRIBUTE && (qname == "xmlns" || parts.prefix == "xmlns"))  // a namespace declaration
+                return ns == namespaces::kXmlns ? createNode(type, name, nullptr, out) : E_FAIL;
+            if (ns == namespaces::kXmlns || (parts.prefix == "xml") != (ns == namespaces::kXml) ||
+                (nodeType == NODE_ATTRIBUTE && parts.prefix.empty()))
+                return E_FAIL;
+        }
+        RoomForOrphans(1);
+        xmlNode* node = nullptr;
+        switch (nodeType) {
+        case NODE_ELEMENT: {
+            if (ns.empty()) {
+                node = node_ops::WholeNode(xmlNewDocNode(doc_.get(), nullptr, AsXmlChars(qname.c_str()), nullptr));
+                break;
+            }
+            const std::string prefix(parts.prefix);
+            node = node_ops::WholeNode(xmlNewDocNode(doc_.get(), nullptr, AsXmlChars(parts.local), nullptr));
+            if (node == nullptr)
+                break;
+            xmlNs* declared = parts.prefix == "xml"
+                                  ? XmlNamespace(node)
+                                  : Declare(node, AsXmlChars(ns.c_str()), prefix.empty() ? nullptr : AsXmlChars(prefix.c_str()));
+            if (declared == nullptr) {  // an element in no namespace is not what was asked for
+                xmlFreeNode(node);
+                return E_OUTOFMEMORY;
+            }
+            xmlSetNs(node, declared);
             break;
         }
-        const std::string prefix(parts.prefix);
-        node = node_ops::WholeNode(xmlNewDocNode(doc_.get(), nullptr, AsXmlChars(parts.local), nullptr));
+        case NODE_ATTRIBUTE: {
+            if (ns.empty()) {
+                ComPtr<IXMLDOMAttribute> attribute;
+                const HRESULT hr = createAttribute(name, attribute.GetAddressOf());
+                if (FAILED(hr))
+                    return hr;
+                return attribute->QueryInterface(IID_PPV_ARGS(out));
+            }
+            auto* attr = reinterpret_cast<xmlAttr*>(
+                node_ops::WholeNode(reinterpret_cast<xmlNode*>(xmlNewDocProp(doc_.get(), AsXmlChars(parts.local), nullptr))));
+            if (attr == nullptr)
+                return E_OUTOFMEMORY;
+            node = reinterpret_cast<xmlNode*>(attr);
+            AddOrphan(node);
+            const std::string prefix(parts.prefix);
+            attr->ns = prefix == "xml" ? XmlNamespace(node)
+                                       : DetachedNamespace(AsXmlChars(ns.c_str()), AsXmlChars(prefix.c_str()));
+            if (attr->ns == nullptr)
+                return E_OUTOFMEMORY;
+            return WrapNode(this, node, out);
+        }
+        // Made with an empty text, which libxml2 copies: one whose copy failed holds none, and a
+        // comment without text is not written at all.
+        case NODE_TEXT: node = WithText(xmlNewDocText(doc_.get(), AsXmlChars(""))); break;
+        case NODE_CDATA_SECTION: node = WithText(xmlNewCDataBlock(doc_.get(), AsXmlChars(""), 0)); break;
+        case NODE_COMMENT: node = WithText(xmlNewDocComment(doc_.get(), AsXmlChars(""))); break;
+        case NODE_DOCUMENT_FRAGMENT: node = xmlNewDocFragment(doc_.get()); break;
+        case NODE_PROCESSING_INSTRUCTION:
+            node = node_ops::WholeNode(xmlNewDocPI(doc_.get(), AsXmlChars(qname.c_str()), nullptr));
+            break;
+        default: return E_INVALIDARG;
+        }
         if (node == nullptr)
-            break;
-        xmlNs* declared = parts.prefix == "xml"
-                              ? XmlNamespace(node)
-                              : Declare(node, AsXmlChars(ns.c_str()), prefix.empty() ? nullptr : AsXmlChars(prefix.c_str()));
-        if (declared == nullptr) {  // an element in no namespace is not what was asked for
-            xmlFreeNode(node);
             return E_OUTOFMEMORY;
-        }
-        xmlSetNs(node, declared);
-        break;
-    }
-    case NODE_ATTRIBUTE: {
-        if (ns.empty()) {
-            ComPtr<IXMLDOMAttribute> attribute;
-            const HRESULT hr = createAttribute(name, attribute.GetAddressOf());
-            if (FAILED(hr))
-                return hr;
-            return attribute->QueryInterface(IID_PPV_ARGS(out));
-        }
-        auto* attr = reinterpret_cast<xmlAttr*>(
-            node_ops::WholeNode(reinterpret_cast<xmlNode*>(xmlNewDocProp(doc_.get(), AsXmlChars(parts.local), nullptr))));
-        if (attr == nullptr)
-            return E_OUTOFMEMORY;
-        node = reinterpret_cast<xmlNode*>(attr);
         AddOrphan(node);
-        const std::string prefix(parts.prefix);
-        attr->ns = prefix == "xml" ? XmlNamespace(node)
-                                   : DetachedNamespace(AsXmlChars(ns.c_str()), AsXmlChars(prefix.c_str()));
-        if (attr->ns == nullptr)
-            return E_OUTOFMEMORY;
         return WrapNode(this, node, out);
-    }
-    case NODE_TEXT: node = xmlNewDocText(doc_.get(), AsXmlChars("")); break;
-    case NODE_CDATA_SECTION: node = xmlNewCDataBlock(doc_.get(), AsXmlChars(""), 0); break;
-    case NODE_COMMENT: node = xmlNewDocComment(doc_.get(), AsXmlChars("")); break;
-    case NODE_DOCUMENT_FRAGMENT: node = xmlNewDocFragment(doc_.get()); break;
-    case NODE_PROCESSING_INSTRUCTION:
-        node = node_ops::WholeNode(xmlNewDocPI(doc_.get(), AsXmlChars(qname.c_str()), nullptr));
-        break;
-    default: return E_INVALIDARG;
-    }
-    if (node == nullptr)
-        return E_OUTOFMEMORY;
-    AddOrphan(node);
-    return WrapNode(this, node, out);
+    }), out);
 }
 
 HRESULT DomDocument::get_parseError(IXMLDOMParseError** error)
 {
-    if (error == nullptr)
-        return E_POINTER;
-    return CreateParseError(error_, error);
+    return ComBoundary(JudgedByAllocator([&]() -> HRESULT {
+        if (error == nullptr)
+            return E_POINTER;
+        return CreateParseError(error_, error);
+    }), error);
 }
 
 namespace {
@@ -643,121 +712,151 @@ HRESULT GetFlag(bool value, VARIANT_BOOL* out)
 }
 }  // namespace
 
-HRESULT DomDocument::get_async(VARIANT_BOOL* async) { return GetFlag(async_, async); }
+HRESULT DomDocument::get_async(VARIANT_BOOL* async)
+{
+    return ComBoundary(JudgedByAllocator([&]() -> HRESULT { return GetFlag(async_, async); }), async);
+}
 HRESULT DomDocument::put_async(VARIANT_BOOL async)
 {
-    async_ = async != VARIANT_FALSE;
-    return S_OK;
+    return ComBoundary(JudgedByAllocator([&]() -> HRESULT {
+        async_ = async != VARIANT_FALSE;
+        return S_OK;
+    }));
 }
-HRESULT DomDocument::get_validateOnParse(VARIANT_BOOL* validate) { return GetFlag(validateOnParse_, validate); }
+HRESULT DomDocument::get_validateOnParse(VARIANT_BOOL* validate)
+{
+    return ComBoundary(JudgedByAllocator([&]() -> HRESULT { return GetFlag(validateOnParse_, validate); }), validate);
+}
 HRESULT DomDocument::put_validateOnParse(VARIANT_BOOL validate)
 {
-    validateOnParse_ = validate != VARIANT_FALSE;
-    return S_OK;
+    return ComBoundary(JudgedByAllocator([&]() -> HRESULT {
+        validateOnParse_ = validate != VARIANT_FALSE;
+        return S_OK;
+    }));
 }
-HRESULT DomDocument::get_resolveExternals(VARIANT_BOOL* resolve) { return GetFlag(resolveExternals_, resolve); }
+HRESULT DomDocument::get_resolveExternals(VARIANT_BOOL* resolve)
+{
+    return ComBoundary(JudgedByAllocator([&]() -> HRESULT { return GetFlag(resolveExternals_, resolve); }), resolve);
+}
 HRESULT DomDocument::put_resolveExternals(VARIANT_BOOL resolve)
 {
-    resolveExternals_ = resolve != VARIANT_FALSE;
-    return S_OK;
+    return ComBoundary(JudgedByAllocator([&]() -> HRESULT {
+        resolveExternals_ = resolve != VARIANT_FALSE;
+        return S_OK;
+    }));
 }
-HRESULT DomDocument::get_preserveWhiteSpace(VARIANT_BOOL* preserve) { return GetFlag(preserveWhiteSpace_, preserve); }
+HRESULT DomDocument::get_preserveWhiteSpace(VARIANT_BOOL* preserve)
+{
+    return ComBoundary(JudgedByAllocator([&]() -> HRESULT { return GetFlag(preserveWhiteSpace_, preserve); }), preserve);
+}
 HRESULT DomDocument::put_preserveWhiteSpace(VARIANT_BOOL preserve)
 {
-    preserveWhiteSpace_ = preserve != VARIANT_FALSE;
-    return S_OK;
+    return ComBoundary(JudgedByAllocator([&]() -> HRESULT {
+        preserveWhiteSpace_ = preserve != VARIANT_FALSE;
+        return S_OK;
+    }));
 }
 
 HRESULT DomDocument::get_schemas(VARIANT* schemas)
 {
-    if (schemas == nullptr)
-        return E_POINTER;
-    VariantInit(schemas);
-    if (!schemas_) {
-        schemas->vt = VT_NULL;
-        return S_FALSE;
-    }
-    schemas->vt = VT_UNKNOWN;
-    return schemas_.CopyTo(&schemas->punkVal);
+    return ComBoundary(JudgedByAllocator([&]() -> HRESULT {
+        if (schemas == nullptr)
+            return E_POINTER;
+        VariantInit(schemas);
+        if (!schemas_) {
+            schemas->vt = VT_NULL;
+            return S_FALSE;
+        }
+        schemas->vt = VT_UNKNOWN;
+        return schemas_.CopyTo(&schemas->punkVal);
+    }), schemas);
 }
 
 HRESULT DomDocument::putref_schemas(VARIANT schemas)
 {
-    if (schemas.vt == VT_EMPTY || schemas.vt == VT_NULL) {
-        schemas_.Reset();
+    return ComBoundary(JudgedByAllocator([&]() -> HRESULT {
+        if (schemas.vt == VT_EMPTY || schemas.vt == VT_NULL) {
+            schemas_.Reset();
+            return S_OK;
+        }
+        if ((schemas.vt != VT_UNKNOWN && schemas.vt != VT_DISPATCH) || schemas.punkVal == nullptr)
+            return E_INVALIDARG;
+        ComPtr<ISchemaSetSource> source;
+        if (FAILED(schemas.punkVal->QueryInterface(IID_PPV_ARGS(source.GetAddressOf()))))
+            return E_INVALIDARG;
+        schemas_ = ComPtr<IUnknown>(schemas.punkVal);
         return S_OK;
-    }
-    if ((schemas.vt != VT_UNKNOWN && schemas.vt != VT_DISPATCH) || schemas.punkVal == nullptr)
-        return E_INVALIDARG;
-    ComPtr<ISchemaSetSource> source;
-    if (FAILED(schemas.punkVal->QueryInterface(IID_PPV_ARGS(source.GetAddressOf()))))
-        return E_INVALIDARG;
-    schemas_ = ComPtr<IUnknown>(schemas.punkVal);
-    return S_OK;
+    }));
 }
 
 HRESULT DomDocument::validate(IXMLDOMParseError** error)
 {
-    ParseErrorInfo info;
-    HRESULT result = S_OK;
-    ComPtr<ISchemaSetSource> source;
-    if (xmlDocGetRootElement(doc_.get()) == nullptr) {
-        info.code = static_cast<LONG>(0xC00CE223u);
-        info.reason = u"Validate failed because the document does not contain exactly one root node.\r\n";
-        result = S_FALSE;
-    } else if (!schemas_ || FAILED(schemas_->QueryInterface(IID_PPV_ARGS(source.GetAddressOf())))) {
-        info.code = static_cast<LONG>(0xC00CE224u);
-        info.reason = u"Validate failed because a DTD or schema was not specified in the document.\r\n";
-        result = S_FALSE;
-    } else {
-        ValidationError invalid;
-        if (!ValidateDocument(doc_.get(), *source->Snapshot(), &invalid)) {
-            SetValidationError(invalid, SerializeDocument(), &info);
+    return ComBoundary(JudgedByAllocator([&]() -> HRESULT {
+        ParseErrorInfo info;
+        HRESULT result = S_OK;
+        ComPtr<ISchemaSetSource> source;
+        if (xmlDocGetRootElement(doc_.get()) == nullptr) {
+            info.code = static_cast<LONG>(0xC00CE223u);
+            info.reason = u"Validate failed because the document does not contain exactly one root node.\r\n";
             result = S_FALSE;
+        } else if (!schemas_ || FAILED(schemas_->QueryInterface(IID_PPV_ARGS(source.GetAddressOf())))) {
+            info.code = static_cast<LONG>(0xC00CE224u);
+            info.reason = u"Validate failed because a DTD or schema was not specified in the document.\r\n";
+            result = S_FALSE;
+        } else {
+            ValidationError invalid;
+            if (!ValidateDocument(doc_.get(), *source->Snapshot(), &invalid)) {
+                SetValidationError(invalid, SerializeDocument(), &info);
+                result = S_FALSE;
+            }
         }
-    }
-    if (error != nullptr) {
-        const HRESULT hr = CreateParseError(info, error);
-        if (FAILED(hr))
-            return hr;
-    }
-    return result;
+        if (error != nullptr) {
+            const HRESULT hr = CreateParseError(info, error);
+            if (FAILED(hr))
+                return hr;
+        }
+        return result;
+    }), error);
 }
 
 HRESULT DomDocument::setProperty(BSTR name, VARIANT value)
 {
-    const std::u16string_view key = BstrView(name);
-    if (std::find(std::begin(kKnownProperties), std::end(kKnownProperties), key) == std::end(kKnownProperties))
-        return E_INVALIDARG;
-    if (key == u"SelectionLanguage" || key == u"SelectionNamespaces") {
-        if (value.vt != VT_BSTR)
+    return ComBoundary(JudgedByAllocator([&]() -> HRESULT {
+        const std::u16string_view key = BstrView(name);
+        if (std::find(std::begin(kKnownProperties), std::end(kKnownProperties), key) == std::end(kKnownProperties))
             return E_INVALIDARG;
-        const std::u16string_view text = BstrView(value.bstrVal);
-        if (key == u"SelectionLanguage") {
-            if (text != u"XPath" && text != u"XSLPattern")
-                return E_FAIL;
-            selectionLanguage_ = text;
-        } else {
-            selectionNamespaces_ = text;
+        if (key == u"SelectionLanguage" || key == u"SelectionNamespaces") {
+            if (value.vt != VT_BSTR)
+                return E_INVALIDARG;
+            const std::u16string_view text = BstrView(value.bstrVal);
+            if (key == u"SelectionLanguage") {
+                if (text != u"XPath" && text != u"XSLPattern")
+                    return E_FAIL;
+                selectionLanguage_ = text;
+            } else {
+                selectionNamespaces_ = text;
+            }
         }
-    }
-    return S_OK;
+        return S_OK;
+    }));
 }
 
 HRESULT DomDocument::getProperty(BSTR name, VARIANT* value)
 {
-    if (value == nullptr)
-        return E_POINTER;
-    VariantInit(value);
-    const std::u16string_view key = BstrView(name);
-    const std::u16string* text = key == u"SelectionLanguage"     ? &selectionLanguage_
-                                 : key == u"SelectionNamespaces" ? &selectionNamespaces_
-                                                                 : nullptr;
-    if (text == nullptr)
-        return E_INVALIDARG;
-    value->vt = VT_BSTR;
-    value->bstrVal = SysAllocStringLen(text->data(), static_cast<UINT>(text->size()));
-    return value->bstrVal != nullptr ? S_OK : E_OUTOFMEMORY;
+    return ComBoundary(JudgedByAllocator([&]() -> HRESULT {
+        if (value == nullptr)
+            return E_POINTER;
+        VariantInit(value);
+        const std::u16string_view key = BstrView(name);
+        const std::u16string* text = key == u"SelectionLanguage"     ? &selectionLanguage_
+                                     : key == u"SelectionNamespaces" ? &selectionNamespaces_
+                                                                     : nullptr;
+        if (text == nullptr)
+            return E_INVALIDARG;
+        value->vt = VT_BSTR;
+        value->bstrVal = SysAllocStringLen(text->data(), static_cast<UINT>(text->size()));
+        return value->bstrVal != nullptr ? S_OK : E_OUTOFMEMORY;
+    }), value);
 }
 
 }  // namespace msxml

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 
 #include <libxml/tree.h>
 
+#include "platform/com/com_boundary.h"
 #include "platform/com/com_object.h"
 #include "platform/msxml/libxml_session.h"
 #include "platform/msxml/msxml.h"
@@ -22,6 +24,22 @@
 namespace msxml {
 
 class DomDocument;
+
+// The body of a method of the DOM's objects as its boundary (ComBoundary) runs it. libxml2
+// answers many a thing with parts left out where its allocator refused one, so a call during
+// which the thread's count of refusals moved answers E_OUTOFMEMORY whatever libxml2 answered,
+// its out-parameters emptied by the boundary; a change has taken itself back by then.
+template <class Body>
+auto JudgedByAllocator(Body&& body)
+{
+    return [&body]() -> HRESULT {
+        const XmlRefusalWatch watch;
+        const HRESULT hr = body();
+        if (watch.Refused())
+            throw std::bad_alloc();
+        return hr;
+    };
+}
 
 // Reaches the libxml2 node behind any node object of this DOM.
 struct IDomNodeAccess : IUnknown {
@@ -144,78 +162,175 @@ bool IsDeclarationName(std::string_view qname);
 HRESULT DeclareByAttribute(DomDocument* owner, xmlNode* element, std::string_view qname, const std::string& value);
 }  // namespace namespaces
 
+// A change of the tree that is taken back where libxml2's allocator refused anything while it
+// ran: after a node moved, its namespaces are put right, and a declaration libxml2 could not
+// make would leave a node in a namespace that its text does not declare. What the change may
+// alter is recorded before it (allocating then, in storage the document keeps for its changes);
+// Undo puts every recorded node in its place and every namespace back, allocating nothing.
+class TreeChange {
+public:
+    explicit TreeChange(DomDocument* owner);
+    TreeChange(const TreeChange&) = delete;
+    TreeChange& operator=(const TreeChange&) = delete;
+
+    // Records where node stands (the parts of a fragment each) and the namespaces of its subtree.
+    void Moving(xmlNode* node);
+    // Records the namespaces of node's subtree, which the change may put right where it stands.
+    void Touching(xmlNode* node);
+    // Records the declaration an attribute uses.
+    void TouchingAttribute(xmlAttr* attribute);
+    // Whether libxml2's allocator refused anything since the change began.
+    bool Refused() const { return watch_.Refused(); }
+    void Undo() noexcept;
+
+private:
+    void RecordPlace(xmlNode* node);
+    DomDocument* owner_;
+    XmlRefusalWatch watch_;
+};
+
 // Implements IXMLDOMNode (and IDispatch) for a node class deriving from Base.
 template <class Base>
 class NodeImpl : public DispatchImpl<Base>, public IDomNodeAccess {
 public:
-    HRESULT get_nodeName(BSTR* name) override { return node_ops::NodeName(DomNode(), name); }
-    HRESULT get_nodeValue(VARIANT* value) override { return node_ops::NodeValue(DomNode(), value); }
-    HRESULT put_nodeValue(VARIANT value) override { return node_ops::PutNodeValue(DomOwner(), DomNode(), value); }
-    HRESULT get_nodeType(DOMNodeType* type) override { return node_ops::NodeType(DomNode(), type); }
-    HRESULT get_parentNode(IXMLDOMNode** parent) override { return node_ops::ParentNode(DomOwner(), DomNode(), parent); }
+    HRESULT get_nodeName(BSTR* name) override
+    {
+        return ComBoundary(JudgedByAllocator([&]() -> HRESULT { return node_ops::NodeName(DomNode(), name); }), name);
+    }
+    HRESULT get_nodeValue(VARIANT* value) override
+    {
+        return ComBoundary(JudgedByAllocator([&]() -> HRESULT { return node_ops::NodeValue(DomNode(), value); }), value);
+    }
+    HRESULT put_nodeValue(VARIANT value) override
+    {
+        return ComBoundary(JudgedByAllocator([&]() -> HRESULT { return node_ops::PutNodeValue(DomOwner(), DomNode(), value); }));
+    }
+    HRESULT get_nodeType(DOMNodeType* type) override
+    {
+        return ComBoundary(JudgedByAllocator([&]() -> HRESULT { return node_ops::NodeType(DomNode(), type); }), type);
+    }
+    HRESULT get_parentNode(IXMLDOMNode** parent) override
+    {
+        return ComBoundary(JudgedByAllocator([&]() -> HRESULT { return node_ops::ParentNode(DomOwner(), DomNode(), parent); }), parent);
+    }
     HRESULT get_childNodes(IXMLDOMNodeList** children) override
     {
-        return node_ops::ChildNodes(DomOwner(), DomNode(), children);
+        return ComBoundary(JudgedByAllocator([&]() -> HRESULT {
+            return node_ops::ChildNodes(DomOwner(), DomNode(), children);
+        }), children);
     }
-    HRESULT get_firstChild(IXMLDOMNode** child) override { return node_ops::Relative(DomOwner(), DomNode(), 0, child); }
-    HRESULT get_lastChild(IXMLDOMNode** child) override { return node_ops::Relative(DomOwner(), DomNode(), 1, child); }
+    HRESULT get_firstChild(IXMLDOMNode** child) override
+    {
+        return ComBoundary(JudgedByAllocator([&]() -> HRESULT { return node_ops::Relative(DomOwner(), DomNode(), 0, child); }), child);
+    }
+    HRESULT get_lastChild(IXMLDOMNode** child) override
+    {
+        return ComBoundary(JudgedByAllocator([&]() -> HRESULT { return node_ops::Relative(DomOwner(), DomNode(), 1, child); }), child);
+    }
     HRESULT get_previousSibling(IXMLDOMNode** sibling) override
     {
-        return node_ops::Relative(DomOwner(), DomNode(), 2, sibling);
+        return ComBoundary(JudgedByAllocator([&]() -> HRESULT {
+            return node_ops::Relative(DomOwner(), DomNode(), 2, sibling);
+        }), sibling);
     }
     HRESULT get_nextSibling(IXMLDOMNode** sibling) override
     {
-        return node_ops::Relative(DomOwner(), DomNode(), 3, sibling);
+        return ComBoundary(JudgedByAllocator([&]() -> HRESULT {
+            return node_ops::Relative(DomOwner(), DomNode(), 3, sibling);
+        }), sibling);
     }
     HRESULT get_attributes(IXMLDOMNamedNodeMap** attributes) override
     {
-        return node_ops::Attributes(DomOwner(), DomNode(), attributes);
+        return ComBoundary(JudgedByAllocator([&]() -> HRESULT {
+            return node_ops::Attributes(DomOwner(), DomNode(), attributes);
+        }), attributes);
     }
     HRESULT insertBefore(IXMLDOMNode* newChild, VARIANT refChild, IXMLDOMNode** inserted) override
     {
-        xmlNode* before = nullptr;
-        if (refChild.vt == VT_UNKNOWN || refChild.vt == VT_DISPATCH) {
-            DomDocument* owner = nullptr;
-            if (refChild.punkVal != nullptr && !UnwrapNode(refChild.punkVal, &before, &owner))
+        return ComBoundary(JudgedByAllocator([&]() -> HRESULT {
+            xmlNode* before = nullptr;
+            if (refChild.vt == VT_UNKNOWN || refChild.vt == VT_DISPATCH) {
+                DomDocument* owner = nullptr;
+                if (refChild.punkVal != nullptr && !UnwrapNode(refChild.punkVal, &before, &owner))
+                    return E_INVALIDARG;
+            } else if (refChild.vt != VT_EMPTY && refChild.vt != VT_NULL) {
                 return E_INVALIDARG;
-        } else if (refChild.vt != VT_EMPTY && refChild.vt != VT_NULL) {
-            return E_INVALIDARG;
-        }
-        return node_ops::InsertBefore(DomOwner(), DomNode(), newChild, before, inserted);
+            }
+            return node_ops::InsertBefore(DomOwner(), DomNode(), newChild, before, inserted);
+        }), inserted);
     }
     HRESULT removeChild(IXMLDOMNode* child, IXMLDOMNode** removed) override
     {
-        return node_ops::RemoveChild(DomOwner(), DomNode(), child, removed);
+        return ComBoundary(JudgedByAllocator([&]() -> HRESULT {
+            return node_ops::RemoveChild(DomOwner(), DomNode(), child, removed);
+        }), removed);
     }
     HRESULT appendChild(IXMLDOMNode* newChild, IXMLDOMNode** appended) override
     {
-        return node_ops::InsertBefore(DomOwner(), DomNode(), newChild, nullptr, appended);
+        return ComBoundary(JudgedByAllocator([&]() -> HRESULT {
+            return node_ops::InsertBefore(DomOwner(), DomNode(), newChild, nullptr, appended);
+        }), appended);
     }
-    HRESULT hasChildNodes(VARIANT_BOOL* has) override { return node_ops::HasChildNodes(DomNode(), has); }
+    HRESULT hasChildNodes(VARIANT_BOOL* has) override
+    {
+        return ComBoundary(JudgedByAllocator([&]() -> HRESULT { return node_ops::HasChildNodes(DomNode(), has); }), has);
+    }
     HRESULT get_ownerDocument(IXMLDOMDocument** document) override
     {
-        return node_ops::OwnerDocument(DomOwner(), DomNode(), document);
+        return ComBoundary(JudgedByAllocator([&]() -> HRESULT {
+            return node_ops::OwnerDocument(DomOwner(), DomNode(), document);
+        }), document);
     }
     HRESULT cloneNode(VARIANT_BOOL deep, IXMLDOMNode** clone) override
     {
-        return node_ops::CloneNode(DomOwner(), DomNode(), deep, clone);
+        return ComBoundary(JudgedByAllocator([&]() -> HRESULT {
+            return node_ops::CloneNode(DomOwner(), DomNode(), deep, clone);
+        }), clone);
     }
-    HRESULT get_text(BSTR* text) override { return node_ops::Text(DomOwner(), DomNode(), text); }
-    HRESULT put_text(BSTR text) override { return node_ops::PutText(DomOwner(), DomNode(), text); }
-    HRESULT get_nodeTypedValue(VARIANT* value) override { return node_ops::TypedValue(DomOwner(), DomNode(), value); }
-    HRESULT get_dataType(VARIANT* type) override { return node_ops::DataType(DomNode(), type); }
-    HRESULT get_xml(BSTR* xml) override { return node_ops::Xml(DomOwner(), DomNode(), xml); }
+    HRESULT get_text(BSTR* text) override
+    {
+        return ComBoundary(JudgedByAllocator([&]() -> HRESULT { return node_ops::Text(DomOwner(), DomNode(), text); }), text);
+    }
+    HRESULT put_text(BSTR text) override
+    {
+        return ComBoundary(JudgedByAllocator([&]() -> HRESULT { return node_ops::PutText(DomOwner(), DomNode(), text); }));
+    }
+    HRESULT get_nodeTypedValue(VARIANT* value) override
+    {
+        return ComBoundary(JudgedByAllocator([&]() -> HRESULT { return node_ops::TypedValue(DomOwner(), DomNode(), value); }), value);
+    }
+    HRESULT get_dataType(VARIANT* type) override
+    {
+        return ComBoundary(JudgedByAllocator([&]() -> HRESULT { return node_ops::DataType(DomNode(), type); }), type);
+    }
+    HRESULT get_xml(BSTR* xml) override
+    {
+        return ComBoundary(JudgedByAllocator([&]() -> HRESULT { return node_ops::Xml(DomOwner(), DomNode(), xml); }), xml);
+    }
     HRESULT selectNodes(BSTR query, IXMLDOMNodeList** nodes) override
     {
-        return node_ops::SelectNodes(DomOwner(), DomNode(), query, nodes);
+        return ComBoundary(JudgedByAllocator([&]() -> HRESULT {
+            return node_ops::SelectNodes(DomOwner(), DomNode(), query, nodes);
+        }), nodes);
     }
     HRESULT selectSingleNode(BSTR query, IXMLDOMNode** node) override
     {
-        return node_ops::SelectSingleNode(DomOwner(), DomNode(), query, node);
+        return ComBoundary(JudgedByAllocator([&]() -> HRESULT {
+            return node_ops::SelectSingleNode(DomOwner(), DomNode(), query, node);
+        }), node);
     }
-    HRESULT get_namespaceURI(BSTR* uri) override { return node_ops::NamespaceUri(DomNode(), uri); }
-    HRESULT get_prefix(BSTR* prefix) override { return node_ops::Prefix(DomNode(), prefix); }
-    HRESULT get_baseName(BSTR* name) override { return node_ops::BaseName(DomNode(), name); }
+    HRESULT get_namespaceURI(BSTR* uri) override
+    {
+        return ComBoundary(JudgedByAllocator([&]() -> HRESULT { return node_ops::NamespaceUri(DomNode(), uri); }), uri);
+    }
+    HRESULT get_prefix(BSTR* prefix) override
+    {
+        return ComBoundary(JudgedByAllocator([&]() -> HRESULT { return node_ops::Prefix(DomNode(), prefix); }), prefix);
+    }
+    HRESULT get_baseName(BSTR* name) override
+    {
+        return ComBoundary(JudgedByAllocator([&]() -> HRESULT { return node_ops::BaseName(DomNode(), name); }), name);
+    }
 };
 
 // The parse error of a document as its parseError object reports it.
@@ -268,6 +383,27 @@ public:
     // removed meanwhile) may still name it, so it is freed only with the tree. Allocates
     // nothing: it runs while a change puts the namespaces of a tree right.
     void KeepSpareNamespace(xmlNs* declared);
+    // Takes back a declaration kept by KeepSpareNamespace, for a change being taken back.
+    void ReclaimNamespace(xmlNs* declared) noexcept;
+    // What a TreeChange records: where nodes stood, and the namespaces of their subtrees.
+    struct ChangeRecord {
+        struct Place {
+            xmlNode* node;
+            xmlNode* parent;
+            xmlNode* next;
+        };
+        struct ElementNamespaces {
+            xmlNode* element;
+            xmlNs* ns;
+            std::size_t first;  // its declarations in `declarations`
+            std::size_t count;
+        };
+        std::vector<Place> places;
+        std::vector<ElementNamespaces> elements;
+        std::vector<xmlNs*> declarations;
+        std::vector<std::pair<xmlAttr*, xmlNs*>> attributes;
+    };
+    ChangeRecord& Record() { return record_; }
     // A declaration on no element, for an attribute created in a namespace; freed with the tree.
     xmlNs* DetachedNamespace(const xmlChar* href, const xmlChar* prefix);
     // The tree's declaration of the xml prefix, which libxml2 makes on the first search; null
@@ -350,6 +486,7 @@ private:
     // On no element and not used again, chained through their next: freed with the tree.
     xmlNs* retiredNamespaces_ = nullptr;
     ConvertedTexts converted_;
+    ChangeRecord record_;
     struct KnownName {
         std::u16string source;
         std::string utf8;

@@ -3,6 +3,7 @@
 // element in no namespace has no default namespace in scope. A node keeps its name and
 // namespace wherever it is placed, and what the DOM writes loads again in the namespaces
 // it reports.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -256,6 +257,9 @@ HRESULT DeclareByAttribute(DomDocument* owner, xmlNode* element, std::string_vie
     }
     // Another name for the prefix: descendants that used the old one declare it again. The old
     // declaration leaves only once the new one is made, and is back in its place otherwise.
+    // Where a declaration that a descendant needs could not be made, all is as before.
+    TreeChange change(owner);
+    change.Touching(element);
     xmlNs* existing = replaced != nullptr ? *replaced : nullptr;
     if (existing != nullptr)
         *replaced = existing->next;
@@ -267,7 +271,104 @@ HRESULT DeclareByAttribute(DomDocument* owner, xmlNode* element, std::string_vie
     if (existing != nullptr)
         owner->KeepSpareNamespace(existing);
     PutSubtreeRight(owner, element);
+    if (change.Refused()) {
+        change.Undo();
+        return E_OUTOFMEMORY;
+    }
     return S_OK;
 }
 
 }  // namespace msxml::namespaces
+
+namespace msxml {
+
+TreeChange::TreeChange(DomDocument* owner) : owner_(owner)
+{
+    DomDocument::ChangeRecord& record = owner_->Record();
+    record.places.clear();
+    record.elements.clear();
+    record.declarations.clear();
+    record.attributes.clear();
+}
+
+void TreeChange::RecordPlace(xmlNode* node)
+{
+    owner_->Record().places.push_back({node, node->parent, node->next});
+}
+
+void TreeChange::Moving(xmlNode* node)
+{
+    if (node->type == XML_DOCUMENT_FRAG_NODE) {
+        for (xmlNode* part = node->children; part != nullptr; part = part->next)
+            Moving(part);
+        return;
+    }
+    RecordPlace(node);
+    Touching(node);
+}
+
+void TreeChange::Touching(xmlNode* top)
+{
+    if (top->type != XML_ELEMENT_NODE)
+        return;
+    DomDocument::ChangeRecord& record = owner_->Record();
+    for (xmlNode* node = top; node != nullptr;) {
+        if (node->type == XML_ELEMENT_NODE) {
+            const std::size_t first = record.declarations.size();
+            for (xmlNs* declared = node->nsDef; declared != nullptr; declared = declared->next)
+                record.declarations.push_back(declared);
+            record.elements.push_back({node, node->ns, first, record.declarations.size() - first});
+            for (xmlAttr* a = node->properties; a != nullptr; a = a->next)
+                record.attributes.emplace_back(a, a->ns);
+        }
+        if (node->type == XML_ELEMENT_NODE && node->children != nullptr) {
+            node = node->children;
+            continue;
+        }
+        while (node != top && node->next == nullptr)
+            node = node->parent;
+        node = node == top ? nullptr : node->next;
+    }
+}
+
+void TreeChange::TouchingAttribute(xmlAttr* attribute) { owner_->Record().attributes.emplace_back(attribute, attribute->ns); }
+
+void TreeChange::Undo() noexcept
+{
+    DomDocument::ChangeRecord& record = owner_->Record();
+    // The nodes back in their places, the last moved first.
+    for (auto place = record.places.rbegin(); place != record.places.rend(); ++place) {
+        xmlUnlinkNode(place->node);
+        if (place->parent != nullptr)
+            node_ops::LinkChild(place->parent, place->node, place->next);
+    }
+    auto recorded = [&](const xmlNs* declared) {
+        return std::find(record.declarations.begin(), record.declarations.end(), declared) !=
+               record.declarations.end();
+    };
+    // A declaration the change made goes to the spares; one it dropped comes back.
+    for (const auto& element : record.elements) {
+        for (xmlNs* declared = element.element->nsDef; declared != nullptr;) {
+            xmlNs* next = declared->next;
+            if (!recorded(declared))
+                owner_->KeepSpareNamespace(declared);
+            declared = next;
+        }
+        element.element->nsDef = nullptr;
+    }
+    for (xmlNs* declared : record.declarations)
+        owner_->ReclaimNamespace(declared);
+    for (const auto& element : record.elements) {
+        xmlNs** link = &element.element->nsDef;
+        for (std::size_t k = 0; k < element.count; ++k) {
+            *link = record.declarations[element.first + k];
+            link = &(*link)->next;
+        }
+        *link = nullptr;
+        element.element->ns = element.ns;
+    }
+    for (const auto& [attribute, ns] : record.attributes)
+        attribute->ns = ns;
+}
+
+}  // namespace msxml

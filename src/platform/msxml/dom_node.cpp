@@ -79,52 +79,68 @@ public:
         return map;
     }
 
-    HRESULT get_tagName(BSTR* name) override { return get_nodeName(name); }
+    HRESULT get_tagName(BSTR* name) override
+    {
+        return ComBoundary(JudgedByAllocator([&]() -> HRESULT { return get_nodeName(name); }), name);
+    }
     HRESULT getAttribute(BSTR name, VARIANT* value) override
     {
-        if (value == nullptr)
-            return E_POINTER;
-        VariantInit(value);
-        xmlAttr* attr = FindAttribute(DomNode(), Utf16ToUtf8(BstrView(name)));
-        if (attr == nullptr) {
-            value->vt = VT_NULL;
-            return S_FALSE;
-        }
-        return node_ops::NodeValue(reinterpret_cast<xmlNode*>(attr), value);
+        return ComBoundary(JudgedByAllocator([&]() -> HRESULT {
+            if (value == nullptr)
+                return E_POINTER;
+            VariantInit(value);
+            xmlAttr* attr = FindAttribute(DomNode(), Utf16ToUtf8(BstrView(name)));
+            if (attr == nullptr) {
+                value->vt = VT_NULL;
+                return S_FALSE;
+            }
+            return node_ops::NodeValue(reinterpret_cast<xmlNode*>(attr), value);
+        }), value);
     }
     HRESULT setAttribute(BSTR name, VARIANT value) override
     {
-        std::string& qname = DomOwner()->Converted().name;
-        std::string& text = DomOwner()->Converted().value;
-        HRESULT hr = S_OK;
-        if (const std::string* known = DomOwner()->KnownQualifiedName(name)) {
-            qname = *known;
-        } else {
-            if (FAILED(hr = AttributeName(name, &qname)))
+        return ComBoundary(JudgedByAllocator([&]() -> HRESULT {
+            std::string& qname = DomOwner()->Converted().name;
+            std::string& text = DomOwner()->Converted().value;
+            HRESULT hr = S_OK;
+            if (const std::string* known = DomOwner()->KnownQualifiedName(name)) {
+                qname = *known;
+            } else {
+                if (FAILED(hr = AttributeName(name, &qname)))
+                    return hr;
+                DomOwner()->RememberQualifiedName(name, qname);
+            }
+            hr = TextOf(value, &text);
+            if (FAILED(hr))
                 return hr;
-            DomOwner()->RememberQualifiedName(name, qname);
-        }
-        hr = TextOf(value, &text);
-        if (FAILED(hr))
-            return hr;
-        if (value.vt != VT_BSTR)  // the conversion may have run code that set attributes of its own
-            Utf16ToUtf8(BstrView(name), &qname);
-        if (namespaces::IsDeclarationName(qname))
-            return namespaces::DeclareByAttribute(DomOwner(), DomNode(), qname, text);
-        if (xmlAttr* existing = FindAttribute(DomNode(), qname))
-            return node_ops::SetAttributeText(DomOwner(), reinterpret_cast<xmlNode*>(existing), text);
-        xmlAttr* made = xmlNewProp(DomNode(), AsXmlChars(qname.c_str()), AsXmlChars(text.c_str()));
-        return node_ops::WholeNode(reinterpret_cast<xmlNode*>(made), text) != nullptr ? S_OK : E_OUTOFMEMORY;
+            if (value.vt != VT_BSTR)  // the conversion may have run code that set attributes of its own
+                Utf16ToUtf8(BstrView(name), &qname);
+            if (namespaces::IsDeclarationName(qname))
+                return namespaces::DeclareByAttribute(DomOwner(), DomNode(), qname, text);
+            if (xmlAttr* existing = FindAttribute(DomNode(), qname))
+                return node_ops::SetAttributeText(DomOwner(), reinterpret_cast<xmlNode*>(existing), text);
+            const XmlRefusalWatch watch;
+            auto* made = reinterpret_cast<xmlNode*>(xmlNewProp(DomNode(), AsXmlChars(qname.c_str()), AsXmlChars(text.c_str())));
+            made = node_ops::WholeNode(made, text);
+            if (made != nullptr && watch.Refused()) {  // its empty text, which writes as none, could not be copied
+                xmlUnlinkNode(made);
+                xmlFreeProp(reinterpret_cast<xmlAttr*>(made));
+                made = nullptr;
+            }
+            return made != nullptr ? S_OK : E_OUTOFMEMORY;
+        }));
     }
     HRESULT removeAttribute(BSTR name) override
     {
-        xmlAttr* attr = FindAttribute(DomNode(), Utf16ToUtf8(BstrView(name)));
-        if (attr == nullptr)
-            return S_FALSE;
-        DomOwner()->RoomForOrphans(1);
-        xmlUnlinkNode(reinterpret_cast<xmlNode*>(attr));
-        DomOwner()->AddOrphan(reinterpret_cast<xmlNode*>(attr));
-        return S_OK;
+        return ComBoundary(JudgedByAllocator([&]() -> HRESULT {
+            xmlAttr* attr = FindAttribute(DomNode(), Utf16ToUtf8(BstrView(name)));
+            if (attr == nullptr)
+                return S_FALSE;
+            DomOwner()->RoomForOrphans(1);
+            xmlUnlinkNode(reinterpret_cast<xmlNode*>(attr));
+            DomOwner()->AddOrphan(reinterpret_cast<xmlNode*>(attr));
+            return S_OK;
+        }));
     }
 };
 
@@ -142,9 +158,18 @@ public:
         return map;
     }
 
-    HRESULT get_name(BSTR* name) override { return get_nodeName(name); }
-    HRESULT get_value(VARIANT* value) override { return get_nodeValue(value); }
-    HRESULT put_value(VARIANT value) override { return put_nodeValue(value); }
+    HRESULT get_name(BSTR* name) override
+    {
+        return ComBoundary(JudgedByAllocator([&]() -> HRESULT { return get_nodeName(name); }), name);
+    }
+    HRESULT get_value(VARIANT* value) override
+    {
+        return ComBoundary(JudgedByAllocator([&]() -> HRESULT { return get_nodeValue(value); }), value);
+    }
+    HRESULT put_value(VARIANT value) override
+    {
+        return ComBoundary(JudgedByAllocator([&]() -> HRESULT { return put_nodeValue(value); }));
+    }
 };
 
 }  // namespace

@@ -19,10 +19,16 @@ HRESULT PutBstr(std::string_view text, BSTR* out)
     return *out != nullptr ? S_OK : E_OUTOFMEMORY;
 }
 
-std::string Content(xmlNode* node)
+// The text of a node; E_OUTOFMEMORY where libxml2 could not copy it (it answers null then, as
+// it does for a node without text).
+HRESULT Content(xmlNode* node, std::string* out)
 {
+    const XmlRefusalWatch watch;
     XmlCharHolder text(xmlNodeGetContent(node));
-    return text ? std::string(AsChars(text.get())) : std::string();
+    if (watch.Refused())
+        return E_OUTOFMEMORY;
+    out->assign(text ? AsChars(text.get()) : "");
+    return S_OK;
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -33,7 +39,7 @@ bool IsContainer(xmlNode* node)
 }
 
 // Every descendant text in document order.
-void CollectText(xmlNode* node, std::string* out)
+HRESULT CollectText(xmlNode* node, std::string* out)
 {
     for (xmlNode* child = node->children; child != nullptr; child = child->next) {
         if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) {
@@ -41,12 +47,19 @@ void CollectText(xmlNode* node, std::string* out)
                 out->append(AsChars(child->content));
         } else if (child->type == XML_ELEMENT_NODE || child->type == XML_ENTITY_REF_NODE) {
             if (child->type == XML_ENTITY_REF_NODE) {
-                out->append(Content(child));
+                std::string text;
+                const HRESULT hr = Content(child, &text);
+                if (FAILED(hr))
+                    return hr;
+                out->append(text);
                 continue;
             }
-            CollectText(child, out);
+            const HRESULT hr = CollectText(child, out);
+            if (FAILED(hr))
+                return hr;
         }
     }
+    return S_OK;
 }
 
 // Makes room to record every child of node as detached, before anything is changed.
@@ -210,8 +223,9 @@ HRESULT ReplaceContent(xmlNode* node, const std::string& utf8)
     case XML_PI_NODE: break;
     default: return E_FAIL;  // no other node the DOM hands out holds text of its own
     }
+    // An empty text is held as none, but for a comment, which without one is not written at all.
     xmlChar* copy = nullptr;
-    if (!utf8.empty()) {
+    if (!utf8.empty() || node->type == XML_COMMENT_NODE) {
         copy = xmlStrdup(AsXmlChars(utf8.c_str()));
         if (copy == nullptr)
             return E_OUTOFMEMORY;
@@ -280,7 +294,12 @@ bool IsQualifiedName(const std::string& text)
 HRESULT SetAttributeText(DomDocument* owner, xmlNode* attribute, const std::string& utf8)
 {
     RoomToDetachChildren(owner, attribute);
+    const XmlRefusalWatch watch;
     xmlNode* text = WholeNode(xmlNewDocText(attribute->doc, AsXmlChars(utf8.c_str())), utf8);
+    if (text != nullptr && watch.Refused()) {
+        xmlFreeNode(text);
+        text = nullptr;
+    }
     if (text == nullptr)
         return E_OUTOFMEMORY;
     DetachChildren(owner, attribute);
@@ -365,8 +384,12 @@ HRESULT NodeValue(xmlNode* node, VARIANT* value)
         value->vt = VT_NULL;
         return S_FALSE;
     }
+    std::string text;
+    const HRESULT hr = Content(node, &text);
+    if (FAILED(hr))
+        return hr;
     value->vt = VT_BSTR;
-    return PutBstr(Content(node), &value->bstrVal);
+    return PutBstr(text, &value->bstrVal);
 }
 
 HRESULT PutNodeValue(DomDocument* owner, xmlNode* node, const VARIANT& value)
@@ -475,6 +498,10 @@ HRESULT InsertFromOtherDocument(DomDocument* owner, xmlNode* node, DomDocument* 
     // What can fail comes first: room to record the parts as detached, the copies, and the
     // node object handed back. Nothing is changed until all of them are there.
     childOwner->RoomForOrphans(parts.size());
+    // Where a declaration the namespaces need could not be made, the copies go and the parts
+    // are back in their places: where they stand is recorded before any copy is made.
+    TreeChange leaving(childOwner);
+    leaving.Moving(child);
     std::vector<xmlNode*> copies;
     copies.reserve(parts.size());  // a copy made is listed at once, or it would leak
     auto freeCopies = [&] {
@@ -499,6 +526,7 @@ HRESULT InsertFromOtherDocument(DomDocument* owner, xmlNode* node, DomDocument* 
             return wrapped;
         }
     }
+    const XmlRefusalWatch watch;
     for (xmlNode* part : parts) {
         const bool underElement = part->parent != nullptr && part->parent->type == XML_ELEMENT_NODE;
         xmlUnlinkNode(part);
@@ -509,6 +537,13 @@ HRESULT InsertFromOtherDocument(DomDocument* owner, xmlNode* node, DomDocument* 
     for (xmlNode* copy : copies) {
         LinkChild(node, copy, before);
         namespaces::Placed(owner, copy);
+    }
+    if (watch.Refused()) {
+        for (xmlNode* copy : copies)
+            xmlUnlinkNode(copy);
+        freeCopies();
+        leaving.Undo();
+        return E_OUTOFMEMORY;
     }
     return out != nullptr ? handedBack.CopyTo(out) : S_OK;
 }
@@ -539,6 +574,10 @@ HRESULT InsertBefore(DomDocument* owner, xmlNode* node, IXMLDOMNode* newChild, x
     if ((node->type == XML_DOCUMENT_NODE && !FitsTheDocument(node, child)) ||
         !KeepsTheDeclarationFirst(owner, node, child, before))
         return E_FAIL;
+    if (child == before)  // placed before itself: it stays, and the out pointer is optional as below
+        return out == nullptr ? S_OK : newChild->QueryInterface(IID_PPV_ARGS(out));
+    TreeChange change(owner);
+    change.Moving(child);
     if (child->type == XML_DOCUMENT_FRAG_NODE) {
         while (xmlNode* part = child->children) {
             xmlUnlinkNode(part);
@@ -546,11 +585,13 @@ HRESULT InsertBefore(DomDocument* owner, xmlNode* node, IXMLDOMNode* newChild, x
             namespaces::Placed(owner, part);
         }
     } else {
-        if (child == before)  // placed before itself: it stays, and the out pointer is optional as below
-            return out == nullptr ? S_OK : newChild->QueryInterface(IID_PPV_ARGS(out));
         xmlUnlinkNode(child);
         LinkChild(node, child, before);
         namespaces::Placed(owner, child);
+    }
+    if (change.Refused()) {
+        change.Undo();
+        return E_OUTOFMEMORY;
     }
     if (out == nullptr)
         return S_OK;
@@ -568,10 +609,16 @@ HRESULT RemoveChild(DomDocument* owner, xmlNode* node, IXMLDOMNode* oldChild, IX
     if (child->parent != node || child->type == XML_ATTRIBUTE_NODE)
         return E_INVALIDARG;
     owner->RoomForOrphans(1);
+    TreeChange change(owner);
+    change.Moving(child);
     xmlUnlinkNode(child);
     owner->AddOrphan(child);
     if (node->type == XML_ELEMENT_NODE)
         namespaces::Detached(owner, child);
+    if (change.Refused()) {
+        change.Undo();
+        return E_OUTOFMEMORY;
+    }
     if (removed == nullptr)
         return S_OK;
     return oldChild->QueryInterface(IID_PPV_ARGS(removed));
@@ -603,13 +650,21 @@ HRESULT CloneNode(DomDocument* owner, xmlNode* node, VARIANT_BOOL deep, IXMLDOMN
     if (node->type == XML_DOCUMENT_NODE)
         return E_NOTIMPL;
     owner->RoomForOrphans(1);
+    const XmlRefusalWatch watch;
     xmlNode* copy = CopyWhole(node, owner->Doc(), deep ? 1 : 2);
     if (copy == nullptr)
         return E_OUTOFMEMORY;
-    owner->AddOrphan(copy);
     if (node->type == XML_ATTRIBUTE_NODE)
         copy->ns = node->ns;  // an attribute copied on its own keeps its namespace
     namespaces::Detached(owner, copy);
+    if (watch.Refused()) {  // a declaration its namespaces need is missing
+        if (copy->type == XML_ATTRIBUTE_NODE)
+            xmlFreeProp(reinterpret_cast<xmlAttr*>(copy));
+        else
+            xmlFreeNode(copy);
+        return E_OUTOFMEMORY;
+    }
+    owner->AddOrphan(copy);
     return WrapNode(owner, copy, clone);
 }
 
@@ -617,10 +672,12 @@ HRESULT Text(DomDocument* owner, xmlNode* node, BSTR* text)
 {
     if (text == nullptr)
         return E_POINTER;
-    if (!IsContainer(node))
-        return PutBstr(Content(node), text);
     std::string all;
-    CollectText(node, &all);
+    const HRESULT collected = IsContainer(node) ? CollectText(node, &all) : Content(node, &all);
+    if (FAILED(collected))
+        return collected;
+    if (!IsContainer(node))
+        return PutBstr(all, text);
     std::string_view view = all;
     if (!owner->PreserveWhiteSpace()) {
         while (!view.empty() && IsBlank(view.front())) view.remove_prefix(1);
@@ -639,15 +696,29 @@ HRESULT PutText(DomDocument* owner, xmlNode* node, BSTR text)
     if (node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE || node->type == XML_DOCUMENT_FRAG_NODE) {
         // The new text is made before the children go: one that cannot be made changes nothing.
         RoomToDetachChildren(owner, node);
+        TreeChange change(owner);
+        for (xmlNode* child = node->children; child != nullptr; child = child->next)
+            change.Moving(child);
         xmlNode* made = nullptr;
         if (!utf8.empty() || node->type == XML_ATTRIBUTE_NODE) {
             made = WholeNode(xmlNewDocText(node->doc, AsXmlChars(utf8.c_str())), utf8);
-            if (made == nullptr)
+            if (made == nullptr || change.Refused()) {
+                if (made != nullptr)
+                    xmlFreeNode(made);
                 return E_OUTOFMEMORY;
+            }
         }
         DetachChildren(owner, node);
         if (made != nullptr)
             LinkChild(node, made, nullptr);
+        if (change.Refused()) {  // a declaration a detached child needs could not be made
+            if (made != nullptr) {
+                xmlUnlinkNode(made);
+                xmlFreeNode(made);
+            }
+            change.Undo();
+            return E_OUTOFMEMORY;
+        }
         return S_OK;
     }
     return ReplaceContent(node, utf8);
@@ -659,8 +730,13 @@ HRESULT TypedValue(DomDocument* owner, xmlNode* node, VARIANT* value)
         return E_POINTER;
     VariantInit(value);
     const XdrDataType* type = DataTypeOf(node);
-    if (type != nullptr)
-        return MakeTypedValue(*type, Content(node), value);
+    if (type != nullptr) {
+        std::string text;
+        const HRESULT hr = Content(node, &text);
+        if (FAILED(hr))
+            return hr;
+        return MakeTypedValue(*type, text, value);
+    }
     if (node->type == XML_ELEMENT_NODE || node->type == XML_DOCUMENT_NODE) {
         value->vt = VT_BSTR;
         return Text(owner, node, &value->bstrVal);

@@ -10,15 +10,11 @@
 
 #include <libxml/xmlIO.h>
 
+#include "platform/msxml/xml_allocation_count.h"
 #include "platform/msxml/xml_block_cache.h"
 
 namespace msxml {
 namespace {
-// How often libxml2 told this thread that its memory ran out. It tells it where it happens,
-// whatever it reports afterwards (a parse may go on to report a broken encoding); an error
-// whose message it could not write is told with no message.
-thread_local unsigned long t_outOfMemoryReports = 0;
-
 // libxml2 refuses a text node that grows beyond its limit (10 MB without XML_PARSE_HUGE) with
 // the code of memory that ran out, and leaves the parse well-formed with the text left out. It
 // is a document beyond what the parser takes, as a name or a value beyond its limit is.
@@ -28,17 +24,10 @@ bool IsTextBeyondLimit(const xmlError* error)
            std::strstr(error->message, "huge text node") != nullptr;
 }
 
-void NoteOutOfMemory(const xmlError* error)
-{
-    if (error != nullptr && (error->code == XML_ERR_NO_MEMORY || error->message == nullptr) &&
-        !IsTextBeyondLimit(error))
-        ++t_outOfMemoryReports;
-}
-
 // libxml2 reports through these unless a caller asks for its errors; the DOM takes
 // errors from the parser context instead, so nothing is printed.
 void SilentGeneric(void*, const char*, ...) {}
-void SilentStructured(void*, xmlErrorPtr error) { NoteOutOfMemory(error); }
+void SilentStructured(void*, xmlErrorPtr) {}
 
 // The parser's callbacks run inside libxml2's C code, which no exception may cross: one that
 // cannot keep what it was told stops the parse, which then ran out of memory.
@@ -55,7 +44,6 @@ void KeepMessage(xmlParserCtxt* ctxt, XmlReadError* first, const char* message)
 // Keeps the first error of a parse: later ones are consequences of it.
 void KeepFirstError(void* context, xmlErrorPtr error)
 {
-    NoteOutOfMemory(error);
     auto* ctxt = static_cast<xmlParserCtxt*>(context);
     if (error != nullptr && IsTextBeyondLimit(error))
         ctxt->wellFormed = 0;  // the text was dropped: the parse gives no tree
@@ -91,6 +79,7 @@ void EnsureLibxml()
     static std::once_flag once;
     std::call_once(once, [] {
         UseXmlBlockCache();
+        CountXmlAllocations();
         xmlInitParser();
     });
     // The error handlers are per thread in libxml2.
@@ -102,17 +91,92 @@ void EnsureLibxml()
     }
 }
 
-unsigned long OutOfMemoryReports()
+unsigned long XmlRefusals()
 {
-    EnsureLibxml();  // the thread's handler, which counts
-    return t_outOfMemoryReports;
+    EnsureLibxml();  // the counting hooks
+    return RefusedXmlAllocations();
 }
+
+namespace {
+
+// Whether a text node, comment, CDATA section or processing instruction lost its text.
+bool LostContent(const xmlNode* source, const xmlNode* copy)
+{
+    switch (source->type) {
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE:
+    case XML_COMMENT_NODE:
+    case XML_PI_NODE: return source->content != nullptr && copy->content == nullptr;
+    default: return false;
+    }
+}
+
+bool Named(const xmlNode* source) { return source->type == XML_ELEMENT_NODE || source->type == XML_ATTRIBUTE_NODE || source->type == XML_PI_NODE; }
+
+// Whether copy holds every part of source (down to `depth` levels of children, all for -1):
+// each name, each text that was there, each attribute and child. Walks without recursion.
+bool CopiedWhole(xmlNode* source, xmlNode* copy, bool children)
+{
+    if (source->type != copy->type || (Named(source) && copy->name == nullptr) || LostContent(source, copy))
+        return false;
+    if (source->type == XML_ELEMENT_NODE) {
+        const xmlAttr* a = source->properties;
+        const xmlAttr* b = copy->properties;
+        for (; a != nullptr && b != nullptr; a = a->next, b = b->next) {
+            if (b->name == nullptr)
+                return false;
+            const xmlNode* x = a->children;
+            const xmlNode* y = b->children;
+            for (; x != nullptr && y != nullptr; x = x->next, y = y->next)
+                if (LostContent(x, y))
+                    return false;
+            if (x != nullptr || y != nullptr)
+                return false;
+        }
+        if (a != nullptr || b != nullptr)
+            return false;
+    } else if (source->type == XML_ATTRIBUTE_NODE) {
+        const xmlNode* x = source->children;
+        const xmlNode* y = copy->children;
+        for (; x != nullptr && y != nullptr; x = x->next, y = y->next)
+            if (LostContent(x, y))
+                return false;
+        return x == nullptr && y == nullptr;
+    }
+    if (!children || source->type != XML_ELEMENT_NODE)
+        return true;
+    // The subtrees side by side, in document order.
+    xmlNode* s = source->children;
+    xmlNode* c = copy->children;
+    while (s != nullptr || c != nullptr) {
+        if (s == nullptr || c == nullptr || !CopiedWhole(s, c, false))
+            return false;
+        if (s->type == XML_ELEMENT_NODE && (s->children != nullptr || c->children != nullptr)) {
+            s = s->children;
+            c = c->children;
+            continue;
+        }
+        while (s->next == nullptr && s->parent != source) {
+            if (c->next != nullptr || c->parent == copy)
+                return false;
+            s = s->parent;
+            c = c->parent;
+        }
+        if ((s->next == nullptr) != (c->next == nullptr))
+            return false;
+        s = s->next;
+        c = c->next;
+    }
+    return true;
+}
+
+}  // namespace
 
 xmlNode* CopyWhole(xmlNode* node, xmlDoc* doc, int extended)
 {
-    const unsigned long reportsBefore = OutOfMemoryReports();
+    const unsigned long refusedBefore = XmlRefusals();
     xmlNode* copy = xmlDocCopyNode(node, doc, extended);
-    if (copy == nullptr || OutOfMemoryReports() == reportsBefore)
+    if (copy == nullptr || (XmlRefusals() == refusedBefore && CopiedWhole(node, copy, extended == 1)))
         return copy;
     if (copy->type == XML_ATTRIBUTE_NODE)
         xmlFreeProp(reinterpret_cast<xmlAttr*>(copy));
@@ -127,7 +191,7 @@ XmlDocHolder ReadXmlText(std::string_view text, const char* encoding, int option
     *error = {};
     if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         return nullptr;  // beyond what libxml2 reads in one piece
-    const unsigned long reportsBefore = OutOfMemoryReports();
+    const unsigned long refusedBefore = XmlRefusals();
     const XmlParserCtxtHolder ctxt(xmlNewParserCtxt());
     if (!ctxt) {
         error->outOfMemory = true;
@@ -139,7 +203,7 @@ XmlDocHolder ReadXmlText(std::string_view text, const char* encoding, int option
     XmlDocHolder doc(
         xmlCtxtReadMemory(ctxt.get(), text.data(), static_cast<int>(text.size()), nullptr, encoding, options));
     ctxt->_private = nullptr;
-    if (OutOfMemoryReports() != reportsBefore)
+    if (XmlRefusals() != refusedBefore)
         error->outOfMemory = true;
     if (error->outOfMemory || !ctxt->wellFormed || error->documentType)
         doc.reset();
@@ -271,13 +335,13 @@ int PassWritten(void* context, const char* text, int length)
 // leave a part out of the text and tell only the thread's error handler.
 bool Write(xmlNode* node, TextReceiver* out)
 {
-    const unsigned long reportsBefore = OutOfMemoryReports();
+    const unsigned long refusedBefore = XmlRefusals();
     xmlOutputBuffer* buffer = xmlOutputBufferCreateIO(PassWritten, nullptr, out, nullptr);
     if (buffer == nullptr)
         return false;
     xmlNodeDumpOutput(buffer, node->doc, node, 0, 0, "UTF-8");
     const bool closed = xmlOutputBufferClose(buffer) >= 0;
-    return closed && OutOfMemoryReports() == reportsBefore;
+    return closed && XmlRefusals() == refusedBefore;
 }
 
 bool WriteCopy(xmlNode* node, TextReceiver* out)

@@ -13,13 +13,23 @@ namespace msxml {
 
 // Initializes the parser once; every entry point that reaches libxml2 calls it first.
 void EnsureLibxml();
-// How often libxml2 told the calling thread that its memory ran out (its handler is set up
-// first). Where libxml2 answers something made with parts left out rather than nothing, a
-// count that moved over the call tells the caller not to use it.
-unsigned long OutOfMemoryReports();
+// How many of libxml2's allocations were refused on the calling thread (xml_allocation_count.h;
+// the hooks are put in place first). libxml2 answers many a thing made with parts left out
+// rather than nothing where memory ran out: a count that moved over a call tells the caller
+// not to use what it answered.
+unsigned long XmlRefusals();
+// Whether libxml2's allocator refused anything on this thread since the watch was made.
+class XmlRefusalWatch {
+public:
+    XmlRefusalWatch() : at_(XmlRefusals()) {}
+    bool Refused() const { return XmlRefusals() != at_; }
+
+private:
+    unsigned long at_;
+};
 // xmlDocCopyNode of node for doc (extended 1 deep, 2 without children); null where memory ran
-// out. libxml2 answers a copy with parts left out (a name, an attribute, a subtree) where one of
-// its allocations failed: such a copy is freed, not answered.
+// out. libxml2 answers a copy with parts left out (a name, a text, an attribute, a subtree)
+// where one of its allocations failed: such a copy is freed, not answered.
 xmlNode* CopyWhole(xmlNode* node, xmlDoc* doc, int extended);
 
 // Frees a libxml2 object with the function libxml2 gives for it.

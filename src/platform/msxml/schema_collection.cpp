@@ -22,76 +22,88 @@ public:
 
     HRESULT add(BSTR namespaceURI, VARIANT location) override
     {
-        const std::string ns = Utf16ToUtf8(BstrView(namespaceURI));
-        if (location.vt == VT_NULL || location.vt == VT_EMPTY) {
-            Remove(ns);
+        return ComBoundary(JudgedByAllocator([&]() -> HRESULT {
+            const std::string ns = Utf16ToUtf8(BstrView(namespaceURI));
+            if (location.vt == VT_NULL || location.vt == VT_EMPTY) {
+                Remove(ns);
+                return S_OK;
+            }
+            if (location.vt != VT_BSTR)
+                return E_INVALIDARG;
+            XdrLoadError error;
+            std::shared_ptr<const XdrSchema> schema = LoadXdrSchema(Utf16ToUtf8(BstrView(location.bstrVal)), &error);
+            if (schema == nullptr)
+                return FAILED(error.code) ? error.code : E_FAIL;
+            std::lock_guard guard(lock_);
+            // The namespace is listed only with its schema in the set: the set is made first, and
+            // becomes the collection's once nothing can fail.
+            auto next = std::make_shared<SchemaSet>(*set_);
+            const bool added = next->find(ns) == next->end();
+            (*next)[ns] = std::move(schema);
+            if (added)
+                order_.push_back(ns);
+            set_ = std::move(next);
             return S_OK;
-        }
-        if (location.vt != VT_BSTR)
-            return E_INVALIDARG;
-        XdrLoadError error;
-        std::shared_ptr<const XdrSchema> schema = LoadXdrSchema(Utf16ToUtf8(BstrView(location.bstrVal)), &error);
-        if (schema == nullptr)
-            return FAILED(error.code) ? error.code : E_FAIL;
-        std::lock_guard guard(lock_);
-        // The namespace is listed only with its schema in the set: the set is made first, and
-        // becomes the collection's once nothing can fail.
-        auto next = std::make_shared<SchemaSet>(*set_);
-        const bool added = next->find(ns) == next->end();
-        (*next)[ns] = std::move(schema);
-        if (added)
-            order_.push_back(ns);
-        set_ = std::move(next);
-        return S_OK;
+        }));
     }
     HRESULT get(BSTR, IXMLDOMNode** schema) override
     {
-        if (schema == nullptr)
-            return E_POINTER;
-        *schema = nullptr;
-        return E_NOTIMPL;
+        return ComBoundary(JudgedByAllocator([&]() -> HRESULT {
+            if (schema == nullptr)
+                return E_POINTER;
+            *schema = nullptr;
+            return E_NOTIMPL;
+        }), schema);
     }
     HRESULT remove(BSTR namespaceURI) override
     {
-        Remove(Utf16ToUtf8(BstrView(namespaceURI)));
-        return S_OK;
+        return ComBoundary(JudgedByAllocator([&]() -> HRESULT {
+            Remove(Utf16ToUtf8(BstrView(namespaceURI)));
+            return S_OK;
+        }));
     }
     HRESULT get_length(LONG* length) override
     {
-        if (length == nullptr)
-            return E_POINTER;
-        std::lock_guard guard(lock_);
-        *length = static_cast<LONG>(order_.size());
-        return S_OK;
+        return ComBoundary(JudgedByAllocator([&]() -> HRESULT {
+            if (length == nullptr)
+                return E_POINTER;
+            std::lock_guard guard(lock_);
+            *length = static_cast<LONG>(order_.size());
+            return S_OK;
+        }), length);
     }
     HRESULT get_namespaceURI(LONG index, BSTR* uri) override
     {
-        if (uri == nullptr)
-            return E_POINTER;
-        *uri = nullptr;
-        std::lock_guard guard(lock_);
-        if (index < 0 || static_cast<std::size_t>(index) >= order_.size())
-            return E_INVALIDARG;
-        *uri = AllocBstrFromUtf8(order_[static_cast<std::size_t>(index)]);
-        return *uri != nullptr ? S_OK : E_OUTOFMEMORY;
+        return ComBoundary(JudgedByAllocator([&]() -> HRESULT {
+            if (uri == nullptr)
+                return E_POINTER;
+            *uri = nullptr;
+            std::lock_guard guard(lock_);
+            if (index < 0 || static_cast<std::size_t>(index) >= order_.size())
+                return E_INVALIDARG;
+            *uri = AllocBstrFromUtf8(order_[static_cast<std::size_t>(index)]);
+            return *uri != nullptr ? S_OK : E_OUTOFMEMORY;
+        }), uri);
     }
     HRESULT addCollection(IXMLDOMSchemaCollection* other) override
     {
-        ComPtr<ISchemaSetSource> source;
-        if (other == nullptr || FAILED(other->QueryInterface(IID_PPV_ARGS(source.GetAddressOf()))))
-            return E_INVALIDARG;
-        const std::shared_ptr<const SchemaSet> theirs = source->Snapshot();
-        std::lock_guard guard(lock_);
-        auto next = std::make_shared<SchemaSet>(*set_);
-        std::vector<std::string> order = order_;
-        for (const auto& [ns, schema] : *theirs) {
-            if (next->find(ns) == next->end())
-                order.push_back(ns);
-            (*next)[ns] = schema;
-        }
-        order_.swap(order);
-        set_ = std::move(next);
-        return S_OK;
+        return ComBoundary(JudgedByAllocator([&]() -> HRESULT {
+            ComPtr<ISchemaSetSource> source;
+            if (other == nullptr || FAILED(other->QueryInterface(IID_PPV_ARGS(source.GetAddressOf()))))
+                return E_INVALIDARG;
+            const std::shared_ptr<const SchemaSet> theirs = source->Snapshot();
+            std::lock_guard guard(lock_);
+            auto next = std::make_shared<SchemaSet>(*set_);
+            std::vector<std::string> order = order_;
+            for (const auto& [ns, schema] : *theirs) {
+                if (next->find(ns) == next->end())
+                    order.push_back(ns);
+                (*next)[ns] = schema;
+            }
+            order_.swap(order);
+            set_ = std::move(next);
+            return S_OK;
+        }));
     }
 
     std::shared_ptr<const SchemaSet> Snapshot() override

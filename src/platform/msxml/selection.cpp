@@ -175,9 +175,9 @@ public:
         std::string rewritten;
         if (!RewriteQuery(Utf16ToUtf8(query), &rewritten))
             return nullptr;
-        const unsigned long reportsBefore = OutOfMemoryReports();
+        const XmlRefusalWatch watch;
         XPathCompExprHolder compiled(xmlXPathCompile(AsXmlChars(rewritten.c_str())));
-        if (OutOfMemoryReports() != reportsBefore) {
+        if (watch.Refused()) {
             *failure = E_OUTOFMEMORY;
             return nullptr;
         }
@@ -201,27 +201,39 @@ HRESULT SelectXmlNodes(xmlNode* context, BSTR query, bool firstOnly, std::vector
     out->clear();
     // One evaluation context per thread, pointed at each query's node: making one registers
     // every XPath function anew, which cost more than most queries themselves. Where memory ran
-    // out, libxml2 answers none, or one that lacks functions it could not register: one that
-    // could not be made, or failed a query, is made anew for the thread's next query.
+    // out, libxml2 answers none, or one that lacks functions it could not register, and an
+    // evaluation answers a node set with nodes left out: a selection during which libxml2's
+    // allocator refused anything fails, and the thread's next query makes a context anew.
     thread_local XPathContextHolder xpath;
+    const XmlRefusalWatch watch;
     if (!xpath)
         xpath.reset(xmlXPathNewContext(nullptr));
-    if (!xpath)
+    if (!xpath || watch.Refused()) {
+        xpath.reset();
         return E_OUTOFMEMORY;
+    }
     thread_local QueryCache cache;
     HRESULT failure = E_FAIL;
     xmlXPathCompExpr* compiled = cache.Get(BstrView(query), &failure);
-    if (compiled == nullptr)
+    if (compiled == nullptr) {
+        if (failure == E_OUTOFMEMORY)
+            xpath.reset();
         return failure;
+    }
     xpath->doc = context->doc;
     xpath->node = context;
     const XPathObjectHolder result(xmlXPathCompiledEval(compiled, xpath.get()));
+    if (watch.Refused()) {
+        xpath.reset();
+        return E_OUTOFMEMORY;
+    }
     if (!result || result->type != XPATH_NODESET) {
         xpath.reset();
         return E_FAIL;  // a broken query, or one that does not yield nodes
     }
     if (result->nodesetval == nullptr)
         return S_OK;
+    out->reserve(firstOnly ? 1 : static_cast<std::size_t>(result->nodesetval->nodeNr));
     for (int k = 0; k < result->nodesetval->nodeNr; ++k) {
         xmlNode* node = result->nodesetval->nodeTab[k];
         if (node->type == XML_NAMESPACE_DECL)

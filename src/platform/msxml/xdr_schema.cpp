@@ -255,7 +255,16 @@ std::shared_ptr<const XdrSchema> ParseSchemaFile(const std::string& path, XdrLoa
     auto schema = std::make_shared<XdrSchema>();
     schema->path = path;
     SchemaReader reader(error);
-    if (!reader.Read(xmlDocGetRootElement(doc.get()), schema.get()))
+    // An attribute whose value libxml2 could not copy reads as absent: a schema read while its
+    // allocator refused anything is not kept, as it is shared by every later load of the file.
+    const XmlRefusalWatch watch;
+    const bool read = reader.Read(xmlDocGetRootElement(doc.get()), schema.get());
+    if (watch.Refused()) {
+        error->code = E_OUTOFMEMORY;
+        error->reason = "Not enough memory to read the schema file '" + path + "'.";
+        return nullptr;
+    }
+    if (!read)
         return nullptr;
     return schema;
 }
