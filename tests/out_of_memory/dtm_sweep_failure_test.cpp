@@ -177,12 +177,15 @@ public:
         return *window_;
     }
     // Lets the view go as the frame's close does: told to end its work, then taken out of
-    // the frame's window and released. PrepareToRelease's answer.
-    VARIANT_BOOL CloseView()
+    // the frame's window and released. PrepareToRelease's answer; `keep` keeps a view that
+    // answered FALSE, to be asked again.
+    VARIANT_BOOL CloseView(bool keep = false)
     {
         VARIANT_BOOL released = VARIANT_FALSE;
         if (view != nullptr) {
-            view->PrepareToRelease(&released);
+            const HRESULT hr = view->PrepareToRelease(&released);
+            if (keep && (hr != S_OK || released != VARIANT_TRUE))
+                return VARIANT_FALSE;
             Window().Remove(view.Get());
         }
         view.Reset();
@@ -406,7 +409,7 @@ Answer RegisteredStep(World&)
 
 Answer CloseViewStep(World& world)
 {
-    return OfFdtCall(S_OK, world.CloseView());
+    return OfFdtCall(S_OK, world.CloseView(true));
 }
 
 using Step = Answer (*)(World&);
