@@ -455,7 +455,25 @@ std::u16string RegistryText(const std::string& path)
         }
         std::fclose(file);
     }
-    return text;
+    // The file keeps its keys in the order they were made: a registration made again after
+    // one that failed part way writes the same keys in another order. Each key with its values
+    // is compared, in the keys' order.
+    std::vector<std::u16string> keys(1);
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t end = text.find(u'\n', from);
+        end = end == std::u16string::npos ? text.size() : end + 1;
+        const std::u16string_view line(text.data() + from, end - from);
+        if (line.starts_with(u"K\t"))
+            keys.emplace_back();
+        keys.back().append(line);
+        from = end;
+    }
+    std::sort(keys.begin() + 1, keys.end());
+    std::u16string sorted;
+    for (const std::u16string& key : keys)
+        sorted += key;
+    return sorted;
 }
 
 const std::vector<Step> kCreate = {CreateStep, PersistInitNewStep, EnvironmentStep, InitNewStep, ConfigStep};
@@ -577,6 +595,14 @@ protected:
                            std::size_t* allocations = nullptr, bool retry = true, bool* failed = nullptr)
     {
         std::optional<ScopedRegistryFile> registry;
+        // What the run found is told once it is measured: the test's own records of failures
+        // would count as memory the run left behind.
+        std::string found;
+        found.reserve(1 << 16);
+        const auto tell = [&found](const std::string& text) {
+            if (found.size() + text.size() < found.capacity())
+                found.append(text).push_back('\n');
+        };
         const std::size_t before = HeapInUse();
         {
             if (row.freshRegistry)
@@ -602,24 +628,27 @@ protected:
                 const std::u16string result = again < row.call.size() ? u"" : Result(world, row);
                 if (again < row.call.size() || result != expected) {
                     ++account.notAgain;
-                    ADD_FAILURE() << row.name << " k " << k << ": failed at step " << failedAt
-                                  << "; the next call with memory enough "
-                                  << (again < row.call.size() ? "failed at step " + std::to_string(again)
-                                                              : "differs: " + Difference(result, expected));
+                    tell(std::string(row.name) + " k " + std::to_string(k) + ": failed at step " +
+                         std::to_string(failedAt) + "; the next call with memory enough " +
+                         (again < row.call.size() ? "failed at step " + std::to_string(again)
+                                                  : "differs: " + Difference(result, expected)));
                 }
             } else if (k != 0) {
                 const std::u16string result = Result(world, row);
                 if (result != expected) {
                     ++account.otherResult;
-                    ADD_FAILURE() << row.name << " k " << k
-                                  << ": success with another result: " << Difference(result, expected);
+                    tell(std::string(row.name) + " k " + std::to_string(k) +
+                         ": success with another result: " + Difference(result, expected));
                 }
             }
         }
         registry.reset();
         DispatchQueued();
         ReloadRegistry();
-        return static_cast<std::ptrdiff_t>(HeapInUse()) - static_cast<std::ptrdiff_t>(before);
+        const std::ptrdiff_t left = static_cast<std::ptrdiff_t>(HeapInUse()) - static_cast<std::ptrdiff_t>(before);
+        if (!found.empty())
+            ADD_FAILURE() << found;
+        return left;
     }
 
     std::u16string Result(World& world, const Row& row)
