@@ -52,27 +52,17 @@ HRESULT AddConfiguredChannel(IChannelLookup* lookup, LONG moduleIndex, BSTR name
     // The first step that ran out of memory is the answer: the channel is not whole.
     if (IsMemoryFailure(result))
         return result;
-    // A channel added here that memory left without its parameters is taken out again: it
-    // would count as listed, and no later refresh would give it its document.
-    const auto takeBack = [&](HRESULT failure) {
-        if (added == VARIANT_TRUE) {
-            VARIANT_BOOL removed = VARIANT_FALSE;
-            lookup->RemoveChannel(name, &removed);
-        }
-        return failure;
-    };
     ScopedVariant key(name == nullptr ? std::u16string_view() : std::u16string_view(name, SysStringLen(name)));
     ComPtr<IUnknown> object;
     const HRESULT found = control->GetChannelObject(key.AsInput(), object.GetAddressOf());
     if (IsMemoryFailure(found))
-        return takeBack(found);
+        return found;
     if (SUCCEEDED(found) && object) {
         if (const auto setup = QueryDtm<IChannelSetup>(object.Get()))
             if (IsMemoryFailure(result = setup->SetChannelParameters(document, ScopedVariant(value))))
-                return takeBack(result);
+                return result;
         if (const auto module = QueryDtm<IChannelModule>(object.Get()))
-            if (IsMemoryFailure(result = module->SetModuleIndex(moduleIndex)))
-                return takeBack(result);
+            result = module->SetModuleIndex(moduleIndex);
     }
     return result;
 }
