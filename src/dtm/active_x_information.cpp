@@ -6,6 +6,7 @@
 #include "platform/automation/code_page.h"
 #include "platform/com/class_creation.h"
 #include "platform/com/com_boundary.h"
+#include "xml/memory_failure.h"
 
 namespace k7140 {
 namespace {
@@ -24,7 +25,10 @@ HRESULT UserInterfacePart::GetActiveXProgId(BSTR functionCall, BSTR* progId)
             Members().xmlHandler->SchemaCache() == nullptr)
             return S_FALSE;
         LONG functionId = 0;
-        if (FAILED(ReadFunctionId(functionCall, u"FDT/FDTFunctionCall/@func:functionId", VT_I4, &functionId)))
+        const HRESULT read = ReadFunctionId(functionCall, u"FDT/FDTFunctionCall/@func:functionId", VT_I4, &functionId);
+        if (IsMemoryFailure(read))
+            return read;
+        if (FAILED(read))
             return S_FALSE;
         FunctionEntry* entry = nullptr;
         if (FAILED(FindFunctionEntry(functionTable_, functionId, &entry)) || entry->progId == nullptr ||
@@ -45,17 +49,23 @@ HRESULT UserInterfacePart::GetActiveXGuid(BSTR functionCall, BSTR* classIdText)
         if (!UserInterfacesMayOpen(dtmState_))
             return S_FALSE;
         ScopedBstr progId;
-        if (GetActiveXProgId(functionCall, progId.Receive()) != S_OK)
+        HRESULT hr = GetActiveXProgId(functionCall, progId.Receive());
+        if (IsMemoryFailure(hr))
+            return hr;
+        if (hr != S_OK)
             return S_FALSE;
         CLSID clsid{};
-        if (FAILED(CLSIDFromProgID(progId.Get(), &clsid)))
+        hr = CLSIDFromProgID(progId.Get(), &clsid);
+        if (IsMemoryFailure(hr))
+            return hr;
+        if (FAILED(hr))
             return S_FALSE;
         OLECHAR braced[39] = {};
         if (StringFromGUID2(clsid, braced, 39) != 39)
             return S_FALSE;
         // Without the braces; StringFromGUID2 writes upper case.
         *classIdText = SysAllocStringLen(braced + 1, 36);
-        return *classIdText != nullptr ? S_OK : S_FALSE;
+        return *classIdText != nullptr ? S_OK : E_OUTOFMEMORY;
     }, classIdText);
 }
 

@@ -14,8 +14,8 @@
 #include "platform/com/class_creation.h"
 #include "platform/com/com_boundary.h"
 #include "platform/system/sync.h"
-#include "xml/module_folders.h"
 #include "xml/memory_failure.h"
+#include "xml/module_folders.h"
 #include "xml/user_message.h"
 #include "xml/variant_display_text.h"
 #include "xml/xml_node_helpers.h"
@@ -193,9 +193,15 @@ HRESULT UserInterfacePart::GetDocumentation(BSTR functionCall, BSTR* document)
             m.xmlHandler->SchemaCache() == nullptr)
             return S_FALSE;
         LONG functionId = 0;
-        if (FAILED(ReadFunctionId(functionCall, u"FDT/FDTFunctionCall/@func:functionId", VT_I4, &functionId)))
+        const HRESULT read = ReadFunctionId(functionCall, u"FDT/FDTFunctionCall/@func:functionId", VT_I4, &functionId);
+        if (IsMemoryFailure(read))
+            return read;
+        if (FAILED(read))
             return S_FALSE;
-        return SUCCEEDED(BuildDocumentationDocument(functionId, document)) ? S_OK : S_FALSE;
+        const HRESULT built = BuildDocumentationDocument(functionId, document);
+        if (IsMemoryFailure(built))
+            return built;
+        return SUCCEEDED(built) ? S_OK : S_FALSE;
     }, document);
 }
 

@@ -69,6 +69,10 @@ HRESULT DtmThread::Execute(VARIANT codeArgument, VARIANT data, VARIANT* result)
         case kEventConnect:
         case kEventDisconnect:
             return StartStateChange(code, data);
+        case kEventEndLoop:
+            // The thread's own quit takes nothing of its queue.
+            PostQuitMessage(0);
+            return S_OK;
         default:
             if (code >= kEventFunctionChanged && code <= kEventUserInterfaceClosed) {
                 PostEvent(code, data);

@@ -1,5 +1,8 @@
 // IDtm: the frame takes the DTM through its FDT life with these calls. Every call runs on the
 // frame's thread; its waits keep dispatching the thread's messages.
+#include <exception>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "dataset/data_set_update.h"
@@ -44,6 +47,70 @@ constexpr ULONG kStyleYesNoQuestion = 36;
 constexpr LONG kAnswerNo = 7;
 
 bool InStates(LONG state, LONG first, LONG last) { return state >= first && state <= last; }
+
+// What a Config changes, taken back when memory runs out (an exception on its way to the
+// boundary, or a step that answered E_OUTOFMEMORY): the role, the user information and the
+// state, which is changed again with its notices. A Config that ran out of memory leaves the DTM
+// with its data complete (7), a state the frame cannot release it from: its last Release must
+// free it, so the worker, which holds the DTM, is let go until the next Config starts it again.
+class ConfigurationUndo {
+public:
+    ConfigurationUndo(DtmStatePart& part, DtmMembers& m)
+        : part_(part), m_(m), state_(m.state), userLevel_(m.userLevel), userInformation_(m.userInformation)
+    {
+    }
+    ~ConfigurationUndo()
+    {
+        if (std::uncaught_exceptions() == exceptions_ && !outOfMemory_)
+            return;
+        // Nothing here throws: the user information is moved back, and the state change answers
+        // its failures.
+        m_.userInformation = std::move(userInformation_);
+        m_.userLevel = userLevel_;
+        if (m_.state != state_) {
+            part_.SetState(static_cast<ULONG>(state_));
+            part_.PublishState();
+        }
+        if (m_.state == kStateDataComplete)
+            CallbackBoundary([&] { m_.worker.StopWorkerThread(); });
+    }
+    ConfigurationUndo(const ConfigurationUndo&) = delete;
+    ConfigurationUndo& operator=(const ConfigurationUndo&) = delete;
+
+    // A step answered E_OUTOFMEMORY: the Config ends there and is taken back.
+    void RanOutOfMemory(HRESULT hr) { outOfMemory_ = outOfMemory_ || hr == E_OUTOFMEMORY; }
+    bool OutOfMemory() const { return outOfMemory_; }
+
+private:
+    DtmStatePart& part_;
+    DtmMembers& m_;
+    LONG state_;
+    LONG userLevel_;
+    std::optional<std::u16string> userInformation_;
+    bool outOfMemory_ = false;
+    const int exceptions_ = std::uncaught_exceptions();
+};
+
+// A worker that an Environment started, stopped again when an exception ends the Environment
+// before the state changed: the DTM stays new or loaded (4 or 5), a state the frame cannot
+// release it from, and the worker holds it.
+class WorkerStartUndo {
+public:
+    explicit WorkerStartUndo(DtmMembers& m) : m_(m), state_(m.state), hadThread_(m.worker.HasThread()) {}
+    ~WorkerStartUndo()
+    {
+        if (std::uncaught_exceptions() != exceptions_ && !hadThread_ && m_.state == state_ && m_.worker.HasThread())
+            CallbackBoundary([&] { m_.worker.StopWorkerThread(); });
+    }
+    WorkerStartUndo(const WorkerStartUndo&) = delete;
+    WorkerStartUndo& operator=(const WorkerStartUndo&) = delete;
+
+private:
+    DtmMembers& m_;
+    LONG state_;
+    bool hadThread_;
+    const int exceptions_ = std::uncaught_exceptions();
+};
 
 // A PrepareToRelease past its question: the views count for the lock no more until it ends, and
 // for good once the DTM is released.
@@ -135,6 +202,7 @@ HRESULT DtmStatePart::Environment(BSTR systemTag, IUnknown* container, VARIANT_B
         }
         // The worker exists and holds the container before the state change that sends the
         // batched diagnostics on, so that none of them is lost.
+        const WorkerStartUndo workerStart(m);
         StartWorker(container);
         SetState(loaded ? kStateDataComplete : kStateEnvironmentSet);
         PublishState();
@@ -196,39 +264,47 @@ HRESULT DtmStatePart::Config(BSTR userInformation, VARIANT_BOOL* result)
             return E_INVALIDARG;
         *result = VARIANT_FALSE;
         DtmMembers& m = Members();
-        // Each step's failure is passed over as ever, but where memory ran out: the DTM would go
-        // on without a part of its configuration.
+        // Memory that runs out takes the role and the state back: the frame may configure the
+        // DTM again, or let it go from where it was.
+        ConfigurationUndo undo(*this, m);
+        // The worker a Config that ran out of memory let go.
+        if (m.state == kStateDataComplete && !m.worker.HasThread() && m.container != nullptr && !m.releasing)
+            StartWorker(m.container.Get());
         if (userInformation != nullptr && m.state == kStateDataComplete) {
             std::u16string level;
-            HRESULT hr = SelectUserLevel(userInformation, &level);
-            if (IsMemoryFailure(hr))
-                return hr;
-            if (SUCCEEDED(hr)) {
+            const HRESULT selected = SelectUserLevel(userInformation, &level);
+            undo.RanOutOfMemory(selected);
+            if (SUCCEEDED(selected)) {
                 m.userInformation = BstrText(userInformation);
-                hr = SetUserRole(ScopedVariant(std::u16string_view(level)));
-                if (IsMemoryFailure(hr))
-                    return hr;
-                if (SUCCEEDED(hr)) {
+                const HRESULT role = SetUserRole(ScopedVariant(std::u16string_view(level)));
+                undo.RanOutOfMemory(role);
+                if (SUCCEEDED(role)) {
                     SetState(kStateConfigured);
                     PublishState();
                     *result = VARIANT_TRUE;
                 }
             }
         }
+        // The rest would change the data set in a state that marks nothing modified: the next
+        // Config does it once the role is in.
+        if (undo.OutOfMemory())
+            return E_OUTOFMEMORY;
         // In every state: the relations, the configured channels and the device rules, as one
         // bulk update, so that the frame is asked to save once.
         const ScopedBulkUpdate bulk(Identity());
+        // Each step's failure is passed over as ever, but where memory ran out: the DTM would go
+        // on without a part of its configuration. The Config is then taken back whole.
         HRESULT hr = ApplyAllRelations();
         if (!IsMemoryFailure(hr))
             hr = RefreshConfiguredChannels();
-        if (IsMemoryFailure(hr)) {
-            *result = VARIANT_FALSE;
-            return hr;
+        if (!IsMemoryFailure(hr)) {
+            auto access = Query<IParameterAccess2>();
+            if (access == nullptr)
+                return E_POINTER;
+            hr = ApplyDeviceRules(access.Get());
         }
-        auto access = Query<IParameterAccess2>();
-        if (access == nullptr)
-            return E_POINTER;
-        if (IsMemoryFailure(hr = ApplyDeviceRules(access.Get()))) {
+        if (IsMemoryFailure(hr)) {
+            undo.RanOutOfMemory(hr);
             *result = VARIANT_FALSE;
             return hr;
         }

@@ -14,6 +14,7 @@
 #include "platform/automation/format.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/com/com_boundary.h"
+#include "xml/memory_failure.h"
 #include "xml/module_folders.h"
 #include "xml/variant_convert.h"
 #include "xml/xml_node_helpers.h"
@@ -118,13 +119,19 @@ HRESULT UserInterfacePart::ReadFunctionId(BSTR functionCall, const OLECHAR* quer
     DtmMembers& m = Members();
     if (m.xmlHandler == nullptr)
         return E_FAIL;
+    // Memory that ran out is told apart from a call that names no function.
     ComPtr<IXMLDOMDocument2> document;
     VARIANT_BOOL loaded = VARIANT_FALSE;
-    if (FAILED(m.xmlHandler->LoadXMLDocument(functionCall, document.GetAddressOf(), &loaded)) ||
-        loaded != VARIANT_TRUE)
+    HRESULT hr = m.xmlHandler->LoadXMLDocument(functionCall, document.GetAddressOf(), &loaded);
+    if (IsMemoryFailure(hr))
+        return hr;
+    if (FAILED(hr) || loaded != VARIANT_TRUE)
         return E_FAIL;
     ScopedVariant value;
-    if (FAILED(GetXmlNodeValue(document.Get(), ScopedBstr(query), value.Receive(), type)) || value.type() != type)
+    hr = GetXmlNodeValue(document.Get(), ScopedBstr(query), value.Receive(), type);
+    if (IsMemoryFailure(hr))
+        return hr;
+    if (FAILED(hr) || value.type() != type)
         return E_FAIL;
     *functionId = type == VT_I2 ? value.Get().iVal : value.Get().lVal;
     return S_OK;
@@ -150,8 +157,12 @@ HRESULT UserInterfacePart::RegisterUserInterface(BSTR invokeId, IUnknown* userIn
                 commands->SetFrame(m.container.Get());
             if (!page) {
                 functionCall = FunctionCallOf(commands.Get());
-                if (!IsEmpty(functionCall.Get()) &&
-                    FAILED(ReadFunctionId(functionCall.Get(), u"*/FDTFunctionCall/@func:functionId", VT_I2, &functionId)))
+                const HRESULT read = IsEmpty(functionCall.Get())
+                                         ? S_OK
+                                         : ReadFunctionId(functionCall.Get(), u"*/FDTFunctionCall/@func:functionId", VT_I2, &functionId);
+                if (IsMemoryFailure(read))
+                    return read;
+                if (FAILED(read))
                     return S_FALSE;  // a function call that cannot be read registers nothing
             }
         }

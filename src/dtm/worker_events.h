@@ -32,6 +32,10 @@ enum WorkerEventCode : ULONG {
     kEventUserInterfaceClosed = 22,
     kEventOnlineParamUpload = 25,
     kEventIdentifyDevice = 26,
+    // Served at once: the worker's loop ends once the events queued before it have run. The
+    // stop asks for it where the quit message could not be posted; far from the jobs' numbers,
+    // which answer S_FALSE outside their table.
+    kEventEndLoop = 0x10001,
 };
 
 // The thread message that carries a queued event; lParam is its WorkerEventBlock.

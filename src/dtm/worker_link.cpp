@@ -140,6 +140,27 @@ HRESULT WorkerLink::SendWorkerEventUnknown(ULONG code, IUnknown* unknown)
     return SendWorkerEvent(code, data);
 }
 
+// The quit message goes behind the queued events. Where memory ran out for it (the post answers
+// FALSE or throws), the worker is asked through its proxy to end its loop itself, which takes
+// nothing of its queue: a thread left running would hold the worker's object and its queue.
+bool WorkerLink::AskToQuit()
+{
+    if (CallbackBoundary(FALSE, [&] { return PostThreadMessage(threadId_, WM_QUIT, 0, 0); }))
+        return true;
+    return proxy_ != nullptr && SendWorkerEvent(kEventEndLoop, ScopedVariant().Get()) == S_OK;
+}
+
+// A wait that failed (memory ran out in it) is made once more before the thread is left to end
+// by itself: the link lets go of it either way.
+DWORD WorkerLink::WaitForEnd()
+{
+    const auto wait = [&] {
+        return CallbackBoundary(DWORD{WAIT_FAILED}, [&] { return WaitPumpingMessages(thread_.Get(), stopTimeoutMs); });
+    };
+    const DWORD first = wait();
+    return first == WAIT_FAILED ? wait() : first;
+}
+
 bool WorkerLink::StopWorkerThread()
 {
     if (!thread_)
@@ -149,13 +170,13 @@ bool WorkerLink::StopWorkerThread()
         proxy_->SetTimer(stop.Get());
         SendWorkerEventUnknown(1, nullptr);
     }
-    if (!PostThreadMessage(threadId_, WM_QUIT, 0, 0)) {
+    if (!AskToQuit()) {
         OutputDebugStringA("K71.40 DTM: the worker thread could not be asked to stop and is left to itself");
     } else if (WaitsForCallingThread()) {
         // Inside a call of the worker's: it ends once that call has returned, and a wait for
         // it here could only run out.
         OutputDebugStringA("K71.40 DTM: the worker thread waits for the DTM's thread and is left to end by itself");
-    } else if (WaitPumpingMessages(thread_.Get(), stopTimeoutMs) != WAIT_OBJECT_0) {
+    } else if (WaitForEnd() != WAIT_OBJECT_0) {
         OutputDebugStringA("K71.40 DTM: the worker thread did not stop in time and is left running");
     }
     thread_.Reset();

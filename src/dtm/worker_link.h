@@ -44,6 +44,11 @@ public:
     bool StopWorkerThread();
 
 private:
+    // Asks the thread's loop to end behind the queued events; false when it could not be asked.
+    bool AskToQuit();
+    // Waits for the thread to end, pumping the calling thread's messages.
+    DWORD WaitForEnd();
+
     ScopedHandle thread_;
     DWORD threadId_ = 0;
     ComPtr<IWorkerThread> proxy_;

@@ -19,6 +19,21 @@ bool Failed();
 
 // Makes no allocation of this thread fail for its scope (a test's own checks), and arms again
 // what was armed at its end.
+// Allocations of this thread since it began, failed ones included: how many a call makes.
+std::size_t AllocationCount();
+
+// Another thread's allocations (a worker's), told apart by a number that `key` answers on each
+// thread (the platform's thread id); `key` must not allocate. The nth allocation of `thread`
+// from now on fails; 0 makes none fail. The count and the failure of that thread are read with
+// the two functions below.
+using ThreadKey = unsigned long (*)();
+void FailNthOfThread(ThreadKey key, unsigned long thread, std::size_t n);
+// The allocations `thread` made since FailNthOfThread, and whether the armed one failed.
+std::size_t AllocationsOfThread();
+bool FailedOfThread();
+// Forgets the other thread: none of its allocations fails or is counted any more.
+void StopFailingOfThread();
+
 class NoFailures {
 public:
     NoFailures();
