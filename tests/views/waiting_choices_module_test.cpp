@@ -643,6 +643,46 @@ TEST_F(WaitingChoices, AnOkThatLocksChoicesOnTwoPagesEndsOnEach)
     EXPECT_EQ(ValueText(kSensor2Location), location);
 }
 
+// Sensor 2's bias typed and the measurement type 220 typed on the IconView's "General" page:
+// Close stores 220 first, which takes the bias out of reach, and while the DTM asks the frame to
+// save, the frame's document brings 192 back. The command ends with the bias back in reach and
+// its entry dropped: the view stays open over the bias, shown refused. Typed again there, the
+// entry is the user's again: Close stores it, where the refusal stayed on the line and every
+// Close stopped on a valid entry.
+TEST_F(WaitingChoices, AnEntryTypedAgainOnALineTheIconViewsCloseRefusedInReachIsStored)
+{
+    const std::u16string bias = ValueText(kSensor2Bias);
+    const std::u16string typed = bias == u"1.5" ? u"2.5" : u"1.5";
+    const std::u16string again = bias == u"3.5" ? u"4.5" : u"3.5";
+    ASSERT_EQ(Host().Open(configured_->Dtm(), frame::UserInterfaceHost::FunctionCall(kOfflineParameterize)).hr, S_OK);
+    ASSERT_TRUE(WorkerToldAll(u"the IconView opened"));
+    HWND general = IconViewTab(u"General");
+    ASSERT_NE(general, nullptr);
+    ASSERT_TRUE(frame::TypeIntoGrid(general, "trans1_SENSOR_MEAS_TYPE", "Sensor Measurement Type", u"220"));
+    DispatchPending();
+    HWND sensor2 = IconViewTab(u"Sensor2");
+    ASSERT_NE(sensor2, nullptr);
+    ASSERT_TRUE(frame::TypeIntoGrid(sensor2, "trans1_BIAS_2", "Bias", typed));
+    DispatchPending();
+    bool brought = false;
+    During(frame::Callback::SaveRequest, 1, [&] { brought = BringMeasurementTypeByDocument(u"192"); });
+    Click(ViewControl(kIconViewCloseId));
+    ASSERT_TRUE(DuringDone());
+    ASSERT_TRUE(brought);
+    ASSERT_TRUE(ViewOpen()) << "Close closed the view over the bias it dropped";
+    EXPECT_EQ(ValueText(kSensor2Bias), bias);
+    const std::string line = frame::GridLine(sensor2, "trans1_BIAS_2", "Bias");
+    ASSERT_NE(line.find("invalid"), std::string::npos) << line;
+    ASSERT_EQ(line.find("unavailable"), std::string::npos) << line;
+    ASSERT_TRUE(frame::TypeIntoGrid(sensor2, "trans1_BIAS_2", "Bias", again));
+    DispatchPending();
+    EXPECT_TRUE(frame::GridShowsModified(sensor2, "trans1_BIAS_2", "Bias", again))
+        << frame::GridLine(sensor2, "trans1_BIAS_2", "Bias");
+    Click(ViewControl(kIconViewCloseId));
+    EXPECT_TRUE(PumpUntil([&] { return !ViewOpen(); })) << "Close stopped on the entry typed again";
+    EXPECT_EQ(ValueText(kSensor2Bias), again);
+}
+
 // A text the IconView cannot read as a number is refused as it is typed (its line invalid, and
 // not modified, since it is no value): the user's Close stays open over it, as over a value
 // the validator refuses, where it took the page as clean and dropped the text. Typed again
