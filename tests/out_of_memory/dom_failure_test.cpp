@@ -403,8 +403,9 @@ TEST_F(DomFailure, AChangeThatFailsLeavesTheDocumentAsItWas)
                 }
                 ASSERT_FALSE(threw) << change.name << ", " << NameOf(allocator) << " failing at " << n;
                 const bool failed = FAILED(result);
-                if (failed)
+                if (failed) {
                     EXPECT_EQ(result, E_OUTOFMEMORY) << change.name << ", " << NameOf(allocator) << " failing at " << n;
+                }
                 const std::u16string state = scene.State();
                 ASSERT_EQ(state, failed ? before : after)
                     << change.name << ", " << NameOf(allocator) << " failing at " << n;

@@ -50,8 +50,9 @@ TEST(HGlobalStreamFailure, TheCallersBlockStaysHisWhereNoStreamWasMade)
                 EXPECT_EQ(S_OK, stream->Read(read, sizeof read, &count)) << way;
                 EXPECT_STREQ(kContent, read) << way;
                 stream->Release();
-                if (!deleteOnRelease)
+                if (!deleteOnRelease) {
                     EXPECT_EQ(nullptr, GlobalFree(block)) << way;
+                }
             } else {
                 EXPECT_EQ(E_OUTOFMEMORY, hr) << way;
                 EXPECT_EQ(nullptr, stream) << way;

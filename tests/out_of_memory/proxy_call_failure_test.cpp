@@ -238,8 +238,9 @@ TEST_F(ProxyCallFailure, AMethodThatCarriesInterfacesAnswersThemOrOutOfMemory)
                 reached = FailingAt(n, [&] { hr = relay->Pass(local, &back); });
                 if (hr == S_OK) {
                     ASSERT_NE(back, nullptr) << "failing at " << n;
-                    if (ownObject)
+                    if (ownObject) {
                         EXPECT_EQ(back, local) << "failing at " << n;
+                    }
                     back->Release();
                 } else {
                     EXPECT_EQ(hr, E_OUTOFMEMORY) << "failing at " << n;

@@ -64,8 +64,9 @@ TEST(StringResourceFailure, AResourceThatIsThereIsReadWholeOrFails)
                 // Left to the caller's boundary, as any string it builds would be.
             }
             fa::StopFailing();
-            if (read)
+            if (read) {
                 EXPECT_EQ(std::u16string(kText), text) << reader.name << ", allocation " << n << " failing";
+            }
             if (!fa::Failed())
                 break;
             ++failures;

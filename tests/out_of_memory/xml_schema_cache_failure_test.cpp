@@ -362,8 +362,9 @@ TEST_F(SchemaCacheFailure, ASchemaReadWhileOperatorNewRanOutKeepsEveryValue)
         reached = fa::Failed();
         ASSERT_FALSE(threw) << "failing at " << n;
         ASSERT_TRUE(hr == S_OK || hr == E_OUTOFMEMORY) << "failing at " << n;
-        if (hr == S_OK)
+        if (hr == S_OK) {
             EXPECT_EQ(documentState(failing.Get(), ns).find(u"(error)"), std::u16string::npos) << "failing at " << n;
+        }
         ASSERT_EQ(again->add(nsText.Get(), pathVariant.Get()), S_OK) << "failing at " << n;
         EXPECT_EQ(documentState(again.Get(), ns).find(u"(error)"), std::u16string::npos) << "failing at " << n;
         std::filesystem::remove(path);

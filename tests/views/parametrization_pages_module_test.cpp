@@ -351,8 +351,9 @@ TEST_P(ParametrizationPages, CloseAsksAboutAChangeAndApplyStoresIt)
     world.Click(kViewApplyId);
     ExpectStored(page, value, page.name);
     EXPECT_FALSE(IsWindowEnabled(world.ViewControl(kViewApplyId))) << page.name << ": Apply left something to store";
-    if (page.stored != Stored::Command)
+    if (page.stored != Stored::Command) {
         EXPECT_TRUE(world.SaveNamesInItsChangeDocument(page.id)) << page.name << ": the next change document leaves it out";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, ParametrizationPages, ::testing::ValuesIn(PagesTakingEdits()),

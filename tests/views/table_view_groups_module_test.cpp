@@ -241,8 +241,9 @@ TEST_P(TableViewGroups, AnEntryLeftForAnotherGroup)
     EXPECT_EQ(WideToUtf8(world.Held(group.id)), WideToUtf8(held)) << what << (stores ? ": not stored" : ": stored");
     EXPECT_TRUE(world.DeviceHolds(group.id, held))
         << what << ": the device does not hold " << WideToUtf8(held);
-    if (stores)
+    if (stores) {
         EXPECT_TRUE(world.SaveNamesInItsChangeDocument(group.id)) << what << ": the next change document leaves it out";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, TableViewGroups,
