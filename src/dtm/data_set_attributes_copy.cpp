@@ -73,4 +73,24 @@ HRESULT CopyDataSetByAttributes(IParameterAttributes* attributes, std::unique_pt
     return S_OK;
 }
 
+HRESULT CopyDataSetRecords(const DataSet& records, IParameterAttributes* attributes, std::unique_ptr<DataSetCopy>* copy)
+{
+    if (attributes == nullptr || copy == nullptr)
+        return E_POINTER;
+    std::vector<AttributesCopy::Entry> entries(static_cast<std::size_t>(records.Count()));
+    for (LONG i = 0; i < records.Count(); ++i) {
+        const DataSetRecord& record = records.RecordAt(i);
+        AttributesCopy::Entry& entry = entries[static_cast<std::size_t>(i)];
+        VARIANT id;
+        VariantInit(&id);
+        id.vt = VT_UI4;  // as the attributes answer an id
+        id.ulVal = static_cast<ULONG>(record.Id());
+        entry.id.Reset(id);
+        entry.value.Set(record.Value());
+        entry.flags.Set(static_cast<UINT>(record.StateFlags()));
+    }
+    *copy = std::make_unique<AttributesCopy>(attributes, std::move(entries));
+    return S_OK;
+}
+
 }  // namespace k7140

@@ -5,11 +5,16 @@
 
 #include <memory>
 
+#include "dataset/data_set.h"
 #include "dtm/dtm_section.h"
 #include "interfaces/IParameterAttributes.h"
 
 namespace k7140 {
 
 HRESULT CopyDataSetByAttributes(IParameterAttributes* attributes, std::unique_ptr<DataSetCopy>* copy);
+
+// The same copy read straight from `records`, the data set `attributes` answers for, without a
+// call per field: a parameter document's store takes one before every store.
+HRESULT CopyDataSetRecords(const DataSet& records, IParameterAttributes* attributes, std::unique_ptr<DataSetCopy>* copy);
 
 }  // namespace k7140

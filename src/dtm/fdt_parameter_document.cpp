@@ -175,7 +175,8 @@ HRESULT FdtServicesPart::SetParameters(BSTR, BSTR document, VARIANT_BOOL* result
             const ChangeMarks marks = DocumentChangeMarks();
             std::unique_ptr<DataSetCopy> before;
             hr = ComBoundary([&]() -> HRESULT {
-                const HRESULT copied = CopyDataSetByAttributes(Query<IParameterAttributes>().Get(), &before);
+                const HRESULT copied =
+                    CopyDataSetRecords(DocumentRecords(), Query<IParameterAttributes>().Get(), &before);
                 return FAILED(copied) ? copied : StoreParameterDocument(dom.Get(), result, &completed);
             });
             if (IsMemoryFailure(hr)) {

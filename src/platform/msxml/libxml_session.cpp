@@ -91,11 +91,9 @@ void EnsureLibxml()
     }
 }
 
-unsigned long XmlRefusals()
-{
-    EnsureLibxml();  // the counting hooks
-    return RefusedXmlAllocations();
-}
+// Read around every DOM call, so kept to the thread's count: before the counting hooks are set
+// up the count is 0, and it moves only through them.
+unsigned long XmlRefusals() { return RefusedXmlAllocations(); }
 
 namespace {
 
