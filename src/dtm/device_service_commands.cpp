@@ -119,8 +119,20 @@ HRESULT Quortex_6620_Revision_2::AskForOnlineUpload(const VARIANT& data)
     DtmMembers& m = Members();
     // One upload serves every open view: one asked or running that no stop ends reads for
     // this request too.
-    if ((m.onlineUploadRunning && !m.onlineUploadStopRequested) || m.onlineUploadsAsked > m.onlineUploadsStopped)
+    if (m.onlineUploadRunning && !m.onlineUploadStopRequested)
         return S_OK;
+    if (m.onlineUploadsAsked > m.onlineUploadsStopped) {
+        // Asked, unless the worker has carried out every upload it was given without this DTM
+        // seeing it begin (its call here could not be made for want of memory): then none of
+        // them will begin, and this request is sent. Where the worker cannot answer, or the
+        // counts moved while it did, the asked one stands.
+        const unsigned asked = m.onlineUploadsAsked;
+        if (m.worker.SendWorkerEvent(kEventOnlineUploadsSettled, ScopedVariant()) != S_OK ||
+            m.onlineUploadsAsked != asked || m.onlineUploadRunning)
+            return S_OK;
+        m.onlineUploadsAsked = 0;
+        m.onlineUploadsStopped = 0;
+    }
     // Without a worker nothing is sent. Counted before it is sent: the upload may begin, or a
     // stop come, while the send waits for the worker.
     if (!m.worker.HasWorker())

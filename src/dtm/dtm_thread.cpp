@@ -46,7 +46,14 @@ HRESULT DtmThread::Execute(VARIANT codeArgument, VARIANT data, VARIANT* result)
         if (FAILED(hr))
             return hr;
         switch (code) {
-        case kEventOnlineParamUpload:
+        case kEventOnlineParamUpload: {
+            const HRESULT posted = PostEvent(code, data);
+            if (SUCCEEDED(posted))
+                ++onlineUploadsQueued_;
+            return posted;
+        }
+        case kEventOnlineUploadsSettled:
+            return onlineUploadsQueued_ == 0 ? S_OK : S_FALSE;
         case kEventIdentifyDevice:
             return PostEvent(code, data);
         case kEventSetDtm:
@@ -234,6 +241,9 @@ HRESULT DtmThread::Run()
                     ScopedVariant code(block->code);
                     DispatchWorkerEvent(code, block->data);
                 });
+                // Carried out whichever way its job ended, a failed or thrown one too.
+                if (block->code == kEventOnlineParamUpload && onlineUploadsQueued_ > 0)
+                    --onlineUploadsQueued_;
                 FreeBlock(block);
             } else {
                 DispatchMessage(&msg);

@@ -117,6 +117,10 @@ private:
     // once that transfer has been reported (under the request lock).
     bool offlineAfterTransfer_ = false;
     DWORD workerThreadId_ = 0;
+    // Online uploads queued and not yet carried out. Counted on the worker's thread only: it
+    // tells the DTM whether one it asked for can still begin, also when the worker's call to
+    // the DTM could not be made for want of memory.
+    ULONG onlineUploadsQueued_ = 0;
     CyclicReads cyclicReads_;
 };
 

@@ -36,6 +36,9 @@ enum WorkerEventCode : ULONG {
     // stop asks for it where the quit message could not be posted; far from the jobs' numbers,
     // which answer S_FALSE outside their table.
     kEventEndLoop = 0x10001,
+    // Served at once: S_OK when every online upload queued with this worker has been carried
+    // out (its call to the DTM made or given up), S_FALSE while one waits or runs.
+    kEventOnlineUploadsSettled = 0x10002,
 };
 
 // The thread message that carries a queued event; lParam is its WorkerEventBlock.

@@ -730,6 +730,7 @@ INSTANTIATE_TEST_SUITE_P(Calls, DtmSweep, ::testing::Range<std::size_t>(0, 7),
 class DtmUploadSweep : public ::testing::Test {
 protected:
     static constexpr ULONG kTag = 317;  // phys_TAG_DESC, read by the upload
+    static constexpr std::size_t kBeginCall = 8;  // an allocation of the worker's call into the DTM
     static unsigned long ThreadKey() { return GetCurrentThreadId(); }
 
     // The DTM online at the simulated transmitter, its device checked; the device's tag differs
@@ -760,7 +761,7 @@ protected:
         const HRESULT hr = commands->ExecuteCommand(ScopedVariant(LONG{25}), ScopedVariant());
         // The worker's notice comes after the upload's job and its reports; a worker that no
         // longer carries out events never tells it.
-        if (!WorkerToldAll(world.dtm.Get(), world.Log()))
+        if (!WorkerDone(world))
             return false;
         const auto progress = world.Log().CallsOf("OnProgress");
         if (shown != nullptr)
@@ -768,6 +769,27 @@ protected:
         if (progress.size() == before)
             return FAILED(hr) || shown != nullptr;
         return progress.back().text.empty();
+    }
+
+    // Waits until the worker has carried out what was queued before. Two notices are asked
+    // for, since the one allocation of the worker that fails may lose either (a frame event
+    // the worker had no memory to send); the first that comes tells that the jobs before it
+    // have ended. Then, the worker's allocations failing no more, one last notice tells that
+    // the other has come or is lost.
+    static bool WorkerDone(World& world)
+    {
+        constexpr LONG kCommandChannelFunctionChanged = 19;
+        const std::size_t told = world.Log().CallsOf("OnChannelFunctionChanged").size();
+        const auto commands = world.As<IServiceCommand>();
+        bool asked = false;
+        for (const char16_t* notice : {u"told", u"told again"}) {
+            if (SUCCEEDED(commands->ExecuteCommand(ScopedVariant(kCommandChannelFunctionChanged), ScopedVariant(notice))))
+                asked = true;
+        }
+        if (!asked || !PumpUntil([&] { return world.Log().CallsOf("OnChannelFunctionChanged").size() > told; }))
+            return false;
+        fa::StopFailingOfThread();
+        return WorkerToldAll(world.dtm.Get(), world.Log());
     }
 
     static DWORD WorkerThreadOf(World& world)
@@ -820,10 +842,7 @@ protected:
     bool ended_ = true;    // the last failing upload ended its progress
 };
 
-// Not run yet: an upload whose worker runs out of memory at some allocations still leaves the
-// next upload reading nothing, or never ends (the worker's 7th, 8th and 17th allocations). Run it
-// with --gtest_also_run_disabled_tests while that is mended.
-TEST_F(DtmUploadSweep, DISABLED_EachAllocationOfTheWorkerFailingInTurn)
+TEST_F(DtmUploadSweep, EachAllocationOfTheWorkerFailingInTurn)
 {
     std::ptrdiff_t clean = 0;
     RunOnce(0, &clean);
@@ -832,7 +851,15 @@ TEST_F(DtmUploadSweep, DISABLED_EachAllocationOfTheWorkerFailingInTurn)
     ASSERT_FALSE(HasFailure());
     clean = std::max<std::ptrdiff_t>(0, clean);
     Account account;
-    const std::vector<std::size_t> ks = FullSweep() ? Sample(allocations, 300, 0) : Sample(allocations, 2, 3);
+    std::vector<std::size_t> ks = FullSweep() ? Sample(allocations, 300, 0) : Sample(allocations, 2, 3);
+    if (!FullSweep()) {
+        // The worker's call that begins the upload: its allocations once left every later
+        // upload waiting for it. The count of a run varies with the notices' timing, so the
+        // spread alone may pass over it.
+        ks.push_back(kBeginCall);
+        std::sort(ks.begin(), ks.end());
+        ks.erase(std::unique(ks.begin(), ks.end()), ks.end());
+    }
     for (std::size_t k : ks) {
         ++account.points;
         std::ptrdiff_t left = 0;
