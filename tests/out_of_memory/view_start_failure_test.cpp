@@ -292,16 +292,25 @@ TEST_F(ViewStart, EachAllocationAfterTheKeyboardHookFailingInTurn)
     }
 }
 
-// Each allocation of the release failing in turn: the release answers a failure and the next
-// one TRUE, or TRUE at once; the DTM lets the view go either way.
-TEST_F(ViewStart, EachAllocationOfTheReleaseFailingInTurn)
+// Each allocation of the frame's close failing in turn (the release, then the view taken out of
+// the frame's window): the release answers a failure and the next one TRUE, or TRUE at once;
+// the view's window goes, and the DTM lets the view go.
+TEST_F(ViewStart, EachAllocationOfTheCloseFailingInTurn)
 {
     for (std::size_t k = 1;; ++k) {
-        const std::string point = "allocation " + std::to_string(k) + " of the release";
+        const std::string point = "allocation " + std::to_string(k) + " of the close";
         ASSERT_TRUE(Start()) << point;
+        const HWND window = Quietly([&] { return frame::WindowOf(view_.Get()); });
+        ASSERT_TRUE(IsWindow(window));
         VARIANT_BOOL released = VARIANT_FALSE;
         fa::FailNth(k);
-        HRESULT hr = PrepareToRelease(&released);
+        HRESULT hr = view_->PrepareToRelease(&released);
+        try {
+            window_->Remove(view_.Get());
+        } catch (const std::bad_alloc&) {
+            // The frame's own list; the view's methods answer codes.
+        }
+        fa::StopFailing();
         const bool reached = fa::Failed();
         if (hr != S_OK || released != VARIANT_TRUE) {
             EXPECT_TRUE(FAILED(hr) || released == VARIANT_FALSE) << point;
@@ -310,6 +319,7 @@ TEST_F(ViewStart, EachAllocationOfTheReleaseFailingInTurn)
             EXPECT_EQ(VARIANT_TRUE, released) << point << ": the release asked again did not end the view";
         }
         Close();
+        EXPECT_FALSE(IsWindow(window)) << point << ": the view's window stayed";
         if (!reached)
             break;
         if (HasFailure())
