@@ -12,6 +12,7 @@
 #include "resources/view_resources.h"
 #include "views/optional_pages.h"
 #include "views/view_pages.h"
+#include "xml/memory_failure.h"
 #include "xml/user_message.h"
 
 namespace k7140 {
@@ -123,7 +124,7 @@ HRESULT IconView::AttachDtm(IUnknown* dtm, VARIANT_BOOL* attached)
         LayoutIconView();
         for (LONG type : kAttachOrderOfOptionalPages) {
             ScopedVariant data(static_cast<ULONG>(type));
-            OnHostNotification(kNotifyOptionalPage, data.Get());
+            ThrowOnMemoryFailure(OnHostNotification(kNotifyOptionalPage, data.Get()));
             if (ReleasedWhileStarting(attached))
                 return S_OK;
         }

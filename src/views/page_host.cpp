@@ -12,6 +12,7 @@
 #include "platform/ui/gdi.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/window.h"
+#include "xml/memory_failure.h"
 
 namespace k7140 {
 namespace {
@@ -144,17 +145,23 @@ HRESULT PageHost::CreatePages()
 
 bool PageHost::MakePage(REFCLSID clsid, HostedPage& hosted)
 {
-    if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(hosted.page.GetAddressOf()))) ||
+    // A page that is missing or refuses stops nothing (the view goes on without it where it may);
+    // one that ran out of memory fails the attach, so that no view opens short of a page.
+    const auto failed = [](HRESULT hr) {
+        ThrowOnMemoryFailure(hr);
+        return FAILED(hr);
+    };
+    if (failed(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(hosted.page.GetAddressOf()))) ||
         !hosted.page)
         return false;
-    if (FAILED(hosted.page->SetPageSite(static_cast<IPropertyPageSite*>(this))))
+    if (failed(hosted.page->SetPageSite(static_cast<IPropertyPageSite*>(this))))
         return false;
     hosted.siteGiven = true;
     IUnknown* objects[] = {hostObject_.Get()};
-    if (FAILED(hosted.page->SetObjects(1, objects)))
+    if (failed(hosted.page->SetObjects(1, objects)))
         return false;
     hosted.objectsGiven = true;
-    return SUCCEEDED(hosted.page->GetPageInfo(&hosted.info));
+    return !failed(hosted.page->GetPageInfo(&hosted.info));
 }
 
 void PageHost::InsertTab(int at, LPOLESTR title)

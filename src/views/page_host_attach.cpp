@@ -9,6 +9,7 @@
 #include "platform/ui/connection_point.h"
 #include "platform/ui/locale.h"
 #include "platform/ui/window.h"
+#include "xml/memory_failure.h"
 
 namespace k7140 {
 namespace {
@@ -52,7 +53,10 @@ void PageHost::AttachPages(VARIANT_BOOL* attached)
     // registered with the DTM.
     if (ReleasedWhileStarting(attached))
         return;
-    CoCreateInstance(CLSID_KeyboardHook, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(hook_.ReleaseAndGetAddressOf()));
+    // The view works without the outside keyboard hook where it is not installed; one that could
+    // not be made or started for memory fails the attach (the detach takes back what was made).
+    ThrowOnMemoryFailure(CoCreateInstance(CLSID_KeyboardHook, nullptr, CLSCTX_INPROC_SERVER,
+                                          IID_PPV_ARGS(hook_.ReleaseAndGetAddressOf())));
 
     HRESULT last = E_FAIL;
     HRESULT made = E_FAIL;
@@ -86,7 +90,7 @@ void PageHost::AttachPages(VARIANT_BOOL* attached)
         if (ComPtr<IConnectionPoint> point = HookConnectionPoint(hook_.Get())) {
             last = point->Advise(static_cast<IKeyboardHookEvents*>(this), &adviseCookie_);
             if (SUCCEEDED(last))
-                hook_->Start();
+                ThrowOnMemoryFailure(hook_->Start());
         }
     }
     ScopedVariant language(Language());

@@ -10,6 +10,7 @@
 #include "platform/ui/window.h"
 #include "resources/view_resources.h"
 #include "views/view_pages.h"
+#include "xml/memory_failure.h"
 
 namespace k7140 {
 namespace {
@@ -145,18 +146,20 @@ HRESULT Parametrization::AttachDtm(IUnknown* dtm, VARIANT_BOOL* attached)
         // The page host's attach ends with Apply off; a change a page reported while it ran keeps
         // it on as the flags say.
         EnableWindow(DialogItem(kViewApplyId), online_ && editable_ && changeReported_ ? TRUE : FALSE);
+        // What the DTM could not take for memory fails the attach (the detach takes back 1104 and
+        // the upload); its other answers are its own to give.
         ScopedVariant open(true);
-        SetDtmValue(kOnlineParamIsOpen, open.Get());
+        ThrowOnMemoryFailure(SetDtmValue(kOnlineParamIsOpen, open.Get()));
         if (ReleasedWhileStarting(attached))
             return S_OK;
         ScopedVariant sensor2(static_cast<ULONG>(kFirstSensor2Page));
-        OnHostNotification(kNotifyOptionalPageIndex, sensor2.Get());
+        ThrowOnMemoryFailure(OnHostNotification(kNotifyOptionalPageIndex, sensor2.Get()));
         if (ReleasedWhileStarting(attached))
             return S_OK;
         if (ComPtr<IServiceCommand> service = DtmObjectInterface<IServiceCommand>()) {
             ScopedVariant command(kServiceOnlineUpload);
             ScopedVariant none;
-            service->ExecuteCommand(command.Get(), none.Get());
+            ThrowOnMemoryFailure(service->ExecuteCommand(command.Get(), none.Get()));
         }
         *attached = VARIANT_TRUE;
         return S_OK;

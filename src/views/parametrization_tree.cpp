@@ -66,6 +66,9 @@ void Parametrization::OnTreeSelectionChanged(const NMTREEVIEWW& change)
     HWND tree = Tree();
     const HTREEITEM item = change.itemNew.hItem;
     const LPARAM value = TreeItemValue(tree, item);  // no item counts as a folder
+    PROPPAGEINFO info{};
+    info.cb = sizeof(info);
+    const PageInfoTexts texts(&info);
     if (value == kFolderItem) {
         const unsigned showing = BeginShowing(-1);
         ShowForShowing(CurrentPage(), SW_HIDE, showing);
@@ -74,19 +77,18 @@ void Parametrization::OnTreeSelectionChanged(const NMTREEVIEWW& change)
     } else {
         if (!ShowPage(static_cast<LONG>(value)))
             return;
-        PROPPAGEINFO info{};
-        info.cb = sizeof(info);
-        const PageInfoTexts texts(&info);
         if (IPropertyPage* page = Page(CurrentPage()); page != nullptr && SUCCEEDED(page->GetPageInfo(&info)))
             currentSize_ = info.size;
         LayoutView();
-        // A folder leaves the status text with the last page's title.
-        statusBar_.ShowTitle(info.pszTitle);
     }
     SetTreeItemBold(tree, item, true);
     const Buttons& buttons = ViewButtons();
     for (int id : {buttons.ok, buttons.close, buttons.apply, buttons.help})
         DropDefaultStyle(ButtonWindow(id));
+    // A folder leaves the status text with the last page's title. Last, since a title the bar
+    // could not take for memory ends the handler.
+    if (value != kFolderItem)
+        statusBar_.ShowTitle(info.pszTitle);
 }
 
 }  // namespace k7140

@@ -1,8 +1,12 @@
 #include "views/status_bar_panes.h"
 
+#include <new>
+
 #include "platform/automation/scoped_bstr.h"
+#include "platform/system/function_boundary.h"
 #include "platform/ui/ax_host.h"
 #include "platform/ui/window.h"
+#include "xml/memory_failure.h"
 
 namespace k7140 {
 namespace {
@@ -42,17 +46,26 @@ void StatusBarPanes::Create(HWND parent, HINSTANCE module)
     Destroy();
     if (parent == nullptr)
         return;
-    window_ = CreateWindowExW(0, AXWIN_CLASS, kStatusBarProgId, WS_CHILD | WS_VISIBLE, 10, 10, 10, kStatusBarHeight, parent,
-                              nullptr, module, nullptr);
-    ComPtr<IStatusBar> bar = Bar();
-    if (!bar)
-        return;
-    bar->SetPanes(kStatePane | kLockPane | kTitlePane | kMakerPane);
-    bar->SetPaneWidth(kMakerPane, 0, kMakerPaneWidth);
-    ScopedBstr maker(u"Norvel");
-    bar->SetPaneText(kMakerPane, maker.Get());
-    bar->SetPaneState(kStatePane, 4);
-    bar->SetPaneState(kLockPane, 1);
+    // A host the window layer could not make (it fails as a whole when the control could not
+    // be made for memory) is the view's own failure; a control that is not installed leaves
+    // an empty host and no panes.
+    window_ = Made(CreateWindowExW(0, AXWIN_CLASS, kStatusBarProgId, WS_CHILD | WS_VISIBLE, 10, 10, 10,
+                                   kStatusBarHeight, parent, nullptr, module, nullptr));
+    try {
+        ComPtr<IStatusBar> bar = Bar();
+        if (!bar)
+            return;
+        ThrowOnMemoryFailure(bar->SetPanes(kStatePane | kLockPane | kTitlePane | kMakerPane));
+        ThrowOnMemoryFailure(bar->SetPaneWidth(kMakerPane, 0, kMakerPaneWidth));
+        ScopedBstr maker(u"Norvel");
+        ThrowOnMemoryFailure(bar->SetPaneText(kMakerPane, Made(maker.Get())));
+        ThrowOnMemoryFailure(bar->SetPaneState(kStatePane, 4));
+        ThrowOnMemoryFailure(bar->SetPaneState(kLockPane, 1));
+    } catch (const std::bad_alloc&) {
+        // A bar without its panes is not left in the view.
+        Destroy();
+        throw;
+    }
 }
 
 void StatusBarPanes::Destroy()
@@ -71,25 +84,27 @@ ComPtr<IStatusBar> StatusBarPanes::Bar() const
     return bar;
 }
 
+// The panes' updates answer the control's failure for memory as the view's own (thrown, for
+// the caller's boundary); its other refusals leave the pane as it was.
 void StatusBarPanes::ShowState(LONG state, bool locked)
 {
     if (ComPtr<IStatusBar> bar = Bar()) {
-        bar->SetPaneState(kStatePane, StatePicture(state));
-        bar->SetPaneState(kLockPane, LockPicture(state, locked));
+        ThrowOnMemoryFailure(bar->SetPaneState(kStatePane, StatePicture(state)));
+        ThrowOnMemoryFailure(bar->SetPaneState(kLockPane, LockPicture(state, locked)));
     }
 }
 
 void StatusBarPanes::ShowLock(LONG state, bool locked)
 {
     if (ComPtr<IStatusBar> bar = Bar())
-        bar->SetPaneState(kLockPane, LockPicture(state, locked));
+        ThrowOnMemoryFailure(bar->SetPaneState(kLockPane, LockPicture(state, locked)));
 }
 
 void StatusBarPanes::ShowTitle(LPCOLESTR title)
 {
     if (ComPtr<IStatusBar> bar = Bar()) {
         ScopedBstr text(title == nullptr ? u"" : title);
-        bar->SetPaneText(kTitlePane, text.Get());
+        ThrowOnMemoryFailure(bar->SetPaneText(kTitlePane, Made(text.Get())));
     }
 }
 

@@ -13,6 +13,7 @@
 #include "platform/ui/gdi.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/window.h"
+#include "xml/memory_failure.h"
 
 namespace k7140 {
 namespace {
@@ -217,7 +218,11 @@ bool ViewBase::DataSetLocked() const
 {
     ComPtr<IQuortex_6620_Revision_2> dtm = DtmObjectInterface<IQuortex_6620_Revision_2>();
     LONG locked = 0;
-    return dtm && SUCCEEDED(dtm->GetLockState(&locked)) && locked != 0;
+    if (!dtm)
+        return false;
+    const HRESULT hr = dtm->GetLockState(&locked);
+    ThrowOnMemoryFailure(hr);  // the lock shown would be a guess
+    return SUCCEEDED(hr) && locked != 0;
 }
 
 void ViewBase::EnableDtmFunction(LONG functionId, BOOL enable)
@@ -232,9 +237,14 @@ void ViewBase::HoldDtmFunctionOff(LONG functionId)
     if (!services)
         return;
     ULONG views = 0;
-    if (heldFunction_ == 0 && services->CountFunctionViews(functionId, 1, &views) == S_OK)
-        heldFunction_ = functionId;
-    services->EnableFunction(functionId, FALSE);
+    if (heldFunction_ == 0) {
+        const HRESULT counted = services->CountFunctionViews(functionId, 1, &views);
+        ThrowOnMemoryFailure(counted);
+        if (counted == S_OK)
+            heldFunction_ = functionId;
+    }
+    // A function left on for want of memory fails the attach; its detach gives the count back.
+    ThrowOnMemoryFailure(services->EnableFunction(functionId, FALSE));
 }
 
 bool ViewBase::ReleaseDtmFunction()

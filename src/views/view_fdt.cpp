@@ -10,7 +10,9 @@
 #include "platform/automation/scoped_safearray.h"
 #include "platform/com/class_creation.h"
 #include "platform/com/com_boundary.h"
+#include "platform/system/function_boundary.h"
 #include "xml/application_id.h"
+#include "xml/memory_failure.h"
 #include "xml/operation_phase.h"
 #include "xml/variant_id.h"
 #include "xml/xml_node_helpers.h"
@@ -170,7 +172,14 @@ HRESULT ViewBase::PrepareToRelease(VARIANT_BOOL* result)
             return S_OK;
         }
         // A release that throws has failed as any other: every later one answers as it did.
+        // One that ran out of memory has left the view as it stood at that step: the next one
+        // takes up what is left (the detach or the unregistration), so that neither the view
+        // nor the DTM keeps the other.
         const HRESULT hr = ComBoundary([&]() -> HRESULT { return ReleaseFromDtm(); });
+        if (IsMemoryFailure(hr)) {
+            released_ = false;
+            return hr;
+        }
         releaseAnswer_ = hr;
         if (hr != S_OK)
             return hr;
@@ -190,8 +199,9 @@ bool ViewBase::ReleasedWhileStarting(VARIANT_BOOL* attached)
 HRESULT ViewBase::ReleaseFromDtm()
 {
     const ComPtr<IUnknown> keep = KeepAlive();
-    if (Detach() != S_OK)
-        return S_FALSE;
+    const HRESULT detached = Detach();
+    if (detached != S_OK)
+        return MemoryFailureOr(detached, S_FALSE);
     return Unregister();
 }
 
@@ -202,17 +212,25 @@ HRESULT ViewBase::Detach()
     viewAttached_ = false;  // a release asked for during the detach's own apply finds it done
     VARIANT_BOOL detached = VARIANT_FALSE;
     const HRESULT hr = DetachDtm(&detached);
+    if (IsMemoryFailure(hr)) {
+        viewAttached_ = true;  // the next release detaches again
+        return hr;
+    }
     return SUCCEEDED(hr) && detached != VARIANT_FALSE ? S_OK : S_FALSE;
 }
 
 HRESULT ViewBase::Unregister()
 {
+    // An id that could not be copied would name no registration: the view would stay with the DTM.
     ScopedBstr id(invokeId_);
+    Made(id.Get());
     HRESULT hr = E_FAIL;
-    if (ComPtr<IUserInterfaceRegistry> registry = DtmObjectInterface<IUserInterfaceRegistry>())
-        hr = FAILED(registry->UnregisterUserInterface(id.Get())) ? S_FALSE : S_OK;
-    else if (ComPtr<IUserInterfaceServices> services = DtmObjectInterface<IUserInterfaceServices>())
+    if (ComPtr<IUserInterfaceRegistry> registry = DtmObjectInterface<IUserInterfaceRegistry>()) {
+        const HRESULT unregistered = registry->UnregisterUserInterface(id.Get());
+        hr = SUCCEEDED(unregistered) ? S_OK : MemoryFailureOr(unregistered, S_FALSE);
+    } else if (ComPtr<IUserInterfaceServices> services = DtmObjectInterface<IUserInterfaceServices>()) {
         hr = services->RegisterUserInterfaceRequest(id.Get(), nullptr);
+    }
     if (SUCCEEDED(hr))
         registration_ = Registration::None;
     return FAILED(hr) || hr == S_FALSE ? hr : S_OK;

@@ -3,6 +3,7 @@
 #include "platform/ui/ax_host.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include "platform/automation/scoped_variant.h"
@@ -34,26 +35,34 @@ public:
     void Attach(HWND window) { window_ = window; }
 
     // Creates the named control and activates it in the host window; an empty host when it
-    // cannot be made or refuses its data.
+    // cannot be made or refuses its data. A step that ran out of memory throws instead: the
+    // window's creation fails as a whole, so that nobody mistakes the empty host for a control
+    // that is not installed.
     void CreateControl(const std::u16string& name, std::span<const BYTE> data)
     {
         CLSID clsid{};
         const HRESULT parsed = !name.empty() && name.front() == u'{' ? CLSIDFromString(name.c_str(), &clsid)
                                                                      : CLSIDFromProgID(name.c_str(), &clsid);
+        ThrowOnOutOfMemory(parsed);
         if (FAILED(parsed))
             return;
         ComPtr<IUnknown> control;
-        if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
-                                    reinterpret_cast<void**>(control.GetAddressOf()))) ||
-            !control)
+        const HRESULT created = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                                 reinterpret_cast<void**>(control.GetAddressOf()));
+        ThrowOnOutOfMemory(created);
+        if (FAILED(created) || !control)
             return;
         control.As(&oleObject_);
         if (oleObject_)
             oleObject_->SetClientSite(this);
         ComPtr<IPersistStreamInit> persist;
-        if (SUCCEEDED(control.As(&persist)) && FAILED(Initialise(persist.Get(), data))) {
-            ReleaseControl();
-            return;
+        if (SUCCEEDED(control.As(&persist))) {
+            const HRESULT initialised = Initialise(persist.Get(), data);
+            if (FAILED(initialised)) {
+                ReleaseControl();
+                ThrowOnOutOfMemory(initialised);
+                return;
+            }
         }
         control_ = control;
         if (oleObject_) {
@@ -61,7 +70,11 @@ public:
             GetClientRect(window_, &client);
             SIZEL extent{MulDiv(client.right, 2540, 96), MulDiv(client.bottom, 2540, 96)};
             oleObject_->SetExtent(DVASPECT_CONTENT, &extent);
-            oleObject_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, this, 0, window_, &client);
+            const HRESULT activated = oleObject_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, this, 0, window_, &client);
+            if (activated == E_OUTOFMEMORY) {
+                ReleaseControl();
+                throw std::bad_alloc();
+            }
         }
     }
 
@@ -209,6 +222,12 @@ private:
         return S_OK;
     }
 
+    static void ThrowOnOutOfMemory(HRESULT hr)
+    {
+        if (hr == E_OUTOFMEMORY)
+            throw std::bad_alloc();
+    }
+
     // The control's data (InitNew without).
     static HRESULT Initialise(IPersistStreamInit* persist, std::span<const BYTE> data)
     {
@@ -280,7 +299,10 @@ LRESULT AxHostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         auto* state = StateOf<HostState>(window);
         ComObject<AxHost>* host = nullptr;
-        if (FAILED(ComObject<AxHost>::CreateInstance(&host)))
+        const HRESULT made = ComObject<AxHost>::CreateInstance(&host);
+        if (made == E_OUTOFMEMORY)
+            throw std::bad_alloc();  // the window's creation fails for memory
+        if (FAILED(made))
             return -1;
         state->host = host;
         state->reference.Attach(host);

@@ -162,15 +162,26 @@ void DestroyTree(HWND handle)
     if (!window || window->destroying)
         return;
     window->destroying = true;
-    // Owned popups go first (tooltips of a control, for example).
-    const std::vector<HWND> owned = window->ownedPopups;
-    for (HWND popup : owned)
-        DestroyTree(popup);
+    // The lists are walked in place, not copied: a tree that stopped part way for want of memory
+    // would stay behind, marked as going and never destroyed. Owned popups go first (tooltips of
+    // a control, for example); the list of a window that goes only grows meanwhile.
+    for (std::size_t i = 0; i < window->ownedPopups.size(); ++i)
+        DestroyTree(window->ownedPopups[i]);
     ForgetWindow(handle);
     SendMessageW(handle, WM_DESTROY, 0, 0);
-    const std::vector<HWND> children = window->children;
-    for (HWND child : children)
-        DestroyTree(child);
+    // Each child that goes takes itself out of the list; one that cannot go from here (another
+    // thread's, or going already) stays and is passed over.
+    for (;;) {
+        HWND next = nullptr;
+        for (HWND child : window->children)
+            if (const auto found = FindOwn(child); found && !found->destroying) {
+                next = child;
+                break;
+            }
+        if (next == nullptr)
+            break;
+        DestroyTree(next);
+    }
     SendMessageW(handle, WM_NCDESTROY, 0, 0);
     platform_kernel::KillWindowTimers(handle);
     platform_kernel::DiscardPostedMessages(handle);
