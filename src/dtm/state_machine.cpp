@@ -243,12 +243,15 @@ HRESULT DtmStatePart::InitNew(BSTR deviceType, VARIANT_BOOL* result)
         if (deviceType == nullptr || m.state != kStateEnvironmentSet || m.releasing || !schemaCache_)
             return S_FALSE;
         std::u16string header;
-        if (FAILED(SelectDeviceTypeHeader(deviceType, &header)) || header.empty())
+        const HRESULT selected = SelectDeviceTypeHeader(deviceType, &header);
+        if (IsMemoryFailure(selected))
+            return selected;
+        if (FAILED(selected) || header.empty())
             return S_FALSE;
         m.headerText = std::move(header);
-        if (FAILED(InitializeChannels())) {
+        if (const HRESULT hr = InitializeChannels(); FAILED(hr)) {
             m.headerText.reset();
-            return S_FALSE;
+            return MemoryFailureOr(hr, S_FALSE);
         }
         SetState(kStateDataComplete);
         PublishState();
@@ -601,8 +604,9 @@ HRESULT DtmStatePart::GetFunctions(BSTR operationState, BSTR* functions)
             SysStringLen(operationState) == 0)
             return S_FALSE;
         // An unknown or missing phase keeps the previous one; the list is still given.
-        if (FAILED(ReadOperationPhase(operationState)))
-            return S_FALSE;
+        const HRESULT phase = ReadOperationPhase(operationState);
+        if (FAILED(phase))
+            return MemoryFailureOr(phase, S_FALSE);
         ScopedBstr document;
         if (FAILED(BuildFunctions(document.Receive())))
             return S_FALSE;
@@ -621,8 +625,9 @@ HRESULT DtmStatePart::InvokeFunctionRequest(BSTR invokeId, BSTR functionCall, VA
         if (!InStates(m.state, kStateConfigured, kStateOnline) || m.userLevel <= 1 || !schemaCache_)
             return S_FALSE;
         LONG functionId = 0;
-        if (FAILED(SelectFunctionId(functionCall, &functionId)))
-            return S_FALSE;
+        const HRESULT selected = SelectFunctionId(functionCall, &functionId);
+        if (FAILED(selected))
+            return MemoryFailureOr(selected, S_FALSE);
         HRESULT ran = E_FAIL;
         if (FAILED(RunFunction(functionId, &ran)))
             return S_FALSE;  // no entry, or an entry without handler
