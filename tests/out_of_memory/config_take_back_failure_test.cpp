@@ -105,11 +105,21 @@ TEST_F(ConfigTakeBack, AConfigThatRunsOutOfMemoryLeavesTheDtmAsBefore)
     }
     ASSERT_NE(before, configured);
     // The Config's steps lie far apart in its allocations: the sample is spread over all of
-    // them, with the first few (the user information's load) every one.
+    // them, with the first (the copy taken and the user information's load) every one.
     const bool full = std::getenv("K7140_OOM_SWEEP") != nullptr && std::string(std::getenv("K7140_OOM_SWEEP")) == "full";
     std::vector<std::size_t> ks;
-    for (std::size_t k = 1; k <= allocations; k += full || k < 4 ? 1 : 1 + allocations / 24)
+    for (std::size_t k = 1; k <= allocations; k += full || k < 12 ? 1 : 1 + allocations / 24)
         ks.push_back(k);
+    // K7140_OOM_SWEEP_K=from-to sweeps those points alone (to look into one).
+    if (const char* only = std::getenv("K7140_OOM_SWEEP_K")) {
+        const std::string range = only;
+        const std::size_t dash = range.find('-');
+        const std::size_t from = std::stoul(range.substr(0, dash));
+        const std::size_t to = dash == std::string::npos ? from : std::stoul(range.substr(dash + 1));
+        ks.clear();
+        for (std::size_t k = from; k <= to; ++k)
+            ks.push_back(k);
+    }
     for (std::size_t k : ks) {
         UnconfiguredDtm d;
         VARIANT_BOOL ok = VARIANT_FALSE;
