@@ -130,6 +130,8 @@ TEST_F(ConfigTakeBack, AConfigThatRunsOutOfMemoryLeavesTheDtmAsBefore)
             const std::vector<std::u16string> now = ConfigurationOf(d);
             EXPECT_TRUE(now == configured) << "k " << k << ": success with another configuration: "
                                            << Difference(now, configured);
+            if (HasFailure())
+                break;
             continue;
         }
         EXPECT_TRUE(FAILED(hr)) << "k " << k << std::hex << ": " << hr;
