@@ -1,5 +1,5 @@
 // The configured process channels of the device (the catalogue's table): IDtm::Config adds
-// those that are not listed, as one bulk update.
+// those that are not listed, as one bulk update, and takes them out again when it is taken back.
 #include <vector>
 
 #include "dataset/data_set_update.h"
@@ -7,56 +7,18 @@
 #include "dtm/quortex_6620_revision_2.h"
 #include "interfaces/channel_classes.h"
 #include "platform/automation/scoped_bstr.h"
-#include "platform/com/com_boundary.h"
 #include "xml/memory_failure.h"
 
 namespace k7140 {
-namespace {
-
-// The channels a refresh adds, taken out again unless the refresh ends whole: memory that
-// ran out part way (answered, or thrown by a channel) would leave a channel without its
-// document or module, which counts as listed, and no later refresh would give it them.
-class AddedChannels {
-public:
-    AddedChannels(IChannelLookup* lookup, const std::vector<std::u16string>& names) : lookup_(lookup), names_(names)
-    {
-        // Room for every name before the first is added: the take-back does not allocate.
-        added_.reserve(names.size());
-    }
-    ~AddedChannels()
-    {
-        if (kept_)
-            return;
-        CallbackBoundary([&] {
-            for (const std::size_t i : added_) {
-                const ScopedBstr name(names_[i]);
-                VARIANT_BOOL removed = VARIANT_FALSE;
-                lookup_->RemoveChannel(name.Get(), &removed);
-            }
-        });
-    }
-    AddedChannels(const AddedChannels&) = delete;
-    AddedChannels& operator=(const AddedChannels&) = delete;
-
-    void Add(std::size_t index) { added_.push_back(index); }
-    void Keep() { kept_ = true; }
-
-private:
-    IChannelLookup* lookup_;
-    const std::vector<std::u16string>& names_;
-    std::vector<std::size_t> added_;
-    bool kept_ = false;
-};
-
-}  // namespace
-
-HRESULT Quortex_6620_Revision_2::RefreshConfiguredChannels()
+HRESULT Quortex_6620_Revision_2::RefreshConfiguredChannels(std::vector<std::u16string>* added)
 {
     IChannelLookup* lookup = this;
     IDtmChannel* channels = this;
     const CatalogueLists& lists = device_.lists;
     const ScopedBulkUpdate bulk(static_cast<IChannelLookup*>(this));
-    AddedChannels added(lookup, lists.channelNames);
+    // Room for every name before the first channel is added: a channel is named before it is
+    // added, and the take-back does not allocate.
+    added->reserve(added->size() + lists.channelNames.size());
     for (std::size_t i = 0; i < lists.channelNames.size(); ++i) {
         const ScopedBstr name(lists.channelNames[i]);
         // A listed channel is present even when the frame cannot tell its child DTMs; it keeps
@@ -69,14 +31,12 @@ HRESULT Quortex_6620_Revision_2::RefreshConfiguredChannels()
             return hr;
         if ((flags & kChannelListed) != 0)
             continue;
-        // Taken out again unless the refresh ends whole (a channel not listed is not removed).
-        added.Add(i);
+        added->push_back(lists.channelNames[i]);
         const ScopedBstr document(i < lists.channelDocuments.size() ? lists.channelDocuments[i] : std::u16string());
         const LONG moduleIndex = i < lists.channelModuleIndexes.size() ? static_cast<LONG>(lists.channelModuleIndexes[i]) : 0;
         if (IsMemoryFailure(hr = AddConfiguredChannel(lookup, moduleIndex, name.Get(), CLSID_ProcessChannel, document.Get(), 0)))
             return hr;
     }
-    added.Keep();
     return S_OK;
 }
 

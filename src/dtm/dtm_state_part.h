@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dataset/device_transfer.h"
 #include "dtm/dtm_part.h"
@@ -111,7 +112,9 @@ protected:
     // the failure handling of its step says (the device class supplies the relations and the
     // device rules).
     virtual HRESULT ApplyAllRelations();
-    virtual HRESULT RefreshConfiguredChannels();
+    // Names each channel it adds in *added before it adds it, so that a Config taken back
+    // takes them out again.
+    virtual HRESULT RefreshConfiguredChannels(std::vector<std::u16string>* added);
     virtual HRESULT ApplyDeviceRules(IParameterAccess2* access);
     // Clears the writable flag of every record that needs a higher level than this one.
     virtual HRESULT RestrictWritableRecords(LONG userLevel);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dataset/data_set_update.h"
 #include "dataset/toolkit_messages.h"
@@ -13,6 +14,7 @@
 #include "dtm/worker_events.h"
 #include "interfaces/IAuditTrail.h"
 #include "interfaces/IChannelControl.h"
+#include "interfaces/IChannelLookup.h"
 #include "interfaces/IDeviceCommunication.h"
 #include "interfaces/ILanguageSupport.h"
 #include "interfaces/ITranslatable.h"
@@ -65,9 +67,18 @@ public:
     ~ConfigurationUndo()
     {
         const bool takeBack = std::uncaught_exceptions() != exceptions_ || outOfMemory_;
-        // Nothing here throws: the copy's put-back and the bulk update's end answer their
-        // failures, the user information is moved back, and the state change answers its
-        // failures.
+        // Nothing here throws: the channels' removal, the copy's put-back and the bulk update's
+        // end answer their failures, the user information is moved back, and the state change
+        // answers its failures. The channels go first: their removal marks the data set
+        // modified, which the put-back takes back.
+        if (takeBack && channels_ != nullptr)
+            CallbackBoundary([&] {
+                for (const std::u16string& channel : addedChannels_) {
+                    const ScopedBstr name(channel);
+                    VARIANT_BOOL removed = VARIANT_FALSE;
+                    channels_->RemoveChannel(name.Get(), &removed);
+                }
+            });
         if (takeBack && data_ != nullptr)
             CallbackBoundary([&] { return data_->PutBack(); });
         bulk_.reset();
@@ -90,6 +101,13 @@ public:
     bool OutOfMemory() const { return outOfMemory_; }
     // The data set as it was before the Config, to put back.
     void Keep(std::unique_ptr<DataSetCopy> data) { data_ = std::move(data); }
+    // The channels the Config adds are named here, to be taken out again (one not listed is
+    // not removed).
+    std::vector<std::u16string>* AddedChannels(ComPtr<IChannelLookup> channels)
+    {
+        channels_ = std::move(channels);
+        return &addedChannels_;
+    }
     // The data set's steps run as one bulk update, which ends once the data set is taken back.
     void BeginBulkUpdate(IUnknown* dtm) { bulk_.emplace(dtm); }
     // Its end, when nothing was taken back: the frame is asked to save now.
@@ -102,6 +120,8 @@ private:
     LONG userLevel_;
     std::optional<std::u16string> userInformation_;
     std::unique_ptr<DataSetCopy> data_;
+    ComPtr<IChannelLookup> channels_;
+    std::vector<std::u16string> addedChannels_;
     std::optional<ScopedBulkUpdate> bulk_;
     bool outOfMemory_ = false;
     const int exceptions_ = std::uncaught_exceptions();
@@ -324,7 +344,7 @@ HRESULT DtmStatePart::Config(BSTR userInformation, VARIANT_BOOL* result)
         // on without a part of its configuration. The Config is then taken back whole.
         hr = ApplyAllRelations();
         if (!IsMemoryFailure(hr))
-            hr = RefreshConfiguredChannels();
+            hr = RefreshConfiguredChannels(undo.AddedChannels(Query<IChannelLookup>()));
         if (!IsMemoryFailure(hr)) {
             auto access = Query<IParameterAccess2>();
             if (access == nullptr)
@@ -683,7 +703,7 @@ HRESULT DtmStatePart::PrivateDialogEnabled(VARIANT_BOOL enabled, VARIANT_BOOL* r
 // ---- steps of other parts, until they are built here ----
 
 HRESULT DtmStatePart::ApplyAllRelations() { return E_NOTIMPL; }
-HRESULT DtmStatePart::RefreshConfiguredChannels() { return S_OK; }  // a DTM without configured channels
+HRESULT DtmStatePart::RefreshConfiguredChannels(std::vector<std::u16string>*) { return S_OK; }  // a DTM without configured channels
 HRESULT DtmStatePart::ApplyDeviceRules(IParameterAccess2*) { return E_NOTIMPL; }
 HRESULT DtmStatePart::RestrictWritableRecords(LONG) { return E_NOTIMPL; }
 HRESULT DtmStatePart::CopyConfiguredData(std::unique_ptr<DataSetCopy>* copy)
