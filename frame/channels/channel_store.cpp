@@ -144,6 +144,8 @@ HRESULT ChannelStore::Add(IFdtChannel* channel, VARIANT* key)
     std::u16string name(key->bstrVal, SysStringLen(key->bstrVal));
     if (channels_.count(name) != 0)
         return E_INVALIDARG;
+    // Room in the order first: a store that runs out of memory keeps no channel it did not list.
+    order_.reserve(order_.size() + 1);
     channels_.emplace(name, ComPtr<IFdtChannel>(channel));
     order_.push_back(std::move(name));
     return S_OK;

@@ -10,6 +10,7 @@
 #include "interfaces/IParameterAccess.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/com/com_ptr.h"
+#include "xml/memory_failure.h"
 
 namespace k7140 {
 namespace {
@@ -21,12 +22,13 @@ constexpr ULONG kUpperSensorLimit2 = 491;
 constexpr LONG kDefaultSensorType = 102;  // Pt100 (IEC)
 
 // A write is a full store: converted, notified, marked changed, with the written
-// parameter's own hook and relation. Its result is not looked at.
+// parameter's own hook and relation. Its result is not looked at, but where memory ran out:
+// the chain ends there, to be answered by the call that ran it, which takes its stores back.
 void SetParameterInt(IParameterAccess* access, LONG value, ULONG id)
 {
     const ScopedVariant key(id);
     const ScopedVariant number(value);
-    access->SetParameterValue(key.Get(), number.Get());
+    ThrowOnMemoryFailure(access->SetParameterValue(key.Get(), number.Get()));
 }
 
 void SetParameterFloat(IParameterAccess* access, float value, ULONG id)
@@ -34,7 +36,7 @@ void SetParameterFloat(IParameterAccess* access, float value, ULONG id)
     const ScopedVariant key(id);
     ScopedVariant number;
     number.Set(value);
-    access->SetParameterValue(key.Get(), number.Get());
+    ThrowOnMemoryFailure(access->SetParameterValue(key.Get(), number.Get()));
 }
 
 // Writes the limit only when it does not already hold the value.
@@ -43,9 +45,14 @@ void SetLimit(IParameterAccess* access, float value, ULONG id)
     const ScopedVariant key(id);
     ScopedVariant current;
     ScopedVariant real;
-    if (SUCCEEDED(access->GetParameterValue(key.Get(), current.Receive())) &&
-        SUCCEEDED(VariantChangeType(real.Receive(), current.ptr(), 0, VT_R4)) && real.Get().fltVal == value)
-        return;
+    HRESULT hr = access->GetParameterValue(key.Get(), current.Receive());
+    ThrowOnMemoryFailure(hr);
+    if (SUCCEEDED(hr)) {
+        hr = VariantChangeType(real.Receive(), current.ptr(), 0, VT_R4);
+        ThrowOnMemoryFailure(hr);
+        if (SUCCEEDED(hr) && real.Get().fltVal == value)
+            return;
+    }
     SetParameterFloat(access, value, id);
 }
 

@@ -12,6 +12,7 @@
 #include "dataset/unit_conversion.h"
 #include "platform/automation/scoped_variant.h"
 #include "xml/enum_list.h"
+#include "xml/memory_failure.h"
 
 namespace k7140 {
 namespace {
@@ -304,14 +305,20 @@ LONG GetParameterInt(IParameterAccess* access, ULONG id)
 {
     if (access == nullptr)
         return -1;
+    // A value that could not be read for want of memory is no value of -1: the rule or
+    // relation that asked ends there, to be answered as the call's memory failure.
     const ScopedVariant key(id);
     ScopedVariant value;
-    if (FAILED(access->GetParameterValue(key.Get(), value.Receive())))
+    HRESULT hr = access->GetParameterValue(key.Get(), value.Receive());
+    ThrowOnMemoryFailure(hr);
+    if (FAILED(hr))
         return -1;
     if (value.type() == VT_I4)
         return value.Get().lVal;
     ScopedVariant number;
-    if (FAILED(VariantChangeType(number.Receive(), value.ptr(), 0, VT_I4)))
+    hr = VariantChangeType(number.Receive(), value.ptr(), 0, VT_I4);
+    ThrowOnMemoryFailure(hr);
+    if (FAILED(hr))
         return -1;
     return number.Get().lVal;
 }

@@ -31,13 +31,16 @@ HRESULT ChangeReport::NotifyParameterChanged(LONG flag)
     if (!IsConfiguredState(state))
         return S_OK;
     modified_ = flag == 1;
+    // A request held back needs no tag yet: the bulk update's end asks for it.
+    if (flag == 1 && bulkCount_ > 0) {
+        saveHeldBack_ = true;
+        return S_OK;
+    }
     ScopedBstr tag;
-    if (port_.GetSystemTag(tag.Receive()) != S_OK)
-        return S_FALSE;
+    if (const HRESULT got = port_.GetSystemTag(tag.Receive()); got != S_OK)
+        return got == E_OUTOFMEMORY ? got : S_FALSE;
     if (flag == 1) {
-        if (bulkCount_ > 0)
-            saveHeldBack_ = true;
-        else if (port_.HasContainer())
+        if (port_.HasContainer())
             port_.SaveRequest(tag.Get());
         return S_OK;
     }
@@ -99,8 +102,14 @@ HRESULT ChangeReport::SetBulkUpdate(bool bulk)
     const bool heldBack = std::exchange(saveHeldBack_, false);
     if (heldBack && modified_ && port_.HasContainer()) {
         ScopedBstr tag;
-        if (port_.GetSystemTag(tag.Receive()) != S_OK)
-            return S_FALSE;
+        if (const HRESULT got = port_.GetSystemTag(tag.Receive()); got != S_OK) {
+            // A tag that could not be copied for want of memory keeps the request for the
+            // next end, and the end answers the failure.
+            if (got != E_OUTOFMEMORY)
+                return S_FALSE;
+            saveHeldBack_ = true;
+            return got;
+        }
         port_.SaveRequest(tag.Get());
     }
     return S_OK;

@@ -1,5 +1,7 @@
 #include "dataset/data_set_update.h"
 
+#include <utility>
+
 namespace k7140 {
 namespace {
 
@@ -21,8 +23,13 @@ ScopedBulkUpdate::ScopedBulkUpdate(IUnknown* dtm) : update_(UpdateOf(dtm))
 
 ScopedBulkUpdate::~ScopedBulkUpdate()
 {
-    if (update_)
-        update_->SetBulkUpdate(VARIANT_FALSE);
+    End();
+}
+
+HRESULT ScopedBulkUpdate::End()
+{
+    const ComPtr<IDataSetUpdate> update = std::move(update_);
+    return update ? update->SetBulkUpdate(VARIANT_FALSE) : S_OK;
 }
 
 ScopedDependentUpdateHold::ScopedDependentUpdateHold(IUnknown* dtm) : update_(UpdateOf(dtm))

@@ -15,6 +15,9 @@ public:
     ScopedBulkUpdate(const ScopedBulkUpdate&) = delete;
     ScopedBulkUpdate& operator=(const ScopedBulkUpdate&) = delete;
 
+    // Ends the bulk update now, with the answer of its end (the save request it sends).
+    HRESULT End();
+
 private:
     ComPtr<IDataSetUpdate> update_;
 };

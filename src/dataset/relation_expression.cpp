@@ -8,6 +8,7 @@
 #include "platform/automation/bstr.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
+#include "xml/memory_failure.h"
 
 namespace k7140 {
 namespace {
@@ -113,6 +114,8 @@ HRESULT EvaluateRelation(RelationContext& context, ULONG id, std::u16string_view
             const HRESULT hr = RunPair(context, code, argument);
             if (FAILED(hr))
                 result = hr;  // a later failure replaces an earlier one; the pairs go on
+            if (IsMemoryFailure(hr))
+                break;  // but not past memory that ran out
             position = end + 1;
         }
         // The values that follow this unit have been converted: a later evaluation (Config,
@@ -129,8 +132,11 @@ HRESULT ApplyAllRelations(RelationContext& context)
     std::u16string text;
     for (LONG i = 0; i < data.Count(); ++i) {
         const ULONG id = static_cast<ULONG>(data.RecordAt(i).Id());
+        // A relation's other failures are passed over; one that ran out of memory leaves the
+        // data set part evaluated, and the caller takes it back.
         if (RelationText(data, id, &text) && text.find(kRelationStart) != std::u16string::npos)
-            EvaluateRelation(context, id, text);
+            if (const HRESULT hr = EvaluateRelation(context, id, text); IsMemoryFailure(hr))
+                return hr;
     }
     return S_OK;
 }

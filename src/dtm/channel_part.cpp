@@ -56,6 +56,9 @@ LONG ChannelList::Find(std::u16string_view name) const
 
 void ChannelList::Append(ChannelEntry entry)
 {
+    // Room first: a list that runs out of memory is left as it was, its positions whole.
+    if (entries_.size() == entries_.capacity())
+        entries_.reserve(entries_.empty() ? 4 : entries_.size() * 2);
     positions_[entry.name] = entries_.size();
     entries_.push_back(std::move(entry));
 }
@@ -256,6 +259,33 @@ HRESULT ChannelPart::CountChildNodes(BSTR name, LONG* count)
 
 // ------------------------------------------------------------------ adding and removing
 
+namespace {
+
+// A channel just put in the store, taken out again unless it was listed.
+class StoredUnlessListed {
+public:
+    StoredUnlessListed(IChannelStore* store, const std::u16string& key) : store_(store), key_(key) {}
+    ~StoredUnlessListed()
+    {
+        if (!listed_)
+            CallbackBoundary([&] {
+                ScopedVariant key(std::u16string_view{key_});
+                store_->Remove(key.AsInput());
+            });
+    }
+    StoredUnlessListed(const StoredUnlessListed&) = delete;
+    StoredUnlessListed& operator=(const StoredUnlessListed&) = delete;
+
+    void Listed() { listed_ = true; }
+
+private:
+    IChannelStore* store_;
+    const std::u16string& key_;
+    bool listed_ = false;
+};
+
+}  // namespace
+
 HRESULT ChannelPart::CreateStoredChannel(IChannelStore* store, const std::u16string& name, REFCLSID clsid,
                                          IUnknown** object)
 {
@@ -306,7 +336,13 @@ HRESULT ChannelPart::AddChannel(BSTR name, BSTR clsidText, bool notify, VARIANT_
     hr = CreateStoredChannel(store_.Get(), key, clsid, object.GetAddressOf());
     if (FAILED(hr))
         return hr;
-    channels_.Append({key, clsid, ScopedBstr(), 0});
+    {
+        // A channel the list could not take for want of memory leaves the store again: stored
+        // and not listed, it could be neither found nor added anew.
+        StoredUnlessListed stored(store_.Get(), key);
+        channels_.Append({key, clsid, ScopedBstr(), 0});
+        stored.Listed();
+    }
 
     // Before the DTM has its environment the object waits for InitializeChannelObjects.
     if (!MayInitializeAtOnce(state)) {

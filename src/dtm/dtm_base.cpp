@@ -1,5 +1,10 @@
 #include "dtm/dtm_base.h"
 
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "dtm/data_set_attributes_copy.h"
 #include "dtm/worker_events.h"
 #include "platform/automation/scoped_variant.h"
 #include "platform/com/com_boundary.h"
@@ -79,6 +84,51 @@ HRESULT DtmBase::SetBulkUpdate(VARIANT_BOOL bulk)
     return ComBoundary([&]() -> HRESULT {
         return PersistencePart::SetBulkUpdate(bulk != VARIANT_FALSE);
     });
+}
+
+namespace {
+
+class ConfiguredDataCopy : public DataSetCopy {
+public:
+    ConfiguredDataCopy(std::unique_ptr<DataSetCopy> values, std::vector<ULONG>* units, std::vector<ULONG> unitsBefore,
+                       std::function<void()> putBackMarks)
+        : values_(std::move(values)), units_(units), unitsBefore_(std::move(unitsBefore)),
+          putBackMarks_(std::move(putBackMarks))
+    {
+    }
+    HRESULT PutBack() override
+    {
+        const HRESULT hr = values_->PutBack();
+        if (units_ != nullptr)
+            units_->swap(unitsBefore_);
+        putBackMarks_();
+        return hr;
+    }
+
+private:
+    std::unique_ptr<DataSetCopy> values_;
+    std::vector<ULONG>* units_;
+    std::vector<ULONG> unitsBefore_;
+    std::function<void()> putBackMarks_;
+};
+
+}  // namespace
+
+HRESULT DtmBase::CopyConfiguredData(std::unique_ptr<DataSetCopy>* copy)
+{
+    copy->reset();
+    std::unique_ptr<DataSetCopy> values;
+    const HRESULT hr = CopyDataSetByAttributes(static_cast<IParameterAttributes*>(this), &values);
+    if (FAILED(hr))
+        return hr;
+    const UnitMemory units = ParameterUnitMemory();
+    std::vector<ULONG> unitsBefore;
+    if (units.previousUnits != nullptr)
+        unitsBefore = *units.previousUnits;
+    // The previous units keep their size: the swap back neither allocates nor throws.
+    *copy = std::make_unique<ConfiguredDataCopy>(std::move(values), units.previousUnits, std::move(unitsBefore),
+                                                 [this, marks = DataSetChangeMarks()] { PutBackDataSetChangeMarks(marks); });
+    return S_OK;
 }
 
 HRESULT DtmBase::MarkToBeDownloaded(ULONG id)

@@ -143,6 +143,9 @@ protected:
     }
     ChangeMarks DocumentChangeMarks() override { return DataSetChangeMarks(); }
     void PutBackDocumentChangeMarks(const ChangeMarks& marks) override { PutBackDataSetChangeMarks(marks); }
+    // A Config's copy of the data set: the values and flags through IParameterAttributes, the
+    // units the values stand in and the change report's marks.
+    HRESULT CopyConfiguredData(std::unique_ptr<DataSetCopy>* copy) override;
     // A new user role takes the writable flag from the records that need a higher one.
     HRESULT RestrictWritableRecords(LONG userLevel) override
     {

@@ -2,11 +2,14 @@
 // commands (service_commands.cpp) and the progress reports to the frame.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dataset/device_transfer.h"
 #include "dtm/dtm_part.h"
+#include "dtm/dtm_section.h"
 #include "interfaces/IDtm.h"
 #include "interfaces/IParameterAccess.h"
 #include "interfaces/IServiceCommand.h"
@@ -109,10 +112,16 @@ protected:
     // the failure handling of its step says (the device class supplies the relations and the
     // device rules).
     virtual HRESULT ApplyAllRelations();
-    virtual HRESULT RefreshConfiguredChannels();
+    // Names each channel it adds in *added before it adds it, so that a Config taken back
+    // takes them out again.
+    virtual HRESULT RefreshConfiguredChannels(std::vector<std::u16string>* added);
     virtual HRESULT ApplyDeviceRules(IParameterAccess2* access);
     // Clears the writable flag of every record that needs a higher level than this one.
     virtual HRESULT RestrictWritableRecords(LONG userLevel);
+    // What a Config changes of the data set (values, state flags, the units the values stand
+    // in, the modified mark and a save request held back), copied before it to be put back
+    // when memory runs out part way; none for a DTM without a data set.
+    virtual HRESULT CopyConfiguredData(std::unique_ptr<DataSetCopy>* copy);
     // The open user interfaces, through IUserInterfaceRegistry.
     virtual bool HasOpenUserInterfaces();
     virtual HRESULT CloseAllUserInterfaces(VARIANT_BOOL* closed);

@@ -72,7 +72,7 @@ public:
 
 protected:
     // Adds the configured process channels of the catalogue that are not listed.
-    HRESULT RefreshConfiguredChannels() override;
+    HRESULT RefreshConfiguredChannels(std::vector<std::u16string>* added) override;
     // The unit memory that the value store keeps current for the unit conversion.
     UnitMemory ParameterUnitMemory() override { return {&device_.unitParameters, &device_.previousUnits}; }
     const RelationRules* ParameterRelationRules() override;

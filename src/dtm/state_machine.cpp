@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dataset/data_set_update.h"
 #include "dataset/toolkit_messages.h"
@@ -13,6 +14,7 @@
 #include "dtm/worker_events.h"
 #include "interfaces/IAuditTrail.h"
 #include "interfaces/IChannelControl.h"
+#include "interfaces/IChannelLookup.h"
 #include "interfaces/IDeviceCommunication.h"
 #include "interfaces/ILanguageSupport.h"
 #include "interfaces/ITranslatable.h"
@@ -49,10 +51,13 @@ constexpr LONG kAnswerNo = 7;
 bool InStates(LONG state, LONG first, LONG last) { return state >= first && state <= last; }
 
 // What a Config changes, taken back when memory runs out (an exception on its way to the
-// boundary, or a step that answered E_OUTOFMEMORY): the role, the user information and the
-// state, which is changed again with its notices. A Config that ran out of memory leaves the DTM
-// with its data complete (7), a state the frame cannot release it from: its last Release must
-// free it, so the worker, which holds the DTM, is let go until the next Config starts it again.
+// boundary, or a step that answered E_OUTOFMEMORY): the data set as it was copied before the
+// call (values, flags, units, the modified mark), the role, the user information and the
+// state, which is changed again with its notices. The data set comes back before the bulk
+// update ends, so that the frame is not asked to save what was taken back. A Config that ran
+// out of memory leaves the DTM with its data complete (7), a state the frame cannot release it
+// from: its last Release must free it, so the worker, which holds the DTM, is let go until the
+// next Config starts it again.
 class ConfigurationUndo {
 public:
     ConfigurationUndo(DtmStatePart& part, DtmMembers& m)
@@ -61,10 +66,24 @@ public:
     }
     ~ConfigurationUndo()
     {
-        if (std::uncaught_exceptions() == exceptions_ && !outOfMemory_)
+        const bool takeBack = std::uncaught_exceptions() != exceptions_ || outOfMemory_;
+        // Nothing here throws: the channels' removal, the copy's put-back and the bulk update's
+        // end answer their failures, the user information is moved back, and the state change
+        // answers its failures. The channels go first: their removal marks the data set
+        // modified, which the put-back takes back.
+        if (takeBack && channels_ != nullptr)
+            CallbackBoundary([&] {
+                for (const std::u16string& channel : addedChannels_) {
+                    const ScopedBstr name(channel);
+                    VARIANT_BOOL removed = VARIANT_FALSE;
+                    channels_->RemoveChannel(name.Get(), &removed);
+                }
+            });
+        if (takeBack && data_ != nullptr)
+            CallbackBoundary([&] { return data_->PutBack(); });
+        bulk_.reset();
+        if (!takeBack)
             return;
-        // Nothing here throws: the user information is moved back, and the state change answers
-        // its failures.
         m_.userInformation = std::move(userInformation_);
         m_.userLevel = userLevel_;
         if (m_.state != state_) {
@@ -80,6 +99,19 @@ public:
     // A step answered E_OUTOFMEMORY: the Config ends there and is taken back.
     void RanOutOfMemory(HRESULT hr) { outOfMemory_ = outOfMemory_ || hr == E_OUTOFMEMORY; }
     bool OutOfMemory() const { return outOfMemory_; }
+    // The data set as it was before the Config, to put back.
+    void Keep(std::unique_ptr<DataSetCopy> data) { data_ = std::move(data); }
+    // The channels the Config adds are named here, to be taken out again (one not listed is
+    // not removed).
+    std::vector<std::u16string>* AddedChannels(ComPtr<IChannelLookup> channels)
+    {
+        channels_ = std::move(channels);
+        return &addedChannels_;
+    }
+    // The data set's steps run as one bulk update, which ends once the data set is taken back.
+    void BeginBulkUpdate(IUnknown* dtm) { bulk_.emplace(dtm); }
+    // Its end, when nothing was taken back: the frame is asked to save now.
+    HRESULT EndBulkUpdate() { return bulk_ ? bulk_->End() : S_OK; }
 
 private:
     DtmStatePart& part_;
@@ -87,6 +119,10 @@ private:
     LONG state_;
     LONG userLevel_;
     std::optional<std::u16string> userInformation_;
+    std::unique_ptr<DataSetCopy> data_;
+    ComPtr<IChannelLookup> channels_;
+    std::vector<std::u16string> addedChannels_;
+    std::optional<ScopedBulkUpdate> bulk_;
     bool outOfMemory_ = false;
     const int exceptions_ = std::uncaught_exceptions();
 };
@@ -243,12 +279,15 @@ HRESULT DtmStatePart::InitNew(BSTR deviceType, VARIANT_BOOL* result)
         if (deviceType == nullptr || m.state != kStateEnvironmentSet || m.releasing || !schemaCache_)
             return S_FALSE;
         std::u16string header;
-        if (FAILED(SelectDeviceTypeHeader(deviceType, &header)) || header.empty())
+        const HRESULT selected = SelectDeviceTypeHeader(deviceType, &header);
+        if (IsMemoryFailure(selected))
+            return selected;
+        if (FAILED(selected) || header.empty())
             return S_FALSE;
         m.headerText = std::move(header);
-        if (FAILED(InitializeChannels())) {
+        if (const HRESULT hr = InitializeChannels(); FAILED(hr)) {
             m.headerText.reset();
-            return S_FALSE;
+            return MemoryFailureOr(hr, S_FALSE);
         }
         SetState(kStateDataComplete);
         PublishState();
@@ -264,9 +303,16 @@ HRESULT DtmStatePart::Config(BSTR userInformation, VARIANT_BOOL* result)
             return E_INVALIDARG;
         *result = VARIANT_FALSE;
         DtmMembers& m = Members();
-        // Memory that runs out takes the role and the state back: the frame may configure the
-        // DTM again, or let it go from where it was.
+        // Memory that runs out takes the data set, the role and the state back: the frame may
+        // configure the DTM again, or let it go from where it was.
         ConfigurationUndo undo(*this, m);
+        std::unique_ptr<DataSetCopy> before;
+        HRESULT hr = CopyConfiguredData(&before);
+        if (IsMemoryFailure(hr)) {
+            undo.RanOutOfMemory(hr);
+            return hr;
+        }
+        undo.Keep(std::move(before));
         // The worker a Config that ran out of memory let go.
         if (m.state == kStateDataComplete && !m.worker.HasThread() && m.container != nullptr && !m.releasing)
             StartWorker(m.container.Get());
@@ -287,22 +333,26 @@ HRESULT DtmStatePart::Config(BSTR userInformation, VARIANT_BOOL* result)
         }
         // The rest would change the data set in a state that marks nothing modified: the next
         // Config does it once the role is in.
-        if (undo.OutOfMemory())
+        if (undo.OutOfMemory()) {
+            *result = VARIANT_FALSE;
             return E_OUTOFMEMORY;
+        }
         // In every state: the relations, the configured channels and the device rules, as one
         // bulk update, so that the frame is asked to save once.
-        const ScopedBulkUpdate bulk(Identity());
+        undo.BeginBulkUpdate(Identity());
         // Each step's failure is passed over as ever, but where memory ran out: the DTM would go
         // on without a part of its configuration. The Config is then taken back whole.
-        HRESULT hr = ApplyAllRelations();
+        hr = ApplyAllRelations();
         if (!IsMemoryFailure(hr))
-            hr = RefreshConfiguredChannels();
+            hr = RefreshConfiguredChannels(undo.AddedChannels(Query<IChannelLookup>()));
         if (!IsMemoryFailure(hr)) {
             auto access = Query<IParameterAccess2>();
             if (access == nullptr)
                 return E_POINTER;
             hr = ApplyDeviceRules(access.Get());
         }
+        if (!IsMemoryFailure(hr))
+            hr = undo.EndBulkUpdate();
         if (IsMemoryFailure(hr)) {
             undo.RanOutOfMemory(hr);
             *result = VARIANT_FALSE;
@@ -601,8 +651,9 @@ HRESULT DtmStatePart::GetFunctions(BSTR operationState, BSTR* functions)
             SysStringLen(operationState) == 0)
             return S_FALSE;
         // An unknown or missing phase keeps the previous one; the list is still given.
-        if (FAILED(ReadOperationPhase(operationState)))
-            return S_FALSE;
+        const HRESULT phase = ReadOperationPhase(operationState);
+        if (FAILED(phase))
+            return MemoryFailureOr(phase, S_FALSE);
         ScopedBstr document;
         if (FAILED(BuildFunctions(document.Receive())))
             return S_FALSE;
@@ -621,8 +672,9 @@ HRESULT DtmStatePart::InvokeFunctionRequest(BSTR invokeId, BSTR functionCall, VA
         if (!InStates(m.state, kStateConfigured, kStateOnline) || m.userLevel <= 1 || !schemaCache_)
             return S_FALSE;
         LONG functionId = 0;
-        if (FAILED(SelectFunctionId(functionCall, &functionId)))
-            return S_FALSE;
+        const HRESULT selected = SelectFunctionId(functionCall, &functionId);
+        if (FAILED(selected))
+            return MemoryFailureOr(selected, S_FALSE);
         HRESULT ran = E_FAIL;
         if (FAILED(RunFunction(functionId, &ran)))
             return S_FALSE;  // no entry, or an entry without handler
@@ -651,8 +703,13 @@ HRESULT DtmStatePart::PrivateDialogEnabled(VARIANT_BOOL enabled, VARIANT_BOOL* r
 // ---- steps of other parts, until they are built here ----
 
 HRESULT DtmStatePart::ApplyAllRelations() { return E_NOTIMPL; }
-HRESULT DtmStatePart::RefreshConfiguredChannels() { return S_OK; }  // a DTM without configured channels
+HRESULT DtmStatePart::RefreshConfiguredChannels(std::vector<std::u16string>*) { return S_OK; }  // a DTM without configured channels
 HRESULT DtmStatePart::ApplyDeviceRules(IParameterAccess2*) { return E_NOTIMPL; }
 HRESULT DtmStatePart::RestrictWritableRecords(LONG) { return E_NOTIMPL; }
+HRESULT DtmStatePart::CopyConfiguredData(std::unique_ptr<DataSetCopy>* copy)
+{
+    copy->reset();
+    return S_OK;
+}
 
 }  // namespace k7140
