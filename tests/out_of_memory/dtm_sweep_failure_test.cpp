@@ -686,7 +686,9 @@ protected:
             std::max<std::ptrdiff_t>(0, RunOnce(row, 0, expected, account, &allocations, true, nullptr, &stepStarts));
         ASSERT_EQ(0u, account.failures);
         const bool full = FullSweep();
-        std::vector<std::size_t> ks = full ? Sample(allocations, 200, 500) : Sample(allocations, 3, 9);
+        // A call of a few hundred allocations is swept whole.
+        std::vector<std::size_t> ks = full ? Sample(allocations, 200, 500)
+                                           : Sample(allocations, allocations <= 300 ? allocations : 3, 9);
         // Each method's body allocates first of all on its own, outside the boundaries of what it
         // calls: the sample fails those too, so that it sees every method's own boundary.
         for (std::size_t start : stepStarts)
