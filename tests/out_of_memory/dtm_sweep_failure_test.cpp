@@ -5,9 +5,9 @@
 // failure; the next call with memory enough gives that result; and once the DTM is released no
 // more stays allocated than after a run without failure. The frame's own calls never fail.
 //
-// CI sweeps a spread sample of each call. K7140_OOM_SWEEP=full sweeps every k up to 200 and
-// 500 points spread beyond (every k of the worker's share of an online upload), and prints each
-// row's account. A DTM whose call failed is also let go at once, as a frame gives up on it.
+// CI sweeps a spread sample of each call and the first allocations of each method the call is
+// made of. K7140_OOM_SWEEP=full sweeps every k up to 200 and 500 points spread beyond (every k
+// of the worker's share of an online upload), and prints each row's account. A DTM whose call failed is also let go at once, as a frame gives up on it.
 #include <gtest/gtest.h>
 
 #include <malloc.h>
@@ -561,12 +561,16 @@ protected:
     // Runs the call's steps from `from`, with the kth allocation failing when k is not 0; the
     // index of the step that failed, or the count of steps when all succeeded. An exception
     // that leaves a step is counted and taken as a failure.
-    std::size_t RunCall(World& world, const Row& row, std::size_t from, std::size_t k, Account& account)
+    std::size_t RunCall(World& world, const Row& row, std::size_t from, std::size_t k, Account& account,
+                        std::vector<std::size_t>* stepStarts = nullptr)
     {
         if (k != 0)
             fa::FailNth(k);
+        const std::size_t counted = fa::AllocationCount();
         std::size_t step = from;
         for (; step < row.call.size(); ++step) {
+            if (stepStarts != nullptr)
+                stepStarts->push_back(fa::AllocationCount() - counted);
             Answer answer = Answer::Failed;
             try {
                 answer = row.call[step](world);
@@ -592,7 +596,8 @@ protected:
     // One run at k (0: none fails); the bytes it left allocated once released. `retry` calls
     // again with memory enough where the call failed, else the frame lets the DTM go at once.
     std::ptrdiff_t RunOnce(const Row& row, std::size_t k, const std::u16string& expected, Account& account,
-                           std::size_t* allocations = nullptr, bool retry = true, bool* failed = nullptr)
+                           std::size_t* allocations = nullptr, bool retry = true, bool* failed = nullptr,
+                           std::vector<std::size_t>* stepStarts = nullptr)
     {
         std::optional<ScopedRegistryFile> registry;
         // What the run found is told once it is measured: the test's own records of failures
@@ -610,7 +615,7 @@ protected:
             World world;
             Prepare(world, row);
             const std::size_t counted = fa::AllocationCount();
-            const std::size_t failedAt = RunCall(world, row, 0, k, account);
+            const std::size_t failedAt = RunCall(world, row, 0, k, account, stepStarts);
             if (allocations != nullptr)
                 *allocations = fa::AllocationCount() - counted;
             const fa::NoFailures quiet;
@@ -676,10 +681,21 @@ protected:
             expected = Result(world, row);
         }
         // A clean run may free what an earlier one left cached: it leaves at least nothing.
-        const std::ptrdiff_t clean = std::max<std::ptrdiff_t>(0, RunOnce(row, 0, expected, account, &allocations));
+        std::vector<std::size_t> stepStarts;
+        const std::ptrdiff_t clean =
+            std::max<std::ptrdiff_t>(0, RunOnce(row, 0, expected, account, &allocations, true, nullptr, &stepStarts));
         ASSERT_EQ(0u, account.failures);
         const bool full = FullSweep();
-        std::vector<std::size_t> ks = full ? Sample(allocations, 200, 500) : Sample(allocations, 3, 9);
+        // A call of a few hundred allocations is swept whole.
+        std::vector<std::size_t> ks = full ? Sample(allocations, 200, 500)
+                                           : Sample(allocations, allocations <= 300 ? allocations : 3, 9);
+        // Each method's body allocates first of all on its own, outside the boundaries of what it
+        // calls: the sample fails those too, so that it sees every method's own boundary.
+        for (std::size_t start : stepStarts)
+            for (std::size_t k = start + 1; k <= std::min(start + 3, allocations); ++k)
+                ks.push_back(k);
+        std::sort(ks.begin(), ks.end());
+        ks.erase(std::unique(ks.begin(), ks.end()), ks.end());
         // K7140_OOM_SWEEP_K=from-to sweeps those points alone (to look into one).
         if (const char* only = std::getenv("K7140_OOM_SWEEP_K"))
         {
