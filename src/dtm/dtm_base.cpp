@@ -118,7 +118,7 @@ HRESULT DtmBase::CopyConfiguredData(std::unique_ptr<DataSetCopy>* copy)
 {
     copy->reset();
     std::unique_ptr<DataSetCopy> values;
-    const HRESULT hr = CopyDataSetByAttributes(static_cast<IParameterAttributes*>(this), &values);
+    const HRESULT hr = CopyDataSetRecords(ParameterData(), static_cast<IParameterAttributes*>(this), &values);
     if (FAILED(hr))
         return hr;
     const UnitMemory units = ParameterUnitMemory();
