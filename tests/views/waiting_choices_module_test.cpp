@@ -6,6 +6,7 @@
 // rows unavailable under an entry. The choice is kept where it can be, and shown refused where
 // it cannot. A close that stays open (Cancel answered Cancel, a Close button the user cannot
 // use, the frame's close during the user's question) leaves the frame's close to ask about it.
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -681,6 +682,55 @@ TEST_F(WaitingChoices, AnEntryTypedAgainOnALineTheIconViewsCloseRefusedInReachIs
     Click(ViewControl(kIconViewCloseId));
     EXPECT_TRUE(PumpUntil([&] { return !ViewOpen(); })) << "Close stopped on the entry typed again";
     EXPECT_EQ(ValueText(kSensor2Bias), again);
+}
+
+// A channel chosen, MAN for the block's target mode and sensor 2's location typed, and OK from
+// the channel's page: the mode's page is applied first, which locks the channel and drops its
+// choice, then the channel's page, then the location's. While the DTM asks the frame to save
+// the location, another store brings the block out of service and the user chooses the channel
+// again: that choice waits as any other, and the next OK stores it, where the end of the first
+// OK took it for the choice it had locked and refused it, and every OK stopped on it.
+TEST_F(WaitingChoices, AChannelChosenAgainAfterItsOkLockedItWaitsForTheNextOk)
+{
+    constexpr ULONG kSensor2Location = 535;
+    constexpr int kSensor2LocationEdit = 6039;
+    constexpr char16_t kSensor2OtherPage[] = u"Device\\Sensor 2 Calibration\\Other";
+    HWND channel = OpenParametrizationAt(kChannelPage, kChannelCombo);
+    ASSERT_NE(channel, nullptr);
+    const std::u16string before = ValueText(kChannel);
+    ASSERT_TRUE(ChooseIn(channel, before == u"342" ? u"Sensor 1 Value" : u"Internal Temperature"));
+    HWND mode = ComboOfPage(kTargetModePage, kTargetModeCombo);
+    ASSERT_NE(mode, nullptr);
+    ASSERT_TRUE(ChooseIn(mode, u"MAN"));
+    HWND edit = ComboOfPage(kSensor2OtherPage, kSensor2LocationEdit);
+    ASSERT_NE(edit, nullptr);
+    const std::u16string location = ValueText(kSensor2Location).starts_with(u"Lab 7") ? u"Lab 8" : u"Lab 7";
+    SetFocus(edit);
+    User().Type(location);
+    DispatchPending();
+    ASSERT_TRUE(frame::SelectPath(ViewControl(kPageTreeId), kChannelPage));  // where the user chooses again
+    DispatchPending();
+    const std::u16string chosen = before == u"342" ? u"283" : u"342";
+    bool choseAgain = false;
+    // The save request of the location's write, the channel's page passed by then.
+    std::function<void()> chooseAgain = [&] {
+        if (!ValueText(kSensor2Location).starts_with(location)) {
+            During(frame::Callback::SaveRequest, 1, chooseAgain);
+            return;
+        }
+        choseAgain = Write(kTargetMode, kOutOfService) && PumpUntil([&] { return IsWindowEnabled(channel) != FALSE; }) &&
+                     ChooseIn(channel, before == u"342" ? u"Sensor 1 Value" : u"Internal Temperature");
+    };
+    During(frame::Callback::SaveRequest, 1, chooseAgain);
+    Click(ViewControl(kViewOkId));
+    ASSERT_TRUE(DuringDone()) << "the location was not stored";
+    ASSERT_TRUE(choseAgain);
+    ASSERT_TRUE(ViewOpen()) << "OK closed the view over the channel chosen again";
+    EXPECT_EQ(ValueText(kChannel), before);
+    EXPECT_EQ(frame::PaintedTextColour(channel), kModifiedText);
+    Click(ViewControl(kViewOkId));
+    EXPECT_TRUE(PumpUntil([&] { return !ViewOpen(); })) << "the next OK stopped on the channel chosen again";
+    EXPECT_EQ(ValueText(kChannel), chosen);
 }
 
 // A text the IconView cannot read as a number is refused as it is typed (its line invalid, and
