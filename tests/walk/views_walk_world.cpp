@@ -72,11 +72,10 @@ void ViewsWalk::SetUp()
         // of the store that lets the view go (the frame hears of it by the DTM's save request
         // or audit event of a parameter), so that it runs inside that store. A store that
         // writes nothing has no such place: the function event of the view's unregistering
-        // comes after the store, as the view goes. Only the frame's thread runs the close: a save
-        // the worker asks for meanwhile (a read it stored) is no place of that store.
+        // comes after the store, as the view goes.
         const bool parameterEvent = call.method == "OnAuditTrailEvent" &&
                                     call.text.find(u"AuditTrailVariableEvent") != std::u16string::npos;
-        if (insideTheStore_ && call.thread == Log()->FrameThread() && (call.method == "SaveRequest" || parameterEvent)) {
+        if (insideTheStore_ && (call.method == "SaveRequest" || parameterEvent)) {
             const bool wasInTheStore = std::exchange(inTheClosesStore_, true);
             RunInside(*std::exchange(insideTheStore_, std::nullopt));
             inTheClosesStore_ = wasInTheStore;
