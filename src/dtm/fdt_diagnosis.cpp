@@ -1,5 +1,8 @@
 // IDtmDiagnosis: checking the data set and comparing it with the data set of another DTM that
 // the frame names by its system tag.
+#include <string>
+#include <utility>
+
 #include "dtm/fdt_services_part.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
@@ -123,6 +126,9 @@ HRESULT FdtServicesPart::InitCompare(BSTR systemTag, VARIANT_BOOL* result)
         auto topology = FrameTopology();
         if (topology == nullptr)
             return E_POINTER;
+        // Copied before the frame hands the partner out: once it has, nothing may fail before the
+        // partner is held or given back.
+        std::u16string tag = systemTag == nullptr ? std::u16string() : std::u16string(systemTag, SysStringLen(systemTag));
         ComPtr<IUnknown> partner;
         HRESULT hr = topology->GetDtmForSystemTag(systemTag, partner.GetAddressOf());
         if (FAILED(hr))
@@ -138,7 +144,7 @@ HRESULT FdtServicesPart::InitCompare(BSTR systemTag, VARIANT_BOOL* result)
                 return hr;
             return MayCompare(m) ? S_OK : S_FALSE;
         }
-        m.comparePartnerTag = systemTag == nullptr ? std::u16string() : std::u16string(systemTag, SysStringLen(systemTag));
+        m.comparePartnerTag = std::move(tag);
         m.comparePartner.Reset();
         if (FAILED(partner.As(&m.comparePartner)) || m.comparePartner == nullptr) {
             // A partner that cannot be compared goes back at once; whether the frame took it

@@ -621,7 +621,9 @@ HRESULT DtmStatePart::SetLanguage(LONG languageId, VARIANT_BOOL* result)
             *result = VARIANT_TRUE;
             return S_OK;
         }
-        if (auto language = Query<ILanguageSupport>()) {
+        const LONG previous = m.language;
+        const auto language = Query<ILanguageSupport>();
+        if (language != nullptr) {
             VARIANT_BOOL selected = VARIANT_FALSE;
             const HRESULT hr = language->SelectLanguage(languageId, &selected);
             if (FAILED(hr) || selected != VARIANT_TRUE)
@@ -630,8 +632,18 @@ HRESULT DtmStatePart::SetLanguage(LONG languageId, VARIANT_BOOL* result)
             return S_FALSE;
         }
         m.language = languageId;
-        if (auto translatable = Query<ITranslatable>())
-            translatable->Translate(languageId);
+        if (auto translatable = Query<ITranslatable>()) {
+            // Texts that could not be translated for want of memory stay in the language before:
+            // so does the DTM, and the next SetLanguage translates them.
+            const HRESULT translated = translatable->Translate(languageId);
+            if (IsMemoryFailure(translated)) {
+                VARIANT_BOOL selected = VARIANT_FALSE;
+                if (language != nullptr)
+                    language->SelectLanguage(previous, &selected);
+                m.language = previous;
+                return translated;
+            }
+        }
         NotifyAll(kNotifyLanguage, ScopedVariant(languageId));
         ScopedBstr tag;
         if (SUCCEEDED(GetSystemTag(tag.Receive())) && m.worker.HasWorker())
