@@ -109,25 +109,16 @@ void CyclicReads::Run(DWORD elapsedMs, IStateControl* dtm)
         if (access == nullptr || Find(id) == nullptr)
             continue;
         SetBusy(id, true);
-        // Free again on every way out but a read that started, a call that threw for want of
-        // memory included: a subscription left busy would never be read again.
-        struct FreeAgain {
-            CyclicReads* reads;
-            ULONG id;
-            ~FreeAgain()
-            {
-                if (reads != nullptr)
-                    reads->SetBusy(id, false);
-            }
-        } freeAgain{this, id};
-        if (RefreshInsteadOfRead(id, dtm))
+        if (RefreshInsteadOfRead(id, dtm)) {
+            SetBusy(id, false);
             continue;
+        }
         VARIANT_BOOL started = VARIANT_FALSE;
         const HRESULT hr = access->ReadDeviceParameter(ScopedVariant(id), &started);
         // A read that did not start is due again after one period; one that started stays
         // busy until its result (which may already have come, inline).
-        if (SUCCEEDED(hr) && started == VARIANT_TRUE)
-            freeAgain.reads = nullptr;
+        if (FAILED(hr) || started != VARIANT_TRUE)
+            SetBusy(id, false);
     }
 }
 
