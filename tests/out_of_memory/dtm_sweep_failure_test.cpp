@@ -911,8 +911,9 @@ struct WorkerJob {
     bool online;  // the job begins online; otherwise with the communication not yet set
     // Runs the job and waits until the worker has carried out what it was given.
     bool (*run)(class DtmWorkerJobSweep& sweep, World& world, frame::FrameSession& session);
-    // Points of the CI sample: allocations of the worker's calls whose failure once left the
-    // job's state behind.
+    // Points of the CI sample: allocations of the worker whose failure once left the job's
+    // state behind. The worker's timer and notices shift its count from run to run, so a job
+    // whose points move takes a few.
     std::vector<std::size_t> sample;
 };
 
@@ -939,7 +940,8 @@ public:
             return std::optional<LONG>();
         };
         const ScopedBstr id = Quietly([&] { return ScopedBstr(invokeId); });
-        const ScopedBstr path = Quietly([] { return ScopedBstr(u""); });
+        // A path long enough that its copy takes memory of its own.
+        const ScopedBstr path = Quietly([] { return ScopedBstr(u"Physical Block/Device"); });
         VARIANT_BOOL accepted = VARIANT_FALSE;
         const HRESULT hr = world.As<IDtmOnlineParameter>()->UploadRequest(id.Get(), path.Get(), &accepted);
         if (hr != S_OK || accepted != VARIANT_TRUE)
@@ -1019,7 +1021,7 @@ const std::vector<WorkerJob>& DtmWorkerJobSweep::Jobs()
              bool succeeded = false;
              return Transfer(world, u"UP-failing", &succeeded);
          },
-         {27}},
+         {2, 13, 27}},
         {"disconnect", true, [](DtmWorkerJobSweep&, World& world, frame::FrameSession&) { return GoOffline(world); },
          {23}},
     };
