@@ -55,11 +55,7 @@ HRESULT Quortex_6620_Revision_2::ExecuteCommand(VARIANT commandArgument, VARIANT
         case kCommandOnlineUpload:
             return AskForOnlineUpload(data);
         case kCommandIdentifyDevice:
-            // The check's reads carry its ticket, which goes to the worker with the event only; a
-            // check begun later takes the reads of this one off the device.
-            Members().deviceCheckPending = true;
-            Members().worker.SendWorkerEvent(kEventIdentifyDevice, ScopedVariant(NewDeviceCheckTicket()));
-            return S_OK;
+            return AskForDeviceCheck();
         default:
             return DtmBase::ExecuteCommand(commandArgument, data);
         }
@@ -137,11 +133,35 @@ HRESULT Quortex_6620_Revision_2::AskForOnlineUpload(const VARIANT& data)
     // stop come, while the send waits for the worker.
     if (!m.worker.HasWorker())
         return S_OK;
+    // A connection whose device check could not be queued has none yet: it is queued ahead of
+    // the upload, whose reads wait for its verdict, as it is for a transfer request.
+    if (m.state == kStateOnline && m.deviceCheckPending && m.deviceCheckTicket == kNoDeviceCheck)
+        AskForDeviceCheck();
     ++m.onlineUploadsAsked;
     if (FAILED(m.worker.SendWorkerEvent(kEventOnlineParamUpload, data)) && m.onlineUploadsAsked > 0) {
         // Never queued: it would keep every later request waiting for an upload that never comes.
         --m.onlineUploadsAsked;
         m.onlineUploadsStopped = std::min(m.onlineUploadsStopped, m.onlineUploadsAsked);
+    }
+    return S_OK;
+}
+
+HRESULT Quortex_6620_Revision_2::AskForDeviceCheck()
+{
+    DtmMembers& m = Members();
+    // The check's reads carry its ticket, which goes to the worker with the event only; a
+    // check begun later takes the reads of this one off the device.
+    const bool wasPending = m.deviceCheckPending;
+    const ULONG previous = m.deviceCheckTicket;
+    m.deviceCheckPending = true;
+    const ULONG ticket = NewDeviceCheckTicket();
+    // A check that was never queued (no worker, or memory ran out) is taken back, unless another
+    // began while the send waited: its ticket would wait for a verdict that never comes, and
+    // the connection's device stay unaccepted. A connection left without a check gets one
+    // with the next transfer or upload asked of it.
+    if (FAILED(m.worker.SendWorkerEvent(kEventIdentifyDevice, ScopedVariant(ticket))) && m.deviceCheckTicket == ticket) {
+        m.deviceCheckPending = wasPending;
+        m.deviceCheckTicket = previous;
     }
     return S_OK;
 }

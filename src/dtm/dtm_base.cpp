@@ -41,7 +41,11 @@ void DtmBase::TransferFinished(ULONG id)
     for (const auto& [userInterface, reads] : members_.subscriptions) {
         for (const SubscribedRead& read : reads) {
             if (read.parameterId == id) {
-                members_.worker.SendWorkerEvent(kEventCyclicReadDone, ScopedVariant(id));
+                // Sent once more where memory ran out for it: the worker's subscription stays
+                // busy, and is never read again, until it comes.
+                const ScopedVariant done(id);
+                if (members_.worker.SendWorkerEvent(kEventCyclicReadDone, done) == E_OUTOFMEMORY)
+                    members_.worker.SendWorkerEvent(kEventCyclicReadDone, done);
                 return;
             }
         }

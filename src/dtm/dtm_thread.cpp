@@ -1,5 +1,6 @@
 #include "dtm/dtm_thread.h"
 
+#include "dtm/worker_calls.h"
 #include "dtm/worker_request_record.h"
 #include "dtm/worker_timer_table.h"
 #include "dtm/worker_variants.h"
@@ -107,32 +108,47 @@ HRESULT DtmThread::SetInterface(ULONG code, const VARIANT& data)
 
 HRESULT DtmThread::AcceptTransfer(ULONG code, const VARIANT& data)
 {
+    // Read into a record and copies of its own: a malformed one, or one that could not be
+    // copied for want of memory, leaves nothing pending.
+    WorkerRequestRecord record;
+    const HRESULT loaded = LoadRecordFromVariant(data, record);
+    if (FAILED(loaded))
+        return loaded == E_OUTOFMEMORY ? loaded : E_FAIL;
+    std::u16string invokeId = BstrText(record.invokeId);
+    std::u16string request = BstrText(record.requestText);
+    // The queued job carries its own invokeId, so that it reports under no other.
+    ScopedVariant own{std::u16string_view(invokeId)};
+    if (own.Get().bstrVal == nullptr)
+        return E_OUTOFMEMORY;
     {
         CriticalSectionLock lock(requestLock_);
         if (TransferPending())
             return E_FAIL;
-        // Read into a record of its own: a malformed one leaves nothing pending.
-        WorkerRequestRecord record;
-        if (FAILED(LoadRecordFromVariant(data, record)))
-            return E_FAIL;
-        pendingInvokeId_ = BstrText(record.invokeId);
-        pendingRequest_ = BstrText(record.requestText);
+        pendingInvokeId_.swap(invokeId);
+        pendingRequest_.swap(request);
         transferRunning_ = true;
     }
-    if (auto command = AskFor<IServiceCommand>(dtm_.Get())) {
-        ScopedVariant commandCode(kCommandTransferStop);
-        ScopedVariant clear(static_cast<LONG>(VARIANT_FALSE), VT_BOOL);
-        command->ExecuteCommand(commandCode, clear);
-    }
-    // The queued job carries its own invokeId, so that it reports under no other.
-    ScopedVariant own{std::u16string_view(pendingInvokeId_)};
-    if (FAILED(PostEvent(code, own))) {
+    // Taken back where the transfer cannot be queued: nothing stays marked for a job that
+    // never comes.
+    const auto takeBack = [this](HRESULT hr) {
         CriticalSectionLock lock(requestLock_);
         pendingInvokeId_.clear();
+        pendingRequest_.clear();
         transferRunning_ = false;
-        return E_FAIL;
+        return hr;
+    };
+    HRESULT asked = S_OK;
+    if (auto command = AskOnceMoreFor<IServiceCommand>(dtm_.Get(), &asked)) {
+        // A stop mark left from an earlier transfer would end this one at once.
+        ScopedVariant commandCode(kCommandTransferStop);
+        ScopedVariant clear(static_cast<LONG>(VARIANT_FALSE), VT_BOOL);
+        if (OnceMoreAfterMemoryFailure([&] { return command->ExecuteCommand(commandCode, clear); }) == E_OUTOFMEMORY)
+            return takeBack(E_OUTOFMEMORY);
+    } else if (asked == E_OUTOFMEMORY) {
+        return takeBack(E_OUTOFMEMORY);
     }
-    return S_OK;
+    const HRESULT posted = PostEvent(code, own);
+    return FAILED(posted) ? takeBack(posted) : S_OK;
 }
 
 HRESULT DtmThread::Cancel(const VARIANT& data)
@@ -141,7 +157,7 @@ HRESULT DtmThread::Cancel(const VARIANT& data)
     HRESULT hr = VariantToBstr(&data, text.Receive());
     if (FAILED(hr))
         return hr;
-    auto access = AskFor<IParameterAccess2>(dtm_.Get());
+    auto access = AskOnceMoreFor<IParameterAccess2>(dtm_.Get());
     if (access == nullptr)
         return E_FAIL;
     CriticalSectionLock lock(requestLock_);
@@ -174,7 +190,7 @@ HRESULT DtmThread::StartStateChange(ULONG code, const VARIANT& data)
     if (dtm_ == nullptr)
         return E_FAIL;
     LONG state = 0;
-    HRESULT hr = dtm_->GetState(&state);
+    HRESULT hr = ReadDtmState(&state);
     if (FAILED(hr))
         return hr;
     if (code == kEventDisconnect) {
@@ -186,12 +202,13 @@ HRESULT DtmThread::StartStateChange(ULONG code, const VARIANT& data)
     const LONG to = code == kEventConnect ? 10 : 11;
     if (state != from)
         return E_FAIL;
-    hr = dtm_->SetState(to);
+    hr = SetDtmState(to);
+    // A change that failed for want of memory may have been made before its answer was lost:
+    // taken back, as where its job cannot be queued.
+    if (SUCCEEDED(hr))
+        hr = PostEvent(code, data);
     if (FAILED(hr))
-        return hr;
-    hr = PostEvent(code, data);
-    if (FAILED(hr))
-        dtm_->SetState(static_cast<ULONG>(state));
+        SetDtmState(state);
     return hr;
 }
 
@@ -385,53 +402,64 @@ HRESULT DtmThread::DispatchWorkerEvent(const VARIANT& codeArgument, const VARIAN
     }
 }
 
+bool DtmThread::EndTransfer(std::u16string_view own, std::u16string* invokeId)
+{
+    CriticalSectionLock lock(requestLock_);
+    if (!pendingInvokeId_.empty() && pendingInvokeId_ == own) {
+        if (invokeId != nullptr)
+            invokeId->swap(pendingInvokeId_);
+        pendingInvokeId_.clear();
+    }
+    transferRunning_ = false;
+    return std::exchange(offlineAfterTransfer_, false);
+}
+
 HRESULT DtmThread::FinishTransfer(ULONG code, const VARIANT& data)
 {
-    const std::u16string own = data.vt == VT_BSTR ? BstrText(data.bstrVal) : std::u16string();
-    auto events = FrameEvents();
-    if (events == nullptr) {
-        // Nobody can be told: the request ends here instead of blocking every later one.
-        bool goOffline = false;
+    // The job's own invokeId, read in place: the frame is told under it.
+    const BSTR ownText = data.vt == VT_BSTR ? data.bstrVal : nullptr;
+    const std::u16string_view own = ownText == nullptr ? std::u16string_view() : std::u16string_view(ownText, SysStringLen(ownText));
+    // Whichever way the job ends, a call in it that threw included, the transfer ends with it:
+    // one left running would refuse every later transfer and every disconnect.
+    struct EndOnAnyWayOut {
+        DtmThread* worker;
+        std::u16string_view own;
+        ~EndOnAnyWayOut()
         {
-            CriticalSectionLock lock(requestLock_);
-            if (pendingInvokeId_ == own)
-                pendingInvokeId_.clear();
-            transferRunning_ = false;
-            goOffline = std::exchange(offlineAfterTransfer_, false);
+            if (worker != nullptr && worker->EndTransfer(own, nullptr))
+                worker->GoOffline();
         }
-        if (goOffline)
-            GoOffline();
-        return E_FAIL;
-    }
+    } end{this, own};
+    auto events = FrameEvents();
+    if (events == nullptr)
+        return E_FAIL;  // nobody can be told: the request ends here instead of blocking every later one
     VARIANT_BOOL success = VARIANT_FALSE;
-    if (auto access = AskFor<IParameterAccess2>(dtm_.Get())) {
+    if (auto access = AskOnceMoreFor<IParameterAccess2>(dtm_.Get())) {
         ScopedBstr request;
+        bool copied = false;
         {
             CriticalSectionLock lock(requestLock_);
-            request.Allocate(pendingRequest_);
+            copied = request.Allocate(pendingRequest_) != nullptr;
         }
         VARIANT_BOOL done = VARIANT_FALSE;
-        const HRESULT hr = code == kEventUpload ? access->UploadDataSet(request.Get(), &done)
-                                                : access->DownloadDataSet(request.Get(), &done);
+        // A request that could not be copied is not carried out: it fails.
+        const HRESULT hr = !copied                ? E_OUTOFMEMORY
+                           : code == kEventUpload ? access->UploadDataSet(request.Get(), &done)
+                                                  : access->DownloadDataSet(request.Get(), &done);
         success = SUCCEEDED(hr) ? done : VARIANT_FALSE;
     }
     // The invokeId is taken out before the frame is called: a cancel that arrives while
     // the frame is being told finds nothing left to cancel.
     std::u16string invokeId;
-    bool goOffline = false;
-    {
-        CriticalSectionLock lock(requestLock_);
-        if (!pendingInvokeId_.empty() && pendingInvokeId_ == own)
-            invokeId = std::exchange(pendingInvokeId_, std::u16string());
-        transferRunning_ = false;
-        goOffline = std::exchange(offlineAfterTransfer_, false);
-    }
+    end.worker = nullptr;
+    const bool goOffline = EndTransfer(own, &invokeId);
     if (!invokeId.empty()) {
-        ScopedBstr id(std::u16string_view{invokeId});
-        if (code == kEventUpload)
-            events->OnUploadFinished(id.Get(), success);
-        else
-            events->OnDownloadFinished(id.Get(), success);
+        // Told with the job's own text, which is the invokeId: nothing to allocate for it.
+        const auto tell = [&] {
+            return code == kEventUpload ? events->OnUploadFinished(ownText, success)
+                                        : events->OnDownloadFinished(ownText, success);
+        };
+        OnceMoreAfterMemoryFailure(tell);
     }
     // The identification found a foreign device while this transfer was held.
     if (goOffline)
@@ -442,8 +470,25 @@ HRESULT DtmThread::FinishTransfer(ULONG code, const VARIANT& data)
 void DtmThread::GoOffline()
 {
     LONG state = 0;
-    if (dtm_ != nullptr && SUCCEEDED(dtm_->GetState(&state)) && state == 12 && SUCCEEDED(dtm_->SetState(11)))
-        Disconnect();
+    if (dtm_ == nullptr || FAILED(ReadDtmState(&state)) || state != 12)
+        return;
+    // Disconnect reads the state again: a change to 11 that could not be made leaves it online.
+    SetDtmState(11);
+    Disconnect();
+}
+
+HRESULT DtmThread::ReadDtmState(LONG* state)
+{
+    if (dtm_ == nullptr)
+        return E_FAIL;
+    return OnceMoreAfterMemoryFailure([&] { return dtm_->GetState(state); });
+}
+
+HRESULT DtmThread::SetDtmState(LONG state)
+{
+    if (dtm_ == nullptr)
+        return E_FAIL;
+    return OnceMoreAfterMemoryFailure([&] { return dtm_->SetState(static_cast<ULONG>(state)); });
 }
 
 // Tells the frame that a user interface it invoked has closed; needs no DTM, and the
@@ -465,23 +510,41 @@ HRESULT DtmThread::Connect(const VARIANT& data)
     const HRESULT hr = VariantToULong(data, &handle);
     if (FAILED(hr))
         return hr;
+    // The connecting caller is released whatever happened, a job that threw included.
+    struct Released {
+        ULONG handle;
+        ~Released() { SetEvent(ULongToHandle(handle)); }
+    } released{handle};
+    if (dtm_ == nullptr)
+        return S_OK;
     LONG state = 0;
-    if (dtm_ != nullptr && SUCCEEDED(dtm_->GetState(&state)) && state == 10) {
-        bool connected = true;
-        if (auto connection = AskFor<IConnectionControl>(dtm_.Get())) {
-            VARIANT_BOOL started = VARIANT_FALSE;
-            connected = SUCCEEDED(connection->ConnectDevice(&started)) && started == VARIANT_TRUE;
-            if (!connected)
-                dtm_->SetState(9);
-        }
-        if (connected) {
-            if (auto channels = AskFor<IChannelControl>(dtm_.Get()))
-                if (FAILED(channels->NotifyChannelsOnline()))
-                    dtm_->SetState(9);
-        }
+    const HRESULT read = ReadDtmState(&state);
+    // Only this job's change put the DTM in 10: one whose state cannot be read for want of
+    // memory ends as a failed connect does, offline.
+    if (read == E_OUTOFMEMORY) {
+        SetDtmState(9);
+        return S_OK;
     }
-    // The connecting caller is released whatever happened.
-    SetEvent(ULongToHandle(handle));
+    if (FAILED(read) || state != 10)
+        return S_OK;
+    // A DTM without the interface counts as connected; one whose interface could not be had for
+    // want of memory does not.
+    HRESULT asked = S_OK;
+    bool connected = true;
+    if (auto connection = AskOnceMoreFor<IConnectionControl>(dtm_.Get(), &asked)) {
+        VARIANT_BOOL started = VARIANT_FALSE;
+        connected = SUCCEEDED(connection->ConnectDevice(&started)) && started == VARIANT_TRUE;
+    } else if (asked == E_OUTOFMEMORY) {
+        connected = false;
+    }
+    if (connected) {
+        if (auto channels = AskOnceMoreFor<IChannelControl>(dtm_.Get(), &asked))
+            connected = SUCCEEDED(channels->NotifyChannelsOnline());
+        else
+            connected = asked != E_OUTOFMEMORY;
+    }
+    if (!connected)
+        SetDtmState(9);
     return S_OK;
 }
 
@@ -489,44 +552,45 @@ HRESULT DtmThread::Disconnect()
 {
     if (dtm_ == nullptr)
         return E_FAIL;
-    LONG state = 0;
-    const HRESULT hr = dtm_->GetState(&state);
-    if (FAILED(hr))
-        return hr;
-    if (state != 11)
+    if (!StillGoingOffline())
         return S_OK;
     // The channels' connections go first, on the user's word: No keeps the DTM online with its
     // connection whole. The question dispatches, so the state is read again after it (a
-    // dropped connection has taken the DTM offline meanwhile).
-    if (auto channels = AskFor<IChannelControl>(dtm_.Get())) {
+    // dropped connection has taken the DTM offline meanwhile). A question that could not be
+    // asked for want of memory is a No.
+    HRESULT asked = S_OK;
+    auto channels = AskOnceMoreFor<IChannelControl>(dtm_.Get(), &asked);
+    if (channels != nullptr || asked == E_OUTOFMEMORY) {
         VARIANT_BOOL ok = VARIANT_FALSE;
-        const bool release = SUCCEEDED(channels->CanReleaseChannels(&ok)) && ok == VARIANT_TRUE;
+        const bool release = channels != nullptr && SUCCEEDED(channels->CanReleaseChannels(&ok)) && ok == VARIANT_TRUE;
         if (!StillGoingOffline())
             return S_OK;
         if (!release) {
-            dtm_->SetState(12);
+            SetDtmState(12);
             return S_OK;
         }
     }
-    if (auto connection = AskFor<IConnectionControl>(dtm_.Get())) {
+    auto connection = AskOnceMoreFor<IConnectionControl>(dtm_.Get(), &asked);
+    if (connection != nullptr || asked == E_OUTOFMEMORY) {
         VARIANT_BOOL done = VARIANT_FALSE;
         // A failed disconnect has put the DTM back online, or offline when the connection is
         // gone; only one still going offline is taken back.
-        if (FAILED(connection->DisconnectDevice(&done))) {
+        if (connection == nullptr || FAILED(connection->DisconnectDevice(&done))) {
             if (StillGoingOffline())
-                dtm_->SetState(12);
+                SetDtmState(12);
             return S_OK;
         }
     }
     if (StillGoingOffline())
-        dtm_->SetState(9);
+        SetDtmState(9);
     return S_OK;
 }
 
 bool DtmThread::StillGoingOffline()
 {
     LONG state = 0;
-    return dtm_ != nullptr && SUCCEEDED(dtm_->GetState(&state)) && state == 11;
+    const HRESULT hr = ReadDtmState(&state);
+    return dtm_ != nullptr && (hr == E_OUTOFMEMORY || (SUCCEEDED(hr) && state == 11));
 }
 
 HRESULT DtmThread::ReportOnlineState(const VARIANT& data)
@@ -572,18 +636,16 @@ HRESULT DtmThread::CallFrameEventWithText(const VARIANT& data, FrameEventWithTex
     return events == nullptr ? E_FAIL : (events.Get()->*method)(tag.Get(), text.Get());
 }
 
-ComPtr<IDtmEvents> DtmThread::FrameEvents() const { return AskFor<IDtmEvents>(container_.Get()); }
+ComPtr<IDtmEvents> DtmThread::FrameEvents() const { return AskOnceMoreFor<IDtmEvents>(container_.Get()); }
 
 // ---- the device's own jobs ----
 
 HRESULT DtmThread::OnlineParamUploadEvent()
 {
     // The DTM counts the upload as asked until it begins, and every later request waits for it:
-    // a proxy to the DTM that could not be made (memory ran out on this thread) is asked for once
-    // more rather than the upload dropped.
-    auto dtm = AskFor<IQuortex_6620_Revision_2>(dtm_.Get());
-    if (dtm == nullptr)
-        dtm = AskFor<IQuortex_6620_Revision_2>(dtm_.Get());
+    // a proxy to the DTM that could not be made is asked for once more rather than the upload
+    // dropped.
+    auto dtm = AskOnceMoreFor<IQuortex_6620_Revision_2>(dtm_.Get());
     return dtm == nullptr ? E_FAIL : dtm->OnlineParamUpload();
 }
 

@@ -81,8 +81,15 @@ private:
     HRESULT FinishTransfer(ULONG code, const VARIANT& data);
     HRESULT Connect(const VARIANT& data);
     HRESULT Disconnect();
-    // The DTM is (still) in state 11, going offline.
+    // The DTM is (still) in state 11, going offline; also when its state cannot be read for
+    // want of memory, since only this job's change put it there.
     bool StillGoingOffline();
+    // The DTM's state read, and set, once more where the call failed for want of memory.
+    HRESULT ReadDtmState(LONG* state);
+    HRESULT SetDtmState(LONG state);
+    // Ends the transfer whose job carries `own`: its invokeId (if still pending) handed out,
+    // nothing left running; whether the worker goes offline after it. Allocates nothing.
+    bool EndTransfer(std::u16string_view own, std::u16string* invokeId);
     HRESULT CallFrameEvent(FrameEvent method);
     HRESULT CallFrameEventWithText(const VARIANT& data, FrameEventWithText method);
     HRESULT ReportOnlineState(const VARIANT& data);

@@ -90,6 +90,8 @@ protected:
 private:
     // Service command 25: the online upload asked of the worker, unless one goes on already.
     HRESULT AskForOnlineUpload(const VARIANT& data);
+    // Service command 26: a new ticket and the check queued with the worker.
+    HRESULT AskForDeviceCheck();
     // The ticket of a check begun now, which the reads of every earlier one no longer carry.
     ULONG NewDeviceCheckTicket();
     // The warning of a foreign device in the frame's dialog, naming the device (a VT_BSTR;

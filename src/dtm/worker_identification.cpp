@@ -8,8 +8,10 @@
 
 #include "dtm/device_identification.h"
 #include "dtm/dtm_thread.h"
+#include "dtm/worker_calls.h"
 #include "interfaces/IDeviceCheckAccess.h"
 #include "platform/automation/scoped_variant.h"
+#include "platform/com/com_boundary.h"
 
 namespace k7140 {
 namespace {
@@ -45,8 +47,11 @@ HRESULT ReadDeviceIds(IDeviceCheckAccess* check, const VARIANT& ticket, ULONG* m
 
 HRESULT DtmThread::IdentifyConnectedDevice(const VARIANT& ticket)
 {
-    ComPtr<IDeviceCheckAccess> check;
-    if (dtm_ == nullptr || FAILED(dtm_.As(&check)) || check == nullptr)
+    // Without the check's interface no verdict can be given, and the device would stay
+    // unaccepted until the next connection: one that could not be had for want of memory is
+    // asked for once more.
+    const auto check = AskOnceMoreFor<IDeviceCheckAccess>(dtm_.Get());
+    if (check == nullptr)
         return E_POINTER;
     ULONG manufacturerId = 0;
     std::array<BYTE, kDeviceIdBufferSize> deviceId{};
@@ -59,14 +64,21 @@ HRESULT DtmThread::IdentifyConnectedDevice(const VARIANT& ticket)
     }
     if (IsExpectedDevice(manufacturerId, deviceId))
         return GiveVerdict(check.Get(), ticket, kDeviceAccepted, ScopedVariant());
-    return GiveVerdict(check.Get(), ticket, kDeviceForeign, ScopedVariant(DeviceIdText(deviceId)));
+    // The device's text is for the user's warning only: where it cannot be made for want of
+    // memory, the verdict goes without it.
+    ScopedVariant deviceText;
+    CallbackBoundary([&] { deviceText.Set(DeviceIdText(deviceId)); });
+    return GiveVerdict(check.Get(), ticket, kDeviceForeign, deviceText);
 }
 
 HRESULT DtmThread::GiveVerdict(IDeviceCheckAccess* check, const VARIANT& ticket, ULONG verdict, const VARIANT& deviceText)
 {
     // The DTM takes a verdict against the device, and asks this worker to go offline, only
     // when the check's ticket is the current one.
-    const HRESULT hr = check->GiveDeviceCheckVerdict(ticket, ScopedVariant(verdict), deviceText);
+    // Given once more where it failed for want of memory: the ticket makes a verdict the DTM took
+    // already end quietly the second time.
+    const ScopedVariant found(verdict);
+    const HRESULT hr = OnceMoreAfterMemoryFailure([&] { return check->GiveDeviceCheckVerdict(ticket, found, deviceText); });
     if (hr != S_OK || verdict == kDeviceAccepted)
         return FAILED(hr) ? hr : S_OK;
     // A transfer request held now refused the disconnect: the worker goes offline once it has

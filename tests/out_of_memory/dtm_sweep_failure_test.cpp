@@ -25,6 +25,7 @@
 #include "interfaces/IDtm.h"
 #include "interfaces/IDtmActiveXControl.h"
 #include "interfaces/IDtmActiveXInformation.h"
+#include "interfaces/IDtmOnlineParameter.h"
 #include "interfaces/IDtmParameter.h"
 #include "interfaces/IServiceCommand.h"
 #include "interfaces/IStateControl.h"
@@ -753,11 +754,24 @@ protected:
     // from the data set's, so that the upload has something to bring.
     void GoOnline(World& world, frame::FrameSession& session)
     {
+        MakeOffline(world, session);
+        if (!HasFatalFailure())
+            Communicate(world, session);
+    }
+
+    // The DTM configured, with a channel to the simulated transmitter and its address.
+    void MakeOffline(World& world, frame::FrameSession& session)
+    {
         for (Step step : kCreate)
             ASSERT_EQ(Answer::Succeeded, step(world));
         ASSERT_EQ(S_OK, session.MakeChannel({}, world.dtm.Get()));
         ASSERT_TRUE(session.Transmitter()->SetElementText(kTag, "TT-4711 uploaded"));
         ASSERT_EQ(S_OK, frame::GiveStationAddress(world.dtm.Get(), frame::kTransmitterStationAddress));
+    }
+
+    // The communication set, which connects; online with the device checked.
+    void Communicate(World& world, frame::FrameSession& session)
+    {
         VARIANT_BOOL done = VARIANT_FALSE;
         ASSERT_EQ(S_OK, world.As<IDtm>()->SetCommunication(static_cast<IFdtCommunication*>(session.Channel()), &done));
         ASSERT_EQ(VARIANT_TRUE, done);
@@ -901,6 +915,166 @@ TEST_F(DtmUploadSweep, EachAllocationOfTheWorkerFailingInTurn)
                 "reached |\n",
                 allocations, account.points, account.notAgain, account.leftBehind, account.notReached);
 }
+
+// The worker's other jobs, each with the kth allocation of the worker's thread failing: the
+// connect that SetCommunication begins, with the device check after it; a transfer the frame
+// asks for; going offline. Whatever became of the job, nothing of it stays marked: the DTM
+// settles online or offline, a transfer the worker took is reported to the frame, and with
+// memory enough a frame's transfer is taken and ends with success, the online upload reads the
+// device and the DTM goes offline, leaving the data set a run without failure leaves.
+struct WorkerJob {
+    const char* name;
+    bool online;  // the job begins online; otherwise with the communication not yet set
+    // Runs the job and waits until the worker has carried out what it was given.
+    bool (*run)(class DtmWorkerJobSweep& sweep, World& world, frame::FrameSession& session);
+    // Points of the CI sample: allocations of the worker whose failure once left the job's
+    // state behind. The worker's timer and notices shift its count from run to run, so a job
+    // whose points move takes a few.
+    std::vector<std::size_t> sample;
+};
+
+class DtmWorkerJobSweep : public DtmUploadSweep, public ::testing::WithParamInterface<std::size_t> {
+public:
+    static const std::vector<WorkerJob>& Jobs();
+
+    bool SetCommunication(World& world, frame::FrameSession& session)
+    {
+        VARIANT_BOOL done = VARIANT_FALSE;
+        world.As<IDtm>()->SetCommunication(static_cast<IFdtCommunication*>(session.Channel()), &done);
+        return WorkerDone(world);
+    }
+
+    // The frame's upload of the data set: false when a transfer the DTM took is never
+    // reported; `succeeded` tells whether it was taken and ended with success.
+    static bool Transfer(World& world, const char16_t* invokeId, bool* succeeded)
+    {
+        *succeeded = false;
+        const auto finished = [&] {
+            for (const frame::RecordedCall& call : world.Log().CallsOf("OnUploadFinished"))
+                if (call.text == invokeId)
+                    return std::optional<LONG>(call.value);
+            return std::optional<LONG>();
+        };
+        const ScopedBstr id = Quietly([&] { return ScopedBstr(invokeId); });
+        // A path long enough that its copy takes memory of its own.
+        const ScopedBstr path = Quietly([] { return ScopedBstr(u"Physical Block/Device"); });
+        VARIANT_BOOL accepted = VARIANT_FALSE;
+        const HRESULT hr = world.As<IDtmOnlineParameter>()->UploadRequest(id.Get(), path.Get(), &accepted);
+        if (hr != S_OK || accepted != VARIANT_TRUE)
+            return WorkerDone(world);
+        if (!PumpUntil([&] { return finished().has_value(); }))
+            return false;
+        *succeeded = finished() == VARIANT_TRUE;
+        return WorkerDone(world);
+    }
+
+    static bool GoOffline(World& world)
+    {
+        constexpr LONG kCommandGoOffline = 11;
+        world.As<IServiceCommand>()->ExecuteCommand(ScopedVariant(kCommandGoOffline), ScopedVariant());
+        return WorkerDone(world);
+    }
+
+    // The job with the kth allocation of the worker failing (none for 0), then the DTM's work
+    // with memory enough; the data set's document after it, or what stayed stuck.
+    std::u16string RunJob(const WorkerJob& job, std::size_t k, bool* failed)
+    {
+        std::u16string result;
+        frame::FrameSession session;
+        World world;
+        online_ = false;
+        MakeOffline(world, session);
+        if (!HasFatalFailure() && job.online)
+            Communicate(world, session);
+        if (HasFatalFailure() || online_ != job.online)
+            return u"not prepared";
+        fa::FailNthOfThread(&ThreadKey, WorkerThreadOf(world), k);
+        const bool ended = job.run(*this, world, session);
+        fa::StopFailingOfThread();
+        *failed = fa::FailedOfThread();
+        allocations_ = fa::AllocationsOfThread();
+        const auto settled = [&] {
+            const LONG state = world.State();
+            return (state == 9 || state == 12) && session.Channel()->PendingInvokeIds() == 0;
+        };
+        bool transferred = false;
+        bool shown = false;
+        if (!ended)
+            result = u"the job never ended";
+        else if (!PumpUntil(settled) || !WorkerToldAll(world.dtm.Get(), world.Log()))
+            result = u"the DTM stayed in state " + std::u16string(1, static_cast<char16_t>(u'0' + world.State() % 10));
+        else if (!Transfer(world, u"UP-after", &transferred) || !transferred)
+            result = u"the next transfer was refused or failed";
+        else if (!Upload(world, &shown) || !shown)
+            result = u"the next online upload did not run whole";
+        else if (!GoOffline(world) || !PumpUntil([&] { return world.State() == 9; }))
+            result = u"the DTM did not go offline";
+        else
+            result = StateAndDocument(world);
+        VARIANT_BOOL done = VARIANT_FALSE;
+        world.As<IDtm>()->PrepareToReleaseCommunication(&done);
+        PumpUntil([&] { return !world.Log().CallsOf("OnPreparedToReleaseCommunication").empty(); });
+        world.As<IDtm>()->ReleaseCommunication(&done);
+        session.Channel()->CloseAll();
+        world.Release();
+        DispatchQueued();
+        return result;
+    }
+
+    std::size_t allocations_ = 0;  // the worker's, in the last job
+};
+
+const std::vector<WorkerJob>& DtmWorkerJobSweep::Jobs()
+{
+    static const std::vector<WorkerJob> jobs = {
+        {"connect", false,
+         [](DtmWorkerJobSweep& sweep, World& world, frame::FrameSession& session) {
+             return sweep.SetCommunication(world, session);
+         },
+         {23}},
+        {"transfer", true,
+         [](DtmWorkerJobSweep&, World& world, frame::FrameSession&) {
+             bool succeeded = false;
+             return Transfer(world, u"UP-failing", &succeeded);
+         },
+         {2, 13, 27}},
+        {"disconnect", true, [](DtmWorkerJobSweep&, World& world, frame::FrameSession&) { return GoOffline(world); },
+         {23}},
+    };
+    return jobs;
+}
+
+TEST_P(DtmWorkerJobSweep, EachAllocationOfTheWorkerFailingInTurn)
+{
+    const WorkerJob& job = Jobs()[GetParam()];
+    bool failed = false;
+    const std::u16string expected = RunJob(job, 0, &failed);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(expected.starts_with(u"state 9")) << Narrow(expected.substr(0, 80));
+    const std::size_t allocations = allocations_;
+    const std::vector<std::size_t> ks = FullSweep() ? Sample(allocations + 20, allocations + 20, 0) : job.sample;
+    Account account;
+    for (std::size_t k : ks) {
+        ++account.points;
+        const std::u16string result = RunJob(job, k, &failed);
+        if (!failed)
+            ++account.notReached;
+        if (result != expected) {
+            ++account.notAgain;
+            ADD_FAILURE() << job.name << " k " << k << ": " << Difference(result, expected);
+            // A state left stuck waits out a deadline at every later point: the sample stops.
+            if (!FullSweep())
+                break;
+        }
+    }
+    std::printf("| %s (worker) | %zu allocations | %zu points | %zu stuck or other data set | %zu not reached |\n",
+                job.name, allocations, account.points, account.notAgain, account.notReached);
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, DtmWorkerJobSweep, ::testing::Range<std::size_t>(0, 3),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                             return std::string(DtmWorkerJobSweep::Jobs()[info.param].name);
+                         });
 
 }  // namespace
 }  // namespace k7140::test
