@@ -9,6 +9,7 @@
 #include "interfaces/IUserInterfaceServices.h"
 #include "platform/automation/scoped_bstr.h"
 #include "platform/automation/scoped_variant.h"
+#include "xml/memory_failure.h"
 
 namespace k7140 {
 namespace {
@@ -45,6 +46,8 @@ private:
 HRESULT DtmPart::BringDataSetLockToHolders(RefusedGiveBack refused)
 {
     DtmMembers& m = Members();
+    // A grant the views could not be told of for memory: the lock goes back and this answers.
+    HRESULT untold = S_OK;
     // Each call to the frame runs the frame's loop, where holders come and go: after each the
     // lock is decided again, until it is what they need or the frame has said no.
     for (;;) {
@@ -75,18 +78,21 @@ HRESULT DtmPart::BringDataSetLockToHolders(RefusedGiveBack refused)
             // The views that count for the lock asked with this request, also those that asked
             // while it was on its way: its answer tells them whether they may edit, and a
             // failure is a refusal.
-            if (DataSetLockCount() != 0) {
-                if (ViewsMayEdit(m))
-                    TellUserInterfacesEditable(Identity());
-                else
-                    TellUserInterfacesNotEditable(Identity());
+            HRESULT told = S_OK;
+            if (DataSetLockCount() != 0)
+                told = ViewsMayEdit(m) ? TellUserInterfacesEditable(Identity()) : TellUserInterfacesNotEditable(Identity());
+            // Views not told that they may edit stay read-only under a lock they cannot use: it
+            // goes back, and the request fails as if the frame had failed it.
+            if (ViewsMayEdit(m) && IsMemoryFailure(told)) {
+                untold = told;
+                continue;
             }
             if (m.dataSetLock == DataSetLock::Held || freedMeanwhile)
                 continue;
             return FAILED(hr) ? hr : S_OK;
         }
         case DataSetLock::Held: {
-            if (wanted || (m.state == kDtmStateReleased && !m.releasedOwesGiveBack))
+            if ((wanted && untold == S_OK) || (m.state == kDtmStateReleased && !m.releasedOwesGiveBack))
                 return S_OK;
             if (m.container == nullptr)
                 return E_UNEXPECTED;
@@ -120,30 +126,33 @@ HRESULT DtmPart::BringDataSetLockToHolders(RefusedGiveBack refused)
                 GetToolkitMessage(Identity(), kUnlockFailedMessage, message.Receive());
                 ReportText(m, message.View());
             }
+            if (FAILED(untold))
+                return untold;
             continue;
         }
         }
     }
 }
 
-void TellUserInterfacesNotEditable(IUnknown* identity)
+HRESULT TellUserInterfacesNotEditable(IUnknown* identity)
 {
     if (auto services = QueryDtm<IUserInterfaceServices>(identity))
-        services->BroadcastNotification(ScopedVariant(kNotifyEditable), ScopedVariant(false));
+        return services->BroadcastNotification(ScopedVariant(kNotifyEditable), ScopedVariant(false));
+    return S_OK;
 }
 
-void TellUserInterfacesEditable(IUnknown* identity)
+HRESULT TellUserInterfacesEditable(IUnknown* identity)
 {
     auto services = QueryDtm<IUserInterfaceServices>(identity);
     if (!services)
-        return;
+        return S_OK;
     VARIANT flag;
     VariantInit(&flag);
     flag.vt = VT_BOOL;
     flag.boolVal = 1;
     ScopedVariant editable;
     editable.Reset(flag);
-    services->BroadcastNotification(ScopedVariant(kNotifyEditable), editable);
+    return services->BroadcastNotification(ScopedVariant(kNotifyEditable), editable);
 }
 
 }  // namespace k7140

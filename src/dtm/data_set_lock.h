@@ -32,10 +32,11 @@ inline bool DataSetLockOnItsWay(const DtmMembers& m)
     return m.dataSetLock == DataSetLock::Asking || m.dataSetLock == DataSetLock::GivingBack;
 }
 
-// The DTM has no lock for its open user interfaces: each becomes read-only (9994 FALSE).
-void TellUserInterfacesNotEditable(IUnknown* identity);
+// The DTM has no lock for its open user interfaces: each becomes read-only (9994 FALSE). Both
+// answer the last failure of a user interface told.
+HRESULT TellUserInterfacesNotEditable(IUnknown* identity);
 // The DTM holds the lock for its open user interfaces: each may edit (9994 with 1, as the
 // unlock event tells it).
-void TellUserInterfacesEditable(IUnknown* identity);
+HRESULT TellUserInterfacesEditable(IUnknown* identity);
 
 }  // namespace k7140
