@@ -98,6 +98,9 @@ public:
     // Around a channel's delivery of an answer it had scheduled, on the thread it delivers on.
     void BeginAnswer();
     void EndAnswer();
+    // Whether the frame's thread is delivering such an answer now: what the DTM does inside it
+    // is no work of the frame's own, whatever wait of its the answer came into.
+    bool Answering() const { return answers_ > 0; }
 
     FrameMode Mode() const { return mode_; }
     const InjectionPoint& Point() const { return point_; }

@@ -72,10 +72,14 @@ void ViewsWalk::SetUp()
         // of the store that lets the view go (the frame hears of it by the DTM's save request
         // or audit event of a parameter), so that it runs inside that store. A store that
         // writes nothing has no such place: the function event of the view's unregistering
-        // comes after the store, as the view goes.
+        // comes after the store, as the view goes. Only the close's own work is its store: a
+        // read's value that the DTM stores meanwhile (the view's upload, a cyclic read, in a
+        // call the frame's thread serves for the worker or in an answer of the bus) comes in
+        // any wait, the question's own loop or the pages' unregistering after the store, where
+        // the view can no longer store a choice.
         const bool parameterEvent = call.method == "OnAuditTrailEvent" &&
                                     call.text.find(u"AuditTrailVariableEvent") != std::u16string::npos;
-        if (insideTheStore_ && (call.method == "SaveRequest" || parameterEvent)) {
+        if (insideTheStore_ && (call.method == "SaveRequest" || parameterEvent) && InTheClosesOwnWork(call)) {
             const bool wasInTheStore = std::exchange(inTheClosesStore_, true);
             RunInside(*std::exchange(insideTheStore_, std::nullopt));
             inTheClosesStore_ = wasInTheStore;
@@ -101,6 +105,7 @@ void ViewsWalk::SetUp()
         if (!insideTheClose_)
             return;
         insideTheStore_ = std::exchange(insideTheClose_, std::nullopt);
+        closeServed_ = ServingACall();
         armedAt_ = log_->Steps();
     };
     for (const auto& [id, value] : {std::pair{kTargetMode, kOutOfService}, std::pair{kMeasurementType, kAverage}}) {
@@ -108,6 +113,19 @@ void ViewsWalk::SetUp()
         ASSERT_EQ(access_->ApplyParameterValue(ScopedVariant(id).Get(), ScopedVariant(value).Get(), &done), S_OK);
         ASSERT_EQ(done, VARIANT_TRUE);
     }
+}
+
+bool ViewsWalk::ServingACall()
+{
+    DWORD caller = 0;
+    return CoGetCallerTID(&caller) == S_OK;
+}
+
+bool ViewsWalk::InTheClosesOwnWork(const frame::RecordedCall& call)
+{
+    // The frame may carry out its posted close inside a worker's call it serves: the close's
+    // store is then inside that call too.
+    return call.thread == Log()->FrameThread() && !frame_->Answering() && ServingACall() == closeServed_;
 }
 
 void ViewsWalk::TearDown()

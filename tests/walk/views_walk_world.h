@@ -164,6 +164,11 @@ private:
     void FinishStep(std::size_t asked);
     // A user's step armed before, made inside the DTM's call.
     void RunInside(const ViewsStep& step);
+    // Whether the DTM's call to the frame is the frame's close's own work, where its question was
+    // asked: on the frame's thread, in no answer of the bus, inside a served call only if the
+    // question was.
+    bool InTheClosesOwnWork(const frame::RecordedCall& call);
+    static bool ServingACall();
     // The step armed for the DTM's next send to its worker or save request: at the frame's next
     // point of that kind, or at a save request of the user's own command that the frame's loop
     // carried out inside another thread's call it served (the harness's UserInput).
@@ -288,6 +293,7 @@ private:
     // inside the store of that close.
     std::optional<ViewsStep> insideTheClose_;
     std::optional<ViewsStep> insideTheStore_;
+    bool closeServed_ = false;  // the close's question came inside a call the frame's thread served
     // A step armed for the DTM's next send or save request, until it runs or another takes its
     // place.
     std::optional<ViewsStep> armed_;
