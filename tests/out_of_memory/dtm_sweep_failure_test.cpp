@@ -78,6 +78,15 @@ std::size_t HeapInUse()
     return mallinfo2().uordblks;
 }
 
+// What a run may leave beyond a clean one and still have freed all it made. The sanitizers count
+// exactly: a few hundred bytes are the platform's per-thread and per-call bookkeeping. The C
+// library's count keeps blocks its thread caches hold as in use, some kilobytes that differ from
+// run to run. A DTM held by anything is a hundred kilobytes and more.
+std::ptrdiff_t LeftBehindAllowance()
+{
+    return &__sanitizer_get_current_allocated_bytes != nullptr ? 2048 : 16384;
+}
+
 // Dispatches what is queued for the frame's thread, without waiting for more.
 void DispatchQueued()
 {
@@ -715,9 +724,7 @@ protected:
             // A DTM whose call failed may also be let go as it stands.
             if (failed)
                 left = std::max(left, RunOnce(row, k, expected, account, nullptr, false));
-            // A few hundred bytes: what the platform's per-thread and per-call bookkeeping may
-            // keep; a DTM held by anything is a hundred kilobytes and more.
-            if (left > clean + 2048) {
+            if (left > clean + LeftBehindAllowance()) {
                 ++account.leftBehind;
                 ADD_FAILURE() << row.name << " k " << k << ": " << left << " bytes stayed allocated, after a clean run "
                               << clean;
@@ -902,7 +909,7 @@ TEST_F(DtmUploadSweep, EachAllocationOfTheWorkerFailingInTurn)
             ADD_FAILURE() << "upload k " << k << ": the next upload gave another data set: "
                           << Difference(result, expected);
         }
-        if (left > clean + 2048) {
+        if (left > clean + LeftBehindAllowance()) {
             ++account.leftBehind;
             ADD_FAILURE() << "upload k " << k << ": " << left << " bytes stayed allocated, after a clean run " << clean;
         }
