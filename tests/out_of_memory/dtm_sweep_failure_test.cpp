@@ -748,6 +748,18 @@ INSTANTIATE_TEST_SUITE_P(Calls, DtmSweep, ::testing::Range<std::size_t>(0, 7),
                              return name;
                          });
 
+// The frame lets an online DTM go: its communication released, the channel closed, the DTM
+// released.
+void ReleaseOnlineDtm(World& world, frame::FrameSession& session)
+{
+    VARIANT_BOOL done = VARIANT_FALSE;
+    world.As<IDtm>()->PrepareToReleaseCommunication(&done);
+    PumpUntil([&] { return !world.Log().CallsOf("OnPreparedToReleaseCommunication").empty(); });
+    world.As<IDtm>()->ReleaseCommunication(&done);
+    session.Channel()->CloseAll();
+    world.Release();
+}
+
 // The online upload (service command 25), which the DTM's worker runs against the simulated
 // transmitter, with the kth allocation of the worker's thread failing. The upload ends its
 // progress on every way, keeps what it read, and the next upload reads the device whole.
@@ -862,12 +874,7 @@ protected:
                 EXPECT_TRUE(Upload(world, &shown) && shown) << "k " << k << ": the next upload did not run whole";
                 result = StateAndDocument(world);
             }
-            VARIANT_BOOL done = VARIANT_FALSE;
-            world.As<IDtm>()->PrepareToReleaseCommunication(&done);
-            PumpUntil([&] { return !world.Log().CallsOf("OnPreparedToReleaseCommunication").empty(); });
-            world.As<IDtm>()->ReleaseCommunication(&done);
-            session.Channel()->CloseAll();
-            world.Release();
+            ReleaseOnlineDtm(world, session);
         }
         DispatchQueued();
         ReloadRegistry();
@@ -1018,12 +1025,7 @@ public:
             result = u"the DTM did not go offline";
         else
             result = StateAndDocument(world);
-        VARIANT_BOOL done = VARIANT_FALSE;
-        world.As<IDtm>()->PrepareToReleaseCommunication(&done);
-        PumpUntil([&] { return !world.Log().CallsOf("OnPreparedToReleaseCommunication").empty(); });
-        world.As<IDtm>()->ReleaseCommunication(&done);
-        session.Channel()->CloseAll();
-        world.Release();
+        ReleaseOnlineDtm(world, session);
         DispatchQueued();
         return result;
     }
